@@ -9,13 +9,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "browser_window.h"
-#include "error_stack.h"
-#include "fonts.h"
-#include "interpreter.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "window_registry.h"
+#include "windows/browser/browser_window.h"
+#include "foundation/error_stack.h"
+#include "render/fonts.h"
+#include "language/interpreter/interpreter.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 

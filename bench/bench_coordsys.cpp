@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "coordsys.h"
+#include "coordsys/coordsys.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <random>
 #include <vector>
 
-#include "grid_interpolation.h"
+#include "rasters/grid_interpolation.h"
 
 namespace {
 

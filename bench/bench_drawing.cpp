@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "display_transform.h"
-#include "drawing.h"
-#include "map_file.h"
-#include "vfile.h"
-#include "object_drawing.h"
-#include "style_clause.h"
+#include "coordsys/coordsys.h"
+#include "coordsys/display_transform.h"
+#include "render/drawing.h"
+#include "tables/map_file/map_file.h"
+#include "foundation/vfile.h"
+#include "render/object_drawing.h"
+#include "render/style_clause.h"
 
 namespace {
 

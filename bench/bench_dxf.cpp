@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "error_stack.h"
-#include "interpreter.h"
-#include "open_tables.h"
-#include "paths.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
 
 namespace {
 

@@ -12,15 +12,15 @@
 #include <filesystem>
 #include <string>
 
-#include "error_stack.h"
-#include "memory_handle.h"
-#include "expression.h"
-#include "interpreter.h"
-#include "name_binding.h"
-#include "open_tables.h"
-#include "row_edit.h"
-#include "table_indexes.h"
-#include "value.h"
+#include "foundation/error_stack.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/expression.h"
+#include "language/interpreter/interpreter.h"
+#include "language/expressions/name_binding.h"
+#include "tables/open_tables.h"
+#include "tables/edits/row_edit.h"
+#include "tables/indexes/table_indexes.h"
+#include "foundation/value.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 
 #include <cstdint>
 
-#include "expression.h"
-#include "interpreter.h"
-#include "memory_handle.h"
-#include "name_binding.h"
-#include "value.h"
+#include "language/expressions/expression.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
+#include "foundation/value.h"
 
 namespace {
 

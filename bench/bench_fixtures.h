@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "interpreter.h"
-#include "paths.h"
-#include "drawing.h"
-#include "window_registry.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/paths.h"
+#include "render/drawing.h"
+#include "windows/registry/window_registry.h"
 
 inline std::string Fixture(const char *relative) {
   const char *env = std::getenv("CV_FIXTURES");

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "error_stack.h"
-#include "geometry_conversion.h"
-#include "map_file.h"
-#include "object_operations.h"
-#include "topology_session.h"
-#include "vfile.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "objects/geometry_conversion.h"
+#include "tables/map_file/map_file.h"
+#include "objects/object_operations.h"
+#include "objects/topology_session.h"
+#include "foundation/vfile.h"
 
 namespace {
 

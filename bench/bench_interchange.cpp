@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "error_stack.h"
-#include "interpreter.h"
-#include "interchange_file.h"
-#include "paths.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "interchange/interchange_file.h"
+#include "foundation/paths.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "coordsys.h"
-#include "error_stack.h"
-#include "interpreter.h"
-#include "object_record.h"
-#include "open_tables.h"
-#include "row_fetch.h"
-#include "statement_text.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "objects/object_record.h"
+#include "tables/open_tables.h"
+#include "tables/rows/row_fetch.h"
+#include "language/interpreter/statement_text.h"
 
 namespace {
 

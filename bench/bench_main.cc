@@ -2,7 +2,7 @@
 // benchmark runs.
 #include <benchmark/benchmark.h>
 
-#include "app.h"
+#include "app/app.h"
 
 int main(int argc, char **argv) {
   cv::InstallCoreHooks();

@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
-#include "interpreter.h"
-#include "map3d_window.h"
-#include "open_tables.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map3d/map3d_window.h"
+#include "tables/open_tables.h"
 #include "platform/graphics/graphics.h"
-#include "window_export.h"
-#include "window_registry.h"
+#include "output/window_export.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "drawing.h"
-#include "error_stack.h"
-#include "interpreter.h"
-#include "label_placement.h"
-#include "map_window.h"
-#include "open_tables.h"
-#include "paths.h"
+#include "render/drawing.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/label_placement.h"
+#include "windows/map/map_window.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
 #include "platform/graphics/text_widths.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 

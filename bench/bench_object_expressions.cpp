@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "error_stack.h"
-#include "interpreter.h"
-#include "object_record.h"
-#include "open_tables.h"
-#include "row_fetch.h"
-#include "vfile.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "objects/object_record.h"
+#include "tables/open_tables.h"
+#include "tables/rows/row_fetch.h"
+#include "foundation/vfile.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <filesystem>
 #include <string>
 
-#include "error_stack.h"
-#include "interpreter.h"
-#include "open_tables.h"
-#include "statement_files.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "tables/open_tables.h"
+#include "language/statements/statement_files.h"
 
 namespace {
 

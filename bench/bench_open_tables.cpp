@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "error_stack.h"
-#include "open_tables.h"
+#include "foundation/error_stack.h"
+#include "tables/open_tables.h"
 
 namespace {
 

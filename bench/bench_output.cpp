@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "display_transform.h"
-#include "drawing.h"
-#include "interpreter.h"
-#include "map_file.h"
-#include "object_drawing.h"
-#include "style_clause.h"
-#include "vfile.h"
+#include "coordsys/coordsys.h"
+#include "coordsys/display_transform.h"
+#include "render/drawing.h"
+#include "language/interpreter/interpreter.h"
+#include "tables/map_file/map_file.h"
+#include "render/object_drawing.h"
+#include "render/style_clause.h"
+#include "foundation/vfile.h"
 #include "platform/printing/printers.h"
-#include "window_export.h"
-#include "window_registry.h"
+#include "output/window_export.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "bench_fixtures.h"
 
-#include "map_tools.h"
-#include "map_window.h"
-#include "open_tables.h"
+#include "windows/map/map_tools.h"
+#include "windows/map/map_window.h"
+#include "tables/open_tables.h"
 #include "platform/framework/fw_input.h"
 
 namespace {

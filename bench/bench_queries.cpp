@@ -16,10 +16,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "error_stack.h"
-#include "interpreter.h"
-#include "open_tables.h"
-#include "row_fetch.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "tables/open_tables.h"
+#include "tables/rows/row_fetch.h"
 
 namespace {
 

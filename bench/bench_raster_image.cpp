@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "platform/graphics/graphics.h"
-#include "raster_drawing.h"
-#include "raster_images.h"
-#include "raster_tables.h"
+#include "rasters/raster_drawing.h"
+#include "rasters/raster_images.h"
+#include "rasters/raster_tables.h"
 
 namespace {
 

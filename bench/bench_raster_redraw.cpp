@@ -17,13 +17,13 @@
 #include <string>
 #include <unistd.h>
 
-#include "error_stack.h"
-#include "interpreter.h"
-#include "map_window.h"
-#include "open_tables.h"
-#include "paths.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/map_window.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
 #include "platform/graphics/graphics.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 

@@ -14,16 +14,16 @@
 #include <vector>
 
 #include "bench_fixtures.h"
-#include "browser_window.h"
-#include "error_stack.h"
-#include "fonts.h"
-#include "interpreter.h"
-#include "map_window.h"
-#include "open_tables.h"
-#include "queries.h"
+#include "windows/browser/browser_window.h"
+#include "foundation/error_stack.h"
+#include "render/fonts.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/map_window.h"
+#include "tables/open_tables.h"
+#include "queries/queries.h"
 #include "platform/framework/framework_app.h"
-#include "redistricter.h"
-#include "window_registry.h"
+#include "windows/redistrict/redistricter.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 

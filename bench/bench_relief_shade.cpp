@@ -17,8 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "error_stack.h"
-#include "relief_shading.h"
+#include "foundation/error_stack.h"
+#include "rasters/relief_shading.h"
 
 namespace {
 

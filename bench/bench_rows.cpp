@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <string>
 
-#include "error_stack.h"
-#include "object_record.h"
-#include "object_store.h"
-#include "open_tables.h"
-#include "row_fetch.h"
+#include "foundation/error_stack.h"
+#include "objects/object_record.h"
+#include "tables/rows/object_store.h"
+#include "tables/open_tables.h"
+#include "tables/rows/row_fetch.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <random>
 #include <string>
 
-#include "error_stack.h"
-#include "interpreter.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "vfile.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "foundation/vfile.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <random>
 #include <string>
 
-#include "column_key.h"
-#include "dbase_source.h"
-#include "file_kinds.h"
-#include "index_file.h"
-#include "paths.h"
-#include "vfile.h"
+#include "tables/column_key.h"
+#include "tables/dbase_source.h"
+#include "foundation/file_kinds.h"
+#include "tables/index_file.h"
+#include "foundation/paths.h"
+#include "foundation/vfile.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "drawing.h"
-#include "error_stack.h"
-#include "interpreter.h"
-#include "map_window.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "window_registry.h"
+#include "render/drawing.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/map_window.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 

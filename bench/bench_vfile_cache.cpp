@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "paths.h"
-#include "vfile.h"
+#include "foundation/paths.h"
+#include "foundation/vfile.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <fstream>
 #include <string>
 
-#include "error_stack.h"
-#include "interpreter.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "app.h"
-#include "preferences.h"
-#include "web_service_library.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "app/app.h"
+#include "settings/preferences.h"
+#include "webservices/web_service_library.h"
 
 namespace {
 

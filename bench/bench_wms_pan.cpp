@@ -13,17 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
-#include "error_stack.h"
-#include "interpreter.h"
-#include "map_window.h"
-#include "paths.h"
-#include "preferences.h"
-#include "web_service_library.h"
+#include "app/app.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/map_window.h"
+#include "foundation/paths.h"
+#include "settings/preferences.h"
+#include "webservices/web_service_library.h"
 #include "webservices/wms/wms_library.h"
 #include "webservices/wms/wms_runtime.h"
-#include "window_registry.h"
-#include "wms_tables.h"
+#include "windows/registry/window_registry.h"
+#include "webservices/wms/wms_tables.h"
 
 namespace {
 

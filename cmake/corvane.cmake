@@ -15,15 +15,54 @@ set(CV_ALL_COMPONENTS "" CACHE INTERNAL "")
 set(CV_UNITY_BATCH 0 CACHE STRING "Files of a component compiled in one unit (0: each alone)")
 include("${CMAKE_CURRENT_LIST_DIR}/unity_alone.cmake")
 
+# The folders of core/src each component may include (docs/layers.txt): a component's
+# compiles see core/src only through a folder of symbolic links made here, one link for each
+# folder of its own layer, of the layers it may include, and of those its listed upward
+# includes reach (docs/layers_upward_includes.txt), as scripts/check_layers.py --visible
+# tells. An include of any other layer then fails to compile, naming the header. The test
+# programs, benchmarks and fuzz targets see the whole of core/src (cv_link_core_objects).
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+execute_process(
+  COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/scripts/check_layers.py" "${CMAKE_SOURCE_DIR}" --visible
+  OUTPUT_VARIABLE cv_visible_lines RESULT_VARIABLE cv_visible_failed)
+if(cv_visible_failed)
+  message(FATAL_ERROR "scripts/check_layers.py --visible failed: the layer table (docs/layers.txt) cannot be read")
+endif()
+set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             "${CMAKE_SOURCE_DIR}/docs/layers.txt" "${CMAKE_SOURCE_DIR}/docs/layers_upward_includes.txt")
+string(REPLACE "\n" ";" cv_visible_lines "${cv_visible_lines}")
+foreach(line ${cv_visible_lines})
+  if(line MATCHES "^([^:]+):(.*)$")
+    string(STRIP "${CMAKE_MATCH_2}" folders)
+    string(REPLACE " " ";" folders "${folders}")
+    string(MAKE_C_IDENTIFIER "${CMAKE_MATCH_1}" key)
+    set(CV_VISIBLE_${key} "${folders}")
+  endif()
+endforeach()
+
+# The include folder of component NAME, built from DIR (a folder of the tree).
+function(cv_layer_includes name dir out)
+  file(RELATIVE_PATH relative "${CMAKE_SOURCE_DIR}" "${dir}")
+  string(MAKE_C_IDENTIFIER "${relative}" key)
+  set(links "${CMAKE_BINARY_DIR}/layer_includes/${name}")
+  file(REMOVE_RECURSE "${links}")
+  file(MAKE_DIRECTORY "${links}")
+  foreach(folder ${CV_VISIBLE_${key}})
+    file(CREATE_LINK "${CMAKE_SOURCE_DIR}/core/src/${folder}" "${links}/${folder}" SYMBOLIC)
+  endforeach()
+  set(${out} "${links}" PARENT_SCOPE)
+endfunction()
+
 function(cv_component name dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS "${dir}/*.cpp" "${dir}/*.c")
   if(NOT srcs)
     return()
   endif()
   add_library(${name} STATIC ${srcs})
+  cv_layer_includes(${name} "${dir}" layer_folders)
   target_include_directories(${name} PUBLIC
     "${CMAKE_SOURCE_DIR}/core/include"
-    "${CMAKE_SOURCE_DIR}/core/src"
+    "${layer_folders}"
     "${CMAKE_SOURCE_DIR}")
   target_compile_definitions(${name} PRIVATE CV_COMPONENT_${name})
   if(CV_UNITY_BATCH GREATER 0)
@@ -216,9 +255,10 @@ function(cv_rewrite_in_large_writes target)
     VERBATIM)
 endfunction()
 
-# Links a target from every component archive, whole (each file's static initialisers
-# install its hooks, so nothing may be left out for lack of a reference), with the outside
-# libraries the components use reaching whoever links the target.
+# Links a target from every component archive, whole (the tests and benchmarks call layers'
+# functions that nothing in the product may reference; no file installs anything from a
+# static initialiser: InstallCoreHooks does), with the outside libraries the
+# components use reaching whoever links the target.
 function(cv_link_core_objects name)
   target_include_directories(${name} PUBLIC
     "${CMAKE_SOURCE_DIR}/core/include"

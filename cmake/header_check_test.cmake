@@ -2,7 +2,7 @@
 # include: a tiny project of its own, in a fresh temporary folder, checks a copy of a header
 # of the tree as it is (which must compile) and a copy with one of its includes taken out
 # (which must fail, naming the header). The tree itself is never touched.
-#   cmake -DSOURCE_DIR=... -DHEADER=core/include/xml_text.h -DDROP="#include <string>"
+#   cmake -DSOURCE_DIR=... -DHEADER=core/src/foundation/xml_text.h -DDROP="#include <string>"
 #         -DCXX=... -DGENERATOR=Ninja -DWORK=... -P cmake/header_check_test.cmake
 foreach(v SOURCE_DIR HEADER DROP CXX GENERATOR WORK)
   if(NOT DEFINED ${v})

@@ -10,7 +10,7 @@
 set(CV_UNITY_ALONE_GLOBS
   core/src/interchange/dxf/dxf_import_dialogs.cpp
   core/src/interchange/gml_import.cpp
-  core/src/tables/translator_settings.cpp
+  core/src/tables/formats/translator/translator_settings.cpp
   core/src/tables/metadata/metadata_tree.cpp
   core/src/windows/layout/layout_drop_shadow_dialog.cpp
   core/src/windows/layout/layout_tools.cpp
@@ -103,7 +103,7 @@ set(CV_UNITY_ALONE_GLOBS
   core/src/windows/map/map_commands.cpp
   core/src/windows/map/map_hotlink_launch.cpp
   core/src/windows/map/map_text_functions.cpp
-  core/src/windows/registry/ruler_window.cpp
+  core/src/windows/tool_windows/ruler_window.cpp
   core/src/windows/registry/window_creation.cpp
   core/src/windows/registry/window_registry.cpp
   core/src/windows/statistics/statistics_window.cpp
@@ -126,7 +126,7 @@ set(CV_UNITY_ALONE_GLOBS
   core/src/servers/server_conflict_dialog.cpp
   core/src/servers/server_linked_table_commands.cpp
   core/src/servers/server_linked_table_save.cpp
-  core/src/windows/registry/info_window.cpp
+  core/src/windows/tool_windows/info_window.cpp
   core/src/windows/dialog_helpers/function_template.cpp
   core/src/servers/server_table_copy.cpp
   core/src/servers/live_remote_source.cpp

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "charset.h"
-#include "dbase_source.h"
-#include "memory_handle.h"
-#include "paths.h"
-#include "vfile.h"
+#include "foundation/charset.h"
+#include "tables/dbase_source.h"
+#include "foundation/memory_handle.h"
+#include "foundation/paths.h"
+#include "foundation/vfile.h"
 
 namespace cvfuzz {
 

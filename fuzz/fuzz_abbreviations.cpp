@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "find_engine.h"
+#include "find/find_engine.h"
 #include "harness_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
-#include "coordsys.h"
+#include "app/app.h"
+#include "coordsys/coordsys.h"
 #include "harness_support.h"
-#include "name_binding.h"
-#include "open_tables.h"
+#include "language/expressions/name_binding.h"
+#include "tables/open_tables.h"
 #include "platform/access_db/access_db.h"
-#include "statement_files.h"
-#include "table_record.h"
+#include "language/statements/statement_files.h"
+#include "tables/table_record.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "harness_support.h"
 #include "servers/oracle/annotation_text_object.h"
 #include "servers/oracle/oracle_annotation.h"

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "custom_symbols.h"
-#include "error_stack.h"
+#include "render/custom_symbols.h"
+#include "foundation/error_stack.h"
 #include "harness_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {

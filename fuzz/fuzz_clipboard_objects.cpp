@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "clipboard_copy.h"
-#include "coordsys.h"
+#include "windows/clipboard_copy.h"
+#include "coordsys/coordsys.h"
 #include "harness_support.h"
-#include "object_record.h"
+#include "objects/object_record.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   cvfuzz::Init();

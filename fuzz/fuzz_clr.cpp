@@ -5,7 +5,7 @@
 #include <string>
 
 #include "harness_support.h"
-#include "programs.h"
+#include "language/programs/programs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   cvfuzz::Init();

@@ -12,9 +12,9 @@
 #include <cstdio>
 #include <string>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "harness_support.h"
-#include "row_edit.h"
+#include "tables/edits/row_edit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   cvfuzz::Init();

@@ -7,9 +7,9 @@
 #include <limits>
 #include <string>
 
-#include "coordsys.h"
+#include "coordsys/coordsys.h"
 #include "harness_support.h"
-#include "interpreter.h"
+#include "language/interpreter/interpreter.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "coordsys.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
 #include "harness_support.h"
 
 namespace {

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "delimited_source.h"
-#include "error_stack.h"
-#include "foreign_registration.h"
+#include "tables/sources/delimited_source.h"
+#include "foundation/error_stack.h"
+#include "tables/sources/foreign_registration.h"
 #include "harness_support.h"
-#include "open_tables.h"
-#include "row_fetch.h"
-#include "table_source.h"
+#include "tables/open_tables.h"
+#include "tables/rows/row_fetch.h"
+#include "tables/sources/table_source.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   cvfuzz::Init();

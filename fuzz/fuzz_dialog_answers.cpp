@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "dialog_answers.h"
+#include "app/dialog_answers.h"
 #include "harness_support.h"
 #include "platform/framework/fw_dialogs.h"
 

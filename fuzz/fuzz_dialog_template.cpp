@@ -7,8 +7,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app.h"
-#include "bitmap_buttons.h"
+#include "app/app.h"
+#include "dialogs/controls/bitmap_buttons.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/resources/resources.h"

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "drawing_imports.h"
-#include "error_stack.h"
+#include "interchange/drawing_imports.h"
+#include "foundation/error_stack.h"
 #include "harness_support.h"
-#include "open_tables.h"
+#include "tables/open_tables.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   cvfuzz::Init();

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "harness_support.h"
-#include "server_driver_abi.h"
+#include "drivers/server_driver_abi.h"
 
 extern "C" {
 int SrvInit(cv::ServerDriver *);

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string>
 
-#include "dxf_import.h"
-#include "error_stack.h"
+#include "interchange/dxf/dxf_import.h"
+#include "foundation/error_stack.h"
 #include "harness_support.h"
 #include "interchange/dxf/dxf_groups.h"
-#include "open_tables.h"
+#include "tables/open_tables.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   cvfuzz::Init();

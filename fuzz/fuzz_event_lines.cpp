@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "harness_support.h"
-#include "input_event_lines.h"
+#include "app/input_event_lines.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/fw_input.h"
 

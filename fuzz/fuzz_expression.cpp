@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <string>
 
-#include "error_stack.h"
-#include "expression.h"
-#include "expression_text.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/expressions/expression_text.h"
 #include "harness_support.h"
-#include "interpreter.h"
-#include "memory_handle.h"
-#include "name_binding.h"
-#include "value.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
+#include "foundation/value.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "feature_styles.h"
+#include "tables/feature_styles.h"
 #include "harness_support.h"
-#include "style_clause.h"
+#include "render/style_clause.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   cvfuzz::Init();

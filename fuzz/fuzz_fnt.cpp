@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "harness_support.h"
 #include "platform/graphics/graphics.h"
-#include "symbols.h"
+#include "render/symbols.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   cvfuzz::Init();

@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "coordsys.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
 #include "harness_support.h"
-#include "map_file.h"
-#include "object_operations.h"
-#include "object_record.h"
+#include "tables/map_file/map_file.h"
+#include "objects/object_operations.h"
+#include "objects/object_record.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
-#include "gml_import.h"
+#include "foundation/error_stack.h"
+#include "interchange/gml_import.h"
 #include "harness_support.h"
-#include "open_tables.h"
-#include "paths.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
 
 namespace {
 

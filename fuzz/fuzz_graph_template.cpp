@@ -6,14 +6,14 @@
 #include <cstdint>
 #include <string>
 
-#include "error_stack.h"
-#include "graph_kit_types.h"
-#include "graph_template.h"
+#include "foundation/error_stack.h"
+#include "windows/graph/graph_kit_types.h"
+#include "windows/graph/graph_template.h"
 #include "harness_support.h"
-#include "interpreter.h"
-#include "name_binding.h"
-#include "open_tables.h"
-#include "window_registry.h"
+#include "language/interpreter/interpreter.h"
+#include "language/expressions/name_binding.h"
+#include "tables/open_tables.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 

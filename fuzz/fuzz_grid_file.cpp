@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "error_stack.h"
-#include "grid_engine.h"
+#include "foundation/error_stack.h"
+#include "rasters/grid_engine.h"
 #include "harness_support.h"
-#include "raster_images.h"
+#include "rasters/raster_images.h"
 
 namespace {
 

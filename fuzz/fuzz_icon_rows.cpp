@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "button_images.h"
+#include "menus/button_images.h"
 #include "harness_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {

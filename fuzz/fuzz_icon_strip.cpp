@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "button_images.h"
+#include "menus/button_images.h"
 #include "harness_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {

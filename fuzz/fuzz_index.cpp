@@ -6,11 +6,11 @@
 #include <cstring>
 #include <string>
 
-#include "file_kinds.h"
+#include "foundation/file_kinds.h"
 #include "harness_support.h"
-#include "index_file.h"
-#include "paths.h"
-#include "vfile.h"
+#include "tables/index_file.h"
+#include "foundation/paths.h"
+#include "foundation/vfile.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <cstring>
 #include <string>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "harness_support.h"
-#include "interchange_file.h"
-#include "interchange_import.h"
-#include "open_tables.h"
+#include "interchange/interchange_file.h"
+#include "interchange/interchange_import.h"
+#include "tables/open_tables.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   cvfuzz::Init();

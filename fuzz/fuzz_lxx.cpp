@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "harness_support.h"
-#include "interpreter.h"
-#include "programs.h"
+#include "language/interpreter/interpreter.h"
+#include "language/programs/programs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   cvfuzz::Init();

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "harness_support.h"
-#include "map_file.h"
-#include "object_record.h"
-#include "style_records.h"
-#include "vfile.h"
+#include "tables/map_file/map_file.h"
+#include "objects/object_record.h"
+#include "render/style_records.h"
+#include "foundation/vfile.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "harness_support.h"
-#include "menu_records.h"
+#include "menus/menu_records.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   cvfuzz::Init();

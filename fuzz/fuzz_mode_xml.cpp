@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "charset.h"
+#include "foundation/charset.h"
 #include "harness_support.h"
-#include "user_setup.h"
+#include "app/user_setup.h"
 #include "platform/xml/first_attribute.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "dbase_file.h"
+#include "tables/dbase_file.h"
 #include "dbf_harness.h"
 #include "harness_support.h"
-#include "value.h"
+#include "foundation/value.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <string>
 
-#include "app.h"
-#include "coordsys.h"
+#include "app/app.h"
+#include "coordsys/coordsys.h"
 #include "harness_support.h"
-#include "name_binding.h"
-#include "open_tables.h"
-#include "statement_files.h"
-#include "table_record.h"
+#include "language/expressions/name_binding.h"
+#include "tables/open_tables.h"
+#include "language/statements/statement_files.h"
+#include "tables/table_record.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app.h"
-#include "drawing.h"
-#include "error_stack.h"
+#include "app/app.h"
+#include "render/drawing.h"
+#include "foundation/error_stack.h"
 #include "platform/graphics/graphics.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {

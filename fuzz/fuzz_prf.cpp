@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
+#include "app/app.h"
 #include "harness_support.h"
-#include "preferences.h"
+#include "app/preference_defaults.h"
+#include "settings/preferences.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   cvfuzz::Init();

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "harness_support.h"
-#include "interpreter.h"
+#include "language/interpreter/interpreter.h"
 #include "lxx_assembler_support.h"
-#include "programs.h"
-#include "statement_files.h"
+#include "language/programs/programs.h"
+#include "language/statements/statement_files.h"
 #include "test_support.h"
 
 // The assembler's WriteProgram writes into the test folder: here, the fuzzer's own.

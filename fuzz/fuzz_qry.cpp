@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "harness_support.h"
-#include "queries.h"
+#include "queries/queries.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   cvfuzz::Init();

@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "harness_support.h"
 #include "platform/raster/raster_engine_abi.h"
-#include "raster_drawing.h"
-#include "raster_images.h"
-#include "raster_tables.h"
+#include "rasters/raster_drawing.h"
+#include "rasters/raster_images.h"
+#include "rasters/raster_tables.h"
 #include "rasters/raster_engine.h"
 
 extern "C" const CvRasterEngine *CreateRasterEngine(void);

@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "coordsys.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
 #include "harness_support.h"
-#include "object_record.h"
+#include "objects/object_record.h"
 #include "servers/oracle/sdo_geometry.h"
 #include "servers/oracle/sdo_geometry_text.h"
 

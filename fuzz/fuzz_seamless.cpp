@@ -14,12 +14,12 @@
 #include <filesystem>
 #include <string>
 
-#include "app.h"
-#include "coordsys.h"
+#include "app/app.h"
+#include "coordsys/coordsys.h"
 #include "harness_support.h"
-#include "name_binding.h"
-#include "open_tables.h"
-#include "statement_files.h"
+#include "language/expressions/name_binding.h"
+#include "tables/open_tables.h"
+#include "language/statements/statement_files.h"
 
 namespace {
 namespace fuzz_seamless {

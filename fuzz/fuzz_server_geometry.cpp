@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
 #include "harness_support.h"
-#include "object_record.h"
+#include "objects/object_record.h"
 #include "servers/spatial/server_geometry.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "harness_support.h"
-#include "res_string.h"
+#include "foundation/res_string.h"
 #include "webservices/dialogs/geocode_server_list.h"
 #include "webservices/wfs/wfs_server_list.h"
 

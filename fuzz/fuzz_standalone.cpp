@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "harness_support.h"
-#include "map_file.h"
-#include "object_record.h"
+#include "tables/map_file/map_file.h"
+#include "objects/object_record.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string>
 
-#include "app.h"
-#include "coordsys.h"
+#include "app/app.h"
+#include "coordsys/coordsys.h"
 #include "harness_support.h"
-#include "name_binding.h"
-#include "statement_files.h"
+#include "language/expressions/name_binding.h"
+#include "language/statements/statement_files.h"
 
 namespace {
 

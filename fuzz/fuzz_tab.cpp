@@ -8,14 +8,14 @@
 #include <cstdint>
 #include <string>
 
-#include "file_kinds.h"
+#include "foundation/file_kinds.h"
 #include "harness_support.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "raster_tables.h"
-#include "table_definition.h"
-#include "table_metadata.h"
-#include "vfile.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "rasters/raster_tables.h"
+#include "tables/definition/table_definition.h"
+#include "tables/metadata/table_metadata.h"
+#include "foundation/vfile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   cvfuzz::Init();

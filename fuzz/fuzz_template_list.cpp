@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "default_directories.h"
+#include "settings/default_directories.h"
 #include "harness_support.h"
-#include "mbstring.h"
-#include "theme_template_file.h"
-#include "theme_templates.h"
+#include "foundation/mbstring.h"
+#include "themes/theme_template_file.h"
+#include "themes/theme_templates.h"
 
 namespace {
 

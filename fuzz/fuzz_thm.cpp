@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "default_directories.h"
-#include "error_stack.h"
+#include "settings/default_directories.h"
+#include "foundation/error_stack.h"
 #include "harness_support.h"
-#include "theme_record.h"
-#include "theme_template_file.h"
+#include "themes/theme_record.h"
+#include "themes/theme_template_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   cvfuzz::Init();

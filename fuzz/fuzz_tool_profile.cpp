@@ -7,7 +7,7 @@
 #include <string>
 
 #include "harness_support.h"
-#include "tool_registration.h"
+#include "app/tool_registration.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   cvfuzz::Init();

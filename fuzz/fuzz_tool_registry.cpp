@@ -5,7 +5,7 @@
 #include <string>
 
 #include "harness_support.h"
-#include "tool_manager.h"
+#include "menus/tool_manager.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   cvfuzz::Init();

@@ -4,12 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "coordsys.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
 #include "harness_support.h"
-#include "object_record.h"
-#include "translator_geometry.h"
-#include "translator_tables.h"
+#include "objects/object_record.h"
+#include "tables/formats/translator/translator_geometry.h"
+#include "tables/formats/translator/translator_tables.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   cvfuzz::Init();

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "harness_support.h"
-#include "user_setup.h"
+#include "app/user_setup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   cvfuzz::Init();

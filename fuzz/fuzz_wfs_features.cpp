@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "harness_support.h"
 #include "platform/webservice/web_service_abi.h"
-#include "translator_geometry.h"
+#include "tables/formats/translator/translator_geometry.h"
 #include "webservices/wfs/wfs_features.h"
 
 // The library's reader, linked in (its declarations are the library's own).

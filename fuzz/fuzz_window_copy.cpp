@@ -4,15 +4,15 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "coordsys.h"
+#include "coordsys/coordsys.h"
 #include "harness_support.h"
-#include "map_window.h"
-#include "name_binding.h"
-#include "open_tables.h"
+#include "windows/map/map_window.h"
+#include "language/expressions/name_binding.h"
+#include "tables/open_tables.h"
 #include "platform/framework/fw_window_services.h"
-#include "statement_files.h"
-#include "window_registry.h"
-#include "workspace_writer.h"
+#include "language/statements/statement_files.h"
+#include "windows/registry/window_registry.h"
+#include "windows/workspace_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   cvfuzz::Init();

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "coordsys.h"
+#include "coordsys/coordsys.h"
 #include "harness_support.h"
-#include "name_binding.h"
-#include "statement_files.h"
+#include "language/expressions/name_binding.h"
+#include "language/statements/statement_files.h"
 
 namespace {
 

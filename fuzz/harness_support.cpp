@@ -16,8 +16,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app.h"
-#include "error_stack.h"
+#include "app/app.h"
+#include "foundation/error_stack.h"
 #include "platform/framework/framework.h"
 
 #if defined(__has_include)

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
-#include "foreign_registration.h"
+#include "foundation/error_stack.h"
+#include "tables/sources/foreign_registration.h"
 #include "harness_support.h"
-#include "open_tables.h"
-#include "row_fetch.h"
-#include "table_source.h"
-#include "value.h"
-#include "worksheet.h"
+#include "tables/open_tables.h"
+#include "tables/rows/row_fetch.h"
+#include "tables/sources/table_source.h"
+#include "foundation/value.h"
+#include "tables/worksheet.h"
 
 namespace {
 

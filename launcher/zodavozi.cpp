@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app.h"
-#include "termination.h"
+#include "app/app.h"
+#include "app/termination.h"
 
 // Outside the sanitizer builds the process ends as soon as the application has shut down
 // (its tables closed, its files and settings written) and what it printed is flushed: the

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "object_record.h"
+#include "coordsys/coordsys.h"
+#include "objects/object_record.h"
 
 namespace cvtest {
 

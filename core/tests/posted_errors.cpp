@@ -1,5 +1,5 @@
 // The error stack's entries as plain records for the tests' comparisons.
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "test_support.h"
 
 namespace cvtest {

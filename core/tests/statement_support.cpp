@@ -3,13 +3,13 @@
 
 #include <vector>
 
-#include "error_stack.h"
-#include "expression.h"
-#include "interpreter.h"
-#include "memory_handle.h"
-#include "name_binding.h"
-#include "value.h"
-#include "window_registry.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
+#include "foundation/value.h"
+#include "windows/registry/window_registry.h"
 
 namespace cvtest {
 

@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <string>
 
-#include "app.h"
-#include "error_stack.h"
-#include "name_binding.h"
+#include "app/app.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/name_binding.h"
 #include "platform/framework/framework.h"
 #include "test_support.h"
 

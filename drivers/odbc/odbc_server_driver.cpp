@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "data_modifying_with.h"
-#include "date_time.h"
-#include "server_driver_abi.h"
+#include "foundation/date_time.h"
+#include "drivers/server_driver_abi.h"
 
 using cv::DbmsConnection;
 using cv::ResultColumn;

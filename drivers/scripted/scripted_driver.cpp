@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "date_time.h"
-#include "server_driver_abi.h"
+#include "foundation/date_time.h"
+#include "drivers/server_driver_abi.h"
 #include "servers/oracle/sdo_geometry_text.h"
 
 using cv::DbmsConnection;

@@ -2,7 +2,7 @@
 // made that the shutdown releases.
 #pragma once
 
-#include "app.h"
+#include "app/app.h"
 
 namespace cv {
 
@@ -21,9 +21,5 @@ void InstallPrinterSetupCommand();
 void InstallShellMenuCommands();
 // The Help menu's commands, and the desktop's opener as the viewer of help files.
 void InstallHelpMenuCommands();
-// The preference record as it stands, without the default legend fonts being bound to
-// installed faces first (GetPreferenceRecord does that): for reading a preference file
-// into it and for asking whether there is one.
-unsigned char *PreferenceRecordAsStored();
 
 }  // namespace cv

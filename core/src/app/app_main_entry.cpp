@@ -9,15 +9,15 @@
 #include <cstring>
 #include <string>
 
-#include "app.h"
+#include "app/app.h"
 #include "app/app_internal.h"
+#include "foundation/memory_handle.h"
+#include "foundation/message_box.h"
 #include "foundation/message_ids.h"
-#include "memory_handle.h"
-#include "message_box.h"
 #include "platform/resources/resources.h"
-#include "res_string.h"
-#include "system_services.h"
-#include "window_registry.h"
+#include "foundation/res_string.h"
+#include "foundation/system_services.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "mbstring.h"
-#include "style_clause.h"
+#include "foundation/mbstring.h"
+#include "render/style_clause.h"
 
 namespace cv::cart_legend_text {
 

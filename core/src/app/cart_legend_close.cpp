@@ -2,12 +2,12 @@
 // legend changed since a workspace last kept it, with the legend close warning of the
 // preferences on, asks first (the running programs may answer for the user). The exit and
 // a closing map take their legends without asking.
-#include "app.h"
-#include "cart_legend.h"
-#include "close_prompts.h"
+#include "app/app.h"
+#include "themes/cart_legend.h"
+#include "app/close_prompts.h"
+#include "settings/preferences.h"
+#include "windows/registry/window_registry.h"
 #include "foundation/message_ids.h"
-#include "preferences.h"
-#include "window_registry.h"
 
 namespace cv {
 

@@ -4,38 +4,38 @@
 // styles and row label (6850, where they may also be kept in the table's metadata). Finish composes Create Cartographic Legend or Add Cartographic
 // Frame and runs it as a typed statement.
 
-#include "text_style_dialog.h"
+#include "dialogs/styles/text_style_dialog.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "app.h"
-#include "cart_legend.h"
-#include "cart_legend_clauses.h"
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
+#include "app/app.h"
+#include "themes/cart_legend.h"
+#include "app/cart_legend_clauses.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "themes/grid_theme_part.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/layer_styles.h"
+#include "windows/map/map_window.h"
+#include "foundation/mbstring.h"
+#include "foundation/message_box.h"
+#include "tables/open_tables.h"
 #include "foundation/message_ids.h"
-#include "grid_theme_part.h"
-#include "interpreter.h"
-#include "layer_styles.h"
-#include "map_window.h"
-#include "mbstring.h"
-#include "message_box.h"
-#include "open_tables.h"
 #include "platform/framework/fw_dialogs.h"
-#include "res_string.h"
-#include "statement_files.h"
-#include "style_clause.h"
-#include "style_dialogs.h"
-#include "table_metadata.h"
-#include "table_record.h"
-#include "update_column_dialog.h"
-#include "list_pair_chooser.h"
-#include "theme_drawing.h"
-#include "window_registry.h"
+#include "foundation/res_string.h"
+#include "language/statements/statement_files.h"
+#include "render/style_clause.h"
+#include "dialogs/styles/style_dialogs.h"
+#include "tables/metadata/table_metadata.h"
+#include "tables/table_record.h"
+#include "commands/update_column_dialog.h"
+#include "windows/dialog_helpers/list_pair_chooser.h"
+#include "themes/theme_drawing.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

@@ -3,36 +3,36 @@
 // edits as the user answers, and stops at the first Cancel (or failed save) with every
 // table, its edits and every window left as they were; the caller closes the tables only
 // when the whole walk went through.
-#include "close_prompts.h"
+#include "app/close_prompts.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "app.h"
+#include "app/app.h"
 #include "app/app_internal.h"
-#include "command_info.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
+#include "statements/command_info/command_info.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "dialogs/help.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/map_window.h"
+#include "foundation/message_box.h"
+#include "tables/open_tables.h"
 #include "foundation/message_ids.h"
-#include "help.h"
-#include "interpreter.h"
-#include "map_window.h"
-#include "message_box.h"
-#include "open_tables.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/fw_display.h"
-#include "preferences.h"
-#include "programs.h"
-#include "res_string.h"
-#include "row_edit.h"
-#include "statement_files.h"
-#include "table_hooks.h"
-#include "table_versions.h"
-#include "value.h"
-#include "window_registry.h"
+#include "settings/preferences.h"
+#include "language/programs/programs.h"
+#include "foundation/res_string.h"
+#include "tables/edits/row_edit.h"
+#include "language/statements/statement_files.h"
+#include "tables/table_hooks.h"
+#include "tables/table_versions.h"
+#include "foundation/value.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

@@ -1,7 +1,7 @@
 // The RGB and HSV values of the colour dialog, in the dialog's own scales: hue 0..239 in six
 // sextants of 40, saturation and value 0..240. Truncation (not rounding) is what the fields
 // show, so the same colour always shows the same triple.
-#include "colour_dialog_values.h"
+#include "app/colour_dialog_values.h"
 
 #include <algorithm>
 #include <cerrno>

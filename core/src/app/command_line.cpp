@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "app.h"
-#include "memory_handle.h"
+#include "app/app.h"
+#include "foundation/memory_handle.h"
 #include "platform/module_files/module_files.h"
 
 namespace cv {

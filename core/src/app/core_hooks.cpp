@@ -2,7 +2,9 @@
 // handlers and built-in handlers it offers to the layers below it. Called once, before
 // anything runs, by the application entry, the test main, the fuzz targets and the
 // benchmarks; later calls do nothing.
-#include "app.h"
+#include "app/app.h"
+#include "commands/save_copy_commands.h"
+#include "servers/server_table_save.h"
 
 namespace cv {
 
@@ -44,6 +46,8 @@ void InstallCoreHooks() {
   InstallCwsHooks();
   InstallServerHooks();
   InstallCommandHooks();
+  // Save Copy As offers a server table as its last type: the copy is the servers' layer's.
+  SetServerSaveCopy(SaveTableCopyToServer);
   InstallFindHooks();
   InstallWebServicesHooks();
   InstallAutomationHooks();

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "charset.h"
-#include "colour_palette.h"
-#include "desktop_dialogs.h"
-#include "dialog_answers.h"
-#include "file_dialogs.h"
+#include "foundation/charset.h"
+#include "dialogs/controls/colour_palette.h"
+#include "app/desktop_dialogs.h"
+#include "app/dialog_answers.h"
+#include "dialogs/file_dialogs.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/fw_display.h"
 

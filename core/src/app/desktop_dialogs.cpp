@@ -1,27 +1,27 @@
 // The dialogs on the desktop: the description of the shown dialogs the display's widgets
 // follow, and the user's input to them delivered as steps of a strict script, so that a
 // click, a typed key and an answers line reach the dialog procedure the same way.
-#include "desktop_dialogs.h"
+#include "app/desktop_dialogs.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "bitmap_buttons.h"
-#include "charset.h"
-#include "check_list.h"
-#include "dialog_controls.h"
-#include "dialog_drawing.h"
-#include "error_stack.h"
-#include "image_tool_windows.h"
-#include "matrix_picker.h"
-#include "palette_editor.h"
-#include "progress_meter.h"
-#include "reference_grid.h"
-#include "res_string.h"
-#include "table_hooks.h"
-#include "tooltip_window.h"
-#include "window_registry.h"
+#include "dialogs/controls/bitmap_buttons.h"
+#include "foundation/charset.h"
+#include "dialogs/controls/check_list.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_drawing.h"
+#include "foundation/error_stack.h"
+#include "rasters/image_tool_windows.h"
+#include "dialogs/controls/matrix_picker.h"
+#include "dialogs/palette_editor.h"
+#include "dialogs/progress_meter.h"
+#include "dialogs/reference_grid.h"
+#include "foundation/res_string.h"
+#include "tables/table_hooks.h"
+#include "dialogs/tooltip_window.h"
+#include "windows/registry/window_registry.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"

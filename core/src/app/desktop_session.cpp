@@ -3,7 +3,7 @@
 // bar) as text, each window's picture, and what the user does, delivered as the headless
 // framework delivers it (the window's events, the menu commands, the pads' buttons, lines of
 // the statement window).
-#include "desktop_session.h"
+#include "app/desktop_session.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -15,21 +15,21 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
-#include "button_images.h"
-#include "button_pad_windows.h"
-#include "button_pads.h"
-#include "charset.h"
-#include "deferred_statements.h"
-#include "desktop_dialogs.h"
-#include "dialog_answers.h"
-#include "digitizer.h"
-#include "error_stack.h"
+#include "app/app.h"
+#include "menus/button_images.h"
+#include "menus/button_pad_windows.h"
+#include "menus/button_pads.h"
+#include "foundation/charset.h"
+#include "tables/deferred_statements.h"
+#include "app/desktop_dialogs.h"
+#include "app/dialog_answers.h"
+#include "menus/digitizer.h"
+#include "foundation/error_stack.h"
+#include "menus/menu_records.h"
+#include "foundation/mbstring.h"
 #include "foundation/message_ids.h"
-#include "menu_records.h"
-#include "mbstring.h"
 #include "platform/framework/framework.h"
-#include "toolbar_manager.h"
+#include "menus/toolbar_manager.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/fw_display.h"
@@ -37,14 +37,14 @@
 #include "platform/framework/fw_interrupt.h"
 #include "platform/framework/fw_window_services.h"
 #include "platform/graphics/graphics.h"
-#include "res_string.h"
-#include "shortcut_menus.h"
-#include "toolbars_dialog.h"
-#include "startup_documents.h"
-#include "statement_files.h"
-#include "status_bar.h"
-#include "window_registry.h"
-#include "window_scrolling.h"
+#include "foundation/res_string.h"
+#include "menus/shortcut_menus.h"
+#include "menus/toolbars_dialog.h"
+#include "app/startup_documents.h"
+#include "language/statements/statement_files.h"
+#include "windows/tool_windows/status_bar.h"
+#include "windows/registry/window_registry.h"
+#include "windows/registry/window_scrolling.h"
 
 namespace cv {
 

@@ -1,8 +1,8 @@
 // The answers file of a batch run: its reader, the queue of answers, and the framework's
 // script hooks that hand each modal dialog its answer and say on standard error why a
 // dialog was cancelled.
-#include "dialog_answers.h"
-#include "window_registry.h"
+#include "app/dialog_answers.h"
+#include "windows/registry/window_registry.h"
 
 #include <cstdio>
 #include <cstring>
@@ -11,19 +11,19 @@
 #include <utility>
 #include <vector>
 
-#include "app.h"
-#include "charset.h"
-#include "desktop_session.h"
-#include "dialog_runner.h"
+#include "app/app.h"
+#include "foundation/charset.h"
+#include "app/desktop_session.h"
+#include "dialogs/dialog_runner.h"
+#include "app/input_event_lines.h"
+#include "foundation/mbstring.h"
+#include "foundation/message_box.h"
 #include "foundation/message_ids.h"
-#include "input_event_lines.h"
-#include "mbstring.h"
-#include "message_box.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_display.h"
 #include "platform/tablet/tablet_stand_in.h"
-#include "res_string.h"
+#include "foundation/res_string.h"
 
 namespace cv {
 

@@ -8,16 +8,17 @@
 #include <vector>
 
 #include "byte_order.h"
-#include "default_directories.h"
-#include "dialog_runner.h"
+#include "app/preference_dialogs.h"
+#include "settings/default_directories.h"
+#include "dialogs/dialog_runner.h"
+#include "dialogs/help.h"
+#include "foundation/mbstring.h"
+#include "foundation/message_box.h"
+#include "foundation/paths.h"
+#include "settings/preferences.h"
+#include "foundation/res_string.h"
+#include "app/user_setup.h"
 #include "foundation/message_ids.h"
-#include "help.h"
-#include "mbstring.h"
-#include "message_box.h"
-#include "paths.h"
-#include "preferences.h"
-#include "res_string.h"
-#include "user_setup.h"
 #include "platform/framework/framework.h"
 
 namespace cv {

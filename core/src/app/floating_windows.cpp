@@ -1,12 +1,12 @@
 // Floating windows hidden and shown with the frame. They are hidden on the framework's own
 // level, without the hiding notice of the tool windows: a minimise is not the user closing
 // the ruler, whose measurement must survive it.
-#include "floating_windows.h"
+#include "app/floating_windows.h"
 
 #include <algorithm>
 
 #include "platform/framework/framework_app.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

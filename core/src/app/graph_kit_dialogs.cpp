@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
-#include "graph_commands.h"
-#include "graph_window.h"
-#include "help.h"
-#include "interpreter.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "app/graph_commands.h"
+#include "windows/graph/graph_window.h"
+#include "dialogs/help.h"
+#include "language/interpreter/interpreter.h"
 #include "platform/framework/fw_dialogs.h"
-#include "style_clause.h"
-#include "text_style_dialog.h"
+#include "render/style_clause.h"
+#include "dialogs/styles/text_style_dialog.h"
 
 namespace cv {
 

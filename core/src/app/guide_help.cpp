@@ -7,7 +7,7 @@
 // address handed to the opener is a file: URL with every byte of the path and the anchor
 // outside the unreserved characters percent-encoded, so that no name can read as a query,
 // a fragment or an option.
-#include "guide_help.h"
+#include "app/guide_help.h"
 
 #include <sys/stat.h>
 
@@ -17,10 +17,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "help.h"
-#include "mbstring.h"
-#include "paths.h"
-#include "vfile.h"
+#include "dialogs/help.h"
+#include "foundation/mbstring.h"
+#include "foundation/paths.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

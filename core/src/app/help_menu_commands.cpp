@@ -17,15 +17,15 @@
 
 #include "app/app_internal.h"
 #include "app/guide_help.h"
+#include "dialogs/help.h"
+#include "foundation/mbstring.h"
+#include "foundation/paths.h"
+#include "foundation/res_string.h"
+#include "settings/shell_integration.h"
+#include "language/statements/statement_files.h"
+#include "foundation/vfile.h"
+#include "windows/registry/window_registry.h"
 #include "foundation/message_ids.h"
-#include "help.h"
-#include "mbstring.h"
-#include "paths.h"
-#include "res_string.h"
-#include "shell_integration.h"
-#include "statement_files.h"
-#include "vfile.h"
-#include "window_registry.h"
 
 namespace cv {
 

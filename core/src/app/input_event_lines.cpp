@@ -1,7 +1,7 @@
 // Event lines (input_event_lines.h): their reader, and the batch run's delivery of them to
 // the window aimed at through the framework's input (DeliverFwInput), as a display's
 // pointer and keyboard reach it.
-#include "input_event_lines.h"
+#include "app/input_event_lines.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,23 +10,23 @@
 #include <utility>
 #include <vector>
 
-#include "app.h"
-#include "button_pad_windows.h"
-#include "button_pads.h"
-#include "charset.h"
-#include "dialog_answers.h"
-#include "digitizer.h"
-#include "error_stack.h"
+#include "app/app.h"
+#include "menus/button_pad_windows.h"
+#include "menus/button_pads.h"
+#include "foundation/charset.h"
+#include "app/dialog_answers.h"
+#include "menus/digitizer.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "foundation/message_box.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "message_box.h"
 #include "platform/framework/fw_key_state.h"
 #include "platform/framework/fw_window_services.h"
-#include "res_string.h"
-#include "shortcut_menus.h"
-#include "statement_files.h"
-#include "window_registry.h"
-#include "window_scrolling.h"
+#include "foundation/res_string.h"
+#include "menus/shortcut_menus.h"
+#include "language/statements/statement_files.h"
+#include "windows/registry/window_registry.h"
+#include "windows/registry/window_scrolling.h"
 
 namespace cv {
 

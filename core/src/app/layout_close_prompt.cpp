@@ -2,13 +2,13 @@
 // last kept it, with the layout close warning of the preferences on, asks first (save a
 // workspace, go on, or keep the layout). The exit, and Close Window without Interactive,
 // take the layout without asking.
-#include "app.h"
+#include "app/app.h"
 #include "app/app_internal.h"
-#include "close_prompts.h"
+#include "app/close_prompts.h"
+#include "windows/layout/layout_window.h"
+#include "settings/preferences.h"
+#include "windows/registry/window_registry.h"
 #include "foundation/message_ids.h"
-#include "layout_window.h"
-#include "preferences.h"
-#include "window_registry.h"
 
 namespace cv {
 

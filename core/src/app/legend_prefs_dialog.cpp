@@ -6,14 +6,15 @@
 
 #include "app/pref_dialog_fields.h"
 #include "app/pref_font_buttons.h"
-#include "dialog_runner.h"
-#include "help.h"
-#include "message_box.h"
-#include "preference_dialogs.h"
-#include "preferences.h"
-#include "res_string.h"
-#include "style_dialogs.h"
-#include "style_records.h"
+#include "dialogs/dialog_runner.h"
+#include "dialogs/help.h"
+#include "foundation/message_box.h"
+#include "app/preference_dialogs.h"
+#include "app/preference_defaults.h"
+#include "settings/preferences.h"
+#include "foundation/res_string.h"
+#include "dialogs/styles/style_dialogs.h"
+#include "render/style_records.h"
 
 namespace cv {
 

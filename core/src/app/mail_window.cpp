@@ -3,20 +3,20 @@
 // the desktop's composer ("xdg-email") as one argument of an argument vector. The composer
 // returns before the message is sent, and reads the attachment later: the file stays until
 // the temporary folder goes at the exit, instead of being deleted under the composer.
-#include "mail_window.h"
+#include "app/mail_window.h"
 
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
 
-#include "app.h"
-#include "error_stack.h"
+#include "app/app.h"
+#include "foundation/error_stack.h"
+#include "foundation/paths.h"
+#include "settings/shell_integration.h"
+#include "foundation/vfile.h"
+#include "windows/registry/window_registry.h"
 #include "foundation/message_ids.h"
-#include "paths.h"
-#include "shell_integration.h"
-#include "vfile.h"
-#include "window_registry.h"
 
 namespace cv {
 

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "browser_window.h"
-#include "new_browser_command.h"
-#include "statement_files.h"
-#include "table_lists.h"
+#include "windows/browser/browser_window.h"
+#include "app/new_browser_command.h"
+#include "language/statements/statement_files.h"
+#include "dialogs/table_lists.h"
 
 namespace cv {
 

@@ -9,11 +9,11 @@
 
 #include "app/paged_prefs_dialog.h"
 #include "app/pref_dialog_fields.h"
-#include "dialog_controls.h"
-#include "help.h"
-#include "preference_dialogs.h"
-#include "preferences.h"
-#include "res_string.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/help.h"
+#include "app/preference_dialogs.h"
+#include "settings/preferences.h"
+#include "foundation/res_string.h"
 
 namespace cv {
 

@@ -2,9 +2,9 @@
 // every page, then validates, and a refusal keeps the dialog open on the page at fault.
 #include "app/paged_prefs_dialog.h"
 
-#include "dialog_runner.h"
+#include "dialogs/dialog_runner.h"
 #include "platform/framework/fw_dialogs.h"
-#include "res_string.h"
+#include "foundation/res_string.h"
 
 namespace cv {
 

@@ -2,15 +2,15 @@
 // button going down until the mode ends. The timer runs on the hidden application window
 // (on the scrolled window itself when there is none), and its ticks reach PanScrollStep
 // through the frame procedure.
-#include "pan_scroll.h"
+#include "app/pan_scroll.h"
 
 #include <cstdlib>
 
-#include "app.h"
-#include "browser_window.h"
-#include "map3d_window.h"
-#include "map_window.h"
-#include "window_registry.h"
+#include "app/app.h"
+#include "windows/browser/browser_window.h"
+#include "windows/map3d/map3d_window.h"
+#include "windows/map/map_window.h"
+#include "windows/registry/window_registry.h"
 #include "platform/framework/fw_window_services.h"
 
 namespace cv {

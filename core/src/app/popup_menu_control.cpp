@@ -2,18 +2,18 @@
 // messages fill and read that menu, and a click opens it. An item's id is the item count
 // when it was added, and the current selection is the id of the item last chosen: it
 // outlives an emptied menu, as a dialog that refills the control expects.
-#include "popup_menu_control.h"
+#include "app/popup_menu_control.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "dialog_controls.h"
-#include "dialog_drawing.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_drawing.h"
+#include "foundation/message_box.h"
+#include "foundation/res_string.h"
+#include "dialogs/window_placement.h"
 #include "foundation/message_ids.h"
-#include "message_box.h"
-#include "res_string.h"
-#include "window_placement.h"
 #include "platform/framework/framework_app.h"
 
 namespace cv {

@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "byte_order.h"
-#include "dialog_controls.h"
+#include "dialogs/dialog_controls.h"
 #include "platform/framework/fw_dialogs.h"
 
 namespace cv {

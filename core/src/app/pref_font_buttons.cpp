@@ -2,9 +2,10 @@
 // on every attribute and shown as a sample on their button.
 #include "app/pref_font_buttons.h"
 
-#include "bitmap_buttons.h"
-#include "preferences.h"
-#include "text_style_dialog.h"
+#include "dialogs/controls/bitmap_buttons.h"
+#include "app/preference_defaults.h"
+#include "settings/preferences.h"
+#include "dialogs/styles/text_style_dialog.h"
 
 namespace cv {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/framework/fw_dialogs.h"
-#include "style_records.h"
+#include "render/style_records.h"
 
 namespace cv {
 

@@ -9,17 +9,17 @@
 #include <vector>
 
 #include "byte_order.h"
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "help.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "dialogs/help.h"
 #include "app/app_internal.h"
-#include "preference_dialogs.h"
-#include "preferences.h"
-#include "statement_files.h"
+#include "app/preference_dialogs.h"
+#include "settings/preferences.h"
+#include "language/statements/statement_files.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/framework_app.h"
 #include "platform/printing/printers.h"
-#include "window_print.h"
+#include "output/window_print.h"
 
 namespace cv {
 

@@ -5,17 +5,17 @@
 #include <cstring>
 #include <string>
 
-#include "app.h"
-#include "dialog_runner.h"
-#include "file_dialogs.h"
-#include "file_kinds.h"
-#include "help.h"
-#include "paths.h"
-#include "preferences.h"
-#include "res_string.h"
-#include "startup_documents.h"
-#include "statement_files.h"
-#include "deferred_statements.h"
+#include "app/app.h"
+#include "dialogs/dialog_runner.h"
+#include "dialogs/file_dialogs.h"
+#include "foundation/file_kinds.h"
+#include "dialogs/help.h"
+#include "foundation/paths.h"
+#include "settings/preferences.h"
+#include "foundation/res_string.h"
+#include "app/startup_documents.h"
+#include "language/statements/statement_files.h"
+#include "tables/deferred_statements.h"
 #include "platform/framework/framework.h"
 
 namespace cv {

@@ -7,16 +7,16 @@
 #include <cstring>
 #include <string>
 
-#include "app.h"
-#include "deferred_statements.h"
-#include "error_stack.h"
+#include "app/app.h"
+#include "tables/deferred_statements.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "settings/preferences.h"
+#include "app/recent_files_menu.h"
+#include "foundation/res_string.h"
+#include "app/startup_documents.h"
+#include "language/statements/statement_files.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "preferences.h"
-#include "recent_files_menu.h"
-#include "res_string.h"
-#include "startup_documents.h"
-#include "statement_files.h"
 
 namespace cv {
 

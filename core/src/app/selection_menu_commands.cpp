@@ -3,13 +3,13 @@
 // selected rows follow what is left.
 #include <cstdint>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "menus/menu_records.h"
+#include "menus/menu_refresh.h"
 #include "foundation/message_ids.h"
-#include "menu_records.h"
-#include "menu_refresh.h"
 #include "platform/framework/framework.h"
-#include "queries.h"
-#include "statement_files.h"
+#include "queries/queries.h"
+#include "language/statements/statement_files.h"
 
 namespace cv {
 

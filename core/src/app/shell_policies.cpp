@@ -1,5 +1,5 @@
 // The desktop policies and the answers of the absent security utility.
-#include "shell_policies.h"
+#include "app/shell_policies.h"
 
 #include <unistd.h>
 

@@ -4,15 +4,15 @@
 // (a unit of the wrong kind, a clause that does not parse) leaves the setting in force.
 #include <cstring>
 
-#include "app.h"
+#include "app/app.h"
 #include "byte_order.h"
-#include "coordsys.h"
-#include "fonts.h"
-#include "preference_dialogs.h"
-#include "preferences.h"
-#include "style_clause.h"
-#include "style_records.h"
-#include "units.h"
+#include "coordsys/coordsys.h"
+#include "render/fonts.h"
+#include "app/preference_dialogs.h"
+#include "settings/preferences.h"
+#include "render/style_clause.h"
+#include "render/style_records.h"
+#include "foundation/units.h"
 
 namespace cv {
 

@@ -1,13 +1,13 @@
 // The termination handshake. The signal handler only sets a flag; everything else happens
 // on the user-interface thread at the idle tick, where a running dialog can be cancelled
 // and the exit can save the session as any other exit does.
-#include "termination.h"
+#include "app/termination.h"
 
 #include <signal.h>
 
-#include "app.h"
-#include "close_prompts.h"
-#include "dialog_runner.h"
+#include "app/app.h"
+#include "app/close_prompts.h"
+#include "dialogs/dialog_runner.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_interrupt.h"
 

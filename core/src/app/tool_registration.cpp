@@ -1,6 +1,6 @@
 // The per-user set-up's tool registration: the tool lists of the tool folders are read
 // and their programs handed to the tool table (see tool_registration.h).
-#include "tool_registration.h"
+#include "app/tool_registration.h"
 
 #include <dirent.h>
 
@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "foundation/message_box.h"
+#include "foundation/paths.h"
+#include "foundation/res_string.h"
+#include "foundation/system_services.h"
+#include "foundation/vfile.h"
 #include "foundation/message_ids.h"
-#include "message_box.h"
-#include "paths.h"
-#include "res_string.h"
-#include "system_services.h"
-#include "vfile.h"
 
 namespace cv {
 

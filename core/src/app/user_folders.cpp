@@ -14,20 +14,20 @@
 #include <cstring>
 #include <string>
 
-#include "app.h"
-#include "charset.h"
-#include "file_kinds.h"
-#include "mbstring.h"
-#include "paths.h"
-#include "res_string.h"
-#include "system_services.h"
-#include "tool_registration.h"
-#include "user_setup.h"
+#include "app/app.h"
+#include "foundation/charset.h"
+#include "foundation/file_kinds.h"
+#include "foundation/mbstring.h"
+#include "foundation/paths.h"
+#include "foundation/res_string.h"
+#include "foundation/system_services.h"
+#include "app/tool_registration.h"
+#include "app/user_setup.h"
 #include "platform/module_files/module_files.h"
 #include "platform/registry/registry.h"
 #include "platform/xml/first_attribute.h"
-#include "vfile.h"
-#include "folder_name_memo.h"
+#include "foundation/vfile.h"
+#include "foundation/folder_name_memo.h"
 
 namespace cv {
 

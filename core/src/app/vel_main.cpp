@@ -8,11 +8,11 @@
 #include <cstring>
 #include <string>
 
-#include "app.h"
-#include "grid_engine.h"
+#include "app/app.h"
+#include "rasters/grid_engine.h"
 #include "platform/clr_host/clr_host.h"
 #include "platform/resources/resources.h"
-#include "system_services.h"
+#include "foundation/system_services.h"
 
 namespace cv {
 

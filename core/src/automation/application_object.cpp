@@ -6,18 +6,18 @@
 #include <cstring>
 
 #include "automation/automation_layer.h"
-#include "charset.h"
-#include "error_stack.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "memory_handle.h"
-#include "name_binding.h"
 #include "platform/framework/framework_app.h"
 #include "platform/module_files/module_files.h"
-#include "res_string.h"
-#include "tool_windows.h"
-#include "value.h"
-#include "expression.h"
+#include "foundation/res_string.h"
+#include "windows/tool_windows/tool_windows.h"
+#include "foundation/value.h"
+#include "language/expressions/expression.h"
 
 namespace cv {
 

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "automation/automation_layer.h"
-#include "charset.h"
-#include "status_bar.h"
+#include "foundation/charset.h"
+#include "windows/tool_windows/status_bar.h"
 
 namespace cv {
 

@@ -6,16 +6,16 @@
 // menu items and buttons that other applications serve (Calling DDE, Calling OLE).
 #include <string>
 
-#include "app.h"
+#include "app/app.h"
 #include "automation/automation_layer.h"
 #include "automation/dde/dde_layer.h"
 #include "automation/ole/ole_layer.h"
-#include "command_info.h"
-#include "desktop_session.h"
-#include "programs.h"
-#include "status_bar.h"
-#include "tool_windows.h"
-#include "window_registry.h"
+#include "statements/command_info/command_info.h"
+#include "app/desktop_session.h"
+#include "language/programs/programs.h"
+#include "windows/tool_windows/status_bar.h"
+#include "windows/tool_windows/tool_windows.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

@@ -8,7 +8,7 @@
 
 #include "automation/automation_object.h"
 #include "platform/session_bus/session_bus_abi.h"
-#include "map_window.h"
+#include "windows/map/map_window.h"
 
 namespace cv {
 

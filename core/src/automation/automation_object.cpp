@@ -1,7 +1,7 @@
 // The object base: references, the census, and the outcome of calls.
 #include "automation/automation_object.h"
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 
 namespace cv {
 

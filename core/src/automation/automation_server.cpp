@@ -15,15 +15,15 @@
 #include <set>
 #include <vector>
 
-#include "app.h"
+#include "app/app.h"
 #include "automation/automation_layer.h"
-#include "charset.h"
-#include "error_stack.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 #include "platform/bus/session_bus.h"
 #include "platform/framework/framework_app.h"
 #include "platform/module_files/module_files.h"
-#include "res_string.h"
+#include "foundation/res_string.h"
 
 namespace cv {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "automation/automation_object.h"
-#include "mbstring.h"
+#include "foundation/mbstring.h"
 
 namespace cv {
 

@@ -18,19 +18,19 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
+#include "app/app.h"
 #include "automation/automation_layer.h"
-#include "button_images.h"
-#include "charset.h"
-#include "error_stack.h"
+#include "menus/button_images.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 #include "platform/framework/framework.h"
 #include "platform/image_files/image_files.h"
 #include "platform/module_files/module_files.h"
 #include "platform/resources/resources.h"
-#include "res_string.h"
-#include "shell_integration.h"
-#include "xml_text.h"
+#include "foundation/res_string.h"
+#include "settings/shell_integration.h"
+#include "foundation/xml_text.h"
 
 namespace cv {
 

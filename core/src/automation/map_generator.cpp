@@ -11,17 +11,17 @@
 #include <cstring>
 
 #include "automation/automation_layer.h"
-#include "charset.h"
-#include "coordsys.h"
-#include "error_stack.h"
+#include "foundation/charset.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/map_window.h"
+#include "foundation/mbstring.h"
+#include "foundation/message_box.h"
+#include "queries/queries.h"
+#include "output/window_export.h"
+#include "windows/registry/window_registry.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "map_window.h"
-#include "mbstring.h"
-#include "message_box.h"
-#include "queries.h"
-#include "window_export.h"
-#include "window_registry.h"
 
 namespace cv {
 

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "automation/automation_layer.h"
-#include "command_info.h"
-#include "deferred_statements.h"
-#include "error_stack.h"
+#include "statements/command_info/command_info.h"
+#include "tables/deferred_statements.h"
+#include "foundation/error_stack.h"
 #include "language/programs/program_internal.h"
-#include "mbstring.h"
-#include "programs.h"
-#include "progress_meter.h"
-#include "value.h"
+#include "foundation/mbstring.h"
+#include "language/programs/programs.h"
+#include "dialogs/progress_meter.h"
+#include "foundation/value.h"
 
 namespace cv {
 

@@ -8,11 +8,11 @@
 
 #include "automation/automation_layer.h"
 #include "automation/table_objects.h"
-#include "charset.h"
-#include "error_stack.h"
-#include "mbstring.h"
-#include "programs.h"
-#include "value.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "language/programs/programs.h"
+#include "foundation/value.h"
 
 namespace cv {
 

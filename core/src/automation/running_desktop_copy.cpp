@@ -16,14 +16,14 @@
 #include <vector>
 
 #include "automation/automation_layer.h"
-#include "charset.h"
-#include "deferred_statements.h"
-#include "error_stack.h"
+#include "foundation/charset.h"
+#include "tables/deferred_statements.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 #include "platform/bus/session_bus.h"
 #include "platform/framework/fw_display.h"
-#include "res_string.h"
-#include "startup_documents.h"
+#include "foundation/res_string.h"
+#include "app/startup_documents.h"
 
 namespace cv {
 

@@ -5,11 +5,11 @@
 
 #include "automation/automation_layer.h"
 #include "automation/table_objects.h"
-#include "charset.h"
-#include "error_stack.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
+#include "tables/open_tables.h"
+#include "tables/table_record.h"
 #include "foundation/message_ids.h"
-#include "open_tables.h"
-#include "table_record.h"
 
 namespace cv {
 

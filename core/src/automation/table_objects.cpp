@@ -6,11 +6,11 @@
 
 #include "automation/automation_layer.h"
 #include "automation/table_objects.h"
-#include "charset.h"
-#include "error_stack.h"
-#include "open_tables.h"
-#include "row_fetch.h"
-#include "table_record.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
+#include "tables/open_tables.h"
+#include "tables/rows/row_fetch.h"
+#include "tables/table_record.h"
 
 namespace cv {
 

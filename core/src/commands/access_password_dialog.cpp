@@ -3,22 +3,22 @@
 // password the database refuses shows message 4003 and the dialog stays open for another;
 // a database that cannot be probed shows why and the dialog stays open too. The typed
 // password is taken out of the control at once and its copies are wiped.
-#include "access_password_dialog.h"
+#include "commands/access_password_dialog.h"
 
 #include <string.h>  // explicit_bzero
 #include <sys/stat.h>
 
 #include <cstring>
 
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "dialogs/help.h"
+#include "foundation/message_box.h"
+#include "foundation/paths.h"
+#include "foundation/res_string.h"
+#include "foundation/vfile.h"
 #include "foundation/message_ids.h"
-#include "help.h"
-#include "message_box.h"
-#include "paths.h"
-#include "res_string.h"
-#include "vfile.h"
 #include "tables/access_tables.h"
 
 namespace cv {

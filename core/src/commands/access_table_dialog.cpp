@@ -1,14 +1,14 @@
 // The Access table chooser (dialog 7250): control 4 shows the database's file name, list 5
 // its ordinary tables (the system, hidden and linked ones are not listed), the first one
 // chosen; OK takes the chosen table, Cancel takes none.
-#include "access_table_dialog.h"
+#include "commands/access_table_dialog.h"
 
 #include <cstring>
 #include <vector>
 
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "mbstring.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/mbstring.h"
 #include "tables/access_tables.h"
 
 namespace cv {

@@ -7,20 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "dialog_runner.h"
-#include "error_stack.h"
-#include "field_list_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "commands/field_list_controls.h"
+#include "dialogs/help.h"
+#include "foundation/message_box.h"
 #include "foundation/message_ids.h"
-#include "help.h"
-#include "message_box.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"
-#include "progress_meter.h"
-#include "res_string.h"
-#include "structure_dialog.h"
-#include "structure_statements.h"
-#include "value.h"
+#include "dialogs/progress_meter.h"
+#include "foundation/res_string.h"
+#include "commands/structure_dialog.h"
+#include "tables/structure/structure_statements.h"
+#include "foundation/value.h"
 
 namespace cv {
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "column_statistics.h"
-#include "column_statistics_command.h"
+#include "tables/structure/column_statistics.h"
+#include "commands/column_statistics_command.h"
 #include "commands/commands_internal.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
-#include "help.h"
-#include "open_tables.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "dialogs/help.h"
+#include "tables/open_tables.h"
 #include "platform/framework/framework_app.h"
 
 namespace cv {

@@ -4,24 +4,24 @@
 // each open their picker (shown only when the table holds that kind of object). OK on an
 // editable layer writes the styles below "\DefaultStyles" of the table's metadata and the
 // table's definition file; a layer that is not editable keeps its table as it was.
-#include "default_styles_dialog.h"
+#include "commands/default_styles_dialog.h"
 
 #include <cstdio>
 
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "dialogs/help.h"
+#include "windows/map/layer_styles.h"
+#include "tables/rows/object_store.h"
+#include "tables/open_tables.h"
+#include "foundation/res_string.h"
+#include "render/style_clause.h"
+#include "dialogs/styles/style_dialogs.h"
+#include "tables/definition/table_definition.h"
+#include "tables/metadata/table_metadata.h"
+#include "tables/table_record.h"
 #include "foundation/message_ids.h"
-#include "help.h"
-#include "layer_styles.h"
-#include "object_store.h"
-#include "open_tables.h"
-#include "res_string.h"
-#include "style_clause.h"
-#include "style_dialogs.h"
-#include "table_definition.h"
-#include "table_metadata.h"
-#include "table_record.h"
 
 namespace cv {
 

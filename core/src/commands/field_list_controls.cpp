@@ -4,22 +4,22 @@
 // Width and decimals are kept in range while the user types: a value out of range is
 // told (3092, 3093) and replaced by the largest allowed, and the type combo clamps both
 // when the type changes, so an entry never holds a size its type cannot have.
-#include "field_list_controls.h"
+#include "commands/field_list_controls.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "check_list.h"
-#include "error_stack.h"
+#include "dialogs/controls/check_list.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "foundation/message_box.h"
+#include "tables/open_tables.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "message_box.h"
-#include "open_tables.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
-#include "res_string.h"
-#include "value.h"
+#include "foundation/res_string.h"
+#include "foundation/value.h"
 
 namespace cv {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/framework/framework_app.h"
-#include "structure_statements.h"
+#include "tables/structure/structure_statements.h"
 
 namespace cv {
 

@@ -2,32 +2,32 @@
 // statement per chosen file. A table that opened is shown as the view choice says and put
 // at the top of the recent files; a file that fails to open is reported by its statement
 // and the next file is still opened.
-#include "file_open_command.h"
+#include "commands/file_open_command.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "browser_window.h"
-#include "default_directories.h"
-#include "error_stack.h"
-#include "file_dialogs.h"
-#include "file_kinds.h"
+#include "windows/browser/browser_window.h"
+#include "settings/default_directories.h"
+#include "foundation/error_stack.h"
+#include "dialogs/file_dialogs.h"
+#include "foundation/file_kinds.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/map_window.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "tables/open_tables.h"
+#include "settings/preferences.h"
+#include "commands/register_table_dialogs.h"
+#include "webservices/dialogs/service_login.h"
+#include "foundation/res_string.h"
+#include "servers/server_layer.h"
+#include "language/statements/statement_files.h"
+#include "tables/table_hooks.h"
+#include "tables/table_record.h"
+#include "tables/table_versions.h"
+#include "windows/registry/window_registry.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "map_window.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "open_tables.h"
-#include "preferences.h"
-#include "register_table_dialogs.h"
-#include "service_login.h"
-#include "res_string.h"
-#include "server_layer.h"
-#include "statement_files.h"
-#include "table_hooks.h"
-#include "table_record.h"
-#include "table_versions.h"
-#include "window_registry.h"
 
 namespace cv {
 

@@ -8,23 +8,23 @@
 // text typed there is the expression), Relative Path (106), opens on labels, objects or
 // both (radios 107-109), save as the table's defaults (110), in use (111), the note shown
 // instead of an empty list (1006), OK, Cancel and Help (9).
-#include "hotlink_options_dialog.h"
+#include "commands/hotlink_options_dialog.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "dialog_controls.h"
-#include "layer_hotlink_list.h"
-#include "dialog_runner.h"
-#include "help.h"
-#include "list_pair_chooser.h"
-#include "mbstring.h"
-#include "res_string.h"
-#include "table_metadata.h"
-#include "table_record.h"
-#include "value.h"
+#include "dialogs/dialog_controls.h"
+#include "windows/map/layer_hotlink_list.h"
+#include "dialogs/dialog_runner.h"
+#include "dialogs/help.h"
+#include "windows/dialog_helpers/list_pair_chooser.h"
+#include "foundation/mbstring.h"
+#include "foundation/res_string.h"
+#include "tables/metadata/table_metadata.h"
+#include "tables/table_record.h"
+#include "foundation/value.h"
 
 namespace cv {
 

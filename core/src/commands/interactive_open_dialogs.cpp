@@ -2,16 +2,16 @@
 // the user may change (template 2515: edit 4 the name, static 3 the question), and a file
 // that is missing may be found elsewhere through the Open dialog. Cancelling either leaves
 // the table unopened.
-#include "interactive_open_dialogs.h"
+#include "commands/interactive_open_dialogs.h"
 
 #include <cstring>
 
-#include "dialog_runner.h"
-#include "file_dialogs.h"
-#include "file_kinds.h"
-#include "mbstring.h"
-#include "res_string.h"
-#include "table_hooks.h"
+#include "dialogs/dialog_runner.h"
+#include "dialogs/file_dialogs.h"
+#include "foundation/file_kinds.h"
+#include "foundation/mbstring.h"
+#include "foundation/res_string.h"
+#include "tables/table_hooks.h"
 
 namespace cv {
 

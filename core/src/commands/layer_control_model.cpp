@@ -2,28 +2,28 @@
 // dialog changes freely, and the statements that turn their differences from the window's
 // layers into the window's new state. Every clause is compared with the window's layer and
 // left out when equal, so a dialog accepted without changes runs nothing at all.
-#include "layer_control.h"
+#include "commands/layer_control.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "default_theme.h"
-#include "error_stack.h"
+#include "themes/default_theme.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/label_settings.h"
+#include "windows/map/layer_styles.h"
+#include "tables/open_tables.h"
+#include "settings/preferences.h"
+#include "rasters/raster_tables.h"
+#include "foundation/res_string.h"
+#include "render/style_clause.h"
+#include "tables/table_versions.h"
+#include "themes/theme_dialogs.h"
+#include "themes/theme_record.h"
+#include "themes/theme_statement_writer.h"
+#include "foundation/units.h"
+#include "windows/registry/window_registry.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "label_settings.h"
-#include "layer_styles.h"
-#include "open_tables.h"
-#include "preferences.h"
-#include "raster_tables.h"
-#include "res_string.h"
-#include "style_clause.h"
-#include "table_versions.h"
-#include "theme_dialogs.h"
-#include "theme_record.h"
-#include "theme_statement_writer.h"
-#include "units.h"
-#include "window_registry.h"
 
 namespace cv {
 

@@ -4,26 +4,26 @@
 // centroids and transparency, and an image layer's own display settings, set in the image
 // adjustment window over this dialog. OK puts the copy into the working layer; Cancel
 // leaves it.
-#include "layer_display_dialog.h"
+#include "commands/layer_display_dialog.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "dialog_runner.h"
-#include "error_stack.h"
-#include "help.h"
-#include "image_adjustment_window.h"
-#include "open_tables.h"
-#include "raster_images.h"
-#include "raster_tables.h"
-#include "res_string.h"
-#include "style_dialogs.h"
-#include "text_style_dialog.h"
-#include "table_versions.h"
-#include "units.h"
-#include "wms_tables.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "dialogs/help.h"
+#include "rasters/image_adjustment_window.h"
+#include "tables/open_tables.h"
+#include "rasters/raster_images.h"
+#include "rasters/raster_tables.h"
+#include "foundation/res_string.h"
+#include "dialogs/styles/style_dialogs.h"
+#include "dialogs/styles/text_style_dialog.h"
+#include "tables/table_versions.h"
+#include "foundation/units.h"
+#include "webservices/wms/wms_tables.h"
 
 namespace cv {
 

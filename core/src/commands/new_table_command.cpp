@@ -4,7 +4,7 @@
 // indexes), and the view. The new file heads the recent files. A table of a database
 // server (the save dialog's last type) is made empty in the working folder and copied to
 // the server as Save Copy As copies one; the linked copy is then shown as chosen.
-#include "new_table_command.h"
+#include "commands/new_table_command.h"
 
 #include <unistd.h>
 
@@ -13,26 +13,26 @@
 #include <string>
 #include <vector>
 
-#include "browser_window.h"
-#include "default_directories.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
-#include "file_dialogs.h"
-#include "file_kinds.h"
+#include "windows/browser/browser_window.h"
+#include "settings/default_directories.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "dialogs/file_dialogs.h"
+#include "foundation/file_kinds.h"
+#include "dialogs/help.h"
+#include "language/interpreter/interpreter.h"
+#include "tables/open_tables.h"
+#include "settings/preferences.h"
+#include "foundation/res_string.h"
+#include "language/statements/statement_files.h"
+#include "commands/structure_dialog.h"
+#include "tables/table_record.h"
+#include "tables/table_versions.h"
+#include "language/lexer/token.h"
+#include "windows/registry/window_registry.h"
 #include "foundation/message_ids.h"
-#include "help.h"
-#include "interpreter.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "preferences.h"
-#include "res_string.h"
-#include "save_copy_commands.h"
-#include "statement_files.h"
-#include "structure_dialog.h"
-#include "table_record.h"
-#include "table_versions.h"
-#include "token.h"
-#include "window_registry.h"
+#include "foundation/paths.h"
+#include "commands/save_copy_commands.h"
 
 namespace cv {
 

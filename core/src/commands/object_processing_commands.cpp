@@ -8,7 +8,7 @@
 //
 // The checks before any dialog read the objects of the selected rows, so that a command
 // that cannot work stops with the reason instead of opening dialogs for nothing.
-#include "object_processing_commands.h"
+#include "commands/object_processing_commands.h"
 
 #include <cerrno>
 #include <cmath>
@@ -19,30 +19,30 @@
 #include <vector>
 
 #include "commands/commands_internal.h"
-#include "clause_parsers.h"
-#include "coordsys.h"
-#include "data_aggregation_dialog.h"
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
+#include "language/clauses/clause_parsers.h"
+#include "coordsys/coordsys.h"
+#include "objects/data_aggregation_dialog.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "dialogs/help.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/map_tools.h"
+#include "windows/map/map_window.h"
+#include "commands/new_table_command.h"
+#include "objects/object_operations.h"
+#include "objects/object_processing.h"
+#include "objects/object_record.h"
+#include "tables/open_tables.h"
+#include "foundation/res_string.h"
+#include "tables/edits/row_edit.h"
+#include "tables/rows/row_fetch.h"
+#include "tables/row_id_list.h"
+#include "language/statements/statement_files.h"
+#include "tables/table_versions.h"
+#include "dialogs/unit_fields.h"
+#include "windows/registry/window_registry.h"
 #include "foundation/message_ids.h"
-#include "help.h"
-#include "interpreter.h"
-#include "map_tools.h"
-#include "map_window.h"
-#include "new_table_command.h"
-#include "object_operations.h"
-#include "object_processing.h"
-#include "object_record.h"
-#include "open_tables.h"
-#include "res_string.h"
-#include "row_edit.h"
-#include "row_fetch.h"
-#include "row_id_list.h"
-#include "statement_files.h"
-#include "table_versions.h"
-#include "unit_fields.h"
-#include "window_registry.h"
 
 namespace cv {
 

@@ -1,15 +1,15 @@
 // The Pack Table dialog (template 3730): combo 4 the table, option buttons 5 data only, 6
 // objects only, 7 both. A table without objects can only have its data packed.
-#include "pack_table_command.h"
+#include "commands/pack_table_command.h"
 
-#include "dialog_runner.h"
-#include "help.h"
-#include "interpreter.h"
-#include "open_tables.h"
-#include "statement_files.h"
-#include "table_hooks.h"
-#include "table_record.h"
-#include "table_versions.h"
+#include "dialogs/dialog_runner.h"
+#include "dialogs/help.h"
+#include "language/interpreter/interpreter.h"
+#include "tables/open_tables.h"
+#include "language/statements/statement_files.h"
+#include "tables/table_hooks.h"
+#include "tables/table_record.h"
+#include "tables/table_versions.h"
 
 namespace cv {
 

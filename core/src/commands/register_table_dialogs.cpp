@@ -5,7 +5,7 @@
 // Access databases the table chooser, 7250),
 // then the Register Table statement of those choices, run as typed. An image needs no
 // choices: its .TAB is written from its own georeference.
-#include "register_table_dialogs.h"
+#include "commands/register_table_dialogs.h"
 
 #include <unistd.h>
 
@@ -13,29 +13,29 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "charset.h"
-#include "clause_parsers.h"
-#include "coordsys.h"
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
-#include "file_dialogs.h"
-#include "file_kinds.h"
+#include "foundation/charset.h"
+#include "language/clauses/clause_parsers.h"
+#include "coordsys/coordsys.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "dialogs/file_dialogs.h"
+#include "foundation/file_kinds.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/mbstring.h"
+#include "foundation/message_box.h"
+#include "foundation/paths.h"
+#include "rasters/raster_tables.h"
+#include "foundation/res_string.h"
+#include "interchange/shapefile_tables.h"
+#include "language/statements/statement_files.h"
+#include "tables/structure/structure_statements.h"
+#include "foundation/vfile.h"
+#include "commands/worksheet_range_dialogs.h"
+#include "commands/access_table_dialog.h"
+#include "commands/access_password_dialog.h"
+#include "webservices/dialogs/service_login.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "mbstring.h"
-#include "message_box.h"
-#include "paths.h"
-#include "raster_tables.h"
-#include "res_string.h"
-#include "shapefile_tables.h"
-#include "statement_files.h"
-#include "structure_statements.h"
-#include "vfile.h"
-#include "worksheet_range_dialogs.h"
-#include "access_table_dialog.h"
-#include "access_password_dialog.h"
-#include "service_login.h"
 
 namespace cv {
 

@@ -1,26 +1,26 @@
 // Save Copy As: the table chosen (template 2550), the file and its kind from the save
 // dialog, then one Commit Table ... As statement. The saved file heads the recent files.
-#include "save_copy_commands.h"
+#include "commands/save_copy_commands.h"
 
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <vector>
 
-#include "default_directories.h"
-#include "error_stack.h"
-#include "file_dialogs.h"
-#include "file_kinds.h"
+#include "settings/default_directories.h"
+#include "foundation/error_stack.h"
+#include "dialogs/file_dialogs.h"
+#include "foundation/file_kinds.h"
+#include "language/interpreter/interpreter.h"
+#include "tables/open_tables.h"
+#include "settings/preferences.h"
+#include "foundation/res_string.h"
+#include "language/statements/statement_files.h"
+#include "tables/structure/structure_statements.h"
+#include "commands/table_chooser.h"
+#include "tables/table_record.h"
+#include "tables/table_versions.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "open_tables.h"
-#include "preferences.h"
-#include "res_string.h"
-#include "statement_files.h"
-#include "structure_statements.h"
-#include "table_chooser.h"
-#include "table_record.h"
-#include "table_versions.h"
 
 namespace cv {
 

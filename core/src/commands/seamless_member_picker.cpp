@@ -8,23 +8,23 @@
 #include <string>
 #include <vector>
 
-#include "builtin_table.h"
+#include "language/builtins/builtin_table.h"
 #include "commands/commands_internal.h"
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
-#include "find_engine.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "find/find_engine.h"
+#include "dialogs/help.h"
+#include "foundation/mbstring.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
 #include "foundation/message_ids.h"
-#include "help.h"
-#include "mbstring.h"
-#include "open_tables.h"
-#include "paths.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
-#include "res_string.h"
-#include "seamless_tables.h"
-#include "value_slot.h"
-#include "vfile.h"
+#include "foundation/res_string.h"
+#include "tables/seamless_tables.h"
+#include "foundation/value_slot.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

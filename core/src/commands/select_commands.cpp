@@ -1,29 +1,29 @@
 // The Select dialog (template 3500) and the Append Rows dialog (template 2620). Both compose
 // a statement from the choices and run it as typed, so it is echoed and recorded. The Select
 // dialog remembers its last choices for the next use.
-#include "select_commands.h"
+#include "commands/select_commands.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
-#include "browser_window.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
+#include "windows/browser/browser_window.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "dialogs/help.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/dialog_helpers/list_pair_chooser.h"
+#include "windows/map/map_window.h"
+#include "foundation/mbstring.h"
+#include "dialogs/table_lists.h"
+#include "tables/open_tables.h"
+#include "foundation/res_string.h"
+#include "language/statements/statement_files.h"
+#include "tables/table_record.h"
+#include "tables/table_versions.h"
+#include "language/lexer/token.h"
+#include "windows/registry/window_registry.h"
 #include "foundation/message_ids.h"
-#include "help.h"
-#include "interpreter.h"
-#include "list_pair_chooser.h"
-#include "map_window.h"
-#include "mbstring.h"
-#include "table_lists.h"
-#include "open_tables.h"
-#include "res_string.h"
-#include "statement_files.h"
-#include "table_record.h"
-#include "table_versions.h"
-#include "token.h"
-#include "window_registry.h"
 
 namespace cv {
 

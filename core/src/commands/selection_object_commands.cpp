@@ -2,20 +2,20 @@
 // the front map's editable layer (or of the front layout) are read one by one, changed,
 // and stored back into their rows inside one table operation, so that one Undo takes the
 // whole change back and the windows redraw the rows as after any other edit.
-#include "selection_object_commands.h"
+#include "commands/selection_object_commands.h"
 
-#include "edit_store.h"
-#include "error_stack.h"
+#include "tables/edits/edit_store.h"
+#include "foundation/error_stack.h"
+#include "windows/layout/layout_window.h"
+#include "windows/map/map_window.h"
+#include "objects/object_processing.h"
+#include "objects/object_record.h"
+#include "tables/edits/row_edit.h"
+#include "tables/rows/row_fetch.h"
+#include "tables/row_id_list.h"
+#include "language/statements/statement_files.h"
+#include "windows/registry/window_registry.h"
 #include "foundation/message_ids.h"
-#include "layout_window.h"
-#include "map_window.h"
-#include "object_processing.h"
-#include "object_record.h"
-#include "row_edit.h"
-#include "row_fetch.h"
-#include "row_id_list.h"
-#include "statement_files.h"
-#include "window_registry.h"
 
 namespace cv {
 

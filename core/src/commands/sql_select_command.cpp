@@ -2,24 +2,24 @@
 // adds a table to the tables field, the columns picker (11) inserts a column of the named
 // tables into the field last typed into; Clear (17) starts again. The composed statement
 // runs as typed; its result is browsed when asked (15). The fields are remembered.
-#include "sql_select_command.h"
+#include "commands/sql_select_command.h"
 
 #include <vector>
 
-#include "browser_window.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
+#include "windows/browser/browser_window.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "dialogs/help.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/layer_styles.h"
+#include "foundation/mbstring.h"
+#include "tables/open_tables.h"
+#include "foundation/res_string.h"
+#include "language/statements/statement_files.h"
+#include "dialogs/table_lists.h"
+#include "tables/table_record.h"
+#include "tables/table_versions.h"
 #include "foundation/message_ids.h"
-#include "help.h"
-#include "interpreter.h"
-#include "layer_styles.h"
-#include "mbstring.h"
-#include "open_tables.h"
-#include "res_string.h"
-#include "statement_files.h"
-#include "table_lists.h"
-#include "table_record.h"
-#include "table_versions.h"
 
 namespace cv {
 

@@ -3,10 +3,10 @@
 // Structure, 405 Update Column. Each runs its dialog on the headless framework; the
 // other ids go on to whoever handled them before.
 #include "commands/commands_internal.h"
-#include "column_statistics_command.h"
-#include "statement_files.h"
-#include "structure_dialog.h"
-#include "update_column_dialog.h"
+#include "commands/column_statistics_command.h"
+#include "language/statements/statement_files.h"
+#include "commands/structure_dialog.h"
+#include "commands/update_column_dialog.h"
 
 namespace cv {
 

@@ -3,26 +3,26 @@
 // set go into the current drawing styles and into each selected object of that kind.
 // Objects keep the attributes the user did not touch, so two lines of one colour and
 // different widths both take a new colour and keep their widths.
-#include "style_commands.h"
+#include "commands/style_commands.h"
 
 #include <cstring>
 #include <vector>
 
-#include "browser_window.h"
-#include "error_stack.h"
+#include "windows/browser/browser_window.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "objects/object_processing.h"
+#include "objects/object_record.h"
+#include "tables/open_tables.h"
+#include "tables/edits/row_edit.h"
+#include "tables/rows/row_fetch.h"
+#include "tables/row_id_list.h"
+#include "language/statements/statement_files.h"
+#include "dialogs/styles/style_dialogs.h"
+#include "tables/table_record.h"
+#include "dialogs/styles/text_style_dialog.h"
+#include "windows/registry/window_registry.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "object_processing.h"
-#include "object_record.h"
-#include "open_tables.h"
-#include "row_edit.h"
-#include "row_fetch.h"
-#include "row_id_list.h"
-#include "statement_files.h"
-#include "style_dialogs.h"
-#include "table_record.h"
-#include "text_style_dialog.h"
-#include "window_registry.h"
 
 namespace cv {
 

@@ -1,25 +1,25 @@
 // The table chooser (two lists: available 3, chosen 8; Add 4, Add All 5, Remove 6, Remove
 // All 7) and the command that maps the tables it returns. The result is a string of its
 // own size: aliases of any length, as many as are open, never overrun a caller's buffer.
-#include "table_chooser.h"
+#include "commands/table_chooser.h"
 
 #include <cstdio>
 #include <vector>
 
-#include "default_theme.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
+#include "themes/default_theme.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "dialogs/help.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/map_window.h"
+#include "tables/open_tables.h"
+#include "settings/preferences.h"
+#include "queries/queries.h"
+#include "foundation/res_string.h"
+#include "language/statements/statement_files.h"
+#include "dialogs/table_lists.h"
+#include "tables/table_record.h"
 #include "foundation/message_ids.h"
-#include "help.h"
-#include "interpreter.h"
-#include "map_window.h"
-#include "open_tables.h"
-#include "preferences.h"
-#include "queries.h"
-#include "res_string.h"
-#include "statement_files.h"
-#include "table_lists.h"
-#include "table_record.h"
 #include "commands/commands_internal.h"
 
 namespace cv {

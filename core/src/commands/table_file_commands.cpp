@@ -1,26 +1,26 @@
 // Close, save, revert, delete and rename tables: the chooser of the tables each command
 // applies to, then the statement of each. Revert and Delete ask first, Rename asks each
 // table's new file; the recent files follow a save, a confirmed delete and a rename.
-#include "table_file_commands.h"
+#include "commands/table_file_commands.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
-#include "file_dialogs.h"
-#include "file_kinds.h"
+#include "foundation/error_stack.h"
+#include "dialogs/file_dialogs.h"
+#include "foundation/file_kinds.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/message_box.h"
+#include "tables/open_tables.h"
+#include "settings/preferences.h"
+#include "foundation/res_string.h"
+#include "language/statements/statement_files.h"
+#include "commands/table_chooser.h"
+#include "tables/table_hooks.h"
+#include "tables/table_record.h"
+#include "tables/table_versions.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "message_box.h"
-#include "open_tables.h"
-#include "preferences.h"
-#include "res_string.h"
-#include "statement_files.h"
-#include "table_chooser.h"
-#include "table_hooks.h"
-#include "table_record.h"
-#include "table_versions.h"
 
 namespace cv {
 

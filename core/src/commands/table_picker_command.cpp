@@ -1,9 +1,9 @@
 // Tools > Pick Table (1738): shows the open tables in the table list dialog. The dialog
 // only informs; it changes nothing.
-#include "table_picker_command.h"
+#include "commands/table_picker_command.h"
 
-#include "statement_files.h"
-#include "table_lists.h"
+#include "language/statements/statement_files.h"
+#include "dialogs/table_lists.h"
 
 namespace cv {
 

@@ -4,15 +4,15 @@
 #include <algorithm>
 #include <string>
 
-#include "dialog_controls.h"
-#include "dialog_runner.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "dialogs/help.h"
+#include "foundation/message_box.h"
 #include "foundation/message_ids.h"
-#include "help.h"
-#include "message_box.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"
-#include "res_string.h"
-#include "translator_tables.h"
+#include "foundation/res_string.h"
+#include "tables/formats/translator/translator_tables.h"
 
 namespace cv {
 

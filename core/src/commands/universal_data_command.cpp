@@ -2,27 +2,27 @@
 // Both only compose statements and run them as typed, so whatever they do can be replayed
 // as statements; the passwords of database data sets travel only in statements that are
 // not echoed.
-#include "universal_data_command.h"
+#include "commands/universal_data_command.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/mbstring.h"
+#include "foundation/message_box.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "foundation/res_string.h"
+#include "language/statements/statement_files.h"
+#include "commands/table_chooser.h"
+#include "tables/table_versions.h"
+#include "language/lexer/token.h"
+#include "tables/formats/translator/translator_tables.h"
+#include "foundation/vfile.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "mbstring.h"
-#include "message_box.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "res_string.h"
-#include "statement_files.h"
-#include "table_chooser.h"
-#include "table_versions.h"
-#include "token.h"
-#include "translator_tables.h"
-#include "vfile.h"
 
 namespace cv {
 

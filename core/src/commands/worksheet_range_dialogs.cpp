@@ -3,30 +3,30 @@
 // first row of them names the columns. The list offers each sheet whole, the file's named
 // ranges and, last, another range typed in the custom dialog, checked against the file
 // before it is taken. The answer is the Range and Titles of the Register Table statement.
-#include "worksheet_range_dialogs.h"
+#include "commands/worksheet_range_dialogs.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "app.h"
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
-#include "file_kinds.h"
+#include "app/app.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "dialogs/help.h"
+#include "foundation/mbstring.h"
+#include "foundation/message_box.h"
+#include "foundation/paths.h"
 #include "foundation/message_ids.h"
-#include "help.h"
-#include "mbstring.h"
-#include "message_box.h"
-#include "paths.h"
 #include "platform/framework/fw_dialogs.h"
-#include "res_string.h"
-#include "structure_dialog.h"
-#include "structure_statements.h"
-#include "table_record.h"
-#include "vfile.h"
-#include "worksheet.h"
-#include "worksheet_source.h"
+#include "foundation/res_string.h"
+#include "commands/structure_dialog.h"
+#include "tables/structure/structure_statements.h"
+#include "tables/table_record.h"
+#include "foundation/vfile.h"
+#include "tables/worksheet.h"
+#include "tables/worksheet_source.h"
 
 namespace cv {
 

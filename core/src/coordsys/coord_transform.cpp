@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "coordsys.h"
+#include "coordsys/coordsys.h"
 #include "coordsys/projection_internal.h"
-#include "numbers.h"
+#include "foundation/numbers.h"
 
 namespace cv {
 

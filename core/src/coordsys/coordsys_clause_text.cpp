@@ -15,18 +15,18 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "clause_parsers.h"
-#include "coordsys.h"
-#include "error_stack.h"
-#include "expression_text.h"
-#include "interpreter.h"
-#include "keywords.h"
-#include "locale_format.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "res_string.h"
-#include "token.h"
-#include "units.h"
+#include "language/clauses/clause_parsers.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression_text.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
+#include "foundation/locale_format.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "foundation/res_string.h"
+#include "language/lexer/token.h"
+#include "foundation/units.h"
 
 namespace cv {
 

@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "clause_parsers.h"
-#include "coordsys.h"
-#include "error_stack.h"
+#include "language/clauses/clause_parsers.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "foundation/units.h"
 #include "foundation/message_ids.h"
-#include "units.h"
 
 namespace cv {
 

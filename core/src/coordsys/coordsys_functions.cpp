@@ -7,13 +7,13 @@
 #include <cstring>
 #include <string>
 
-#include "builtin_table.h"
-#include "coordsys.h"
-#include "error_stack.h"
+#include "language/builtins/builtin_table.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "foundation/res_string.h"
+#include "foundation/units.h"
+#include "foundation/value.h"
 #include "foundation/message_ids.h"
-#include "res_string.h"
-#include "units.h"
-#include "value.h"
 
 namespace cv {
 

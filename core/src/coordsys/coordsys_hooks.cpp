@@ -4,9 +4,9 @@
 // datum conversion and the reader of the NTv2 grid list, the clause text the table
 // layer writes into table information and metadata and reads back from them, and the
 // Choose Projection and NonEarth bounds dialogs the projection picker runs.
-#include "app.h"
-#include "coordsys.h"
-#include "table_hooks.h"
+#include "install_hooks.h"
+#include "coordsys/coordsys.h"
+#include "tables/table_hooks.h"
 
 namespace cv {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "byte_order.h"
-#include "coordsys.h"
+#include "coordsys/coordsys.h"
 #include "coordsys/projection_internal.h"
 
 namespace cv {

@@ -4,13 +4,13 @@
 // language's settings statements (installed when the library loads).
 #include <cstring>
 
-#include "clause_parsers.h"
-#include "coordsys.h"
-#include "coordsys_hinted_lookup.h"
-#include "error_stack.h"
+#include "language/clauses/clause_parsers.h"
+#include "coordsys/coordsys.h"
+#include "coordsys/coordsys_hinted_lookup.h"
+#include "foundation/error_stack.h"
+#include "foundation/memory_handle.h"
+#include "language/statements/statement_files.h"
 #include "foundation/message_ids.h"
-#include "memory_handle.h"
-#include "statement_files.h"
 
 namespace cv {
 

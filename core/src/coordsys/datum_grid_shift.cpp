@@ -6,8 +6,8 @@
 // shifts the point wins. The start asks for the grids; they are looked for and loaded
 // when a datum shift first offers a point (most runs never shift a datum, and the search
 // visits every support folder), and released at exit.
-#include "coordsys.h"
-#include "datum_grid_loading.h"
+#include "coordsys/coordsys.h"
+#include "coordsys/datum_grid_loading.h"
 
 namespace cv {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "coordsys.h"
+#include "coordsys/coordsys.h"
 #include "coordsys/projection_internal.h"
 
 namespace cv {

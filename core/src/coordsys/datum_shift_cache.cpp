@@ -1,9 +1,9 @@
 // The datum shift cache (datum_shift_cache.h): a fixed ring of entries scanned in full.
-#include "datum_shift_cache.h"
+#include "coordsys/datum_shift_cache.h"
 
 #include <cstring>
 
-#include "memory_handle.h"
+#include "foundation/memory_handle.h"
 
 namespace cv {
 

@@ -2,7 +2,7 @@
 // on them and the recognisers that pick datum-shift grids by a datum's parameters.
 #include <cstring>
 
-#include "coordsys.h"
+#include "coordsys/coordsys.h"
 
 namespace cv {
 

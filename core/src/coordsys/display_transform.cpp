@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "display_transform.h"
+#include "coordsys/display_transform.h"
 #include "coordsys/projection_internal.h"
-#include "numbers.h"
+#include "foundation/numbers.h"
 
 namespace cv {
 

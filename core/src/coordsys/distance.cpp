@@ -3,7 +3,7 @@
 // extents, and the number of decimals worth showing near a point.
 #include <cmath>
 
-#include "coordsys.h"
+#include "coordsys/coordsys.h"
 #include "coordsys/projection_internal.h"
 
 namespace cv {

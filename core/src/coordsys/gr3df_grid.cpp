@@ -13,14 +13,14 @@
 #include <cstring>
 
 #include "byte_order.h"
-#include "coordsys.h"
-#include "error_stack.h"
-#include "file_kinds.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "paths.h"
-#include "vfile.h"
-#include "shift_inversion.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "foundation/paths.h"
+#include "foundation/vfile.h"
+#include "coordsys/shift_inversion.h"
 
 namespace cv {
 

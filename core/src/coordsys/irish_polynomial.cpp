@@ -5,8 +5,8 @@
 // back. Outside the window nothing is written and the parameters apply.
 #include <cmath>
 
-#include "coordsys.h"
-#include "shift_inversion.h"
+#include "coordsys/coordsys.h"
+#include "coordsys/shift_inversion.h"
 
 namespace cv {
 

@@ -13,10 +13,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "coordsys.h"
+#include "coordsys/coordsys.h"
 #include "coordsys/projection_internal.h"
-#include "numbers.h"
-#include "units.h"
+#include "foundation/numbers.h"
+#include "foundation/units.h"
 
 namespace cv {
 

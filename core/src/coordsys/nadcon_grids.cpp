@@ -14,13 +14,13 @@
 #include <cstring>
 
 #include "byte_order.h"
-#include "coordsys.h"
-#include "error_stack.h"
-#include "file_kinds.h"
-#include "memory_handle.h"
-#include "paths.h"
-#include "system_services.h"
-#include "vfile.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "foundation/memory_handle.h"
+#include "foundation/paths.h"
+#include "foundation/system_services.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

@@ -3,9 +3,9 @@
 // target datums, by built-in number (matched exactly) or by ellipsoid and translations
 // with tolerances. Entries that are disabled, name no file or whose grid does not load
 // stay in the list, never used.
-#include "coordsys.h"
+#include "coordsys/coordsys.h"
 #include "platform/xml/ntinfo_list.h"
-#include "vfile.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

@@ -8,11 +8,11 @@
 //
 // Zoom Entire over layers drawn in another system and the object functions that report
 // bounds in the session's system (ObjectGeography, MBR) both measure this way.
-#include "object_extent.h"
+#include "coordsys/object_extent.h"
 
 #include <cmath>
 
-#include "object_record.h"
+#include "objects/object_record.h"
 
 namespace cv {
 

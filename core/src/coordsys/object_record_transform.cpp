@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "coordsys.h"
+#include "coordsys/coordsys.h"
 #include "coordsys/projection_internal.h"
-#include "object_extent.h"
-#include "object_record.h"
+#include "coordsys/object_extent.h"
+#include "objects/object_record.h"
 
 namespace cv {
 

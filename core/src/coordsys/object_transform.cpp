@@ -1,7 +1,7 @@
 // Object transformation between coordinate systems, over the coordinates of an object:
 // point arrays (nodes, points, end points) and rectangles (bounds, ellipse and text
 // boxes). The object record's own walk calls these with the slots of one direction.
-#include "coordsys.h"
+#include "coordsys/coordsys.h"
 
 namespace cv {
 

@@ -16,15 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "error_stack.h"
-#include "file_kinds.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "foundation/mbstring.h"
+#include "foundation/paths.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "paths.h"
 #include "platform/framework/framework.h"
-#include "res_string.h"
-#include "vfile.h"
+#include "foundation/res_string.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

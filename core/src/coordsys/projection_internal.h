@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "coordsys.h"
+#include "coordsys/coordsys.h"
 
 namespace cv {
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "error_stack.h"
-#include "mbstring.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
 #include "platform/framework/framework.h"
-#include "res_string.h"
-#include "units.h"
+#include "foundation/res_string.h"
+#include "foundation/units.h"
 
 namespace cv {
 

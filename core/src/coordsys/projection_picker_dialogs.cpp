@@ -5,14 +5,14 @@
 // other dialog, and with no answer they are cancelled.
 #include <string>
 
-#include "coordsys.h"
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "dialogs/help.h"
 #include "foundation/message_ids.h"
-#include "help.h"
 #include "platform/framework/framework.h"
-#include "unit_fields.h"
+#include "dialogs/unit_fields.h"
 
 namespace cv {
 

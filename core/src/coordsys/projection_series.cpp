@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "coordsys/projection_internal.h"
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 
 namespace cv {

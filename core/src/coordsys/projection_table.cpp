@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "coordsys.h"
+#include "coordsys/coordsys.h"
 #include "coordsys/projection_internal.h"
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 
 namespace cv {

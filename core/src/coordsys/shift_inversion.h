@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "coordsys.h"
+#include "coordsys/coordsys.h"
 
 namespace cv {
 

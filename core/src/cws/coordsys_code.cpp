@@ -2,14 +2,14 @@
 // (its number, or 9999, the ellipsoid and the eight numbers of a custom datum) or the
 // NonEarth units, the projection's units and parameters, the affine units and the six
 // coefficients, then the bounds.
-#include "coordsys_code.h"
+#include "cws/coordsys_code.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
-#include "coordsys.h"
+#include "coordsys/coordsys.h"
 #include "rect.h"
 
 namespace cv {

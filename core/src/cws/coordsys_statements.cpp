@@ -1,17 +1,17 @@
 // Create Map For and Drop Map statements composed from a table name and a system.
-#include "coordsys_statements.h"
+#include "cws/coordsys_statements.h"
 
 #include <cctype>
 #include <cstdio>
 #include <string>
 
-#include "coordsys.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
+#include "foundation/res_string.h"
+#include "language/lexer/token.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "keywords.h"
-#include "res_string.h"
-#include "token.h"
 
 namespace cv {
 

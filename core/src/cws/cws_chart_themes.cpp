@@ -1,11 +1,11 @@
 // Themes that draw their own marks over the base layer (graduated symbols, bar and pie
 // charts), written as theme objects of the map, and the legend of every written theme.
-#include "cws_writer.h"
+#include "cws/cws_writer.h"
 
-#include "res_string.h"
-#include "table_record.h"
-#include "theme_record.h"
-#include "units.h"
+#include "foundation/res_string.h"
+#include "tables/table_record.h"
+#include "themes/theme_record.h"
+#include "foundation/units.h"
 
 namespace cv {
 

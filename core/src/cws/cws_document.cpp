@@ -13,16 +13,16 @@
 //       </Map>
 //     </Maps>
 //   </CorvaneWorkspace>
-#include "cws_document.h"
+#include "cws/cws_document.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 
-#include "charset.h"
-#include "file_replacement.h"
+#include "foundation/charset.h"
+#include "foundation/file_replacement.h"
 #include "platform/xml/xml_tree.h"
-#include "units.h"
+#include "foundation/units.h"
 
 namespace cv {
 

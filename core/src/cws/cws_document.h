@@ -15,7 +15,7 @@
 #include <set>
 #include <string>
 
-#include "cws_style_parms.h"
+#include "cws/cws_style_parms.h"
 
 namespace cv {
 

@@ -1,10 +1,10 @@
 // What the CWS layer installs: the Save CWS Window statement, the compact code text of
 // coordinate systems (for the prefixed form the language and coordinate layers write)
 // and the Save CWS Window dialog that workspace names ending in "cws" open.
-#include "coordsys_code.h"
-#include "cws_save.h"
-#include "expression_text.h"
-#include "workspace_writer.h"
+#include "cws/coordsys_code.h"
+#include "cws/cws_save.h"
+#include "language/expressions/expression_text.h"
+#include "windows/workspace_writer.h"
 
 namespace cv {
 

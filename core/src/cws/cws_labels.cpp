@@ -1,18 +1,18 @@
 // The labels of a layer in its label group of the CWS map: the layer's label settings,
 // then the labels the user edited, each keyed by its row.
-#include "cws_writer.h"
+#include "cws/cws_writer.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "coordsys.h"
-#include "coordsys_code.h"
-#include "expression.h"
-#include "label_settings.h"
-#include "layer_styles.h"
-#include "res_string.h"
-#include "table_record.h"
-#include "units.h"
+#include "coordsys/coordsys.h"
+#include "cws/coordsys_code.h"
+#include "language/expressions/expression.h"
+#include "windows/map/label_settings.h"
+#include "windows/map/layer_styles.h"
+#include "foundation/res_string.h"
+#include "tables/table_record.h"
+#include "foundation/units.h"
 
 namespace cv {
 

@@ -1,13 +1,13 @@
 // The layer-level styles of a CWS layer: the Display Global style set with an image
 // layer's display settings (alone in a style set of their own when the layer shows no
 // override styles), and the display settings of grid layers.
-#include "cws_writer.h"
+#include "cws/cws_writer.h"
 
-#include "grid_theme_part.h"
-#include "map_window.h"
-#include "raster_tables.h"
-#include "res_string.h"
-#include "theme_record.h"
+#include "themes/grid_theme_part.h"
+#include "windows/map/map_window.h"
+#include "rasters/raster_tables.h"
+#include "foundation/res_string.h"
+#include "themes/theme_record.h"
 
 namespace cv {
 

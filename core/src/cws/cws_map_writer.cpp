@@ -6,29 +6,29 @@
 // window is still written. The statement's result is whether the document was saved: a
 // document that cannot be made (no XML library, no folder for the file) or saved fails
 // the statement with its message, and nothing is written then.
-#include "cws_writer.h"
+#include "cws/cws_writer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 
-#include "coordsys_code.h"
-#include "cws_save.h"
-#include "error_stack.h"
+#include "cws/coordsys_code.h"
+#include "cws/cws_save.h"
+#include "foundation/error_stack.h"
+#include "windows/map/label_settings.h"
+#include "windows/map/map_window_writer.h"
+#include "tables/open_tables.h"
 #include "foundation/message_ids.h"
-#include "label_settings.h"
-#include "map_window_writer.h"
-#include "open_tables.h"
 #include "platform/xml/xml_tree.h"
-#include "preference_dialogs.h"
-#include "queries.h"
-#include "res_string.h"
-#include "table_record.h"
-#include "table_versions.h"
-#include "theme_record.h"
-#include "units.h"
-#include "window_registry.h"
+#include "app/preference_dialogs.h"
+#include "queries/queries.h"
+#include "foundation/res_string.h"
+#include "tables/table_record.h"
+#include "tables/table_versions.h"
+#include "themes/theme_record.h"
+#include "foundation/units.h"
+#include "windows/registry/window_registry.h"
 #include "windows/workspace_table_statements.h"
 
 namespace cv {

@@ -1,9 +1,9 @@
 // Style records turned into the values a CWS document records.
-#include "cws_style_parms.h"
+#include "cws/cws_style_parms.h"
 
-#include "cws_document.h"
-#include "style_entries.h"
-#include "symbols.h"
+#include "cws/cws_document.h"
+#include "render/style_entries.h"
+#include "render/symbols.h"
 
 namespace cv {
 

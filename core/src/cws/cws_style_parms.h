@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "style_records.h"
+#include "render/style_records.h"
 
 namespace cv {
 

@@ -1,16 +1,16 @@
 // Themes that recolour or mark their base layer's objects (ranges, individual values, dot
 // density), written inside the base layer's object, and the texts of their keys.
-#include "cws_writer.h"
+#include "cws/cws_writer.h"
 
 #include <cstdio>
 
-#include "date_time.h"
-#include "expression.h"
-#include "res_string.h"
-#include "table_record.h"
-#include "theme_labels.h"
-#include "theme_record.h"
-#include "value.h"
+#include "foundation/date_time.h"
+#include "language/expressions/expression.h"
+#include "foundation/res_string.h"
+#include "tables/table_record.h"
+#include "themes/theme_labels.h"
+#include "themes/theme_record.h"
+#include "foundation/value.h"
 
 namespace cv {
 

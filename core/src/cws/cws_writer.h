@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "cws_document.h"
-#include "map_window.h"
+#include "cws/cws_document.h"
+#include "windows/map/map_window.h"
 
 namespace cv {
 

@@ -1,20 +1,20 @@
 // The join dialog (templates 3650 and 3660): captions naming both tables, a column combo
 // for each, and for two mappable tables the choice between matching by columns and by a
 // relation of their objects (combo 10: contains, within, intersects).
-#include "join_dialog.h"
+#include "cws/join_dialog.h"
 
 #include <cstdio>
 #include <string>
 
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "help.h"
-#include "map_window.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "dialogs/help.h"
+#include "windows/map/map_window.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"
-#include "queries.h"
-#include "res_string.h"
-#include "table_record.h"
+#include "queries/queries.h"
+#include "foundation/res_string.h"
+#include "tables/table_record.h"
 
 namespace cv {
 

@@ -8,20 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "cws_save.h"
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
+#include "cws/cws_save.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "dialogs/help.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/map_window.h"
+#include "foundation/message_box.h"
 #include "foundation/message_ids.h"
-#include "help.h"
-#include "interpreter.h"
-#include "map_window.h"
-#include "message_box.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"
-#include "res_string.h"
-#include "statement_text.h"
-#include "window_registry.h"
+#include "foundation/res_string.h"
+#include "language/interpreter/statement_text.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "clause_parsers.h"
-#include "cws_save.h"
-#include "error_stack.h"
+#include "language/clauses/clause_parsers.h"
+#include "cws/cws_save.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
+#include "foundation/memory_handle.h"
+#include "language/programs/programs.h"
+#include "language/lexer/token.h"
+#include "windows/registry/window_registry.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "keywords.h"
-#include "memory_handle.h"
-#include "programs.h"
-#include "token.h"
-#include "window_registry.h"
 
 namespace cv {
 

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "bitmap_buttons.h"
-#include "dialog_controls.h"
-#include "dialog_drawing.h"
+#include "dialogs/controls/bitmap_buttons.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_drawing.h"
+#include "foundation/linked_list.h"
+#include "dialogs/controls/matrix_picker.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "foundation/numbers.h"
+#include "foundation/res_string.h"
 #include "foundation/message_ids.h"
-#include "linked_list.h"
-#include "matrix_picker.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "numbers.h"
-#include "res_string.h"
 
 namespace cv {
 

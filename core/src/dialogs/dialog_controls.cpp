@@ -1,23 +1,23 @@
 // Dialog control functions: access and placement of controls, edit fields with word
 // insertion, and the number fields with their range checks.
-#include "dialog_controls.h"
+#include "dialogs/dialog_controls.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "bitmap_buttons.h"
-#include "date_time.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
+#include "dialogs/controls/bitmap_buttons.h"
+#include "foundation/date_time.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "foundation/locale_format.h"
+#include "foundation/mbstring.h"
+#include "foundation/message_box.h"
+#include "foundation/numbers.h"
+#include "foundation/res_string.h"
+#include "language/lexer/token.h"
 #include "foundation/message_ids.h"
-#include "locale_format.h"
-#include "mbstring.h"
-#include "message_box.h"
-#include "numbers.h"
-#include "res_string.h"
-#include "token.h"
 
 namespace cv {
 

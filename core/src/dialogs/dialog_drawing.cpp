@@ -1,6 +1,6 @@
 // The drawing operations of the dialogs, with the size-only default that stands in until
 // the drawing layer installs its own.
-#include "dialog_drawing.h"
+#include "dialogs/dialog_drawing.h"
 
 #include <cstring>
 #include <map>

@@ -1,12 +1,12 @@
 // Polls of dialogs that watch a device. A request is kept with the input generation of the
 // dialog's last poll; the idle moment sends it when it is the first or the input moved on.
-#include "dialog_poll.h"
+#include "dialogs/dialog_poll.h"
 
 #include <cstdint>
 #include <map>
 
-#include "dialog_runner.h"
-#include "progress_meter.h"
+#include "dialogs/dialog_runner.h"
+#include "dialogs/progress_meter.h"
 #include "platform/framework/framework.h"
 
 namespace cv {

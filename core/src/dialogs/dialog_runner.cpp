@@ -1,20 +1,20 @@
 // The dialog runner: RunDialog, the common procedure that finds each dialog's own
 // procedure through the stack of saved contexts, the open and close steps that keep the
 // modal depth, the activation wait and keyboard handling for dialog-like windows.
-#include "dialog_runner.h"
+#include "dialogs/dialog_runner.h"
 
 #include <cstdio>
 
-#include "bitmap_buttons.h"
-#include "dialog_controls.h"
-#include "error_stack.h"
+#include "dialogs/controls/bitmap_buttons.h"
+#include "dialogs/dialog_controls.h"
+#include "foundation/error_stack.h"
+#include "dialogs/help.h"
+#include "foundation/linked_list.h"
+#include "foundation/memory_handle.h"
+#include "foundation/message_box.h"
+#include "dialogs/progress_meter.h"
+#include "foundation/res_string.h"
 #include "foundation/message_ids.h"
-#include "help.h"
-#include "linked_list.h"
-#include "memory_handle.h"
-#include "message_box.h"
-#include "progress_meter.h"
-#include "res_string.h"
 
 namespace cv {
 

@@ -3,14 +3,14 @@
 // dialogs watching a device, the picker cells scripts choose, and the procedure of the
 // bitmap control class that the pointer and keys reach; and in the foundation, the folder
 // browser that ChooseFolder runs (the Directories dialog's Add, Modify and Browse).
-#include "app.h"
-#include "bitmap_buttons.h"
-#include "dialog_poll.h"
-#include "dialog_runner.h"
-#include "file_dialogs.h"
-#include "matrix_picker.h"
-#include "paths.h"
-#include "progress_meter.h"
+#include "install_hooks.h"
+#include "dialogs/controls/bitmap_buttons.h"
+#include "dialogs/dialog_poll.h"
+#include "dialogs/dialog_runner.h"
+#include "dialogs/file_dialogs.h"
+#include "dialogs/controls/matrix_picker.h"
+#include "foundation/paths.h"
+#include "dialogs/progress_meter.h"
 
 namespace cv {
 

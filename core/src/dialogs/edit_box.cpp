@@ -1,16 +1,16 @@
 // Edit boxes: creation through the framework, placement, text with its selection, the
 // font, one level of undo and the editing commands of the Edit menu.
-#include "edit_box.h"
+#include "dialogs/edit_box.h"
 
 #include <cstring>
 #include <map>
 #include <string>
 
+#include "foundation/memory_handle.h"
+#include "foundation/message_box.h"
 #include "foundation/message_ids.h"
-#include "memory_handle.h"
-#include "message_box.h"
 #include "platform/framework/fw_window_services.h"
-#include "res_string.h"
+#include "foundation/res_string.h"
 
 namespace cv {
 

@@ -1,6 +1,6 @@
 // The open and save dialogs: type lists by caller flags, the filter, the dialog with its
 // extra controls, the save acceptance rules and multiple selections.
-#include "file_dialogs.h"
+#include "dialogs/file_dialogs.h"
 
 #include "platform/framework/fw_display.h"
 
@@ -11,19 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "charset.h"
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
-#include "file_kinds.h"
-#include "file_type_list.h"
+#include "foundation/charset.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "dialogs/file_type_list.h"
+#include "dialogs/help.h"
+#include "foundation/mbstring.h"
+#include "foundation/message_box.h"
+#include "foundation/paths.h"
+#include "foundation/res_string.h"
+#include "foundation/system_services.h"
 #include "foundation/message_ids.h"
-#include "help.h"
-#include "mbstring.h"
-#include "message_box.h"
-#include "paths.h"
-#include "res_string.h"
-#include "system_services.h"
 
 namespace cv {
 

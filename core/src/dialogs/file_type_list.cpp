@@ -1,6 +1,6 @@
 // Position <-> file kind tables of the open and save dialogs' type lists. The order of
 // each table is the order of the entries in the description text the dialog shows.
-#include "file_type_list.h"
+#include "dialogs/file_type_list.h"
 
 namespace cv {
 

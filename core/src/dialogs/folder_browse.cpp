@@ -6,15 +6,15 @@
 #include <cstring>
 #include <string>
 
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "file_dialogs.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "dialogs/file_dialogs.h"
+#include "foundation/mbstring.h"
+#include "foundation/message_box.h"
+#include "foundation/paths.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "message_box.h"
-#include "paths.h"
 #include "platform/framework/fw_display.h"
-#include "res_string.h"
+#include "foundation/res_string.h"
 
 namespace cv {
 

@@ -1,21 +1,21 @@
 // Help by id: the help files, the program-set file of the Lexaform window statement,
 // help ids of menus and window parts, the context-help mode and its cursor, and the
 // diagnostic prompt of "-HelpDiag".
-#include "help.h"
+#include "dialogs/help.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "file_kinds.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/file_kinds.h"
+#include "foundation/mbstring.h"
+#include "foundation/paths.h"
+#include "foundation/res_string.h"
+#include "foundation/system_services.h"
+#include "foundation/vfile.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "paths.h"
-#include "res_string.h"
-#include "system_services.h"
-#include "vfile.h"
 
 namespace cv {
 

@@ -1,15 +1,15 @@
 // The palette editor window: its grid of regular colours, selection by mouse and keys,
 // the colour dialog on a cell, and OK that makes the edited colours the palette.
-#include "palette_editor.h"
+#include "dialogs/palette_editor.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "colour_palette.h"
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "dialog_drawing.h"
-#include "help.h"
+#include "dialogs/controls/colour_palette.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "dialogs/dialog_drawing.h"
+#include "dialogs/help.h"
 #include "platform/framework/fw_display.h"
 
 namespace cv {

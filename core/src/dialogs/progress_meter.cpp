@@ -1,20 +1,20 @@
 // The progress meter: the step loop driven by the dialog's idle moments, the plain loop
 // when no dialog may be shown, progress accounting and the bar.
-#include "progress_meter.h"
+#include "dialogs/progress_meter.h"
 
 #include <climits>
 #include <cmath>
 #include <cstring>
 
-#include "bitmap_buttons.h"
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
+#include "dialogs/controls/bitmap_buttons.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "foundation/message_box.h"
+#include "foundation/numbers.h"
 #include "foundation/message_ids.h"
-#include "message_box.h"
-#include "numbers.h"
 #include "platform/framework/fw_display.h"
-#include "res_string.h"
+#include "foundation/res_string.h"
 
 namespace cv {
 

@@ -1,13 +1,13 @@
 // The reference grid over the framework: set up per picker, shown modally at the place
 // the popup would take, its cell references, and the keys that accept or cancel.
-#include "reference_grid.h"
+#include "dialogs/reference_grid.h"
 
 #include <cstdio>
 #include <string>
 
-#include "dialog_controls.h"
-#include "dialog_drawing.h"
-#include "dialog_runner.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_drawing.h"
+#include "dialogs/dialog_runner.h"
 #include "platform/framework/fw_input.h"
 
 namespace cv {

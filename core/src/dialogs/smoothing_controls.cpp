@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dialog_controls.h"
+#include "dialogs/dialog_controls.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/mbstring.h"
+#include "foundation/res_string.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "mbstring.h"
-#include "res_string.h"
 
 namespace cv {
 

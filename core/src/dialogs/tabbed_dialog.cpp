@@ -1,7 +1,7 @@
 // Tabbed dialogs: one modeless page dialog at a time, shown over a placeholder control of
 // the dialog that owns the tab control; Ctrl+Tab moves between pages.
-#include "dialog_runner.h"
-#include "res_string.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/res_string.h"
 
 namespace cv {
 

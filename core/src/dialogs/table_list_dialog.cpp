@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "help.h"
-#include "mbstring.h"
-#include "res_string.h"
-#include "table_lists.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "dialogs/help.h"
+#include "foundation/mbstring.h"
+#include "foundation/res_string.h"
+#include "dialogs/table_lists.h"
 
 namespace cv {
 

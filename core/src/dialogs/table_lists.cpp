@@ -1,6 +1,6 @@
 // Table, column and layer lists in dialogs: predicates, fillers with "Selection" and the
 // special items, readers of the choice, and the two chooser dialogs.
-#include "table_lists.h"
+#include "dialogs/table_lists.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "dialog_controls.h"
-#include "dialog_runner.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "dialogs/help.h"
+#include "foundation/mbstring.h"
+#include "foundation/message_box.h"
+#include "foundation/res_string.h"
+#include "foundation/value.h"
 #include "foundation/message_ids.h"
-#include "help.h"
-#include "mbstring.h"
-#include "message_box.h"
-#include "res_string.h"
-#include "value.h"
 
 namespace cv {
 

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "mbstring.h"
+#include "foundation/mbstring.h"
 #include "platform/framework/framework.h"
-#include "progress_meter.h"
+#include "dialogs/progress_meter.h"
 
 namespace cv {
 

@@ -1,13 +1,13 @@
 // The tooltip window: arming, the show delay and the watch that hides it, its size and
 // place, and the messages that end it.
-#include "tooltip_window.h"
+#include "dialogs/tooltip_window.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "dialog_drawing.h"
-#include "dialog_runner.h"
+#include "dialogs/dialog_drawing.h"
+#include "dialogs/dialog_runner.h"
 
 namespace cv {
 

@@ -1,19 +1,19 @@
 // Value fields with units: the unit sets of the unit combos, numbers written with their
 // unit and read back, and degrees, minutes and seconds both ways.
-#include "unit_fields.h"
+#include "dialogs/unit_fields.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "dialog_controls.h"
+#include "dialogs/dialog_controls.h"
+#include "foundation/locale_format.h"
+#include "foundation/mbstring.h"
+#include "foundation/numbers.h"
+#include "foundation/res_string.h"
+#include "foundation/units.h"
 #include "foundation/message_ids.h"
-#include "locale_format.h"
-#include "mbstring.h"
-#include "numbers.h"
-#include "res_string.h"
-#include "units.h"
 
 namespace cv {
 

@@ -1,11 +1,11 @@
 // User-break polling and the busy frame: Esc and Ctrl+Break looked at a few times a
 // second and only while the application is in front; the frame disabled while a program
 // runs, with pending paints let through now and then.
-#include "dialog_runner.h"
-#include "error_stack.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
 #include "platform/framework/fw_display.h"
 #include "platform/framework/fw_interrupt.h"
-#include "progress_meter.h"
+#include "dialogs/progress_meter.h"
 
 namespace cv {
 

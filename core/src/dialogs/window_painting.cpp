@@ -1,11 +1,11 @@
 // Window painting helpers and text boxes.
-#include "window_painting.h"
+#include "dialogs/window_painting.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "dialog_controls.h"
-#include "mbstring.h"
+#include "dialogs/dialog_controls.h"
+#include "foundation/mbstring.h"
 
 namespace cv {
 

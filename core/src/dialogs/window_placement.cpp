@@ -1,6 +1,6 @@
 // Window placement by window type: document windows, the Lexaform window, tool windows and
 // the status bar, in inches from the frame's client area.
-#include "window_placement.h"
+#include "dialogs/window_placement.h"
 
 #include "platform/framework/framework_app.h"
 

@@ -1,7 +1,7 @@
 // Two measurements the dialog functions share: where the last input happened, and the
 // dialog base units. Headless, the input position is whatever the framework's input (or
 // a test) last set; the base units are those of the dialog font the templates assume.
-#include "dialog_controls.h"
+#include "dialogs/dialog_controls.h"
 #include "platform/framework/fw_input.h"
 
 namespace cv {

@@ -10,13 +10,13 @@
 #include <memory>
 #include <string>
 
-#include "file_kinds.h"
-#include "find_engine.h"
+#include "foundation/file_kinds.h"
+#include "find/find_engine.h"
+#include "foundation/mbstring.h"
+#include "foundation/paths.h"
+#include "foundation/res_string.h"
+#include "foundation/vfile.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "paths.h"
-#include "res_string.h"
-#include "vfile.h"
 
 namespace cv {
 

@@ -13,22 +13,22 @@
 #include <string>
 #include <vector>
 
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
-#include "find_engine.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "find/find_engine.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/map_window.h"
+#include "foundation/mbstring.h"
+#include "tables/open_tables.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "map_window.h"
-#include "mbstring.h"
-#include "open_tables.h"
 #include "platform/framework/fw_dialogs.h"
-#include "message_box.h"
-#include "progress_meter.h"
-#include "table_hooks.h"
-#include "res_string.h"
-#include "statement_files.h"
-#include "window_registry.h"
+#include "foundation/message_box.h"
+#include "dialogs/progress_meter.h"
+#include "tables/table_hooks.h"
+#include "foundation/res_string.h"
+#include "language/statements/statement_files.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

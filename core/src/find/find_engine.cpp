@@ -7,19 +7,19 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "column_key.h"
-#include "error_stack.h"
-#include "find_engine.h"
+#include "tables/column_key.h"
+#include "foundation/error_stack.h"
+#include "find/find_engine.h"
 #include "find/find_internal.h"
+#include "foundation/mbstring.h"
+#include "objects/object_operations.h"
+#include "objects/object_record.h"
+#include "tables/open_tables.h"
+#include "foundation/res_string.h"
+#include "tables/rows/row_fetch.h"
+#include "tables/indexes/table_indexes.h"
+#include "foundation/value.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "object_operations.h"
-#include "object_record.h"
-#include "open_tables.h"
-#include "res_string.h"
-#include "row_fetch.h"
-#include "table_indexes.h"
-#include "value.h"
 
 namespace cv {
 

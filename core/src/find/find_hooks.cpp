@@ -1,8 +1,8 @@
 // What the Find layer installs: the Find statement, the Find command (407), Create
 // Points (408) and the Geocode statement's form over a local table. Called once by InstallCoreHooks.
-#include "find_engine.h"
-#include "interpreter.h"
-#include "keywords.h"
+#include "find/find_engine.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
 
 namespace cv {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "find_engine.h"
+#include "find/find_engine.h"
 
 namespace cv {
 

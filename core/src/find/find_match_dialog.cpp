@@ -9,16 +9,16 @@
 #include <cstring>
 #include <string>
 
-#include "command_info.h"
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "find_engine.h"
+#include "statements/command_info/command_info.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "find/find_engine.h"
+#include "foundation/mbstring.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
 #include "platform/framework/fw_dialogs.h"
-#include "programs.h"
-#include "res_string.h"
-#include "open_tables.h"
+#include "language/programs/programs.h"
+#include "foundation/res_string.h"
+#include "tables/open_tables.h"
 
 namespace cv {
 

@@ -3,8 +3,8 @@
 // two swapped words still find the street.
 #include <cstring>
 
-#include "find_engine.h"
-#include "mbstring.h"
+#include "find/find_engine.h"
+#include "foundation/mbstring.h"
 
 namespace cv {
 

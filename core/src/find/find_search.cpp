@@ -3,15 +3,15 @@
 // and the match dialog when the request is interactive or the statement asked for it.
 #include <cstring>
 
-#include "error_stack.h"
-#include "file_kinds.h"
-#include "find_engine.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "find/find_engine.h"
 #include "find/find_internal.h"
+#include "foundation/mbstring.h"
+#include "foundation/paths.h"
+#include "foundation/res_string.h"
+#include "foundation/vfile.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "paths.h"
-#include "res_string.h"
-#include "vfile.h"
 
 namespace cv {
 

@@ -2,7 +2,7 @@
 // table and column, the matching options, the mark's symbol and the placement of address
 // points. The Find statement's set-up forms and the Find command's dialogs store them;
 // every search starts from them.
-#include "find_engine.h"
+#include "find/find_engine.h"
 
 namespace cv {
 

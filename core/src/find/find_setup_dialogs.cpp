@@ -13,19 +13,19 @@
 #include <string>
 #include <vector>
 
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "find_engine.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "find/find_engine.h"
+#include "foundation/mbstring.h"
+#include "tables/open_tables.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "open_tables.h"
 #include "platform/framework/fw_dialogs.h"
-#include "preferences.h"
-#include "help.h"
-#include "res_string.h"
-#include "style_dialogs.h"
-#include "unit_fields.h"
-#include "value.h"
+#include "settings/preferences.h"
+#include "dialogs/help.h"
+#include "foundation/res_string.h"
+#include "dialogs/styles/style_dialogs.h"
+#include "dialogs/unit_fields.h"
+#include "foundation/value.h"
 
 namespace cv {
 

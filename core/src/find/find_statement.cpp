@@ -7,19 +7,19 @@
 // current coordinate system), 3 the result code, 4 the row found.
 #include <cstring>
 
-#include "clause_parsers.h"
-#include "command_info.h"
-#include "error_stack.h"
-#include "expression.h"
-#include "find_engine.h"
+#include "language/clauses/clause_parsers.h"
+#include "statements/command_info/command_info.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "find/find_engine.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "tables/open_tables.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "keywords.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "open_tables.h"
 #include "statements/tables/table_statements_internal.h"
-#include "token.h"
+#include "language/lexer/token.h"
 
 namespace cv {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "find_engine.h"
-#include "mbstring.h"
-#include "object_record.h"
+#include "find/find_engine.h"
+#include "foundation/mbstring.h"
+#include "objects/object_record.h"
 
 namespace cv {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 
 namespace cv {
 

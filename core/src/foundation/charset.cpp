@@ -1,6 +1,6 @@
 // Character sets: the set table, the system and OEM sets of this machine, conversions
 // between sets and to and from UTF-8, and line terminators.
-#include "charset.h"
+#include "foundation/charset.h"
 
 #include <unicode/ucnv.h>
 #include <unicode/uchar.h>
@@ -13,14 +13,14 @@
 #include <cstring>
 #include <string>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "foundation/numbers.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "numbers.h"
 #include "platform/framework/framework.h"
 #include "platform/unicode/unicode_library.h"
-#include "res_string.h"
-#include "string_codepage.h"
+#include "foundation/res_string.h"
+#include "foundation/string_codepage.h"
 
 namespace cv {
 

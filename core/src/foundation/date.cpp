@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "date_time.h"
+#include "foundation/date_time.h"
 #include "foundation/clamped_int_reader.h"
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "foundation/locale_format.h"
 #include "foundation/message_ids.h"
-#include "locale_format.h"
 
 namespace cv {
 

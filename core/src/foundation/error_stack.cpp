@@ -1,7 +1,7 @@
 // The one error stack of the process: posting with repeats folded, position prefixes
 // for statement files and compiled programs, formatting with ^0/^1 substitution,
 // overflow into message 588, and the report after each statement.
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 
 #include <cerrno>
 #include <cmath>
@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "memory_handle.h"
 #include "platform/framework/framework.h"
-#include "res_string.h"
+#include "foundation/res_string.h"
 
 namespace cv {
 

@@ -1,7 +1,7 @@
 // The file-kind table: the default extension of every kind and whether it is forced.
-#include "file_kinds.h"
+#include "foundation/file_kinds.h"
 
-#include "mbstring.h"
+#include "foundation/mbstring.h"
 
 namespace cv {
 

@@ -2,8 +2,8 @@
 // complete. A target that is a link is followed (the file it names is replaced, the link
 // stays); a target that is no regular file (a device, a pipe) is never renamed over or
 // removed: the finished bytes are copied into it.
-#include "file_replacement.h"
-#include "process_liveness.h"
+#include "foundation/file_replacement.h"
+#include "foundation/process_liveness.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "paths.h"
-#include "vfile.h"
-#include "folder_name_memo.h"
+#include "foundation/paths.h"
+#include "foundation/vfile.h"
+#include "foundation/folder_name_memo.h"
 
 namespace cv {
 

@@ -1,14 +1,14 @@
 // Whether some part of the system holds a file (held_files.h): a handle of the virtual
 // file table names it, by its name or by the file that name finds on disk.
-#include "held_files.h"
+#include "foundation/held_files.h"
 
 #include <sys/stat.h>
 
 #include <vector>
 
-#include "paths.h"
-#include "vfile.h"
-#include "vfile_internal.h"
+#include "foundation/paths.h"
+#include "foundation/vfile.h"
+#include "foundation/vfile_internal.h"
 
 namespace cv {
 

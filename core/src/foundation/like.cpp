@@ -5,11 +5,11 @@
 #include <cstring>
 #include <vector>
 
-#include "charset.h"
-#include "error_stack.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "foundation/value.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "value.h"
 
 namespace cv {
 

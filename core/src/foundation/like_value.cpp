@@ -1,8 +1,8 @@
 // The Like operator on Values, over the text matcher.
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "foundation/value.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "value.h"
 
 namespace cv {
 

@@ -2,9 +2,9 @@
 // removals walk from the head to find the predecessor.
 #include <cstring>
 
-#include "linked_list.h"
+#include "foundation/linked_list.h"
 
-#include "memory_handle.h"
+#include "foundation/memory_handle.h"
 
 namespace cv {
 

@@ -4,7 +4,7 @@
 // The C library's numeric category stays "C" throughout, so that "%g", "%f" and the
 // number readers always use "."; the user's symbols are applied to finished program-
 // form text (LocalizeNumberText) and removed from typed text (DelocalizeNumberText).
-#include "locale_format.h"
+#include "foundation/locale_format.h"
 
 #include <langinfo.h>
 #include <locale.h>
@@ -16,11 +16,11 @@
 #include <cstring>
 #include <string>
 
-#include "charset.h"
-#include "error_stack.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "foundation/numbers.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "numbers.h"
 
 namespace cv {
 

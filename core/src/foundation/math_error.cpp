@@ -22,10 +22,10 @@
 #include <cstring>
 #include <string>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 #include "platform/framework/framework.h"
-#include "res_string.h"
+#include "foundation/res_string.h"
 
 namespace cv {
 

@@ -1,11 +1,11 @@
 // Multibyte strings of the system character set: stepping, copies, comparisons, case,
 // trimming and quoting. Name lists, the tokenizer and Like live in their own files.
-#include "mbstring.h"
+#include "foundation/mbstring.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "string_codepage.h"
+#include "foundation/string_codepage.h"
 
 namespace cv {
 

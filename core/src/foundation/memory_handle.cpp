@@ -1,13 +1,13 @@
 // Memory handles over the process heap. Zero-filling works on a block's real
 // allocated size, so a later grow within that size never exposes stale bytes.
-#include "memory_handle.h"
+#include "foundation/memory_handle.h"
 
 #include <malloc.h>
 
 #include <cstdlib>
 #include <cstring>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 
 namespace cv {
 

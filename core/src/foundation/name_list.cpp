@@ -2,7 +2,7 @@
 // compared without regard to case, ended by an entry with an empty name.
 #include <cstring>
 
-#include "mbstring.h"
+#include "foundation/mbstring.h"
 
 namespace cv {
 

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <string>
 
-#include "charset.h"
-#include "error_stack.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "foundation/message_box.h"
+#include "foundation/numbers.h"
+#include "foundation/res_string.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "message_box.h"
-#include "numbers.h"
-#include "res_string.h"
 
 namespace cv {
 

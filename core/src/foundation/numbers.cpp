@@ -1,6 +1,6 @@
 // Number readers, rounding, saturating arithmetic, binary search, CRC-16, colour
 // similarity and the hundredths-of-a-second clock.
-#include "numbers.h"
+#include "foundation/numbers.h"
 
 #include <cerrno>
 #include <charconv>

@@ -5,9 +5,9 @@
 // another system is dropped, the rest taken from the root. Two files are the same only
 // when their normalised paths are; a name that is missing is looked for again ignoring
 // letter case, once, when its record is made.
-#include "paths.h"
-#include "existing_file_record.h"
-#include "folder_name_memo.h"
+#include "foundation/paths.h"
+#include "foundation/existing_file_record.h"
+#include "foundation/folder_name_memo.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -23,14 +23,14 @@
 #include <string>
 #include <vector>
 
-#include "charset.h"
-#include "error_stack.h"
-#include "file_kinds.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "foundation/vfile.h"
+#include "foundation/vfile_internal.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "vfile.h"
-#include "vfile_internal.h"
 
 namespace cv {
 

@@ -2,7 +2,7 @@
 // hidden settings request) are left alone while it runs and taken back once it has ended.
 // A killed process stays in the process table until its parent collects it; until then a
 // signal of 0 still reaches it, so its state is read to tell an ended one from a running one.
-#include "process_liveness.h"
+#include "foundation/process_liveness.h"
 
 #include <signal.h>
 

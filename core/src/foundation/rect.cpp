@@ -6,7 +6,7 @@
 #include <climits>
 #include <cmath>
 
-#include "numbers.h"
+#include "foundation/numbers.h"
 
 namespace cv {
 

@@ -1,6 +1,6 @@
 // Region helpers of the runtime: rectangles to regions, growing an update region, and the
 // bounding box of a region as a framework rectangle.
-#include "rect_regions.h"
+#include "foundation/rect_regions.h"
 
 namespace cv {
 

@@ -1,13 +1,13 @@
 // String resources. A missing text never fails the caller: it gets an empty string
 // (or a built-in fallback for the few texts that report failures themselves).
-#include "res_string.h"
+#include "foundation/res_string.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "message_box.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "foundation/message_box.h"
 #include "platform/framework/framework.h"
 
 namespace cv {

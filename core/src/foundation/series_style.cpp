@@ -1,5 +1,5 @@
 // Automatic series styles: a distinct default style set for each member of a series.
-#include "series_style.h"
+#include "foundation/series_style.h"
 
 #include <cmath>
 #include <cstdint>

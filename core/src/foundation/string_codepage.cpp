@@ -1,6 +1,6 @@
 // Case mapping, character classes and decoding of the code page the string functions
 // work in, built once per code page from the conversion library's tables.
-#include "string_codepage.h"
+#include "foundation/string_codepage.h"
 
 #include <unicode/uchar.h>
 #include <unicode/ucnv.h>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <map>
 
-#include "mbstring.h"
+#include "foundation/mbstring.h"
 #include "platform/unicode/unicode_library.h"
 
 namespace cv {

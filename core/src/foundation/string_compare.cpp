@@ -7,9 +7,9 @@
 #include <cstring>
 #include <strings.h>
 
-#include "mbstring.h"
+#include "foundation/mbstring.h"
 #include "platform/collation/collation_library.h"
-#include "string_codepage.h"
+#include "foundation/string_codepage.h"
 
 namespace cv {
 

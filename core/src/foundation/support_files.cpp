@@ -13,17 +13,17 @@
 #include <cstring>
 #include <string>
 
-#include "existing_file_record.h"
-#include "file_kinds.h"
-#include "folder_name_memo.h"
+#include "foundation/existing_file_record.h"
+#include "foundation/file_kinds.h"
+#include "foundation/folder_name_memo.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "foundation/paths.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "paths.h"
 #include "platform/module_files/module_files.h"
-#include "res_string.h"
-#include "system_services.h"
-#include "vfile.h"
+#include "foundation/res_string.h"
+#include "foundation/system_services.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

@@ -1,7 +1,7 @@
 // Shared services of the operating system: suppressed-aware message boxes, quiet
 // library loading, attribute-filtered directory searches, the registry request pair,
 // the system version and locale, and two small conversions.
-#include "system_services.h"
+#include "foundation/system_services.h"
 
 #include <dirent.h>
 #include <dlfcn.h>
@@ -13,14 +13,14 @@
 #include <cstring>
 #include <string>
 
-#include "error_stack.h"
-#include "file_kinds.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "foundation/mbstring.h"
+#include "foundation/message_box.h"
+#include "foundation/numbers.h"
+#include "foundation/paths.h"
+#include "foundation/vfile.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "message_box.h"
-#include "numbers.h"
-#include "paths.h"
-#include "vfile.h"
 
 namespace cv {
 

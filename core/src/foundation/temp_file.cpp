@@ -10,11 +10,11 @@
 #include <cstring>
 #include <string>
 
-#include "file_replacement.h"
-#include "mbstring.h"
-#include "paths.h"
-#include "vfile.h"
-#include "folder_name_memo.h"
+#include "foundation/file_replacement.h"
+#include "foundation/mbstring.h"
+#include "foundation/paths.h"
+#include "foundation/vfile.h"
+#include "foundation/folder_name_memo.h"
 
 namespace cv {
 

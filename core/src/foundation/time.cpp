@@ -8,12 +8,12 @@
 #include <cstring>
 #include <ctime>
 
-#include "date_time.h"
+#include "foundation/date_time.h"
 #include "foundation/clamped_int_reader.h"
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "foundation/locale_format.h"
+#include "foundation/mbstring.h"
 #include "foundation/message_ids.h"
-#include "locale_format.h"
-#include "mbstring.h"
 
 namespace cv {
 

@@ -1,11 +1,11 @@
 // Units of measure: the factor table, the keyword, name and abbreviation texts, and
 // conversions (through a coordinate system when degrees are involved).
-#include "units.h"
+#include "foundation/units.h"
 
 #include <cstring>
 
-#include "mbstring.h"
-#include "res_string.h"
+#include "foundation/mbstring.h"
+#include "foundation/res_string.h"
 
 namespace cv {
 

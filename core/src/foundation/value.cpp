@@ -1,6 +1,6 @@
 // The typed value: construction, copies, release, text access, sizes, truth and the
 // number setters. Conversions, comparisons and text forms live beside it.
-#include "value.h"
+#include "foundation/value.h"
 
 #include <cmath>
 #include <cstdio>
@@ -8,11 +8,11 @@
 #include <cstring>
 #include <string>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "foundation/numbers.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "numbers.h"
 
 namespace cv {
 

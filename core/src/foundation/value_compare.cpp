@@ -3,11 +3,11 @@
 #include <cstring>
 #include <string>
 
-#include "charset.h"
-#include "error_stack.h"
-#include "memory_handle.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
+#include "foundation/memory_handle.h"
 #include "rect.h"
-#include "value.h"
+#include "foundation/value.h"
 
 namespace cv {
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "locale_format.h"
-#include "mbstring.h"
-#include "value.h"
+#include "foundation/locale_format.h"
+#include "foundation/mbstring.h"
+#include "foundation/value.h"
 
 namespace cv {
 

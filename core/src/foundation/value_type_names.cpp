@@ -1,9 +1,9 @@
 // The names of value types in messages: the words with which the language declares them,
 // so that a message says which two types met where they cannot.
-#include "date_time.h"
-#include "error_stack.h"
+#include "foundation/date_time.h"
+#include "foundation/error_stack.h"
+#include "foundation/value.h"
 #include "foundation/message_ids.h"
-#include "value.h"
 
 namespace cv {
 

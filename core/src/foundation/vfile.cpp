@@ -16,20 +16,20 @@
 #include <mutex>
 #include <vector>
 
-#include "charset.h"
-#include "error_stack.h"
-#include "file_kinds.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "foundation/message_box.h"
+#include "foundation/numbers.h"
+#include "foundation/paths.h"
+#include "foundation/res_string.h"
+#include "foundation/system_services.h"
+#include "foundation/vfile.h"
+#include "foundation/vfile_internal.h"
+#include "foundation/folder_name_memo.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "message_box.h"
-#include "numbers.h"
-#include "paths.h"
-#include "res_string.h"
-#include "system_services.h"
-#include "vfile.h"
-#include "vfile_internal.h"
-#include "folder_name_memo.h"
 
 namespace cv {
 

@@ -28,10 +28,10 @@
 #include <cstring>
 #include <vector>
 
-#include "memory_handle.h"
-#include "numbers.h"
-#include "vfile.h"
-#include "vfile_internal.h"
+#include "foundation/memory_handle.h"
+#include "foundation/numbers.h"
+#include "foundation/vfile.h"
+#include "foundation/vfile_internal.h"
 
 namespace cv {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "vfile.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

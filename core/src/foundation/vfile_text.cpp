@@ -5,9 +5,9 @@
 #include <cstring>
 #include <string>
 
-#include "charset.h"
-#include "vfile.h"
-#include "vfile_internal.h"
+#include "foundation/charset.h"
+#include "foundation/vfile.h"
+#include "foundation/vfile_internal.h"
 
 namespace cv {
 

@@ -1,5 +1,5 @@
 // Texts written into XML documents of our own making (xml_text.h).
-#include "xml_text.h"
+#include "foundation/xml_text.h"
 
 namespace cv {
 

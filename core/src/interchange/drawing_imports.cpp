@@ -4,7 +4,7 @@
 // already the table's internal integer coordinates and are stored as they are, in the
 // system the preferences name. Each becomes a new native table, one row and object per
 // record or entry; a failure leaves no table and puts back a table it was replacing.
-#include "drawing_imports.h"
+#include "interchange/drawing_imports.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,21 +15,21 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "error_stack.h"
-#include "file_kinds.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
 #include "foundation/message_ids.h"
 #include "interchange/new_table_rows.h"
-#include "mbstring.h"
-#include "object_record.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "res_string.h"
-#include "style_dialogs.h"
-#include "style_records.h"
-#include "table_structure.h"
-#include "value.h"
-#include "vfile.h"
+#include "foundation/mbstring.h"
+#include "objects/object_record.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "foundation/res_string.h"
+#include "dialogs/styles/style_dialogs.h"
+#include "render/style_records.h"
+#include "tables/structure/table_structure.h"
+#include "foundation/value.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

@@ -4,8 +4,8 @@
 // through the projection file), the rows and the objects (from the features' binary
 // geometry, as the translator tables make theirs) are ours. A failure leaves no table
 // behind and puts back a table the import was replacing.
-#include "charset.h"
-#include "gml_import.h"
+#include "foundation/charset.h"
+#include "interchange/gml_import.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,25 +14,25 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "error_stack.h"
-#include "feature_styles.h"
-#include "file_kinds.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "tables/feature_styles.h"
+#include "foundation/file_kinds.h"
 #include "foundation/message_ids.h"
 #include "interchange/new_table_rows.h"
-#include "mbstring.h"
-#include "object_record.h"
-#include "open_tables.h"
-#include "paths.h"
+#include "foundation/mbstring.h"
+#include "objects/object_record.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
 #include "platform/vector_sources/vector_sources.h"
-#include "res_string.h"
-#include "style_clause.h"
-#include "style_dialogs.h"
-#include "style_records.h"
-#include "table_structure.h"
-#include "translator_tables.h"
-#include "value.h"
-#include "vfile.h"
+#include "foundation/res_string.h"
+#include "render/style_clause.h"
+#include "dialogs/styles/style_dialogs.h"
+#include "render/style_records.h"
+#include "tables/structure/table_structure.h"
+#include "tables/formats/translator/translator_tables.h"
+#include "foundation/value.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

@@ -2,7 +2,7 @@
 // (line breaks carry no meaning, keywords ignore case); its object section is read by the
 // shape builders (object_text_reader.cpp). The data file is split by the field rules of
 // interchange_file.h.
-#include "interchange_file.h"
+#include "interchange/interchange_file.h"
 
 #include <cmath>
 #include <cstdio>
@@ -10,18 +10,18 @@
 #include <fstream>
 #include <sstream>
 
-#include "charset.h"
-#include "error_stack.h"
-#include "file_replacement.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_replacement.h"
+#include "foundation/mbstring.h"
+#include "objects/object_record.h"
+#include "interchange/object_text.h"
+#include "foundation/paths.h"
+#include "settings/preferences.h"
+#include "dialogs/progress_meter.h"
+#include "foundation/value.h"
+#include "foundation/vfile.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "object_record.h"
-#include "object_text.h"
-#include "paths.h"
-#include "preferences.h"
-#include "progress_meter.h"
-#include "value.h"
-#include "vfile.h"
 
 namespace cv {
 

@@ -1,8 +1,8 @@
 // Everything the interchange layer installs: the object build and metadata keys of
 // shapefile tables, and the tables read through the translator.
-#include "app.h"
-#include "shapefile_tables.h"
-#include "translator_tables.h"
+#include "install_hooks.h"
+#include "interchange/shapefile_tables.h"
+#include "tables/formats/translator/translator_tables.h"
 
 namespace cv {
 

@@ -4,7 +4,7 @@
 // the file's names pasted in); rows are appended to the new data file and objects written
 // to the new map file directly, then the tables are opened again. A split table (unique clause) becomes a main and a lookup table with
 // an integer key column each, and a view definition under the target's name.
-#include "interchange_import.h"
+#include "interchange/interchange_import.h"
 
 #include <cctype>
 #include <cstdio>
@@ -16,37 +16,37 @@
 #include <string>
 #include <vector>
 
-#include "charset.h"
-#include "coordsys.h"
-#include "error_stack.h"
-#include "file_kinds.h"
-#include "file_replacement.h"
+#include "foundation/charset.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "foundation/file_replacement.h"
+#include "interchange/interchange_file.h"
 #include "foundation/message_ids.h"
-#include "interchange_file.h"
 #include "interchange/new_table_rows.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "object_record.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "dbase_source.h"
-#include "object_session.h"
-#include "object_store.h"
-#include "row_edit.h"
-#include "row_fetch.h"
-#include "table_indexes.h"
-#include "table_source.h"
-#include "table_structure.h"
-#include "table_versions.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "objects/object_record.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "tables/dbase_source.h"
+#include "tables/rows/object_session.h"
+#include "tables/rows/object_store.h"
+#include "tables/edits/row_edit.h"
+#include "tables/rows/row_fetch.h"
+#include "tables/indexes/table_indexes.h"
+#include "tables/sources/table_source.h"
+#include "tables/structure/table_structure.h"
+#include "tables/table_versions.h"
 #include "tables/structure/table_file_paths.h"
-#include "token.h"
-#include "value.h"
-#include "vfile.h"
+#include "language/lexer/token.h"
+#include "foundation/value.h"
+#include "foundation/vfile.h"
 #include "platform/framework/framework.h"
-#include "preferences.h"
-#include "progress_meter.h"
-#include "res_string.h"
-#include "table_definition.h"
+#include "settings/preferences.h"
+#include "dialogs/progress_meter.h"
+#include "foundation/res_string.h"
+#include "tables/definition/table_definition.h"
 
 namespace cv {
 

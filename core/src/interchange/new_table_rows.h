@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "object_handle.h"
-#include "object_session.h"
-#include "table_record.h"
-#include "value.h"
+#include "tables/rows/object_session.h"
+#include "tables/table_record.h"
+#include "foundation/value.h"
 
 namespace cv::newtable {
 

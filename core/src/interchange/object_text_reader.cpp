@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "charset.h"
-#include "error_stack.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
+#include "interchange/object_text.h"
+#include "render/style_clause.h"
 #include "foundation/message_ids.h"
-#include "object_text.h"
-#include "style_clause.h"
 
 namespace cv {
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "mbstring.h"
-#include "object_text.h"
-#include "style_clause.h"
-#include "text_box_rotation.h"
+#include "foundation/mbstring.h"
+#include "interchange/object_text.h"
+#include "render/style_clause.h"
+#include "objects/text_box_rotation.h"
 
 namespace cv {
 

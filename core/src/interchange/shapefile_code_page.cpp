@@ -4,13 +4,13 @@
 // converter here, keeps the caller's default.
 #include <cstring>
 
-#include "charset.h"
-#include "error_stack.h"
-#include "file_kinds.h"
-#include "mbstring.h"
-#include "paths.h"
-#include "shapefile_tables.h"
-#include "vfile.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "foundation/mbstring.h"
+#include "foundation/paths.h"
+#include "interchange/shapefile_tables.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

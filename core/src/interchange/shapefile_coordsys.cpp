@@ -4,7 +4,7 @@
 // coordinate-system layer's own clause reader. Systems that have no clause form here (an
 // unknown projection, datum or unit) are not guessed: the result is 0 and the caller
 // decides (Register Table's CoordSys Auto posts 1707).
-#include "shapefile_tables.h"
+#include "interchange/shapefile_tables.h"
 
 #include <cmath>
 #include <cstdio>
@@ -12,15 +12,15 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "error_stack.h"
-#include "file_kinds.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "foundation/mbstring.h"
+#include "foundation/paths.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "paths.h"
 #include "platform/spatial_reference/spatial_reference.h"
-#include "system_services.h"
-#include "vfile.h"
+#include "foundation/system_services.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

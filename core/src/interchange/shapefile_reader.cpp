@@ -4,19 +4,19 @@
 // read in one read into a buffer that only grows, after its size has been checked against
 // the bytes the file still holds, so a damaged count never asks for more memory than the
 // file could fill.
-#include "shapefile.h"
+#include "interchange/shapefile.h"
 
 #include <algorithm>
 #include <cstring>
 
 #include "byte_order.h"
-#include "error_stack.h"
-#include "file_kinds.h"
-#include "foreign_registration.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "tables/sources/foreign_registration.h"
+#include "foundation/mbstring.h"
+#include "foundation/paths.h"
+#include "foundation/vfile.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "paths.h"
-#include "vfile.h"
 
 namespace cv {
 

@@ -7,25 +7,25 @@
 // without an object (counted as skipped); one shape record, one integer-point buffer and
 // one object serve every row, so the build allocates only when a record is larger than
 // any before it.
-#include "shapefile_tables.h"
+#include "interchange/shapefile_tables.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "error_stack.h"
-#include "file_kinds.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "foundation/mbstring.h"
+#include "objects/object_record.h"
+#include "tables/rows/object_session.h"
+#include "tables/rows/object_store.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "interchange/shapefile.h"
+#include "tables/table_hooks.h"
+#include "foundation/vfile.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "object_record.h"
-#include "object_session.h"
-#include "object_store.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "shapefile.h"
-#include "table_hooks.h"
-#include "vfile.h"
 
 namespace cv {
 

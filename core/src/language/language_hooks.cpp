@@ -1,9 +1,9 @@
 // Every hook, statement handler and built-in handler the language layer installs: the
 // identifier rule for names made from files, the expression compiler, the built-in
 // function handlers, the language's own statements and the runtime of compiled programs.
-#include "app.h"
-#include "programs.h"
-#include "statement_files.h"
+#include "install_hooks.h"
+#include "language/programs/programs.h"
+#include "language/statements/statement_files.h"
 
 namespace cv {
 

@@ -2,14 +2,14 @@
 // a button drawn from them through the drawing layer. The looks are worked out on pixels (so
 // the embossed disabled look is exact), then put into a bitmap of the drawing layer once per
 // strip and size; painting a button copies two parts of bitmaps.
-#include "button_images.h"
+#include "menus/button_images.h"
 
 #include <cstdio>
 #include <memory>
 
-#include "custom_symbols.h"
-#include "dialog_controls.h"
-#include "error_stack.h"
+#include "render/custom_symbols.h"
+#include "dialogs/dialog_controls.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 
 namespace cv {

@@ -4,16 +4,16 @@
 #include <cstdint>
 #include <string>
 
-#include "builtin_table.h"
-#include "button_pad_windows.h"
-#include "button_pads.h"
-#include "clause_parsers.h"
-#include "error_stack.h"
+#include "language/builtins/builtin_table.h"
+#include "menus/button_pad_windows.h"
+#include "menus/button_pads.h"
+#include "language/clauses/clause_parsers.h"
+#include "foundation/error_stack.h"
+#include "foundation/units.h"
+#include "foundation/value.h"
+#include "foundation/value_slot.h"
+#include "windows/registry/window_registry.h"
 #include "foundation/message_ids.h"
-#include "units.h"
-#include "value.h"
-#include "value_slot.h"
-#include "window_registry.h"
 
 namespace cv {
 

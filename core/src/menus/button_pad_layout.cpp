@@ -3,7 +3,7 @@
 // row (or that follows a wrap) becomes a line break with a small gap instead of taking room.
 #include <algorithm>
 
-#include "button_pads.h"
+#include "menus/button_pads.h"
 
 namespace cv {
 

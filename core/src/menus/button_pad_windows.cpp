@@ -4,24 +4,24 @@
 // button with the mouse; and sizing a floating pad by dragging its border, the outline
 // snapping to whole buttons (a wanted width keeps the narrowest width of the same height,
 // a wanted height the narrowest width that fits it) and the buttons wrapping to it.
-#include "button_pad_windows.h"
+#include "menus/button_pad_windows.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "button_images.h"
-#include "menu_records.h"
-#include "dialog_controls.h"
-#include "dialog_drawing.h"
-#include "mbstring.h"
-#include "res_string.h"
+#include "menus/button_images.h"
+#include "menus/menu_records.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_drawing.h"
+#include "foundation/mbstring.h"
+#include "foundation/res_string.h"
 #include "platform/framework/fw_menus.h"
 #include "platform/framework/fw_window_services.h"
-#include "status_bar.h"
-#include "toolbar_manager.h"
-#include "toolbars_dialog.h"
-#include "tooltip_window.h"
-#include "window_registry.h"
+#include "windows/tool_windows/status_bar.h"
+#include "menus/toolbar_manager.h"
+#include "menus/toolbars_dialog.h"
+#include "dialogs/tooltip_window.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

@@ -8,21 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "button_pads.h"
+#include "menus/button_pads.h"
+#include "menus/menu_records.h"
+#include "menus/button_pad_windows.h"
+#include "statements/command_info/command_info.h"
+#include "foundation/error_stack.h"
+#include "windows/map/map_tools.h"
+#include "foundation/mbstring.h"
 #include "foundation/message_ids.h"
-#include "menu_records.h"
-#include "button_pad_windows.h"
-#include "command_info.h"
-#include "error_stack.h"
-#include "map_tools.h"
-#include "mbstring.h"
 #include "platform/framework/fw_menus.h"
-#include "programs.h"
-#include "statement_files.h"
-#include "toolbar_manager.h"
+#include "language/programs/programs.h"
+#include "language/statements/statement_files.h"
+#include "menus/toolbar_manager.h"
 #include "menus/menus_internal.h"
-#include "value.h"
-#include "window_registry.h"
+#include "foundation/value.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

@@ -3,13 +3,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "digitizer.h"
-#include "error_stack.h"
-#include "menus_internal.h"
-#include "paths.h"
-#include "preferences.h"
-#include "units.h"
-#include "vfile.h"
+#include "menus/digitizer.h"
+#include "foundation/error_stack.h"
+#include "menus/menus_internal.h"
+#include "foundation/paths.h"
+#include "settings/preferences.h"
+#include "foundation/units.h"
+#include "foundation/vfile.h"
 #include "platform/tablet/tablet_library.h"
 #include "platform/tablet/tablet_stand_in.h"
 

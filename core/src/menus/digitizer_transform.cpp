@@ -2,7 +2,7 @@
 // between tablet and map positions about the means of the map positions, which keeps it
 // exact for a tablet already in map units; every zero test is exact, so points on a line
 // (or sharing one map coordinate) fail instead of giving a transform of huge coefficients.
-#include "digitizer.h"
+#include "menus/digitizer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "coordsys.h"
-#include "digitizer.h"
-#include "units.h"
+#include "coordsys/coordsys.h"
+#include "menus/digitizer.h"
+#include "foundation/units.h"
 
 namespace cv {
 

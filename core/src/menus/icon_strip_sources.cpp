@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "button_images.h"
-#include "error_stack.h"
+#include "menus/button_images.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 #include "platform/framework/framework.h"
 #include "platform/resources/resources.h"
-#include "programs.h"
+#include "language/programs/programs.h"
 
 namespace cv {
 

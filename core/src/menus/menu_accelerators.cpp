@@ -4,13 +4,13 @@
 #include <cctype>
 #include <cstdint>
 
-#include "command_info.h"
-#include "menu_records.h"
+#include "statements/command_info/command_info.h"
+#include "menus/menu_records.h"
 #include "menus/menus_internal.h"
-#include "programs.h"
-#include "window_registry.h"
-#include "statement_files.h"
-#include "value.h"
+#include "language/programs/programs.h"
+#include "windows/registry/window_registry.h"
+#include "language/statements/statement_files.h"
+#include "foundation/value.h"
 
 namespace cv {
 

@@ -2,7 +2,7 @@
 // open, in order, with the states the items show.
 #include <string>
 
-#include "menu_records.h"
+#include "menus/menu_records.h"
 #include "menus/menus_internal.h"
 
 namespace cv {

@@ -8,16 +8,16 @@
 #include <utility>
 #include <vector>
 
-#include "button_pads.h"
-#include "command_info.h"
-#include "mbstring.h"
-#include "edit_store.h"
-#include "menu_records.h"
+#include "menus/button_pads.h"
+#include "statements/command_info/command_info.h"
+#include "foundation/mbstring.h"
+#include "tables/edits/edit_store.h"
+#include "menus/menu_records.h"
 #include "menus/menus_internal.h"
 #include "platform/framework/fw_menus.h"
-#include "programs.h"
-#include "statement_files.h"
-#include "value.h"
+#include "language/programs/programs.h"
+#include "language/statements/statement_files.h"
+#include "foundation/value.h"
 
 namespace cv {
 

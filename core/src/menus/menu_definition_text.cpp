@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "menu_records.h"
+#include "menus/menu_records.h"
 #include "menus/menus_internal.h"
-#include "mbstring.h"
-#include "programs.h"
+#include "foundation/mbstring.h"
+#include "language/programs/programs.h"
 
 namespace cv {
 

@@ -13,23 +13,23 @@
 #include <cstdio>
 #include <string>
 
-#include "button_pads.h"
-#include "error_stack.h"
-#include "file_kinds.h"
+#include "menus/button_pads.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/mbstring.h"
+#include "menus/menu_records.h"
+#include "menus/menu_refresh.h"
+#include "menus/toolbar_manager.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "mbstring.h"
-#include "menu_records.h"
-#include "menu_refresh.h"
-#include "toolbar_manager.h"
 #include "menus/menus_internal.h"
-#include "paths.h"
-#include "programs.h"
+#include "foundation/paths.h"
+#include "language/programs/programs.h"
 #include "platform/framework/fw_menus.h"
-#include "shortcut_menus.h"
-#include "res_string.h"
-#include "vfile.h"
-#include "button_images.h"
+#include "menus/shortcut_menus.h"
+#include "foundation/res_string.h"
+#include "foundation/vfile.h"
+#include "menus/button_images.h"
 
 namespace cv {
 

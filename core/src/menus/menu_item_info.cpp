@@ -3,14 +3,14 @@
 #include <cstring>
 #include <string>
 
-#include "builtin_table.h"
-#include "error_stack.h"
+#include "language/builtins/builtin_table.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "menus/menu_records.h"
+#include "language/programs/programs.h"
+#include "foundation/value.h"
+#include "foundation/value_slot.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "menu_records.h"
-#include "programs.h"
-#include "value.h"
-#include "value_slot.h"
 
 namespace cv {
 

@@ -7,14 +7,14 @@
 #include <memory>
 #include <string>
 
+#include "foundation/mbstring.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
 #include "platform/framework/fw_menus.h"
-#include "menu_records.h"
+#include "menus/menu_records.h"
 #include "menus/menus_internal.h"
-#include "recent_files_menu.h"
-#include "res_string.h"
-#include "programs.h"
+#include "app/recent_files_menu.h"
+#include "foundation/res_string.h"
+#include "language/programs/programs.h"
 
 namespace cv {
 

@@ -3,24 +3,24 @@
 // framework's record of each command is the one state the menus and buttons show; the rules
 // remember the counts they last acted on so that a state changes only when its count
 // crosses between none, one and many.
-#include "menu_refresh.h"
+#include "menus/menu_refresh.h"
 
 #include <cstring>
 #include <string>
 
-#include "button_pads.h"
-#include "edit_menu_texts.h"
-#include "map_window.h"
-#include "open_tables.h"
-#include "queries.h"
-#include "table_record.h"
-#include "window_registry.h"
-#include "mbstring.h"
-#include "menu_records.h"
+#include "menus/button_pads.h"
+#include "windows/edit_menu_texts.h"
+#include "windows/map/map_window.h"
+#include "tables/open_tables.h"
+#include "queries/queries.h"
+#include "tables/table_record.h"
+#include "windows/registry/window_registry.h"
+#include "foundation/mbstring.h"
+#include "menus/menu_records.h"
 #include "menus/menus_internal.h"
 #include "platform/framework/fw_menus.h"
 #include "platform/framework/fw_window_services.h"
-#include "res_string.h"
+#include "foundation/res_string.h"
 
 namespace cv {
 

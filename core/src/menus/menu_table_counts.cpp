@@ -4,21 +4,21 @@
 // ask are here.
 #include <cstring>
 
-#include "label_placement.h"
-#include "map_tools.h"
-#include "map_window.h"
-#include "menu_refresh.h"
-#include "menu_records.h"
+#include "windows/map/label_placement.h"
+#include "windows/map/map_tools.h"
+#include "windows/map/map_window.h"
+#include "menus/menu_refresh.h"
+#include "menus/menu_records.h"
 #include "menus/menus_internal.h"
-#include "object_store.h"
-#include "open_tables.h"
+#include "tables/rows/object_store.h"
+#include "tables/open_tables.h"
 #include "platform/framework/fw_menus.h"
-#include "queries.h"
-#include "row_edit.h"
-#include "server_driver_abi.h"
-#include "server_layer.h"
-#include "table_versions.h"
-#include "window_registry.h"
+#include "queries/queries.h"
+#include "tables/edits/row_edit.h"
+#include "drivers/server_driver_abi.h"
+#include "servers/server_layer.h"
+#include "tables/table_versions.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "menu_records.h"
+#include "menus/menu_records.h"
 #include "platform/framework/framework.h"
 
 namespace cv {

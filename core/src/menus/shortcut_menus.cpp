@@ -5,20 +5,20 @@
 #include <string>
 #include <vector>
 
-#include "command_info.h"
-#include "error_stack.h"
+#include "statements/command_info/command_info.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/mbstring.h"
+#include "menus/menu_records.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "mbstring.h"
-#include "menu_records.h"
 #include "menus/menus_internal.h"
 #include "platform/framework/fw_menus.h"
-#include "res_string.h"
-#include "shortcut_menus.h"
-#include "statement_files.h"
-#include "value.h"
-#include "window_registry.h"
-#include "programs.h"
+#include "foundation/res_string.h"
+#include "menus/shortcut_menus.h"
+#include "language/statements/statement_files.h"
+#include "foundation/value.h"
+#include "windows/registry/window_registry.h"
+#include "language/programs/programs.h"
 
 namespace cv {
 

@@ -3,7 +3,7 @@
 // nothing is loaded, unloaded or written until it ends with OK, so a tool added and removed
 // in one session never reaches the registry, and changing only whether a tool is loaded
 // writes nothing back.
-#include "tool_manager.h"
+#include "menus/tool_manager.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,25 +11,25 @@
 #include <fstream>
 #include <sstream>
 
-#include "app.h"
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
-#include "file_dialogs.h"
-#include "file_kinds.h"
-#include "folder_name_memo.h"
+#include "app/app.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "dialogs/file_dialogs.h"
+#include "foundation/file_kinds.h"
+#include "foundation/folder_name_memo.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/mbstring.h"
+#include "foundation/message_box.h"
+#include "foundation/paths.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "mbstring.h"
-#include "message_box.h"
-#include "paths.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"
-#include "programs.h"
-#include "res_string.h"
-#include "statement_files.h"
-#include "vfile.h"
+#include "language/programs/programs.h"
+#include "foundation/res_string.h"
+#include "language/statements/statement_files.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

@@ -2,15 +2,15 @@
 // (new rows open above or below a pad dropped on its top or bottom quarter), undocking
 // (an emptied row goes and the rows below move up), moving inside the manager, the places
 // of the pads in their rows, and the standard pads' positions in the preferences.
-#include "toolbar_manager.h"
+#include "menus/toolbar_manager.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "button_pad_windows.h"
+#include "menus/button_pad_windows.h"
 #include "byte_order.h"
 #include "menus/menus_internal.h"
-#include "preferences.h"
+#include "settings/preferences.h"
 
 namespace cv {
 

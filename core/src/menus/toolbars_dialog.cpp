@@ -2,23 +2,23 @@
 // the selected pad shows and whether it floats (floating is open only while it shows). OK
 // runs one Alter ButtonPad statement for each pad whose boxes changed, then applies the
 // button options, and saves the pads' places when asked.
-#include "toolbars_dialog.h"
+#include "menus/toolbars_dialog.h"
 
 #include <string>
 #include <vector>
 
-#include "button_images.h"
-#include "button_pads.h"
-#include "dialog_controls.h"
-#include "dialog_runner.h"
+#include "menus/button_images.h"
+#include "menus/button_pads.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "dialogs/help.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/message_box.h"
 #include "foundation/message_ids.h"
-#include "help.h"
-#include "interpreter.h"
-#include "message_box.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
-#include "res_string.h"
-#include "toolbar_manager.h"
+#include "foundation/res_string.h"
+#include "menus/toolbar_manager.h"
 
 namespace cv {
 

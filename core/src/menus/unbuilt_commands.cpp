@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <iterator>
 
-#include "menu_records.h"
+#include "menus/menu_records.h"
 #include "platform/framework/fw_menus.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "dialog_runner.h"
-#include "error_stack.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 #include "platform/framework/fw_dialogs.h"
-#include "mbstring.h"
-#include "menu_records.h"
+#include "foundation/mbstring.h"
+#include "menus/menu_records.h"
 #include "menus/menus_internal.h"
 #include "platform/framework/fw_menus.h"
-#include "res_string.h"
-#include "window_registry.h"
+#include "foundation/res_string.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "display_transform.h"
-#include "numbers.h"
-#include "object_geometry.h"
+#include "coordsys/display_transform.h"
+#include "foundation/numbers.h"
+#include "objects/object_geometry.h"
 
 namespace cv {
 

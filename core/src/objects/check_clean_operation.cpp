@@ -13,16 +13,16 @@
 #include <map>
 #include <vector>
 
-#include "coordsys.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "objects/object_operations.h"
+#include "objects/object_processing.h"
+#include "objects/object_processing_internal.h"
+#include "tables/open_tables.h"
+#include "tables/edits/row_edit.h"
+#include "objects/topology_session.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "object_operations.h"
-#include "object_processing.h"
-#include "object_processing_internal.h"
-#include "open_tables.h"
-#include "row_edit.h"
-#include "topology_session.h"
 
 namespace cv {
 

@@ -7,19 +7,19 @@
 #include <utility>
 #include <vector>
 
-#include "coordsys.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "language/lexer/keywords.h"
+#include "objects/object_operations.h"
+#include "objects/object_processing.h"
+#include "objects/object_processing_internal.h"
+#include "tables/open_tables.h"
+#include "dialogs/progress_meter.h"
+#include "queries/queries.h"
+#include "tables/rows/row_fetch.h"
 #include "foundation/message_ids.h"
-#include "keywords.h"
-#include "object_operations.h"
-#include "object_processing.h"
-#include "object_processing_internal.h"
-#include "open_tables.h"
-#include "progress_meter.h"
-#include "queries.h"
-#include "row_fetch.h"
 #include "platform/geometry/geometry_operations.h"
-#include "topology_session.h"
+#include "objects/topology_session.h"
 
 namespace cv {
 

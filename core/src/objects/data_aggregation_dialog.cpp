@@ -7,7 +7,7 @@
 //
 // The lines are the builder's own column walk (every editable column in order), so the
 // settings word of line i is the one the builder reads for the i-th assignment.
-#include "data_aggregation_dialog.h"
+#include "objects/data_aggregation_dialog.h"
 
 #include <array>
 #include <cerrno>
@@ -16,16 +16,16 @@
 #include <string>
 #include <vector>
 
-#include "dialog_runner.h"
-#include "error_stack.h"
-#include "help.h"
-#include "object_processing.h"
-#include "open_tables.h"
-#include "res_string.h"
-#include "row_edit.h"
-#include "row_fetch.h"
-#include "row_id_list.h"
-#include "table_versions.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "dialogs/help.h"
+#include "objects/object_processing.h"
+#include "tables/open_tables.h"
+#include "foundation/res_string.h"
+#include "tables/edits/row_edit.h"
+#include "tables/rows/row_fetch.h"
+#include "tables/row_id_list.h"
+#include "tables/table_versions.h"
 
 namespace cv {
 

@@ -2,10 +2,10 @@
 // row's value for a plain expression, a running number for an aggregate) and finished
 // into the value written to the result row. A row whose expression cannot be evaluated
 // adds nothing to that entry.
-#include "error_stack.h"
-#include "expression.h"
-#include "object_processing.h"
-#include "open_tables.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "objects/object_processing.h"
+#include "tables/open_tables.h"
 
 namespace cv {
 

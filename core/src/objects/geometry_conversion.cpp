@@ -2,13 +2,13 @@
 // system; a region's sections all go to the library at once, which sorts them into
 // shells and holes; results come back as points, multipoints, lines, polylines,
 // regions or collections with their bounds and a stored centroid inside them.
-#include "geometry_conversion.h"
+#include "objects/geometry_conversion.h"
 
 #include <cmath>
 #include <vector>
 
-#include "coordsys.h"
-#include "object_internal.h"
+#include "coordsys/coordsys.h"
+#include "objects/object_internal.h"
 
 namespace cv {
 

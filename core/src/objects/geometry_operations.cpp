@@ -5,10 +5,10 @@
 // No exception leaves RunGeometryOperation.
 #include <cmath>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "objects/geometry_conversion.h"
+#include "objects/object_operations.h"
 #include "foundation/message_ids.h"
-#include "geometry_conversion.h"
-#include "object_operations.h"
 #include "platform/geometry/geometry_operations.h"
 
 namespace cv {

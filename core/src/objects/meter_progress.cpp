@@ -4,8 +4,8 @@
 // and the operation then ends with its inputs as they were.
 #include <cmath>
 
-#include "progress_meter.h"
-#include "topology_session.h"
+#include "dialogs/progress_meter.h"
+#include "objects/topology_session.h"
 
 namespace cv {
 

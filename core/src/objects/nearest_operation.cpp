@@ -17,17 +17,17 @@
 #include <cstdint>
 #include <vector>
 
-#include "coordsys.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "objects/object_operations.h"
+#include "objects/object_processing.h"
+#include "objects/object_processing_internal.h"
+#include "objects/object_values.h"
+#include "tables/open_tables.h"
+#include "tables/edits/row_edit.h"
+#include "tables/rows/row_fetch.h"
+#include "foundation/units.h"
 #include "foundation/message_ids.h"
-#include "object_operations.h"
-#include "object_processing.h"
-#include "object_processing_internal.h"
-#include "object_values.h"
-#include "open_tables.h"
-#include "row_edit.h"
-#include "row_fetch.h"
-#include "units.h"
 
 namespace cv {
 

@@ -14,11 +14,11 @@
 #include <utility>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "foundation/memory_handle.h"
+#include "objects/object_internal.h"
+#include "objects/object_operations.h"
 #include "foundation/message_ids.h"
-#include "memory_handle.h"
-#include "object_internal.h"
-#include "object_operations.h"
 
 namespace cv {
 

@@ -3,8 +3,8 @@
 // and posts nothing; callers decide whether that is an error.
 #include <cstring>
 
-#include "object_internal.h"
-#include "object_record.h"
+#include "objects/object_internal.h"
+#include "objects/object_record.h"
 
 namespace cv {
 

@@ -3,11 +3,11 @@
 // it; the library's union of two objects for Combine likewise; and the engine switches.
 #include <cmath>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "objects/geometry_conversion.h"
+#include "objects/object_internal.h"
+#include "objects/object_operations.h"
 #include "foundation/message_ids.h"
-#include "geometry_conversion.h"
-#include "object_internal.h"
-#include "object_operations.h"
 
 namespace cv {
 

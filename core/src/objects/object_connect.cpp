@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "object_internal.h"
-#include "object_operations.h"
+#include "objects/object_internal.h"
+#include "objects/object_operations.h"
 
 namespace cv {
 

@@ -7,15 +7,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "language/builtins/builtin_table.h"
+#include "foundation/error_stack.h"
+#include "objects/object_operations.h"
+#include "objects/object_values.h"
+#include "foundation/units.h"
 #include <cstdio>
-
-#include "builtin_table.h"
-#include "error_stack.h"
 #include "foundation/message_ids.h"
-#include "object_operations.h"
-#include "object_values.h"
-#include "topology_session.h"
-#include "units.h"
+#include "objects/topology_session.h"
 
 namespace cv {
 

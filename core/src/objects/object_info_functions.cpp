@@ -8,11 +8,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "builtin_table.h"
-#include "error_stack.h"
+#include "language/builtins/builtin_table.h"
+#include "foundation/error_stack.h"
+#include "objects/object_values.h"
+#include "foundation/units.h"
 #include "foundation/message_ids.h"
-#include "object_values.h"
-#include "units.h"
 
 namespace cv {
 

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "object_record.h"
+#include "objects/object_record.h"
 
 namespace cv {
 namespace objimpl {

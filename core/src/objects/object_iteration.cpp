@@ -7,9 +7,9 @@
 #include <cstring>
 #include <vector>
 
-#include "memory_handle.h"
-#include "object_internal.h"
-#include "object_record.h"
+#include "foundation/memory_handle.h"
+#include "objects/object_internal.h"
+#include "objects/object_record.h"
 
 namespace cv {
 

@@ -6,15 +6,15 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "builtin_table.h"
-#include "error_stack.h"
-#include "expression.h"
+#include "language/builtins/builtin_table.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/interpreter/interpreter.h"
+#include "coordsys/object_extent.h"
+#include "objects/object_operations.h"
+#include "objects/object_values.h"
+#include "foundation/units.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "object_extent.h"
-#include "object_operations.h"
-#include "object_values.h"
-#include "units.h"
 
 namespace cv {
 

@@ -10,12 +10,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "coordsys.h"
-#include "error_stack.h"
-#include "memory_handle.h"
-#include "object_internal.h"
-#include "object_record.h"
-#include "units.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "foundation/memory_handle.h"
+#include "objects/object_internal.h"
+#include "objects/object_record.h"
+#include "foundation/units.h"
 
 namespace cv {
 

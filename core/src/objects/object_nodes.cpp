@@ -12,12 +12,12 @@
 #include <cstring>
 #include <utility>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "objects/object_internal.h"
+#include "objects/object_record.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "object_internal.h"
-#include "object_record.h"
 
 namespace cv {
 

@@ -7,18 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "objects/object_operations.h"
+#include "objects/object_processing.h"
+#include "objects/object_processing_internal.h"
+#include "tables/open_tables.h"
+#include "queries/queries.h"
+#include "tables/edits/row_edit.h"
+#include "tables/rows/row_fetch.h"
+#include "tables/row_id_list.h"
+#include "objects/topology_session.h"
 #include "foundation/message_ids.h"
-#include "object_operations.h"
-#include "object_processing.h"
-#include "object_processing_internal.h"
-#include "open_tables.h"
-#include "queries.h"
-#include "row_edit.h"
-#include "row_fetch.h"
-#include "row_id_list.h"
-#include "topology_session.h"
 
 namespace cv {
 

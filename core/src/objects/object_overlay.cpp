@@ -5,8 +5,8 @@
 // of one engine operation.
 #include <cstring>
 
-#include "object_internal.h"
-#include "object_operations.h"
+#include "objects/object_internal.h"
+#include "objects/object_operations.h"
 
 namespace cv {
 

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "geometry_conversion.h"
-#include "mbstring.h"
-#include "object_internal.h"
-#include "object_operations.h"
+#include "objects/geometry_conversion.h"
+#include "foundation/mbstring.h"
+#include "objects/object_internal.h"
+#include "objects/object_operations.h"
 #include "platform/geometry/geometry_operations.h"
-#include "res_string.h"
+#include "foundation/res_string.h"
 
 namespace cv {
 

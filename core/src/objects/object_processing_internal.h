@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "coordsys.h"
-#include "object_processing.h"
-#include "object_record.h"
-#include "topology_session.h"
+#include "coordsys/coordsys.h"
+#include "objects/object_processing.h"
+#include "objects/object_record.h"
+#include "objects/topology_session.h"
 
 namespace cv {
 

@@ -10,12 +10,12 @@
 #include <cstring>
 #include <limits>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "foundation/memory_handle.h"
+#include "objects/object_internal.h"
+#include "objects/object_record.h"
+#include "render/style_clause.h"
 #include "foundation/message_ids.h"
-#include "memory_handle.h"
-#include "object_internal.h"
-#include "object_record.h"
-#include "style_clause.h"
 
 namespace cv {
 

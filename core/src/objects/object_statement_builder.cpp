@@ -2,18 +2,18 @@
 // dialogs fill becomes one statement, and the per-column settings of the data
 // aggregation dialog its Data clause. Text literals are quoted with the shared quoting
 // (embedded quotes doubled), so a value holding a quote stays one literal.
-#include "object_statement_builder.h"
+#include "objects/object_statement_builder.h"
 
 #include <cstdio>
 #include <string>
 
-#include "keywords.h"
-#include "mbstring.h"
-#include "open_tables.h"
-#include "res_string.h"
-#include "style_clause.h"
-#include "token.h"
-#include "units.h"
+#include "language/lexer/keywords.h"
+#include "foundation/mbstring.h"
+#include "tables/open_tables.h"
+#include "foundation/res_string.h"
+#include "render/style_clause.h"
+#include "language/lexer/token.h"
+#include "foundation/units.h"
 
 namespace cv {
 

@@ -4,9 +4,9 @@
 // width code (below 10 pixels, from 10 up tenths of a point plus 10).
 #include <cmath>
 
-#include "object_internal.h"
-#include "object_record.h"
-#include "style_clause.h"
+#include "objects/object_internal.h"
+#include "objects/object_record.h"
+#include "render/style_clause.h"
 
 namespace cv {
 

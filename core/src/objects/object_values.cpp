@@ -1,15 +1,15 @@
 // Objects held in language values: what a value needs of the object layer (copy,
 // release, type name, size), and taking an object with its coordinate system out of an
 // argument.
-#include "object_values.h"
+#include "objects/object_values.h"
 
 #include <cstdio>
 
-#include "clause_parsers.h"
-#include "error_stack.h"
+#include "language/clauses/clause_parsers.h"
+#include "foundation/error_stack.h"
+#include "objects/object_operations.h"
+#include "foundation/units.h"
 #include "foundation/message_ids.h"
-#include "object_operations.h"
-#include "units.h"
 
 namespace cv {
 

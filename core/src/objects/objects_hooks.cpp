@@ -2,10 +2,10 @@
 // releasing and naming the objects that values hold), the engine switches behind the Set
 // Buffer/Combine Version statements, the built-in functions that make and measure
 // simple objects, and the object-processing built-in functions.
-#include "app.h"
-#include "object_operations.h"
-#include "object_values.h"
-#include "statement_files.h"
+#include "install_hooks.h"
+#include "objects/object_operations.h"
+#include "objects/object_values.h"
+#include "language/statements/statement_files.h"
 
 namespace cv {
 

@@ -9,17 +9,17 @@
 #include <algorithm>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "language/lexer/keywords.h"
+#include "objects/object_processing.h"
+#include "objects/object_processing_internal.h"
+#include "tables/open_tables.h"
+#include "queries/queries.h"
+#include "tables/edits/row_edit.h"
+#include "tables/rows/row_fetch.h"
+#include "objects/topology_session.h"
+#include "foundation/units.h"
 #include "foundation/message_ids.h"
-#include "keywords.h"
-#include "object_processing.h"
-#include "object_processing_internal.h"
-#include "open_tables.h"
-#include "queries.h"
-#include "row_edit.h"
-#include "row_fetch.h"
-#include "topology_session.h"
-#include "units.h"
 
 namespace cv {
 

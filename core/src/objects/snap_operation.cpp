@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "objects/object_operations.h"
+#include "objects/object_processing.h"
+#include "objects/object_processing_internal.h"
+#include "tables/open_tables.h"
+#include "tables/metadata/table_metadata.h"
+#include "objects/topology_session.h"
 #include "foundation/message_ids.h"
-#include "object_operations.h"
-#include "object_processing.h"
-#include "object_processing_internal.h"
-#include "open_tables.h"
-#include "table_metadata.h"
-#include "topology_session.h"
 
 namespace cv {
 

@@ -3,16 +3,16 @@
 // makes the union (Combine, and Buffer over the buffers of the objects) or the hull of
 // them all, as Create Object As does for the rows of a table. The rectangle needs only
 // the extent. The result takes the first object's styles.
-#include "spatial_aggregate.h"
+#include "objects/spatial_aggregate.h"
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "objects/object_operations.h"
+#include "objects/object_processing_internal.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "object_operations.h"
-#include "object_processing_internal.h"
 #include "rect.h"
-#include "topology_session.h"
-#include "units.h"
+#include "objects/topology_session.h"
+#include "foundation/units.h"
 
 namespace cv {
 

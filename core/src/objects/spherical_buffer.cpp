@@ -17,11 +17,11 @@
 #include <memory>
 #include <vector>
 
-#include "geometry_conversion.h"
-#include "object_internal.h"
-#include "object_operations.h"
+#include "objects/geometry_conversion.h"
+#include "objects/object_internal.h"
+#include "objects/object_operations.h"
 #include "platform/geometry/geometry_operations.h"
-#include "units.h"
+#include "foundation/units.h"
 
 namespace cv {
 

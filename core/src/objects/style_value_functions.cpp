@@ -8,11 +8,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "builtin_table.h"
-#include "error_stack.h"
+#include "language/builtins/builtin_table.h"
+#include "foundation/error_stack.h"
+#include "objects/object_record.h"
+#include "foundation/value.h"
 #include "foundation/message_ids.h"
-#include "object_record.h"
-#include "value.h"
 
 namespace cv {
 

@@ -1,6 +1,6 @@
 // The box of a turned text object: the bounds of the turned rectangle from the rectangle,
 // and the rectangle back from the bounds (text_box_rotation.h).
-#include "text_box_rotation.h"
+#include "objects/text_box_rotation.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "dialogs/progress_meter.h"
+#include "objects/object_internal.h"
+#include "objects/topology_session.h"
 #include "foundation/message_ids.h"
-#include "progress_meter.h"
-#include "object_internal.h"
-#include "topology_session.h"
 
 namespace cv {
 

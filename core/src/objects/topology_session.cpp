@@ -1,7 +1,7 @@
 // Topology sessions: making, filling and emptying them, the items of their two groups,
 // the styles results take, buffer widths and tolerances, and the memory estimate that
 // tells batch callers when to run a session before adding more.
-#include "topology_session.h"
+#include "objects/topology_session.h"
 
 #include <unistd.h>
 
@@ -10,13 +10,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "objects/geometry_conversion.h"
+#include "objects/object_internal.h"
+#include "render/style_clause.h"
+#include "foundation/system_services.h"
+#include "foundation/units.h"
 #include "foundation/message_ids.h"
-#include "geometry_conversion.h"
-#include "object_internal.h"
-#include "style_clause.h"
-#include "system_services.h"
-#include "units.h"
 
 namespace cv {
 

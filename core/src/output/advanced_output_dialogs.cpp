@@ -6,14 +6,14 @@
 #include <cstring>
 #include <string>
 
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "help.h"
-#include "res_string.h"
-#include "system_services.h"
-#include "window_export.h"
-#include "window_print.h"
-#include "window_registry.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "dialogs/help.h"
+#include "foundation/res_string.h"
+#include "foundation/system_services.h"
+#include "output/window_export.h"
+#include "output/window_print.h"
+#include "windows/registry/window_registry.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/graphics/graphics.h"

@@ -5,10 +5,10 @@
 // measures.
 #include <algorithm>
 
-#include "browser_window.h"
-#include "window_export.h"
-#include "window_print.h"
-#include "window_registry.h"
+#include "windows/browser/browser_window.h"
+#include "output/window_export.h"
+#include "output/window_print.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "window_export.h"
+#include "output/window_export.h"
 
 namespace cv {
 

@@ -2,7 +2,7 @@
 // kinds and the pixel limits of each.
 #include <strings.h>
 
-#include "window_export.h"
+#include "output/window_export.h"
 
 namespace cv {
 

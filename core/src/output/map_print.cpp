@@ -4,29 +4,29 @@
 // each page draws the map over the whole image rectangle shifted by its band and clipped
 // to the page, so that the pages put side by side show the image the map would give in one
 // piece. The map's own view and coordinate system are never changed.
-#include "map_print.h"
+#include "output/map_print.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "display_transform.h"
-#include "drawing.h"
-#include "error_stack.h"
-#include "fonts.h"
+#include "coordsys/display_transform.h"
+#include "render/drawing.h"
+#include "foundation/error_stack.h"
+#include "render/fonts.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/map_raster_drawing.h"
+#include "tables/open_tables.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "map_raster_drawing.h"
-#include "open_tables.h"
 #include "platform/framework/fw_window_services.h"
 #include "platform/graphics/graphics.h"
 #include "platform/graphics/text.h"
-#include "progress_meter.h"
-#include "statement_files.h"
-#include "table_record.h"
-#include "text_output.h"
-#include "window_export.h"
-#include "window_registry.h"
+#include "dialogs/progress_meter.h"
+#include "language/statements/statement_files.h"
+#include "tables/table_record.h"
+#include "render/text_output.h"
+#include "output/window_export.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "output/window_export.h"
+#include "windows/registry/window_registry.h"
 #include "foundation/message_ids.h"
-#include "window_export.h"
-#include "window_registry.h"
 
 namespace cv {
 

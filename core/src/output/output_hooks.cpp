@@ -2,7 +2,7 @@
 // the Printer and Export clauses of Set Window and WindowInfo's printer, export and
 // smoothing attributes; the map window's drawing for output and its pages when printed;
 // the page setup and Save Window As menu commands.
-#include "app.h"
+#include "install_hooks.h"
 
 namespace cv {
 

@@ -6,13 +6,13 @@
 // ids go on to whoever handled them before.
 #include <string>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "language/statements/statement_files.h"
+#include "language/interpreter/interpreter.h"
+#include "output/window_export.h"
+#include "output/window_print.h"
+#include "windows/registry/window_registry.h"
 #include "foundation/message_ids.h"
-#include "statement_files.h"
-#include "interpreter.h"
-#include "window_export.h"
-#include "window_print.h"
-#include "window_registry.h"
 
 namespace cv {
 

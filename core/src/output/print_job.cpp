@@ -11,14 +11,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "drawing.h"
-#include "error_stack.h"
+#include "render/drawing.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/system_services.h"
+#include "output/window_export.h"
+#include "output/window_print.h"
+#include "windows/registry/window_registry.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "system_services.h"
-#include "window_export.h"
-#include "window_print.h"
-#include "window_registry.h"
 
 namespace cv {
 

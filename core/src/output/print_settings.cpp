@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "byte_order.h"
-#include "error_stack.h"
-#include "preferences.h"
-#include "window_export.h"
-#include "window_print.h"
-#include "window_registry.h"
+#include "foundation/error_stack.h"
+#include "settings/preferences.h"
+#include "output/window_export.h"
+#include "output/window_print.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "platform/graphics/graphics.h"
-#include "window_print.h"
+#include "output/window_print.h"
 
 namespace cv {
 

@@ -5,19 +5,19 @@
 #include <cmath>
 #include <string>
 
-#include "clause_parsers.h"
-#include "error_stack.h"
+#include "language/clauses/clause_parsers.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
+#include "windows/map/map_window.h"
+#include "foundation/memory_handle.h"
+#include "language/programs/programs.h"
+#include "render/style_records.h"
+#include "language/lexer/token.h"
+#include "foundation/units.h"
+#include "output/window_export.h"
+#include "windows/registry/window_registry.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "keywords.h"
-#include "map_window.h"
-#include "memory_handle.h"
-#include "programs.h"
-#include "style_records.h"
-#include "token.h"
-#include "units.h"
-#include "window_export.h"
-#include "window_registry.h"
 
 namespace cv {
 

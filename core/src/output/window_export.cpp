@@ -11,19 +11,19 @@
 #include <vector>
 
 #include "byte_order.h"
-#include "error_stack.h"
-#include "file_replacement.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_replacement.h"
+#include "language/interpreter/interpreter.h"
+#include "render/fonts.h"
+#include "foundation/paths.h"
+#include "render/drawing.h"
+#include "settings/preferences.h"
+#include "foundation/system_services.h"
+#include "foundation/vfile.h"
+#include "output/window_export.h"
+#include "output/window_print.h"
+#include "windows/registry/window_registry.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "fonts.h"
-#include "paths.h"
-#include "drawing.h"
-#include "preferences.h"
-#include "system_services.h"
-#include "vfile.h"
-#include "window_export.h"
-#include "window_print.h"
-#include "window_registry.h"
 
 namespace cv {
 

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "value_slot.h"
-#include "clause_parsers.h"
-#include "units.h"
-#include "value.h"
+#include "foundation/value_slot.h"
+#include "language/clauses/clause_parsers.h"
+#include "foundation/units.h"
+#include "foundation/value.h"
 #include "platform/graphics/graphics.h"
-#include "window_print.h"
-#include "window_registry.h"
+#include "output/window_print.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

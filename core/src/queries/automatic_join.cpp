@@ -7,13 +7,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "automatic_join.h"
-#include "error_stack.h"
-#include "expression.h"
-#include "object_store.h"
-#include "open_tables.h"
-#include "row_fetch.h"
-#include "value.h"
+#include "queries/automatic_join.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "tables/rows/object_store.h"
+#include "tables/open_tables.h"
+#include "tables/rows/row_fetch.h"
+#include "foundation/value.h"
 
 namespace cv {
 

@@ -14,21 +14,21 @@
 #include <cstring>
 #include <vector>
 
-#include "column_update.h"
-#include "coordsys.h"
-#include "edit_store.h"
-#include "error_stack.h"
+#include "queries/column_update.h"
+#include "coordsys/coordsys.h"
+#include "tables/edits/edit_store.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "objects/object_operations.h"
+#include "objects/object_record.h"
+#include "tables/open_tables.h"
+#include "queries/queries.h"
+#include "tables/edits/row_edit.h"
+#include "tables/rows/row_fetch.h"
+#include "tables/structure/table_structure.h"
+#include "queries/temporary_columns.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "object_operations.h"
-#include "object_record.h"
-#include "open_tables.h"
-#include "queries.h"
-#include "row_edit.h"
-#include "row_fetch.h"
-#include "table_structure.h"
-#include "temporary_columns.h"
 
 namespace cv {
 

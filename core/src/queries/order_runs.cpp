@@ -11,12 +11,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "foundation/paths.h"
+#include "queries/queries.h"
 #include "foundation/message_ids.h"
-#include "paths.h"
-#include "queries.h"
 #include "queries/query_internal.h"
-#include "vfile.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

@@ -2,14 +2,14 @@
 // the rows of views and the selection's answers to the table engine.
 #include <cstdio>
 
-#include "app.h"
-#include "expression_text.h"
-#include "mbstring.h"
-#include "name_binding.h"
-#include "open_tables.h"
-#include "queries.h"
+#include "install_hooks.h"
+#include "language/expressions/expression_text.h"
+#include "foundation/mbstring.h"
+#include "language/expressions/name_binding.h"
+#include "tables/open_tables.h"
+#include "queries/queries.h"
 #include "queries/query_internal.h"
-#include "temporary_columns.h"
+#include "queries/temporary_columns.h"
 
 namespace cv {
 

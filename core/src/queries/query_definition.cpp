@@ -11,13 +11,13 @@
 #include <cstring>
 #include <string>
 
-#include "error_stack.h"
-#include "file_replacement.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_replacement.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "queries/queries.h"
+#include "foundation/res_string.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "queries.h"
-#include "res_string.h"
 
 namespace cv {
 

@@ -8,12 +8,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "expression.h"
-#include "object_record.h"
+#include "language/expressions/expression.h"
+#include "objects/object_record.h"
 #include "platform/geometry/s2_geometry.h"
-#include "queries.h"
-#include "sort_work_file.h"
-#include "table_record.h"
+#include "queries/queries.h"
+#include "tables/indexes/sort_work_file.h"
+#include "tables/table_record.h"
 
 namespace cv {
 

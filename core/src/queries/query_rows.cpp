@@ -6,11 +6,11 @@
 #include <new>
 #include <utility>
 
-#include "queries.h"
+#include "queries/queries.h"
 #include "queries/query_internal.h"
-#include "row_fetch.h"
-#include "open_tables.h"
-#include "table_hooks.h"
+#include "tables/rows/row_fetch.h"
+#include "tables/open_tables.h"
+#include "tables/table_hooks.h"
 
 namespace cv {
 

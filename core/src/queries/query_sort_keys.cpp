@@ -10,12 +10,12 @@
 #include <cstring>
 #include <vector>
 
-#include "charset.h"
-#include "column_key.h"
-#include "expression.h"
-#include "mbstring.h"
-#include "queries.h"
-#include "value.h"
+#include "foundation/charset.h"
+#include "tables/column_key.h"
+#include "language/expressions/expression.h"
+#include "foundation/mbstring.h"
+#include "queries/queries.h"
+#include "foundation/value.h"
 
 namespace cv {
 

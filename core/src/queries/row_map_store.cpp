@@ -9,11 +9,11 @@
 #include <cstring>
 
 #include "byte_order.h"
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "foundation/paths.h"
+#include "foundation/vfile.h"
+#include "queries/queries.h"
 #include "foundation/message_ids.h"
-#include "paths.h"
-#include "vfile.h"
-#include "queries.h"
 #include "queries/query_internal.h"
 
 namespace cv {

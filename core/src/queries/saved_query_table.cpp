@@ -15,17 +15,17 @@
 #include <cstring>
 #include <string>
 
-#include "error_stack.h"
-#include "file_replacement.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_replacement.h"
+#include "foundation/held_files.h"
+#include "foundation/mbstring.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "foundation/vfile.h"
+#include "queries/queries.h"
+#include "foundation/res_string.h"
+#include "tables/table_record.h"
 #include "foundation/message_ids.h"
-#include "held_files.h"
-#include "mbstring.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "vfile.h"
-#include "queries.h"
-#include "res_string.h"
-#include "table_record.h"
 
 namespace cv {
 

@@ -9,7 +9,7 @@
 
 #include "language/expressions/plain_value_ops.h"
 #include "queries/query_internal.h"
-#include "table_record.h"
+#include "tables/table_record.h"
 
 namespace cv {
 

@@ -9,14 +9,14 @@
 #include <new>
 #include <vector>
 
-#include "memory_handle.h"
-#include "open_tables.h"
-#include "queries.h"
+#include "foundation/memory_handle.h"
+#include "tables/open_tables.h"
+#include "queries/queries.h"
 #include "queries/query_internal.h"
-#include "row_edit.h"
-#include "row_fetch.h"
-#include "row_id_list.h"
-#include "table_hooks.h"
+#include "tables/edits/row_edit.h"
+#include "tables/rows/row_fetch.h"
+#include "tables/row_id_list.h"
+#include "tables/table_hooks.h"
 
 namespace cv {
 

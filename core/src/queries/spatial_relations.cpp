@@ -8,14 +8,14 @@
 // compared as the node lists the conversion makes of them.
 #include <cstring>
 
-#include "coordsys.h"
-#include "expression.h"
-#include "geometry_conversion.h"
-#include "object_extent.h"
-#include "object_operations.h"
-#include "object_record.h"
+#include "coordsys/coordsys.h"
+#include "language/expressions/expression.h"
+#include "objects/geometry_conversion.h"
+#include "coordsys/object_extent.h"
+#include "objects/object_operations.h"
+#include "objects/object_record.h"
 #include "platform/geometry/geometry_operations.h"
-#include "queries.h"
+#include "queries/queries.h"
 
 namespace cv {
 

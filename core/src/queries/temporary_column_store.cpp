@@ -15,16 +15,16 @@
 #include <cstring>
 #include <memory>
 
-#include "column_statistics.h"
-#include "error_stack.h"
-#include "expression_text.h"
+#include "tables/structure/column_statistics.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression_text.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
+#include "tables/open_tables.h"
+#include "tables/table_hooks.h"
+#include "queries/temporary_columns.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "name_binding.h"
-#include "open_tables.h"
-#include "table_hooks.h"
-#include "temporary_columns.h"
 
 namespace cv {
 

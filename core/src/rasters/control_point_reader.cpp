@@ -1,19 +1,19 @@
 // The control-point list shared by Set Digitizer and the raster section of a table
 // definition (control_point_reader.h).
-#include "control_point_reader.h"
+#include "rasters/control_point_reader.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "clause_parsers.h"
-#include "error_stack.h"
+#include "language/clauses/clause_parsers.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
+#include "foundation/memory_handle.h"
+#include "foundation/res_string.h"
+#include "language/lexer/token.h"
+#include "foundation/units.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "keywords.h"
-#include "memory_handle.h"
-#include "res_string.h"
-#include "token.h"
-#include "units.h"
 
 namespace cv {
 

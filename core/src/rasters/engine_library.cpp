@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/module_files/module_files.h"
-#include "raster_engine.h"
-#include "raster_images.h"
+#include "rasters/raster_engine.h"
+#include "rasters/raster_images.h"
 
 namespace cv {
 

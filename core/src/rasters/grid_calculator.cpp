@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <new>
 
-#include "grid_interpolation.h"
-#include "mbstring.h"
-#include "numbers.h"
-#include "object_store.h"
-#include "open_tables.h"
-#include "table_record.h"
-#include "units.h"
+#include "rasters/grid_interpolation.h"
+#include "foundation/mbstring.h"
+#include "foundation/numbers.h"
+#include "tables/rows/object_store.h"
+#include "tables/open_tables.h"
+#include "tables/table_record.h"
+#include "foundation/units.h"
 
 namespace cv {
 

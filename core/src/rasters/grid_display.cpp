@@ -1,9 +1,9 @@
 // How a grid table shows: its cells without value (kept in the table's display block and
 // handed to the grid engine, whose change the table's image then takes), its colouring mode
 // and its relief shading.
-#include "grid_engine.h"
-#include "raster_images.h"
-#include "raster_tables.h"
+#include "rasters/grid_engine.h"
+#include "rasters/raster_images.h"
+#include "rasters/raster_tables.h"
 
 namespace cv {
 

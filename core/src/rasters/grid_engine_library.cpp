@@ -4,8 +4,8 @@
 // tries again.
 #include <dlfcn.h>
 
-#include "grid_engine.h"
-#include "raster_images.h"
+#include "rasters/grid_engine.h"
+#include "rasters/raster_images.h"
 
 namespace cv {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "grid_file_entries.h"
-#include "grid_files.h"
+#include "rasters/grid_file_entries.h"
+#include "rasters/grid_files.h"
 #include <cstdio>
 
 namespace cv {

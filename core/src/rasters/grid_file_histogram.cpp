@@ -1,8 +1,8 @@
 // The histogram of a grid's values: 1000 bins between a minimum and a maximum.
 #include <cstring>
 
-#include "grid_files.h"
-#include "numbers.h"
+#include "rasters/grid_files.h"
+#include "foundation/numbers.h"
 
 namespace cv {
 

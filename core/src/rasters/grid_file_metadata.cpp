@@ -8,18 +8,18 @@
 #include <string>
 #include <strings.h>
 
-#include "error_stack.h"
-#include "grid_files.h"
-#include "interpreter.h"
-#include "locale_format.h"
-#include "numbers.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "table_metadata.h"
-#include "table_record.h"
-#include "res_string.h"
-#include "table_versions.h"
-#include "value.h"
+#include "foundation/error_stack.h"
+#include "rasters/grid_files.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/locale_format.h"
+#include "foundation/numbers.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "tables/metadata/table_metadata.h"
+#include "tables/table_record.h"
+#include "foundation/res_string.h"
+#include "tables/table_versions.h"
+#include "foundation/value.h"
 
 namespace cv {
 

@@ -5,14 +5,14 @@
 #include <cstring>
 #include <string>
 
-#include "grid_file_entries.h"
-#include "grid_files.h"
-#include "lexaform_window.h"
-#include "numbers.h"
-#include "shapefile_tables.h"
-#include "system_services.h"
-#include "table_metadata.h"
-#include "value.h"
+#include "rasters/grid_file_entries.h"
+#include "rasters/grid_files.h"
+#include "windows/lexaform_window.h"
+#include "foundation/numbers.h"
+#include "interchange/shapefile_tables.h"
+#include "foundation/system_services.h"
+#include "tables/metadata/table_metadata.h"
+#include "foundation/value.h"
 
 namespace cv {
 

@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "display_transform.h"
-#include "grid_file_entries.h"
-#include "grid_files.h"
-#include "numbers.h"
-#include "object_operations.h"
-#include "object_record.h"
-#include "open_tables.h"
-#include "row_fetch.h"
+#include "coordsys/display_transform.h"
+#include "rasters/grid_file_entries.h"
+#include "rasters/grid_files.h"
+#include "foundation/numbers.h"
+#include "objects/object_operations.h"
+#include "objects/object_record.h"
+#include "tables/open_tables.h"
+#include "tables/rows/row_fetch.h"
 
 namespace cv {
 

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "grid_engine.h"
-#include "mbstring.h"
-#include "raster_images.h"
+#include "rasters/grid_engine.h"
+#include "foundation/mbstring.h"
+#include "rasters/raster_images.h"
 
 namespace cv {
 

@@ -3,17 +3,17 @@
 // is the result.
 #include <cstring>
 
-#include "coordsys.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "rasters/grid_engine.h"
+#include "foundation/mbstring.h"
+#include "tables/open_tables.h"
+#include "rasters/raster_engine.h"
+#include "rasters/raster_images.h"
+#include "rasters/raster_tables.h"
+#include "interchange/shapefile_tables.h"
+#include "tables/table_record.h"
 #include "foundation/message_ids.h"
-#include "grid_engine.h"
-#include "mbstring.h"
-#include "open_tables.h"
-#include "raster_engine.h"
-#include "raster_images.h"
-#include "raster_tables.h"
-#include "shapefile_tables.h"
-#include "table_record.h"
 
 namespace cv {
 

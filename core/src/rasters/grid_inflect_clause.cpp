@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "grid_engine.h"
-#include "raster_tables.h"
-#include "table_versions.h"
-#include "map_window_writer.h"
+#include "rasters/grid_engine.h"
+#include "rasters/raster_tables.h"
+#include "tables/table_versions.h"
+#include "windows/map/map_window_writer.h"
 
 namespace cv {
 

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstdio>
 
-#include "display_transform.h"
-#include "grid_files.h"
-#include "info_window.h"
-#include "map_window.h"
-#include "table_versions.h"
-#include "value.h"
+#include "coordsys/display_transform.h"
+#include "rasters/grid_files.h"
+#include "windows/tool_windows/info_window.h"
+#include "windows/map/map_window.h"
+#include "tables/table_versions.h"
+#include "foundation/value.h"
 
 namespace cv {
 

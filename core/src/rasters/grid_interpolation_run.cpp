@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "rasters/grid_interpolation.h"
+#include "windows/lexaform_window.h"
+#include "dialogs/progress_meter.h"
+#include "foundation/res_string.h"
+#include "foundation/system_services.h"
 #include "foundation/message_ids.h"
-#include "grid_interpolation.h"
-#include "lexaform_window.h"
-#include "progress_meter.h"
-#include "res_string.h"
-#include "system_services.h"
 
 namespace cv {
 namespace {

@@ -4,7 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "grid_interpolation.h"
+#include "rasters/grid_interpolation.h"
 
 namespace cv {
 namespace {

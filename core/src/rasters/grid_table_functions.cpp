@@ -5,17 +5,17 @@
 #include <cstring>
 #include <vector>
 
-#include "builtin_table.h"
-#include "error_stack.h"
+#include "language/builtins/builtin_table.h"
+#include "foundation/error_stack.h"
+#include "rasters/grid_engine.h"
+#include "rasters/grid_files.h"
+#include "rasters/raster_images.h"
+#include "rasters/raster_tables.h"
+#include "tables/table_arguments.h"
+#include "tables/table_versions.h"
+#include "foundation/value.h"
+#include "foundation/value_slot.h"
 #include "foundation/message_ids.h"
-#include "grid_engine.h"
-#include "grid_files.h"
-#include "raster_images.h"
-#include "raster_tables.h"
-#include "table_arguments.h"
-#include "table_versions.h"
-#include "value.h"
-#include "value_slot.h"
 
 namespace cv {
 

@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
-#include "grid_files.h"
-#include "object_store.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "raster_images.h"
-#include "raster_tables.h"
-#include "mbstring.h"
-#include "table_record.h"
-#include "table_structure.h"
-#include "vfile.h"
+#include "foundation/error_stack.h"
+#include "rasters/grid_files.h"
+#include "tables/rows/object_store.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "rasters/raster_images.h"
+#include "rasters/raster_tables.h"
+#include "foundation/mbstring.h"
+#include "tables/table_record.h"
+#include "tables/structure/table_structure.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

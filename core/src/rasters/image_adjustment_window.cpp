@@ -1,22 +1,22 @@
 // The image adjustment window: sliders for contrast, brightness and translucency, the
 // colour or grey-scale choice, the transparent colour picked from the image with its sample
 // box, previewed on a working copy of the image and applied to the raster record on OK.
-#include "image_adjustment_window.h"
+#include "rasters/image_adjustment_window.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "dialog_controls.h"
-#include "help.h"
-#include "image_window_answers.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/help.h"
+#include "rasters/image_window_answers.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/fw_window_services.h"
 #include "platform/graphics/graphics.h"
-#include "raster_images.h"
-#include "res_string.h"
-#include "tool_windows.h"
+#include "rasters/raster_images.h"
+#include "foundation/res_string.h"
+#include "windows/tool_windows/tool_windows.h"
 
 namespace cv {
 

@@ -2,8 +2,8 @@
 // hand-over to the registration window when it is incomplete, the completions that write,
 // open or apply the registration, and the interactive and open-after paths of writing a new
 // raster table.
-#include "grid_engine.h"
-#include "image_registration.h"
+#include "rasters/grid_engine.h"
+#include "rasters/image_registration.h"
 
 #include <cmath>
 #include <cstdio>
@@ -12,28 +12,28 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "error_stack.h"
-#include "file_kinds.h"
-#include "file_open_command.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "commands/file_open_command.h"
+#include "rasters/image_registration_window.h"
+#include "foundation/mbstring.h"
+#include "tables/rows/object_store.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "rasters/raster_images.h"
+#include "foundation/res_string.h"
+#include "rasters/raster_engine.h"
+#include "interchange/shapefile_tables.h"
+#include "language/statements/statement_files.h"
+#include "tables/definition/table_definition.h"
+#include "tables/table_record.h"
+#include "tables/sources/table_source.h"
+#include "tables/table_versions.h"
+#include "foundation/units.h"
+#include "foundation/vfile.h"
+#include "windows/registry/window_registry.h"
 #include "foundation/message_ids.h"
-#include "image_registration_window.h"
-#include "mbstring.h"
-#include "object_store.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "raster_images.h"
-#include "res_string.h"
-#include "raster_engine.h"
-#include "shapefile_tables.h"
-#include "statement_files.h"
-#include "table_definition.h"
-#include "table_record.h"
-#include "table_source.h"
-#include "table_versions.h"
-#include "units.h"
-#include "vfile.h"
-#include "window_registry.h"
 
 namespace cv {
 

@@ -2,7 +2,7 @@
 // an image without registration), its controls and events, the point list with each
 // point's residual, the point and units dialogs, the projection choice, and the closing
 // that hands the points over to the set-up.
-#include "image_registration_window.h"
+#include "rasters/image_registration_window.h"
 
 #include <cctype>
 #include <cmath>
@@ -12,24 +12,24 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "dialog_controls.h"
-#include "digitizer.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "dialogs/dialog_controls.h"
+#include "menus/digitizer.h"
+#include "foundation/error_stack.h"
+#include "dialogs/help.h"
+#include "rasters/image_registration.h"
+#include "rasters/image_window_answers.h"
+#include "interchange/interchange_file.h"
+#include "windows/map/map_tools.h"
+#include "windows/map/map_window.h"
 #include "foundation/message_ids.h"
-#include "help.h"
-#include "image_registration.h"
-#include "image_window_answers.h"
-#include "interchange_file.h"
-#include "map_tools.h"
-#include "map_window.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/fw_menus.h"
-#include "raster_images.h"
-#include "res_string.h"
-#include "tool_windows.h"
-#include "unit_fields.h"
-#include "units.h"
+#include "rasters/raster_images.h"
+#include "foundation/res_string.h"
+#include "windows/tool_windows/tool_windows.h"
+#include "dialogs/unit_fields.h"
+#include "foundation/units.h"
 
 namespace cv {
 

@@ -1,20 +1,20 @@
 // The image view of the two image tool windows: layout, zoom, margin, scrolling, the
 // pixel under the pointer and the drawing of the visible part with its control points.
-#include "image_view_window.h"
+#include "rasters/image_view_window.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "dialog_controls.h"
+#include "dialogs/dialog_controls.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/fw_window_services.h"
 #include "platform/graphics/graphics.h"
-#include "raster_images.h"
-#include "text_output.h"
-#include "window_registry.h"
-#include "window_scrolling.h"
+#include "rasters/raster_images.h"
+#include "render/text_output.h"
+#include "windows/registry/window_registry.h"
+#include "windows/registry/window_scrolling.h"
 
 namespace cv {
 

@@ -7,9 +7,9 @@
 // the same as a dialog would be; one opened with no answer for it is cancelled too, unless
 // the desktop shows it: its user then works it there (DeliverImageWindowStep, the same
 // steps as an answer's), and the opening waits until the window is closed.
-#include "image_window_answers.h"
+#include "rasters/image_window_answers.h"
 
-#include "image_tool_windows.h"
+#include "rasters/image_tool_windows.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +18,7 @@
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/fw_display.h"
 #include "platform/framework/fw_interrupt.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

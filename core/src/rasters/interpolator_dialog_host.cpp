@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "dialog_controls.h"
-#include "dialog_runner.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "rasters/grid_interpolation.h"
+#include "foundation/message_box.h"
+#include "foundation/res_string.h"
 #include "foundation/message_ids.h"
-#include "grid_interpolation.h"
-#include "message_box.h"
-#include "res_string.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"
 

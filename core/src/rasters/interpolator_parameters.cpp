@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "grid_interpolation.h"
-#include "mbstring.h"
+#include "rasters/grid_interpolation.h"
+#include "foundation/mbstring.h"
 
 namespace cv {
 namespace {

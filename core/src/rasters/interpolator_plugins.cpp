@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "grid_interpolation.h"
-#include "mbstring.h"
+#include "rasters/grid_interpolation.h"
+#include "foundation/mbstring.h"
 #include "rasters/raster_engine.h"
 
 namespace cv {

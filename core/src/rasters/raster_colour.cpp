@@ -1,5 +1,5 @@
 // Red, green and blue packed into a colour number (0x00RRGGBB).
-#include "raster_images.h"
+#include "rasters/raster_images.h"
 
 namespace cv {
 

@@ -12,22 +12,22 @@
 #include <new>
 #include <string>
 
-#include "clause_parsers.h"
-#include "control_point_reader.h"
-#include "error_stack.h"
+#include "language/clauses/clause_parsers.h"
+#include "rasters/control_point_reader.h"
+#include "foundation/error_stack.h"
+#include "rasters/grid_engine.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
+#include "foundation/mbstring.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "rasters/raster_tables.h"
+#include "tables/definition/table_definition.h"
+#include "tables/table_hooks.h"
+#include "language/lexer/token.h"
+#include "foundation/units.h"
+#include "foundation/vfile.h"
 #include "foundation/message_ids.h"
-#include "grid_engine.h"
-#include "interpreter.h"
-#include "keywords.h"
-#include "mbstring.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "raster_tables.h"
-#include "table_definition.h"
-#include "table_hooks.h"
-#include "token.h"
-#include "units.h"
-#include "vfile.h"
 
 namespace cv {
 

@@ -4,10 +4,10 @@
 #include <new>
 #include <string>
 
-#include "map_window.h"
-#include "map_window_writer.h"
-#include "raster_tables.h"
-#include "table_record.h"
+#include "windows/map/map_window.h"
+#include "windows/map/map_window_writer.h"
+#include "rasters/raster_tables.h"
+#include "tables/table_record.h"
 
 namespace cv {
 

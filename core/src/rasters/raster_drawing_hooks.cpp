@@ -1,7 +1,7 @@
 // What raster layer drawing installs: the map window's drawing of raster layers and the
 // freeing of a layer's warp mesh with the layer.
-#include "map_raster_drawing.h"
-#include "raster_drawing.h"
+#include "windows/map/map_raster_drawing.h"
+#include "rasters/raster_drawing.h"
 
 namespace cv {
 

@@ -4,11 +4,11 @@
 
 #include <cstdlib>
 
-#include "error_stack.h"
-#include "progress_meter.h"
-#include "raster_engine.h"
-#include "raster_images.h"
-#include "system_services.h"
+#include "foundation/error_stack.h"
+#include "dialogs/progress_meter.h"
+#include "rasters/raster_engine.h"
+#include "rasters/raster_images.h"
+#include "foundation/system_services.h"
 
 namespace cv {
 

@@ -7,9 +7,9 @@
 
 #include "foundation/message_ids.h"
 #include "platform/graphics/graphics.h"
-#include "raster_drawing.h"
-#include "raster_engine.h"
-#include "raster_images.h"
+#include "rasters/raster_drawing.h"
+#include "rasters/raster_engine.h"
+#include "rasters/raster_images.h"
 
 namespace cv {
 

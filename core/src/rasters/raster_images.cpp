@@ -1,20 +1,20 @@
 // Raster images: opening, closing and asking the raster engine about an open image, its
 // transparent colour, palettes, display adjustments and working copies. Each operation gets
 // the engine, checks its arguments, makes one engine call and turns a failure into a message.
-#include "raster_images.h"
+#include "rasters/raster_images.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "rasters/grid_engine.h"
 #include "foundation/message_ids.h"
-#include "grid_engine.h"
 #include "platform/graphics/graphics.h"
-#include "raster_engine.h"
-#include "raster_tables.h"
-#include "vfile.h"
+#include "rasters/raster_engine.h"
+#include "rasters/raster_tables.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

@@ -7,14 +7,14 @@
 #include <cmath>
 #include <cstdint>
 
-#include "display_transform.h"
-#include "error_stack.h"
-#include "map_window.h"
+#include "coordsys/display_transform.h"
+#include "foundation/error_stack.h"
+#include "windows/map/map_window.h"
 #include "platform/graphics/graphics.h"
-#include "raster_drawing.h"
-#include "raster_images.h"
-#include "raster_tables.h"
-#include "wms_tables.h"
+#include "rasters/raster_drawing.h"
+#include "rasters/raster_images.h"
+#include "rasters/raster_tables.h"
+#include "webservices/wms/wms_tables.h"
 
 namespace cv {
 

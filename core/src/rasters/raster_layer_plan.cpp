@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "display_transform.h"
-#include "map_window.h"
+#include "coordsys/display_transform.h"
+#include "windows/map/map_window.h"
 #include "platform/graphics/graphics.h"
-#include "raster_drawing.h"
+#include "rasters/raster_drawing.h"
 
 namespace cv {
 

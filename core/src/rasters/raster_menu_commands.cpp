@@ -4,17 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "dialog_controls.h"
-#include "image_adjustment_window.h"
-#include "image_registration.h"
-#include "image_registration_window.h"
-#include "open_tables.h"
+#include "dialogs/dialog_controls.h"
+#include "rasters/image_adjustment_window.h"
+#include "rasters/image_registration.h"
+#include "rasters/image_registration_window.h"
+#include "tables/open_tables.h"
 #include "platform/framework/fw_dialogs.h"
-#include "raster_images.h"
-#include "statement_files.h"
-#include "table_lists.h"
-#include "table_hooks.h"
-#include "table_record.h"
+#include "rasters/raster_images.h"
+#include "language/statements/statement_files.h"
+#include "dialogs/table_lists.h"
+#include "tables/table_hooks.h"
+#include "tables/table_record.h"
 
 namespace cv {
 

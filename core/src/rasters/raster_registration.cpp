@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "rasters/image_registration.h"
+#include "foundation/mbstring.h"
+#include "tables/open_tables.h"
+#include "rasters/raster_images.h"
+#include "rasters/raster_tables.h"
+#include "foundation/res_string.h"
+#include "interchange/shapefile_tables.h"
+#include "foundation/units.h"
 #include "foundation/message_ids.h"
-#include "image_registration.h"
-#include "mbstring.h"
-#include "open_tables.h"
-#include "raster_images.h"
-#include "raster_tables.h"
-#include "res_string.h"
-#include "shapefile_tables.h"
-#include "units.h"
 
 namespace cv {
 

@@ -2,18 +2,18 @@
 // RasterTableInfo (table, code) and ControlPointInfo (table, point, code).
 #include <cstdint>
 
-#include "builtin_table.h"
-#include "coordsys.h"
-#include "error_stack.h"
+#include "language/builtins/builtin_table.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "rasters/raster_images.h"
+#include "rasters/raster_tables.h"
+#include "tables/table_arguments.h"
+#include "tables/table_versions.h"
+#include "foundation/value_slot.h"
+#include "foundation/vfile.h"
 #include "foundation/message_ids.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "raster_images.h"
-#include "raster_tables.h"
-#include "table_arguments.h"
-#include "table_versions.h"
-#include "value_slot.h"
-#include "vfile.h"
 
 namespace cv {
 

@@ -2,12 +2,12 @@
 // free and kind hooks, the raster facts of the table predicates, the raster section of
 // the .TAB writer, the built-in functions RasterTableInfo and ControlPointInfo and those of
 // grid tables (whose kept grids go with the table's raster record).
-#include "grid_files.h"
-#include "raster_tables.h"
-#include "table_definition.h"
-#include "table_hooks.h"
-#include "table_record.h"
-#include "table_versions.h"
+#include "rasters/grid_files.h"
+#include "rasters/raster_tables.h"
+#include "tables/definition/table_definition.h"
+#include "tables/table_hooks.h"
+#include "tables/table_record.h"
+#include "tables/table_versions.h"
 
 namespace cv {
 

@@ -2,14 +2,14 @@
 // object coordinates are image pixels: its object store holds no objects and has the pixel
 // rectangle as extent and bounds, in the coordinate system whose affine part maps pixels
 // to coordinates.
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "tables/rows/object_store.h"
+#include "tables/open_tables.h"
+#include "rasters/raster_images.h"
+#include "rasters/raster_tables.h"
+#include "tables/table_record.h"
+#include "webservices/wms/wms_tables.h"
 #include "foundation/message_ids.h"
-#include "object_store.h"
-#include "open_tables.h"
-#include "raster_images.h"
-#include "raster_tables.h"
-#include "table_record.h"
-#include "wms_tables.h"
 
 namespace cv {
 

@@ -5,9 +5,9 @@
 #include <new>
 #include <vector>
 
-#include "digitizer.h"
-#include "raster_tables.h"
-#include "table_record.h"
+#include "menus/digitizer.h"
+#include "rasters/raster_tables.h"
+#include "tables/table_record.h"
 
 namespace cv {
 

@@ -15,8 +15,8 @@
 #include <new>
 #include <vector>
 
-#include "display_transform.h"
-#include "raster_drawing.h"
+#include "coordsys/display_transform.h"
+#include "rasters/raster_drawing.h"
 
 namespace cv {
 

@@ -2,11 +2,11 @@
 // raster engine's supported formats; the raster tables' hooks (raster_table_hooks.cpp); the
 // map window's drawing of raster layers (raster_drawing_hooks.cpp); the Info tool's grid
 // cell values (grid_info_values.cpp); the Relief Shade statement (relief_shade_statement.cpp).
-#include "file_dialogs.h"
-#include "raster_engine.h"
-#include "raster_images.h"
-#include "raster_tables.h"
-#include "relief_shading.h"
+#include "dialogs/file_dialogs.h"
+#include "rasters/raster_engine.h"
+#include "rasters/raster_images.h"
+#include "rasters/raster_tables.h"
+#include "rasters/relief_shading.h"
 
 namespace cv {
 

@@ -9,21 +9,21 @@
 #include <string>
 #include <vector>
 
-#include "clause_parsers.h"
-#include "error_stack.h"
+#include "language/clauses/clause_parsers.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
+#include "tables/open_tables.h"
+#include "rasters/raster_images.h"
+#include "rasters/raster_tables.h"
+#include "rasters/relief_shading.h"
+#include "tables/metadata/table_metadata.h"
+#include "tables/table_record.h"
+#include "tables/structure/table_structure.h"
+#include "foundation/paths.h"
+#include "foundation/vfile.h"
+#include "language/lexer/token.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "keywords.h"
-#include "open_tables.h"
-#include "raster_images.h"
-#include "raster_tables.h"
-#include "relief_shading.h"
-#include "table_metadata.h"
-#include "table_record.h"
-#include "table_structure.h"
-#include "paths.h"
-#include "vfile.h"
-#include "token.h"
 
 namespace cv {
 

@@ -1,7 +1,7 @@
 // Relief shading: each cell lit from the settings' direction by the slope its four neighbours
 // make, stored through the grid engine's hillshade entry points. The rows come from the engine
 // in bands of whole rows (a call per band, never per cell) and the shades go back a row a call.
-#include "relief_shading.h"
+#include "rasters/relief_shading.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,15 +11,15 @@
 #include <new>
 #include <string>
 
-#include "lexaform_window.h"
-#include "numbers.h"
-#include "progress_meter.h"
-#include "raster_images.h"
-#include "raster_tables.h"
-#include "res_string.h"
-#include "system_services.h"
-#include "table_metadata.h"
-#include "table_structure.h"
+#include "windows/lexaform_window.h"
+#include "foundation/numbers.h"
+#include "dialogs/progress_meter.h"
+#include "rasters/raster_images.h"
+#include "rasters/raster_tables.h"
+#include "foundation/res_string.h"
+#include "foundation/system_services.h"
+#include "tables/metadata/table_metadata.h"
+#include "tables/structure/table_structure.h"
 
 namespace cv {
 

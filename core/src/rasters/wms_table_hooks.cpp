@@ -1,10 +1,10 @@
 // The WMS runtime as the raster layer reaches it (wms_tables.h). Until the web-service layer
 // fills the record, a WMS table neither opens nor draws, and says so.
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "tables/open_tables.h"
+#include "rasters/raster_drawing.h"
+#include "webservices/wms/wms_tables.h"
 #include "foundation/message_ids.h"
-#include "open_tables.h"
-#include "raster_drawing.h"
-#include "wms_tables.h"
 
 namespace cv {
 

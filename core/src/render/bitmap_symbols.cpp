@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "custom_symbols.h"
-#include "drawing.h"
-#include "error_stack.h"
-#include "fonts.h"
+#include "render/custom_symbols.h"
+#include "render/drawing.h"
+#include "foundation/error_stack.h"
+#include "render/fonts.h"
 
 namespace cv {
 

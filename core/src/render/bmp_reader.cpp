@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "byte_order.h"
-#include "custom_symbols.h"
+#include "render/custom_symbols.h"
 
 namespace cv {
 

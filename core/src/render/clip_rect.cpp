@@ -3,11 +3,11 @@
 // boundary stages (left, right, top, bottom) one at a time, emitting a crossing wherever an
 // edge changes sides, so a ring comes out as one ring whose cut-off parts run along the
 // boundary. Runs of inside points skip the stages.
-#include "clipping.h"
+#include "render/clipping.h"
 
 #include <utility>
 
-#include "numbers.h"
+#include "foundation/numbers.h"
 
 namespace cv {
 

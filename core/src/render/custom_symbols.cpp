@@ -12,11 +12,11 @@
 #include <system_error>
 #include <vector>
 
-#include "custom_symbols.h"
-#include "error_stack.h"
+#include "render/custom_symbols.h"
+#include "foundation/error_stack.h"
+#include "foundation/paths.h"
+#include "foundation/res_string.h"
 #include "foundation/message_ids.h"
-#include "paths.h"
-#include "res_string.h"
 
 namespace cv {
 

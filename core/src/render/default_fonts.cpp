@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "fonts.h"
+#include "render/fonts.h"
+#include "foundation/res_string.h"
 #include "foundation/message_ids.h"
-#include "res_string.h"
 
 namespace cv {
 

@@ -9,13 +9,13 @@
 #include <cmath>
 #include <vector>
 
-#include "dialog_drawing.h"
-#include "drawing.h"
-#include "fonts.h"
+#include "dialogs/dialog_drawing.h"
+#include "render/drawing.h"
+#include "render/fonts.h"
 #include "platform/graphics/graphics.h"
 #include "platform/graphics/graphics_internal.h"
-#include "symbols.h"
-#include "text_output.h"
+#include "render/symbols.h"
+#include "render/text_output.h"
 
 namespace cv {
 

@@ -1,7 +1,7 @@
 // Shared by the font files of this layer.
 #pragma once
 
-#include "fonts.h"
+#include "render/fonts.h"
 
 namespace cv {
 

@@ -6,8 +6,8 @@
 #include <strings.h>
 #include <vector>
 
-#include "fonts.h"
-#include "mbstring.h"
+#include "render/fonts.h"
+#include "foundation/mbstring.h"
 #include "render/font_internal.h"
 
 namespace cv {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <map>
 
-#include "drawing.h"
-#include "fonts.h"
+#include "render/drawing.h"
+#include "render/fonts.h"
 #include "render/font_internal.h"
 
 namespace cv {

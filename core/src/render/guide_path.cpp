@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "charset.h"
-#include "display_transform.h"
-#include "drawing.h"
-#include "fonts.h"
-#include "guide_path.h"
-#include "mbstring.h"
-#include "text_objects.h"
-#include "text_output.h"
+#include "foundation/charset.h"
+#include "coordsys/display_transform.h"
+#include "render/drawing.h"
+#include "render/fonts.h"
+#include "render/guide_path.h"
+#include "foundation/mbstring.h"
+#include "render/text_objects.h"
+#include "render/text_output.h"
 
 namespace cv {
 

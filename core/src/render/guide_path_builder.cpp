@@ -5,8 +5,8 @@
 // the points with running lengths and directions.
 #include <cmath>
 
-#include "display_transform.h"
-#include "guide_path.h"
+#include "coordsys/display_transform.h"
+#include "render/guide_path.h"
 
 namespace cv {
 

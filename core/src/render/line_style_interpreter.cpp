@@ -13,7 +13,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "numbers.h"
+#include "foundation/numbers.h"
 #include "render/styled_drawing_internal.h"
 
 namespace cv {

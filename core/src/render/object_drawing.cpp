@@ -5,7 +5,7 @@
 // drawing family. Regions with holes are filled by one of three methods: all rings at once
 // (poly-polygon), one path whose holes are joined to the first point (single path, split into
 // quadrants above 8192 points), or keyholes cut from the outer ring to each hole.
-#include "object_drawing.h"
+#include "render/object_drawing.h"
 
 #include <algorithm>
 #include <climits>
@@ -13,13 +13,13 @@
 #include <cstring>
 #include <vector>
 
-#include "clipping.h"
-#include "coordsys.h"
-#include "display_transform.h"
-#include "drawing.h"
-#include "numbers.h"
-#include "mbstring.h"
-#include "object_geometry.h"
+#include "render/clipping.h"
+#include "coordsys/coordsys.h"
+#include "coordsys/display_transform.h"
+#include "render/drawing.h"
+#include "foundation/numbers.h"
+#include "foundation/mbstring.h"
+#include "objects/object_geometry.h"
 
 namespace cv {
 

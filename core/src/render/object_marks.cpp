@@ -4,10 +4,10 @@
 #include <cmath>
 #include <vector>
 
-#include "display_transform.h"
-#include "drawing.h"
-#include "numbers.h"
-#include "object_geometry.h"
+#include "coordsys/display_transform.h"
+#include "render/drawing.h"
+#include "foundation/numbers.h"
+#include "objects/object_geometry.h"
 
 namespace cv {
 

@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "byte_order.h"
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "foundation/message_box.h"
+#include "foundation/numbers.h"
+#include "foundation/paths.h"
+#include "foundation/res_string.h"
+#include "foundation/system_services.h"
+#include "foundation/vfile.h"
 #include "foundation/message_ids.h"
-#include "message_box.h"
-#include "numbers.h"
-#include "paths.h"
-#include "res_string.h"
-#include "system_services.h"
-#include "vfile.h"
 #include "render/styled_drawing_internal.h"
 
 namespace cv {

@@ -3,17 +3,17 @@
 // code, font and symbol sizes for style entries, the face-name substitution of stored
 // fonts, the dialogs' drawing of samples and pictures into their bitmaps, and the installed
 // faces and default text style the text style dialog offers.
-#include "app.h"
-#include "fonts.h"
-#include "style_clause.h"
-#include "text_style_services.h"
-#include "guide_path.h"
-#include "object_drawing.h"
-#include "style_entries.h"
-#include "symbols.h"
-#include "text_objects.h"
-#include "text_output.h"
-#include "value.h"
+#include "install_hooks.h"
+#include "render/fonts.h"
+#include "render/style_clause.h"
+#include "dialogs/styles/text_style_services.h"
+#include "render/guide_path.h"
+#include "render/object_drawing.h"
+#include "render/style_entries.h"
+#include "render/symbols.h"
+#include "render/text_objects.h"
+#include "render/text_output.h"
+#include "foundation/value.h"
 
 namespace cv {
 

@@ -2,7 +2,7 @@
 // and the application's current default styles take the user's choice this way.
 #include <cstring>
 
-#include "style_clause.h"
+#include "render/style_clause.h"
 
 namespace cv {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "mbstring.h"
-#include "style_clause.h"
+#include "foundation/mbstring.h"
+#include "render/style_clause.h"
 
 namespace cv {
 

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "render/style_clause.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "style_clause.h"
 
 namespace cv {
 

@@ -2,7 +2,7 @@
 // same for style lists, theme bins, the information dialogs and change detection.
 #include <cstring>
 
-#include "style_clause.h"
+#include "render/style_clause.h"
 
 namespace cv {
 

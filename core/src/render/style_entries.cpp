@@ -2,20 +2,20 @@
 // labels, the lookups that label the rows, sample objects, swatch and label sizes, and the
 // frame's label source (a column, or a compiled label expression with an optional metadata
 // translation of its values).
-#include "style_entries.h"
+#include "render/style_entries.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "drawing.h"
-#include "expression.h"
-#include "expression_text.h"
+#include "render/drawing.h"
+#include "language/expressions/expression.h"
+#include "language/expressions/expression_text.h"
+#include "foundation/mbstring.h"
+#include "language/expressions/name_binding.h"
+#include "foundation/res_string.h"
+#include "render/style_clause.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "name_binding.h"
-#include "res_string.h"
-#include "style_clause.h"
 
 namespace cv {
 

@@ -1,12 +1,12 @@
 // Style lists: a title, how the styles are found, a stale mark and the entries, kept in a
 // style table so that the legend code and the style census share one entry format and one
 // equality.
-#include "style_list.h"
+#include "render/style_list.h"
 
 #include <cstring>
 
-#include "mbstring.h"
-#include "memory_handle.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
 
 namespace cv {
 

@@ -2,8 +2,8 @@
 // words of fonts and font symbols, bitmap symbol flags.
 #include <cstring>
 
-#include "mbstring.h"
-#include "style_records.h"
+#include "foundation/mbstring.h"
+#include "render/style_records.h"
 
 namespace cv {
 

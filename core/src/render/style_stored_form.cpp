@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "byte_order.h"
-#include "style_records.h"
+#include "render/style_records.h"
 
 namespace cv {
 

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <vector>
 
-#include "clipping.h"
-#include "numbers.h"
+#include "render/clipping.h"
+#include "foundation/numbers.h"
 #include "render/styled_drawing_internal.h"
 
 namespace cv {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "drawing.h"
+#include "render/drawing.h"
 
 namespace cv {
 

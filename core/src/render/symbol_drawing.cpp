@@ -5,12 +5,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "charset.h"
-#include "custom_symbols.h"
-#include "display_transform.h"
-#include "fonts.h"
-#include "symbols.h"
-#include "text_output.h"
+#include "foundation/charset.h"
+#include "render/custom_symbols.h"
+#include "coordsys/display_transform.h"
+#include "render/fonts.h"
+#include "render/symbols.h"
+#include "render/text_output.h"
 
 namespace cv {
 

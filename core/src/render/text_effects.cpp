@@ -9,12 +9,12 @@
 #include <cstring>
 #include <string>
 
-#include "charset.h"
-#include "drawing.h"
-#include "fonts.h"
-#include "mbstring.h"
-#include "symbols.h"
-#include "text_output.h"
+#include "foundation/charset.h"
+#include "render/drawing.h"
+#include "render/fonts.h"
+#include "foundation/mbstring.h"
+#include "render/symbols.h"
+#include "render/text_output.h"
 
 namespace cv {
 

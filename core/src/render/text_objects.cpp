@@ -6,13 +6,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "display_transform.h"
-#include "drawing.h"
-#include "fonts.h"
-#include "guide_path.h"
-#include "mbstring.h"
-#include "text_objects.h"
-#include "text_output.h"
+#include "coordsys/display_transform.h"
+#include "render/drawing.h"
+#include "render/fonts.h"
+#include "render/guide_path.h"
+#include "foundation/mbstring.h"
+#include "render/text_objects.h"
+#include "render/text_output.h"
 
 namespace cv {
 

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "byte_order.h"
-#include "drawing.h"
-#include "error_stack.h"
-#include "fonts.h"
+#include "render/drawing.h"
+#include "foundation/error_stack.h"
+#include "render/fonts.h"
+#include "foundation/paths.h"
+#include "foundation/res_string.h"
+#include "render/symbols.h"
+#include "foundation/vfile.h"
 #include "foundation/message_ids.h"
-#include "paths.h"
-#include "res_string.h"
-#include "symbols.h"
-#include "vfile.h"
 
 namespace cv {
 

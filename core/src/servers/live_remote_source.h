@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "server_layer.h"
+#include "servers/server_layer.h"
 #include "servers/live_table_update.h"
-#include "table_record.h"
+#include "tables/table_record.h"
 
 namespace cv {
 

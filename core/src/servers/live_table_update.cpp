@@ -14,16 +14,16 @@
 #include <memory>
 #include <set>
 
-#include "edit_store.h"
-#include "error_stack.h"
-#include "expression.h"
+#include "tables/edits/edit_store.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "tables/open_tables.h"
+#include "tables/edits/row_edit.h"
+#include "tables/rows/row_fetch.h"
+#include "servers/server_layer.h"
 #include "foundation/message_ids.h"
-#include "open_tables.h"
-#include "row_edit.h"
-#include "row_fetch.h"
-#include "server_layer.h"
 #include "servers/live_remote_source.h"
-#include "table_hooks.h"
+#include "tables/table_hooks.h"
 
 namespace cv {
 

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "server_layer.h"
-#include "table_record.h"
-#include "value.h"
+#include "servers/server_layer.h"
+#include "tables/table_record.h"
+#include "foundation/value.h"
 
 namespace cv {
 

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
-#include "expression.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/interpreter/interpreter.h"
+#include "language/expressions/name_binding.h"
+#include "language/programs/programs.h"
+#include "servers/server_entries.h"
+#include "servers/server_layer.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "name_binding.h"
-#include "programs.h"
-#include "server_entries.h"
-#include "server_layer.h"
 
 namespace cv {
 

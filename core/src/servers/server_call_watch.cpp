@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/framework/fw_interrupt.h"
-#include "server_entries.h"
+#include "servers/server_entries.h"
 
 namespace cv {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
-#include "server_entries.h"
-#include "server_layer.h"
-#include "server_text_charset.h"
+#include "foundation/error_stack.h"
+#include "servers/server_entries.h"
+#include "servers/server_layer.h"
+#include "servers/server_text_charset.h"
 
 namespace cv {
 

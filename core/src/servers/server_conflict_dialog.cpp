@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "mbstring.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/mbstring.h"
 #include "platform/framework/fw_dialogs.h"
 #include "rect.h"
-#include "res_string.h"
-#include "server_layer.h"
-#include "value.h"
+#include "foundation/res_string.h"
+#include "servers/server_layer.h"
+#include "foundation/value.h"
 
 namespace cv {
 

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 #include "platform/framework/fw_dialogs.h"
-#include "res_string.h"
-#include "server_layer.h"
-#include "statement_files.h"
+#include "foundation/res_string.h"
+#include "servers/server_layer.h"
+#include "language/statements/statement_files.h"
 
 namespace cv {
 

@@ -5,12 +5,12 @@
 #include <set>
 #include <string>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "foundation/res_string.h"
+#include "servers/server_entries.h"
+#include "servers/server_layer.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "res_string.h"
-#include "server_entries.h"
-#include "server_layer.h"
 
 namespace cv {
 

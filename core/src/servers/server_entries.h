@@ -1,7 +1,7 @@
 // The typed entry points of a connection's driver, by slot of the entry table.
 #pragma once
 
-#include "server_driver_abi.h"
+#include "drivers/server_driver_abi.h"
 
 namespace cv {
 

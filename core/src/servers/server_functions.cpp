@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <string>
 
-#include "builtin_table.h"
-#include "error_stack.h"
+#include "language/builtins/builtin_table.h"
+#include "foundation/error_stack.h"
+#include "foundation/system_services.h"
+#include "servers/server_layer.h"
+#include "foundation/value_slot.h"
 #include "foundation/message_ids.h"
-#include "system_services.h"
-#include "server_layer.h"
-#include "value_slot.h"
 
 namespace cv {
 

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "error_stack.h"
-#include "mbstring.h"
-#include "server_entries.h"
-#include "server_layer.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "servers/server_entries.h"
+#include "servers/server_layer.h"
 #include "servers/oracle/oracle_spatial.h"
 
 namespace cv {

@@ -11,16 +11,16 @@
 // sequences of their own and change nothing here.
 #include <string>
 
-#include "clause_parsers.h"
-#include "error_stack.h"
+#include "language/clauses/clause_parsers.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
+#include "foundation/memory_handle.h"
+#include "foundation/res_string.h"
+#include "servers/server_layer.h"
+#include "tables/table_hooks.h"
+#include "language/lexer/token.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "keywords.h"
-#include "memory_handle.h"
-#include "res_string.h"
-#include "server_layer.h"
-#include "table_hooks.h"
-#include "token.h"
 
 namespace cv {
 

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "interpreter.h"
-#include "open_tables.h"
-#include "res_string.h"
-#include "statement_files.h"
-#include "table_lists.h"
-#include "table_record.h"
+#include "language/interpreter/interpreter.h"
+#include "tables/open_tables.h"
+#include "foundation/res_string.h"
+#include "language/statements/statement_files.h"
+#include "dialogs/table_lists.h"
+#include "tables/table_record.h"
 
 namespace cv {
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
 #include "platform/framework/fw_dialogs.h"
-#include "server_layer.h"
+#include "servers/server_layer.h"
 
 namespace cv {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
+#include "coordsys/coordsys.h"
 #include "rect.h"
-#include "style_records.h"
+#include "render/style_records.h"
 
 namespace cv {
 

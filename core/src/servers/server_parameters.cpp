@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "servers/server_layer.h"
 #include "foundation/message_ids.h"
-#include "server_layer.h"
 #include "servers/server_entries.h"
 #include "servers/server_text_charset.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "server_driver_abi.h"
+#include "drivers/server_driver_abi.h"
 #include "servers/oracle/sdo_geometry_text.h"
 
 namespace cv {

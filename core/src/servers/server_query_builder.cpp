@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "foundation/message_box.h"
+#include "foundation/res_string.h"
 #include "foundation/message_ids.h"
-#include "message_box.h"
-#include "res_string.h"
 
 namespace cv {
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
 #include "platform/framework/framework_app.h"
-#include "res_string.h"
+#include "foundation/res_string.h"
 #include "servers/server_query_builder.h"
 
 namespace cv {

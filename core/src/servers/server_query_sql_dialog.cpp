@@ -5,17 +5,17 @@
 #include <cstdio>
 #include <string>
 
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
-#include "file_dialogs.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "dialogs/file_dialogs.h"
+#include "foundation/message_box.h"
+#include "foundation/paths.h"
 #include "foundation/message_ids.h"
-#include "message_box.h"
-#include "paths.h"
 #include "platform/framework/framework_app.h"
-#include "res_string.h"
+#include "foundation/res_string.h"
 #include "servers/server_query_builder.h"
-#include "vfile.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "server_layer.h"
-#include "table_record.h"
+#include "servers/server_layer.h"
+#include "tables/table_record.h"
 
 namespace cv {
 

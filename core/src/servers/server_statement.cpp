@@ -6,19 +6,19 @@
 #include <cstring>
 #include <string>
 
-#include "clause_parsers.h"
-#include "error_stack.h"
+#include "language/clauses/clause_parsers.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
+#include "language/statements/statement_files.h"
+#include "foundation/mbstring.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "servers/server_layer.h"
+#include "language/lexer/token.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "keywords.h"
-#include "memory_handle.h"
-#include "name_binding.h"
-#include "statement_files.h"
-#include "mbstring.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "server_layer.h"
-#include "token.h"
 
 namespace cv {
 

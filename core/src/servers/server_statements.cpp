@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "foundation/res_string.h"
+#include "servers/server_entries.h"
+#include "servers/server_layer.h"
+#include "servers/server_text_charset.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "res_string.h"
-#include "server_entries.h"
-#include "server_layer.h"
-#include "server_text_charset.h"
 
 namespace cv {
 

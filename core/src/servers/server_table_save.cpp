@@ -12,24 +12,23 @@
 #include <cstdint>
 #include <string>
 
-#include "default_directories.h"
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
-#include "file_dialogs.h"
-#include "file_kinds.h"
+#include "settings/default_directories.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "dialogs/file_dialogs.h"
+#include "foundation/file_kinds.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "mbstring.h"
-#include "message_box.h"
-#include "open_tables.h"
-#include "paths.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/mbstring.h"
+#include "foundation/message_box.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"
-#include "preferences.h"
-#include "res_string.h"
-#include "save_copy_commands.h"
-#include "server_layer.h"
+#include "settings/preferences.h"
+#include "foundation/res_string.h"
+#include "servers/server_layer.h"
 #include "servers/server_query_builder.h"
 
 namespace cv {
@@ -190,7 +189,5 @@ int SaveTableCopyToServer(const char *table, const char *typedPath, std::string 
   if (alias) alias->clear();
   return server_table_save::SaveCopy(table, typedPath, alias);
 }
-
-void InstallServerTableSave() { SetServerSaveCopy(SaveTableCopyToServer); }
 
 }  // namespace cv

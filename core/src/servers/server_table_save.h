@@ -19,7 +19,4 @@ int SaveTableCopyToServer(const char *table, const char *typedPath, std::string 
 // when it has none; false with the reason posted when no new table file can be made there.
 bool CheckNewServerTablePath(const std::string &typed, std::string *path);
 
-// Installs SaveTableCopyToServer as Save Copy As's server type.
-void InstallServerTableSave();
-
 }  // namespace cv

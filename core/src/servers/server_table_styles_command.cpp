@@ -4,23 +4,23 @@
 #include <string>
 #include <vector>
 
-#include "dialog_runner.h"
-#include "error_stack.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/message_box.h"
+#include "objects/object_record.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "message_box.h"
-#include "object_record.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"
-#include "res_string.h"
-#include "server_layer.h"
+#include "foundation/res_string.h"
+#include "servers/server_layer.h"
 #include "servers/oracle/server_query.h"
 #include "servers/server_mappable_tables.h"
 #include "servers/server_query_builder.h"
 #include "servers/spatial/live_objects.h"
 #include "servers/spatial/map_catalog.h"
-#include "style_clause.h"
-#include "style_dialogs.h"
+#include "render/style_clause.h"
+#include "dialogs/styles/style_dialogs.h"
 
 namespace cv {
 

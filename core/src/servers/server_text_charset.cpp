@@ -1,9 +1,9 @@
 // Text crossing between the program and a server driver (see server_text_charset.h).
-#include "server_text_charset.h"
+#include "servers/server_text_charset.h"
 
 #include <cstring>
 
-#include "charset.h"
+#include "foundation/charset.h"
 
 namespace cv {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include "server_driver_abi.h"
+#include "drivers/server_driver_abi.h"
 
 namespace cv {
 

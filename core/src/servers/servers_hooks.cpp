@@ -14,7 +14,6 @@ void InstallLiveObjects();
 void InstallVersioningCommands();
 void InstallMappableTableCommands();
 void InstallLiveCatalogLegend();
-void InstallServerTableSave();
 void InstallServerHooks();
 
 void InstallServerHooks() {
@@ -29,7 +28,6 @@ void InstallServerHooks() {
   InstallVersioningCommands();
   InstallMappableTableCommands();
   InstallLiveCatalogLegend();
-  InstallServerTableSave();
 }
 
 }  // namespace cv

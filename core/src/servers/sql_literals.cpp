@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "server_layer.h"
+#include "servers/server_layer.h"
 
 namespace cv {
 

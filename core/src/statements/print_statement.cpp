@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "charset.h"
-#include "error_stack.h"
-#include "expression.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/interpreter/interpreter.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
 #include "language/statements/statements_internal.h"
-#include "statement_files.h"
-#include "token.h"
+#include "language/statements/statement_files.h"
+#include "language/lexer/token.h"
 
 namespace cv {
 

@@ -1,5 +1,5 @@
 // The domain statement handlers this layer registers with the interpreter.
-#include "app.h"
+#include "install_hooks.h"
 
 namespace cv {
 

@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "access_tables.h"
-#include "charset.h"
-#include "date_time.h"
-#include "mbstring.h"
-#include "value.h"
+#include "tables/access_tables.h"
+#include "foundation/charset.h"
+#include "foundation/date_time.h"
+#include "foundation/mbstring.h"
+#include "foundation/value.h"
 
 namespace cv {
 

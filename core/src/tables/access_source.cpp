@@ -19,21 +19,21 @@
 #include <unordered_map>
 #include <vector>
 
-#include "access_tables.h"
+#include "tables/access_tables.h"
 #include "byte_order.h"
-#include "charset.h"
-#include "error_stack.h"
-#include "file_kinds.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "foundation/paths.h"
+#include "foundation/res_string.h"
+#include "tables/sources/storage_source_opener.h"
+#include "tables/table_hooks.h"
+#include "tables/sources/table_source.h"
+#include "foundation/value.h"
+#include "foundation/vfile.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "paths.h"
-#include "res_string.h"
-#include "storage_source_opener.h"
-#include "table_hooks.h"
-#include "table_source.h"
-#include "value.h"
-#include "vfile.h"
 
 #include <string.h>  // explicit_bzero
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/access_db/access_db.h"
-#include "table_record.h"
+#include "tables/table_record.h"
 
 namespace cv {
 

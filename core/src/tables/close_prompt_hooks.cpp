@@ -3,12 +3,12 @@
 // table closes at once (its pending edits are dropped with it) and Close All closes
 // every table. The close-all flag lives here too: the menu command sets it, the Close All
 // statement clears it.
-#include "close_prompts.h"
+#include "app/close_prompts.h"
 
 #include <string>
 #include <vector>
 
-#include "open_tables.h"
+#include "tables/open_tables.h"
 
 namespace cv {
 

@@ -1,7 +1,7 @@
 // Index keys and the scans of one index. Keys are byte strings whose unsigned order is
 // the order of their values; the scans keep their place in the index record's current
 // key and find it again when the tree changed under them.
-#include "column_key.h"
+#include "tables/column_key.h"
 
 #include <cfloat>
 #include <cmath>
@@ -10,13 +10,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "charset.h"
-#include "dbase_source.h"
-#include "error_stack.h"
+#include "foundation/charset.h"
+#include "tables/dbase_source.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "foundation/numbers.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "numbers.h"
 
 namespace cv {
 

@@ -4,7 +4,7 @@
 // A flush that fails keeps the buffer, its state and its records, so nothing the caller
 // handed over is lost: the next flush or close tries again.
 #include "byte_order.h"
-#include "dbase_file.h"
+#include "tables/dbase_file.h"
 
 #include <cctype>
 #include <cstring>
@@ -13,11 +13,11 @@
 #include <new>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "foundation/vfile.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "vfile.h"
 
 namespace cv {
 

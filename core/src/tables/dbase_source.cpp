@@ -2,7 +2,7 @@
 // expect it. Also the parts both source kinds share: the numeric field format, column
 // buffers, the uses of the file and deleting records.
 #include "byte_order.h"
-#include "dbase_source.h"
+#include "tables/dbase_source.h"
 
 #include <cfloat>
 #include <cmath>
@@ -11,17 +11,17 @@
 #include <cstring>
 #include <string>
 
-#include "charset.h"
-#include "date_time.h"
-#include "dbf_source_internal.h"
-#include "error_stack.h"
+#include "foundation/charset.h"
+#include "foundation/date_time.h"
+#include "tables/dbf_source_internal.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "foundation/numbers.h"
+#include "foundation/paths.h"
+#include "foundation/vfile.h"
+#include "foundation/system_services.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "numbers.h"
-#include "paths.h"
-#include "vfile.h"
-#include "system_services.h"
 
 namespace cv {
 

@@ -2,15 +2,15 @@
 // statements and program messages that other applications send. The hidden application
 // window's timer (and the loop, once it has served the session bus) runs them, quietly and
 // in order, when no modal state holds.
-#include "deferred_statements.h"
+#include "tables/deferred_statements.h"
 
 #include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
 
-#include "dialog_runner.h"
-#include "interpreter.h"
+#include "dialogs/dialog_runner.h"
+#include "language/interpreter/interpreter.h"
 #include "platform/framework/framework_app.h"
 
 namespace cv {

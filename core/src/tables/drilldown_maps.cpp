@@ -5,13 +5,13 @@
 #include <cstring>
 #include <string>
 
-#include "error_stack.h"
-#include "interpreter.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "res_string.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "foundation/res_string.h"
 
 namespace cv {
 

@@ -14,9 +14,9 @@
 #include <map>
 #include <string>
 
-#include "charset.h"
-#include "mbstring.h"
-#include "worksheet.h"
+#include "foundation/charset.h"
+#include "foundation/mbstring.h"
+#include "tables/worksheet.h"
 
 namespace cv {
 

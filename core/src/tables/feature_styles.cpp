@@ -1,7 +1,7 @@
 // Feature style texts into our styles (see feature_styles.h). The text is read tool by
 // tool and parameter by parameter; quoted values may hold commas, semicolons and
 // parentheses. Anything not understood is passed over, so a style text never fails a read.
-#include "feature_styles.h"
+#include "tables/feature_styles.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "mbstring.h"
+#include "foundation/mbstring.h"
 
 namespace cv {
 

@@ -1,7 +1,7 @@
 // Building a column index from the rows of a data source, in time slices.
-#include "error_stack.h"
-#include "key_lookup.h"
-#include "numbers.h"
+#include "foundation/error_stack.h"
+#include "tables/key_lookup.h"
+#include "foundation/numbers.h"
 
 namespace cv {
 

@@ -7,7 +7,7 @@
 // entries before those that lose them, and freed blocks last. A failure midway can at
 // worst leave a key reachable twice or leak a block; it never cuts a tree.
 #include "byte_order.h"
-#include "index_file.h"
+#include "tables/index_file.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "charset.h"
-#include "error_stack.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
+#include "foundation/memory_handle.h"
+#include "foundation/message_box.h"
+#include "foundation/res_string.h"
+#include "foundation/paths.h"
+#include "foundation/vfile.h"
 #include "foundation/message_ids.h"
-#include "memory_handle.h"
-#include "message_box.h"
-#include "res_string.h"
-#include "paths.h"
-#include "vfile.h"
 
 namespace cv {
 

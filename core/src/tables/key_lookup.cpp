@@ -1,6 +1,6 @@
 // Key lookups: one index operation at a time through a temporary index, a column's own
 // index, or a column's index seen through a view.
-#include "key_lookup.h"
+#include "tables/key_lookup.h"
 
 #include <cstring>
 

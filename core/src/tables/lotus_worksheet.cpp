@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "charset.h"
-#include "worksheet.h"
+#include "foundation/charset.h"
+#include "tables/worksheet.h"
 
 namespace cv {
 

@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "byte_order.h"
-#include "charset.h"
-#include "date_time.h"
-#include "dbase_source.h"
-#include "dbf_source_internal.h"
-#include "error_stack.h"
+#include "foundation/charset.h"
+#include "foundation/date_time.h"
+#include "tables/dbase_source.h"
+#include "tables/dbf_source_internal.h"
+#include "foundation/error_stack.h"
+#include "foundation/memory_handle.h"
+#include "tables/rows/row_read_columns.h"
+#include "foundation/vfile.h"
 #include "foundation/message_ids.h"
-#include "memory_handle.h"
-#include "row_read_columns.h"
-#include "vfile.h"
 
 namespace cv {
 

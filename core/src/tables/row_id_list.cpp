@@ -3,7 +3,7 @@
 // Every change is expressed as "replace these entry words by these", which keeps the
 // canonical form without any special handling: an add merges every entry it overlaps or
 // touches into one entry, a remove splits the one entry holding the id.
-#include "row_id_list.h"
+#include "tables/row_id_list.h"
 
 #include <cstring>
 #include <utility>

@@ -6,16 +6,16 @@
 #include <cstring>
 #include <new>
 
-#include "object_record.h"
-#include "mbstring.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "row_fetch.h"
-#include "seamless_tables.h"
-#include "table_hooks.h"
-#include "table_metadata.h"
-#include "table_versions.h"
-#include "vfile.h"
+#include "objects/object_record.h"
+#include "foundation/mbstring.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "tables/rows/row_fetch.h"
+#include "tables/seamless_tables.h"
+#include "tables/table_hooks.h"
+#include "tables/metadata/table_metadata.h"
+#include "tables/table_versions.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

@@ -10,18 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "tables/edits/row_edit.h"
+#include "tables/seamless_tables.h"
+#include "tables/structure/table_structure.h"
+#include "foundation/vfile.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "name_binding.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "row_edit.h"
-#include "seamless_tables.h"
-#include "table_structure.h"
-#include "vfile.h"
 
 namespace cv {
 

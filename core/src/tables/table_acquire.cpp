@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "tables/rows/object_store.h"
+#include "tables/open_tables.h"
+#include "tables/table_hooks.h"
+#include "tables/sources/table_source.h"
 #include "foundation/message_ids.h"
-#include "object_store.h"
-#include "open_tables.h"
-#include "table_hooks.h"
-#include "table_source.h"
 
 namespace cv {
 

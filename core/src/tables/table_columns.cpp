@@ -4,15 +4,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "error_stack.h"
-#include "expression.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/lexer/keywords.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "tables/open_tables.h"
+#include "foundation/res_string.h"
+#include "language/lexer/token.h"
 #include "foundation/message_ids.h"
-#include "keywords.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "open_tables.h"
-#include "res_string.h"
-#include "token.h"
 
 namespace cv {
 

@@ -7,10 +7,10 @@
 // are left to it.
 #include <strings.h>
 
-#include "open_tables.h"
-#include "table_lists.h"
-#include "table_record.h"
-#include "table_versions.h"
+#include "tables/open_tables.h"
+#include "dialogs/table_lists.h"
+#include "tables/table_record.h"
+#include "tables/table_versions.h"
 
 namespace cv {
 

@@ -3,13 +3,13 @@
 // fail with "not available yet".
 #include <cstring>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "dialogs/progress_meter.h"
+#include "tables/open_tables.h"
 #include "foundation/message_ids.h"
-#include "progress_meter.h"
-#include "open_tables.h"
 #include "platform/framework/fw_interrupt.h"
-#include "table_hooks.h"
-#include "table_source.h"
+#include "tables/table_hooks.h"
+#include "tables/sources/table_source.h"
 
 namespace cv {
 

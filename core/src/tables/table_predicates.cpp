@@ -1,9 +1,9 @@
 // The table predicates: what a table allows, asked by menus, dialogs, table pickers and
 // statement handlers before they offer or run an action.
-#include "object_store.h"
-#include "open_tables.h"
-#include "table_hooks.h"
-#include "table_versions.h"
+#include "tables/rows/object_store.h"
+#include "tables/open_tables.h"
+#include "tables/table_hooks.h"
+#include "tables/table_versions.h"
 
 namespace cv {
 

@@ -1,9 +1,9 @@
 // Table format versions: the version triple each feature needs, and the raises applied to
 // a storage when a feature is first used.
-#include "table_versions.h"
+#include "tables/table_versions.h"
 
-#include "object_store.h"
-#include "table_source.h"
+#include "tables/rows/object_store.h"
+#include "tables/sources/table_source.h"
 
 namespace cv {
 

@@ -3,17 +3,17 @@
 // owner's definition, the open options of the Type clause, the CoordSys Table clause,
 // the shell's closing of every table and its run of deferred statements, and the open
 // tables and their columns as the dialogs' lists show them.
-#include "app.h"
-#include "edit_store.h"
-#include "clause_parsers.h"
-#include "coordsys.h"
-#include "deferred_statements.h"
-#include "name_binding.h"
-#include "open_tables.h"
-#include "seamless_tables.h"
-#include "statement_files.h"
-#include "table_definition.h"
-#include "table_source.h"
+#include "app/app.h"
+#include "tables/edits/edit_store.h"
+#include "language/clauses/clause_parsers.h"
+#include "coordsys/coordsys.h"
+#include "tables/deferred_statements.h"
+#include "language/expressions/name_binding.h"
+#include "tables/open_tables.h"
+#include "tables/seamless_tables.h"
+#include "language/statements/statement_files.h"
+#include "tables/definition/table_definition.h"
+#include "tables/sources/table_source.h"
 
 namespace cv {
 

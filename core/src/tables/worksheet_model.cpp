@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "charset.h"
-#include "date_time.h"
-#include "mbstring.h"
-#include "token.h"
-#include "worksheet.h"
+#include "foundation/charset.h"
+#include "foundation/date_time.h"
+#include "foundation/mbstring.h"
+#include "language/lexer/token.h"
+#include "tables/worksheet.h"
 
 namespace cv {
 

@@ -16,20 +16,20 @@
 #include <string>
 #include <vector>
 
-#include "charset.h"
-#include "error_stack.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "foundation/res_string.h"
+#include "tables/table_hooks.h"
+#include "tables/sources/table_source.h"
+#include "foundation/value.h"
+#include "foundation/vfile.h"
+#include "tables/worksheet.h"
+#include "tables/worksheet_source.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "res_string.h"
-#include "table_hooks.h"
-#include "table_source.h"
-#include "value.h"
-#include "vfile.h"
-#include "worksheet.h"
-#include "worksheet_source.h"
 
 namespace cv {
 

@@ -3,18 +3,18 @@
 #include <cstdio>
 #include <string>
 
-#include "builtin_table.h"
-#include "cart_legend.h"
-#include "coordsys.h"
+#include "language/builtins/builtin_table.h"
+#include "themes/cart_legend.h"
+#include "coordsys/coordsys.h"
+#include "objects/object_values.h"
+#include "language/clauses/clause_parsers.h"
+#include "foundation/error_stack.h"
+#include "themes/theme_record.h"
+#include "foundation/units.h"
+#include "foundation/value.h"
+#include "foundation/value_slot.h"
+#include "windows/registry/window_registry.h"
 #include "foundation/message_ids.h"
-#include "object_values.h"
-#include "clause_parsers.h"
-#include "error_stack.h"
-#include "theme_record.h"
-#include "units.h"
-#include "value.h"
-#include "value_slot.h"
-#include "window_registry.h"
 
 namespace cv {
 

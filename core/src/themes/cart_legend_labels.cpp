@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "cart_legend.h"
-#include "error_stack.h"
-#include "expression.h"
-#include "interpreter.h"
-#include "memory_handle.h"
-#include "name_binding.h"
-#include "object_record.h"
-#include "row_fetch.h"
-#include "style_entries.h"
+#include "themes/cart_legend.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
+#include "objects/object_record.h"
+#include "tables/rows/row_fetch.h"
+#include "render/style_entries.h"
 
 namespace cv {
 

@@ -3,13 +3,13 @@
 // select and pointer tools stay (a tool that cannot pick a frame gives way to the select
 // tool). The frame properties command edits the picked frame, or the window's own
 // properties when no frame is picked, and says which.
-#include "cart_legend.h"
-#include "map_tools.h"
-#include "map_window.h"
+#include "themes/cart_legend.h"
+#include "windows/map/map_tools.h"
+#include "windows/map/map_window.h"
 #include "platform/framework/fw_menus.h"
 #include "platform/framework/fw_window_services.h"
-#include "res_string.h"
-#include "window_registry.h"
+#include "foundation/res_string.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

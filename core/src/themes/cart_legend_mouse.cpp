@@ -5,12 +5,12 @@
 // nothing.
 #include <cstdlib>
 
-#include "cart_legend.h"
-#include "drawing.h"
-#include "map_tools.h"
+#include "themes/cart_legend.h"
+#include "render/drawing.h"
+#include "windows/map/map_tools.h"
 #include "platform/framework/fw_menus.h"
-#include "statement_files.h"
-#include "window_registry.h"
+#include "language/statements/statement_files.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

@@ -3,32 +3,33 @@
 // existing legend. A legend follows its map: a frame whose layer has left the map goes
 // with it (the window closes when no frame remains), a map redrawn after its themes
 // changed lays the legend out again, and the legend closes with its map.
-#include "cart_legend.h"
+#include "themes/cart_legend.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "drawing.h"
-#include "error_stack.h"
-#include "fonts.h"
+#include "render/drawing.h"
+#include "foundation/error_stack.h"
+#include "render/fonts.h"
+#include "themes/grid_theme_part.h"
+#include "windows/map/layer_styles.h"
+#include "tables/open_tables.h"
+#include "tables/metadata/table_metadata.h"
+#include "app/preference_defaults.h"
+#include "settings/preferences.h"
 #include "foundation/message_ids.h"
-#include "grid_theme_part.h"
-#include "layer_styles.h"
-#include "open_tables.h"
-#include "table_metadata.h"
-#include "preferences.h"
 #include "platform/framework/fw_window_services.h"
 #include "platform/graphics/graphics.h"
-#include "res_string.h"
-#include "statement_files.h"
-#include "symbols.h"
-#include "text_output.h"
-#include "theme_legend.h"
-#include "theme_record.h"
-#include "window_export.h"
-#include "window_registry.h"
+#include "foundation/res_string.h"
+#include "language/statements/statement_files.h"
+#include "render/symbols.h"
+#include "render/text_output.h"
+#include "themes/theme_legend.h"
+#include "themes/theme_record.h"
+#include "output/window_export.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

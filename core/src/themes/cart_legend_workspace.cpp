@@ -8,15 +8,15 @@
 #include <cstring>
 #include <string>
 
-#include "cart_legend.h"
-#include "map_window.h"
-#include "map_window_writer.h"
-#include "mbstring.h"
-#include "res_string.h"
-#include "statement_text.h"
-#include "style_clause.h"
-#include "window_registry.h"
-#include "workspace_writer.h"
+#include "themes/cart_legend.h"
+#include "windows/map/map_window.h"
+#include "windows/map/map_window_writer.h"
+#include "foundation/mbstring.h"
+#include "foundation/res_string.h"
+#include "language/interpreter/statement_text.h"
+#include "render/style_clause.h"
+#include "windows/registry/window_registry.h"
+#include "windows/workspace_writer.h"
 
 namespace cv {
 

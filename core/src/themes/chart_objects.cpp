@@ -6,7 +6,7 @@
 // built for one paint draws through any display of the same map. Pie angles are tenths
 // of a degree counted counter-clockwise from east as a reader sees the map; a wedge is
 // kept as the unit vectors (x 10000) of its two angles.
-#include "chart_objects.h"
+#include "themes/chart_objects.h"
 
 #include <algorithm>
 #include <atomic>
@@ -21,21 +21,21 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "display_transform.h"
-#include "drawing.h"
-#include "error_stack.h"
-#include "expression.h"
-#include "fonts.h"
-#include "numbers.h"
-#include "object_record.h"
+#include "coordsys/display_transform.h"
+#include "render/drawing.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "render/fonts.h"
+#include "foundation/numbers.h"
+#include "objects/object_record.h"
 #include "platform/graphics/draw_stamps.h"
 #include "platform/graphics/graphics.h"
 #include "platform/graphics/pie_shapes.h"
-#include "row_fetch.h"
-#include "row_id_list.h"
-#include "theme_record.h"
-#include "theme_row_cache.h"
-#include "units.h"
+#include "tables/rows/row_fetch.h"
+#include "tables/row_id_list.h"
+#include "themes/theme_record.h"
+#include "themes/theme_row_cache.h"
+#include "foundation/units.h"
 
 namespace cv {
 

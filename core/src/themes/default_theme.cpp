@@ -3,7 +3,7 @@
 // the theme again. Every stored piece is checked to be what it should be (an expression of
 // the table, a literal, a style clause, a small number) before it goes into the statement,
 // so a crafted .TAB cannot make the statement do anything but shade.
-#include "default_theme.h"
+#include "themes/default_theme.h"
 
 #include <cctype>
 #include <cerrno>
@@ -11,19 +11,19 @@
 #include <cstring>
 #include <vector>
 
-#include "error_stack.h"
-#include "expression.h"
-#include "expression_text.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/expressions/expression_text.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/mbstring.h"
+#include "language/expressions/name_binding.h"
+#include "tables/open_tables.h"
+#include "language/interpreter/statement_text.h"
+#include "render/style_clause.h"
+#include "tables/metadata/table_metadata.h"
+#include "themes/theme_record.h"
+#include "themes/theme_statement_writer.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "mbstring.h"
-#include "name_binding.h"
-#include "open_tables.h"
-#include "statement_text.h"
-#include "style_clause.h"
-#include "table_metadata.h"
-#include "theme_record.h"
-#include "theme_statement_writer.h"
 
 namespace cv {
 

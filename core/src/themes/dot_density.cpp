@@ -1,20 +1,20 @@
 // Dot density drawing. Dots are tried at random points of an object's (or polygon's)
 // bounding box and kept when they fall inside; every placed dot allows 100 more tries, so
 // a sliver of a polygon can end with fewer dots than asked rather than loop for long.
-#include "dot_density.h"
+#include "themes/dot_density.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "display_transform.h"
-#include "drawing.h"
-#include "numbers.h"
-#include "object_drawing.h"
-#include "object_record.h"
-#include "theme_record.h"
-#include "progress_meter.h"
-#include "value.h"
+#include "coordsys/display_transform.h"
+#include "render/drawing.h"
+#include "foundation/numbers.h"
+#include "render/object_drawing.h"
+#include "objects/object_record.h"
+#include "themes/theme_record.h"
+#include "dialogs/progress_meter.h"
+#include "foundation/value.h"
 
 namespace cv {
 

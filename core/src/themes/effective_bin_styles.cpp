@@ -4,12 +4,12 @@
 // object. The other styles of a bin come whole when the bin sets them (or for a
 // redistricting theme), else only their colour, so that a point inside a region theme
 // still shows the range's colour.
-#include "effective_bin_styles.h"
+#include "themes/effective_bin_styles.h"
 
 #include <vector>
 
-#include "style_spread.h"
-#include "theme_record.h"
+#include "themes/style_spread.h"
+#include "themes/theme_record.h"
 
 namespace cv {
 

@@ -2,27 +2,27 @@
 // grid theme. The dialog is the plug-in's: it edits a copy of the theme's parameters, in
 // which SEARCH RADIUS and BORDER are counts of cells; the plug-in sees them as distances
 // in the map's unit (times CELL SIZE), with the bounds the point table's extents allow.
-#include "grid_interpolator_dialog.h"
+#include "themes/grid_interpolator_dialog.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "rasters/grid_files.h"
+#include "rasters/grid_interpolation.h"
+#include "themes/grid_theme_part.h"
+#include "windows/map/map_window.h"
+#include "foundation/message_box.h"
+#include "foundation/numbers.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "foundation/res_string.h"
+#include "tables/table_record.h"
+#include "tables/table_versions.h"
+#include "themes/theme_ranges.h"
+#include "themes/theme_record.h"
+#include "foundation/units.h"
 #include "foundation/message_ids.h"
-#include "grid_files.h"
-#include "grid_interpolation.h"
-#include "grid_theme_part.h"
-#include "map_window.h"
-#include "message_box.h"
-#include "numbers.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "res_string.h"
-#include "table_record.h"
-#include "table_versions.h"
-#include "theme_ranges.h"
-#include "theme_record.h"
-#include "units.h"
 
 namespace cv {
 

@@ -3,15 +3,15 @@
 // layer's display settings, whether its relief shading is shown and with what angles.
 #include <cstring>
 
-#include "grid_engine.h"
-#include "grid_files.h"
-#include "grid_theme_part.h"
-#include "map_window.h"
-#include "raster_tables.h"
-#include "relief_shading.h"
-#include "table_record.h"
-#include "table_versions.h"
-#include "theme_record.h"
+#include "rasters/grid_engine.h"
+#include "rasters/grid_files.h"
+#include "themes/grid_theme_part.h"
+#include "windows/map/map_window.h"
+#include "rasters/raster_tables.h"
+#include "rasters/relief_shading.h"
+#include "tables/table_record.h"
+#include "tables/table_versions.h"
+#include "themes/theme_record.h"
 
 namespace cv {
 

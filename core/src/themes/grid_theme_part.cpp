@@ -1,19 +1,19 @@
 // The grid part of grid themes: its life with the theme record (made, copied and freed
 // through the theme hooks), the spread of its colour inflections and the statements that
 // give a grid layer its display.
-#include "grid_theme_part.h"
+#include "themes/grid_theme_part.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <new>
 
-#include "mbstring.h"
-#include "numbers.h"
-#include "table_record.h"
-#include "theme_labels.h"
-#include "theme_record.h"
-#include "theme_template_file.h"
+#include "foundation/mbstring.h"
+#include "foundation/numbers.h"
+#include "tables/table_record.h"
+#include "themes/theme_labels.h"
+#include "themes/theme_record.h"
+#include "themes/theme_template_file.h"
 
 namespace cv {
 

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <string>
 
-#include "grid_theme_part.h"
-#include "paths.h"
-#include "table_record.h"
-#include "theme_record.h"
+#include "themes/grid_theme_part.h"
+#include "foundation/paths.h"
+#include "tables/table_record.h"
+#include "themes/theme_record.h"
 
 namespace cv {
 

@@ -1,13 +1,13 @@
 // Frame-table file names. The search tries each of the 10,000 numbers once at most: a
 // folder where every name is taken gets a message instead of a search that never ends.
-#include "legend_frame_table_name.h"
+#include "themes/legend_frame_table_name.h"
 
 #include <cstdio>
 #include <string>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "foundation/paths.h"
 #include "foundation/message_ids.h"
-#include "paths.h"
 
 namespace cv {
 

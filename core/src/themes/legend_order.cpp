@@ -2,13 +2,13 @@
 // ranges ascending put bin 1 first, descending the last range first, and "all others"
 // (bin 0) always last; an individual-values theme may carry its own order of bins. Charts
 // list their expressions, graduated symbols their six sizes, a grid its inflections from 0.
-#include "legend_order.h"
+#include "themes/legend_order.h"
 
 #include <cfloat>
 #include <initializer_list>
 
-#include "date_time.h"
-#include "theme_record.h"
+#include "foundation/date_time.h"
+#include "themes/theme_record.h"
 
 namespace cv {
 

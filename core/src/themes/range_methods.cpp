@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "numbers.h"
-#include "theme_ranges.h"
+#include "foundation/numbers.h"
+#include "themes/theme_ranges.h"
 
 namespace cv {
 

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "date_time.h"
-#include "numbers.h"
+#include "foundation/date_time.h"
+#include "foundation/numbers.h"
 #include "rect.h"
-#include "theme_ranges.h"
+#include "themes/theme_ranges.h"
 
 namespace cv {
 

@@ -2,11 +2,11 @@
 // component by a truncated integer step; in HSV it steps hue, saturation and value as
 // doubles, taking the shorter way round the hue circle. The ends keep their colours
 // exactly; only the styles between them are quantised to multiples of 16.
-#include "style_spread.h"
+#include "themes/style_spread.h"
 
 #include <cmath>
 
-#include "numbers.h"
+#include "foundation/numbers.h"
 
 namespace cv {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "layer_styles.h"
-#include "mbstring.h"
-#include "theme_record.h"
-#include "units.h"
+#include "windows/map/layer_styles.h"
+#include "foundation/mbstring.h"
+#include "themes/theme_record.h"
+#include "foundation/units.h"
 
 namespace cv {
 

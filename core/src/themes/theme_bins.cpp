@@ -1,13 +1,13 @@
 // Theme bins and the rows of a theme: bin lookup and order, which rows take part, and the
 // walks over a theme's rows. The walks keep their position in state the caller owns, so a
 // walk started inside another (a recount during a drawing pass, say) leaves it intact.
-#include "theme_bins.h"
+#include "themes/theme_bins.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "key_lookup.h"
-#include "row_fetch.h"
+#include "tables/key_lookup.h"
+#include "tables/rows/row_fetch.h"
 
 namespace cv {
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "windows/map/map_window.h"
+#include "themes/theme_dialogs.h"
+#include "themes/theme_layers.h"
+#include "themes/theme_legend.h"
+#include "themes/theme_record.h"
 #include "foundation/message_ids.h"
-#include "map_window.h"
-#include "theme_dialogs.h"
-#include "theme_layers.h"
-#include "theme_legend.h"
-#include "theme_record.h"
 
 namespace cv {
 

@@ -7,18 +7,18 @@
 #include <initializer_list>
 #include <string>
 
-#include "dialog_controls.h"
-#include "dialog_runner.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "dialogs/help.h"
 #include "foundation/message_ids.h"
-#include "help.h"
 #include "platform/framework/fw_dialogs.h"
-#include "res_string.h"
-#include "style_dialogs.h"
-#include "theme_dialogs.h"
-#include "theme_layers.h"
-#include "theme_ranges.h"
-#include "theme_record.h"
-#include "units.h"
+#include "foundation/res_string.h"
+#include "dialogs/styles/style_dialogs.h"
+#include "themes/theme_dialogs.h"
+#include "themes/theme_layers.h"
+#include "themes/theme_ranges.h"
+#include "themes/theme_record.h"
+#include "foundation/units.h"
 
 namespace cv {
 

@@ -3,17 +3,17 @@
 // squares, 2..25 for circles) and a positive value puts the copy in the theme's place.
 #include <string>
 
-#include "colour_palette.h"
-#include "dialog_controls.h"
-#include "dialog_runner.h"
+#include "dialogs/controls/colour_palette.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "dialogs/help.h"
+#include "foundation/message_box.h"
 #include "foundation/message_ids.h"
-#include "help.h"
-#include "message_box.h"
 #include "platform/framework/fw_dialogs.h"
-#include "res_string.h"
-#include "theme_dialogs.h"
-#include "theme_labels.h"
-#include "theme_record.h"
+#include "foundation/res_string.h"
+#include "themes/theme_dialogs.h"
+#include "themes/theme_labels.h"
+#include "themes/theme_record.h"
 
 namespace cv {
 

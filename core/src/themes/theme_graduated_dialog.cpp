@@ -1,17 +1,17 @@
 // The graduated symbol settings dialog (template 6540): the symbol, the symbol of negative
 // values, the value that gets the full size and how sizes grow. It works on a copy; only
 // an OK whose value is a positive number puts the copy in the theme's place.
-#include "bitmap_buttons.h"
-#include "dialog_controls.h"
-#include "dialog_runner.h"
+#include "dialogs/controls/bitmap_buttons.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "dialogs/help.h"
 #include "foundation/message_ids.h"
-#include "help.h"
 #include "platform/framework/fw_dialogs.h"
-#include "res_string.h"
-#include "style_dialogs.h"
-#include "theme_dialogs.h"
-#include "theme_labels.h"
-#include "theme_record.h"
+#include "foundation/res_string.h"
+#include "dialogs/styles/style_dialogs.h"
+#include "themes/theme_dialogs.h"
+#include "themes/theme_labels.h"
+#include "themes/theme_record.h"
 
 namespace cv {
 

@@ -10,19 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "colour_palette.h"
-#include "dialog_controls.h"
-#include "dialog_runner.h"
+#include "dialogs/controls/colour_palette.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "themes/grid_theme_part.h"
+#include "dialogs/help.h"
+#include "foundation/locale_format.h"
 #include "foundation/message_ids.h"
-#include "grid_theme_part.h"
-#include "help.h"
-#include "locale_format.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/graphics/graphics.h"
-#include "res_string.h"
-#include "theme_dialogs.h"
-#include "theme_labels.h"
-#include "theme_record.h"
+#include "foundation/res_string.h"
+#include "themes/theme_dialogs.h"
+#include "themes/theme_labels.h"
+#include "themes/theme_record.h"
 
 namespace cv {
 

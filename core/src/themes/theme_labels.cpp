@@ -1,6 +1,6 @@
 // Range labels and legend text of themes: automatic titles and labels, the printing of
 // range bounds, and the texts of range keys.
-#include "theme_labels.h"
+#include "themes/theme_labels.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -9,15 +9,15 @@
 #include <cstring>
 #include <string>
 
-#include "expression.h"
-#include "expression_text.h"
+#include "language/expressions/expression.h"
+#include "language/expressions/expression_text.h"
+#include "foundation/locale_format.h"
+#include "foundation/mbstring.h"
+#include "foundation/numbers.h"
+#include "foundation/res_string.h"
+#include "tables/table_record.h"
+#include "themes/theme_ranges.h"
 #include "foundation/message_ids.h"
-#include "locale_format.h"
-#include "mbstring.h"
-#include "numbers.h"
-#include "res_string.h"
-#include "table_record.h"
-#include "theme_ranges.h"
 
 namespace cv {
 

@@ -2,26 +2,26 @@
 // map's list (never above a plain layer, above thematic layers of lower or equal rank on
 // the same base), removing it, the per-kind defaults the Shade statement starts from, and
 // the pixel sizes of charts.
-#include "theme_layers.h"
+#include "themes/theme_layers.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "fonts.h"
-#include "layer_styles.h"
-#include "mbstring.h"
-#include "open_tables.h"
-#include "res_string.h"
-#include "clause_parsers.h"
-#include "series_style.h"
-#include "theme_record.h"
-#include "theme_bins.h"
-#include "theme_labels.h"
-#include "theme_ranges.h"
-#include "theme_statement_writer.h"
-#include "units.h"
+#include "render/fonts.h"
+#include "windows/map/layer_styles.h"
+#include "foundation/mbstring.h"
+#include "tables/open_tables.h"
+#include "foundation/res_string.h"
+#include "language/clauses/clause_parsers.h"
+#include "foundation/series_style.h"
+#include "themes/theme_record.h"
+#include "themes/theme_bins.h"
+#include "themes/theme_labels.h"
+#include "themes/theme_ranges.h"
+#include "themes/theme_statement_writer.h"
+#include "foundation/units.h"
 
 namespace cv {
 

@@ -1,20 +1,20 @@
 // The theme legend settings dialog (template 6030) over a copy of the theme.
-#include "theme_legend_dialog.h"
+#include "themes/theme_legend_dialog.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "dialog_controls.h"
-#include "dialog_runner.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/mbstring.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
 #include "platform/framework/fw_dialogs.h"
-#include "res_string.h"
-#include "text_style_dialog.h"
-#include "theme_labels.h"
-#include "theme_ranges.h"
-#include "theme_record.h"
+#include "foundation/res_string.h"
+#include "dialogs/styles/text_style_dialog.h"
+#include "themes/theme_labels.h"
+#include "themes/theme_ranges.h"
+#include "themes/theme_record.h"
 
 namespace cv {
 

@@ -14,18 +14,18 @@
 #include <cstring>
 #include <string>
 
-#include "dot_density.h"
-#include "drawing.h"
-#include "effective_bin_styles.h"
-#include "fonts.h"
-#include "locale_format.h"
+#include "themes/dot_density.h"
+#include "render/drawing.h"
+#include "themes/effective_bin_styles.h"
+#include "render/fonts.h"
+#include "foundation/locale_format.h"
 #include "platform/graphics/graphics.h"
-#include "symbols.h"
-#include "text_output.h"
-#include "grid_theme_part.h"
-#include "theme_legend.h"
-#include "theme_record.h"
-#include "units.h"
+#include "render/symbols.h"
+#include "render/text_output.h"
+#include "themes/grid_theme_part.h"
+#include "themes/theme_legend.h"
+#include "themes/theme_record.h"
+#include "foundation/units.h"
 
 namespace cv {
 

@@ -6,14 +6,14 @@
 #include <cstring>
 #include <string>
 
-#include "map_window.h"
-#include "mbstring.h"
-#include "statement_text.h"
-#include "style_clause.h"
-#include "theme_dialogs.h"
-#include "theme_record.h"
-#include "theme_statement_writer.h"
-#include "value.h"
+#include "windows/map/map_window.h"
+#include "foundation/mbstring.h"
+#include "language/interpreter/statement_text.h"
+#include "render/style_clause.h"
+#include "themes/theme_dialogs.h"
+#include "themes/theme_record.h"
+#include "themes/theme_statement_writer.h"
+#include "foundation/value.h"
 
 namespace cv {
 

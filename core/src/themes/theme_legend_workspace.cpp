@@ -7,20 +7,20 @@
 #include <cstring>
 #include <string>
 
-#include "map_window.h"
-#include "map_window_writer.h"
-#include "redistricter.h"
-#include "mbstring.h"
-#include "res_string.h"
-#include "style_clause.h"
-#include "theme_record.h"
-#include "statement_text.h"
-#include "theme_dialogs.h"
-#include "theme_legend.h"
-#include "theme_statement_writer.h"
-#include "value.h"
-#include "window_registry.h"
-#include "workspace_writer.h"
+#include "windows/map/map_window.h"
+#include "windows/map/map_window_writer.h"
+#include "windows/redistrict/redistricter.h"
+#include "foundation/mbstring.h"
+#include "foundation/res_string.h"
+#include "render/style_clause.h"
+#include "themes/theme_record.h"
+#include "language/interpreter/statement_text.h"
+#include "themes/theme_dialogs.h"
+#include "themes/theme_legend.h"
+#include "themes/theme_statement_writer.h"
+#include "foundation/value.h"
+#include "windows/registry/window_registry.h"
+#include "windows/workspace_writer.h"
 
 namespace cv {
 

@@ -1,11 +1,11 @@
 // The legend preview of the theme dialogs, drawn off screen: a white field framed in black
 // with the theme's legend inside, clipped within the frame.
-#include "bitmap_buttons.h"
-#include "dialog_drawing.h"
+#include "dialogs/controls/bitmap_buttons.h"
+#include "dialogs/dialog_drawing.h"
 #include "platform/graphics/graphics.h"
-#include "theme_dialogs.h"
-#include "theme_legend.h"
-#include "theme_record.h"
+#include "themes/theme_dialogs.h"
+#include "themes/theme_legend.h"
+#include "themes/theme_record.h"
 
 namespace cv {
 

@@ -8,16 +8,16 @@
 #include <cstring>
 #include <string>
 
-#include "bitmap_buttons.h"
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "effective_bin_styles.h"
+#include "dialogs/controls/bitmap_buttons.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "themes/effective_bin_styles.h"
+#include "dialogs/help.h"
 #include "foundation/message_ids.h"
-#include "help.h"
 #include "platform/framework/fw_dialogs.h"
-#include "res_string.h"
-#include "theme_dialogs.h"
-#include "theme_record.h"
+#include "foundation/res_string.h"
+#include "themes/theme_dialogs.h"
+#include "themes/theme_record.h"
 
 namespace cv {
 

@@ -1,15 +1,15 @@
 // The theme record: constructors, deep copies, release and resizing of bins and
 // expression entries, the style check and bin normalisation, legend defaults and counts.
-#include "theme_record.h"
+#include "themes/theme_record.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "fonts.h"
-#include "layer_styles.h"
-#include "mbstring.h"
-#include "series_style.h"
-#include "theme_bins.h"
+#include "render/fonts.h"
+#include "windows/map/layer_styles.h"
+#include "foundation/mbstring.h"
+#include "foundation/series_style.h"
+#include "themes/theme_bins.h"
 
 namespace cv {
 

@@ -5,23 +5,23 @@
 // new results; one whose bins only change their styles keeps them. An expression that reads
 // a program variable is not followed when the variable changes: the map shows it after the
 // next change of the theme or the rows.
-#include "theme_row_cache.h"
+#include "themes/theme_row_cache.h"
 
 #include <cmath>
 #include <cstring>
 #include <memory>
 
-#include "error_stack.h"
-#include "expression.h"
-#include "memory_handle.h"
-#include "object_record.h"
-#include "open_tables.h"
-#include "row_fetch.h"
-#include "row_id_list.h"
-#include "theme_bins.h"
-#include "theme_drawing.h"
-#include "theme_record.h"
-#include "value.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "foundation/memory_handle.h"
+#include "objects/object_record.h"
+#include "tables/open_tables.h"
+#include "tables/rows/row_fetch.h"
+#include "tables/row_id_list.h"
+#include "themes/theme_bins.h"
+#include "themes/theme_drawing.h"
+#include "themes/theme_record.h"
+#include "foundation/value.h"
 
 namespace cv {
 

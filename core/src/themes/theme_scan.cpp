@@ -11,14 +11,14 @@
 #include <cstring>
 #include <map>
 
-#include "error_stack.h"
-#include "expression.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "tables/rows/row_fetch.h"
+#include "foundation/series_style.h"
+#include "themes/theme_bins.h"
+#include "themes/theme_labels.h"
+#include "themes/theme_ranges.h"
 #include "foundation/message_ids.h"
-#include "row_fetch.h"
-#include "series_style.h"
-#include "theme_bins.h"
-#include "theme_labels.h"
-#include "theme_ranges.h"
 
 namespace cv {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "theme_record.h"
+#include "themes/theme_record.h"
 
 namespace cv {
 

@@ -4,12 +4,12 @@
 // zoom.
 #include <cmath>
 
-#include "clause_parsers.h"
-#include "theme_layers.h"
-#include "theme_bins.h"
-#include "grid_theme_part.h"
-#include "theme_record.h"
-#include "units.h"
+#include "language/clauses/clause_parsers.h"
+#include "themes/theme_layers.h"
+#include "themes/theme_bins.h"
+#include "themes/grid_theme_part.h"
+#include "themes/theme_record.h"
+#include "foundation/units.h"
 
 namespace cv {
 

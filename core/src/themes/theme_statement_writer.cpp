@@ -2,23 +2,23 @@
 // individual values, graduated symbols, dot density, bar and pie charts) in command or
 // workspace form, and the settings comment. The text is a std::string that grows with the
 // theme, so a big individual-values theme is written whole rather than cut.
-#include "theme_statement_writer.h"
+#include "themes/theme_statement_writer.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "default_theme.h"
-#include "error_stack.h"
-#include "expression_text.h"
+#include "themes/default_theme.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression_text.h"
+#include "language/interpreter/interpreter.h"
+#include "language/expressions/name_binding.h"
+#include "windows/map/map_window_writer.h"
+#include "language/interpreter/statement_text.h"
+#include "render/style_clause.h"
+#include "themes/theme_record.h"
+#include "foundation/units.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "name_binding.h"
-#include "map_window_writer.h"
-#include "statement_text.h"
-#include "style_clause.h"
-#include "theme_record.h"
-#include "units.h"
 
 namespace cv {
 

@@ -1,13 +1,13 @@
 // The style samples and the style picker of the theme styles dialogs: a range's sample
 // shows what the range gives an object of the theme's kind under its Apply setting, and
 // the picker is the style dialog of that kind of object.
-#include "bitmap_buttons.h"
-#include "dialog_drawing.h"
-#include "effective_bin_styles.h"
-#include "style_clause.h"
-#include "style_dialogs.h"
-#include "theme_dialogs.h"
-#include "theme_record.h"
+#include "dialogs/controls/bitmap_buttons.h"
+#include "dialogs/dialog_drawing.h"
+#include "themes/effective_bin_styles.h"
+#include "render/style_clause.h"
+#include "dialogs/styles/style_dialogs.h"
+#include "themes/theme_dialogs.h"
+#include "themes/theme_record.h"
 
 namespace cv {
 

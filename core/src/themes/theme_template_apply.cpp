@@ -1,13 +1,13 @@
 // Comparing a theme with a template, and applying a template to a theme.
 #include <cstring>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "render/style_clause.h"
+#include "themes/theme_layers.h"
+#include "themes/theme_record.h"
+#include "themes/theme_template_file.h"
+#include "themes/theme_templates.h"
 #include "foundation/message_ids.h"
-#include "style_clause.h"
-#include "theme_layers.h"
-#include "theme_record.h"
-#include "theme_template_file.h"
-#include "theme_templates.h"
 
 namespace cv {
 

@@ -3,17 +3,17 @@
 #include <cstring>
 #include <string>
 
-#include "error_stack.h"
-#include "fonts.h"
-#include "mbstring.h"
-#include "paths.h"
-#include "res_string.h"
-#include "series_style.h"
-#include "theme_layers.h"
-#include "theme_record.h"
-#include "theme_template_file.h"
-#include "theme_templates.h"
-#include "vfile.h"
+#include "foundation/error_stack.h"
+#include "render/fonts.h"
+#include "foundation/mbstring.h"
+#include "foundation/paths.h"
+#include "foundation/res_string.h"
+#include "foundation/series_style.h"
+#include "themes/theme_layers.h"
+#include "themes/theme_record.h"
+#include "themes/theme_template_file.h"
+#include "themes/theme_templates.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

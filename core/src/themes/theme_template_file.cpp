@@ -1,7 +1,7 @@
 // Theme template files: the byte layout of every record, the writer that picks records by
 // the save options and the reader that fills a new theme record by record.
-#include "theme_template_file.h"
-#include "theme_templates.h"
+#include "themes/theme_template_file.h"
+#include "themes/theme_templates.h"
 
 #include <strings.h>
 #include <sys/stat.h>
@@ -12,15 +12,15 @@
 #include <cstring>
 
 #include "byte_order.h"
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "foundation/paths.h"
+#include "render/style_records.h"
+#include "themes/grid_theme_part.h"
+#include "themes/theme_record.h"
+#include "foundation/value.h"
+#include "foundation/vfile.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "paths.h"
-#include "style_records.h"
-#include "grid_theme_part.h"
-#include "theme_record.h"
-#include "value.h"
-#include "vfile.h"
 
 namespace cv {
 

@@ -11,15 +11,15 @@
 #include <ctime>
 #include <string>
 
-#include "dialog_controls.h"
-#include "error_stack.h"
+#include "dialogs/dialog_controls.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "foundation/message_box.h"
+#include "foundation/res_string.h"
+#include "themes/theme_template_file.h"
+#include "themes/theme_templates.h"
+#include "foundation/vfile.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "message_box.h"
-#include "res_string.h"
-#include "theme_template_file.h"
-#include "theme_templates.h"
-#include "vfile.h"
 
 namespace cv {
 

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "help.h"
-#include "layer_styles.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "dialogs/help.h"
+#include "windows/map/layer_styles.h"
 #include "platform/framework/fw_dialogs.h"
-#include "series_style.h"
-#include "theme_dialogs.h"
-#include "theme_labels.h"
-#include "theme_record.h"
+#include "foundation/series_style.h"
+#include "themes/theme_dialogs.h"
+#include "themes/theme_labels.h"
+#include "themes/theme_record.h"
 
 namespace cv {
 

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "builtin_table.h"
-#include "error_stack.h"
+#include "language/builtins/builtin_table.h"
+#include "foundation/error_stack.h"
+#include "webservices/geocode_connection.h"
+#include "webservices/isogram_connection.h"
 #include "foundation/message_ids.h"
-#include "geocode_connection.h"
-#include "isogram_connection.h"
 
 namespace cv {
 

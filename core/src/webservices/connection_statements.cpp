@@ -10,19 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "clause_parsers.h"
-#include "error_stack.h"
+#include "language/clauses/clause_parsers.h"
+#include "foundation/error_stack.h"
+#include "webservices/geocode_connection.h"
+#include "language/interpreter/interpreter.h"
+#include "webservices/isogram_connection.h"
+#include "language/lexer/keywords.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
+#include "webservices/service_connections.h"
+#include "language/statements/statement_files.h"
+#include "language/lexer/token.h"
+#include "foundation/units.h"
 #include "foundation/message_ids.h"
-#include "geocode_connection.h"
-#include "interpreter.h"
-#include "isogram_connection.h"
-#include "keywords.h"
-#include "memory_handle.h"
-#include "name_binding.h"
-#include "service_connections.h"
-#include "statement_files.h"
-#include "token.h"
-#include "units.h"
 
 namespace cv {
 

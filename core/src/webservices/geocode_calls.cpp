@@ -1,7 +1,7 @@
 // Binding the geocoding client's operations, all or none.
 #include "webservices/geocode_calls.h"
 
-#include "web_service_library.h"
+#include "webservices/web_service_library.h"
 
 namespace cv {
 

@@ -1,14 +1,14 @@
 // Geocoding connections: opening one on a server, its settings, Set Connection's clauses
 // and GeocodeInfo.
-#include "geocode_connection.h"
+#include "webservices/geocode_connection.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "foundation/units.h"
+#include "webservices/web_service_library.h"
 #include "foundation/message_ids.h"
-#include "units.h"
-#include "web_service_library.h"
 #include "webservices/geocode_calls.h"
 
 namespace cv {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "memory_handle.h"
-#include "style_records.h"
-#include "table_record.h"
-#include "value.h"
+#include "foundation/memory_handle.h"
+#include "render/style_records.h"
+#include "tables/table_record.h"
+#include "foundation/value.h"
 
 namespace cv {
 

@@ -1,16 +1,16 @@
 // Isogram connections (isogram_connection.h): the service made through the routing client,
 // the settings, the checks against the service's limits, Set Connection and IsogramInfo.
-#include "isogram_connection.h"
+#include "webservices/isogram_connection.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 #include "platform/webservice/web_service_abi.h"
-#include "units.h"
-#include "web_service_library.h"
+#include "foundation/units.h"
+#include "webservices/web_service_library.h"
 
 namespace cv {
 

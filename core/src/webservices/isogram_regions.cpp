@@ -1,6 +1,6 @@
 // Create Object As Isogram (isogram_regions.h): the Connection clause's bands, the
 // centroids sent in batches in WGS 84 longitude and latitude, and the regions written.
-#include "isogram_regions.h"
+#include "webservices/isogram_regions.h"
 
 #include <cmath>
 #include <cstdio>
@@ -10,25 +10,25 @@
 #include <memory>
 #include <string>
 
-#include "clause_parsers.h"
-#include "coordsys.h"
-#include "error_stack.h"
+#include "language/clauses/clause_parsers.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "webservices/isogram_connection.h"
+#include "language/lexer/keywords.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "isogram_connection.h"
-#include "keywords.h"
 #include "objects/object_processing_internal.h"
-#include "open_tables.h"
+#include "tables/open_tables.h"
 #include "platform/webservice/web_service_abi.h"
-#include "progress_meter.h"
-#include "queries.h"
-#include "res_string.h"
-#include "row_edit.h"
-#include "row_fetch.h"
-#include "style_clause.h"
-#include "token.h"
-#include "units.h"
-#include "web_service_library.h"
+#include "dialogs/progress_meter.h"
+#include "queries/queries.h"
+#include "foundation/res_string.h"
+#include "tables/edits/row_edit.h"
+#include "tables/rows/row_fetch.h"
+#include "render/style_clause.h"
+#include "language/lexer/token.h"
+#include "foundation/units.h"
+#include "webservices/web_service_library.h"
 
 namespace cv {
 

@@ -1,14 +1,14 @@
 // The registry of web-service connections and their numbers.
-#include "service_connections.h"
+#include "webservices/service_connections.h"
 
 #include <cstdio>
 #include <memory>
 #include <vector>
 
-#include "error_stack.h"
-#include "mbstring.h"
-#include "message_box.h"
-#include "web_service_library.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "foundation/message_box.h"
+#include "webservices/web_service_library.h"
 
 namespace cv {
 

@@ -1,6 +1,6 @@
 // The binding of the web-service library: loading, entries, the four clients, their
 // preferences and the library's errors.
-#include "web_service_library.h"
+#include "webservices/web_service_library.h"
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -8,15 +8,15 @@
 #include <cstring>
 
 #include "byte_order.h"
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/mbstring.h"
+#include "foundation/paths.h"
+#include "settings/preferences.h"
+#include "foundation/res_string.h"
+#include "foundation/system_services.h"
+#include "foundation/vfile.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "mbstring.h"
-#include "paths.h"
-#include "preferences.h"
-#include "res_string.h"
-#include "system_services.h"
-#include "vfile.h"
 #include "platform/module_files/module_files.h"
 #include "platform/webservice/web_service_abi.h"
 

@@ -5,11 +5,11 @@
 // server asks for among them).
 #include <string>
 
-#include "geocode_connection.h"
-#include "mbstring.h"
-#include "preference_dialogs.h"
-#include "service_login.h"
-#include "web_service_library.h"
+#include "webservices/geocode_connection.h"
+#include "foundation/mbstring.h"
+#include "app/preference_dialogs.h"
+#include "webservices/dialogs/service_login.h"
+#include "webservices/web_service_library.h"
 #include "webservices/dialogs/web_service_dialog_hooks.h"
 #include "webservices/wfs/wfs_dialogs.h"
 

@@ -2,23 +2,23 @@
 // "CVte", the same bytes) and their objects as "CVma" records with the "CVcs" block of
 // their coordinate system; from a layout, its selected objects. Pictures of the objects
 // are not drawn.
-#include "clipboard_copy.h"
+#include "windows/clipboard_copy.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "browser/browser_row_commands.h"
+#include "windows/browser/browser_row_commands.h"
 #include "byte_order.h"
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "windows/layout/layout_window.h"
+#include "tables/map_file/map_file.h"
+#include "windows/map/map_window.h"
+#include "tables/open_tables.h"
 #include "foundation/message_ids.h"
-#include "layout_window.h"
-#include "map_file.h"
-#include "map_window.h"
-#include "open_tables.h"
 #include "platform/framework/fw_window_services.h"
-#include "queries.h"
-#include "row_fetch.h"
-#include "window_registry.h"
+#include "queries/queries.h"
+#include "tables/rows/row_fetch.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

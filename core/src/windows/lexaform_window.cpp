@@ -4,7 +4,7 @@
 // holds at most 65,535 characters: appending to a full window drops its first ten lines
 // first, so the newest text always shows. Closing remembers the placement (inches) and
 // the font for the next opening in this run.
-#include "lexaform_window.h"
+#include "windows/lexaform_window.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,18 +12,18 @@
 #include <new>
 #include <string>
 
-#include "edit_menu_texts.h"
-#include "error_stack.h"
-#include "file_dialogs.h"
-#include "file_replacement.h"
+#include "windows/edit_menu_texts.h"
+#include "foundation/error_stack.h"
+#include "dialogs/file_dialogs.h"
+#include "foundation/file_replacement.h"
+#include "windows/map/map_window.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/message_box.h"
 #include "foundation/message_ids.h"
-#include "map_window.h"
-#include "interpreter.h"
-#include "message_box.h"
 #include "platform/framework/fw_menus.h"
 #include "platform/framework/fw_window_services.h"
-#include "res_string.h"
-#include "statement_files.h"
+#include "foundation/res_string.h"
+#include "language/statements/statement_files.h"
 #include "windows/windows_internal.h"
 
 namespace cv {

@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <string>
 
-#include "charset.h"
-#include "mbstring.h"
-#include "res_string.h"
-#include "statement_files.h"
-#include "tool_windows.h"
+#include "foundation/charset.h"
+#include "foundation/mbstring.h"
+#include "foundation/res_string.h"
+#include "language/statements/statement_files.h"
+#include "windows/tool_windows/tool_windows.h"
 #include "windows/windows_internal.h"
 
 namespace cv {

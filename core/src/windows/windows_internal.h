@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

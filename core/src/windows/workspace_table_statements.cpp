@@ -16,19 +16,19 @@
 
 #include <cstring>
 
-#include "error_stack.h"
-#include "exit_workspace.h"
-#include "expression_text.h"
+#include "foundation/error_stack.h"
+#include "app/exit_workspace.h"
+#include "language/expressions/expression_text.h"
+#include "language/lexer/keywords.h"
+#include "foundation/mbstring.h"
+#include "tables/open_tables.h"
+#include "settings/preferences.h"
+#include "queries/queries.h"
+#include "foundation/res_string.h"
+#include "tables/table_versions.h"
+#include "queries/temporary_columns.h"
+#include "language/lexer/token.h"
 #include "foundation/message_ids.h"
-#include "keywords.h"
-#include "mbstring.h"
-#include "open_tables.h"
-#include "preferences.h"
-#include "queries.h"
-#include "res_string.h"
-#include "table_versions.h"
-#include "temporary_columns.h"
-#include "token.h"
 
 namespace cv {
 

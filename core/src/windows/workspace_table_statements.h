@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "table_record.h"
+#include "tables/table_record.h"
 
 namespace cv {
 

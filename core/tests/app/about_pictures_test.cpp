@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "bitmap_buttons.h"
-#include "button_images.h"
-#include "dialog_controls.h"
-#include "dialog_drawing.h"
-#include "product_links.h"
-#include "progress_meter.h"
+#include "dialogs/controls/bitmap_buttons.h"
+#include "menus/button_images.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_drawing.h"
+#include "app/product_links.h"
+#include "dialogs/progress_meter.h"
 #include "test_support.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"

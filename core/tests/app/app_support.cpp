@@ -12,8 +12,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app.h"
-#include "close_prompts.h"
+#include "app/app.h"
+#include "app/close_prompts.h"
 #include "platform/graphics/graphics.h"
 #include "test_support.h"
 

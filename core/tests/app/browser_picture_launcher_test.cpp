@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app_support.h"
-#include "custom_symbols.h"
+#include "render/custom_symbols.h"
 #include "test_support.h"
 
 namespace {

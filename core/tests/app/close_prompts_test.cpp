@@ -11,18 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
+#include "app/app.h"
 #include "app_support.h"
-#include "close_prompts.h"
-#include "error_stack.h"
+#include "app/close_prompts.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "tables/open_tables.h"
+#include "tables/edits/row_edit.h"
+#include "tables/table_hooks.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "open_tables.h"
-#include "row_edit.h"
 #include "statement_support.h"
-#include "table_hooks.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
 

@@ -3,7 +3,7 @@
 // range, and the spin buttons' steps.
 #include <gtest/gtest.h>
 
-#include "colour_dialog_values.h"
+#include "app/colour_dialog_values.h"
 
 namespace {
 namespace colour_dialog_values_test {

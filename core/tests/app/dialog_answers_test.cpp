@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dialog_answers.h"
+#include "app/dialog_answers.h"
 #include "foundation/message_ids.h"
 
 namespace {

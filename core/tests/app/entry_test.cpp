@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
+#include "app/app.h"
 #include "app_support.h"
-#include "coordsys.h"
+#include "coordsys/coordsys.h"
 #include "platform/clr_host/clr_host.h"
 #include "platform/framework/ctl3d.h"
 #include "platform/resources/resources.h"
-#include "termination.h"
+#include "app/termination.h"
 #include "test_support.h"
 
 namespace {

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
-#include "map_window.h"
-#include "menu_refresh.h"
-#include "open_tables.h"
-#include "programs.h"
-#include "queries.h"
+#include "app/app.h"
+#include "windows/map/map_window.h"
+#include "menus/menu_refresh.h"
+#include "tables/open_tables.h"
+#include "language/programs/programs.h"
+#include "queries/queries.h"
 #include "statement_support.h"
-#include "table_hooks.h"
+#include "tables/table_hooks.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 namespace event_listeners_test {

@@ -28,7 +28,7 @@
 
 #include "app_support.h"
 #include "test_support.h"
-#include "token.h"
+#include "language/lexer/token.h"
 
 namespace fs = std::filesystem;
 

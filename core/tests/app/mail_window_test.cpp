@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
+#include "app/app.h"
 #include "app_support.h"
-#include "mail_window.h"
-#include "shell_integration.h"
+#include "app/mail_window.h"
+#include "settings/shell_integration.h"
 #include "test_support.h"
 
 namespace {

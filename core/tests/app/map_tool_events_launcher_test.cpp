@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app_support.h"
-#include "custom_symbols.h"
+#include "render/custom_symbols.h"
 #include "lxx_assembler_support.h"
 #include "test_support.h"
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "app_support.h"
-#include "button_pads.h"
-#include "menu_records.h"
-#include "paths.h"
+#include "menus/button_pads.h"
+#include "menus/menu_records.h"
+#include "foundation/paths.h"
 #include "platform/framework/fw_menus.h"
-#include "shell_integration.h"
+#include "settings/shell_integration.h"
 #include "test_support.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app_support.h"
-#include "system_services.h"
+#include "foundation/system_services.h"
 #include "platform/registry/registry.h"
 #include "test_support.h"
 

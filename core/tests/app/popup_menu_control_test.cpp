@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
-#include "dialog_controls.h"
-#include "dialog_drawing.h"
-#include "popup_menu_control.h"
+#include "app/app.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_drawing.h"
+#include "app/popup_menu_control.h"
 #include "test_support.h"
 #include "platform/framework/fw_dialogs.h"
 

@@ -10,15 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
+#include "app/app.h"
 #include "byte_order.h"
-#include "coordsys.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "foundation/paths.h"
+#include "foundation/vfile.h"
+#include "app/preference_defaults.h"
+#include "settings/preferences.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "paths.h"
-#include "vfile.h"
-#include "preferences.h"
 #include "full_disk.h"
 #include "test_support.h"
 

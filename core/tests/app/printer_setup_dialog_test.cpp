@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
+#include "app/app.h"
 #include "byte_order.h"
-#include "interpreter.h"
-#include "paths.h"
-#include "preference_dialogs.h"
-#include "preferences.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/paths.h"
+#include "app/preference_dialogs.h"
+#include "settings/preferences.h"
 #include "test_support.h"
-#include "window_print.h"
+#include "output/window_print.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/printing/printers.h"
 

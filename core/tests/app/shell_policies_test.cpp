@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "shell_integration.h"
-#include "shell_policies.h"
+#include "settings/shell_integration.h"
+#include "app/shell_policies.h"
 #include "test_support.h"
 #include "platform/registry/registry.h"
 

@@ -19,11 +19,11 @@
 #include <chrono>
 #include <string>
 
-#include "app.h"
-#include "interpreter.h"
-#include "keywords.h"
+#include "app/app.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
 #include "platform/framework/framework.h"
-#include "progress_meter.h"
+#include "dialogs/progress_meter.h"
 #include "test_support.h"
 
 namespace {

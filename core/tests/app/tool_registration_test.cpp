@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "paths.h"
+#include "foundation/paths.h"
 #include "test_support.h"
-#include "tool_registration.h"
+#include "app/tool_registration.h"
 
 namespace {
 

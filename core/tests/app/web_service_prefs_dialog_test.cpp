@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
+#include "app/app.h"
 #include "byte_order.h"
-#include "paths.h"
-#include "preference_dialogs.h"
-#include "preferences.h"
+#include "foundation/paths.h"
+#include "app/preference_dialogs.h"
+#include "settings/preferences.h"
 #include "test_support.h"
-#include "unit_fields.h"
-#include "units.h"
+#include "dialogs/unit_fields.h"
+#include "foundation/units.h"
 #include "platform/framework/fw_dialogs.h"
 
 namespace {

@@ -8,23 +8,24 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
+#include "app/app.h"
 #include "byte_order.h"
-#include "coordsys.h"
-#include "error_stack.h"
-#include "paths.h"
-#include "preference_dialogs.h"
-#include "preferences.h"
-#include "reference_grid.h"
-#include "bitmap_buttons.h"
-#include "style_clause.h"
-#include "style_dialogs.h"
-#include "style_records.h"
-#include "text_style_dialog.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "foundation/paths.h"
+#include "app/preference_dialogs.h"
+#include "app/preference_defaults.h"
+#include "settings/preferences.h"
+#include "dialogs/reference_grid.h"
+#include "dialogs/controls/bitmap_buttons.h"
+#include "render/style_clause.h"
+#include "dialogs/styles/style_dialogs.h"
+#include "render/style_records.h"
+#include "dialogs/styles/text_style_dialog.h"
 #include "test_support.h"
 #include "platform/framework/fw_dialogs.h"
-#include "charset.h"
-#include "fonts.h"
+#include "foundation/charset.h"
+#include "render/fonts.h"
 
 namespace {
 namespace window_prefs_dialogs_test {

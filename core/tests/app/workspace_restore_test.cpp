@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "app_support.h"
-#include "custom_symbols.h"
-#include "preferences.h"
+#include "render/custom_symbols.h"
+#include "app/preference_defaults.h"
+#include "settings/preferences.h"
 #include "test_support.h"
 
 namespace {

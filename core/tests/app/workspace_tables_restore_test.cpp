@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
+#include "app/app.h"
 #include "app_support.h"
 #include "byte_order.h"
-#include "preferences.h"
+#include "app/preference_defaults.h"
+#include "settings/preferences.h"
 #include "test_support.h"
 
 namespace {

@@ -2,10 +2,10 @@
 // variable while a client holds it, values read and written as text, and objects that stay
 // for their clients, disconnected, once their program has ended.
 #include "automation/automation_layer.h"
-#include "deferred_statements.h"
-#include "interpreter.h"
+#include "tables/deferred_statements.h"
+#include "language/interpreter/interpreter.h"
 #include "lxx_assembler_support.h"
-#include "programs.h"
+#include "language/programs/programs.h"
 #include "test_support.h"
 
 namespace {

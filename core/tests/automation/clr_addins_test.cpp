@@ -10,12 +10,12 @@
 #include <thread>
 #include <utility>
 
-#include "error_stack.h"
-#include "interpreter.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
 #include "lxx_assembler_support.h"
 #include "platform/clr_host/clr_host.h"
-#include "programs.h"
-#include "statement_files.h"
+#include "language/programs/programs.h"
+#include "language/statements/statement_files.h"
 #include "test_support.h"
 
 namespace {

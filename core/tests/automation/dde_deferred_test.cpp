@@ -1,8 +1,8 @@
 // The queue of statements and program messages that arrive from outside: served in
 // arrival order, never while a modal dialog waits for its answer, and a program's messages
 // gone with the program.
-#include "deferred_statements.h"
-#include "dialog_runner.h"
+#include "tables/deferred_statements.h"
+#include "dialogs/dialog_runner.h"
 #include "test_support.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include <sstream>
 
 #include "automation/ole/ole_layer.h"
-#include "app.h"
-#include "interpreter.h"
-#include "preferences.h"
-#include "window_export.h"
+#include "app/app.h"
+#include "language/interpreter/interpreter.h"
+#include "settings/preferences.h"
+#include "output/window_export.h"
 #include "platform/framework/fw_window_services.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 namespace ole_window_data_test {

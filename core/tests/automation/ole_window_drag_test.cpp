@@ -5,20 +5,20 @@
 #include <cstdio>
 #include <string>
 
-#include "error_stack.h"
-#include "expression.h"
-#include "memory_handle.h"
-#include "name_binding.h"
-#include "interpreter.h"
-#include "layout_window.h"
-#include "map_tools.h"
-#include "map_window.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/layout/layout_window.h"
+#include "windows/map/map_tools.h"
+#include "windows/map/map_window.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_window_services.h"
 #include "statement_support.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 namespace ole_window_drag_test {

@@ -12,16 +12,16 @@
 #include <chrono>
 #include <thread>
 
-#include "app.h"
+#include "app/app.h"
 #include "automation/automation_layer.h"
-#include "interpreter.h"
-#include "map_tools.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/map_tools.h"
 #include "platform/bus/session_bus.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_window_services.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 namespace ole_window_drop_test {

@@ -20,11 +20,11 @@
 #include <thread>
 
 #include "automation/automation_layer.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
-#include "interpreter.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
 #include "platform/framework/fw_dialogs.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 #include "test_support.h"
 
 namespace {

@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "browser_window.h"
-#include "error_stack.h"
-#include "fonts.h"
-#include "interpreter.h"
-#include "open_tables.h"
+#include "windows/browser/browser_window.h"
+#include "foundation/error_stack.h"
+#include "render/fonts.h"
+#include "language/interpreter/interpreter.h"
+#include "tables/open_tables.h"
 #include "platform/graphics/graphics.h"
-#include "queries.h"
-#include "row_fetch.h"
+#include "queries/queries.h"
+#include "tables/rows/row_fetch.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
-#include "interpreter.h"
-#include "window_registry.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 std::vector<std::string> g_browserTestEcho;

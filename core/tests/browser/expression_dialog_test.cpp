@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "browser_support.h"
-#include "error_stack.h"
-#include "list_pair_chooser.h"
-#include "open_tables.h"
+#include "foundation/error_stack.h"
+#include "windows/dialog_helpers/list_pair_chooser.h"
+#include "tables/open_tables.h"
 #include "platform/framework/fw_dialogs.h"
 #include "test_support.h"
 

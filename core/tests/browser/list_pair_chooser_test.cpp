@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "browser_support.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
-#include "list_pair_chooser.h"
-#include "open_tables.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "windows/dialog_helpers/list_pair_chooser.h"
+#include "tables/open_tables.h"
 #include "platform/framework/fw_dialogs.h"
 #include "test_support.h"
 

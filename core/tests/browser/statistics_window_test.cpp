@@ -5,15 +5,15 @@
 
 #include <string>
 
-#include "edit_box.h"
-#include "error_stack.h"
-#include "fonts.h"
-#include "interpreter.h"
-#include "open_tables.h"
-#include "statistics_window.h"
+#include "dialogs/edit_box.h"
+#include "foundation/error_stack.h"
+#include "render/fonts.h"
+#include "language/interpreter/interpreter.h"
+#include "tables/open_tables.h"
+#include "windows/statistics/statistics_window.h"
 #include "test_support.h"
-#include "tool_windows.h"
-#include "window_registry.h"
+#include "windows/tool_windows/tool_windows.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 

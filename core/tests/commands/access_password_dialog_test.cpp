@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "access_password_dialog.h"
+#include "commands/access_password_dialog.h"
 #include "commands_support.h"
-#include "file_open_command.h"
+#include "commands/file_open_command.h"
 #include "platform/framework/framework.h"
 #include "test_support.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "commands_support.h"
-#include "file_open_command.h"
+#include "commands/file_open_command.h"
 #include "test_support.h"
 
 using namespace cmdtest;

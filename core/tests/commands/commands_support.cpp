@@ -1,15 +1,15 @@
 // Helpers of the command tests.
 #include "commands_support.h"
 
-#include "drawing.h"
-#include "error_stack.h"
-#include "fonts.h"
-#include "interpreter.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "symbols.h"
+#include "render/drawing.h"
+#include "foundation/error_stack.h"
+#include "render/fonts.h"
+#include "language/interpreter/interpreter.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "render/symbols.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace cmdtest {
 

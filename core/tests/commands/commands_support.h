@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "map_window.h"
+#include "windows/map/map_window.h"
 #include "statement_support.h"
 #include "platform/framework/fw_dialogs.h"
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "commands_support.h"
-#include "file_open_command.h"
-#include "preferences.h"
+#include "commands/file_open_command.h"
+#include "settings/preferences.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 using namespace cmdtest;
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "commands_support.h"
-#include "interactive_open_dialogs.h"
+#include "commands/interactive_open_dialogs.h"
 #include "test_support.h"
 
 using namespace cmdtest;

@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "commands_support.h"
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "commands/layer_control.h"
+#include "tables/open_tables.h"
+#include "tables/metadata/table_metadata.h"
+#include "dialogs/styles/style_dialogs.h"
+#include "themes/theme_record.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "layer_control.h"
-#include "open_tables.h"
-#include "table_metadata.h"
-#include "style_dialogs.h"
-#include "theme_record.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 using namespace cmdtest;
 

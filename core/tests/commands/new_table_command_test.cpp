@@ -6,10 +6,10 @@
 #include <string>
 
 #include "commands_support.h"
-#include "map_window.h"
-#include "new_table_command.h"
+#include "windows/map/map_window.h"
+#include "commands/new_table_command.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 using namespace cmdtest;
 

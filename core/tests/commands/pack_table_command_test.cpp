@@ -6,7 +6,7 @@
 #include <string>
 
 #include "commands_support.h"
-#include "pack_table_command.h"
+#include "commands/pack_table_command.h"
 #include "test_support.h"
 
 using namespace cmdtest;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "commands_support.h"
-#include "register_table_dialogs.h"
+#include "commands/register_table_dialogs.h"
 #include "test_support.h"
 
 using namespace cmdtest;

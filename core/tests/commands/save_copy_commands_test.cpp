@@ -6,9 +6,9 @@
 #include <string>
 
 #include "commands_support.h"
-#include "default_directories.h"
-#include "file_kinds.h"
-#include "save_copy_commands.h"
+#include "settings/default_directories.h"
+#include "foundation/file_kinds.h"
+#include "commands/save_copy_commands.h"
 #include "test_support.h"
 
 using namespace cmdtest;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "commands_support.h"
-#include "select_commands.h"
+#include "commands/select_commands.h"
 #include "test_support.h"
 
 using namespace cmdtest;

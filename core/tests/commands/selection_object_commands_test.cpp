@@ -8,9 +8,9 @@
 
 #include "commands_support.h"
 #include "platform/graphics/graphics.h"
-#include "selection_object_commands.h"
+#include "commands/selection_object_commands.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 using namespace cmdtest;
 

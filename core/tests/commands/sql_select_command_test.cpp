@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "commands_support.h"
-#include "sql_select_command.h"
+#include "commands/sql_select_command.h"
 #include "test_support.h"
 
 using namespace cmdtest;

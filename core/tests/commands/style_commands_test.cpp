@@ -6,12 +6,12 @@
 #include <string>
 
 #include "commands_support.h"
-#include "object_record.h"
-#include "open_tables.h"
-#include "row_fetch.h"
-#include "style_clause.h"
-#include "style_commands.h"
-#include "style_dialogs.h"
+#include "objects/object_record.h"
+#include "tables/open_tables.h"
+#include "tables/rows/row_fetch.h"
+#include "render/style_clause.h"
+#include "commands/style_commands.h"
+#include "dialogs/styles/style_dialogs.h"
 #include "test_support.h"
 
 using namespace cmdtest;

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "commands_support.h"
-#include "table_chooser.h"
+#include "commands/table_chooser.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 using namespace cmdtest;
 

@@ -7,7 +7,7 @@
 
 #include "commands_support.h"
 #include "platform/framework/framework.h"
-#include "table_file_commands.h"
+#include "commands/table_file_commands.h"
 #include "test_support.h"
 
 using namespace cmdtest;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "commands_support.h"
-#include "dialog_runner.h"
+#include "dialogs/dialog_runner.h"
 #include "platform/framework/fw_dialogs.h"
 #include "test_support.h"
 

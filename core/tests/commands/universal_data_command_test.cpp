@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "commands_support.h"
-#include "open_tables.h"
+#include "tables/open_tables.h"
 #include "test_support.h"
-#include "universal_data_command.h"
-#include "window_registry.h"
+#include "commands/universal_data_command.h"
+#include "windows/registry/window_registry.h"
 
 using namespace cmdtest;
 namespace fs = std::filesystem;

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "coordsys.h"
-#include "display_transform.h"
+#include "coordsys/coordsys.h"
+#include "coordsys/display_transform.h"
 #include "reference_support.h"
 
 namespace {

@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "error_stack.h"
-#include "expression.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "memory_handle.h"
-#include "name_binding.h"
 #include "statement_support.h"
 #include "test_support.h"
-#include "units.h"
+#include "foundation/units.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <fstream>
 #include <string>
 
-#include "coordsys.h"
-#include "error_stack.h"
-#include "interpreter.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
 #include "test_support.h"
-#include "units.h"
+#include "foundation/units.h"
 
 namespace {
 

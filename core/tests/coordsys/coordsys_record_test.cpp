@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "coordsys.h"
+#include "coordsys/coordsys.h"
 #include "reference_support.h"
 
 namespace {

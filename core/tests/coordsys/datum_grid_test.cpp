@@ -13,13 +13,13 @@
 #include <vector>
 
 #include "byte_order.h"
-#include "coordsys.h"
-#include "error_stack.h"
-#include "paths.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "foundation/paths.h"
 #include "reference_support.h"
-#include "system_services.h"
+#include "foundation/system_services.h"
 #include "test_support.h"
-#include "vfile.h"
+#include "foundation/vfile.h"
 
 namespace {
 

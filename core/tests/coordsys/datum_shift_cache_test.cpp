@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "datum_shift_cache.h"
+#include "coordsys/datum_shift_cache.h"
 
 namespace {
 namespace datum_shift_cache_test {

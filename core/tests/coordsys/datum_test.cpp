@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "coordsys.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "coordsys.h"
-#include "display_transform.h"
+#include "coordsys/coordsys.h"
+#include "coordsys/display_transform.h"
 #include "reference_support.h"
 
 namespace {

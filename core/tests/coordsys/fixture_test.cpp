@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
+#include "coordsys/coordsys.h"
 #include "reference_support.h"
 #include "test_support.h"
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "coordsys.h"
+#include "coordsys/coordsys.h"
 #include "coordsys/projection_internal.h"
 #include "reference_support.h"
 

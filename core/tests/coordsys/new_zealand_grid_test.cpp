@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "coordsys.h"
+#include "coordsys/coordsys.h"
 #include "coordsys/projection_internal.h"
 #include "reference_support.h"
 

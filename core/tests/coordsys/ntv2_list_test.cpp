@@ -7,9 +7,9 @@
 #include <fstream>
 #include <string>
 
-#include "coordsys.h"
-#include "error_stack.h"
-#include "paths.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "foundation/paths.h"
 #include "platform/xml/ntinfo_list.h"
 #include "test_support.h"
 

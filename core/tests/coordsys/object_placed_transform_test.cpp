@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "object_extent.h"
-#include "object_record.h"
+#include "coordsys/coordsys.h"
+#include "coordsys/object_extent.h"
+#include "objects/object_record.h"
 
 namespace {
 namespace object_placed_transform_test {

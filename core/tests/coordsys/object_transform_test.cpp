@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
+#include "coordsys/coordsys.h"
 #include "reference_support.h"
 
 namespace {
@@ -74,7 +74,7 @@ TEST(ObjectTransform, LinearContextConvertsTheRectangle) {
 
 }  // namespace
 
-#include "object_record.h"
+#include "objects/object_record.h"
 
 namespace {
 

@@ -12,14 +12,14 @@
 #include <set>
 #include <string>
 
-#include "coordsys.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "foundation/paths.h"
 #include "foundation/message_ids.h"
-#include "paths.h"
 #include "platform/framework/fw_dialogs.h"
 #include "reference_support.h"
 #include "test_support.h"
-#include "units.h"
+#include "foundation/units.h"
 
 namespace {
 

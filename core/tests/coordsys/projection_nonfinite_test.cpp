@@ -8,8 +8,8 @@
 #include <limits>
 #include <vector>
 
-#include "coordsys.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
 #include "reference_support.h"
 
 namespace {

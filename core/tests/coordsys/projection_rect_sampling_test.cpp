@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "coordsys.h"
+#include "coordsys/coordsys.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "coordsys.h"
+#include "coordsys/coordsys.h"
 #include "reference_support.h"
 
 namespace {

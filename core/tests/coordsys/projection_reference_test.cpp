@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "coordsys.h"
+#include "coordsys/coordsys.h"
 #include "reference_support.h"
 
 namespace {

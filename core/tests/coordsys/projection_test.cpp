@@ -7,8 +7,8 @@
 #include <cstring>
 #include <limits>
 
-#include "coordsys.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 #include "reference_support.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
+#include "coordsys/coordsys.h"
 
 namespace cvtest {
 

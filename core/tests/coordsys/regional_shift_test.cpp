@@ -14,19 +14,19 @@
 #include <vector>
 
 #include "byte_order.h"
-#include "coordsys.h"
-#include "error_stack.h"
-#include "file_kinds.h"
-#include "memory_handle.h"
-#include "open_tables.h"
-#include "paths.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "foundation/memory_handle.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
 #include "reference_support.h"
-#include "system_services.h"
-#include "table_definition.h"
-#include "table_source.h"
-#include "table_versions.h"
+#include "foundation/system_services.h"
+#include "tables/definition/table_definition.h"
+#include "tables/sources/table_source.h"
+#include "tables/table_versions.h"
 #include "test_support.h"
-#include "value.h"
+#include "foundation/value.h"
 
 namespace {
 namespace regional_shift_test {

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "coordsys.h"
+#include "coordsys/coordsys.h"
 #include "cws/coordsys_code.h"
-#include "error_stack.h"
-#include "expression_text.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression_text.h"
 
 namespace {
 namespace coordsys_code_test {

@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "coordsys.h"
+#include "coordsys/coordsys.h"
 #include "cws/coordsys_statements.h"
 #include "cws_support.h"
-#include "error_stack.h"
-#include "map_window.h"
-#include "open_tables.h"
+#include "foundation/error_stack.h"
+#include "windows/map/map_window.h"
+#include "tables/open_tables.h"
 #include "test_support.h"
 
 namespace {

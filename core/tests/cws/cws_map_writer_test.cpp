@@ -11,14 +11,14 @@
 #include "cws/cws_save.h"
 #include "cws/cws_writer.h"
 #include "cws_support.h"
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "windows/map/label_settings.h"
+#include "tables/open_tables.h"
+#include "tables/table_record.h"
 #include "foundation/message_ids.h"
-#include "label_settings.h"
-#include "open_tables.h"
-#include "table_record.h"
 #include "test_support.h"
-#include "window_registry.h"
-#include "theme_record.h"
+#include "windows/registry/window_registry.h"
+#include "themes/theme_record.h"
 
 namespace {
 namespace cws_map_writer_test {

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "error_stack.h"
-#include "interpreter.h"
-#include "open_tables.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "tables/open_tables.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace cwstest {
 

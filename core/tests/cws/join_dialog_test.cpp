@@ -7,7 +7,7 @@
 
 #include "cws/join_dialog.h"
 #include "cws_support.h"
-#include "open_tables.h"
+#include "tables/open_tables.h"
 #include "platform/framework/fw_dialogs.h"
 #include "test_support.h"
 

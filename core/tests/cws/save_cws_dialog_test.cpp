@@ -9,12 +9,12 @@
 
 #include "cws/cws_save.h"
 #include "cws_support.h"
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 #include "platform/framework/fw_dialogs.h"
 #include "test_support.h"
-#include "window_registry.h"
-#include "workspace_writer.h"
+#include "windows/registry/window_registry.h"
+#include "windows/workspace_writer.h"
 
 namespace {
 namespace save_cws_dialog_test {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "colour_palette.h"
+#include "dialogs/controls/colour_palette.h"
 #include "desktop_support.h"
-#include "file_dialogs.h"
+#include "dialogs/file_dialogs.h"
 #include "platform/framework/fw_dialogs.h"
 #include "test_support.h"
 

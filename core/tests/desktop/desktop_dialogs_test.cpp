@@ -15,14 +15,14 @@
 #include <vector>
 
 #include "desktop_support.h"
-#include "dialog_answers.h"
+#include "app/dialog_answers.h"
 #include "lxx_assembler_support.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/resources/resources.h"
-#include "res_string.h"
-#include "service_login.h"
+#include "foundation/res_string.h"
+#include "webservices/dialogs/service_login.h"
 #include "test_support.h"
 
 namespace {

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "desktop_support.h"
-#include "map_window.h"
-#include "pan_scroll.h"
-#include "queries.h"
-#include "shortcut_menus.h"
+#include "windows/map/map_window.h"
+#include "app/pan_scroll.h"
+#include "queries/queries.h"
+#include "menus/shortcut_menus.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 namespace desktop_input_test {

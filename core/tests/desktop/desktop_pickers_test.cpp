@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "desktop_support.h"
-#include "colour_palette.h"
-#include "dialog_drawing.h"
-#include "map_window.h"
-#include "preferences.h"
-#include "window_registry.h"
+#include "dialogs/controls/colour_palette.h"
+#include "dialogs/dialog_drawing.h"
+#include "windows/map/map_window.h"
+#include "settings/preferences.h"
+#include "windows/registry/window_registry.h"
 #include "test_support.h"
 
 namespace {

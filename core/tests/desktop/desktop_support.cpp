@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "app.h"
-#include "close_prompts.h"
-#include "error_stack.h"
-#include "expression.h"
-#include "interpreter.h"
-#include "memory_handle.h"
-#include "name_binding.h"
+#include "app/app.h"
+#include "app/close_prompts.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_display.h"

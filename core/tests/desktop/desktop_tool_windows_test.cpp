@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "desktop_support.h"
-#include "window_registry.h"
-#include "info_window.h"
+#include "windows/registry/window_registry.h"
+#include "windows/tool_windows/info_window.h"
 #include "test_support.h"
 
 namespace {

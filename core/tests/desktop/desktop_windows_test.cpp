@@ -13,7 +13,7 @@
 #include "desktop_support.h"
 #include "test_support.h"
 #include "platform/framework/fw_window_services.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 namespace desktop_windows_test {

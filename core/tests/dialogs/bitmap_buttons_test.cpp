@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "bitmap_buttons.h"
-#include "dialog_controls.h"
+#include "dialogs/controls/bitmap_buttons.h"
+#include "dialogs/dialog_controls.h"
 #include "dialogs_support.h"
-#include "matrix_picker.h"
+#include "dialogs/controls/matrix_picker.h"
 
 using namespace cv;
 

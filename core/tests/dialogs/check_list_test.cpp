@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "check_list.h"
+#include "dialogs/controls/check_list.h"
 #include "dialogs_support.h"
 
 using namespace cv;

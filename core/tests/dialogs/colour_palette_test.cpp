@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "bitmap_buttons.h"
-#include "colour_palette.h"
-#include "dialog_controls.h"
+#include "dialogs/controls/bitmap_buttons.h"
+#include "dialogs/controls/colour_palette.h"
+#include "dialogs/dialog_controls.h"
 #include "dialogs_support.h"
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "foundation/memory_handle.h"
 #include "foundation/message_ids.h"
-#include "memory_handle.h"
 #include "test_support.h"
-#include "window_painting.h"
+#include "dialogs/window_painting.h"
 
 using namespace cv;
 

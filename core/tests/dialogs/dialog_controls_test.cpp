@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "dialog_controls.h"
-#include "dialog_runner.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
 #include "dialogs_support.h"
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "test_support.h"
 
 using namespace cv;

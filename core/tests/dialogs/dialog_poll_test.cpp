@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "dialog_poll.h"
-#include "dialog_runner.h"
+#include "dialogs/dialog_poll.h"
+#include "dialogs/dialog_runner.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
 

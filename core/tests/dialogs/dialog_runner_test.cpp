@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "dialog_runner.h"
+#include "dialogs/dialog_runner.h"
 #include "dialogs_support.h"
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "foundation/message_box.h"
 #include "foundation/message_ids.h"
-#include "message_box.h"
 
 using namespace cv;
 

@@ -4,15 +4,15 @@
 
 #include <map>
 
-#include "bitmap_buttons.h"
-#include "colour_palette.h"
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "help.h"
-#include "message_box.h"
-#include "progress_meter.h"
-#include "reference_grid.h"
-#include "window_painting.h"
+#include "dialogs/controls/bitmap_buttons.h"
+#include "dialogs/controls/colour_palette.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "dialogs/help.h"
+#include "foundation/message_box.h"
+#include "dialogs/progress_meter.h"
+#include "dialogs/reference_grid.h"
+#include "dialogs/window_painting.h"
 
 namespace dlgtest {
 

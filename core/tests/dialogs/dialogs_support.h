@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "dialog_drawing.h"
-#include "table_lists.h"
+#include "dialogs/dialog_drawing.h"
+#include "dialogs/table_lists.h"
 
 namespace dlgtest {
 

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "dialogs_support.h"
-#include "error_stack.h"
-#include "file_dialogs.h"
+#include "foundation/error_stack.h"
+#include "dialogs/file_dialogs.h"
+#include "foundation/mbstring.h"
+#include "foundation/message_box.h"
+#include "foundation/paths.h"
+#include "foundation/system_services.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "message_box.h"
-#include "paths.h"
-#include "system_services.h"
 #include "test_support.h"
 
 using namespace cv;

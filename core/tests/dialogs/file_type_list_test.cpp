@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "file_type_list.h"
+#include "dialogs/file_type_list.h"
 
 namespace {
 

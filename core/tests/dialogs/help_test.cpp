@@ -6,9 +6,9 @@
 #include <string>
 
 #include "dialogs_support.h"
-#include "dialog_runner.h"
-#include "help.h"
-#include "system_services.h"
+#include "dialogs/dialog_runner.h"
+#include "dialogs/help.h"
+#include "foundation/system_services.h"
 #include "test_support.h"
 
 using namespace cv;

@@ -5,11 +5,11 @@
 
 #include <vector>
 
-#include "bitmap_buttons.h"
-#include "dialog_controls.h"
+#include "dialogs/controls/bitmap_buttons.h"
+#include "dialogs/dialog_controls.h"
 #include "dialogs_support.h"
-#include "matrix_input_forwarding.h"
-#include "matrix_picker.h"
+#include "dialogs/controls/matrix_input_forwarding.h"
+#include "dialogs/controls/matrix_picker.h"
 #include "platform/framework/fw_key_state.h"
 #include "platform/framework/framework.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "dialogs_support.h"
-#include "matrix_picker.h"
+#include "dialogs/controls/matrix_picker.h"
 #include "platform/framework/fw_dialogs.h"
 
 using namespace cv;

@@ -5,14 +5,14 @@
 
 #include <string>
 
-#include "bitmap_buttons.h"
-#include "dialog_controls.h"
-#include "dialog_runner.h"
+#include "dialogs/controls/bitmap_buttons.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
 #include "dialogs_support.h"
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "foundation/message_box.h"
+#include "dialogs/progress_meter.h"
 #include "foundation/message_ids.h"
-#include "message_box.h"
-#include "progress_meter.h"
 
 using namespace cv;
 

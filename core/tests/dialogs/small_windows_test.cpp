@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "colour_palette.h"
-#include "dialog_runner.h"
+#include "dialogs/controls/colour_palette.h"
+#include "dialogs/dialog_runner.h"
 #include "dialogs_support.h"
-#include "edit_box.h"
-#include "palette_editor.h"
-#include "reference_grid.h"
-#include "tooltip_window.h"
-#include "window_painting.h"
-#include "window_placement.h"
+#include "dialogs/edit_box.h"
+#include "dialogs/palette_editor.h"
+#include "dialogs/reference_grid.h"
+#include "dialogs/tooltip_window.h"
+#include "dialogs/window_painting.h"
+#include "dialogs/window_placement.h"
 
 using namespace cv;
 

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <string>
 
-#include "bitmap_buttons.h"
-#include "colour_palette.h"
-#include "dialog_runner.h"
+#include "dialogs/controls/bitmap_buttons.h"
+#include "dialogs/controls/colour_palette.h"
+#include "dialogs/dialog_runner.h"
 #include "dialogs_support.h"
-#include "matrix_picker.h"
-#include "style_dialogs.h"
+#include "dialogs/controls/matrix_picker.h"
+#include "dialogs/styles/style_dialogs.h"
 
 using namespace cv;
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "dialog_controls.h"
-#include "dialog_runner.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
 #include "dialogs_support.h"
-#include "table_lists.h"
+#include "dialogs/table_lists.h"
 
 using namespace cv;
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "bitmap_buttons.h"
-#include "colour_palette.h"
-#include "dialog_runner.h"
+#include "dialogs/controls/bitmap_buttons.h"
+#include "dialogs/controls/colour_palette.h"
+#include "dialogs/dialog_runner.h"
 #include "dialogs_support.h"
-#include "style_dialogs.h"
-#include "text_style_dialog.h"
-#include "value.h"
+#include "dialogs/styles/style_dialogs.h"
+#include "dialogs/styles/text_style_dialog.h"
+#include "foundation/value.h"
 
 using namespace cv;
 

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <string>
 
-#include "dialog_controls.h"
+#include "dialogs/dialog_controls.h"
 #include "dialogs_support.h"
-#include "unit_fields.h"
-#include "units.h"
+#include "dialogs/unit_fields.h"
+#include "foundation/units.h"
 
 using namespace cv;
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "find_engine.h"
+#include "find/find_engine.h"
 #include "test_support.h"
 
 namespace {

@@ -13,12 +13,12 @@
 #include <sstream>
 #include <string>
 
-#include "browser_window.h"
-#include "window_registry.h"
-#include "find_engine.h"
-#include "paths.h"
-#include "app.h"
-#include "preferences.h"
+#include "windows/browser/browser_window.h"
+#include "windows/registry/window_registry.h"
+#include "find/find_engine.h"
+#include "foundation/paths.h"
+#include "app/app.h"
+#include "settings/preferences.h"
 #include "find_folder_support.h"
 #include "platform/framework/fw_dialogs.h"
 #include "test_support.h"

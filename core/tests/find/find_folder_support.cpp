@@ -4,15 +4,15 @@
 #include <filesystem>
 #include <vector>
 
-#include "command_info.h"
-#include "coordsys.h"
-#include "error_stack.h"
-#include "find_engine.h"
-#include "interpreter.h"
-#include "locale_format.h"
-#include "statement_files.h"
+#include "statements/command_info/command_info.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "find/find_engine.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/locale_format.h"
+#include "language/statements/statement_files.h"
 #include "test_support.h"
-#include "value.h"
+#include "foundation/value.h"
 
 namespace cvtest {
 

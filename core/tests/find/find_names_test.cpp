@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "find_engine.h"
+#include "find/find_engine.h"
 
 namespace {
 namespace find_names_test {

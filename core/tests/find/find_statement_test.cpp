@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "find_engine.h"
+#include "find/find_engine.h"
 #include "find_folder_support.h"
 #include "foundation/message_ids.h"
 #include "test_support.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "find_engine.h"
+#include "find/find_engine.h"
 
 namespace {
 namespace house_numbers_test {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "charset.h"
+#include "foundation/charset.h"
 
 namespace {
 namespace charset_encoding_names_test {

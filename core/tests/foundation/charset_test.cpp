@@ -10,12 +10,12 @@
 #include <sstream>
 #include <string>
 
-#include "charset.h"
-#include "error_stack.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "foundation/message_box.h"
+#include "foundation/numbers.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "message_box.h"
-#include "numbers.h"
 #include "foundation/string_codepage.h"
 #include "test_support.h"
 

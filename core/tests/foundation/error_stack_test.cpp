@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "platform/framework/framework.h"
-#include "res_string.h"
+#include "foundation/res_string.h"
 #include "test_support.h"
 
 using namespace cv;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "file_kinds.h"
+#include "foundation/file_kinds.h"
 #include "test_support.h"
 
 namespace {

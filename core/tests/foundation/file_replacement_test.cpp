@@ -10,14 +10,14 @@
 #include <filesystem>
 #include <string>
 
-#include "error_stack.h"
-#include "file_kinds.h"
-#include "file_replacement.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "foundation/file_replacement.h"
+#include "foundation/paths.h"
 #include "foundation/message_ids.h"
-#include "paths.h"
 #include "full_disk.h"
 #include "test_support.h"
-#include "vfile.h"
+#include "foundation/vfile.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "linked_list.h"
-#include "memory_handle.h"
+#include "foundation/linked_list.h"
+#include "foundation/memory_handle.h"
 
 using namespace cv;
 

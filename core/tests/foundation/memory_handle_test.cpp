@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "error_stack.h"
-#include "memory_handle.h"
+#include "foundation/error_stack.h"
+#include "foundation/memory_handle.h"
 
 using namespace cv;
 

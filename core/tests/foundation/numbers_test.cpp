@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "app.h"
-#include "numbers.h"
+#include "app/app.h"
+#include "foundation/numbers.h"
 
 namespace {
 

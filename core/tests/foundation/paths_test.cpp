@@ -16,15 +16,15 @@
 #include <thread>
 #include <vector>
 
-#include "charset.h"
-#include "error_stack.h"
-#include "file_kinds.h"
-#include "folder_name_memo.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "foundation/folder_name_memo.h"
+#include "foundation/paths.h"
+#include "foundation/system_services.h"
 #include "foundation/message_ids.h"
-#include "paths.h"
-#include "system_services.h"
 #include "test_support.h"
-#include "vfile.h"
+#include "foundation/vfile.h"
 
 namespace {
 namespace paths_test {

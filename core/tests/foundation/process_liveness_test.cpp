@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
-#include "file_replacement.h"
-#include "process_liveness.h"
+#include "foundation/file_replacement.h"
+#include "foundation/process_liveness.h"
 #include "test_support.h"
 
 namespace {

@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <string>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "foundation/message_box.h"
 #include "foundation/message_ids.h"
-#include "message_box.h"
 #include "platform/framework/framework.h"
 #include "platform/resources/resources.h"
-#include "res_string.h"
+#include "foundation/res_string.h"
 #include "test_support.h"
 
 using namespace cv;

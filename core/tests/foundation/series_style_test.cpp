@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "series_style.h"
+#include "foundation/series_style.h"
 
 using namespace cv;
 

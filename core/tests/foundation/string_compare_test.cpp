@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "mbstring.h"
+#include "foundation/mbstring.h"
 #include "platform/collation/collation_library.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <fstream>
 #include <string>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "foundation/message_box.h"
 #include "foundation/message_ids.h"
-#include "message_box.h"
 #include "platform/framework/framework.h"
-#include "system_services.h"
+#include "foundation/system_services.h"
 #include "test_support.h"
 
 namespace {

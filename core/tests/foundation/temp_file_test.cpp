@@ -9,10 +9,10 @@
 #include <fstream>
 #include <string>
 
-#include "error_stack.h"
-#include "paths.h"
+#include "foundation/error_stack.h"
+#include "foundation/paths.h"
 #include "test_support.h"
-#include "vfile.h"
+#include "foundation/vfile.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "date_time.h"
-#include "locale_format.h"
+#include "foundation/date_time.h"
+#include "foundation/locale_format.h"
 #include "test_support.h"
 #include "value_test_support.h"
 

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "coordsys.h"
-#include "units.h"
+#include "coordsys/coordsys.h"
+#include "foundation/units.h"
 
 namespace {
 

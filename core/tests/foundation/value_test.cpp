@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "memory_handle.h"
-#include "value.h"
+#include "foundation/memory_handle.h"
+#include "foundation/value.h"
 #include "value_test_support.h"
 
 using namespace cv;

@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "date_time.h"
-#include "error_stack.h"
-#include "locale_format.h"
+#include "foundation/date_time.h"
+#include "foundation/error_stack.h"
+#include "foundation/locale_format.h"
 
 namespace cvtest {
 

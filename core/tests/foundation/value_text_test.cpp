@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "locale_format.h"
-#include "value.h"
+#include "foundation/locale_format.h"
+#include "foundation/value.h"
 #include "value_test_support.h"
 
 using namespace cv;

@@ -14,17 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "charset.h"
-#include "error_stack.h"
-#include "file_kinds.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "foundation/mbstring.h"
+#include "foundation/message_box.h"
+#include "foundation/paths.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "message_box.h"
-#include "paths.h"
 #include "platform/framework/framework.h"
-#include "system_services.h"
+#include "foundation/system_services.h"
 #include "test_support.h"
-#include "vfile.h"
+#include "foundation/vfile.h"
 
 namespace {
 namespace vfile_test {

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "graph_support.h"
-#include "graph_window.h"
-#include "paths.h"
+#include "windows/graph/graph_window.h"
+#include "foundation/paths.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 

@@ -8,17 +8,17 @@
 #include <string>
 #include <system_error>
 
-#include "default_directories.h"
-#include "dialog_answers.h"
-#include "error_stack.h"
-#include "open_tables.h"
-#include "app.h"
-#include "preferences.h"
+#include "settings/default_directories.h"
+#include "app/dialog_answers.h"
+#include "foundation/error_stack.h"
+#include "tables/open_tables.h"
+#include "app/app.h"
+#include "settings/preferences.h"
 #include "graph_support.h"
-#include "graph_template.h"
-#include "graph_window.h"
+#include "windows/graph/graph_template.h"
+#include "windows/graph/graph_window.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 

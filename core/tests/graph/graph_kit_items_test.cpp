@@ -9,14 +9,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "dialog_answers.h"
-#include "error_stack.h"
+#include "app/dialog_answers.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 #include "graph_support.h"
-#include "graph_template.h"
-#include "graph_window.h"
+#include "windows/graph/graph_template.h"
+#include "windows/graph/graph_window.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 

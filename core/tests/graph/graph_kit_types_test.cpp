@@ -8,16 +8,16 @@
 
 #include <string>
 
-#include "dialog_answers.h"
-#include "error_stack.h"
-#include "graph_kit_types.h"
+#include "app/dialog_answers.h"
+#include "foundation/error_stack.h"
+#include "windows/graph/graph_kit_types.h"
 #include "graph_support.h"
-#include "graph_template.h"
-#include "graph_window.h"
+#include "windows/graph/graph_template.h"
+#include "windows/graph/graph_window.h"
 #include "platform/framework/fw_menus.h"
-#include "res_string.h"
+#include "foundation/res_string.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 namespace graph_kit_types_test {

@@ -9,11 +9,11 @@
 #include <string>
 
 #include "graph_support.h"
-#include "graph_window.h"
+#include "windows/graph/graph_window.h"
 #include "platform/graphics/graphics.h"
-#include "series_style.h"
+#include "foundation/series_style.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 

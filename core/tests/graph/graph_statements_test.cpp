@@ -6,17 +6,17 @@
 
 #include <string>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 #include "graph_support.h"
-#include "graph_template.h"
-#include "graph_window.h"
-#include "open_tables.h"
+#include "windows/graph/graph_template.h"
+#include "windows/graph/graph_window.h"
+#include "tables/open_tables.h"
 #include "platform/graphics/graphics.h"
-#include "queries.h"
+#include "queries/queries.h"
 #include "test_support.h"
-#include "window_registry.h"
-#include "workspace_writer.h"
+#include "windows/registry/window_registry.h"
+#include "windows/workspace_writer.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "drawing.h"
-#include "error_stack.h"
-#include "fonts.h"
-#include "interpreter.h"
-#include "paths.h"
-#include "symbols.h"
-#include "window_registry.h"
+#include "render/drawing.h"
+#include "foundation/error_stack.h"
+#include "render/fonts.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/paths.h"
+#include "render/symbols.h"
+#include "windows/registry/window_registry.h"
 
 namespace graphtest {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "graph_window.h"
+#include "windows/graph/graph_window.h"
 #include "statement_support.h"
 #include "platform/framework/framework_app.h"
 

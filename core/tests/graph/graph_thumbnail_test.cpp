@@ -11,18 +11,18 @@
 #include <system_error>
 #include <vector>
 
-#include "dialog_answers.h"
-#include "dialog_runner.h"
+#include "app/dialog_answers.h"
+#include "dialogs/dialog_runner.h"
 #include "graph_support.h"
-#include "graph_template.h"
-#include "graph_window.h"
+#include "windows/graph/graph_template.h"
+#include "windows/graph/graph_window.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/graphics/graphics.h"
-#include "preferences.h"
-#include "series_style.h"
+#include "settings/preferences.h"
+#include "foundation/series_style.h"
 #include "test_support.h"
-#include "theme_dialogs.h"
-#include "window_registry.h"
+#include "themes/theme_dialogs.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 namespace graph_thumbnail_test {

@@ -7,16 +7,16 @@
 #include <cstring>
 #include <string>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "graph_support.h"
-#include "graph_window.h"
-#include "map_window.h"
-#include "menu_records.h"
+#include "windows/graph/graph_window.h"
+#include "windows/map/map_window.h"
+#include "menus/menu_records.h"
 #include "platform/framework/fw_menus.h"
 #include "platform/framework/fw_window_services.h"
-#include "shortcut_menus.h"
+#include "menus/shortcut_menus.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "drawing_imports.h"
-#include "error_stack.h"
+#include "interchange/drawing_imports.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 #include "interchange_support.h"
-#include "object_record.h"
-#include "open_tables.h"
-#include "row_fetch.h"
+#include "objects/object_record.h"
+#include "tables/open_tables.h"
+#include "tables/rows/row_fetch.h"
 #include "test_support.h"
 
 namespace {

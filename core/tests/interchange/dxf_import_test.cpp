@@ -13,17 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "charset.h"
-#include "coordsys.h"
-#include "dxf_import.h"
-#include "error_stack.h"
+#include "foundation/charset.h"
+#include "coordsys/coordsys.h"
+#include "interchange/dxf/dxf_import.h"
+#include "foundation/error_stack.h"
 #include "fixture_tables.h"
 #include "foundation/message_ids.h"
 #include "interchange_support.h"
-#include "object_record.h"
-#include "open_tables.h"
-#include "row_fetch.h"
-#include "table_structure.h"
+#include "objects/object_record.h"
+#include "tables/open_tables.h"
+#include "tables/rows/row_fetch.h"
+#include "tables/structure/table_structure.h"
 #include "test_support.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <map>
 #include <string>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "interchange_support.h"
 #include "full_disk.h"
-#include "vfile.h"
+#include "foundation/vfile.h"
 #include "test_support.h"
 
 namespace {

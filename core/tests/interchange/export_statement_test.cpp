@@ -14,17 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "charset.h"
-#include "coordsys.h"
-#include "error_stack.h"
+#include "foundation/charset.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
 #include "fixture_tables.h"
+#include "interchange/interchange_file.h"
 #include "foundation/message_ids.h"
-#include "interchange_file.h"
 #include "interchange_support.h"
-#include "interpreter.h"
-#include "object_record.h"
-#include "open_tables.h"
-#include "row_edit.h"
+#include "language/interpreter/interpreter.h"
+#include "objects/object_record.h"
+#include "tables/open_tables.h"
+#include "tables/edits/row_edit.h"
 #include "test_support.h"
 
 namespace {

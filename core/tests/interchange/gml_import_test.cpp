@@ -11,21 +11,21 @@
 #include <string>
 #include <vector>
 
-#include "charset.h"
-#include "coordsys.h"
-#include "error_stack.h"
+#include "foundation/charset.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
 #include "fixture_tables.h"
-#include "file_dialogs.h"
+#include "dialogs/file_dialogs.h"
+#include "interchange/gml_import.h"
+#include "statements/interchange/gml_import_dialogs.h"
 #include "foundation/message_ids.h"
-#include "gml_import.h"
-#include "gml_import_dialogs.h"
 #include "platform/framework/framework.h"
-#include "style_clause.h"
-#include "import_export_dispatch.h"
-#include "interpreter.h"
+#include "render/style_clause.h"
+#include "statements/interchange/import_export_dispatch.h"
+#include "language/interpreter/interpreter.h"
 #include "platform/framework/fw_dialogs.h"
 #include "interchange_support.h"
-#include "open_tables.h"
+#include "tables/open_tables.h"
 #include "test_support.h"
 
 namespace {

@@ -11,19 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "charset.h"
-#include "dbase_file.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
-#include "file_dialogs.h"
-#include "file_type_list.h"
-#include "import_export_dispatch.h"
+#include "foundation/charset.h"
+#include "tables/dbase_file.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "dialogs/file_dialogs.h"
+#include "dialogs/file_type_list.h"
+#include "statements/interchange/import_export_dispatch.h"
 #include "interchange_support.h"
-#include "interpreter.h"
-#include "open_tables.h"
+#include "language/interpreter/interpreter.h"
+#include "tables/open_tables.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
-#include "table_source.h"
+#include "tables/sources/table_source.h"
 #include "test_support.h"
 
 namespace {

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "interchange/interchange_file.h"
 #include "foundation/message_ids.h"
-#include "interchange_file.h"
 #include "interchange_support.h"
-#include "object_record.h"
-#include "object_text.h"
+#include "objects/object_record.h"
+#include "interchange/object_text.h"
 #include "test_support.h"
 
 namespace {

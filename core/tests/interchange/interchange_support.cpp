@@ -7,21 +7,21 @@
 #include <fstream>
 #include <sstream>
 
-#include "coordsys.h"
-#include "deferred_statements.h"
-#include "error_stack.h"
-#include "expression.h"
+#include "coordsys/coordsys.h"
+#include "tables/deferred_statements.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
 #include "fixture_tables.h"
-#include "interpreter.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "name_binding.h"
-#include "object_record.h"
-#include "object_store.h"
-#include "open_tables.h"
-#include "row_fetch.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
+#include "objects/object_record.h"
+#include "tables/rows/object_store.h"
+#include "tables/open_tables.h"
+#include "tables/rows/row_fetch.h"
 #include "test_support.h"
-#include "value.h"
+#include "foundation/value.h"
 
 namespace fs = std::filesystem;
 

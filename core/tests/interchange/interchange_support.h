@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "rect.h"
+#include "render/style_records.h"
 #include "statement_support.h"
-#include "style_records.h"
 #include "test_support.h"
 
 namespace cv {

@@ -15,21 +15,21 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "expression.h"
+#include "coordsys/coordsys.h"
+#include "language/expressions/expression.h"
 #include "fixture_tables.h"
 #include "interchange_support.h"
-#include "interpreter.h"
-#include "name_binding.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "object_record.h"
-#include "object_store.h"
-#include "open_tables.h"
-#include "row_fetch.h"
-#include "table_record.h"
+#include "language/interpreter/interpreter.h"
+#include "language/expressions/name_binding.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "objects/object_record.h"
+#include "tables/rows/object_store.h"
+#include "tables/open_tables.h"
+#include "tables/rows/row_fetch.h"
+#include "tables/table_record.h"
 #include "test_support.h"
-#include "value.h"
+#include "foundation/value.h"
 
 namespace fs = std::filesystem;
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
-#include "foreign_registration.h"
+#include "foundation/error_stack.h"
+#include "tables/sources/foreign_registration.h"
 #include "foundation/message_ids.h"
 #include "interchange_support.h"
-#include "object_record.h"
-#include "shapefile.h"
+#include "objects/object_record.h"
+#include "interchange/shapefile.h"
 #include "test_support.h"
 
 namespace {

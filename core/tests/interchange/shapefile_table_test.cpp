@@ -14,17 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "error_stack.h"
-#include "foreign_registration.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "tables/sources/foreign_registration.h"
 #include "foundation/message_ids.h"
 #include "interchange_support.h"
-#include "object_record.h"
-#include "object_store.h"
-#include "open_tables.h"
-#include "shapefile.h"
-#include "shapefile_tables.h"
-#include "table_metadata.h"
+#include "objects/object_record.h"
+#include "tables/rows/object_store.h"
+#include "tables/open_tables.h"
+#include "interchange/shapefile.h"
+#include "interchange/shapefile_tables.h"
+#include "tables/metadata/table_metadata.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

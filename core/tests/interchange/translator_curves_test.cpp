@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "fixture_tables.h"
 #include "interchange_support.h"
-#include "object_record.h"
-#include "open_tables.h"
+#include "objects/object_record.h"
+#include "tables/open_tables.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

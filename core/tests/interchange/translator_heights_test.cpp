@@ -12,14 +12,14 @@
 #include <utility>
 #include <vector>
 
-#include "coordsys.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
 #include "interchange_support.h"
-#include "object_record.h"
-#include "object_store.h"
-#include "open_tables.h"
+#include "objects/object_record.h"
+#include "tables/rows/object_store.h"
+#include "tables/open_tables.h"
 #include "test_support.h"
-#include "translator_tables.h"
+#include "tables/formats/translator/translator_tables.h"
 
 namespace fs = std::filesystem;
 

@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "error_stack.h"
-#include "feature_styles.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "tables/feature_styles.h"
+#include "render/style_clause.h"
 #include "foundation/message_ids.h"
-#include "style_clause.h"
 #include "interchange_support.h"
-#include "object_store.h"
-#include "open_tables.h"
+#include "tables/rows/object_store.h"
+#include "tables/open_tables.h"
 #include "platform/framework/fw_dialogs.h"
-#include "translator_tables.h"
-#include "table_versions.h"
+#include "tables/formats/translator/translator_tables.h"
+#include "tables/table_versions.h"
 #include "test_support.h"
 
 namespace fs = std::filesystem;

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "builtin_table.h"
-#include "date_time.h"
+#include "language/builtins/builtin_table.h"
+#include "foundation/date_time.h"
 #include "expr_test_support.h"
-#include "expression.h"
-#include "name_binding.h"
+#include "language/expressions/expression.h"
+#include "language/expressions/name_binding.h"
 
 namespace {
 

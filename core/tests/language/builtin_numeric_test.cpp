@@ -5,9 +5,9 @@
 #include <cmath>
 #include <string>
 
-#include "builtin_table.h"
+#include "language/builtins/builtin_table.h"
 #include "expr_test_support.h"
-#include "expression.h"
+#include "language/expressions/expression.h"
 
 namespace {
 

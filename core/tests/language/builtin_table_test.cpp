@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "builtin_table.h"
+#include "language/builtins/builtin_table.h"
 #include "expr_test_support.h"
-#include "expression.h"
+#include "language/expressions/expression.h"
 
 namespace {
 

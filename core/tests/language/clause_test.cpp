@@ -7,15 +7,15 @@
 #include <functional>
 #include <string>
 
-#include "charset.h"
-#include "clause_parsers.h"
-#include "coordsys.h"
-#include "error_stack.h"
+#include "foundation/charset.h"
+#include "language/clauses/clause_parsers.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
 #include "test_support.h"
-#include "token.h"
-#include "units.h"
+#include "language/lexer/token.h"
+#include "foundation/units.h"
 
 namespace {
 

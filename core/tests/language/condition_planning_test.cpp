@@ -6,19 +6,19 @@
 #include <cstring>
 #include <string>
 
-#include "condition_planning.h"
-#include "error_stack.h"
+#include "language/expressions/condition_planning.h"
+#include "foundation/error_stack.h"
 #include "expr_test_support.h"
-#include "expression.h"
-#include "expression_text.h"
-#include "file_kinds.h"
-#include "interpreter.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "name_binding.h"
-#include "paths.h"
+#include "language/expressions/expression.h"
+#include "language/expressions/expression_text.h"
+#include "foundation/file_kinds.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
+#include "foundation/paths.h"
 #include "test_support.h"
-#include "vfile.h"
+#include "foundation/vfile.h"
 
 namespace {
 

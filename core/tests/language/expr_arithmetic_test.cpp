@@ -6,10 +6,10 @@
 #include <cstring>
 #include <string>
 
-#include "date_time.h"
+#include "foundation/date_time.h"
 #include "expr_test_support.h"
-#include "expression.h"
-#include "res_string.h"
+#include "language/expressions/expression.h"
+#include "foundation/res_string.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "expr_test_support.h"
-#include "expression.h"
-#include "mbstring.h"
-#include "name_binding.h"
+#include "language/expressions/expression.h"
+#include "foundation/mbstring.h"
+#include "language/expressions/name_binding.h"
 
 namespace {
 namespace expr_binding_test {

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "builtin_table.h"
+#include "language/builtins/builtin_table.h"
 #include "expr_test_support.h"
-#include "expression.h"
-#include "name_binding.h"
+#include "language/expressions/expression.h"
+#include "language/expressions/name_binding.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "expr_test_support.h"
-#include "expression.h"
-#include "mbstring.h"
-#include "name_binding.h"
-#include "object_record.h"
-#include "token.h"
+#include "language/expressions/expression.h"
+#include "foundation/mbstring.h"
+#include "language/expressions/name_binding.h"
+#include "objects/object_record.h"
+#include "language/lexer/token.h"
 
 namespace {
 

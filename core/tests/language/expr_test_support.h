@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "error_stack.h"
-#include "expression.h"
-#include "interpreter.h"
-#include "memory_handle.h"
-#include "value.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/memory_handle.h"
+#include "foundation/value.h"
 
 namespace exprtest {
 

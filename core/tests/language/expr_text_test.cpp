@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "builtin_table.h"
-#include "coordsys.h"
-#include "error_stack.h"
+#include "language/builtins/builtin_table.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
 #include "expr_test_support.h"
-#include "expression.h"
-#include "expression_text.h"
-#include "interpreter.h"
-#include "locale_format.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "name_binding.h"
+#include "language/expressions/expression.h"
+#include "language/expressions/expression_text.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/locale_format.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
 
 namespace {
 namespace expr_text_test {

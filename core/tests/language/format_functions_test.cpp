@@ -7,15 +7,15 @@
 #include <cstring>
 #include <string>
 
-#include "builtin_table.h"
-#include "charset.h"
-#include "date_time.h"
-#include "error_stack.h"
+#include "language/builtins/builtin_table.h"
+#include "foundation/charset.h"
+#include "foundation/date_time.h"
+#include "foundation/error_stack.h"
 #include "expr_test_support.h"
-#include "expression.h"
-#include "interpreter.h"
-#include "locale_format.h"
-#include "name_binding.h"
+#include "language/expressions/expression.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/locale_format.h"
+#include "language/expressions/name_binding.h"
 
 namespace {
 namespace format_functions_test {

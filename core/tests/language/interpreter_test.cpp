@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/memory_handle.h"
+#include "foundation/res_string.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "memory_handle.h"
-#include "res_string.h"
 #include "test_support.h"
-#include "token.h"
-#include "vfile.h"
+#include "language/lexer/token.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 // The language layer's installer of Dim, Undim, ReDim and the statement variables' hooks.

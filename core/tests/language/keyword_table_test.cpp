@@ -5,12 +5,12 @@
 #include <set>
 #include <string>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/memory_handle.h"
+#include "foundation/res_string.h"
+#include "language/lexer/token.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "memory_handle.h"
-#include "res_string.h"
-#include "token.h"
 
 namespace {
 

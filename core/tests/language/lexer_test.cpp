@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "foundation/paths.h"
+#include "foundation/res_string.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "paths.h"
-#include "res_string.h"
 #include "test_support.h"
-#include "token.h"
+#include "language/lexer/token.h"
 
 namespace {
 

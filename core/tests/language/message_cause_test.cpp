@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/res_string.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "res_string.h"
 #include "statement_support.h"
 #include "test_support.h"
-#include "token.h"
+#include "language/lexer/token.h"
 
 namespace {
 

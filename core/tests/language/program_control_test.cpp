@@ -7,20 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "builtin_table.h"
-#include "clause_parsers.h"
-#include "date_time.h"
-#include "error_stack.h"
+#include "language/builtins/builtin_table.h"
+#include "language/clauses/clause_parsers.h"
+#include "foundation/date_time.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "language/expressions/name_binding.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "name_binding.h"
 #include "platform/framework/framework.h"
-#include "res_string.h"
-#include "statement_files.h"
+#include "foundation/res_string.h"
+#include "language/statements/statement_files.h"
 #include "statement_support.h"
 #include "test_support.h"
-#include "token.h"
-#include "units.h"
+#include "language/lexer/token.h"
+#include "foundation/units.h"
 
 namespace {
 namespace program_control_test {

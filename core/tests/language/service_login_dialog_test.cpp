@@ -9,15 +9,15 @@
 #include <filesystem>
 #include <string>
 
-#include "app.h"
-#include "dialog_answers.h"
-#include "dialog_controls.h"
-#include "error_stack.h"
-#include "interpreter.h"
+#include "app/app.h"
+#include "app/dialog_answers.h"
+#include "dialogs/dialog_controls.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
 #include "platform/framework/fw_dialogs.h"
-#include "preferences.h"
-#include "res_string.h"
-#include "service_login.h"
+#include "settings/preferences.h"
+#include "foundation/res_string.h"
+#include "webservices/dialogs/service_login.h"
 #include "test_support.h"
 
 namespace {

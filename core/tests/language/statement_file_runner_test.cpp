@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "charset.h"
-#include "error_stack.h"
-#include "file_kinds.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "language/interpreter/interpreter.h"
+#include "language/expressions/name_binding.h"
+#include "foundation/paths.h"
+#include "foundation/res_string.h"
+#include "language/statements/statement_files.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "name_binding.h"
-#include "paths.h"
-#include "res_string.h"
-#include "statement_files.h"
 #include "test_support.h"
-#include "token.h"
-#include "vfile.h"
+#include "language/lexer/token.h"
+#include "foundation/vfile.h"
 
 namespace {
 namespace statement_file_runner_test {

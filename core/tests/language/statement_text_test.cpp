@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "language/interpreter/statement_text.h"
+#include "language/lexer/token.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "statement_text.h"
-#include "token.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 
 #include <string>
 
-#include "builtin_table.h"
-#include "charset.h"
-#include "error_stack.h"
+#include "language/builtins/builtin_table.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
 #include "expr_test_support.h"
-#include "expression.h"
-#include "interpreter.h"
-#include "name_binding.h"
-#include "value.h"
+#include "language/expressions/expression.h"
+#include "language/interpreter/interpreter.h"
+#include "language/expressions/name_binding.h"
+#include "foundation/value.h"
 
 namespace {
 

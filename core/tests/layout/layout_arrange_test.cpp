@@ -6,20 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
-#include "dialog_answers.h"
-#include "error_stack.h"
+#include "app/app.h"
+#include "app/dialog_answers.h"
+#include "foundation/error_stack.h"
 #include "layout_support.h"
-#include "layout_window.h"
+#include "windows/layout/layout_window.h"
 #include "object_handle.h"
-#include "object_record.h"
+#include "objects/object_record.h"
 #include "platform/graphics/graphics.h"
-#include "preferences.h"
-#include "queries.h"
-#include "row_fetch.h"
+#include "settings/preferences.h"
+#include "queries/queries.h"
+#include "tables/rows/row_fetch.h"
 #include "test_support.h"
-#include "window_registry.h"
-#include "workspace_writer.h"
+#include "windows/registry/window_registry.h"
+#include "windows/workspace_writer.h"
 
 namespace {
 namespace layout_arrange_test {

@@ -7,19 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "dialog_answers.h"
-#include "error_stack.h"
+#include "app/dialog_answers.h"
+#include "foundation/error_stack.h"
 #include "layout_support.h"
-#include "layout_window.h"
-#include "window_painting.h"
-#include "window_export.h"
-#include "menu_records.h"
+#include "windows/layout/layout_window.h"
+#include "dialogs/window_painting.h"
+#include "output/window_export.h"
+#include "menus/menu_records.h"
 #include "platform/framework/fw_menus.h"
 #include "platform/framework/fw_window_services.h"
 #include "object_handle.h"
-#include "row_fetch.h"
+#include "tables/rows/row_fetch.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 namespace layout_commands_test {

@@ -6,15 +6,15 @@
 
 #include <string>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "layout_support.h"
-#include "layout_window.h"
+#include "windows/layout/layout_window.h"
 #include "object_handle.h"
 #include "platform/graphics/graphics.h"
-#include "row_fetch.h"
+#include "tables/rows/row_fetch.h"
 #include "test_support.h"
-#include "window_export.h"
-#include "window_registry.h"
+#include "output/window_export.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 namespace layout_frames_test {

@@ -6,19 +6,19 @@
 
 #include <string>
 
-#include "dialog_answers.h"
-#include "error_stack.h"
-#include "interpreter.h"
+#include "app/dialog_answers.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
 #include "layout_support.h"
-#include "layout_window.h"
-#include "menu_records.h"
+#include "windows/layout/layout_window.h"
+#include "menus/menu_records.h"
 #include "object_handle.h"
 #include "platform/framework/fw_menus.h"
 #include "platform/framework/fw_window_services.h"
-#include "map_window.h"
-#include "row_fetch.h"
-#include "units.h"
-#include "window_registry.h"
+#include "windows/map/map_window.h"
+#include "tables/rows/row_fetch.h"
+#include "foundation/units.h"
+#include "windows/registry/window_registry.h"
 #include "test_support.h"
 
 namespace {

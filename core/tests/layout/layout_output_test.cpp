@@ -6,15 +6,15 @@
 #include <filesystem>
 #include <string>
 
-#include "error_stack.h"
-#include "fonts.h"
+#include "foundation/error_stack.h"
+#include "render/fonts.h"
 #include "layout_support.h"
-#include "layout_window.h"
+#include "windows/layout/layout_window.h"
 #include "platform/graphics/graphics.h"
-#include "system_services.h"
+#include "foundation/system_services.h"
 #include "test_support.h"
-#include "window_print.h"
-#include "window_registry.h"
+#include "output/window_print.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 namespace layout_output_test {

@@ -11,19 +11,19 @@
 #include <fstream>
 #include <sstream>
 
-#include "drawing.h"
-#include "expression.h"
-#include "memory_handle.h"
-#include "name_binding.h"
-#include "error_stack.h"
-#include "fonts.h"
-#include "interpreter.h"
-#include "paths.h"
+#include "render/drawing.h"
+#include "language/expressions/expression.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
+#include "foundation/error_stack.h"
+#include "render/fonts.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/paths.h"
 #include "platform/graphics/graphics.h"
 #include "platform/printing/printers.h"
-#include "symbols.h"
+#include "render/symbols.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace layouttest {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "layout_window.h"
+#include "windows/layout/layout_window.h"
 #include "statement_support.h"
 #include "platform/framework/framework_app.h"
 

@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "layout_support.h"
-#include "layout_window.h"
-#include "map_tools.h"
-#include "map_window.h"
+#include "windows/layout/layout_window.h"
+#include "windows/map/map_tools.h"
+#include "windows/map/map_window.h"
 #include "object_handle.h"
-#include "object_record.h"
-#include "queries.h"
-#include "row_fetch.h"
+#include "objects/object_record.h"
+#include "queries/queries.h"
+#include "tables/rows/row_fetch.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 namespace layout_tools_test {

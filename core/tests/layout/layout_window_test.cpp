@@ -6,13 +6,13 @@
 
 #include <string>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "layout_support.h"
-#include "layout_window.h"
-#include "open_tables.h"
+#include "windows/layout/layout_window.h"
+#include "tables/open_tables.h"
 #include "platform/graphics/graphics.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 namespace layout_window_test {

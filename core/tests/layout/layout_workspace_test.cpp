@@ -6,13 +6,13 @@
 
 #include <string>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "layout_support.h"
-#include "layout_window.h"
+#include "windows/layout/layout_window.h"
 #include "platform/graphics/graphics.h"
 #include "test_support.h"
-#include "window_registry.h"
-#include "workspace_writer.h"
+#include "windows/registry/window_registry.h"
+#include "windows/workspace_writer.h"
 
 namespace {
 namespace layout_workspace_test {

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "draw_stream.h"
-#include "error_stack.h"
+#include "windows/map/draw_stream.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 #include "full_disk.h"
 #include "map_support.h"
-#include "map_window.h"
+#include "windows/map/map_window.h"
 #include "test_support.h"
 
 using namespace maptest;

@@ -3,12 +3,12 @@
 // the frame keeps its measurement (no hiding notice reaches it).
 #include <gtest/gtest.h>
 
-#include "floating_windows.h"
-#include "info_window.h"
+#include "app/floating_windows.h"
+#include "windows/tool_windows/info_window.h"
 #include "map_support.h"
-#include "ruler_window.h"
-#include "tool_windows.h"
-#include "window_registry.h"
+#include "windows/tool_windows/ruler_window.h"
+#include "windows/tool_windows/tool_windows.h"
+#include "windows/registry/window_registry.h"
 
 using namespace maptest;
 

@@ -5,11 +5,11 @@
 
 #include <vector>
 
-#include "app.h"
-#include "help.h"
+#include "app/app.h"
+#include "dialogs/help.h"
 #include "map_support.h"
-#include "pan_scroll.h"
-#include "window_registry.h"
+#include "app/pan_scroll.h"
+#include "windows/registry/window_registry.h"
 
 using namespace maptest;
 

@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "edit_store.h"
-#include "info_window.h"
-#include "map_tools.h"
-#include "map_window.h"
-#include "open_tables.h"
-#include "row_fetch.h"
+#include "tables/edits/edit_store.h"
+#include "windows/tool_windows/info_window.h"
+#include "windows/map/map_tools.h"
+#include "windows/map/map_window.h"
+#include "tables/open_tables.h"
+#include "tables/rows/row_fetch.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 #include "tool_mouse_support.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"
-#include "tool_windows.h"
+#include "windows/tool_windows/tool_windows.h"
 
 using namespace maptest;
 namespace mouse = toolmouse;

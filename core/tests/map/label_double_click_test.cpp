@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "dialog_answers.h"
-#include "label_placement.h"
+#include "app/dialog_answers.h"
+#include "windows/map/label_placement.h"
 #include "map_support.h"
-#include "map_tools.h"
-#include "map_window.h"
+#include "windows/map/map_tools.h"
+#include "windows/map/map_window.h"
 #include "test_support.h"
 #include "tool_mouse_support.h"
 

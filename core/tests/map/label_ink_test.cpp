@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "label_placement.h"
+#include "windows/map/label_placement.h"
 #include "map_support.h"
-#include "map_window.h"
+#include "windows/map/map_window.h"
 #include "platform/graphics/graphics.h"
 #include "test_support.h"
 

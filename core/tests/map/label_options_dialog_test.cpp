@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "label_settings.h"
+#include "windows/map/label_settings.h"
 #include "map_support.h"
-#include "map_window.h"
+#include "windows/map/map_window.h"
 #include "platform/framework/fw_dialogs.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 using namespace maptest;
 

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "label_placement.h"
-#include "label_settings.h"
-#include "label_style_dialog.h"
-#include "map_labels.h"
+#include "windows/map/label_placement.h"
+#include "windows/map/label_settings.h"
+#include "windows/map/label_style_dialog.h"
+#include "windows/map/map_labels.h"
 #include "map_support.h"
-#include "map_window.h"
+#include "windows/map/map_window.h"
 #include "platform/framework/fw_dialogs.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 using namespace maptest;
 

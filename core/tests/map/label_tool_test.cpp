@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "map_tools.h"
-#include "map_window.h"
+#include "windows/map/map_tools.h"
+#include "windows/map/map_window.h"
 #include "platform/framework/framework.h"
-#include "open_tables.h"
-#include "row_fetch.h"
+#include "tables/open_tables.h"
+#include "tables/rows/row_fetch.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 #include "tool_mouse_support.h"
 
 using namespace maptest;

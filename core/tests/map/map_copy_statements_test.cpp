@@ -13,15 +13,15 @@
 
 #include "foundation/message_ids.h"
 #include "map_support.h"
-#include "map_window.h"
-#include "map_window_writer.h"
-#include "paths.h"
-#include "vfile.h"
-#include "style_clause.h"
+#include "windows/map/map_window.h"
+#include "windows/map/map_window_writer.h"
+#include "foundation/paths.h"
+#include "foundation/vfile.h"
+#include "render/style_clause.h"
 #include "test_support.h"
-#include "window_registry.h"
-#include "workspace_writer.h"
-#include "error_stack.h"
+#include "windows/registry/window_registry.h"
+#include "windows/workspace_writer.h"
+#include "foundation/error_stack.h"
 
 using namespace maptest;
 

@@ -9,17 +9,17 @@
 #include <cmath>
 #include <string>
 
-#include "error_stack.h"
-#include "file_dialogs.h"
+#include "foundation/error_stack.h"
+#include "dialogs/file_dialogs.h"
 #include "map_support.h"
-#include "map_window.h"
-#include "coordsys.h"
-#include "open_tables.h"
-#include "table_versions.h"
+#include "windows/map/map_window.h"
+#include "coordsys/coordsys.h"
+#include "tables/open_tables.h"
+#include "tables/table_versions.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 using namespace maptest;
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "clipboard_copy.h"
-#include "error_stack.h"
+#include "windows/clipboard_copy.h"
+#include "foundation/error_stack.h"
 #include "map_support.h"
-#include "map_window.h"
-#include "menu_records.h"
+#include "windows/map/map_window.h"
+#include "menus/menu_records.h"
 #include "object_handle.h"
 #include "platform/framework/fw_menus.h"
 #include "platform/framework/fw_window_services.h"

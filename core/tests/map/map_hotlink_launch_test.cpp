@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "map_support.h"
-#include "map_window.h"
-#include "open_tables.h"
+#include "windows/map/map_window.h"
+#include "tables/open_tables.h"
 #include "platform/framework/framework.h"
 #include "test_support.h"
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "command_info.h"
+#include "statements/command_info/command_info.h"
 #include "map_support.h"
-#include "hotlink_chooser.h"
-#include "map_tools.h"
+#include "windows/map/hotlink_chooser.h"
+#include "windows/map/map_tools.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/fw_window_services.h"
-#include "map_window.h"
+#include "windows/map/map_window.h"
 #include "platform/framework/framework.h"
 #include "test_support.h"
 #include "tool_mouse_support.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "map_support.h"
-#include "map_window.h"
+#include "windows/map/map_window.h"
 
 using namespace maptest;
 

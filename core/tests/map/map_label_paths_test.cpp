@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "display_transform.h"
-#include "label_placement.h"
+#include "coordsys/display_transform.h"
+#include "windows/map/label_placement.h"
 #include "map_support.h"
-#include "map_window.h"
+#include "windows/map/map_window.h"
 #include "platform/graphics/graphics.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 using namespace maptest;
 

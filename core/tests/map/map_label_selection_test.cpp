@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "label_placement.h"
+#include "windows/map/label_placement.h"
 #include "map_support.h"
-#include "map_tools.h"
-#include "map_window.h"
+#include "windows/map/map_tools.h"
+#include "windows/map/map_window.h"
 #include "platform/framework/fw_menus.h"
 #include "tool_mouse_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 using namespace maptest;
 

@@ -8,14 +8,14 @@
 #include <cstring>
 #include <string>
 
-#include "display_transform.h"
-#include "map_labels.h"
+#include "coordsys/display_transform.h"
+#include "windows/map/map_labels.h"
 #include "map_support.h"
-#include "map_window.h"
-#include "object_record.h"
+#include "windows/map/map_window.h"
+#include "objects/object_record.h"
 #include "platform/graphics/graphics.h"
-#include "text_objects.h"
-#include "window_registry.h"
+#include "render/text_objects.h"
+#include "windows/registry/window_registry.h"
 
 using namespace cv;
 using namespace maptest;

@@ -10,20 +10,20 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
-#include "dialog_controls.h"
-#include "dialog_poll.h"
-#include "error_stack.h"
-#include "interpreter.h"
+#include "app/app.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_poll.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
 #include "map_support.h"
-#include "map_window.h"
-#include "menu_records.h"
-#include "preferences.h"
+#include "windows/map/map_window.h"
+#include "menus/menu_records.h"
+#include "settings/preferences.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/fw_menus.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 using namespace maptest;
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "map_support.h"
-#include "map_window.h"
-#include "res_string.h"
+#include "windows/map/map_window.h"
+#include "foundation/res_string.h"
 #include "platform/framework/fw_menus.h"
 #include "platform/framework/fw_window_services.h"
 #include "test_support.h"

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "map_support.h"
-#include "map_window.h"
+#include "windows/map/map_window.h"
 #include "platform/graphics/graphics.h"
-#include "queries.h"
-#include "units.h"
+#include "queries/queries.h"
+#include "foundation/units.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 using namespace maptest;
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <string>
 
-#include "map_window.h"
-#include "units.h"
+#include "windows/map/map_window.h"
+#include "foundation/units.h"
 
 namespace {
 

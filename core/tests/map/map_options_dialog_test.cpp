@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "interpreter.h"
+#include "coordsys/coordsys.h"
+#include "language/interpreter/interpreter.h"
 #include "map_support.h"
-#include "map_window.h"
+#include "windows/map/map_window.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
 #include "test_support.h"
-#include "unit_fields.h"
-#include "units.h"
+#include "dialogs/unit_fields.h"
+#include "foundation/units.h"
 
 using namespace maptest;
 

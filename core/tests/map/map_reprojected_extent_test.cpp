@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
+#include "coordsys/coordsys.h"
 #include "map_support.h"
-#include "map_window.h"
+#include "windows/map/map_window.h"
 #include "platform/graphics/graphics.h"
-#include "units.h"
-#include "window_registry.h"
+#include "foundation/units.h"
+#include "windows/registry/window_registry.h"
 
 using namespace maptest;
 

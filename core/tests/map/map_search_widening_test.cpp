@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "display_transform.h"
+#include "coordsys/display_transform.h"
 #include "map_support.h"
-#include "map_window.h"
-#include "object_record.h"
-#include "object_session.h"
-#include "open_tables.h"
+#include "windows/map/map_window.h"
+#include "objects/object_record.h"
+#include "tables/rows/object_session.h"
+#include "tables/open_tables.h"
 #include "platform/graphics/graphics.h"
-#include "row_fetch.h"
+#include "tables/rows/row_fetch.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 using namespace maptest;
 

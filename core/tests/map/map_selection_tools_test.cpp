@@ -11,18 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "display_transform.h"
-#include "map_tools.h"
-#include "object_record.h"
-#include "map_window.h"
-#include "queries.h"
-#include "row_id_list.h"
-#include "object_processing.h"
-#include "edit_store.h"
-#include "row_fetch.h"
+#include "coordsys/display_transform.h"
+#include "windows/map/map_tools.h"
+#include "objects/object_record.h"
+#include "windows/map/map_window.h"
+#include "queries/queries.h"
+#include "tables/row_id_list.h"
+#include "objects/object_processing.h"
+#include "tables/edits/edit_store.h"
+#include "tables/rows/row_fetch.h"
 #include "test_support.h"
 #include "tool_mouse_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 using namespace maptest;
 namespace mouse = toolmouse;

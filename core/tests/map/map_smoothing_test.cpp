@@ -6,11 +6,11 @@
 #include <set>
 #include <string>
 
-#include "dialog_controls.h"
+#include "dialogs/dialog_controls.h"
 #include "map_support.h"
-#include "map_window.h"
+#include "windows/map/map_window.h"
 #include "platform/graphics/graphics.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 using namespace maptest;
 

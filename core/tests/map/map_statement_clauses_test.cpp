@@ -10,9 +10,9 @@
 #include <string>
 
 #include "map_support.h"
-#include "map_window.h"
-#include "open_tables.h"
-#include "table_metadata.h"
+#include "windows/map/map_window.h"
+#include "tables/open_tables.h"
+#include "tables/metadata/table_metadata.h"
 #include "test_support.h"
 
 using namespace maptest;

@@ -9,11 +9,11 @@
 
 #include "foundation/message_ids.h"
 #include "map_support.h"
-#include "map_window.h"
-#include "open_tables.h"
+#include "windows/map/map_window.h"
+#include "tables/open_tables.h"
 #include "test_support.h"
-#include "units.h"
-#include "window_registry.h"
+#include "foundation/units.h"
+#include "windows/registry/window_registry.h"
 
 using namespace maptest;
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "map_window.h"
+#include "windows/map/map_window.h"
 #include "statement_support.h"
 
 namespace maptest {

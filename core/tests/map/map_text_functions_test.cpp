@@ -9,11 +9,11 @@
 #include <string>
 
 #include "map_support.h"
-#include "map_window.h"
-#include "table_record.h"
+#include "windows/map/map_window.h"
+#include "tables/table_record.h"
 #include "platform/graphics/graphics.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 using namespace maptest;
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "map_support.h"
-#include "map_tools.h"
-#include "map_window.h"
-#include "open_tables.h"
+#include "windows/map/map_tools.h"
+#include "windows/map/map_window.h"
+#include "tables/open_tables.h"
 #include "platform/framework/fw_menus.h"
-#include "row_fetch.h"
+#include "tables/rows/row_fetch.h"
 #include "test_support.h"
 #include "tool_mouse_support.h"
 

@@ -10,16 +10,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "map_tools.h"
-#include "map_window.h"
+#include "windows/map/map_tools.h"
+#include "windows/map/map_window.h"
 #include "platform/framework/fw_window_services.h"
-#include "queries.h"
-#include "edit_store.h"
-#include "row_fetch.h"
+#include "queries/queries.h"
+#include "tables/edits/edit_store.h"
+#include "tables/rows/row_fetch.h"
 #include "test_support.h"
 #include "tool_mouse_support.h"
-#include "window_registry.h"
-#include "window_snap_state.h"
+#include "windows/registry/window_registry.h"
+#include "windows/registry/window_snap_state.h"
 
 using namespace maptest;
 namespace mouse = toolmouse;

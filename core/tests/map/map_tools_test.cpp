@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "map_support.h"
-#include "map_window.h"
-#include "window_registry.h"
+#include "windows/map/map_window.h"
+#include "windows/registry/window_registry.h"
 
 using namespace maptest;
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "map_support.h"
-#include "map_window.h"
+#include "windows/map/map_window.h"
 #include "test_support.h"
 
 using namespace maptest;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "map_support.h"
-#include "map_window.h"
+#include "windows/map/map_window.h"
 #include "test_support.h"
 
 using namespace maptest;

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "browser_window.h"
+#include "windows/browser/browser_window.h"
 #include "map_support.h"
-#include "map_window.h"
-#include "mouse_wheel.h"
+#include "windows/map/map_window.h"
+#include "windows/events/mouse_wheel.h"
 #include "platform/framework/framework_app.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 using namespace maptest;
 

@@ -10,18 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "edit_store.h"
-#include "map_tools.h"
-#include "map_window.h"
-#include "object_info_dialog.h"
-#include "object_record.h"
+#include "tables/edits/edit_store.h"
+#include "windows/map/map_tools.h"
+#include "windows/map/map_window.h"
+#include "windows/map/object_info_dialog.h"
+#include "objects/object_record.h"
 #include "platform/framework/fw_dialogs.h"
-#include "queries.h"
-#include "style_dialogs.h"
-#include "open_tables.h"
-#include "row_fetch.h"
+#include "queries/queries.h"
+#include "dialogs/styles/style_dialogs.h"
+#include "tables/open_tables.h"
+#include "tables/rows/row_fetch.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 #include "tool_mouse_support.h"
 
 using namespace maptest;

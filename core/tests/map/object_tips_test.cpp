@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string>
 
-#include "error_stack.h"
-#include "map_tools.h"
-#include "map_window.h"
-#include "object_tips.h"
-#include "preferences.h"
+#include "foundation/error_stack.h"
+#include "windows/map/map_tools.h"
+#include "windows/map/map_window.h"
+#include "windows/map/object_tips.h"
+#include "settings/preferences.h"
 #include "test_support.h"
 #include "tool_mouse_support.h"
 

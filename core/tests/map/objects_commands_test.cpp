@@ -13,25 +13,25 @@
 #include <string>
 #include <vector>
 
-#include "cleanup_commands.h"
-#include "coordsys.h"
-#include "error_stack.h"
+#include "windows/map/cleanup_commands.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
 #include "fixture_tables.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/isogram_command.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "isogram_command.h"
 #include "map_support.h"
-#include "map_window.h"
-#include "object_processing.h"
-#include "open_tables.h"
+#include "windows/map/map_window.h"
+#include "objects/object_processing.h"
+#include "tables/open_tables.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/geometry/geometry_operations.h"
-#include "rotate_command.h"
-#include "row_fetch.h"
+#include "windows/map/rotate_command.h"
+#include "tables/rows/row_fetch.h"
 #include "test_support.h"
-#include "topology_session.h"
-#include "unit_fields.h"
-#include "units.h"
+#include "objects/topology_session.h"
+#include "dialogs/unit_fields.h"
+#include "foundation/units.h"
 
 using namespace maptest;
 namespace geom = cv::geom;

@@ -6,14 +6,14 @@
 #include <cmath>
 #include <string>
 
-#include "app.h"
-#include "browser_window.h"
+#include "app/app.h"
+#include "windows/browser/browser_window.h"
 #include "map_support.h"
-#include "map_window.h"
-#include "pan_scroll.h"
+#include "windows/map/map_window.h"
+#include "app/pan_scroll.h"
 #include "platform/framework/fw_window_services.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 using namespace maptest;
 

@@ -5,11 +5,11 @@
 // as the previous view, and Esc goes back without touching the previous view.
 #include <gtest/gtest.h>
 
-#include "map_tools.h"
-#include "map_window.h"
+#include "windows/map/map_tools.h"
+#include "windows/map/map_window.h"
 #include "test_support.h"
 #include "tool_mouse_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 using namespace maptest;
 namespace mouse = toolmouse;

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "map_tools.h"
-#include "map_window.h"
-#include "ruler_window.h"
-#include "open_tables.h"
-#include "row_fetch.h"
+#include "windows/map/map_tools.h"
+#include "windows/map/map_window.h"
+#include "windows/tool_windows/ruler_window.h"
+#include "tables/open_tables.h"
+#include "tables/rows/row_fetch.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 #include "tool_mouse_support.h"
-#include "tool_windows.h"
+#include "windows/tool_windows/tool_windows.h"
 #include "platform/framework/fw_window_services.h"
 
 using namespace maptest;

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "map_support.h"
-#include "map_window.h"
+#include "windows/map/map_window.h"
 #include "platform/graphics/graphics.h"
-#include "ruler_window.h"
+#include "windows/tool_windows/ruler_window.h"
 #include "test_support.h"
-#include "tool_windows.h"
-#include "window_registry.h"
+#include "windows/tool_windows/tool_windows.h"
+#include "windows/registry/window_registry.h"
 
 using namespace maptest;
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "map_support.h"
-#include "map_window.h"
-#include "open_tables.h"
+#include "windows/map/map_window.h"
+#include "tables/open_tables.h"
 #include "platform/graphics/graphics.h"
-#include "seamless_tables.h"
+#include "tables/seamless_tables.h"
 #include "test_support.h"
 
 using namespace maptest;

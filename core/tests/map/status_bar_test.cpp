@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "map_support.h"
-#include "map_tools.h"
-#include "map_window.h"
-#include "preferences.h"
-#include "res_string.h"
-#include "status_bar.h"
+#include "windows/map/map_tools.h"
+#include "windows/map/map_window.h"
+#include "settings/preferences.h"
+#include "foundation/res_string.h"
+#include "windows/tool_windows/status_bar.h"
 #include "test_support.h"
 #include "tool_mouse_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 using namespace maptest;
 

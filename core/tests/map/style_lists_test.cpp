@@ -14,16 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "layer_styles.h"
-#include "error_stack.h"
-#include "expression.h"
+#include "windows/map/layer_styles.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
 #include "map_support.h"
-#include "memory_handle.h"
-#include "object_store.h"
-#include "open_tables.h"
-#include "row_fetch.h"
-#include "style_list.h"
-#include "table_metadata.h"
+#include "foundation/memory_handle.h"
+#include "tables/rows/object_store.h"
+#include "tables/open_tables.h"
+#include "tables/rows/row_fetch.h"
+#include "render/style_list.h"
+#include "tables/metadata/table_metadata.h"
 #include "test_support.h"
 
 using namespace maptest;

@@ -4,20 +4,20 @@
 
 #include <cmath>
 
-#include "object_record.h"
-#include "open_tables.h"
+#include "objects/object_record.h"
+#include "tables/open_tables.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_input.h"
 #include "platform/framework/fw_key_state.h"
 #include "platform/framework/fw_window_services.h"
 #include "platform/graphics/graphics.h"
-#include "queries.h"
-#include "row_fetch.h"
-#include "row_id_list.h"
-#include "object_processing.h"
+#include "queries/queries.h"
+#include "tables/rows/row_fetch.h"
+#include "tables/row_id_list.h"
+#include "objects/object_processing.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 using maptest::FrontMap;
 using maptest::FrontMapRecord;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "map_support.h"
-#include "map_tools.h"
+#include "windows/map/map_tools.h"
 
 namespace toolmouse {
 

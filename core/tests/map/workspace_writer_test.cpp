@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "language/statements/statement_files.h"
 #include "foundation/message_ids.h"
-#include "statement_files.h"
 #include "map_support.h"
-#include "map_window.h"
-#include "map_window_writer.h"
+#include "windows/map/map_window.h"
+#include "windows/map/map_window_writer.h"
 #include "platform/framework/fw_window_services.h"
 #include "test_support.h"
-#include "window_registry.h"
-#include "workspace_writer.h"
+#include "windows/registry/window_registry.h"
+#include "windows/workspace_writer.h"
 
 using namespace maptest;
 

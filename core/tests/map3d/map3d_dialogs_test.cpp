@@ -6,12 +6,12 @@
 #include <cmath>
 #include <string>
 
-#include "dialog_answers.h"
-#include "error_stack.h"
+#include "app/dialog_answers.h"
+#include "foundation/error_stack.h"
 #include "map3d_support.h"
-#include "map3d_window.h"
+#include "windows/map3d/map3d_window.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 namespace map3d_dialogs_test {

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
-#include "interpreter.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
 #include "map3d_support.h"
-#include "map3d_window.h"
-#include "memory_handle.h"
+#include "windows/map3d/map3d_window.h"
+#include "foundation/memory_handle.h"
 #include "platform/graphics/graphics.h"
-#include "expression.h"
+#include "language/expressions/expression.h"
 #include "test_support.h"
-#include "value.h"
-#include "window_registry.h"
+#include "foundation/value.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 namespace map3d_info_test {

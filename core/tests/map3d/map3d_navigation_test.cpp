@@ -9,18 +9,18 @@
 #include <cmath>
 #include <string>
 
-#include "app.h"
+#include "app/app.h"
 #include "map3d_support.h"
-#include "map3d_window.h"
-#include "map_tools.h"
-#include "map_window.h"
-#include "menu_records.h"
-#include "mouse_wheel.h"
-#include "pan_scroll.h"
+#include "windows/map3d/map3d_window.h"
+#include "windows/map/map_tools.h"
+#include "windows/map/map_window.h"
+#include "menus/menu_records.h"
+#include "windows/events/mouse_wheel.h"
+#include "app/pan_scroll.h"
 #include "platform/framework/fw_menus.h"
-#include "queries.h"
+#include "queries/queries.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 namespace map3d_navigation_test {

@@ -12,7 +12,7 @@
 #include "map3d_support.h"
 #include "platform/graphics/graphics.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 namespace map3d_pictures_test {

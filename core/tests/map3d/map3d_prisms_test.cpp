@@ -11,9 +11,9 @@
 #include <string>
 
 #include "map3d_support.h"
-#include "map3d_window.h"
+#include "windows/map3d/map3d_window.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 namespace map3d_prisms_test {

@@ -7,13 +7,13 @@
 #include <cmath>
 #include <string>
 
-#include "error_stack.h"
-#include "interpreter.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
 #include "map3d_support.h"
-#include "map3d_window.h"
+#include "windows/map3d/map3d_window.h"
 #include "test_support.h"
-#include "window_registry.h"
-#include "workspace_writer.h"
+#include "windows/registry/window_registry.h"
+#include "windows/workspace_writer.h"
 
 namespace {
 namespace map3d_statements_test {

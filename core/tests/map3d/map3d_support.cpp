@@ -4,13 +4,13 @@
 
 #include <cstdlib>
 
-#include "error_stack.h"
-#include "fonts.h"
-#include "interpreter.h"
-#include "map3d_window.h"
-#include "paths.h"
+#include "foundation/error_stack.h"
+#include "render/fonts.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map3d/map3d_window.h"
+#include "foundation/paths.h"
+#include "windows/registry/window_registry.h"
 #include "statement_support.h"
-#include "window_registry.h"
 
 namespace map3dtest {
 

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "bitmap_buttons.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
+#include "dialogs/controls/bitmap_buttons.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
 #include "map3d_support.h"
-#include "map3d_window.h"
+#include "windows/map3d/map3d_window.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/graphics/graphics.h"
-#include "progress_meter.h"
+#include "dialogs/progress_meter.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 namespace map3d_view_preview_test {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "button_images.h"
-#include "button_pads.h"
-#include "dialog_controls.h"
-#include "dialog_drawing.h"
-#include "error_stack.h"
+#include "menus/button_images.h"
+#include "menus/button_pads.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_drawing.h"
+#include "foundation/error_stack.h"
 #include "menus_test_support.h"
 #include "platform/graphics/graphics.h"
 #include "test_support.h"

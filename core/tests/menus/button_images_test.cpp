@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "button_images.h"
-#include "dialog_controls.h"
-#include "dialog_drawing.h"
-#include "error_stack.h"
+#include "menus/button_images.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_drawing.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 #include "platform/graphics/graphics.h"
 #include "test_support.h"

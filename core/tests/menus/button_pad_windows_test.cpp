@@ -15,23 +15,23 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
-#include "button_images.h"
-#include "button_pad_windows.h"
-#include "button_pads.h"
-#include "dialog_drawing.h"
-#include "error_stack.h"
+#include "app/app.h"
+#include "menus/button_images.h"
+#include "menus/button_pad_windows.h"
+#include "menus/button_pads.h"
+#include "dialogs/dialog_drawing.h"
+#include "foundation/error_stack.h"
 #include "menus_test_support.h"
 #include "platform/framework/fw_menus.h"
 #include "platform/framework/fw_window_services.h"
 #include "platform/graphics/graphics.h"
-#include "preferences.h"
-#include "statement_files.h"
-#include "status_bar.h"
+#include "settings/preferences.h"
+#include "language/statements/statement_files.h"
+#include "windows/tool_windows/status_bar.h"
 #include "test_support.h"
-#include "toolbar_manager.h"
-#include "tooltip_window.h"
-#include "window_registry.h"
+#include "menus/toolbar_manager.h"
+#include "dialogs/tooltip_window.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 namespace button_pad_windows_test {

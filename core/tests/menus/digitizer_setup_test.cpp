@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "dialog_runner.h"
-#include "digitizer.h"
-#include "error_stack.h"
+#include "dialogs/dialog_runner.h"
+#include "menus/digitizer.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/tablet/tablet_stand_in.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "digitizer.h"
+#include "menus/digitizer.h"
 
 namespace {
 namespace digitizer_test {

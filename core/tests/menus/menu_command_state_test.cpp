@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
-#include "expression.h"
-#include "interpreter.h"
-#include "memory_handle.h"
-#include "menu_records.h"
-#include "name_binding.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/memory_handle.h"
+#include "menus/menu_records.h"
+#include "language/expressions/name_binding.h"
 #include "platform/framework/fw_menus.h"
-#include "statement_files.h"
+#include "language/statements/statement_files.h"
 #include "test_support.h"
 
 namespace {

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "error_stack.h"
-#include "menu_records.h"
+#include "foundation/error_stack.h"
+#include "menus/menu_records.h"
 #include "platform/framework/fw_menus.h"
 
 namespace {

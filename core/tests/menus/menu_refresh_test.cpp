@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "menu_records.h"
-#include "menu_refresh.h"
+#include "menus/menu_records.h"
+#include "menus/menu_refresh.h"
 #include "menus_test_support.h"
 #include "platform/framework/fw_menus.h"
 #include "platform/framework/fw_window_services.h"

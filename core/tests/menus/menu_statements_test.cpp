@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "button_pads.h"
-#include "error_stack.h"
+#include "menus/button_pads.h"
+#include "foundation/error_stack.h"
+#include "foundation/paths.h"
+#include "language/interpreter/interpreter.h"
+#include "menus/menu_records.h"
+#include "language/expressions/expression.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
 #include "foundation/message_ids.h"
-#include "paths.h"
-#include "interpreter.h"
-#include "menu_records.h"
-#include "expression.h"
-#include "memory_handle.h"
-#include "name_binding.h"
 #include "platform/framework/fw_menus.h"
-#include "statement_files.h"
+#include "language/statements/statement_files.h"
 #include "menus_test_support.h"
 #include "test_support.h"
 

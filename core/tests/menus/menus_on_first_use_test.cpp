@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "button_pads.h"
-#include "error_stack.h"
+#include "menus/button_pads.h"
+#include "foundation/error_stack.h"
+#include "menus/menu_records.h"
+#include "menus/menu_refresh.h"
 #include "foundation/message_ids.h"
-#include "menu_records.h"
-#include "menu_refresh.h"
 #include "menus/menus_internal.h"
 #include "menus_test_support.h"
-#include "paths.h"
+#include "foundation/paths.h"
 #include "platform/framework/fw_menus.h"
 #include "test_support.h"
-#include "toolbar_manager.h"
+#include "menus/toolbar_manager.h"
 
 namespace {
 namespace menus_on_first_use_test {

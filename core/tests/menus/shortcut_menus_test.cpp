@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
-#include "expression.h"
-#include "interpreter.h"
-#include "memory_handle.h"
-#include "name_binding.h"
-#include "menu_records.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
+#include "menus/menu_records.h"
 #include "platform/framework/fw_menus.h"
-#include "shortcut_menus.h"
-#include "statement_files.h"
+#include "menus/shortcut_menus.h"
+#include "language/statements/statement_files.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 namespace shortcut_menus_test {

@@ -5,11 +5,11 @@
 #include <map>
 #include <string>
 
-#include "button_images.h"
-#include "button_pads.h"
-#include "menu_records.h"
+#include "menus/button_images.h"
+#include "menus/button_pads.h"
+#include "menus/menu_records.h"
 #include "menus_test_support.h"
-#include "paths.h"
+#include "foundation/paths.h"
 #include "test_support.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "button_pads.h"
+#include "menus/button_pads.h"
 #include "menus_test_support.h"
 #include "platform/framework/fw_menus.h"
-#include "status_bar.h"
+#include "windows/tool_windows/status_bar.h"
 
 namespace {
 namespace toggle_checks_test {

@@ -11,9 +11,9 @@
 
 #include "menus_test_support.h"
 #include "platform/framework/fw_dialogs.h"
-#include "programs.h"
+#include "language/programs/programs.h"
 #include "test_support.h"
-#include "tool_manager.h"
+#include "menus/tool_manager.h"
 
 namespace {
 namespace tool_manager_test {

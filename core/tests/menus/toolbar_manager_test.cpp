@@ -7,11 +7,11 @@
 
 #include <string>
 
-#include "button_pads.h"
-#include "app.h"
+#include "menus/button_pads.h"
+#include "app/app.h"
 #include "menus_test_support.h"
-#include "preferences.h"
-#include "toolbar_manager.h"
+#include "settings/preferences.h"
+#include "menus/toolbar_manager.h"
 
 namespace {
 namespace toolbar_manager_test {

@@ -9,9 +9,9 @@
 #include "foundation/message_ids.h"
 #include "menus_test_support.h"
 #include "platform/framework/fw_dialogs.h"
-#include "res_string.h"
+#include "foundation/res_string.h"
 #include "test_support.h"
-#include "toolbars_dialog.h"
+#include "menus/toolbars_dialog.h"
 
 namespace {
 namespace toolbars_dialog_test {

@@ -6,14 +6,14 @@
 
 #include <string>
 
-#include "error_stack.h"
-#include "interpreter.h"
-#include "menu_records.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "menus/menu_records.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/fw_menus.h"
-#include "statement_files.h"
+#include "language/statements/statement_files.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 namespace window_list_menu_test {

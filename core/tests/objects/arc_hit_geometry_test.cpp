@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "coordsys.h"
-#include "display_transform.h"
-#include "object_geometry.h"
+#include "coordsys/coordsys.h"
+#include "coordsys/display_transform.h"
+#include "objects/object_geometry.h"
 #include "shape_support.h"
 
 namespace {

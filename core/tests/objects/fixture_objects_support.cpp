@@ -4,9 +4,9 @@
 
 #include <fstream>
 
-#include "map_file.h"
+#include "tables/map_file/map_file.h"
 #include "test_support.h"
-#include "vfile.h"
+#include "foundation/vfile.h"
 
 namespace objtest {
 

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "coordsys.h"
-#include "geometry_conversion.h"
+#include "coordsys/coordsys.h"
+#include "objects/geometry_conversion.h"
 #include "platform/geometry/geometry_operations.h"
 #include "shape_support.h"
 

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
 #include "fixture_objects_support.h"
 #include "fixture_tables.h"
+#include "objects/object_operations.h"
 #include "foundation/message_ids.h"
-#include "object_operations.h"
 #include "shape_support.h"
 #include "test_support.h"
 

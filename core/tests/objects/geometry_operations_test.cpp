@@ -6,12 +6,12 @@
 #include <cmath>
 #include <vector>
 
-#include "coordsys.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "objects/geometry_conversion.h"
+#include "objects/object_operations.h"
+#include "dialogs/progress_meter.h"
 #include "foundation/message_ids.h"
-#include "geometry_conversion.h"
-#include "object_operations.h"
-#include "progress_meter.h"
 #include "shape_support.h"
 
 namespace {

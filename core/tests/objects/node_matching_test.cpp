@@ -6,8 +6,8 @@
 #include <set>
 #include <vector>
 
-#include "coordsys.h"
-#include "object_operations.h"
+#include "coordsys/coordsys.h"
+#include "objects/object_operations.h"
 #include "shape_support.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "memory_handle.h"
-#include "object_record.h"
+#include "foundation/memory_handle.h"
+#include "objects/object_record.h"
 #include "shape_support.h"
 
 using namespace cv;

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
-#include "interpreter.h"
-#include "locale_format.h"
-#include "name_binding.h"
-#include "statement_files.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/locale_format.h"
+#include "language/expressions/name_binding.h"
+#include "language/statements/statement_files.h"
 #include "test_support.h"
 
 namespace {

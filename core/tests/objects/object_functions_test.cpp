@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "builtin_table.h"
-#include "coordsys.h"
-#include "error_stack.h"
-#include "interpreter.h"
-#include "locale_format.h"
-#include "name_binding.h"
-#include "object_operations.h"
-#include "statement_files.h"
+#include "language/builtins/builtin_table.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/locale_format.h"
+#include "language/expressions/name_binding.h"
+#include "objects/object_operations.h"
+#include "language/statements/statement_files.h"
 #include "test_support.h"
 
 namespace {

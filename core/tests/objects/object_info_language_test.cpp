@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
 #include "fixture_tables.h"
-#include "interpreter.h"
-#include "locale_format.h"
-#include "name_binding.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/locale_format.h"
+#include "language/expressions/name_binding.h"
 #include "shape_support.h"
-#include "statement_files.h"
+#include "language/statements/statement_files.h"
 #include "test_support.h"
 
 namespace {

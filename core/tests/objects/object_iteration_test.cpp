@@ -5,7 +5,7 @@
 #include <tuple>
 #include <vector>
 
-#include "object_record.h"
+#include "objects/object_record.h"
 #include "shape_support.h"
 
 using namespace cv;

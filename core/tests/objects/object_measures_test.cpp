@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
+#include "coordsys/coordsys.h"
 #include "fixture_tables.h"
-#include "object_record.h"
+#include "objects/object_record.h"
 #include "shape_support.h"
 #include "test_support.h"
-#include "units.h"
+#include "foundation/units.h"
 
 using namespace cv;
 using objtest::Owned;

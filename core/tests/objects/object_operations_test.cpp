@@ -7,10 +7,10 @@
 #include <cmath>
 #include <vector>
 
-#include "coordsys.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "objects/object_operations.h"
 #include "foundation/message_ids.h"
-#include "object_operations.h"
 #include "shape_support.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "error_stack.h"
-#include "memory_handle.h"
-#include "object_record.h"
+#include "foundation/error_stack.h"
+#include "foundation/memory_handle.h"
+#include "objects/object_record.h"
 #include "shape_support.h"
 
 using namespace cv;

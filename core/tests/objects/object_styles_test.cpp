@@ -2,7 +2,7 @@
 // between objects of different types, the current styles, and the pen width code.
 #include <gtest/gtest.h>
 
-#include "object_record.h"
+#include "objects/object_record.h"
 #include "shape_support.h"
 
 using namespace cv;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "object_record.h"
+#include "objects/object_record.h"
 
 namespace objtest {
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "error_stack.h"
-#include "object_operations.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "objects/object_operations.h"
 #include "shape_support.h"
 #include "test_support.h"
 

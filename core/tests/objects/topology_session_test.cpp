@@ -7,13 +7,13 @@
 #include <cmath>
 #include <vector>
 
-#include "coordsys.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "objects/object_operations.h"
 #include "foundation/message_ids.h"
-#include "object_operations.h"
 #include "shape_support.h"
-#include "system_services.h"
-#include "topology_session.h"
+#include "foundation/system_services.h"
+#include "objects/topology_session.h"
 
 namespace {
 namespace topology_session_test {

@@ -9,7 +9,7 @@
 
 #include "shapes_window.h"
 #include "test_support.h"
-#include "window_print.h"
+#include "output/window_print.h"
 #include "platform/framework/fw_dialogs.h"
 
 namespace {

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
-#include "interpreter.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
 #include "test_support.h"
-#include "theme_legend.h"
-#include "window_print.h"
-#include "window_registry.h"
+#include "themes/theme_legend.h"
+#include "output/window_print.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 

@@ -13,20 +13,20 @@
 #include <string>
 #include <vector>
 
-#include "display_transform.h"
-#include "error_stack.h"
+#include "coordsys/display_transform.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "output/map_print.h"
+#include "windows/map/map_raster_drawing.h"
+#include "windows/map/map_window.h"
+#include "tables/open_tables.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "map_print.h"
-#include "map_raster_drawing.h"
-#include "map_window.h"
-#include "open_tables.h"
 #include "platform/graphics/graphics.h"
-#include "table_record.h"
+#include "tables/table_record.h"
 #include "test_support.h"
-#include "window_export.h"
-#include "window_print.h"
-#include "window_registry.h"
+#include "output/window_export.h"
+#include "output/window_print.h"
+#include "windows/registry/window_registry.h"
 
 using namespace cv;
 

@@ -18,14 +18,14 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 #include "platform/graphics/graphics.h"
 #include "platform/graphics/metafile.h"
 #include "platform/graphics/text.h"
 #include "shapes_window.h"
 #include "test_support.h"
-#include "window_export.h"
+#include "output/window_export.h"
 
 using namespace cv;
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "window_print.h"
+#include "output/window_print.h"
 
 namespace {
 namespace paper_choices_test {

@@ -13,15 +13,15 @@
 #include <fstream>
 #include <string>
 
-#include "coordsys.h"
+#include "coordsys/coordsys.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/res_string.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "res_string.h"
 #include "shapes_window.h"
 #include "test_support.h"
-#include "units.h"
-#include "window_print.h"
-#include "window_registry.h"
+#include "foundation/units.h"
+#include "output/window_print.h"
+#include "windows/registry/window_registry.h"
 #include "platform/framework/fw_dialogs.h"
 
 using namespace cv;

@@ -17,17 +17,17 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
-#include "error_stack.h"
+#include "app/app.h"
+#include "foundation/error_stack.h"
+#include "settings/preferences.h"
+#include "language/interpreter/interpreter.h"
 #include "foundation/message_ids.h"
-#include "preferences.h"
-#include "interpreter.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/graphics/graphics.h"
 #include "test_support.h"
-#include "window_export.h"
-#include "window_print.h"
-#include "window_registry.h"
+#include "output/window_export.h"
+#include "output/window_print.h"
+#include "windows/registry/window_registry.h"
 #include "shapes_window.h"
 
 using namespace cv;

@@ -13,18 +13,18 @@
 #include <string>
 #include <vector>
 
-#include "default_directories.h"
-#include "error_stack.h"
+#include "settings/default_directories.h"
+#include "foundation/error_stack.h"
+#include "foundation/res_string.h"
+#include "language/interpreter/interpreter.h"
+#include "tables/open_tables.h"
+#include "tables/table_versions.h"
 #include "foundation/message_ids.h"
-#include "res_string.h"
-#include "interpreter.h"
-#include "open_tables.h"
-#include "table_versions.h"
 #include "shapes_window.h"
 #include "test_support.h"
-#include "paths.h"
-#include "window_export.h"
-#include "window_registry.h"
+#include "foundation/paths.h"
+#include "output/window_export.h"
+#include "windows/registry/window_registry.h"
 #include "platform/framework/fw_dialogs.h"
 
 using namespace cv;

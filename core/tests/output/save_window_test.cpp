@@ -17,16 +17,16 @@
 #include <string>
 #include <vector>
 
+#include "foundation/vfile.h"
+#include "render/drawing.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
 #include "foundation/message_ids.h"
-#include "vfile.h"
-#include "drawing.h"
-#include "error_stack.h"
-#include "interpreter.h"
 #include "platform/graphics/graphics.h"
 #include "full_disk.h"
 #include "test_support.h"
-#include "window_export.h"
-#include "window_registry.h"
+#include "output/window_export.h"
+#include "windows/registry/window_registry.h"
 #include "shapes_window.h"
 
 using namespace cv;

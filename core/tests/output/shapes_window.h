@@ -9,13 +9,13 @@
 
 #include <string>
 
-#include "drawing.h"
-#include "error_stack.h"
-#include "interpreter.h"
+#include "render/drawing.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
 #include "platform/graphics/graphics.h"
 #include "test_support.h"
-#include "window_export.h"
-#include "window_registry.h"
+#include "output/window_export.h"
+#include "windows/registry/window_registry.h"
 
 namespace cvtest {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/framework/fw_dialogs.h"
-#include "progress_meter.h"
+#include "dialogs/progress_meter.h"
 #include "test_support.h"
 
 using namespace cv;

@@ -13,7 +13,7 @@
 #include "platform/framework/framework.h"
 #include "platform/graphics/graphics.h"
 #include "platform/graphics/text.h"
-#include "rect_regions.h"
+#include "foundation/rect_regions.h"
 #include "test_support.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "platform/registry/registry.h"
-#include "system_services.h"
+#include "foundation/system_services.h"
 #include "full_disk.h"
 #include "test_support.h"
 

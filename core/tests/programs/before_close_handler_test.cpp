@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "close_prompts.h"
-#include "error_stack.h"
-#include "interpreter.h"
+#include "app/close_prompts.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
 #include "lxx_assembler_support.h"
-#include "statement_files.h"
-#include "open_tables.h"
-#include "programs.h"
+#include "language/statements/statement_files.h"
+#include "tables/open_tables.h"
+#include "language/programs/programs.h"
+#include "tables/table_hooks.h"
 #include "statement_support.h"
-#include "table_hooks.h"
 #include "test_support.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"

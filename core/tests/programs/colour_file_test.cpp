@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <string>
 
-#include "colour_palette.h"
-#include "error_stack.h"
+#include "dialogs/controls/colour_palette.h"
+#include "foundation/error_stack.h"
+#include "foundation/paths.h"
+#include "language/programs/programs.h"
 #include "foundation/message_ids.h"
-#include "paths.h"
-#include "programs.h"
 #include "test_support.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "fixture_tables.h"
 #include "lxx_assembler_support.h"
 #include "program_print_support.h"
-#include "statement_files.h"
+#include "language/statements/statement_files.h"
 #include "test_support.h"
 
 namespace {

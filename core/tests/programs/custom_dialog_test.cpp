@@ -9,16 +9,16 @@
 #include <utility>
 #include <vector>
 
-#include "custom_dialogs.h"
+#include "statements/dialogs/custom_dialogs.h"
+#include "dialogs/styles/style_dialogs.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
 #include "foundation/message_ids.h"
-#include "style_dialogs.h"
-#include "error_stack.h"
-#include "interpreter.h"
 #include "lxx_assembler_support.h"
 #include "platform/framework/fw_dialogs.h"
-#include "programs.h"
-#include "progress_meter.h"
-#include "statement_files.h"
+#include "language/programs/programs.h"
+#include "dialogs/progress_meter.h"
+#include "language/statements/statement_files.h"
 #include "test_support.h"
 
 namespace {

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
 #include "lxx_assembler_support.h"
 #include "program_print_support.h"
-#include "open_tables.h"
-#include "programs.h"
-#include "statement_files.h"
+#include "tables/open_tables.h"
+#include "language/programs/programs.h"
+#include "language/statements/statement_files.h"
 #include "test_support.h"
 
 namespace {

@@ -14,22 +14,22 @@
 #include <string>
 #include <vector>
 
-#include "builtin_table.h"
-#include "error_stack.h"
-#include "expression.h"
-#include "file_dialogs.h"
+#include "language/builtins/builtin_table.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "dialogs/file_dialogs.h"
+#include "language/interpreter/interpreter.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
 #include "lxx_assembler_support.h"
-#include "memory_handle.h"
-#include "message_box.h"
-#include "paths.h"
+#include "foundation/memory_handle.h"
+#include "foundation/message_box.h"
+#include "foundation/paths.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
-#include "programs.h"
-#include "statement_files.h"
+#include "language/programs/programs.h"
+#include "language/statements/statement_files.h"
 #include "test_support.h"
-#include "value.h"
+#include "foundation/value.h"
 
 namespace {
 namespace file_functions_test {

@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "charset.h"
-#include "error_stack.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 #include "full_disk.h"
-#include "interpreter.h"
+#include "language/interpreter/interpreter.h"
 #include "lxx_assembler_support.h"
-#include "programs.h"
-#include "statement_files.h"
+#include "language/programs/programs.h"
+#include "language/statements/statement_files.h"
 #include "test_support.h"
-#include "vfile.h"
+#include "foundation/vfile.h"
 
 namespace {
 namespace file_statements_test {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "interpreter.h"
+#include "language/interpreter/interpreter.h"
 #include "program_print_support.h"
-#include "statement_files.h"
+#include "language/statements/statement_files.h"
 #include "test_support.h"
 #include "platform/framework/fw_dialogs.h"
 

@@ -10,11 +10,11 @@
 #include <stdexcept>
 #include <vector>
 
-#include "builtin_table.h"
+#include "language/builtins/builtin_table.h"
 #include "byte_order.h"
-#include "keywords.h"
+#include "language/lexer/keywords.h"
 #include "test_support.h"
-#include "token.h"
+#include "language/lexer/token.h"
 
 namespace cvtest {
 

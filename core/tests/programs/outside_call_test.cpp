@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
 #include "language/programs/program_internal.h"
 #include "lxx_assembler_support.h"
-#include "programs.h"
-#include "statement_files.h"
+#include "language/programs/programs.h"
+#include "language/statements/statement_files.h"
 #include "test_support.h"
-#include "value.h"
+#include "foundation/value.h"
 
 namespace {
 namespace outside_call_test {

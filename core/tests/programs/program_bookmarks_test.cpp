@@ -10,8 +10,8 @@
 #include "fixture_tables.h"
 #include "lxx_assembler_support.h"
 #include "program_print_support.h"
-#include "row_fetch.h"
-#include "statement_files.h"
+#include "tables/rows/row_fetch.h"
+#include "language/statements/statement_files.h"
 #include "test_support.h"
 
 namespace {

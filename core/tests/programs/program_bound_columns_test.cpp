@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "lxx_assembler_support.h"
 #include "program_print_support.h"
-#include "server_layer.h"
-#include "statement_files.h"
+#include "servers/server_layer.h"
+#include "language/statements/statement_files.h"
 #include "test_support.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
 #include "lxx_assembler_support.h"
-#include "programs.h"
-#include "res_string.h"
+#include "language/programs/programs.h"
+#include "foundation/res_string.h"
 #include "test_support.h"
 
 namespace {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
-#include "expression.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
 #include "lxx_assembler_support.h"
 #include "program_print_support.h"
-#include "programs.h"
+#include "language/programs/programs.h"
 
 namespace {
 namespace program_expression_opcodes_test {

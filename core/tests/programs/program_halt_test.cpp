@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
-#include "interpreter.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
 #include "lxx_assembler_support.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/fw_interrupt.h"
-#include "programs.h"
-#include "statement_files.h"
+#include "language/programs/programs.h"
+#include "language/statements/statement_files.h"
 #include "test_support.h"
 
 namespace {

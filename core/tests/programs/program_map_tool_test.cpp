@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "button_pads.h"
-#include "map_tools.h"
-#include "map_window.h"
+#include "menus/button_pads.h"
+#include "windows/map/map_tools.h"
+#include "windows/map/map_window.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"
 #include "program_print_support.h"
-#include "statement_files.h"
+#include "language/statements/statement_files.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 namespace program_map_tool_test {

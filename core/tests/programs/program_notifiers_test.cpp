@@ -14,19 +14,19 @@
 #include <string>
 #include <vector>
 
-#include "dialog_runner.h"
-#include "drawing.h"
-#include "error_stack.h"
-#include "fonts.h"
-#include "paths.h"
-#include "interpreter.h"
+#include "dialogs/dialog_runner.h"
+#include "render/drawing.h"
+#include "foundation/error_stack.h"
+#include "render/fonts.h"
+#include "foundation/paths.h"
+#include "language/interpreter/interpreter.h"
 #include "lxx_assembler_support.h"
 #include "program_print_support.h"
-#include "programs.h"
-#include "statement_files.h"
-#include "symbols.h"
+#include "language/programs/programs.h"
+#include "language/statements/statement_files.h"
+#include "render/symbols.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 #include "platform/framework/framework.h"
 
 namespace {

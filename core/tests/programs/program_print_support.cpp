@@ -1,10 +1,10 @@
 // The base of the program tests that read what their programs printed.
 #include "program_print_support.h"
 
-#include "error_stack.h"
-#include "interpreter.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
 #include "lxx_assembler_support.h"
-#include "programs.h"
+#include "language/programs/programs.h"
 #include "test_support.h"
 
 namespace cvtest {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "statement_files.h"
+#include "language/statements/statement_files.h"
 
 namespace cvtest {
 

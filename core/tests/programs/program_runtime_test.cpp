@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "foundation/value.h"
+#include "language/interpreter/interpreter.h"
 #include "foundation/message_ids.h"
-#include "value.h"
-#include "interpreter.h"
 #include "lxx_assembler_support.h"
 #include "program_print_support.h"
-#include "programs.h"
-#include "res_string.h"
-#include "statement_files.h"
+#include "language/programs/programs.h"
+#include "foundation/res_string.h"
+#include "language/statements/statement_files.h"
 #include "test_support.h"
 
 namespace {

@@ -7,19 +7,19 @@
 #include <string>
 #include <vector>
 
-#include "date_time.h"
-#include "error_stack.h"
-#include "expression.h"
-#include "interpreter.h"
+#include "foundation/date_time.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/interpreter/interpreter.h"
 #include "lxx_assembler_support.h"
-#include "memory_handle.h"
-#include "message_box.h"
-#include "paths.h"
+#include "foundation/memory_handle.h"
+#include "foundation/message_box.h"
+#include "foundation/paths.h"
 #include "platform/framework/framework.h"
-#include "programs.h"
-#include "statement_files.h"
+#include "language/programs/programs.h"
+#include "language/statements/statement_files.h"
 #include "test_support.h"
-#include "value.h"
+#include "foundation/value.h"
 
 namespace {
 namespace session_functions_test {

@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "fonts.h"
-#include "interpreter.h"
+#include "render/fonts.h"
+#include "language/interpreter/interpreter.h"
 #include "lxx_assembler_support.h"
-#include "map_window.h"
-#include "paths.h"
+#include "windows/map/map_window.h"
+#include "foundation/paths.h"
 #include "program_print_support.h"
-#include "symbols.h"
+#include "render/symbols.h"
 #include "test_support.h"
-#include "theme_bins.h"
-#include "theme_record.h"
-#include "window_registry.h"
+#include "themes/theme_bins.h"
+#include "themes/theme_record.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 

@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "expression.h"
-#include "interpreter.h"
-#include "memory_handle.h"
-#include "name_binding.h"
-#include "open_tables.h"
-#include "queries.h"
+#include "language/expressions/expression.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
+#include "tables/open_tables.h"
+#include "queries/queries.h"
 #include "query_support.h"
-#include "row_fetch.h"
-#include "table_record.h"
+#include "tables/rows/row_fetch.h"
+#include "tables/table_record.h"
 #include "test_support.h"
 
 namespace {

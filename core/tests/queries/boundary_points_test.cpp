@@ -10,13 +10,13 @@
 #include <utility>
 #include <vector>
 
-#include "coordsys.h"
-#include "map_file.h"
-#include "open_tables.h"
+#include "coordsys/coordsys.h"
+#include "tables/map_file/map_file.h"
+#include "tables/open_tables.h"
 #include "query_support.h"
-#include "row_fetch.h"
+#include "tables/rows/row_fetch.h"
 #include "test_support.h"
-#include "value.h"
+#include "foundation/value.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "expression.h"
-#include "expression_text.h"
-#include "interpreter.h"
-#include "memory_handle.h"
-#include "open_tables.h"
+#include "language/expressions/expression.h"
+#include "language/expressions/expression_text.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/memory_handle.h"
+#include "tables/open_tables.h"
 #include "query_support.h"
 #include "test_support.h"
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
-#include "open_tables.h"
+#include "foundation/error_stack.h"
+#include "tables/open_tables.h"
 #include "query_support.h"
-#include "row_fetch.h"
+#include "tables/rows/row_fetch.h"
 #include "test_support.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <string>
 
-#include "open_tables.h"
+#include "tables/open_tables.h"
 #include "query_support.h"
-#include "row_fetch.h"
+#include "tables/rows/row_fetch.h"
 #include "test_support.h"
 
 namespace {

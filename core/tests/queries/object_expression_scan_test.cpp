@@ -7,12 +7,12 @@
 #include <cmath>
 #include <string>
 
-#include "coordsys.h"
-#include "open_tables.h"
+#include "coordsys/coordsys.h"
+#include "tables/open_tables.h"
 #include "query_support.h"
-#include "row_fetch.h"
+#include "tables/rows/row_fetch.h"
 #include "test_support.h"
-#include "value.h"
+#include "foundation/value.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "paths.h"
-#include "queries.h"
+#include "foundation/paths.h"
+#include "queries/queries.h"
 #include "queries/query_internal.h"
 
 namespace {

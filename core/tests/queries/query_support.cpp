@@ -1,10 +1,10 @@
 #include "query_support.h"
 
-#include "deferred_statements.h"
-#include "error_stack.h"
-#include "interpreter.h"
-#include "open_tables.h"
-#include "queries.h"
+#include "tables/deferred_statements.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "tables/open_tables.h"
+#include "queries/queries.h"
 
 namespace qtest {
 

@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "open_tables.h"
+#include "tables/open_tables.h"
 #include "query_support.h"
-#include "row_fetch.h"
+#include "tables/rows/row_fetch.h"
 #include "test_support.h"
-#include "value.h"
+#include "foundation/value.h"
 
 namespace {
 namespace result_column_names_test {

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
-#include "expression.h"
-#include "open_tables.h"
-#include "queries.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "tables/open_tables.h"
+#include "queries/queries.h"
 #include "query_support.h"
-#include "row_fetch.h"
+#include "tables/rows/row_fetch.h"
 #include "test_support.h"
-#include "value.h"
+#include "foundation/value.h"
 
 namespace {
 

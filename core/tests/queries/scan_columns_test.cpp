@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "open_tables.h"
+#include "tables/open_tables.h"
 #include "query_support.h"
-#include "row_fetch.h"
-#include "row_read_columns.h"
+#include "tables/rows/row_fetch.h"
+#include "tables/rows/row_read_columns.h"
 #include "test_support.h"
-#include "value.h"
+#include "foundation/value.h"
 
 namespace {
 namespace scan_columns_test {

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "error_stack.h"
-#include "open_tables.h"
-#include "queries.h"
+#include "foundation/error_stack.h"
+#include "tables/open_tables.h"
+#include "queries/queries.h"
 #include "query_support.h"
 #include "test_support.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "open_tables.h"
-#include "queries.h"
+#include "tables/open_tables.h"
+#include "queries/queries.h"
 #include "query_support.h"
 #include "test_support.h"
 

@@ -10,13 +10,13 @@
 #include <utility>
 #include <vector>
 
-#include "open_tables.h"
-#include "queries.h"
-#include "spatial_join_order.h"
+#include "tables/open_tables.h"
+#include "queries/queries.h"
+#include "queries/spatial_join_order.h"
 #include "query_support.h"
-#include "row_fetch.h"
+#include "tables/rows/row_fetch.h"
 #include "test_support.h"
-#include "value.h"
+#include "foundation/value.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "error_stack.h"
-#include "expression.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "tables/open_tables.h"
 #include "foundation/message_ids.h"
-#include "open_tables.h"
 #include "query_support.h"
 #include "test_support.h"
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "rasters/grid_engine.h"
 #include "foundation/message_ids.h"
-#include "grid_engine.h"
 #include "grid_engine_support.h"
-#include "raster_images.h"
-#include "raster_tables.h"
-#include "error_stack.h"
+#include "rasters/raster_images.h"
+#include "rasters/raster_tables.h"
+#include "foundation/error_stack.h"
 #include "test_support.h"
 
 namespace {

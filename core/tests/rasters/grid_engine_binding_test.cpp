@@ -9,12 +9,12 @@
 #include <filesystem>
 #include <string>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "rasters/grid_engine.h"
 #include "foundation/message_ids.h"
-#include "grid_engine.h"
 #include "grid_engine_support.h"
 #include "rasters/raster_engine.h"
-#include "raster_images.h"
+#include "rasters/raster_images.h"
 #include "test_support.h"
 
 namespace {

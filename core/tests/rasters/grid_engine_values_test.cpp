@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
-#include "grid_engine.h"
+#include "foundation/error_stack.h"
+#include "rasters/grid_engine.h"
 #include "grid_engine_support.h"
-#include "raster_images.h"
-#include "raster_tables.h"
-#include "table_record.h"
+#include "rasters/raster_images.h"
+#include "rasters/raster_tables.h"
+#include "tables/table_record.h"
 #include "test_support.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "grid_engine.h"
+#include "rasters/grid_engine.h"
 #include "grid_engine_support.h"
-#include "raster_images.h"
+#include "rasters/raster_images.h"
 #include "test_support.h"
 
 namespace {

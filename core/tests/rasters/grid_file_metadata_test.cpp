@@ -5,13 +5,13 @@
 #include <filesystem>
 #include <string>
 
-#include "coordsys.h"
-#include "grid_files.h"
-#include "open_tables.h"
+#include "coordsys/coordsys.h"
+#include "rasters/grid_files.h"
+#include "tables/open_tables.h"
 #include "raster_table_support.h"
-#include "table_metadata.h"
+#include "tables/metadata/table_metadata.h"
 #include "test_support.h"
-#include "value.h"
+#include "foundation/value.h"
 
 namespace {
 namespace grid_file_metadata_test {

@@ -9,17 +9,17 @@
 #include <filesystem>
 #include <string>
 
-#include "coordsys.h"
+#include "coordsys/coordsys.h"
 #include "grid_engine_support.h"
-#include "edit_box.h"
-#include "grid_files.h"
-#include "lexaform_window.h"
-#include "system_services.h"
-#include "object_record.h"
-#include "open_tables.h"
+#include "dialogs/edit_box.h"
+#include "rasters/grid_files.h"
+#include "windows/lexaform_window.h"
+#include "foundation/system_services.h"
+#include "objects/object_record.h"
+#include "tables/open_tables.h"
 #include "raster_table_support.h"
 #include "test_support.h"
-#include "value.h"
+#include "foundation/value.h"
 
 namespace {
 namespace grid_files_test {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "grid_files.h"
+#include "rasters/grid_files.h"
 #include "test_support.h"
 
 namespace {

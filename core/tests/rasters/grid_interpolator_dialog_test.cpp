@@ -11,19 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "default_directories.h"
-#include "dialog_answers.h"
-#include "error_stack.h"
-#include "grid_interpolation.h"
-#include "grid_interpolator_dialog.h"
-#include "grid_theme_part.h"
-#include "open_tables.h"
+#include "settings/default_directories.h"
+#include "app/dialog_answers.h"
+#include "foundation/error_stack.h"
+#include "rasters/grid_interpolation.h"
+#include "themes/grid_interpolator_dialog.h"
+#include "themes/grid_theme_part.h"
+#include "tables/open_tables.h"
 #include "raster_table_support.h"
-#include "table_record.h"
-#include "theme_record.h"
-#include "theme_template_file.h"
-#include "theme_templates.h"
-#include "window_registry.h"
+#include "tables/table_record.h"
+#include "themes/theme_record.h"
+#include "themes/theme_template_file.h"
+#include "themes/theme_templates.h"
+#include "windows/registry/window_registry.h"
 #include "test_support.h"
 
 namespace {

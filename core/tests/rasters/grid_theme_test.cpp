@@ -11,17 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "custom_symbols.h"
-#include "error_stack.h"
-#include "grid_theme_part.h"
-#include "interpreter.h"
-#include "map_window.h"
-#include "open_tables.h"
+#include "render/custom_symbols.h"
+#include "foundation/error_stack.h"
+#include "themes/grid_theme_part.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/map_window.h"
+#include "tables/open_tables.h"
 #include "platform/framework/fw_dialogs.h"
-#include "raster_tables.h"
+#include "rasters/raster_tables.h"
 #include "test_support.h"
-#include "theme_record.h"
-#include "window_registry.h"
+#include "themes/theme_record.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 namespace grid_theme_test {

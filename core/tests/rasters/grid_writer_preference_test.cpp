@@ -7,11 +7,11 @@
 #include <fstream>
 #include <string>
 
-#include "app.h"
-#include "dialog_answers.h"
-#include "error_stack.h"
-#include "preference_dialogs.h"
-#include "preferences.h"
+#include "app/app.h"
+#include "app/dialog_answers.h"
+#include "foundation/error_stack.h"
+#include "app/preference_dialogs.h"
+#include "settings/preferences.h"
 #include "test_support.h"
 
 namespace {

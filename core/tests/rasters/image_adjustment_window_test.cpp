@@ -6,14 +6,14 @@
 #include <fstream>
 #include <string>
 
-#include "dialog_answers.h"
-#include "error_stack.h"
-#include "image_adjustment_window.h"
-#include "map_window.h"
+#include "app/dialog_answers.h"
+#include "foundation/error_stack.h"
+#include "rasters/image_adjustment_window.h"
+#include "windows/map/map_window.h"
 #include "raster_table_support.h"
-#include "raster_tables.h"
+#include "rasters/raster_tables.h"
 #include "platform/framework/fw_dialogs.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 #include "rasters_support.h"
 #include "test_support.h"
 

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "dialog_answers.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "app/dialog_answers.h"
+#include "foundation/error_stack.h"
+#include "rasters/image_registration.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "rasters/raster_images.h"
 #include "foundation/message_ids.h"
-#include "image_registration.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "raster_images.h"
 #include "raster_table_support.h"
-#include "raster_tables.h"
+#include "rasters/raster_tables.h"
 #include "rasters_support.h"
 #include "test_support.h"
 

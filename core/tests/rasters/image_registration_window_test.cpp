@@ -13,19 +13,19 @@
 #include <string>
 #include <vector>
 
-#include "dialog_answers.h"
+#include "app/dialog_answers.h"
+#include "foundation/paths.h"
+#include "foundation/error_stack.h"
+#include "rasters/image_registration_window.h"
 #include "foundation/message_ids.h"
-#include "paths.h"
-#include "error_stack.h"
-#include "image_registration_window.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/fw_menus.h"
-#include "map_tools.h"
-#include "map_window.h"
-#include "window_registry.h"
+#include "windows/map/map_tools.h"
+#include "windows/map/map_window.h"
+#include "windows/registry/window_registry.h"
 #include "raster_table_support.h"
-#include "raster_tables.h"
+#include "rasters/raster_tables.h"
 #include "test_support.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "image_view_window.h"
+#include "rasters/image_view_window.h"
 #include "platform/graphics/graphics.h"
 #include "rasters_support.h"
-#include "tool_windows.h"
-#include "window_registry.h"
+#include "windows/tool_windows/tool_windows.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 namespace image_view_window_test {

@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "error_stack.h"
-#include "interpreter.h"
-#include "map_window_writer.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/map_window_writer.h"
 #include "raster_table_support.h"
-#include "raster_tables.h"
+#include "rasters/raster_tables.h"
 #include "test_support.h"
 
 namespace {

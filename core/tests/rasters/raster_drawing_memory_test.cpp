@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "raster_table_support.h"
 #include "test_support.h"
 

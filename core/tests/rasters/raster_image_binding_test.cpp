@@ -5,11 +5,11 @@
 
 #include <filesystem>
 
-#include "error_stack.h"
-#include "raster_drawing.h"
+#include "foundation/error_stack.h"
+#include "rasters/raster_drawing.h"
 #include "rasters/raster_engine.h"
 #include "rasters_support.h"
-#include "system_services.h"
+#include "foundation/system_services.h"
 #include "test_support.h"
 
 namespace {

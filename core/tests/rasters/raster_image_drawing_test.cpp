@@ -7,11 +7,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/fw_interrupt.h"
 #include "platform/graphics/graphics.h"
-#include "raster_drawing.h"
+#include "rasters/raster_drawing.h"
 #include "rasters_support.h"
 #include "test_support.h"
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "error_stack.h"
-#include "file_dialogs.h"
+#include "foundation/error_stack.h"
+#include "dialogs/file_dialogs.h"
 #include "foundation/message_ids.h"
 #include "rasters_support.h"
 #include "test_support.h"

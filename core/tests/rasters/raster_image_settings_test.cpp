@@ -2,7 +2,7 @@
 // binding and the engine library.
 #include <gtest/gtest.h>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "platform/graphics/graphics.h"
 #include "rasters_support.h"
 #include "test_support.h"

@@ -14,16 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "custom_symbols.h"
-#include "error_stack.h"
-#include "interpreter.h"
-#include "map_window.h"
-#include "open_tables.h"
-#include "raster_drawing.h"
-#include "raster_tables.h"
+#include "render/custom_symbols.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/map_window.h"
+#include "tables/open_tables.h"
+#include "rasters/raster_drawing.h"
+#include "rasters/raster_tables.h"
 #include "rasters/raster_engine.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 namespace raster_layer_drawing_test {

@@ -5,11 +5,11 @@
 
 #include <cstdlib>
 
-#include "coordsys.h"
-#include "display_transform.h"
-#include "map_window.h"
-#include "raster_drawing.h"
-#include "units.h"
+#include "coordsys/coordsys.h"
+#include "coordsys/display_transform.h"
+#include "windows/map/map_window.h"
+#include "rasters/raster_drawing.h"
+#include "foundation/units.h"
 
 namespace {
 namespace raster_layer_plan_test {

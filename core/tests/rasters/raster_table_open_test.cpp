@@ -12,17 +12,17 @@
 #include <sstream>
 #include <string>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "commands/layer_control.h"
+#include "windows/map/map_window.h"
+#include "windows/registry/window_registry.h"
+#include "tables/open_tables.h"
+#include "foundation/file_kinds.h"
 #include "foundation/message_ids.h"
-#include "layer_control.h"
-#include "map_window.h"
-#include "window_registry.h"
-#include "open_tables.h"
-#include "file_kinds.h"
 #include "raster_table_support.h"
-#include "register_table_dialogs.h"
-#include "raster_tables.h"
-#include "table_definition.h"
+#include "commands/register_table_dialogs.h"
+#include "rasters/raster_tables.h"
+#include "tables/definition/table_definition.h"
 #include "test_support.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "raster_table_support.h"
-#include "raster_tables.h"
+#include "rasters/raster_tables.h"
 #include "test_support.h"
 
 namespace {

@@ -1,16 +1,16 @@
 #include "raster_table_support.h"
 
-#include "error_stack.h"
-#include "file_kinds.h"
-#include "interpreter.h"
-#include "window_registry.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "raster_tables.h"
-#include "table_definition.h"
-#include "table_source.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/registry/window_registry.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "rasters/raster_tables.h"
+#include "tables/definition/table_definition.h"
+#include "tables/sources/table_source.h"
 #include "test_support.h"
-#include "vfile.h"
+#include "foundation/vfile.h"
 
 #include <vector>
 

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <vector>
 
-#include "coordsys.h"
-#include "display_transform.h"
-#include "raster_drawing.h"
-#include "units.h"
+#include "coordsys/coordsys.h"
+#include "coordsys/display_transform.h"
+#include "rasters/raster_drawing.h"
+#include "foundation/units.h"
 
 namespace {
 namespace raster_warp_mesh_test {

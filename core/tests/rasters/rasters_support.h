@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/raster/raster_engine_abi.h"
-#include "raster_images.h"
-#include "raster_tables.h"
+#include "rasters/raster_images.h"
+#include "rasters/raster_tables.h"
 
 namespace rastertest {
 

@@ -16,15 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "rasters/grid_engine.h"
+#include "tables/open_tables.h"
 #include "foundation/message_ids.h"
-#include "grid_engine.h"
-#include "open_tables.h"
 #include "platform/graphics/graphics.h"
-#include "raster_images.h"
-#include "raster_tables.h"
+#include "rasters/raster_images.h"
+#include "rasters/raster_tables.h"
 #include "raster_table_support.h"
-#include "relief_shading.h"
+#include "rasters/relief_shading.h"
 #include "test_support.h"
 
 namespace {

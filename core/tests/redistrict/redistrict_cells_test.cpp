@@ -12,22 +12,22 @@
 #include <string>
 #include <vector>
 
-#include "browser_window.h"
-#include "error_stack.h"
-#include "fonts.h"
-#include "map_window.h"
-#include "open_tables.h"
-#include "paths.h"
+#include "windows/browser/browser_window.h"
+#include "foundation/error_stack.h"
+#include "render/fonts.h"
+#include "windows/map/map_window.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
 #include "platform/framework/fw_dialogs.h"
 #include "redistrict_support.h"
-#include "redistricter.h"
-#include "style_dialogs.h"
-#include "symbols.h"
+#include "windows/redistrict/redistricter.h"
+#include "dialogs/styles/style_dialogs.h"
+#include "render/symbols.h"
 #include "test_support.h"
-#include "theme_bins.h"
-#include "theme_record.h"
-#include "value.h"
-#include "window_registry.h"
+#include "themes/theme_bins.h"
+#include "themes/theme_record.h"
+#include "foundation/value.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 namespace redistrict_cells_test {

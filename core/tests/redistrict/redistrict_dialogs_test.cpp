@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "browser_window.h"
-#include "dialog_answers.h"
-#include "error_stack.h"
-#include "fonts.h"
-#include "map_window.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "row_fetch.h"
+#include "windows/browser/browser_window.h"
+#include "app/dialog_answers.h"
+#include "foundation/error_stack.h"
+#include "render/fonts.h"
+#include "windows/map/map_window.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "tables/rows/row_fetch.h"
 #include "redistrict_support.h"
-#include "redistricter.h"
-#include "symbols.h"
+#include "windows/redistrict/redistricter.h"
+#include "render/symbols.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 namespace redistrict_dialogs_test {

@@ -4,17 +4,17 @@
 
 #include <cmath>
 
-#include "browser_window.h"
-#include "error_stack.h"
-#include "expression.h"
-#include "interpreter.h"
-#include "name_binding.h"
-#include "open_tables.h"
-#include "redistricter.h"
-#include "row_edit.h"
-#include "row_fetch.h"
-#include "row_id_list.h"
-#include "value.h"
+#include "windows/browser/browser_window.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/interpreter/interpreter.h"
+#include "language/expressions/name_binding.h"
+#include "tables/open_tables.h"
+#include "windows/redistrict/redistricter.h"
+#include "tables/edits/row_edit.h"
+#include "tables/rows/row_fetch.h"
+#include "tables/row_id_list.h"
+#include "foundation/value.h"
 
 namespace redistricttest {
 

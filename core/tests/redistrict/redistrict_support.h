@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "memory_handle.h"
+#include "foundation/memory_handle.h"
+#include "tables/table_record.h"
 #include "statement_support.h"
-#include "table_record.h"
 
 namespace redistricttest {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "clipping.h"
+#include "render/clipping.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "object_record.h"
-#include "style_clause.h"
+#include "objects/object_record.h"
+#include "render/style_clause.h"
 
 namespace {
 

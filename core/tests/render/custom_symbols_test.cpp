@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "byte_order.h"
-#include "custom_symbols.h"
-#include "drawing.h"
-#include "fonts.h"
-#include "symbols.h"
+#include "render/custom_symbols.h"
+#include "render/drawing.h"
+#include "render/fonts.h"
+#include "render/symbols.h"
 #include "test_support.h"
 #include "text_support.h"
 

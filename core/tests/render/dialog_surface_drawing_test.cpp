@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <string>
 
-#include "bitmap_buttons.h"
-#include "colour_palette.h"
-#include "dialog_drawing.h"
-#include "fonts.h"
+#include "dialogs/controls/bitmap_buttons.h"
+#include "dialogs/controls/colour_palette.h"
+#include "dialogs/dialog_drawing.h"
+#include "render/fonts.h"
 #include "platform/graphics/graphics.h"
-#include "style_records.h"
-#include "symbols.h"
+#include "render/style_records.h"
+#include "render/symbols.h"
 #include "test_support.h"
 
 namespace {

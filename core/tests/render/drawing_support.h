@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "drawing.h"
+#include "render/drawing.h"
 
 namespace drawtest {
 
@@ -39,7 +39,7 @@ struct Target {
 
 }  // namespace drawtest
 
-#include "object_record.h"
+#include "objects/object_record.h"
 
 namespace drawtest {
 

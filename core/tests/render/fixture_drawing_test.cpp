@@ -7,15 +7,15 @@
 #include <cstdlib>
 #include <string>
 
-#include "coordsys.h"
-#include "display_transform.h"
-#include "drawing.h"
-#include "error_stack.h"
-#include "style_clause.h"
-#include "map_file.h"
-#include "vfile.h"
-#include "object_drawing.h"
-#include "paths.h"
+#include "coordsys/coordsys.h"
+#include "coordsys/display_transform.h"
+#include "render/drawing.h"
+#include "foundation/error_stack.h"
+#include "render/style_clause.h"
+#include "tables/map_file/map_file.h"
+#include "foundation/vfile.h"
+#include "render/object_drawing.h"
+#include "foundation/paths.h"
 #include "test_support.h"
 
 namespace {

@@ -6,17 +6,17 @@
 
 #include <string>
 
-#include "coordsys.h"
-#include "display_transform.h"
-#include "error_stack.h"
-#include "map_file.h"
-#include "object_drawing.h"
-#include "object_record.h"
-#include "paths.h"
-#include "style_clause.h"
+#include "coordsys/coordsys.h"
+#include "coordsys/display_transform.h"
+#include "foundation/error_stack.h"
+#include "tables/map_file/map_file.h"
+#include "render/object_drawing.h"
+#include "objects/object_record.h"
+#include "foundation/paths.h"
+#include "render/style_clause.h"
 #include "test_support.h"
 #include "text_support.h"
-#include "vfile.h"
+#include "foundation/vfile.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "guide_path.h"
+#include "render/guide_path.h"
 
 namespace {
 

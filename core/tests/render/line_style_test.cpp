@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "drawing.h"
-#include "error_stack.h"
+#include "render/drawing.h"
+#include "foundation/error_stack.h"
 #include "drawing_support.h"
 #include "foundation/message_ids.h"
 

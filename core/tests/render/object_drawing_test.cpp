@@ -6,15 +6,15 @@
 
 #include <cmath>
 
-#include "app.h"
-#include "coordsys.h"
-#include "display_transform.h"
-#include "drawing.h"
+#include "app/app.h"
+#include "coordsys/coordsys.h"
+#include "coordsys/display_transform.h"
+#include "render/drawing.h"
 #include "drawing_support.h"
-#include "object_drawing.h"
-#include "object_geometry.h"
-#include "paths.h"
-#include "style_clause.h"
+#include "render/object_drawing.h"
+#include "objects/object_geometry.h"
+#include "foundation/paths.h"
+#include "render/style_clause.h"
 
 using namespace drawtest;
 

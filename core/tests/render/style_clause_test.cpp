@@ -6,9 +6,9 @@
 #include <fstream>
 #include <string>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "render/style_clause.h"
 #include "foundation/message_ids.h"
-#include "style_clause.h"
 #include "test_support.h"
 
 using namespace cv;

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "style_clause.h"
+#include "render/style_clause.h"
 
 using namespace cv;
 

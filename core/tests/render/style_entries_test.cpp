@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "drawing_support.h"
-#include "expression.h"
-#include "interpreter.h"
-#include "memory_handle.h"
-#include "style_entries.h"
+#include "language/expressions/expression.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/memory_handle.h"
+#include "render/style_entries.h"
 
 using namespace drawtest;
 

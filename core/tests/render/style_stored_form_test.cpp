@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "style_clause.h"
-#include "style_records.h"
+#include "render/style_clause.h"
+#include "render/style_records.h"
 #include "test_support.h"
 
 using namespace cv;

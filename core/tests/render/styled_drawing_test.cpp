@@ -6,11 +6,11 @@
 #include <cmath>
 
 #include "byte_order.h"
-#include "drawing.h"
+#include "render/drawing.h"
 #include "drawing_support.h"
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "foundation/paths.h"
 #include "foundation/message_ids.h"
-#include "paths.h"
 #include "test_support.h"
 
 using namespace drawtest;

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "charset.h"
-#include "drawing.h"
-#include "fonts.h"
-#include "text_output.h"
+#include "foundation/charset.h"
+#include "render/drawing.h"
+#include "render/fonts.h"
+#include "render/text_output.h"
 #include "text_support.h"
 
 using texttest::Font;

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "drawing_support.h"
-#include "fonts.h"
-#include "text_output.h"
+#include "render/fonts.h"
+#include "render/text_output.h"
 #include "text_support.h"
 
 using texttest::Font;

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "charset.h"
-#include "coordsys.h"
-#include "display_transform.h"
-#include "drawing.h"
-#include "fonts.h"
-#include "guide_path.h"
-#include "object_drawing.h"
-#include "text_objects.h"
-#include "text_output.h"
+#include "foundation/charset.h"
+#include "coordsys/coordsys.h"
+#include "coordsys/display_transform.h"
+#include "render/drawing.h"
+#include "render/fonts.h"
+#include "render/guide_path.h"
+#include "render/object_drawing.h"
+#include "render/text_objects.h"
+#include "render/text_output.h"
 #include "text_support.h"
 
 using texttest::Font;

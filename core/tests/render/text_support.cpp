@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstdlib>
 
-#include "fonts.h"
-#include "paths.h"
-#include "symbols.h"
+#include "render/fonts.h"
+#include "foundation/paths.h"
+#include "render/symbols.h"
 #include "test_support.h"
 
 namespace texttest {

@@ -8,7 +8,7 @@
 
 #include "platform/graphics/graphics.h"
 #include "rect.h"
-#include "style_records.h"
+#include "render/style_records.h"
 
 namespace texttest {
 

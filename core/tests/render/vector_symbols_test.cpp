@@ -8,9 +8,9 @@
 
 #include "byte_order.h"
 #include "drawing_support.h"
-#include "error_stack.h"
-#include "fonts.h"
-#include "symbols.h"
+#include "foundation/error_stack.h"
+#include "render/fonts.h"
+#include "render/symbols.h"
 #include "test_support.h"
 #include "text_support.h"
 

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
-#include "server_layer.h"
+#include "foundation/error_stack.h"
+#include "servers/server_layer.h"
 #include "server_test_support.h"
 #include "servers/live_remote_source.h"
-#include "table_record.h"
-#include "open_tables.h"
+#include "tables/table_record.h"
+#include "tables/open_tables.h"
 #include "platform/framework/fw_dialogs.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 namespace live_catalog_legend_test {

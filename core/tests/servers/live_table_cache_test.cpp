@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "error_stack.h"
-#include "open_tables.h"
-#include "server_layer.h"
+#include "foundation/error_stack.h"
+#include "tables/open_tables.h"
+#include "servers/server_layer.h"
 #include "server_test_support.h"
 #include "servers/live_remote_source.h"
 #include "test_support.h"

@@ -11,20 +11,20 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "objects/object_record.h"
 #include "foundation/message_ids.h"
-#include "object_record.h"
 #include "scripted_server_support.h"
-#include "open_tables.h"
-#include "row_fetch.h"
-#include "server_layer.h"
+#include "tables/open_tables.h"
+#include "tables/rows/row_fetch.h"
+#include "servers/server_layer.h"
 #include "server_test_support.h"
-#include "table_record.h"
+#include "tables/table_record.h"
 #include "servers/oracle/annotation_text_object.h"
 #include "servers/oracle/sdo_geometry_text.h"
 #include "test_support.h"
-#include "text_box_rotation.h"
+#include "objects/text_box_rotation.h"
 
 namespace {
 namespace oracle_annotation_objects_test {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "scripted_server_support.h"
 #include "server_test_support.h"
 #include "test_support.h"

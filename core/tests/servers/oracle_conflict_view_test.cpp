@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/framework.h"
 #include "scripted_server_support.h"

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 #include "scripted_server_support.h"
-#include "server_layer.h"
+#include "servers/server_layer.h"
 #include "server_test_support.h"
 #include "servers/oracle/oracle_spatial.h"
 #include "servers/oracle/oracle_tables.h"

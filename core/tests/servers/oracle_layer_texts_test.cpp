@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "object_record.h"
+#include "coordsys/coordsys.h"
+#include "objects/object_record.h"
 #include "scripted_server_support.h"
 #include "servers/oracle/oracle_point_codes.h"
 #include "servers/oracle/oracle_relational_layers.h"

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
-#include "object_record.h"
+#include "foundation/error_stack.h"
+#include "objects/object_record.h"
 #include "servers/oracle/oracle_annotation.h"
 #include "servers/oracle/oracle_tables.h"
-#include "style_records.h"
+#include "render/style_records.h"
 #include "test_support.h"
-#include "value.h"
+#include "foundation/value.h"
 
 namespace {
 namespace oracle_objects_test {

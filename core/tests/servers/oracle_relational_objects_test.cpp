@@ -13,23 +13,23 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
 #include "fixture_tables.h"
+#include "objects/object_record.h"
+#include "tables/rows/object_store.h"
+#include "tables/open_tables.h"
+#include "tables/rows/row_fetch.h"
 #include "foundation/message_ids.h"
-#include "object_record.h"
-#include "object_store.h"
-#include "open_tables.h"
-#include "row_fetch.h"
 #include "scripted_server_support.h"
-#include "server_layer.h"
+#include "servers/server_layer.h"
 #include "server_test_support.h"
 #include "servers/live_remote_source.h"
 #include "servers/oracle/sdo_geometry.h"
 #include "servers/oracle/sdo_relational_layer.h"
 #include "servers/oracle/sdo_relational_objects.h"
 #include "servers/spatial/server_geometry.h"
-#include "table_record.h"
+#include "tables/table_record.h"
 #include "test_support.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 #include "scripted_server_support.h"
 #include "server_test_support.h"

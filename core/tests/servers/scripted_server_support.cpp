@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "error_stack.h"
-#include "server_layer.h"
+#include "foundation/error_stack.h"
+#include "servers/server_layer.h"
 #include "test_support.h"
 
 namespace cvtest {

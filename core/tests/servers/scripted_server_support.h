@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "server_driver_abi.h"
+#include "drivers/server_driver_abi.h"
 
 namespace cvtest {
 

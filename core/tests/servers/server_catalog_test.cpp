@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
-#include "server_layer.h"
+#include "foundation/error_stack.h"
+#include "servers/server_layer.h"
 #include "server_test_support.h"
 #include "test_support.h"
 

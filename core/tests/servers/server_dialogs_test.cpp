@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/framework.h"
-#include "server_layer.h"
+#include "servers/server_layer.h"
 #include "server_test_support.h"
 #include "test_support.h"
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "servers/server_layer.h"
 #include "foundation/message_ids.h"
-#include "server_layer.h"
 #include "server_test_support.h"
 #include "test_support.h"
 

@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "error_stack.h"
-#include "interpreter.h"
-#include "object_record.h"
-#include "open_tables.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "objects/object_record.h"
+#include "tables/open_tables.h"
 #include "platform/framework/fw_dialogs.h"
-#include "row_fetch.h"
-#include "server_layer.h"
+#include "tables/rows/row_fetch.h"
+#include "servers/server_layer.h"
 #include "server_test_support.h"
 #include "servers/spatial/server_geometry.h"
-#include "table_record.h"
+#include "tables/table_record.h"
 #include "test_support.h"
 
 namespace {

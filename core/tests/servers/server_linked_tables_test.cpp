@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "servers/server_layer.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "server_layer.h"
 #include "server_test_support.h"
 #include "test_support.h"
 

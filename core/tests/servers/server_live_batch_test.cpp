@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
-#include "open_tables.h"
-#include "server_layer.h"
+#include "foundation/error_stack.h"
+#include "tables/open_tables.h"
+#include "servers/server_layer.h"
 #include "server_test_support.h"
 #include "servers/live_remote_source.h"
 #include "test_support.h"
-#include "value.h"
+#include "foundation/value.h"
 
 namespace {
 

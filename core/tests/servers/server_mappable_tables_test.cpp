@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
-#include "object_store.h"
-#include "open_tables.h"
+#include "foundation/error_stack.h"
+#include "tables/rows/object_store.h"
+#include "tables/open_tables.h"
 #include "platform/framework/fw_dialogs.h"
-#include "server_layer.h"
+#include "servers/server_layer.h"
 #include "server_test_support.h"
 #include "servers/server_mappable_tables.h"
 #include "servers/spatial/live_objects.h"
 #include "servers/spatial/map_catalog.h"
-#include "style_clause.h"
-#include "table_record.h"
+#include "render/style_clause.h"
+#include "tables/table_record.h"
 #include "test_support.h"
 
 namespace {

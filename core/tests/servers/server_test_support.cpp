@@ -11,13 +11,13 @@
 #include <string>
 #include <thread>
 
-#include "error_stack.h"
-#include "expression.h"
-#include "interpreter.h"
-#include "memory_handle.h"
-#include "name_binding.h"
-#include "server_layer.h"
-#include "value.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
+#include "servers/server_layer.h"
+#include "foundation/value.h"
 #include "test_support.h"
 
 namespace cvtest {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "charset.h"
-#include "error_stack.h"
-#include "server_layer.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
+#include "servers/server_layer.h"
 #include "server_test_support.h"
 #include "servers/server_text_charset.h"
 #include "test_support.h"

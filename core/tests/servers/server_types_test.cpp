@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <string>
 
-#include "error_stack.h"
-#include "server_layer.h"
+#include "foundation/error_stack.h"
+#include "servers/server_layer.h"
 #include "server_test_support.h"
 #include "test_support.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "servers/server_layer.h"
+#include "foundation/value.h"
 #include "foundation/message_ids.h"
-#include "server_layer.h"
-#include "value.h"
 #include "server_test_support.h"
 #include "servers/spatial/map_catalog.h"
 #include "test_support.h"

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "byte_order.h"
-#include "coordsys.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "objects/object_record.h"
 #include "foundation/message_ids.h"
-#include "object_record.h"
 #include "servers/spatial/object_blob.h"
 #include "server_test_support.h"
 #include "test_support.h"

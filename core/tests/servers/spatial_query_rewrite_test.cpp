@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "objects/object_record.h"
+#include "servers/server_layer.h"
 #include "foundation/message_ids.h"
-#include "object_record.h"
-#include "server_layer.h"
 #include "server_test_support.h"
 #include "servers/spatial/server_geometry.h"
 #include "servers/spatial/spatial_query_rewrite.h"
 #include "test_support.h"
-#include "value.h"
+#include "foundation/value.h"
 
 namespace {
 namespace spatial_query_rewrite_test {

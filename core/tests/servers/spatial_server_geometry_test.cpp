@@ -10,19 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
 #include "fixture_tables.h"
+#include "objects/object_record.h"
+#include "tables/open_tables.h"
+#include "tables/rows/row_fetch.h"
+#include "servers/server_layer.h"
 #include "foundation/message_ids.h"
-#include "object_record.h"
-#include "open_tables.h"
-#include "row_fetch.h"
-#include "server_layer.h"
 #include "server_test_support.h"
 #include "servers/spatial/object_blob.h"
 #include "servers/spatial/server_geometry.h"
 #include "test_support.h"
-#include "value.h"
+#include "foundation/value.h"
 
 namespace {
 namespace spatial_server_geometry_test {

@@ -7,18 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "objects/object_record.h"
+#include "servers/server_layer.h"
 #include "foundation/message_ids.h"
-#include "object_record.h"
-#include "server_layer.h"
 #include "server_test_support.h"
 #include "servers/spatial/object_blob.h"
 #include "servers/spatial/server_geometry.h"
 #include "servers/spatial/server_table_texts.h"
 #include "servers/spatial/spatial_conditions.h"
 #include "test_support.h"
-#include "value.h"
+#include "foundation/value.h"
 
 namespace {
 namespace spatial_table_texts_test {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 #include "scripted_server_support.h"
-#include "server_layer.h"
+#include "servers/server_layer.h"
 #include "server_test_support.h"
 #include "servers/spatial/sf_vocabulary.h"
 #include "servers/spatial/sqlserver_sf.h"

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "server_layer.h"
-#include "error_stack.h"
-#include "open_tables.h"
+#include "servers/server_layer.h"
+#include "foundation/error_stack.h"
+#include "tables/open_tables.h"
 #include "platform/framework/fw_dialogs.h"
 #include "server_test_support.h"
 #include "test_support.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "platform/framework/fw_dialogs.h"
-#include "server_layer.h"
+#include "servers/server_layer.h"
 #include "server_test_support.h"
 #include "test_support.h"
 #include "versioned_server_fixture.h"

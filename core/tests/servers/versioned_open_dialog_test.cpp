@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
-#include "open_tables.h"
+#include "foundation/error_stack.h"
+#include "tables/open_tables.h"
 #include "platform/framework/fw_dialogs.h"
 #include "scripted_server_support.h"
-#include "server_layer.h"
+#include "servers/server_layer.h"
 #include "server_test_support.h"
 #include "servers/live_remote_source.h"
-#include "table_record.h"
+#include "tables/table_record.h"
 #include "test_support.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "servers/versioning/workspace_manager_texts.h"
 #include "servers/versioning/workspace_merge.h"
 #include "servers/versioning/workspace_operations.h"

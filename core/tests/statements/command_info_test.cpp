@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "builtin_table.h"
-#include "command_info.h"
-#include "coordsys.h"
-#include "error_stack.h"
+#include "language/builtins/builtin_table.h"
+#include "statements/command_info/command_info.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/locale_format.h"
+#include "language/statements/statement_files.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "locale_format.h"
-#include "statement_files.h"
 #include "test_support.h"
 
 namespace {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "objects/object_processing.h"
+#include "tables/open_tables.h"
+#include "tables/edits/row_edit.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "object_processing.h"
-#include "open_tables.h"
-#include "row_edit.h"
 #include "statement_folder_support.h"
 #include "test_support.h"
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "fixture_tables.h"
+#include "language/interpreter/interpreter.h"
+#include "objects/object_processing.h"
+#include "objects/topology_session.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "object_processing.h"
-#include "topology_session.h"
 #include "statement_folder_support.h"
 #include "stored_validity_support.h"
 #include "test_support.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "data_aggregation_dialog.h"
-#include "error_stack.h"
-#include "object_statement_builder.h"
-#include "open_tables.h"
+#include "objects/data_aggregation_dialog.h"
+#include "foundation/error_stack.h"
+#include "objects/object_statement_builder.h"
+#include "tables/open_tables.h"
 #include "platform/framework/fw_dialogs.h"
 #include "statement_folder_support.h"
 #include "test_support.h"

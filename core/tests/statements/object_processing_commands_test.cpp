@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "data_aggregation_dialog.h"
-#include "error_stack.h"
+#include "objects/data_aggregation_dialog.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "objects/object_processing.h"
+#include "commands/object_processing_commands.h"
+#include "tables/open_tables.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "object_processing.h"
-#include "object_processing_commands.h"
-#include "open_tables.h"
 #include "platform/framework/fw_dialogs.h"
-#include "row_edit.h"
+#include "tables/edits/row_edit.h"
 #include "statement_folder_support.h"
 #include "test_support.h"
 

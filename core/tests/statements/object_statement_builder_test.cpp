@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
-#include "interpreter.h"
-#include "object_statement_builder.h"
-#include "open_tables.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "objects/object_statement_builder.h"
+#include "tables/open_tables.h"
 #include "statement_folder_support.h"
 #include "test_support.h"
-#include "style_records.h"
-#include "value.h"
+#include "render/style_records.h"
+#include "foundation/value.h"
 
 namespace {
 

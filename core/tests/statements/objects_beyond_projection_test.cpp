@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tables/edits/row_edit.h"
 #include "foundation/message_ids.h"
-#include "row_edit.h"
 #include "statement_folder_support.h"
 
 namespace {

@@ -9,17 +9,17 @@
 #include <utility>
 #include <vector>
 
-#include "error_stack.h"
-#include "interpreter.h"
-#include "locale_format.h"
-#include "object_record.h"
-#include "open_tables.h"
-#include "row_fetch.h"
-#include "statement_files.h"
-#include "table_metadata.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/locale_format.h"
+#include "objects/object_record.h"
+#include "tables/open_tables.h"
+#include "tables/rows/row_fetch.h"
+#include "language/statements/statement_files.h"
+#include "tables/metadata/table_metadata.h"
 #include "statement_folder_support.h"
 #include "test_support.h"
-#include "units.h"
+#include "foundation/units.h"
 
 namespace {
 

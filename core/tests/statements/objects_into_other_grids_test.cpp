@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
-#include "interpreter.h"
-#include "statement_files.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "language/statements/statement_files.h"
 #include "statement_folder_support.h"
 #include "test_support.h"
 

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "objects/object_processing.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "object_processing.h"
 #include "objects/object_processing_internal.h"
-#include "open_tables.h"
-#include "row_edit.h"
-#include "row_fetch.h"
+#include "tables/open_tables.h"
+#include "tables/edits/row_edit.h"
+#include "tables/rows/row_fetch.h"
 #include "statement_folder_support.h"
 #include "test_support.h"
 

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "clause_parsers.h"
-#include "error_stack.h"
+#include "language/clauses/clause_parsers.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/locale_format.h"
+#include "objects/object_processing.h"
+#include "language/statements/statement_files.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "locale_format.h"
-#include "object_processing.h"
-#include "statement_files.h"
 #include "statement_folder_support.h"
 #include "test_support.h"
 

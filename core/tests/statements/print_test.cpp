@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "date_time.h"
-#include "error_stack.h"
+#include "foundation/date_time.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/locale_format.h"
+#include "language/expressions/name_binding.h"
+#include "foundation/res_string.h"
+#include "language/statements/statement_files.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "locale_format.h"
-#include "name_binding.h"
-#include "res_string.h"
-#include "statement_files.h"
 #include "test_support.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "coordsys.h"
-#include "error_stack.h"
-#include "interpreter.h"
-#include "locale_format.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/locale_format.h"
 #include "test_support.h"
 
 namespace cvtest {

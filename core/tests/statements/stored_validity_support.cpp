@@ -1,13 +1,13 @@
 #include "stored_validity_support.h"
 
-#include "coordsys.h"
-#include "error_stack.h"
-#include "object_record.h"
-#include "open_tables.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "objects/object_record.h"
+#include "tables/open_tables.h"
 #include "platform/geometry/geometry_operations.h"
-#include "row_fetch.h"
-#include "table_record.h"
-#include "topology_session.h"
+#include "tables/rows/row_fetch.h"
+#include "tables/table_record.h"
+#include "objects/topology_session.h"
 
 namespace cvtest {
 

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "coordsys.h"
-#include "error_stack.h"
-#include "object_record.h"
-#include "object_text.h"
-#include "open_tables.h"
-#include "row_fetch.h"
-#include "style_clause.h"
-#include "table_record.h"
-#include "value.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "objects/object_record.h"
+#include "interchange/object_text.h"
+#include "tables/open_tables.h"
+#include "tables/rows/row_fetch.h"
+#include "render/style_clause.h"
+#include "tables/table_record.h"
+#include "foundation/value.h"
 
 namespace cvtest {
 

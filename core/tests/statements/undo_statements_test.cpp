@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "edit_store.h"
-#include "error_stack.h"
+#include "tables/edits/edit_store.h"
+#include "foundation/error_stack.h"
+#include "tables/open_tables.h"
 #include "foundation/message_ids.h"
-#include "open_tables.h"
 #include "statement_folder_support.h"
 #include "stored_validity_support.h"
 #include "table_snapshot_support.h"

@@ -12,22 +12,22 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "dialog_runner.h"
+#include "coordsys/coordsys.h"
+#include "dialogs/dialog_runner.h"
 #include "foundation/message_ids.h"
 #include "platform/framework/fw_dialogs.h"
-#include "progress_meter.h"
-#include "error_stack.h"
+#include "dialogs/progress_meter.h"
+#include "foundation/error_stack.h"
 #include "fixture_tables.h"
-#include "interpreter.h"
-#include "object_processing.h"
-#include "object_record.h"
-#include "open_tables.h"
+#include "language/interpreter/interpreter.h"
+#include "objects/object_processing.h"
+#include "objects/object_record.h"
+#include "tables/open_tables.h"
 #include "platform/geometry/geometry_operations.h"
-#include "row_fetch.h"
+#include "tables/rows/row_fetch.h"
 #include "statement_folder_support.h"
 #include "test_support.h"
-#include "topology_session.h"
+#include "objects/topology_session.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
-#include "interpreter.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
 #include "statement_folder_support.h"
 #include "test_support.h"
 

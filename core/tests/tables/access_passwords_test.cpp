@@ -11,19 +11,19 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
-#include "expression.h"
-#include "interpreter.h"
-#include "memory_handle.h"
-#include "name_binding.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
 #include "open_table_support.h"
-#include "open_tables.h"
+#include "tables/open_tables.h"
 #include "platform/access_db/access_db.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
 #include "tables/access_tables.h"
 #include "test_support.h"
-#include "value.h"
+#include "foundation/value.h"
 #include "statement_support.h"
 
 namespace {

@@ -13,18 +13,18 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
-#include "expression.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "memory_handle.h"
-#include "name_binding.h"
 #include "open_table_support.h"
-#include "open_tables.h"
+#include "tables/open_tables.h"
 #include "platform/access_db/access_db.h"
 #include "tables/access_tables.h"
 #include "test_support.h"
-#include "value.h"
+#include "foundation/value.h"
 #include "statement_support.h"
 
 namespace {

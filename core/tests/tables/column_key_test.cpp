@@ -1,6 +1,6 @@
 // Index keys: the bytes of every key type, their order, decoding, key values made from
 // other values, and the scans of an index record.
-#include "column_key.h"
+#include "tables/column_key.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
-#include "file_kinds.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "foundation/paths.h"
 #include "foundation/message_ids.h"
-#include "paths.h"
 #include "test_support.h"
-#include "vfile.h"
+#include "foundation/vfile.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "column_statistics_command.h"
-#include "error_stack.h"
+#include "commands/column_statistics_command.h"
+#include "foundation/error_stack.h"
 #include "fixture_tables.h"
 #include "open_table_support.h"
-#include "open_tables.h"
+#include "tables/open_tables.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"
 #include "test_support.h"

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "column_statistics.h"
+#include "tables/structure/column_statistics.h"
 #include "fixture_tables.h"
 #include "open_table_support.h"
-#include "open_tables.h"
+#include "tables/open_tables.h"
 #include "test_support.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "edit_support.h"
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 #include "open_table_support.h"
-#include "row_edit.h"
+#include "tables/edits/row_edit.h"
 #include "test_support.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The buffered dBASE file object: header checks, batches of appends, inserts that move
 // the tail, deletes, the header at close, and failures that keep the buffered records.
-#include "dbase_file.h"
+#include "tables/dbase_file.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "paths.h"
+#include "foundation/paths.h"
 #include "test_support.h"
-#include "vfile.h"
+#include "foundation/vfile.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // dBASE and native data sources: the fixtures' native .DAT files and foreign .DBF files
 // read row by row against what an independent library and dbfread read from them;
 // files written here read back identically and as dbfread reads them.
-#include "dbase_source.h"
+#include "tables/dbase_source.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +16,15 @@
 #include <string>
 #include <vector>
 
-#include "charset.h"
-#include "error_stack.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
 #include "fixture_tables.h"
+#include "foundation/memory_handle.h"
+#include "foundation/paths.h"
+#include "foundation/system_services.h"
 #include "foundation/message_ids.h"
-#include "memory_handle.h"
-#include "paths.h"
-#include "system_services.h"
 #include "test_support.h"
-#include "vfile.h"
+#include "foundation/vfile.h"
 
 namespace {
 

@@ -13,20 +13,20 @@
 #include <string>
 #include <vector>
 
-#include "charset.h"
-#include "delimited_source.h"
-#include "error_stack.h"
-#include "expression.h"
+#include "foundation/charset.h"
+#include "tables/sources/delimited_source.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
 #include "fixture_tables.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "memory_handle.h"
-#include "name_binding.h"
 #include "open_table_support.h"
-#include "open_tables.h"
-#include "table_indexes.h"
+#include "tables/open_tables.h"
+#include "tables/indexes/table_indexes.h"
 #include "test_support.h"
-#include "value.h"
+#include "foundation/value.h"
 #include "statement_support.h"
 
 namespace {

@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "edit_store.h"
+#include "tables/edits/edit_store.h"
 #include "edit_support.h"
-#include "error_stack.h"
-#include "object_record.h"
+#include "foundation/error_stack.h"
+#include "objects/object_record.h"
 #include "open_table_support.h"
-#include "open_tables.h"
-#include "row_edit.h"
-#include "row_fetch.h"
+#include "tables/open_tables.h"
+#include "tables/edits/row_edit.h"
+#include "tables/rows/row_fetch.h"
 #include "test_support.h"
 
 namespace {

@@ -4,16 +4,16 @@
 #include <fstream>
 #include <sstream>
 
-#include "error_stack.h"
-#include "expression.h"
-#include "interpreter.h"
-#include "memory_handle.h"
-#include "name_binding.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
 #include "open_table_support.h"
-#include "open_tables.h"
-#include "row_fetch.h"
-#include "charset.h"
-#include "value.h"
+#include "tables/open_tables.h"
+#include "tables/rows/row_fetch.h"
+#include "foundation/charset.h"
+#include "foundation/value.h"
 
 namespace cvtest {
 

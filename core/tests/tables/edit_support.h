@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "tables/table_record.h"
+#include "foundation/value.h"
 #include "statement_support.h"
-#include "table_record.h"
-#include "value.h"
 
 namespace cvtest {
 

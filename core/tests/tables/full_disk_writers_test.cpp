@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "edit_support.h"
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 #include "open_table_support.h"
-#include "open_tables.h"
-#include "row_edit.h"
+#include "tables/open_tables.h"
+#include "tables/edits/row_edit.h"
 #include "full_disk.h"
-#include "table_copy_parts.h"
+#include "tables/structure/table_copy_parts.h"
 #include "test_support.h"
-#include "vfile.h"
+#include "foundation/vfile.h"
 
 namespace {
 

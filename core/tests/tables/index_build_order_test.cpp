@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "column_key.h"
-#include "index_file.h"
-#include "open_tables.h"
-#include "table_record.h"
+#include "tables/column_key.h"
+#include "tables/index_file.h"
+#include "tables/open_tables.h"
+#include "tables/table_record.h"
 #include "open_table_support.h"
 #include "test_support.h"
 

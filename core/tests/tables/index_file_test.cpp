@@ -1,6 +1,6 @@
 // Index files: the on-disk layout, splits and merges, equal keys, the three search
 // modes, slots, and a property test against std::multimap.
-#include "index_file.h"
+#include "tables/index_file.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
-#include "file_kinds.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "foundation/paths.h"
 #include "foundation/message_ids.h"
-#include "paths.h"
 #include "test_support.h"
-#include "charset.h"
-#include "vfile.h"
+#include "foundation/charset.h"
+#include "foundation/vfile.h"
 
 namespace {
 namespace index_file_test {

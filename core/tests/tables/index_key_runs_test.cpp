@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
-#include "index_key_runs.h"
+#include "foundation/error_stack.h"
+#include "tables/indexes/index_key_runs.h"
 #include "open_table_support.h"
-#include "open_tables.h"
-#include "table_indexes.h"
+#include "tables/open_tables.h"
+#include "tables/indexes/table_indexes.h"
 #include "test_support.h"
 
 namespace {

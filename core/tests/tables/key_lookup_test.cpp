@@ -1,5 +1,5 @@
 // Key lookups by the three methods and the twelve index operations.
-#include "key_lookup.h"
+#include "tables/key_lookup.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "file_kinds.h"
-#include "paths.h"
+#include "foundation/file_kinds.h"
+#include "foundation/paths.h"
 #include "test_support.h"
-#include "vfile.h"
+#include "foundation/vfile.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "map_file.h"
-#include "object_record.h"
+#include "coordsys/coordsys.h"
+#include "tables/map_file/map_file.h"
+#include "objects/object_record.h"
 #include "test_support.h"
-#include "vfile.h"
+#include "foundation/vfile.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <string>
 
 #include "edit_support.h"
-#include "error_stack.h"
-#include "index_key_runs.h"
-#include "map_bulk_points.h"
-#include "map_file.h"
+#include "foundation/error_stack.h"
+#include "tables/indexes/index_key_runs.h"
+#include "tables/map_file/map_bulk_points.h"
+#include "tables/map_file/map_file.h"
 #include "open_table_support.h"
 #include "test_support.h"
 

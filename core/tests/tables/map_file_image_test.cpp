@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
+#include "coordsys/coordsys.h"
 #include "edit_support.h"
-#include "error_stack.h"
-#include "map_file.h"
-#include "object_record.h"
-#include "open_tables.h"
+#include "foundation/error_stack.h"
+#include "tables/map_file/map_file.h"
+#include "objects/object_record.h"
+#include "tables/open_tables.h"
 #include "test_support.h"
-#include "vfile.h"
+#include "foundation/vfile.h"
 
 namespace {
 namespace map_file_image_test {

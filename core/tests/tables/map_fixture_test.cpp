@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
+#include "coordsys/coordsys.h"
 #include "fixture_tables.h"
-#include "map_file.h"
-#include "object_record.h"
+#include "tables/map_file/map_file.h"
+#include "objects/object_record.h"
 #include "test_support.h"
-#include "vfile.h"
+#include "foundation/vfile.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "tables/map_file/map_file.h"
+#include "objects/object_record.h"
 #include "foundation/message_ids.h"
-#include "map_file.h"
-#include "object_record.h"
 #include "test_support.h"
-#include "vfile.h"
+#include "foundation/vfile.h"
 
 namespace {
 namespace map_header_test {

@@ -17,15 +17,15 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
+#include "coordsys/coordsys.h"
 #include "edit_support.h"
-#include "error_stack.h"
-#include "map_file.h"
-#include "object_session.h"
-#include "object_store.h"
+#include "foundation/error_stack.h"
+#include "tables/map_file/map_file.h"
+#include "tables/rows/object_session.h"
+#include "tables/rows/object_store.h"
 #include "open_table_support.h"
-#include "open_tables.h"
-#include "row_stream.h"
+#include "tables/open_tables.h"
+#include "tables/edits/row_stream.h"
 #include "test_support.h"
 
 namespace {

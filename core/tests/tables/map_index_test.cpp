@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "tables/map_file/insert_plan.h"
+#include "tables/map_file/map_file.h"
+#include "objects/object_record.h"
 #include "foundation/message_ids.h"
-#include "insert_plan.h"
-#include "map_file.h"
-#include "object_record.h"
 #include "test_support.h"
-#include "vfile.h"
+#include "foundation/vfile.h"
 
 namespace {
 namespace map_index_test {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "map_file.h"
-#include "object_record.h"
-#include "style_records.h"
+#include "coordsys/coordsys.h"
+#include "tables/map_file/map_file.h"
+#include "objects/object_record.h"
+#include "render/style_records.h"
 #include "test_support.h"
-#include "vfile.h"
+#include "foundation/vfile.h"
 
 namespace {
 

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "tables/map_file/map_file.h"
 #include "foundation/message_ids.h"
-#include "map_file.h"
 #include "map_record_codes.h"
-#include "memory_handle.h"
-#include "object_record.h"
-#include "style_records.h"
+#include "foundation/memory_handle.h"
+#include "objects/object_record.h"
+#include "render/style_records.h"
 
 namespace {
 namespace map_standalone_test {

@@ -6,11 +6,11 @@
 #include <vector>
 #include <string>
 
-#include "coordsys.h"
-#include "map_file.h"
-#include "style_records.h"
+#include "coordsys/coordsys.h"
+#include "tables/map_file/map_file.h"
+#include "render/style_records.h"
 #include "test_support.h"
-#include "vfile.h"
+#include "foundation/vfile.h"
 
 namespace {
 

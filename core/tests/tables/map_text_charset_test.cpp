@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "charset.h"
-#include "error_stack.h"
-#include "interpreter.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
 #include "open_table_support.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 #include "statement_support.h"
 
 namespace {

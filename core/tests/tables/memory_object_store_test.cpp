@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "tables/rows/memory_object_store.h"
+#include "tables/open_tables.h"
+#include "objects/object_record.h"
+#include "tables/rows/object_session.h"
+#include "tables/rows/object_store.h"
+#include "tables/sources/table_source.h"
+#include "foundation/value.h"
 #include "foundation/message_ids.h"
-#include "memory_object_store.h"
-#include "open_tables.h"
-#include "object_record.h"
-#include "object_session.h"
-#include "object_store.h"
-#include "table_source.h"
-#include "value.h"
 
 namespace {
 

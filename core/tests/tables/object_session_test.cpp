@@ -10,17 +10,17 @@
 #include <set>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "objects/object_record.h"
+#include "tables/rows/object_session.h"
+#include "tables/rows/object_store.h"
 #include "foundation/message_ids.h"
-#include "object_record.h"
-#include "object_session.h"
-#include "object_store.h"
 #include "open_table_support.h"
-#include "open_tables.h"
+#include "tables/open_tables.h"
 #include "rect.h"
-#include "row_fetch.h"
+#include "tables/rows/row_fetch.h"
 #include "test_support.h"
-#include "vfile.h"
+#include "foundation/vfile.h"
 
 namespace {
 namespace object_session_test {

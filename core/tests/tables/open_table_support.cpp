@@ -5,12 +5,12 @@
 #include <fstream>
 #include <iterator>
 
-#include "deferred_statements.h"
-#include "error_stack.h"
-#include "interpreter.h"
-#include "open_tables.h"
+#include "tables/deferred_statements.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "tables/open_tables.h"
 #include "test_support.h"
-#include "vfile.h"
+#include "foundation/vfile.h"
 
 namespace cvtest {
 

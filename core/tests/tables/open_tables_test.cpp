@@ -14,20 +14,20 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
+#include "tables/rows/object_store.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "memory_handle.h"
-#include "name_binding.h"
-#include "object_store.h"
 #include "open_table_support.h"
-#include "open_tables.h"
-#include "table_definition.h"
-#include "table_source.h"
-#include "table_versions.h"
+#include "tables/open_tables.h"
+#include "tables/definition/table_definition.h"
+#include "tables/sources/table_source.h"
+#include "tables/table_versions.h"
 #include "test_support.h"
-#include "value.h"
+#include "foundation/value.h"
 
 namespace {
 

@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "edit_store.h"
+#include "tables/edits/edit_store.h"
 #include "edit_support.h"
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 #include "open_table_support.h"
-#include "open_tables.h"
-#include "row_edit.h"
-#include "row_fetch.h"
-#include "object_record.h"
-#include "row_id_list.h"
-#include "table_hooks.h"
+#include "tables/open_tables.h"
+#include "tables/edits/row_edit.h"
+#include "tables/rows/row_fetch.h"
+#include "objects/object_record.h"
+#include "tables/row_id_list.h"
+#include "tables/table_hooks.h"
 #include "test_support.h"
 
 namespace {

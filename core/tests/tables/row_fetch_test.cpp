@@ -10,21 +10,21 @@
 #include <string>
 #include <vector>
 
-#include "charset.h"
-#include "coordsys.h"
-#include "error_stack.h"
-#include "expression.h"
+#include "foundation/charset.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
 #include "fixture_tables.h"
-#include "interpreter.h"
-#include "memory_handle.h"
-#include "name_binding.h"
-#include "object_record.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
+#include "objects/object_record.h"
 #include "open_table_support.h"
-#include "open_tables.h"
-#include "row_fetch.h"
+#include "tables/open_tables.h"
+#include "tables/rows/row_fetch.h"
 #include "edit_support.h"
 #include "test_support.h"
-#include "value.h"
+#include "foundation/value.h"
 
 namespace {
 namespace row_fetch_test {

@@ -1,5 +1,5 @@
 // Row-id lists: the canonical run-encoded form after every operation.
-#include "row_id_list.h"
+#include "tables/row_id_list.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "memory_handle.h"
+#include "foundation/memory_handle.h"
 
 namespace {
 namespace row_id_list_test {

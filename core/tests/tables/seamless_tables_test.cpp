@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-#include "dialog_answers.h"
-#include "error_stack.h"
-#include "mbstring.h"
-#include "object_record.h"
+#include "app/dialog_answers.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "objects/object_record.h"
 #include "edit_support.h"
 #include "open_table_support.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "row_fetch.h"
-#include "seamless_tables.h"
-#include "table_hooks.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "tables/rows/row_fetch.h"
+#include "tables/seamless_tables.h"
+#include "tables/table_hooks.h"
 
 namespace {
 namespace seamless_tables_test {

@@ -10,18 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
+#include "coordsys/coordsys.h"
 #include "edit_support.h"
-#include "error_stack.h"
-#include "map_window.h"
+#include "foundation/error_stack.h"
+#include "windows/map/map_window.h"
 #include "open_table_support.h"
-#include "open_tables.h"
+#include "tables/open_tables.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
-#include "structure_dialog.h"
+#include "commands/structure_dialog.h"
 #include "test_support.h"
-#include "value.h"
-#include "window_registry.h"
+#include "foundation/value.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "column_statistics_command.h"
+#include "commands/column_statistics_command.h"
 #include "edit_support.h"
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "open_table_support.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"
 #include "test_support.h"
-#include "update_column_dialog.h"
+#include "commands/update_column_dialog.h"
 
 namespace {
 namespace structure_menu_commands_test {

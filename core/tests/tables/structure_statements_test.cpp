@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "charset.h"
-#include "clause_parsers.h"
+#include "foundation/charset.h"
+#include "language/clauses/clause_parsers.h"
 #include "edit_support.h"
-#include "error_stack.h"
-#include "interpreter.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
 #include "open_table_support.h"
-#include "open_tables.h"
-#include "structure_statements.h"
+#include "tables/open_tables.h"
+#include "tables/structure/structure_statements.h"
 #include "test_support.h"
-#include "value.h"
+#include "foundation/value.h"
 
 namespace {
 

@@ -9,20 +9,20 @@
 #include <filesystem>
 #include <string>
 
-#include "charset.h"
-#include "error_stack.h"
-#include "file_kinds.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "foundation/memory_handle.h"
 #include "foundation/message_ids.h"
-#include "memory_handle.h"
 #include "open_table_support.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "table_definition.h"
-#include "table_metadata.h"
-#include "table_source.h"
-#include "table_versions.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "tables/definition/table_definition.h"
+#include "tables/metadata/table_metadata.h"
+#include "tables/sources/table_source.h"
+#include "tables/table_versions.h"
 #include "test_support.h"
-#include "vfile.h"
+#include "foundation/vfile.h"
 
 namespace {
 

@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "automatic_join.h"
-#include "column_update.h"
+#include "queries/automatic_join.h"
+#include "queries/column_update.h"
 #include "edit_support.h"
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "fixture_tables.h"
 #include "open_table_support.h"
-#include "open_tables.h"
-#include "row_edit.h"
-#include "table_structure.h"
+#include "tables/open_tables.h"
+#include "tables/edits/row_edit.h"
+#include "tables/structure/table_structure.h"
 #include "test_support.h"
 
 namespace {

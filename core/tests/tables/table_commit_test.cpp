@@ -19,16 +19,16 @@
 #include <string>
 #include <vector>
 
-#include "edit_store.h"
+#include "tables/edits/edit_store.h"
 #include "edit_support.h"
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "open_table_support.h"
-#include "open_tables.h"
-#include "row_edit.h"
-#include "row_fetch.h"
-#include "table_indexes.h"
-#include "index_file.h"
-#include "column_key.h"
+#include "tables/open_tables.h"
+#include "tables/edits/row_edit.h"
+#include "tables/rows/row_fetch.h"
+#include "tables/indexes/table_indexes.h"
+#include "tables/index_file.h"
+#include "tables/column_key.h"
 #include "test_support.h"
 
 namespace {

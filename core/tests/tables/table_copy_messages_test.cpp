@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "edit_support.h"
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "tables/map_file/map_file.h"
 #include "foundation/message_ids.h"
-#include "map_file.h"
 #include "open_table_support.h"
-#include "open_tables.h"
+#include "tables/open_tables.h"
 #include "test_support.h"
 
 namespace {

@@ -24,20 +24,20 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include "edit_support.h"
-#include "error_stack.h"
-#include "expression.h"
-#include "interpreter.h"
-#include "map_file.h"
-#include "memory_handle.h"
-#include "name_binding.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/interpreter/interpreter.h"
+#include "tables/map_file/map_file.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
 #include "open_table_support.h"
-#include "open_tables.h"
-#include "row_edit.h"
-#include "row_fetch.h"
-#include "table_hooks.h"
-#include "table_copy_parts.h"
+#include "tables/open_tables.h"
+#include "tables/edits/row_edit.h"
+#include "tables/rows/row_fetch.h"
+#include "tables/table_hooks.h"
+#include "tables/structure/table_copy_parts.h"
 #include "test_support.h"
-#include "value.h"
+#include "foundation/value.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <string>
 
 #include "edit_support.h"
-#include "error_stack.h"
-#include "map_file.h"
-#include "open_tables.h"
-#include "table_copy_parts.h"
-#include "table_hooks.h"
+#include "foundation/error_stack.h"
+#include "tables/map_file/map_file.h"
+#include "tables/open_tables.h"
+#include "tables/structure/table_copy_parts.h"
+#include "tables/table_hooks.h"
 #include "test_support.h"
-#include "vfile.h"
+#include "foundation/vfile.h"
 
 namespace {
 namespace table_copy_stream_test {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "open_table_support.h"
-#include "table_lists.h"
+#include "dialogs/table_lists.h"
 #include "test_support.h"
-#include "value.h"
+#include "foundation/value.h"
 
 namespace {
 

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
-#include "file_kinds.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "language/expressions/name_binding.h"
 #include "foundation/message_ids.h"
-#include "name_binding.h"
 #include "open_table_support.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "table_metadata.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "tables/metadata/table_metadata.h"
 #include "test_support.h"
-#include "vfile.h"
+#include "foundation/vfile.h"
 
 namespace {
 

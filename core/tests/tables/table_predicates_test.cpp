@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "coordsys.h"
-#include "object_record.h"
+#include "coordsys/coordsys.h"
+#include "objects/object_record.h"
 #include "open_table_support.h"
-#include "open_tables.h"
-#include "table_versions.h"
+#include "tables/open_tables.h"
+#include "tables/table_versions.h"
 
 namespace {
 

@@ -8,18 +8,18 @@
 #include <filesystem>
 #include <string>
 
-#include "deferred_statements.h"
-#include "error_stack.h"
-#include "file_kinds.h"
+#include "tables/deferred_statements.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "foundation/memory_handle.h"
 #include "foundation/message_ids.h"
-#include "memory_handle.h"
 #include "open_table_support.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "table_hooks.h"
-#include "table_source.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "tables/table_hooks.h"
+#include "tables/sources/table_source.h"
 #include "test_support.h"
-#include "vfile.h"
+#include "foundation/vfile.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "edit_support.h"
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "fixture_tables.h"
 #include "open_table_support.h"
-#include "open_tables.h"
-#include "table_structure.h"
-#include "temporary_columns.h"
+#include "tables/open_tables.h"
+#include "tables/structure/table_structure.h"
+#include "queries/temporary_columns.h"
 #include "test_support.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "byte_order.h"
-#include "table_metadata.h"
-#include "translator_geometry.h"
-#include "translator_tables.h"
-#include "value.h"
+#include "tables/metadata/table_metadata.h"
+#include "tables/formats/translator/translator_geometry.h"
+#include "tables/formats/translator/translator_tables.h"
+#include "foundation/value.h"
 
 namespace {
 namespace translator_parts_test {

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "edit_support.h"
-#include "error_stack.h"
-#include "keywords.h"
+#include "foundation/error_stack.h"
+#include "language/lexer/keywords.h"
 #include "open_table_support.h"
-#include "open_tables.h"
+#include "tables/open_tables.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
 #include "test_support.h"
-#include "update_column_dialog.h"
+#include "commands/update_column_dialog.h"
 
 namespace {
 namespace update_column_dialog_test {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "charset.h"
+#include "foundation/charset.h"
 #include "test_support.h"
-#include "value.h"
-#include "worksheet.h"
+#include "foundation/value.h"
+#include "tables/worksheet.h"
 
 namespace {
 namespace worksheet_reader_test {

@@ -10,16 +10,16 @@
 #include <cstring>
 #include <string>
 
-#include "error_stack.h"
-#include "expression.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
 #include "foundation/message_ids.h"
-#include "memory_handle.h"
-#include "name_binding.h"
 #include "open_table_support.h"
-#include "open_tables.h"
+#include "tables/open_tables.h"
 #include "test_support.h"
-#include "value.h"
-#include "worksheet_source.h"
+#include "foundation/value.h"
+#include "tables/worksheet_source.h"
 #include "statement_support.h"
 
 namespace {

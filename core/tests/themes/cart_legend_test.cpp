@@ -9,19 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "cart_legend.h"
-#include "drawing.h"
-#include "error_stack.h"
-#include "fonts.h"
-#include "interpreter.h"
-#include "map_window.h"
-#include "open_tables.h"
-#include "paths.h"
+#include "themes/cart_legend.h"
+#include "render/drawing.h"
+#include "foundation/error_stack.h"
+#include "render/fonts.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/map_window.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
 #include "platform/graphics/graphics.h"
-#include "symbols.h"
+#include "render/symbols.h"
 #include "test_support.h"
 #include "theme_pictures_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 

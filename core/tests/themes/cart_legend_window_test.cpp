@@ -8,24 +8,24 @@
 
 #include <string>
 
-#include "app.h"
-#include "cart_legend.h"
-#include "dialog_answers.h"
-#include "drawing.h"
-#include "error_stack.h"
-#include "fonts.h"
-#include "interpreter.h"
-#include "map_tools.h"
-#include "open_tables.h"
-#include "paths.h"
+#include "app/app.h"
+#include "themes/cart_legend.h"
+#include "app/dialog_answers.h"
+#include "render/drawing.h"
+#include "foundation/error_stack.h"
+#include "render/fonts.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/map_tools.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_menus.h"
 #include "platform/graphics/graphics.h"
-#include "preferences.h"
-#include "symbols.h"
-#include "table_metadata.h"
+#include "settings/preferences.h"
+#include "render/symbols.h"
+#include "tables/metadata/table_metadata.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <vector>
 
-#include "chart_objects.h"
-#include "coordsys.h"
-#include "display_transform.h"
+#include "themes/chart_objects.h"
+#include "coordsys/coordsys.h"
+#include "coordsys/display_transform.h"
 #include "platform/graphics/graphics.h"
-#include "theme_record.h"
+#include "themes/theme_record.h"
 
 namespace {
 

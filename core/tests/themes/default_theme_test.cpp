@@ -7,21 +7,21 @@
 #include <fstream>
 #include <string>
 
-#include "app.h"
-#include "default_theme.h"
-#include "error_stack.h"
-#include "fonts.h"
-#include "interpreter.h"
-#include "map_window.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "preferences.h"
-#include "symbols.h"
-#include "table_metadata.h"
+#include "app/app.h"
+#include "themes/default_theme.h"
+#include "foundation/error_stack.h"
+#include "render/fonts.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/map_window.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "settings/preferences.h"
+#include "render/symbols.h"
+#include "tables/metadata/table_metadata.h"
 #include "test_support.h"
-#include "theme_record.h"
-#include "theme_statement_writer.h"
-#include "window_registry.h"
+#include "themes/theme_record.h"
+#include "themes/theme_statement_writer.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 
 #include <cstdlib>
 
-#include "coordsys.h"
-#include "display_transform.h"
-#include "dot_density.h"
-#include "object_record.h"
+#include "coordsys/coordsys.h"
+#include "coordsys/display_transform.h"
+#include "themes/dot_density.h"
+#include "objects/object_record.h"
 #include "platform/graphics/graphics.h"
-#include "theme_record.h"
-#include "value.h"
+#include "themes/theme_record.h"
+#include "foundation/value.h"
 
 namespace {
 

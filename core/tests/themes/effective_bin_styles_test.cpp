@@ -3,8 +3,8 @@
 // of colours and sizes over the ranges.
 #include <gtest/gtest.h>
 
-#include "effective_bin_styles.h"
-#include "theme_record.h"
+#include "themes/effective_bin_styles.h"
+#include "themes/theme_record.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "grid_theme_part.h"
-#include "memory_handle.h"
-#include "table_record.h"
-#include "theme_record.h"
+#include "themes/grid_theme_part.h"
+#include "foundation/memory_handle.h"
+#include "tables/table_record.h"
+#include "themes/theme_record.h"
 
 namespace {
 namespace grid_theme_statements_test {

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "themes/legend_frame_table_name.h"
 #include "foundation/message_ids.h"
-#include "legend_frame_table_name.h"
 #include "test_support.h"
 
 namespace {

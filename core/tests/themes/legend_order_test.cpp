@@ -3,9 +3,9 @@
 // order of individual values, and the smallest and largest range bound.
 #include <gtest/gtest.h>
 
-#include "legend_order.h"
-#include "theme_record.h"
-#include "value.h"
+#include "themes/legend_order.h"
+#include "themes/theme_record.h"
+#include "foundation/value.h"
 
 namespace {
 

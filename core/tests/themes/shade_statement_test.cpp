@@ -7,18 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "drawing.h"
-#include "error_stack.h"
-#include "fonts.h"
-#include "interpreter.h"
-#include "map_window.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "queries.h"
-#include "symbols.h"
+#include "render/drawing.h"
+#include "foundation/error_stack.h"
+#include "render/fonts.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/map_window.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "queries/queries.h"
+#include "render/symbols.h"
 #include "test_support.h"
-#include "theme_record.h"
-#include "window_registry.h"
+#include "themes/theme_record.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 

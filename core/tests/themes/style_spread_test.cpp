@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "style_spread.h"
+#include "themes/style_spread.h"
 
 namespace {
 

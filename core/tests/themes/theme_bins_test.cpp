@@ -3,7 +3,7 @@
 // entered the wrong way round, and the rows that take part in no bin.
 #include <gtest/gtest.h>
 
-#include "theme_bins.h"
+#include "themes/theme_bins.h"
 
 namespace {
 

@@ -9,21 +9,21 @@
 #include <string>
 #include <vector>
 
-#include "default_directories.h"
-#include "default_theme.h"
-#include "error_stack.h"
-#include "fonts.h"
-#include "interpreter.h"
-#include "keywords.h"
-#include "map_window.h"
-#include "open_tables.h"
+#include "settings/default_directories.h"
+#include "themes/default_theme.h"
+#include "foundation/error_stack.h"
+#include "render/fonts.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
+#include "windows/map/map_window.h"
+#include "tables/open_tables.h"
 #include "platform/framework/fw_dialogs.h"
-#include "symbols.h"
+#include "render/symbols.h"
 #include "test_support.h"
-#include "theme_dialogs.h"
-#include "theme_record.h"
-#include "theme_statement_writer.h"
-#include "window_registry.h"
+#include "themes/theme_dialogs.h"
+#include "themes/theme_record.h"
+#include "themes/theme_statement_writer.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 

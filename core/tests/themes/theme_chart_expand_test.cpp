@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
-#include "fonts.h"
-#include "interpreter.h"
-#include "map_window.h"
-#include "open_tables.h"
+#include "foundation/error_stack.h"
+#include "render/fonts.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/map_window.h"
+#include "tables/open_tables.h"
 #include "platform/framework/fw_dialogs.h"
-#include "symbols.h"
+#include "render/symbols.h"
 #include "test_support.h"
-#include "theme_dialogs.h"
-#include "theme_record.h"
-#include "window_registry.h"
+#include "themes/theme_dialogs.h"
+#include "themes/theme_record.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "colour_palette.h"
-#include "error_stack.h"
-#include "grid_theme_part.h"
+#include "dialogs/controls/colour_palette.h"
+#include "foundation/error_stack.h"
+#include "themes/grid_theme_part.h"
 #include "platform/framework/fw_dialogs.h"
 #include "test_support.h"
-#include "theme_dialogs.h"
-#include "theme_record.h"
+#include "themes/theme_dialogs.h"
+#include "themes/theme_record.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/framework/fw_dialogs.h"
-#include "theme_legend_dialog.h"
-#include "theme_record.h"
+#include "themes/theme_legend_dialog.h"
+#include "themes/theme_record.h"
 
 namespace {
 

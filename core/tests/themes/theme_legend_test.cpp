@@ -11,22 +11,22 @@
 #include <string>
 #include <vector>
 
-#include "drawing.h"
-#include "error_stack.h"
-#include "fonts.h"
-#include "interpreter.h"
-#include "map_print.h"
-#include "map_window.h"
-#include "open_tables.h"
-#include "paths.h"
+#include "render/drawing.h"
+#include "foundation/error_stack.h"
+#include "render/fonts.h"
+#include "language/interpreter/interpreter.h"
+#include "output/map_print.h"
+#include "windows/map/map_window.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
 #include "platform/graphics/graphics.h"
-#include "symbols.h"
+#include "render/symbols.h"
 #include "test_support.h"
 #include "theme_pictures_support.h"
-#include "text_output.h"
-#include "theme_legend.h"
-#include "theme_record.h"
-#include "window_registry.h"
+#include "render/text_output.h"
+#include "themes/theme_legend.h"
+#include "themes/theme_record.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 

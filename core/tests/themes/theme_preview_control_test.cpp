@@ -8,23 +8,23 @@
 #include <string>
 #include <vector>
 
-#include "default_directories.h"
-#include "dialog_drawing.h"
-#include "error_stack.h"
-#include "fonts.h"
-#include "interpreter.h"
-#include "map_window.h"
-#include "open_tables.h"
+#include "settings/default_directories.h"
+#include "dialogs/dialog_drawing.h"
+#include "foundation/error_stack.h"
+#include "render/fonts.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/map_window.h"
+#include "tables/open_tables.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/graphics/graphics.h"
-#include "progress_meter.h"
-#include "symbols.h"
+#include "dialogs/progress_meter.h"
+#include "render/symbols.h"
 #include "test_support.h"
-#include "theme_dialogs.h"
+#include "themes/theme_dialogs.h"
 #include "theme_pictures_support.h"
-#include "theme_record.h"
-#include "theme_templates.h"
-#include "window_registry.h"
+#include "themes/theme_record.h"
+#include "themes/theme_templates.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 

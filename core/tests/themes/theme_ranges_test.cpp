@@ -9,19 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "fixture_tables.h"
-#include "interpreter.h"
-#include "memory_handle.h"
-#include "name_binding.h"
-#include "open_tables.h"
-#include "row_fetch.h"
-#include "table_record.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
+#include "tables/open_tables.h"
+#include "tables/rows/row_fetch.h"
+#include "tables/table_record.h"
 #include "test_support.h"
-#include "theme_bins.h"
-#include "theme_labels.h"
-#include "theme_ranges.h"
-#include "locale_format.h"
+#include "themes/theme_bins.h"
+#include "themes/theme_labels.h"
+#include "themes/theme_ranges.h"
+#include "foundation/locale_format.h"
 
 namespace {
 

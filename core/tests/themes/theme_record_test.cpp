@@ -5,9 +5,9 @@
 
 #include <cstring>
 
-#include "grid_theme_part.h"
-#include "memory_handle.h"
-#include "theme_record.h"
+#include "themes/grid_theme_part.h"
+#include "foundation/memory_handle.h"
+#include "themes/theme_record.h"
 
 namespace {
 

@@ -8,22 +8,22 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "display_transform.h"
-#include "error_stack.h"
-#include "interpreter.h"
-#include "map_file.h"
-#include "name_binding.h"
-#include "object_drawing.h"
-#include "object_record.h"
-#include "open_tables.h"
+#include "coordsys/coordsys.h"
+#include "coordsys/display_transform.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "tables/map_file/map_file.h"
+#include "language/expressions/name_binding.h"
+#include "render/object_drawing.h"
+#include "objects/object_record.h"
+#include "tables/open_tables.h"
 #include "platform/graphics/graphics.h"
-#include "row_fetch.h"
-#include "style_clause.h"
+#include "tables/rows/row_fetch.h"
+#include "render/style_clause.h"
 #include "test_support.h"
-#include "theme_drawing.h"
-#include "theme_record.h"
-#include "value.h"
+#include "themes/theme_drawing.h"
+#include "themes/theme_record.h"
+#include "foundation/value.h"
 
 namespace {
 

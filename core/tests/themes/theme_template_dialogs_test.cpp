@@ -7,22 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "default_directories.h"
-#include "error_stack.h"
-#include "fonts.h"
-#include "interpreter.h"
-#include "map_window.h"
+#include "settings/default_directories.h"
+#include "foundation/error_stack.h"
+#include "render/fonts.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/map_window.h"
 #include "platform/framework/framework.h"
-#include "open_tables.h"
+#include "tables/open_tables.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/graphics/graphics.h"
-#include "symbols.h"
+#include "render/symbols.h"
 #include "test_support.h"
-#include "theme_dialogs.h"
-#include "theme_record.h"
-#include "theme_template_file.h"
-#include "theme_templates.h"
-#include "window_registry.h"
+#include "themes/theme_dialogs.h"
+#include "themes/theme_record.h"
+#include "themes/theme_template_file.h"
+#include "themes/theme_templates.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 

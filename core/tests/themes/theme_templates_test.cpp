@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "default_directories.h"
-#include "error_stack.h"
+#include "settings/default_directories.h"
+#include "foundation/error_stack.h"
 #include "platform/framework/framework.h"
 #include "test_support.h"
-#include "theme_record.h"
-#include "theme_template_file.h"
-#include "theme_templates.h"
-#include "value.h"
+#include "themes/theme_record.h"
+#include "themes/theme_template_file.h"
+#include "themes/theme_templates.h"
+#include "foundation/value.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "dialog_controls.h"
+#include "dialogs/dialog_controls.h"
 #include "platform/framework/fw_dialogs.h"
 #include "webservices/dialogs/button_panel_dialog.h"
 

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
-#include "error_stack.h"
+#include "app/app.h"
+#include "foundation/error_stack.h"
 #include "fixture_tables.h"
-#include "interpreter.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "queries.h"
+#include "language/interpreter/interpreter.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "queries/queries.h"
 #include "test_support.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 #include "platform/framework/fw_dialogs.h"
 #include "webservices/dialogs/button_panel_dialog.h"
 #include "webservices/dialogs/find_address.h"

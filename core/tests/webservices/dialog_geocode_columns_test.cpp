@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "error_stack.h"
-#include "interpreter.h"
-#include "open_tables.h"
-#include "queries.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "tables/open_tables.h"
+#include "queries/queries.h"
 #include "test_support.h"
 #include "webservices/dialogs/geocode_columns.h"
 #include "webservices/dialogs/geocode_job.h"

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
-#include "error_stack.h"
-#include "geocode_connection.h"
-#include "interpreter.h"
-#include "open_tables.h"
-#include "paths.h"
+#include "app/app.h"
+#include "foundation/error_stack.h"
+#include "webservices/geocode_connection.h"
+#include "language/interpreter/interpreter.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
 #include "test_support.h"
 #include "platform/framework/fw_dialogs.h"
 #include "webservices/dialogs/button_panel_dialog.h"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
-#include "error_stack.h"
-#include "paths.h"
+#include "app/app.h"
+#include "foundation/error_stack.h"
+#include "foundation/paths.h"
 #include "test_support.h"
 #include "platform/framework/fw_dialogs.h"
 #include "webservices/dialogs/geocode_server_dialogs.h"

@@ -7,15 +7,15 @@
 #include <cstring>
 #include <string>
 
-#include "app.h"
+#include "app/app.h"
 #include "byte_order.h"
-#include "error_stack.h"
-#include "paths.h"
-#include "preferences.h"
-#include "style_clause.h"
-#include "table_record.h"
+#include "foundation/error_stack.h"
+#include "foundation/paths.h"
+#include "settings/preferences.h"
+#include "render/style_clause.h"
+#include "tables/table_record.h"
 #include "test_support.h"
-#include "units.h"
+#include "foundation/units.h"
 #include "webservices/dialogs/geocode_job.h"
 
 namespace {

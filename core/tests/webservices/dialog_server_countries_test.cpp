@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
-#include "geocode_connection.h"
-#include "paths.h"
-#include "preferences.h"
+#include "app/app.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "webservices/geocode_connection.h"
+#include "foundation/paths.h"
+#include "settings/preferences.h"
 #include "test_support.h"
 #include "platform/framework/fw_dialogs.h"
 #include "webservices/dialogs/find_address.h"

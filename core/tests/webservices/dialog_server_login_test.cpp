@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "service_login.h"
-#include "web_service_library.h"
+#include "webservices/dialogs/service_login.h"
+#include "webservices/web_service_library.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/webservice/web_service_abi.h"
 

@@ -7,15 +7,15 @@
 #include <cstdio>
 #include <string>
 
-#include "error_stack.h"
-#include "geocode_connection.h"
-#include "interpreter.h"
-#include "res_string.h"
-#include "service_connections.h"
-#include "statement_source.h"
-#include "statement_files.h"
+#include "foundation/error_stack.h"
+#include "webservices/geocode_connection.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/res_string.h"
+#include "webservices/service_connections.h"
+#include "language/interpreter/statement_source.h"
+#include "language/statements/statement_files.h"
 #include "test_support.h"
-#include "web_service_library.h"
+#include "webservices/web_service_library.h"
 #include "web_service_support.h"
 #include "webservices/geocode_request.h"
 

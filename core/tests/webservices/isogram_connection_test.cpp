@@ -8,9 +8,9 @@
 #include <cmath>
 #include <string>
 
-#include "isogram_connection.h"
-#include "service_connections.h"
-#include "units.h"
+#include "webservices/isogram_connection.h"
+#include "webservices/service_connections.h"
+#include "foundation/units.h"
 #include "web_service_support.h"
 
 namespace {

@@ -19,8 +19,8 @@
 
 #include "byte_order.h"
 #include "platform/framework/fw_dialogs.h"
-#include "preferences.h"
-#include "web_service_library.h"
+#include "settings/preferences.h"
+#include "webservices/web_service_library.h"
 #include "web_service_support.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "interpreter.h"
-#include "isogram_command.h"
-#include "service_connections.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/isogram_command.h"
+#include "webservices/service_connections.h"
 #include "test_support.h"
 #include "webservices/dialogs/geocode_server_list.h"
 #include "platform/framework/fw_dialogs.h"

@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app.h"
+#include "app/app.h"
 #include "byte_order.h"
-#include "error_stack.h"
-#include "paths.h"
-#include "preferences.h"
-#include "res_string.h"
+#include "foundation/error_stack.h"
+#include "foundation/paths.h"
+#include "settings/preferences.h"
+#include "foundation/res_string.h"
 #include "test_support.h"
-#include "web_service_library.h"
+#include "webservices/web_service_library.h"
 
 namespace {
 namespace web_service_library_test {

@@ -4,17 +4,17 @@
 #include <fstream>
 #include <sstream>
 
-#include "app.h"
+#include "app/app.h"
 #include "byte_order.h"
-#include "error_stack.h"
-#include "interpreter.h"
-#include "locale_format.h"
-#include "paths.h"
-#include "preferences.h"
-#include "service_connections.h"
-#include "statement_files.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/locale_format.h"
+#include "foundation/paths.h"
+#include "settings/preferences.h"
+#include "webservices/service_connections.h"
+#include "language/statements/statement_files.h"
 #include "test_support.h"
-#include "web_service_library.h"
+#include "webservices/web_service_library.h"
 
 namespace cvtest {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "platform/framework/fw_dialogs.h"
-#include "interpreter.h"
-#include "table_structure.h"
+#include "language/interpreter/interpreter.h"
+#include "tables/structure/table_structure.h"
 #include "test_support.h"
 #include "web_service_support.h"
 #include "webservices/wfs/wfs_feature_ids.h"

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "app.h"
-#include "error_stack.h"
+#include "app/app.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 #include "platform/webservice/web_service_abi.h"
-#include "preferences.h"
+#include "settings/preferences.h"
 #include "test_support.h"
-#include "web_service_library.h"
+#include "webservices/web_service_library.h"
 #include "webservices/wfs/wfs_features.h"
 #include "webservices/wfs/wfs_messages.h"
 #include "webservices/wfs/wfs_request.h"

@@ -13,7 +13,7 @@
 
 #include "foundation/message_ids.h"
 #include "platform/framework/fw_dialogs.h"
-#include "progress_meter.h"
+#include "dialogs/progress_meter.h"
 #include "test_support.h"
 #include "web_service_support.h"
 

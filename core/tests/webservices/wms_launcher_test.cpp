@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "custom_symbols.h"
+#include "render/custom_symbols.h"
 #include "test_support.h"
 
 namespace {

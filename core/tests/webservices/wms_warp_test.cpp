@@ -12,20 +12,20 @@
 #include <fstream>
 #include <string>
 
-#include "custom_symbols.h"
-#include "error_stack.h"
-#include "info_window.h"
-#include "interpreter.h"
-#include "map_tools.h"
-#include "map_window.h"
-#include "open_tables.h"
-#include "preferences.h"
+#include "render/custom_symbols.h"
+#include "foundation/error_stack.h"
+#include "windows/tool_windows/info_window.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/map_tools.h"
+#include "windows/map/map_window.h"
+#include "tables/open_tables.h"
+#include "settings/preferences.h"
 #include "test_support.h"
-#include "web_service_library.h"
+#include "webservices/web_service_library.h"
 #include "webservices/wms/wms_library.h"
 #include "webservices/wms/wms_runtime.h"
-#include "window_registry.h"
-#include "wms_tables.h"
+#include "windows/registry/window_registry.h"
+#include "webservices/wms/wms_tables.h"
 
 namespace {
 namespace wms_warp_test {

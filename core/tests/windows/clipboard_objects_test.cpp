@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "byte_order.h"
-#include "clipboard_copy.h"
-#include "error_stack.h"
-#include "layout_window.h"
+#include "windows/clipboard_copy.h"
+#include "foundation/error_stack.h"
+#include "windows/layout/layout_window.h"
 #include "object_handle.h"
-#include "object_record.h"
+#include "objects/object_record.h"
 
 namespace {
 namespace clipboard_objects_test {

@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "edit_box.h"
-#include "lexaform_window.h"
-#include "mouse_wheel.h"
+#include "dialogs/edit_box.h"
+#include "windows/lexaform_window.h"
+#include "windows/events/mouse_wheel.h"
 #include "platform/framework/fw_dialogs.h"
-#include "tool_windows.h"
+#include "windows/tool_windows/tool_windows.h"
 #include "window_support.h"
 
 using namespace cv;

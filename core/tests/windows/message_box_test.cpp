@@ -1,12 +1,12 @@
 // Message boxes with the user interface suppressed: nothing is shown, every text reaches
 // the error stack, and button boxes take the first button.
-#include "message_box.h"
+#include "foundation/message_box.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 #include "test_support.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "interpreter.h"
-#include "res_string.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/res_string.h"
 #include "window_support.h"
 
 using namespace cv;

@@ -6,13 +6,13 @@
 
 #include <cstring>
 
-#include "lexaform_window.h"
+#include "windows/lexaform_window.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/fw_menus.h"
 #include "platform/framework/fw_window_services.h"
 #include "platform/graphics/graphics.h"
-#include "tool_windows.h"
-#include "window_scrolling.h"
+#include "windows/tool_windows/tool_windows.h"
+#include "windows/registry/window_scrolling.h"
 #include "window_support.h"
 
 using namespace cv;

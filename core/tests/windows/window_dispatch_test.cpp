@@ -2,9 +2,9 @@
 // checked with a recording handler.
 #include <gtest/gtest.h>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "test_support.h"
-#include "window_painting.h"
+#include "dialogs/window_painting.h"
 #include "window_support.h"
 
 using namespace cv;

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "table_record.h"
+#include "tables/table_record.h"
 #include "window_support.h"
 
 using namespace cv;

@@ -5,9 +5,9 @@
 #include <set>
 #include <string>
 
-#include "error_stack.h"
-#include "mbstring.h"
-#include "window_painting.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "dialogs/window_painting.h"
 #include "window_support.h"
 
 using namespace cv;

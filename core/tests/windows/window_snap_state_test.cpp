@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "app.h"
-#include "preferences.h"
-#include "window_snap_state.h"
+#include "app/app.h"
+#include "settings/preferences.h"
+#include "windows/registry/window_snap_state.h"
 #include "window_support.h"
 
 using namespace cv;

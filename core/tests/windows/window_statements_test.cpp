@@ -7,10 +7,10 @@
 #include <cmath>
 #include <string>
 
-#include "error_stack.h"
-#include "expression.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/interpreter/interpreter.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
 #include "statement_support.h"
 #include "test_support.h"
 #include "window_support.h"

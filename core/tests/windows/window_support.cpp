@@ -1,7 +1,7 @@
 // Helpers of the window tests.
 #include "window_support.h"
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "test_support.h"
 
 namespace wintest {

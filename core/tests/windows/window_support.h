@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace wintest {
 

@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
-#include "expression.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
 #include "foundation/message_ids.h"
 #include "language/programs/program_internal.h"
-#include "managed_methods.h"
-#include "name_binding.h"
+#include "language/programs/managed_methods.h"
+#include "language/expressions/name_binding.h"
 #include "platform/clr_host/clr_host.h"
-#include "programs.h"
-#include "value.h"
+#include "language/programs/programs.h"
+#include "foundation/value.h"
 
 namespace cv {
 

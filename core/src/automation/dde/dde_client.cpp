@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "automation/dde/dde_layer.h"
-#include "charset.h"
-#include "error_stack.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "language/programs/programs.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "programs.h"
 
 namespace cv {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "automation/dde/dde_layer.h"
-#include "mbstring.h"
+#include "foundation/mbstring.h"
 
 namespace cv {
 

@@ -14,17 +14,17 @@
 
 #include "automation/automation_layer.h"
 #include "automation/dde/dde_layer.h"
-#include "charset.h"
-#include "deferred_statements.h"
-#include "error_stack.h"
+#include "foundation/charset.h"
+#include "tables/deferred_statements.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 #include "language/programs/program_internal.h"
-#include "mbstring.h"
+#include "foundation/mbstring.h"
 #include "platform/framework/framework_app.h"
-#include "program_load_watch.h"
-#include "programs.h"
-#include "res_string.h"
-#include "value.h"
+#include "language/programs/program_load_watch.h"
+#include "language/programs/programs.h"
+#include "foundation/res_string.h"
+#include "foundation/value.h"
 
 namespace cv {
 

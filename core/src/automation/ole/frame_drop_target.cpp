@@ -20,14 +20,14 @@
 
 #include "automation/automation_layer.h"
 #include "automation/ole/ole_layer.h"
-#include "error_stack.h"
-#include "mbstring.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
 #include "platform/bus/session_bus.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_display.h"
 #include "platform/framework/fw_window_services.h"
-#include "window_registry.h"
-#include "workspace_writer.h"
+#include "windows/registry/window_registry.h"
+#include "windows/workspace_writer.h"
 
 namespace cv {
 

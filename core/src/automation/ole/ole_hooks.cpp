@@ -1,7 +1,7 @@
 // Everything the window-data layer installs: Copy of a map window as its data object, and
 // the clipboard shared with the other processes of the session bus, and the drag-window tool.
 #include "automation/ole/ole_layer.h"
-#include "workspace_writer.h"
+#include "windows/workspace_writer.h"
 
 namespace cv {
 

@@ -11,10 +11,10 @@
 
 #include "automation/automation_layer.h"
 #include "automation/ole/ole_layer.h"
-#include "charset.h"
-#include "file_replacement.h"
-#include "mbstring.h"
-#include "window_registry.h"
+#include "foundation/charset.h"
+#include "foundation/file_replacement.h"
+#include "foundation/mbstring.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

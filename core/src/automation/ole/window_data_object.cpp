@@ -6,16 +6,16 @@
 #include <cstring>
 #include <vector>
 
-#include "app.h"
+#include "app/app.h"
 #include "automation/ole/ole_layer.h"
-#include "map_window.h"
-#include "numbers.h"
+#include "windows/map/map_window.h"
+#include "foundation/numbers.h"
 #include "platform/compound_file/compound_file.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_window_services.h"
-#include "preferences.h"
-#include "window_registry.h"
-#include "workspace_writer.h"
+#include "settings/preferences.h"
+#include "windows/registry/window_registry.h"
+#include "windows/workspace_writer.h"
 
 namespace cv {
 

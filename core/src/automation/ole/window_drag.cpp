@@ -12,15 +12,15 @@
 #include <cstdio>
 
 #include "automation/ole/ole_layer.h"
-#include "interpreter.h"
-#include "layout_window.h"
-#include "map_tools.h"
-#include "map_window.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/layout/layout_window.h"
+#include "windows/map/map_tools.h"
+#include "windows/map/map_window.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_display.h"
 #include "platform/framework/fw_window_services.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 namespace {

@@ -8,8 +8,8 @@
 #include "automation/ole/ole_layer.h"
 #include "platform/framework/framework_app.h"
 #include "platform/image_files/image_files.h"
-#include "window_export.h"
-#include "window_registry.h"
+#include "output/window_export.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

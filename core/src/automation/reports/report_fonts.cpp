@@ -6,9 +6,9 @@
 #include <string>
 
 #include "automation/automation_layer.h"
-#include "charset.h"
-#include "res_string.h"
-#include "system_services.h"
+#include "foundation/charset.h"
+#include "foundation/res_string.h"
+#include "foundation/system_services.h"
 
 namespace cv {
 

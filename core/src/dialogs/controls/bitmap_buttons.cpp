@@ -1,24 +1,24 @@
 // The registry of bitmap buttons: records by (dialog, control id), their looks and faces,
 // popup-menu buttons with their item lists, and the style samples drawn for them.
-#include "bitmap_buttons.h"
+#include "dialogs/controls/bitmap_buttons.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "foundation/linked_list.h"
+#include "dialogs/controls/matrix_input_forwarding.h"
+#include "dialogs/controls/matrix_picker.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
 #include "foundation/message_ids.h"
-#include "linked_list.h"
-#include "matrix_input_forwarding.h"
-#include "matrix_picker.h"
-#include "mbstring.h"
-#include "memory_handle.h"
 #include "platform/framework/fw_input.h"
 #include "platform/framework/fw_window_services.h"
 #include "platform/resources/resources.h"
-#include "reference_grid.h"
-#include "res_string.h"
-#include "window_painting.h"
+#include "dialogs/reference_grid.h"
+#include "foundation/res_string.h"
+#include "dialogs/window_painting.h"
 
 namespace cv {
 

@@ -1,16 +1,16 @@
 // The check list: item texts with their boxes, the table of attached lists, hit tests,
 // dragging rows with the drop position and marker, and drawing a row.
-#include "check_list.h"
+#include "dialogs/controls/check_list.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "dialog_controls.h"
-#include "mbstring.h"
-#include "numbers.h"
-#include "res_string.h"
+#include "dialogs/dialog_controls.h"
+#include "foundation/mbstring.h"
+#include "foundation/numbers.h"
+#include "foundation/res_string.h"
 
 namespace cv {
 

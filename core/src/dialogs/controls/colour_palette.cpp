@@ -1,6 +1,6 @@
 // The colour palette, its shared picture and template, custom slots recycled by age,
 // the low-depth list of named basic colours, and the colour control.
-#include "colour_palette.h"
+#include "dialogs/controls/colour_palette.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "bitmap_buttons.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
+#include "dialogs/controls/bitmap_buttons.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "foundation/memory_handle.h"
+#include "foundation/message_box.h"
 #include "foundation/message_ids.h"
-#include "memory_handle.h"
-#include "message_box.h"
 #include "platform/framework/fw_display.h"
-#include "reference_grid.h"
-#include "res_string.h"
-#include "style_dialogs.h"
-#include "window_painting.h"
+#include "dialogs/reference_grid.h"
+#include "foundation/res_string.h"
+#include "dialogs/styles/style_dialogs.h"
+#include "dialogs/window_painting.h"
 
 namespace cv {
 

@@ -1,7 +1,7 @@
 // Matrix input forwarding (matrix_input_forwarding.h).
-#include "matrix_input_forwarding.h"
+#include "dialogs/controls/matrix_input_forwarding.h"
 
-#include "matrix_picker.h"
+#include "dialogs/controls/matrix_picker.h"
 #include "platform/framework/fw_key_state.h"
 
 namespace cv {

@@ -1,17 +1,17 @@
 // The matrix picker: its list of controls, validation, the popup window, keyboard and
 // mouse navigation, scrolling and notification of the owner dialog.
-#include "matrix_picker.h"
+#include "dialogs/controls/matrix_picker.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-#include "colour_palette.h"
-#include "linked_list.h"
-#include "memory_handle.h"
-#include "message_box.h"
+#include "dialogs/controls/colour_palette.h"
+#include "foundation/linked_list.h"
+#include "foundation/memory_handle.h"
+#include "foundation/message_box.h"
 #include "platform/framework/fw_input.h"
-#include "window_painting.h"
+#include "dialogs/window_painting.h"
 
 namespace cv {
 

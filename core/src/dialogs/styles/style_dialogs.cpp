@@ -1,24 +1,24 @@
 // The line, fill and region style dialogs: their shared pattern pictures, the pickers,
 // the dialog procedure with its point-width field, brush colour separation and enabling
 // rules.
-#include "style_dialogs.h"
+#include "dialogs/styles/style_dialogs.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
-#include "bitmap_buttons.h"
-#include "colour_palette.h"
-#include "dialog_controls.h"
-#include "dialog_runner.h"
+#include "dialogs/controls/bitmap_buttons.h"
+#include "dialogs/controls/colour_palette.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "dialogs/help.h"
+#include "foundation/locale_format.h"
+#include "foundation/numbers.h"
+#include "dialogs/reference_grid.h"
+#include "foundation/res_string.h"
+#include "dialogs/window_painting.h"
 #include "foundation/message_ids.h"
-#include "help.h"
-#include "locale_format.h"
-#include "numbers.h"
-#include "reference_grid.h"
-#include "res_string.h"
-#include "window_painting.h"
 
 namespace cv {
 

@@ -10,21 +10,21 @@
 #include <string>
 #include <vector>
 
-#include "bitmap_buttons.h"
-#include "colour_palette.h"
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "file_dialogs.h"
+#include "dialogs/controls/bitmap_buttons.h"
+#include "dialogs/controls/colour_palette.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "dialogs/file_dialogs.h"
+#include "dialogs/help.h"
+#include "foundation/locale_format.h"
+#include "foundation/message_box.h"
+#include "foundation/mbstring.h"
+#include "foundation/numbers.h"
+#include "dialogs/reference_grid.h"
+#include "foundation/res_string.h"
+#include "dialogs/styles/style_dialogs.h"
+#include "dialogs/window_painting.h"
 #include "foundation/message_ids.h"
-#include "help.h"
-#include "locale_format.h"
-#include "message_box.h"
-#include "mbstring.h"
-#include "numbers.h"
-#include "reference_grid.h"
-#include "res_string.h"
-#include "style_dialogs.h"
-#include "window_painting.h"
 
 namespace cv {
 

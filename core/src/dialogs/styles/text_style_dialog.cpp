@@ -3,24 +3,24 @@
 // change. Every command marks the attributes it touched in the changed mask and takes
 // them out of the unset mask, so a caller editing several texts applies only what the
 // user really changed.
-#include "text_style_dialog.h"
+#include "dialogs/styles/text_style_dialog.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "colour_palette.h"
-#include "dialog_controls.h"
-#include "dialog_runner.h"
+#include "dialogs/controls/colour_palette.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "dialogs/help.h"
+#include "foundation/mbstring.h"
+#include "foundation/numbers.h"
+#include "foundation/res_string.h"
+#include "dialogs/styles/style_dialogs.h"
+#include "foundation/value.h"
+#include "dialogs/window_painting.h"
 #include "foundation/message_ids.h"
-#include "help.h"
-#include "mbstring.h"
-#include "numbers.h"
-#include "res_string.h"
-#include "style_dialogs.h"
-#include "value.h"
-#include "window_painting.h"
 
 namespace cv {
 

@@ -8,8 +8,8 @@
 #include <cctype>
 #include <cmath>
 
-#include "mbstring.h"
-#include "object_record.h"
+#include "foundation/mbstring.h"
+#include "objects/object_record.h"
 
 namespace cv::dxf {
 

@@ -8,10 +8,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "object_record.h"
+#include "objects/object_record.h"
 #include "rect.h"
-#include "style_records.h"
-#include "text_box_rotation.h"
+#include "render/style_records.h"
+#include "objects/text_box_rotation.h"
 
 namespace cv::dxf {
 

@@ -9,7 +9,7 @@
 
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"
-#include "res_string.h"
+#include "foundation/res_string.h"
 
 namespace cv::dxf {
 

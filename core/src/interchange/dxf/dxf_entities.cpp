@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "charset.h"
-#include "mbstring.h"
-#include "token.h"
+#include "foundation/charset.h"
+#include "foundation/mbstring.h"
+#include "language/lexer/token.h"
 
 namespace cv::dxf {
 

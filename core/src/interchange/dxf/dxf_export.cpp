@@ -21,20 +21,20 @@
 #include <cstring>
 #include <string>
 
-#include "error_stack.h"
-#include "file_replacement.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_replacement.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/mbstring.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "mbstring.h"
 #include "object_handle.h"
-#include "object_record.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "progress_meter.h"
-#include "row_fetch.h"
-#include "table_structure.h"
-#include "value.h"
-#include "vfile.h"
+#include "objects/object_record.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "dialogs/progress_meter.h"
+#include "tables/rows/row_fetch.h"
+#include "tables/structure/table_structure.h"
+#include "foundation/value.h"
+#include "foundation/vfile.h"
 
 namespace cv::dxf {
 

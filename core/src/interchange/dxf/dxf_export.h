@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "dxf_import.h"
+#include "coordsys/coordsys.h"
+#include "interchange/dxf/dxf_import.h"
 #include "interchange/dxf/dxf_groups.h"
-#include "object_record.h"
-#include "table_record.h"
+#include "objects/object_record.h"
+#include "tables/table_record.h"
 
 namespace cv::dxf {
 

@@ -7,22 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "dxf_import.h"
-#include "error_stack.h"
-#include "file_dialogs.h"
+#include "coordsys/coordsys.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "interchange/dxf/dxf_import.h"
+#include "foundation/error_stack.h"
+#include "dialogs/file_dialogs.h"
 #include "foundation/message_ids.h"
 #include "interchange/dxf/dxf_dialogs.h"
-#include "interpreter.h"
-#include "mbstring.h"
-#include "object_store.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "res_string.h"
-#include "statement_text.h"
-#include "table_record.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/mbstring.h"
+#include "tables/rows/object_store.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "foundation/res_string.h"
+#include "language/interpreter/statement_text.h"
+#include "tables/table_record.h"
 
 namespace cv::dxf {
 

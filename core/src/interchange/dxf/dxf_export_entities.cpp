@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 
 namespace cv::dxf {
 

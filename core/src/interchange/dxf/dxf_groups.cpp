@@ -9,7 +9,7 @@
 #include <cstring>
 #include <limits>
 
-#include "mbstring.h"
+#include "foundation/mbstring.h"
 
 namespace cv::dxf {
 

@@ -12,18 +12,18 @@
 #include <cstring>
 #include <set>
 
-#include "error_stack.h"
-#include "file_kinds.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "interchange/interchange_import.h"
+#include "foundation/mbstring.h"
+#include "objects/object_record.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "foundation/res_string.h"
+#include "tables/structure/table_structure.h"
+#include "foundation/value.h"
+#include "foundation/vfile.h"
 #include "foundation/message_ids.h"
-#include "interchange_import.h"
-#include "mbstring.h"
-#include "object_record.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "res_string.h"
-#include "table_structure.h"
-#include "value.h"
-#include "vfile.h"
 
 namespace cv::dxf {
 

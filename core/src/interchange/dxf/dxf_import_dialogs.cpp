@@ -13,20 +13,20 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "dxf_import.h"
-#include "error_stack.h"
-#include "file_dialogs.h"
-#include "file_kinds.h"
+#include "coordsys/coordsys.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "interchange/dxf/dxf_import.h"
+#include "foundation/error_stack.h"
+#include "dialogs/file_dialogs.h"
+#include "foundation/file_kinds.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/mbstring.h"
+#include "foundation/paths.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "mbstring.h"
-#include "paths.h"
 #include "platform/framework/framework.h"
-#include "res_string.h"
-#include "statement_text.h"
+#include "foundation/res_string.h"
+#include "language/interpreter/statement_text.h"
 
 namespace cv::dxf {
 

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "mbstring.h"
-#include "value.h"
+#include "foundation/mbstring.h"
+#include "foundation/value.h"
 
 namespace cv::dxf {
 

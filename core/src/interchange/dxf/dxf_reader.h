@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "dxf_import.h"
+#include "coordsys/coordsys.h"
+#include "interchange/dxf/dxf_import.h"
 #include "interchange/dxf/dxf_entities.h"
 #include "interchange/dxf/dxf_groups.h"
 #include "interchange/new_table_rows.h"

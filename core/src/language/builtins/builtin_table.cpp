@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "builtin_table.h"
-#include "error_stack.h"
+#include "language/builtins/builtin_table.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/mbstring.h"
+#include "foundation/res_string.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "mbstring.h"
-#include "res_string.h"
 
 namespace cv {
 

@@ -2,9 +2,9 @@
 // numeric date forms, the date window and the clock time as text.
 #include <cstdio>
 
-#include "builtin_table.h"
-#include "date_time.h"
-#include "error_stack.h"
+#include "language/builtins/builtin_table.h"
+#include "foundation/date_time.h"
+#include "foundation/error_stack.h"
 
 namespace cv {
 

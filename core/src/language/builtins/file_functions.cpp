@@ -10,18 +10,18 @@
 #include <cstring>
 #include <string>
 
-#include "builtin_table.h"
-#include "error_stack.h"
-#include "file_dialogs.h"
-#include "file_kinds.h"
+#include "language/builtins/builtin_table.h"
+#include "foundation/error_stack.h"
+#include "dialogs/file_dialogs.h"
+#include "foundation/file_kinds.h"
+#include "language/interpreter/interpreter.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
 #include "language/programs/program_internal.h"
-#include "mbstring.h"
-#include "paths.h"
-#include "programs.h"
-#include "text_function_support.h"
-#include "value.h"
+#include "foundation/mbstring.h"
+#include "foundation/paths.h"
+#include "language/programs/programs.h"
+#include "language/builtins/text_function_support.h"
+#include "foundation/value.h"
 
 namespace cv {
 

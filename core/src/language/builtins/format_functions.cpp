@@ -8,13 +8,13 @@
 #include <cstring>
 #include <string>
 
-#include "builtin_table.h"
-#include "error_stack.h"
+#include "language/builtins/builtin_table.h"
+#include "foundation/error_stack.h"
+#include "foundation/locale_format.h"
+#include "foundation/mbstring.h"
+#include "language/builtins/text_function_support.h"
+#include "foundation/value.h"
 #include "foundation/message_ids.h"
-#include "locale_format.h"
-#include "mbstring.h"
-#include "text_function_support.h"
-#include "value.h"
 
 namespace cv {
 

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstdint>
 
-#include "builtin_table.h"
-#include "date_time.h"
-#include "error_stack.h"
+#include "language/builtins/builtin_table.h"
+#include "foundation/date_time.h"
+#include "foundation/error_stack.h"
+#include "foundation/numbers.h"
+#include "foundation/res_string.h"
 #include "foundation/message_ids.h"
-#include "numbers.h"
-#include "res_string.h"
 
 namespace cv {
 

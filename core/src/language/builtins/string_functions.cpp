@@ -10,18 +10,18 @@
 #include <cstring>
 #include <string>
 
-#include "builtin_table.h"
-#include "error_stack.h"
-#include "expression_text.h"
+#include "language/builtins/builtin_table.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression_text.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/mbstring.h"
+#include "foundation/numbers.h"
+#include "foundation/paths.h"
+#include "foundation/vfile.h"
+#include "language/builtins/text_function_support.h"
+#include "language/lexer/token.h"
+#include "foundation/value.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "mbstring.h"
-#include "numbers.h"
-#include "paths.h"
-#include "vfile.h"
-#include "text_function_support.h"
-#include "token.h"
-#include "value.h"
 
 namespace cv {
 

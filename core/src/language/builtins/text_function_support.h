@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "builtin_table.h"
-#include "value.h"
+#include "language/builtins/builtin_table.h"
+#include "foundation/value.h"
 
 namespace cv {
 

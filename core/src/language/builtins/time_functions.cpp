@@ -1,10 +1,10 @@
 // The language's time-of-day built-in functions: CurTime, NumberToTime, Hour, Minute and
 // Second. Times are TimeRec values; a number reads as hhmmssfff.
-#include "builtin_table.h"
-#include "date_time.h"
-#include "error_stack.h"
+#include "language/builtins/builtin_table.h"
+#include "foundation/date_time.h"
+#include "foundation/error_stack.h"
+#include "foundation/value.h"
 #include "foundation/message_ids.h"
-#include "value.h"
 
 namespace cv {
 

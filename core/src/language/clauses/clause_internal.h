@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "token.h"
-#include "value.h"
+#include "language/lexer/token.h"
+#include "foundation/value.h"
 
 namespace cv {
 

@@ -3,14 +3,14 @@
 #include <cmath>
 #include <cstring>
 
-#include "clause_parsers.h"
-#include "error_stack.h"
+#include "language/clauses/clause_parsers.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
 #include "language/clauses/clause_internal.h"
 #include "language/statements/statements_internal.h"
-#include "mbstring.h"
-#include "units.h"
+#include "foundation/mbstring.h"
+#include "foundation/units.h"
 
 namespace cv {
 

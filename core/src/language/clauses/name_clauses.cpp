@@ -4,17 +4,17 @@
 #include <cstring>
 #include <string>
 
-#include "clause_parsers.h"
-#include "error_stack.h"
-#include "file_kinds.h"
+#include "language/clauses/clause_parsers.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "language/interpreter/interpreter.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
 #include "language/clauses/clause_internal.h"
 #include "language/lexer/lexer_internal.h"
 #include "language/statements/statements_internal.h"
-#include "mbstring.h"
-#include "paths.h"
-#include "vfile.h"
+#include "foundation/mbstring.h"
+#include "foundation/paths.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 
@@ -260,5 +260,16 @@ int ParseKindFileClause(char **handle, int kind) {
 int ParseTableFileClause(char **handle) { return ParseKindFileClause(handle, kKindTable); }
 
 int ParseReportFileClause(char **handle) { return ParseKindFileClause(handle, 70); }
+
+int ParseTableName(char name[32]) {
+  const Token *t = CurrentToken();
+  if (t && t->tag == kTokenKeyword && StartsWithLetter(TokenBuffer()) &&
+      !IsStatementStartToken(t)) {
+    strcpyn(name, TokenBuffer(), 32);
+    NextToken();
+    return 1;
+  }
+  return ParseNameClause(name);
+}
 
 }  // namespace cv

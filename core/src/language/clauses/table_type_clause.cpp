@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "charset.h"
-#include "clause_parsers.h"
-#include "error_stack.h"
+#include "foundation/charset.h"
+#include "language/clauses/clause_parsers.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
 #include "language/clauses/clause_internal.h"
-#include "mbstring.h"
-#include "res_string.h"
+#include "foundation/mbstring.h"
+#include "foundation/res_string.h"
 
 namespace cv {
 

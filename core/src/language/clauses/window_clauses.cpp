@@ -3,13 +3,13 @@
 #include <cstdio>
 #include <cstring>
 
-#include "clause_parsers.h"
-#include "error_stack.h"
+#include "language/clauses/clause_parsers.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
 #include "language/clauses/clause_internal.h"
 #include "language/statements/statements_internal.h"
-#include "mbstring.h"
+#include "foundation/mbstring.h"
 
 namespace cv {
 

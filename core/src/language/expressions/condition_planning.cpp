@@ -1,12 +1,12 @@
 // Indexed condition planning: the operand categories and condition nodes of a
 // condition's code, the search for one condition an index can answer, and the
 // preparation of the plan, which blanks that condition out of the code.
-#include "condition_planning.h"
+#include "language/expressions/condition_planning.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "memory_handle.h"
+#include "foundation/memory_handle.h"
 
 namespace cv {
 

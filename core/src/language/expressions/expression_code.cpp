@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "byte_order.h"
-#include "error_stack.h"
-#include "expression.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/expressions/name_binding.h"
 #include "foundation/message_ids.h"
-#include "name_binding.h"
 
 namespace cv {
 

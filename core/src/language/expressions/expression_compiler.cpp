@@ -4,15 +4,15 @@
 #include <cstring>
 #include <string>
 
-#include "builtin_table.h"
-#include "error_stack.h"
-#include "expression.h"
+#include "language/builtins/builtin_table.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/interpreter/interpreter.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
 #include "language/lexer/lexer_internal.h"
-#include "mbstring.h"
-#include "name_binding.h"
-#include "token.h"
+#include "foundation/mbstring.h"
+#include "language/expressions/name_binding.h"
+#include "language/lexer/token.h"
 
 namespace cv {
 

@@ -4,16 +4,16 @@
 // them when it ends.
 #include <cstring>
 
-#include "builtin_table.h"
-#include "error_stack.h"
-#include "expression.h"
+#include "language/builtins/builtin_table.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
+#include "language/lexer/token.h"
+#include "foundation/mbstring.h"
+#include "language/expressions/name_binding.h"
+#include "foundation/value.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "keywords.h"
-#include "token.h"
-#include "mbstring.h"
-#include "name_binding.h"
-#include "value.h"
 #include "language/expressions/plain_value_ops.h"
 #include "language/expressions/statement_variable_store.h"
 

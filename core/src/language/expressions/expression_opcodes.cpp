@@ -1,7 +1,7 @@
 // The table of the operations of compiled expression code, made from the one list of them
 // (expression_opcodes.def), and the look-ups every reader of compiled code asks: the row of
 // a byte, the values a token takes, whether a byte is an operator.
-#include "expression.h"
+#include "language/expressions/expression.h"
 
 namespace cv {
 

@@ -4,19 +4,19 @@
 #include <cstring>
 #include <string>
 
-#include "builtin_table.h"
-#include "coordsys.h"
-#include "error_stack.h"
-#include "expression_text.h"
-#include "expression_text_internal.h"
+#include "language/builtins/builtin_table.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression_text.h"
+#include "language/expressions/expression_text_internal.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/locale_format.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
+#include "language/statements/statement_files.h"
+#include "foundation/value.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "locale_format.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "name_binding.h"
-#include "statement_files.h"
-#include "value.h"
 
 namespace cv {
 

@@ -8,19 +8,19 @@
 #include <cstring>
 #include <string>
 
-#include "builtin_table.h"
-#include "error_stack.h"
-#include "expression.h"
-#include "expression_text.h"
-#include "expression_text_internal.h"
+#include "language/builtins/builtin_table.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/expressions/expression_text.h"
+#include "language/expressions/expression_text_internal.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "foundation/res_string.h"
+#include "language/lexer/keywords.h"
+#include "language/lexer/token.h"
+#include "foundation/locale_format.h"
+#include "foundation/value.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "res_string.h"
-#include "keywords.h"
-#include "token.h"
-#include "locale_format.h"
-#include "value.h"
 
 namespace cv {
 

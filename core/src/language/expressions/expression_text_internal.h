@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "builtin_table.h"
-#include "expression_text.h"
+#include "language/builtins/builtin_table.h"
+#include "language/expressions/expression_text.h"
 
 namespace cv {
 

@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "byte_order.h"
-#include "error_stack.h"
-#include "expression.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "foundation/mbstring.h"
+#include "language/expressions/name_binding.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "name_binding.h"
 
 namespace cv {
 

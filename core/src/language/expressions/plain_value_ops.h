@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "expression.h"
-#include "value.h"
+#include "language/expressions/expression.h"
+#include "foundation/value.h"
 
 namespace cv::plain {
 

@@ -3,7 +3,7 @@
 // Only statement_variables.cpp changes the store.
 #pragma once
 
-#include "value.h"
+#include "foundation/value.h"
 
 namespace cv {
 

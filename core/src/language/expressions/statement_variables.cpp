@@ -5,16 +5,16 @@
 #include <unordered_map>
 #include <vector>
 
-#include "charset.h"
-#include "error_stack.h"
-#include "expression.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/mbstring.h"
+#include "language/expressions/name_binding.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "mbstring.h"
-#include "name_binding.h"
 #include "language/expressions/statement_variable_store.h"
 #include "language/interpreter/interpreter_internal.h"
-#include "token.h"
+#include "language/lexer/token.h"
 
 namespace cv {
 

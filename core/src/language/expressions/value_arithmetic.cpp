@@ -5,13 +5,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "builtin_table.h"
-#include "date_time.h"
-#include "error_stack.h"
-#include "expression.h"
+#include "language/builtins/builtin_table.h"
+#include "foundation/date_time.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "foundation/numbers.h"
+#include "foundation/res_string.h"
 #include "foundation/message_ids.h"
-#include "numbers.h"
-#include "res_string.h"
 
 namespace cv {
 

@@ -7,19 +7,19 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "charset.h"
-#include "error_stack.h"
-#include "file_kinds.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "language/interpreter/interpreter.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
 #include "language/lexer/lexer_internal.h"
 #include "language/statements/statements_internal.h"
-#include "mbstring.h"
-#include "message_box.h"
-#include "paths.h"
-#include "res_string.h"
-#include "statement_files.h"
-#include "vfile.h"
+#include "foundation/mbstring.h"
+#include "foundation/message_box.h"
+#include "foundation/paths.h"
+#include "foundation/res_string.h"
+#include "language/statements/statement_files.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

@@ -12,13 +12,13 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 #include "language/interpreter/interpreter_internal.h"
 #include "language/lexer/lexer_internal.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "vfile.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 #include "language/interpreter/interpreter_internal.h"
 #include "language/lexer/lexer_internal.h"
 #include "language/statements/statements_internal.h"
-#include "locale_format.h"
-#include "statement_gate.h"
-#include "statement_source.h"
-#include "mbstring.h"
-#include "vfile.h"
+#include "foundation/locale_format.h"
+#include "language/interpreter/statement_gate.h"
+#include "language/interpreter/statement_source.h"
+#include "foundation/mbstring.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

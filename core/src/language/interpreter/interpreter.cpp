@@ -4,13 +4,13 @@
 #include <cstring>
 #include <string>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 #include "language/interpreter/interpreter_internal.h"
 #include "language/lexer/lexer_internal.h"
-#include "memory_handle.h"
+#include "foundation/memory_handle.h"
 #include "platform/framework/framework.h"
-#include "statement_source.h"
+#include "language/interpreter/statement_source.h"
 
 namespace cv {
 

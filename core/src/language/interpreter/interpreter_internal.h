@@ -1,7 +1,7 @@
 // What the interpreter's files share among themselves.
 #pragma once
 
-#include "interpreter.h"
+#include "language/interpreter/interpreter.h"
 
 namespace cv {
 

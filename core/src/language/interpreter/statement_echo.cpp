@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "interpreter.h"
-#include "mbstring.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/mbstring.h"
 
 namespace cv {
 

@@ -1,5 +1,5 @@
 // The input the statements being run come from (see statement_source.h).
-#include "statement_source.h"
+#include "language/interpreter/statement_source.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 // The statement-text builder: statement buffers and the append operations that keep
 // every item in the form the lexer reads back.
-#include "statement_text.h"
+#include "language/interpreter/statement_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -12,10 +12,10 @@
 #include <cstring>
 #include <string>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "language/lexer/token.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "token.h"
 
 namespace cv {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "language/lexer/lexer_internal.h"
-#include "mbstring.h"
-#include "paths.h"
+#include "foundation/mbstring.h"
+#include "foundation/paths.h"
 
 namespace cv {
 

@@ -2,7 +2,7 @@
 // start a statement, sorted by the bytes of the lower-case text (the binary search
 // depends on that order), followed by the punctuation rows, which the scanner
 // recognises directly; their texts serve messages and text building.
-#include "token.h"
+#include "language/lexer/token.h"
 
 namespace cv {
 

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 #include "language/lexer/lexer_internal.h"
-#include "mbstring.h"
-#include "res_string.h"
+#include "foundation/mbstring.h"
+#include "foundation/res_string.h"
 
 namespace cv {
 

@@ -8,12 +8,12 @@
 #include <cstring>
 #include <string>
 
-#include "charset.h"
-#include "error_stack.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 #include "language/lexer/lexer_internal.h"
-#include "mbstring.h"
-#include "res_string.h"
+#include "foundation/mbstring.h"
+#include "foundation/res_string.h"
 
 namespace cv {
 

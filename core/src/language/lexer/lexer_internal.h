@@ -3,9 +3,9 @@
 // them with one copy.
 #pragma once
 
-#include "error_stack.h"
-#include "interpreter.h"
-#include "token.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/token.h"
 
 namespace cv {
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "language/lexer/lexer_internal.h"
 
 namespace cv {

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
-#include "file_kinds.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
 #include "foundation/message_ids.h"
 #include "language/lexer/lexer_internal.h"
-#include "mbstring.h"
-#include "paths.h"
+#include "foundation/mbstring.h"
+#include "foundation/paths.h"
 #include "platform/module_files/module_files.h"
-#include "statement_files.h"
-#include "vfile.h"
+#include "language/statements/statement_files.h"
+#include "foundation/vfile.h"
 
 
 namespace cv {

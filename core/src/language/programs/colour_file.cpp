@@ -13,17 +13,17 @@
 #include <vector>
 
 #include "byte_order.h"
-#include "charset.h"
-#include "colour_palette.h"
-#include "error_stack.h"
-#include "file_kinds.h"
-#include "file_replacement.h"
+#include "foundation/charset.h"
+#include "dialogs/controls/colour_palette.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "foundation/file_replacement.h"
+#include "foundation/mbstring.h"
+#include "foundation/paths.h"
+#include "language/programs/programs.h"
+#include "foundation/res_string.h"
+#include "foundation/vfile.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "paths.h"
-#include "programs.h"
-#include "res_string.h"
-#include "vfile.h"
 
 namespace cv {
 

@@ -15,15 +15,15 @@
 #include <vector>
 
 #include "byte_order.h"
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "language/interpreter/interpreter.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "interpreter.h"
 #include "language/programs/program_internal.h"
-#include "managed_methods.h"
-#include "name_binding.h"
+#include "language/programs/managed_methods.h"
+#include "language/expressions/name_binding.h"
 #include "platform/outside_calls/ffi_library.h"
-#include "system_services.h"
+#include "foundation/system_services.h"
 
 namespace cv {
 

@@ -15,16 +15,16 @@
 #include <set>
 #include <vector>
 
-#include "builtin_table.h"
+#include "language/builtins/builtin_table.h"
 #include "byte_order.h"
-#include "error_stack.h"
-#include "expression.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/lexer/keywords.h"
 #include "foundation/message_ids.h"
-#include "keywords.h"
 #include "language/programs/program_internal.h"
-#include "programs.h"
-#include "token.h"
-#include "value.h"
+#include "language/programs/programs.h"
+#include "language/lexer/token.h"
+#include "foundation/value.h"
 
 namespace cv {
 

@@ -4,7 +4,7 @@
 // again from its first byte by shape alone: argument lists, variable items, expressions
 // with their nested items and embedded statements. Nothing is evaluated and nothing is
 // posted; a code that cannot be followed (damaged, or nested absurdly deep) gives 0.
-#include "expression.h"
+#include "language/expressions/expression.h"
 #include "language/programs/program_internal.h"
 
 namespace cv {

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "byte_order.h"
-#include "error_stack.h"
-#include "interpreter.h"
-#include "mbstring.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/mbstring.h"
 #include "language/programs/program_internal.h"
-#include "name_binding.h"
-#include "statement_files.h"
+#include "language/expressions/name_binding.h"
+#include "language/statements/statement_files.h"
 #include "language/statements/statements_internal.h"
 
 namespace cv {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "date_time.h"
-#include "programs.h"
-#include "value.h"
+#include "foundation/date_time.h"
+#include "language/programs/programs.h"
+#include "foundation/value.h"
 
 namespace cv {
 

@@ -15,17 +15,17 @@
 #include <vector>
 
 #include "byte_order.h"
-#include "coordsys.h"
-#include "charset.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 #include "language/programs/program_internal.h"
-#include "program_load_watch.h"
-#include "mbstring.h"
-#include "name_binding.h"
-#include "expression.h"
-#include "memory_handle.h"
-#include "res_string.h"
+#include "language/programs/program_load_watch.h"
+#include "foundation/mbstring.h"
+#include "language/expressions/name_binding.h"
+#include "language/expressions/expression.h"
+#include "foundation/memory_handle.h"
+#include "foundation/res_string.h"
 
 namespace cv {
 

@@ -10,17 +10,17 @@
 #include <string>
 
 #include "byte_order.h"
-#include "clause_parsers.h"
-#include "coordsys.h"
-#include "error_stack.h"
-#include "expression.h"
+#include "language/clauses/clause_parsers.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/interpreter/interpreter.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
 #include "language/programs/program_internal.h"
-#include "memory_handle.h"
-#include "name_binding.h"
-#include "statement_files.h"
-#include "token.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
+#include "language/statements/statement_files.h"
+#include "language/lexer/token.h"
 
 namespace cv {
 

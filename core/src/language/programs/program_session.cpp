@@ -9,23 +9,23 @@
 #include <string>
 #include <vector>
 
-#include "builtin_table.h"
-#include "charset.h"
-#include "error_stack.h"
+#include "language/builtins/builtin_table.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "language/expressions/expression.h"
+#include "language/interpreter/interpreter.h"
+#include "language/expressions/name_binding.h"
+#include "foundation/paths.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "expression.h"
-#include "interpreter.h"
-#include "name_binding.h"
-#include "paths.h"
 #include "language/programs/program_internal.h"
 #include "language/statements/statements_internal.h"
 #include "platform/framework/framework.h"
-#include "progress_meter.h"
-#include "res_string.h"
-#include "statement_files.h"
-#include "token.h"
-#include "vfile.h"
+#include "dialogs/progress_meter.h"
+#include "foundation/res_string.h"
+#include "language/statements/statement_files.h"
+#include "language/lexer/token.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

@@ -5,23 +5,23 @@
 #include <cstring>
 #include <string>
 
-#include "builtin_table.h"
+#include "language/builtins/builtin_table.h"
 #include "byte_order.h"
-#include "charset.h"
-#include "error_stack.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "language/expressions/expression.h"
+#include "language/interpreter/interpreter.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "expression.h"
-#include "interpreter.h"
 #include "language/programs/program_internal.h"
-#include "memory_handle.h"
-#include "name_binding.h"
-#include "numbers.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
+#include "foundation/numbers.h"
 #include "platform/framework/fw_interrupt.h"
-#include "progress_meter.h"
-#include "statement_files.h"
-#include "token.h"
-#include "vfile.h"
+#include "dialogs/progress_meter.h"
+#include "language/statements/statement_files.h"
+#include "language/lexer/token.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

@@ -1,13 +1,13 @@
 // The one place where the statements and clause parsers reach the expression compiler,
 // the evaluator and the statement-level variable store: clause code calls these small
 // wrappers so the names it needs stay few and the compiler can be swapped for tests.
-#include "error_stack.h"
-#include "expression.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/interpreter/interpreter.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
 #include "language/statements/statements_internal.h"
 #include "language/statements/variable_access.h"
-#include "name_binding.h"
+#include "language/expressions/name_binding.h"
 
 namespace cv {
 

@@ -10,21 +10,21 @@
 #include <string>
 #include <vector>
 
-#include "builtin_table.h"
-#include "charset.h"
-#include "clause_parsers.h"
-#include "error_stack.h"
+#include "language/builtins/builtin_table.h"
+#include "foundation/charset.h"
+#include "language/clauses/clause_parsers.h"
+#include "foundation/error_stack.h"
+#include "foundation/held_files.h"
+#include "language/interpreter/interpreter.h"
 #include "foundation/message_ids.h"
-#include "held_files.h"
-#include "interpreter.h"
 #include "language/interpreter/interpreter_internal.h"
 #include "language/programs/program_internal.h"
 #include "language/statements/statements_internal.h"
-#include "mbstring.h"
-#include "name_binding.h"
-#include "statement_files.h"
-#include "token.h"
-#include "vfile.h"
+#include "foundation/mbstring.h"
+#include "language/expressions/name_binding.h"
+#include "language/statements/statement_files.h"
+#include "language/lexer/token.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

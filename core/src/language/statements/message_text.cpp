@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "language/statements/statements_internal.h"
-#include "mbstring.h"
-#include "message_box.h"
-#include "res_string.h"
+#include "foundation/mbstring.h"
+#include "foundation/message_box.h"
+#include "foundation/res_string.h"
 
 namespace cv {
 

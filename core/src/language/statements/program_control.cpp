@@ -11,23 +11,23 @@
 #include <string>
 #include <vector>
 
-#include "builtin_table.h"
-#include "charset.h"
-#include "clause_parsers.h"
-#include "error_stack.h"
+#include "language/builtins/builtin_table.h"
+#include "foundation/charset.h"
+#include "language/clauses/clause_parsers.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
 #include "language/interpreter/interpreter_internal.h"
 #include "language/clauses/clause_internal.h"
 #include "language/statements/statements_internal.h"
-#include "mbstring.h"
-#include "message_box.h"
-#include "numbers.h"
+#include "foundation/mbstring.h"
+#include "foundation/message_box.h"
+#include "foundation/numbers.h"
 #include "platform/framework/framework.h"
-#include "res_string.h"
-#include "statement_files.h"
-#include "statement_source.h"
-#include "token.h"
+#include "foundation/res_string.h"
+#include "language/statements/statement_files.h"
+#include "language/interpreter/statement_source.h"
+#include "language/lexer/token.h"
 
 extern char **environ;
 

@@ -9,21 +9,21 @@
 #include <string>
 #include <vector>
 
-#include "clause_parsers.h"
-#include "error_stack.h"
+#include "language/clauses/clause_parsers.h"
+#include "foundation/error_stack.h"
+#include "foundation/held_files.h"
+#include "foundation/file_replacement.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
+#include "foundation/mbstring.h"
 #include "foundation/message_ids.h"
-#include "held_files.h"
-#include "file_replacement.h"
-#include "interpreter.h"
-#include "keywords.h"
-#include "mbstring.h"
 #include "language/interpreter/interpreter_internal.h"
-#include "memory_handle.h"
-#include "paths.h"
-#include "programs.h"
-#include "statement_files.h"
-#include "token.h"
-#include "vfile.h"
+#include "foundation/memory_handle.h"
+#include "foundation/paths.h"
+#include "language/programs/programs.h"
+#include "language/statements/statement_files.h"
+#include "language/lexer/token.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

@@ -5,17 +5,17 @@
 #include <cstring>
 #include <string>
 
-#include "clause_parsers.h"
-#include "date_time.h"
-#include "error_stack.h"
+#include "language/clauses/clause_parsers.h"
+#include "foundation/date_time.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
 #include "language/clauses/clause_internal.h"
 #include "language/statements/statements_internal.h"
-#include "mbstring.h"
-#include "res_string.h"
-#include "statement_files.h"
-#include "token.h"
+#include "foundation/mbstring.h"
+#include "foundation/res_string.h"
+#include "language/statements/statement_files.h"
+#include "language/lexer/token.h"
 
 namespace cv {
 

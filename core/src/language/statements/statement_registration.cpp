@@ -1,8 +1,8 @@
 // Registers the language's own statements with the interpreter (called from the
 // language layer's hook installer).
-#include "clause_parsers.h"
-#include "interpreter.h"
-#include "statement_files.h"
+#include "language/clauses/clause_parsers.h"
+#include "language/interpreter/interpreter.h"
+#include "language/statements/statement_files.h"
 
 namespace cv {
 

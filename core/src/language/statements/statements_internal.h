@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "value.h"
+#include "foundation/value.h"
 
 namespace cv {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "value.h"
+#include "foundation/value.h"
 
 namespace cv {
 

@@ -5,16 +5,16 @@
 #include <unordered_map>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
 #include "language/interpreter/interpreter_internal.h"
 #include "language/statements/statements_internal.h"
 #include "language/statements/variable_access.h"
-#include "mbstring.h"
-#include "name_binding.h"
-#include "statement_files.h"
-#include "token.h"
+#include "foundation/mbstring.h"
+#include "language/expressions/name_binding.h"
+#include "language/statements/statement_files.h"
+#include "language/lexer/token.h"
 
 namespace cv {
 

@@ -7,15 +7,15 @@
 #include <cstring>
 #include <vector>
 
-#include "charset.h"
-#include "coordsys.h"
-#include "error_stack.h"
-#include "fonts.h"
+#include "foundation/charset.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "render/fonts.h"
 #include "foundation/message_ids.h"
 #include "platform/graphics/text.h"
-#include "style_clause.h"
-#include "text_box_rotation.h"
-#include "units.h"
+#include "render/style_clause.h"
+#include "objects/text_box_rotation.h"
+#include "foundation/units.h"
 
 namespace cv {
 

@@ -17,7 +17,7 @@
 
 #include <string>
 
-#include "object_record.h"
+#include "objects/object_record.h"
 #include "servers/oracle/oracle_annotation.h"
 #include "servers/oracle/sdo_geometry_text.h"
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "mbstring.h"
-#include "server_layer.h"
+#include "foundation/mbstring.h"
+#include "servers/server_layer.h"
 #include "servers/oracle/server_query.h"
 
 namespace cv {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "rect.h"
-#include "style_records.h"
+#include "render/style_records.h"
 
 namespace cv {
 

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "coordsys.h"
-#include "res_string.h"
-#include "server_layer.h"
+#include "coordsys/coordsys.h"
+#include "foundation/res_string.h"
+#include "servers/server_layer.h"
 
 namespace cv {
 

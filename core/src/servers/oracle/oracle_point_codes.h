@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "object_record.h"
+#include "objects/object_record.h"
 #include "rect.h"
 
 namespace cv {

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "server_layer.h"
+#include "servers/server_layer.h"
 #include "servers/oracle/server_query.h"
 
 namespace cv {

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <vector>
 
-#include "coordsys.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "servers/server_layer.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "server_layer.h"
 #include "servers/oracle/server_query.h"
 
 namespace cv {

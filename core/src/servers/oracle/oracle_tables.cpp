@@ -3,15 +3,15 @@
 #include <cstdio>
 #include <vector>
 
-#include "coordsys.h"
-#include "dialog_controls.h"
-#include "error_stack.h"
-#include "res_string.h"
-#include "server_layer.h"
+#include "coordsys/coordsys.h"
+#include "dialogs/dialog_controls.h"
+#include "foundation/error_stack.h"
+#include "foundation/res_string.h"
+#include "servers/server_layer.h"
 #include "servers/oracle/oracle_spatial.h"
 #include "servers/oracle/server_query.h"
-#include "units.h"
-#include "value.h"
+#include "foundation/units.h"
+#include "foundation/value.h"
 
 namespace cv {
 

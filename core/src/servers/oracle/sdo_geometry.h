@@ -14,8 +14,8 @@
 
 #include <cstdint>
 
-#include "object_record.h"
-#include "server_driver_abi.h"
+#include "objects/object_record.h"
+#include "drivers/server_driver_abi.h"
 #include "servers/oracle/sdo_geometry_text.h"
 
 namespace cv {

@@ -5,14 +5,14 @@
 #include <limits>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "servers/server_layer.h"
 #include "foundation/message_ids.h"
-#include "server_layer.h"
 #include "servers/live_remote_source.h"
 #include "servers/live_table_sql.h"
 #include "servers/oracle/oracle_relational_layers.h"
 #include "servers/oracle/sdo_relational_objects.h"
-#include "value.h"
+#include "foundation/value.h"
 
 namespace cv {
 

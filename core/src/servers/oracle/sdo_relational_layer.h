@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "object_record.h"
+#include "objects/object_record.h"
 #include "rect.h"
 
 namespace cv {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 #include "servers/oracle/sdo_geometry.h"
 

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "object_record.h"
+#include "objects/object_record.h"
 #include "servers/oracle/sdo_geometry_text.h"
 
 namespace cv {

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "objects/object_operations.h"
+#include "servers/server_layer.h"
 #include "foundation/message_ids.h"
-#include "object_operations.h"
-#include "server_layer.h"
 #include "servers/oracle/oracle_relational_layers.h"
 #include "servers/oracle/sdo_relational_objects.h"
 #include "servers/oracle/server_query.h"

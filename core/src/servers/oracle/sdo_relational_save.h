@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "object_record.h"
+#include "coordsys/coordsys.h"
+#include "objects/object_record.h"
 #include "servers/oracle/sdo_relational_layer.h"
 #include "servers/server_parameters.h"
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "error_stack.h"
-#include "server_layer.h"
+#include "foundation/error_stack.h"
+#include "servers/server_layer.h"
 
 namespace cv {
 

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <strings.h>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "servers/server_layer.h"
 #include "foundation/message_ids.h"
-#include "server_layer.h"
 #include "servers/live_table_sql.h"
 #include "servers/spatial/spatial_query_rewrite.h"
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "server_layer.h"
+#include "servers/server_layer.h"
 #include "servers/spatial/live_objects.h"
 #include "servers/spatial/map_catalog.h"
 

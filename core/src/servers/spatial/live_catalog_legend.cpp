@@ -1,9 +1,9 @@
 // Cartographic legends of live server tables: a frame that takes its styles from the map
 // catalog lists the catalog's default styles of the table, which every object of the table
 // is drawn with, without reading the table's rows.
-#include "cart_legend.h"
+#include "themes/cart_legend.h"
 #include "servers/spatial/live_objects.h"
-#include "table_record.h"
+#include "tables/table_record.h"
 
 namespace cv {
 

@@ -15,15 +15,15 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "tables/map_file/map_file.h"
+#include "objects/object_record.h"
+#include "tables/rows/object_session.h"
+#include "tables/rows/object_store.h"
+#include "tables/open_tables.h"
+#include "servers/server_layer.h"
 #include "foundation/message_ids.h"
-#include "map_file.h"
-#include "object_record.h"
-#include "object_session.h"
-#include "object_store.h"
-#include "open_tables.h"
-#include "server_layer.h"
 #include "servers/live_remote_source.h"
 #include "servers/live_table_sql.h"
 #include "servers/oracle/annotation_text_object.h"
@@ -40,9 +40,9 @@
 #include "servers/spatial/spatial_conditions.h"
 #include "servers/spatial/spatial_query_rewrite.h"
 #include "servers/spatial/server_table_texts.h"
-#include "edit_store.h"
-#include "style_clause.h"
-#include "value.h"
+#include "tables/edits/edit_store.h"
+#include "render/style_clause.h"
+#include "foundation/value.h"
 
 namespace cv {
 

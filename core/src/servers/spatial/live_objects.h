@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "object_record.h"
+#include "objects/object_record.h"
 
-#include "coordsys.h"
+#include "coordsys/coordsys.h"
 #include "rect.h"
 #include "servers/oracle/oracle_annotation.h"
 #include "servers/oracle/sdo_relational_layer.h"
 #include "servers/spatial/spatial_conditions.h"
-#include "style_records.h"
+#include "render/style_records.h"
 
 namespace cv {
 

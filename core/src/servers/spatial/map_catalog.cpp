@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "servers/server_layer.h"
+#include "foundation/value.h"
 #include "foundation/message_ids.h"
-#include "server_layer.h"
-#include "value.h"
 
 namespace cv {
 

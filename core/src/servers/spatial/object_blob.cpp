@@ -9,8 +9,8 @@
 #include <string>
 
 #include "byte_order.h"
-#include "coordsys.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 
 namespace cv {

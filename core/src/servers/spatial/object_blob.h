@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "object_record.h"
+#include "objects/object_record.h"
 
 namespace cv {
 

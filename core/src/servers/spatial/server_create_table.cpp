@@ -5,20 +5,20 @@
 #include <string>
 #include <vector>
 
-#include "clause_parsers.h"
-#include "coordsys.h"
-#include "error_stack.h"
+#include "language/clauses/clause_parsers.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
+#include "foundation/memory_handle.h"
+#include "servers/server_layer.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "keywords.h"
-#include "memory_handle.h"
-#include "server_layer.h"
 #include "servers/oracle/oracle_spatial.h"
 #include "servers/oracle/oracle_tables.h"
 #include "servers/spatial/server_table_texts.h"
 #include "servers/spatial/sf_dialect.h"
-#include "token.h"
-#include "value.h"
+#include "language/lexer/token.h"
+#include "foundation/value.h"
 
 namespace cv {
 

@@ -12,8 +12,8 @@
 #include <cstring>
 
 #include "byte_order.h"
-#include "coordsys.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 #include "servers/spatial/object_blob.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "object_record.h"
+#include "objects/object_record.h"
 
 namespace cv {
 

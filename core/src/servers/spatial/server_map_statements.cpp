@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "clause_parsers.h"
-#include "coordsys.h"
-#include "error_stack.h"
+#include "language/clauses/clause_parsers.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
+#include "foundation/memory_handle.h"
+#include "objects/object_record.h"
+#include "servers/server_layer.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "keywords.h"
-#include "memory_handle.h"
-#include "object_record.h"
-#include "server_layer.h"
 #include "servers/spatial/map_catalog.h"
-#include "style_clause.h"
-#include "token.h"
+#include "render/style_clause.h"
+#include "language/lexer/token.h"
 
 namespace cv {
 

@@ -4,12 +4,12 @@
 
 #include <cstdio>
 
-#include "coordsys.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 #include "servers/spatial/server_geometry.h"
 #include "servers/spatial/spatial_key_codes.h"
-#include "value.h"
+#include "foundation/value.h"
 
 namespace cv {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "value.h"
+#include "foundation/value.h"
 
 namespace cv {
 

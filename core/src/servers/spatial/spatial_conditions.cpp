@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "coordsys.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 #include "servers/spatial/server_geometry.h"
 #include "servers/spatial/spatial_key_codes.h"

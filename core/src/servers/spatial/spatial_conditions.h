@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "object_record.h"
+#include "objects/object_record.h"
 #include "rect.h"
 #include "servers/spatial/sf_dialect.h"
 

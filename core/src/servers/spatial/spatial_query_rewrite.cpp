@@ -5,7 +5,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 
 namespace cv {

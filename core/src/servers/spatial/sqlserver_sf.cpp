@@ -1,8 +1,8 @@
 #include "servers/spatial/sqlserver_sf.h"
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "servers/server_layer.h"
 #include "foundation/message_ids.h"
-#include "server_layer.h"
 #include "servers/oracle/server_query.h"
 
 namespace cv {

@@ -2,14 +2,14 @@
 // (parent, child or base), and whether that choice settles the remaining rows too.
 #include "servers/versioning/conflict_row_dialog.h"
 
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"
-#include "res_string.h"
+#include "foundation/res_string.h"
 #include "servers/versioning/versioning_messages.h"
 
 namespace cv {

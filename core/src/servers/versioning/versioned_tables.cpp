@@ -5,13 +5,13 @@
 #include <set>
 #include <tuple>
 
-#include "error_stack.h"
-#include "mbstring.h"
-#include "open_tables.h"
-#include "res_string.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "tables/open_tables.h"
+#include "foundation/res_string.h"
 #include "servers/versioning/workspace_operations.h"
-#include "table_metadata.h"
-#include "table_record.h"
+#include "tables/metadata/table_metadata.h"
+#include "tables/table_record.h"
 
 namespace cv {
 

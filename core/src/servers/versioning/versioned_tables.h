@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "server_layer.h"
+#include "servers/server_layer.h"
 
 namespace cv {
 

@@ -8,23 +8,23 @@
 #include <string>
 #include <vector>
 
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/message_box.h"
+#include "tables/open_tables.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "message_box.h"
-#include "open_tables.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"
-#include "res_string.h"
+#include "foundation/res_string.h"
 #include "servers/versioning/versioned_tables.h"
 #include "servers/versioning/versioning_messages.h"
 #include "servers/versioning/workspace_operations.h"
-#include "statement_files.h"
-#include "table_lists.h"
-#include "table_record.h"
-#include "table_versions.h"
+#include "language/statements/statement_files.h"
+#include "dialogs/table_lists.h"
+#include "tables/table_record.h"
+#include "tables/table_versions.h"
 
 namespace cv {
 

@@ -9,18 +9,18 @@
 //   Server Workspace Refresh Table name [Where text] [Interactive] [Automatic ...]
 #include <string>
 
-#include "clause_parsers.h"
-#include "error_stack.h"
+#include "language/clauses/clause_parsers.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
+#include "foundation/memory_handle.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "keywords.h"
-#include "memory_handle.h"
 #include "servers/versioning/versioned_tables.h"
 #include "servers/versioning/versioning_messages.h"
 #include "servers/versioning/workspace_manager_texts.h"
 #include "servers/versioning/workspace_merge.h"
 #include "servers/versioning/workspace_operations.h"
-#include "token.h"
+#include "language/lexer/token.h"
 
 namespace cv {
 

@@ -4,9 +4,9 @@
 #include <map>
 #include <tuple>
 
-#include "error_stack.h"
-#include "mbstring.h"
-#include "res_string.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "foundation/res_string.h"
 #include "servers/versioning/versioning_messages.h"
 #include "servers/versioning/workspace_operations.h"
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "mbstring.h"
+#include "foundation/mbstring.h"
 
 namespace cv {
 

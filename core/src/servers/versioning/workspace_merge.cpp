@@ -6,21 +6,21 @@
 #include <cstring>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/mbstring.h"
+#include "foundation/message_box.h"
+#include "tables/open_tables.h"
+#include "foundation/res_string.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "mbstring.h"
-#include "message_box.h"
-#include "open_tables.h"
-#include "res_string.h"
 #include "servers/live_remote_source.h"
 #include "servers/versioning/conflict_row_dialog.h"
 #include "servers/versioning/versioned_tables.h"
 #include "servers/versioning/versioning_messages.h"
 #include "servers/versioning/workspace_manager_texts.h"
-#include "table_metadata.h"
-#include "table_record.h"
-#include "table_versions.h"
+#include "tables/metadata/table_metadata.h"
+#include "tables/table_record.h"
+#include "tables/table_versions.h"
 
 namespace cv {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "server_layer.h"
+#include "servers/server_layer.h"
 
 namespace cv {
 

@@ -1,20 +1,20 @@
 // The CommandInfo slot store, the CommandInfo built-in function and the Set Command Info
 // statement. The store lives for the whole process: a value stays until it is
 // overwritten or cleared, so a program may read a slot long after its event.
-#include "command_info.h"
+#include "statements/command_info/command_info.h"
 
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
 
-#include "builtin_table.h"
-#include "clause_parsers.h"
-#include "error_stack.h"
+#include "language/builtins/builtin_table.h"
+#include "language/clauses/clause_parsers.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "keywords.h"
 #include "language/clauses/clause_internal.h"
-#include "token.h"
+#include "language/lexer/token.h"
 
 namespace cv {
 

@@ -6,15 +6,15 @@
 // An event may arrive while a handler runs (a selection handler that zooms a map calls
 // the window-changed handlers): the slots that event fills are given back afterwards,
 // so the outer handler goes on reading its own event's values.
-#include "program_notifiers.h"
+#include "statements/command_info/program_notifiers.h"
 
 #include <cstdint>
 
-#include "command_info.h"
-#include "programs.h"
-#include "queries.h"
-#include "value.h"
-#include "window_registry.h"
+#include "statements/command_info/command_info.h"
+#include "language/programs/programs.h"
+#include "queries/queries.h"
+#include "foundation/value.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

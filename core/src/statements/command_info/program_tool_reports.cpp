@@ -3,11 +3,11 @@
 // done, CommandInfo gets the points (1 and 2 the start, 5 and 6 the end, converted into the
 // program's coordinate system when read), 3 and 4 the Shift and Ctrl flags and 7 the
 // button's id (-1 without one), and the procedure runs.
-#include "button_pads.h"
-#include "command_info.h"
-#include "map_tools.h"
-#include "object_values.h"
-#include "programs.h"
+#include "menus/button_pads.h"
+#include "statements/command_info/command_info.h"
+#include "windows/map/map_tools.h"
+#include "objects/object_values.h"
+#include "language/programs/programs.h"
 
 namespace cv {
 

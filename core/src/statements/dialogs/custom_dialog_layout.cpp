@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "custom_dialogs.h"
-#include "expression.h"
+#include "statements/dialogs/custom_dialogs.h"
+#include "language/expressions/expression.h"
 #include "language/programs/program_internal.h"
 
 namespace cv {

@@ -9,20 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "bitmap_buttons.h"
-#include "charset.h"
-#include "command_info.h"
-#include "custom_dialogs.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
-#include "expression.h"
+#include "dialogs/controls/bitmap_buttons.h"
+#include "foundation/charset.h"
+#include "statements/command_info/command_info.h"
+#include "statements/dialogs/custom_dialogs.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/interpreter/interpreter.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
 #include "language/programs/program_internal.h"
-#include "memory_handle.h"
-#include "programs.h"
-#include "style_dialogs.h"
-#include "text_style_dialog.h"
+#include "foundation/memory_handle.h"
+#include "language/programs/programs.h"
+#include "dialogs/styles/style_dialogs.h"
+#include "dialogs/styles/text_style_dialog.h"
 
 namespace cv {
 

@@ -9,21 +9,21 @@
 #include <string>
 #include <vector>
 
-#include "clause_parsers.h"
-#include "custom_dialogs.h"
-#include "error_stack.h"
-#include "expression.h"
+#include "language/clauses/clause_parsers.h"
+#include "statements/dialogs/custom_dialogs.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "keywords.h"
 #include "language/programs/program_internal.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "name_binding.h"
-#include "programs.h"
-#include "statement_files.h"
-#include "style_clause.h"
-#include "token.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
+#include "language/programs/programs.h"
+#include "language/statements/statement_files.h"
+#include "render/style_clause.h"
+#include "language/lexer/token.h"
 
 namespace cv {
 

@@ -9,16 +9,16 @@
 #include <cstdio>
 #include <cstring>
 
-#include "clause_parsers.h"
-#include "error_stack.h"
-#include "file_formats.h"
+#include "language/clauses/clause_parsers.h"
+#include "foundation/error_stack.h"
+#include "statements/interchange/file_formats.h"
+#include "language/lexer/keywords.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "foundation/paths.h"
+#include "language/lexer/token.h"
+#include "foundation/vfile.h"
 #include "foundation/message_ids.h"
-#include "keywords.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "paths.h"
-#include "token.h"
-#include "vfile.h"
 
 namespace cv {
 

@@ -2,7 +2,7 @@
 // reads one clause at the current token.
 #pragma once
 
-#include "dxf_import.h"
+#include "interchange/dxf/dxf_import.h"
 
 namespace cv {
 

@@ -1,22 +1,22 @@
 // The format words, extensions and shared clauses of the Import and Export statements.
-#include "file_formats.h"
+#include "statements/interchange/file_formats.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "clause_parsers.h"
-#include "error_stack.h"
-#include "expression.h"
+#include "language/clauses/clause_parsers.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "foundation/res_string.h"
+#include "language/lexer/token.h"
+#include "foundation/vfile.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "keywords.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "res_string.h"
-#include "token.h"
-#include "vfile.h"
 
 namespace cv {
 

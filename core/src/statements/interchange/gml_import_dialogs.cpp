@@ -1,31 +1,31 @@
 // The GML and XML layer dialogs of the Import command and the import of every layer into
 // a folder (see gml_import_dialogs.h). The dialogs only choose; what is imported is
 // always an Import statement run through the interpreter, echoed as if typed.
-#include "gml_import_dialogs.h"
+#include "statements/interchange/gml_import_dialogs.h"
 
 #include <string>
 #include <vector>
 
-#include "app.h"
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
-#include "file_dialogs.h"
-#include "file_formats.h"
-#include "file_kinds.h"
+#include "app/app.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "dialogs/file_dialogs.h"
+#include "statements/interchange/file_formats.h"
+#include "foundation/file_kinds.h"
+#include "interchange/gml_import.h"
+#include "dialogs/help.h"
+#include "statements/interchange/import_export_dispatch.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/mbstring.h"
+#include "foundation/message_box.h"
+#include "foundation/paths.h"
 #include "foundation/message_ids.h"
-#include "gml_import.h"
-#include "help.h"
-#include "import_export_dispatch.h"
-#include "interpreter.h"
-#include "mbstring.h"
-#include "message_box.h"
-#include "paths.h"
 #include "platform/framework/fw_dialogs.h"
-#include "recent_files_menu.h"
-#include "res_string.h"
-#include "statement_text.h"
-#include "vfile.h"
+#include "app/recent_files_menu.h"
+#include "foundation/res_string.h"
+#include "language/interpreter/statement_text.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

@@ -2,7 +2,7 @@
 // through the interpreter (see import_export_dispatch.h). The statement is the one a
 // user would type, so the command and the statement can never disagree: every check of
 // the source, the target and the options is the statement's.
-#include "import_export_dispatch.h"
+#include "statements/interchange/import_export_dispatch.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,25 +11,25 @@
 #include <string>
 #include <vector>
 
-#include "charset.h"
-#include "default_directories.h"
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
-#include "file_dialogs.h"
-#include "file_formats.h"
-#include "file_kinds.h"
+#include "foundation/charset.h"
+#include "settings/default_directories.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "dialogs/file_dialogs.h"
+#include "statements/interchange/file_formats.h"
+#include "foundation/file_kinds.h"
+#include "interchange/gml_import.h"
+#include "statements/interchange/gml_import_dialogs.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/mbstring.h"
+#include "foundation/paths.h"
+#include "app/recent_files_menu.h"
+#include "foundation/res_string.h"
+#include "language/statements/statement_files.h"
+#include "language/interpreter/statement_text.h"
+#include "dialogs/table_lists.h"
 #include "foundation/message_ids.h"
-#include "gml_import.h"
-#include "gml_import_dialogs.h"
-#include "interpreter.h"
-#include "mbstring.h"
-#include "paths.h"
-#include "recent_files_menu.h"
-#include "res_string.h"
-#include "statement_files.h"
-#include "statement_text.h"
-#include "table_lists.h"
 
 namespace cv {
 

@@ -1,16 +1,16 @@
 // AutoLabel [Window w] [Selection | Layer l] [Overlap [On|Off]] [Duplicates [On|Off]]: the
 // labels of a map's layers become text objects of its cosmetic layer. Overlap and
 // Duplicates are allowed only when their clause says so (a bare clause means On).
-#include "clause_parsers.h"
-#include "error_stack.h"
+#include "language/clauses/clause_parsers.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
+#include "windows/map/label_placement.h"
+#include "windows/map/map_window.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "keywords.h"
-#include "label_placement.h"
-#include "map_window.h"
 #include "statements/map/map_statements_internal.h"
-#include "token.h"
-#include "window_registry.h"
+#include "language/lexer/token.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

@@ -7,22 +7,22 @@
 #include <cstring>
 #include <vector>
 
-#include "error_stack.h"
-#include "expression.h"
-#include "expression_text.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/expressions/expression_text.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
+#include "tables/open_tables.h"
+#include "language/programs/programs.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "keywords.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "name_binding.h"
-#include "open_tables.h"
-#include "programs.h"
 #include "statements/tables/table_statements_internal.h"
-#include "table_record.h"
-#include "theme_ranges.h"
-#include "token.h"
-#include "clause_parsers.h"
+#include "tables/table_record.h"
+#include "themes/theme_ranges.h"
+#include "language/lexer/token.h"
+#include "language/clauses/clause_parsers.h"
 
 namespace cv {
 

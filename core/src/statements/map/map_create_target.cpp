@@ -2,13 +2,13 @@
 // coordinate system) becomes a new row of the layer that takes drawn objects, the map's
 // editable layer or else its cosmetic layer. Layout windows take theirs through the
 // layout statements' hook, installed after this one.
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/map_window.h"
+#include "statements/objects/object_statements.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "map_window.h"
-#include "object_statements.h"
 #include "statements/map/map_statements_internal.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

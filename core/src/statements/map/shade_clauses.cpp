@@ -6,17 +6,17 @@
 #include <cmath>
 #include <cstring>
 
-#include "error_stack.h"
-#include "expression.h"
-#include "expression_text.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/expressions/expression_text.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
+#include "foundation/mbstring.h"
+#include "language/expressions/name_binding.h"
+#include "language/programs/programs.h"
+#include "language/lexer/token.h"
+#include "windows/registry/window_registry.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "keywords.h"
-#include "mbstring.h"
-#include "name_binding.h"
-#include "programs.h"
-#include "token.h"
-#include "window_registry.h"
 
 namespace cv {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "clause_parsers.h"
-#include "memory_handle.h"
-#include "style_records.h"
-#include "value.h"
+#include "language/clauses/clause_parsers.h"
+#include "foundation/memory_handle.h"
+#include "render/style_records.h"
+#include "foundation/value.h"
 
 namespace cv {
 

@@ -7,23 +7,23 @@
 #include <string>
 #include <vector>
 
-#include "button_images.h"
-#include "button_pads.h"
-#include "clause_parsers.h"
-#include "custom_symbols.h"
-#include "error_stack.h"
+#include "menus/button_images.h"
+#include "menus/button_pads.h"
+#include "language/clauses/clause_parsers.h"
+#include "render/custom_symbols.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "menus/menu_records.h"
+#include "statements/menus/menu_statements.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "keywords.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "menu_records.h"
-#include "menu_statements.h"
 #include "platform/framework/fw_menus.h"
-#include "token.h"
-#include "window_placement_clauses.h"
-#include "window_registry.h"
-#include "programs.h"
+#include "language/lexer/token.h"
+#include "statements/windows/window_placement_clauses.h"
+#include "windows/registry/window_registry.h"
+#include "language/programs/programs.h"
 
 namespace cv {
 

@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "clause_parsers.h"
-#include "error_stack.h"
+#include "language/clauses/clause_parsers.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "menus/menu_records.h"
+#include "statements/menus/menu_statements.h"
+#include "language/programs/programs.h"
+#include "language/lexer/token.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "keywords.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "menu_records.h"
-#include "menu_statements.h"
-#include "programs.h"
-#include "token.h"
 
 namespace cv {
 

@@ -13,17 +13,17 @@
 #include <cstring>
 #include <string>
 
-#include "clause_parsers.h"
-#include "control_point_reader.h"
-#include "coordsys.h"
-#include "digitizer.h"
-#include "error_stack.h"
-#include "interpreter.h"
-#include "keywords.h"
-#include "memory_handle.h"
-#include "res_string.h"
-#include "token.h"
-#include "units.h"
+#include "language/clauses/clause_parsers.h"
+#include "rasters/control_point_reader.h"
+#include "coordsys/coordsys.h"
+#include "menus/digitizer.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
+#include "foundation/memory_handle.h"
+#include "foundation/res_string.h"
+#include "language/lexer/token.h"
+#include "foundation/units.h"
 
 namespace cv {
 

@@ -15,22 +15,22 @@
 #include <string>
 #include <vector>
 
-#include "clause_parsers.h"
-#include "coordsys.h"
-#include "error_stack.h"
+#include "language/clauses/clause_parsers.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
+#include "foundation/numbers.h"
+#include "statements/objects/object_statements.h"
+#include "objects/text_box_rotation.h"
+#include "objects/object_values.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "keywords.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "name_binding.h"
-#include "numbers.h"
-#include "object_statements.h"
-#include "text_box_rotation.h"
-#include "object_values.h"
 #include "language/clauses/clause_internal.h"
 #include "statements/objects/object_statements_internal.h"
-#include "token.h"
+#include "language/lexer/token.h"
 
 namespace cv {
 

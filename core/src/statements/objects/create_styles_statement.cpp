@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "clause_parsers.h"
-#include "error_stack.h"
+#include "language/clauses/clause_parsers.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
+#include "language/programs/programs.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "keywords.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "name_binding.h"
-#include "programs.h"
 #include "statements/objects/object_statements_internal.h"
-#include "style_spread.h"
-#include "token.h"
-#include "value.h"
+#include "themes/style_spread.h"
+#include "language/lexer/token.h"
+#include "foundation/value.h"
 
 namespace cv {
 

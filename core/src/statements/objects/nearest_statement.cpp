@@ -7,22 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "clause_parsers.h"
-#include "coordsys.h"
-#include "edit_store.h"
-#include "error_stack.h"
+#include "language/clauses/clause_parsers.h"
+#include "coordsys/coordsys.h"
+#include "tables/edits/edit_store.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
+#include "objects/object_operations.h"
+#include "objects/object_processing.h"
+#include "objects/object_values.h"
+#include "tables/open_tables.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "keywords.h"
-#include "memory_handle.h"
-#include "name_binding.h"
-#include "object_operations.h"
-#include "object_processing.h"
-#include "object_values.h"
-#include "open_tables.h"
 #include "statements/objects/object_statements_internal.h"
 #include "statements/tables/table_statements_internal.h"
-#include "token.h"
+#include "language/lexer/token.h"
 
 namespace cv {
 

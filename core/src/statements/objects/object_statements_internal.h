@@ -1,10 +1,10 @@
 // The object statements' handlers, registered by the statements layer.
 #pragma once
 
-#include "name_binding.h"
-#include "object_processing.h"
+#include "language/expressions/name_binding.h"
+#include "objects/object_processing.h"
 #include "rect.h"
-#include "table_record.h"
+#include "tables/table_record.h"
 
 namespace cv {
 

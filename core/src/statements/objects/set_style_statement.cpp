@@ -4,16 +4,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "clause_parsers.h"
-#include "error_stack.h"
-#include "expression.h"
+#include "language/clauses/clause_parsers.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
+#include "foundation/memory_handle.h"
+#include "objects/object_record.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "keywords.h"
-#include "memory_handle.h"
-#include "object_record.h"
 #include "statements/objects/object_statements_internal.h"
-#include "token.h"
+#include "language/lexer/token.h"
 
 namespace cv {
 

@@ -1,6 +1,6 @@
 // The handlers of the query statements, registered with the dispatcher.
-#include "interpreter.h"
-#include "keywords.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
 #include "statements/queries/query_statements_internal.h"
 
 namespace cv {

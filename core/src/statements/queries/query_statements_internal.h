@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "table_record.h"
+#include "tables/table_record.h"
 
 namespace cv {
 

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <string>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/memory_handle.h"
+#include "queries/queries.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "memory_handle.h"
-#include "queries.h"
 #include "statements/queries/query_statements_internal.h"
-#include "table_hooks.h"
+#include "tables/table_hooks.h"
 
 namespace cv {
 

@@ -8,9 +8,9 @@
 #include <new>
 #include <vector>
 
-#include "expression.h"
-#include "open_tables.h"
-#include "row_fetch.h"
+#include "language/expressions/expression.h"
+#include "tables/open_tables.h"
+#include "tables/rows/row_fetch.h"
 #include "statements/queries/query_statements_internal.h"
 
 namespace cv {

@@ -2,18 +2,18 @@
 // to the table structure statements).
 #include <cstring>
 
-#include "clause_parsers.h"
-#include "close_prompts.h"
-#include "error_stack.h"
+#include "language/clauses/clause_parsers.h"
+#include "app/close_prompts.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/mbstring.h"
+#include "tables/open_tables.h"
+#include "foundation/res_string.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "mbstring.h"
-#include "open_tables.h"
-#include "res_string.h"
 #include "statements/tables/table_statements_internal.h"
-#include "table_hooks.h"
-#include "table_indexes.h"
-#include "token.h"
+#include "tables/table_hooks.h"
+#include "tables/indexes/table_indexes.h"
+#include "language/lexer/token.h"
 
 namespace cv {
 

@@ -5,24 +5,24 @@
 #include <cstring>
 #include <string>
 
+#include "webservices/wfs/wfs_tables.h"
+#include "language/clauses/clause_parsers.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "objects/object_record.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "rasters/raster_tables.h"
 #include "foundation/message_ids.h"
-#include "wfs_tables.h"
-#include "clause_parsers.h"
-#include "error_stack.h"
-#include "file_kinds.h"
-#include "interpreter.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "object_record.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "raster_tables.h"
 #include "statements/tables/table_statements_internal.h"
-#include "shapefile_tables.h"
-#include "table_definition.h"
-#include "table_hooks.h"
-#include "token.h"
-#include "vfile.h"
+#include "interchange/shapefile_tables.h"
+#include "tables/definition/table_definition.h"
+#include "tables/table_hooks.h"
+#include "language/lexer/token.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 
@@ -258,17 +258,6 @@ int ReadFieldsClause(OpenContext *ctx) {
 }
 
 }  // namespace
-
-int ParseTableName(char name[kTableNameSize]) {
-  const Token *t = CurrentToken();
-  if (t && t->tag == kTokenKeyword && StartsWithLetter(TokenBuffer()) &&
-      !IsStatementStartToken(t)) {
-    strcpyn(name, TokenBuffer(), kTableNameSize);
-    NextToken();
-    return 1;
-  }
-  return ParseNameClause(name);
-}
 
 int RefuseLongName() { return RefuseLongWord(CurrentWordAsTyped()); }
 

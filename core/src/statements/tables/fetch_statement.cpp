@@ -1,12 +1,12 @@
 // The Fetch statement: Fetch (Next | Prev | First | Last | Rec n) From table positions the
 // table on a row and loads it, so that table.column and table.Obj read that row.
-#include "clause_parsers.h"
-#include "error_stack.h"
-#include "interpreter.h"
-#include "keywords.h"
-#include "row_fetch.h"
+#include "language/clauses/clause_parsers.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
+#include "tables/rows/row_fetch.h"
 #include "statements/tables/table_statements_internal.h"
-#include "token.h"
+#include "language/lexer/token.h"
 
 namespace cv {
 

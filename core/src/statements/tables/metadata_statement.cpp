@@ -13,19 +13,19 @@
 #include <utility>
 #include <vector>
 
-#include "clause_parsers.h"
-#include "error_stack.h"
-#include "expression.h"
+#include "language/clauses/clause_parsers.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
+#include "tables/open_tables.h"
+#include "language/statements/statement_files.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "name_binding.h"
-#include "open_tables.h"
-#include "statement_files.h"
 #include "statements/tables/table_statements_internal.h"
-#include "table_metadata.h"
-#include "token.h"
+#include "tables/metadata/table_metadata.h"
+#include "language/lexer/token.h"
 
 namespace cv {
 

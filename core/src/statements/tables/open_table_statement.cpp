@@ -7,21 +7,21 @@
 #include <cstring>
 #include <string>
 
-#include "clause_parsers.h"
-#include "error_stack.h"
-#include "file_kinds.h"
+#include "language/clauses/clause_parsers.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "foundation/res_string.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "res_string.h"
 #include "statements/tables/table_statements_internal.h"
-#include "table_hooks.h"
-#include "table_versions.h"
-#include "token.h"
-#include "vfile.h"
+#include "tables/table_hooks.h"
+#include "tables/table_versions.h"
+#include "language/lexer/token.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

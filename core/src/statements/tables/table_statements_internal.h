@@ -4,13 +4,12 @@
 #include <cstdint>
 #include <string>
 
-#include "table_record.h"
+#include "language/clauses/clause_parsers.h"
+#include "tables/table_record.h"
 
 namespace cv {
 
-// A table or column name: a bare word (a keyword that is a word included, in the letter
-// case it was typed) or a name expression. 1 on success.
-int ParseTableName(char name[kTableNameSize]);
+// Table and column names are read with ParseTableName (language/clauses/clause_parsers.h).
 // The same for a name the statement gives a new table, alias or column: a word longer
 // than a name holds (31 characters) is refused (71001), not cut. Names a table's own
 // files give are read with ParseTableName and taken as they come.

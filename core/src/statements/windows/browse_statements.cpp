@@ -9,22 +9,22 @@
 #include <string>
 #include <vector>
 
-#include "browser_window.h"
-#include "clause_parsers.h"
-#include "error_stack.h"
-#include "expression.h"
-#include "expression_text.h"
+#include "windows/browser/browser_window.h"
+#include "language/clauses/clause_parsers.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/expressions/expression_text.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
+#include "tables/open_tables.h"
+#include "language/lexer/token.h"
+#include "foundation/units.h"
+#include "statements/windows/window_placement_clauses.h"
+#include "windows/registry/window_registry.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "keywords.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "name_binding.h"
-#include "open_tables.h"
-#include "token.h"
-#include "units.h"
-#include "window_placement_clauses.h"
-#include "window_registry.h"
 
 namespace cv {
 

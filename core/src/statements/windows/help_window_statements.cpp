@@ -1,19 +1,19 @@
 // The help window of the window statements: Open Window Help, Close Window Help and Set
 // Window Help with its clauses (File "path" or File Default, Off, Permanent, Contents, ID n,
 // Show, Hide). The help itself is shown by the desktop's viewer of help files.
-#include "help_window_statements.h"
+#include "statements/windows/help_window_statements.h"
 
 #include <cstdint>
 #include <string>
 
-#include "clause_parsers.h"
-#include "error_stack.h"
+#include "language/clauses/clause_parsers.h"
+#include "foundation/error_stack.h"
+#include "dialogs/help.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
+#include "foundation/memory_handle.h"
+#include "language/lexer/token.h"
 #include "foundation/message_ids.h"
-#include "help.h"
-#include "interpreter.h"
-#include "keywords.h"
-#include "memory_handle.h"
-#include "token.h"
 
 namespace cv {
 

@@ -9,17 +9,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include "clause_parsers.h"
-#include "coordsys.h"
-#include "error_stack.h"
+#include "language/clauses/clause_parsers.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
+#include "windows/layout/layout_window.h"
+#include "statements/objects/object_statements.h"
+#include "language/lexer/token.h"
+#include "statements/windows/window_placement_clauses.h"
+#include "windows/registry/window_registry.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "keywords.h"
-#include "layout_window.h"
-#include "object_statements.h"
-#include "token.h"
-#include "window_placement_clauses.h"
-#include "window_registry.h"
 
 namespace cv {
 

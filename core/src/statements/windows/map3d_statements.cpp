@@ -5,18 +5,18 @@
 #include <cstring>
 #include <string>
 
-#include "clause_parsers.h"
-#include "error_stack.h"
-#include "expression.h"
+#include "language/clauses/clause_parsers.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
+#include "windows/map3d/map3d_window.h"
+#include "windows/map/map_window.h"
+#include "foundation/memory_handle.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "keywords.h"
-#include "map3d_window.h"
-#include "map_window.h"
-#include "memory_handle.h"
 #include "platform/vtk3d/scene3d_abi.h"
-#include "token.h"
-#include "window_registry.h"
+#include "language/lexer/token.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

@@ -1,15 +1,15 @@
 // Placement clauses shared by the statements that make document windows. A size of 0
 // leaves the size to the cascade, as no size clause does.
-#include "window_placement_clauses.h"
+#include "statements/windows/window_placement_clauses.h"
 
 #include <cstdint>
 
-#include "clause_parsers.h"
-#include "interpreter.h"
-#include "keywords.h"
-#include "token.h"
-#include "units.h"
-#include "window_registry.h"
+#include "language/clauses/clause_parsers.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
+#include "language/lexer/token.h"
+#include "foundation/units.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

@@ -5,17 +5,17 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "charset.h"
-#include "error_stack.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 #include "language/statements/statements_internal.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "open_tables.h"
-#include "res_string.h"
-#include "table_definition.h"
-#include "table_source.h"
-#include "vfile.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "tables/open_tables.h"
+#include "foundation/res_string.h"
+#include "tables/definition/table_definition.h"
+#include "tables/sources/table_source.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

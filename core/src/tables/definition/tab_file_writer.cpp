@@ -10,21 +10,21 @@
 #include <cstring>
 #include <string>
 
-#include "charset.h"
-#include "error_stack.h"
-#include "file_kinds.h"
-#include "foreign_registration.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "tables/sources/foreign_registration.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "foundation/res_string.h"
+#include "tables/definition/table_definition.h"
+#include "tables/table_hooks.h"
+#include "tables/sources/table_source.h"
+#include "tables/table_versions.h"
+#include "foundation/vfile.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "res_string.h"
-#include "table_definition.h"
-#include "table_hooks.h"
-#include "table_source.h"
-#include "table_versions.h"
-#include "vfile.h"
 
 namespace cv {
 

@@ -4,20 +4,20 @@
 #include <cstring>
 #include <string>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
+#include "language/lexer/token.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "keywords.h"
-#include "token.h"
 #include "language/statements/statements_internal.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "message_box.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "table_definition.h"
-#include "table_hooks.h"
-#include "vfile.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "foundation/message_box.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "tables/definition/table_definition.h"
+#include "tables/table_hooks.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

@@ -8,20 +8,20 @@
 #include <iterator>
 #include <new>
 
-#include "edit_store.h"
+#include "tables/edits/edit_store.h"
+#include "foundation/memory_handle.h"
+#include "tables/edits/edit_store_internal.h"
+#include "tables/edits/table_write_lock.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "tables/rows/object_session.h"
+#include "tables/rows/object_store.h"
+#include "tables/open_tables.h"
+#include "tables/rows/row_fetch.h"
+#include "tables/edits/row_edit.h"
+#include "tables/table_hooks.h"
+#include "tables/sources/table_source.h"
 #include "foundation/message_ids.h"
-#include "memory_handle.h"
-#include "edit_store_internal.h"
-#include "table_write_lock.h"
-#include "error_stack.h"
-#include "mbstring.h"
-#include "object_session.h"
-#include "object_store.h"
-#include "open_tables.h"
-#include "row_fetch.h"
-#include "row_edit.h"
-#include "table_hooks.h"
-#include "table_source.h"
 
 namespace cv {
 

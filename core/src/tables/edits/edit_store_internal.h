@@ -8,9 +8,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "edit_store.h"
+#include "tables/edits/edit_store.h"
 #include "object_handle.h"
-#include "value.h"
+#include "foundation/value.h"
 
 namespace cv {
 

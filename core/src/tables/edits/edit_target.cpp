@@ -1,11 +1,11 @@
 // The editing target: the table and the rows the object-processing commands work on.
 // One process-wide record; the table is set only together with a non-empty row list, and
 // the record is cleared when its last row goes.
-#include "error_stack.h"
-#include "object_record.h"
-#include "open_tables.h"
-#include "row_edit.h"
-#include "row_fetch.h"
+#include "foundation/error_stack.h"
+#include "objects/object_record.h"
+#include "tables/open_tables.h"
+#include "tables/edits/row_edit.h"
+#include "tables/rows/row_fetch.h"
 
 namespace cv {
 

@@ -14,16 +14,16 @@
 #include <cstring>
 #include <string>
 
-#include "edit_store.h"
-#include "edit_store_internal.h"
-#include "error_stack.h"
+#include "tables/edits/edit_store.h"
+#include "tables/edits/edit_store_internal.h"
+#include "foundation/error_stack.h"
+#include "tables/edits/row_edit.h"
+#include "foundation/mbstring.h"
+#include "objects/object_record.h"
+#include "tables/open_tables.h"
+#include "foundation/res_string.h"
+#include "tables/table_hooks.h"
 #include "foundation/message_ids.h"
-#include "row_edit.h"
-#include "mbstring.h"
-#include "object_record.h"
-#include "open_tables.h"
-#include "res_string.h"
-#include "table_hooks.h"
 
 namespace cv {
 

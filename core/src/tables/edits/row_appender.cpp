@@ -1,14 +1,14 @@
 // Rows appended with their values in hand: the step of an Insert without the statement,
 // the expressions and the per-row operation around it.
-#include "row_appender.h"
+#include "tables/edits/row_appender.h"
 
-#include "edit_store.h"
-#include "edit_store_internal.h"
-#include "error_stack.h"
+#include "tables/edits/edit_store.h"
+#include "tables/edits/edit_store_internal.h"
+#include "foundation/error_stack.h"
+#include "tables/open_tables.h"
+#include "tables/edits/row_edit.h"
+#include "tables/table_hooks.h"
 #include "foundation/message_ids.h"
-#include "open_tables.h"
-#include "row_edit.h"
-#include "table_hooks.h"
 
 namespace cv {
 

@@ -2,14 +2,14 @@
 // row is appended when no row is given), and ClearRowObject queues the removal of a
 // row's object. Both run inside the table-edit machinery, so the table's files change
 // only when the edits are saved.
-#include "edit_store.h"
-#include "error_stack.h"
+#include "tables/edits/edit_store.h"
+#include "foundation/error_stack.h"
+#include "objects/object_record.h"
+#include "tables/rows/object_store.h"
+#include "tables/open_tables.h"
+#include "tables/edits/row_edit.h"
+#include "tables/table_hooks.h"
 #include "foundation/message_ids.h"
-#include "object_record.h"
-#include "object_store.h"
-#include "open_tables.h"
-#include "row_edit.h"
-#include "table_hooks.h"
 
 namespace cv {
 

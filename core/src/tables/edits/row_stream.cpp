@@ -15,19 +15,19 @@
 #include <new>
 #include <vector>
 
-#include "edit_store_internal.h"
-#include "error_stack.h"
-#include "insert_plan.h"
-#include "map_bulk_points.h"
-#include "map_file.h"
-#include "object_record.h"
-#include "object_session.h"
-#include "object_store.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "row_stream.h"
-#include "table_source.h"
-#include "vfile.h"
+#include "tables/edits/edit_store_internal.h"
+#include "foundation/error_stack.h"
+#include "tables/map_file/insert_plan.h"
+#include "tables/map_file/map_bulk_points.h"
+#include "tables/map_file/map_file.h"
+#include "objects/object_record.h"
+#include "tables/rows/object_session.h"
+#include "tables/rows/object_store.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "tables/edits/row_stream.h"
+#include "tables/sources/table_source.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

@@ -1,5 +1,5 @@
 // The table's lock for its writers and the identity of its files (table_write_lock.h).
-#include "table_write_lock.h"
+#include "tables/edits/table_write_lock.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "error_stack.h"
-#include "file_kinds.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "tables/index_file.h"
+#include "foundation/paths.h"
+#include "foundation/vfile.h"
 #include "foundation/message_ids.h"
-#include "index_file.h"
-#include "paths.h"
-#include "vfile.h"
 
 namespace cv {
 

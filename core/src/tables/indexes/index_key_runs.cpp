@@ -2,15 +2,15 @@
 // written to a working file beside the index once there is more than one, and merged
 // (a few dozen at a time, in more than one pass only for very many) as the tree is
 // written from its leaves up.
-#include "index_key_runs.h"
+#include "tables/indexes/index_key_runs.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "tables/index_file.h"
 #include "foundation/message_ids.h"
-#include "index_file.h"
 
 namespace cv {
 

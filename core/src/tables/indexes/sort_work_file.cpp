@@ -1,5 +1,5 @@
 // The working file of a sort's runs: made beside the files it serves, nameless once open.
-#include "sort_work_file.h"
+#include "tables/indexes/sort_work_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -3,16 +3,16 @@
 // table's data changed since), and the choice of the lookup method for a key lookup.
 #include <cstring>
 
-#include "error_stack.h"
-#include "expression.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "foundation/memory_handle.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "tables/table_hooks.h"
+#include "tables/indexes/table_indexes.h"
+#include "tables/sources/table_source.h"
+#include "foundation/vfile.h"
 #include "foundation/message_ids.h"
-#include "memory_handle.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "table_hooks.h"
-#include "table_indexes.h"
-#include "table_source.h"
-#include "vfile.h"
 
 namespace cv {
 

@@ -17,10 +17,10 @@
 #include <cstring>
 #include <vector>
 
-#include "map_file.h"
-#include "map_file_internal.h"
-#include "memory_handle.h"
-#include "vfile.h"
+#include "tables/map_file/map_file.h"
+#include "tables/map_file/map_file_internal.h"
+#include "foundation/memory_handle.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

@@ -1,14 +1,14 @@
 // The plain points of a copy kept for the bottom-up index build, in bounded memory.
-#include "map_bulk_points.h"
+#include "tables/map_file/map_bulk_points.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "tables/index_file.h"
+#include "tables/indexes/index_key_runs.h"
 #include "foundation/message_ids.h"
-#include "index_file.h"
-#include "index_key_runs.h"
 
 namespace cv {
 

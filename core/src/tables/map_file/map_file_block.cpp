@@ -5,13 +5,13 @@
 #include <climits>
 #include <cstring>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "tables/map_file/map_file.h"
+#include "tables/map_file/map_file_internal.h"
+#include "foundation/memory_handle.h"
+#include "foundation/paths.h"
+#include "foundation/vfile.h"
 #include "foundation/message_ids.h"
-#include "map_file.h"
-#include "map_file_internal.h"
-#include "memory_handle.h"
-#include "paths.h"
-#include "vfile.h"
 
 namespace cv {
 

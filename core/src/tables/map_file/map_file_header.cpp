@@ -4,18 +4,18 @@
 #include <cstdio>
 #include <cstring>
 
-#include "charset.h"
-#include "error_stack.h"
-#include "file_kinds.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "tables/map_file/map_file.h"
+#include "tables/map_file/map_file_internal.h"
+#include "foundation/mbstring.h"
+#include "foundation/message_box.h"
+#include "foundation/res_string.h"
+#include "foundation/units.h"
+#include "foundation/paths.h"
+#include "foundation/vfile.h"
 #include "foundation/message_ids.h"
-#include "map_file.h"
-#include "map_file_internal.h"
-#include "mbstring.h"
-#include "message_box.h"
-#include "res_string.h"
-#include "units.h"
-#include "paths.h"
-#include "vfile.h"
 
 namespace cv {
 

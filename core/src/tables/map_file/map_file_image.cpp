@@ -15,10 +15,10 @@
 #include <cstring>
 #include <new>
 
+#include "tables/map_file/map_file.h"
+#include "tables/map_file/map_file_internal.h"
+#include "foundation/vfile.h"
 #include "foundation/message_ids.h"
-#include "map_file.h"
-#include "map_file_internal.h"
-#include "vfile.h"
 
 namespace cv {
 

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "tables/map_file/map_file.h"
+#include "tables/map_file/map_file_internal.h"
+#include "tables/map_file/insert_plan.h"
+#include "foundation/memory_handle.h"
+#include "foundation/paths.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "foundation/vfile.h"
 #include "foundation/message_ids.h"
-#include "map_file.h"
-#include "map_file_internal.h"
-#include "insert_plan.h"
-#include "memory_handle.h"
-#include "paths.h"
-#include "error_stack.h"
-#include "file_kinds.h"
-#include "vfile.h"
 
 namespace cv {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "byte_order.h"
-#include "map_file.h"
+#include "tables/map_file/map_file.h"
 
 namespace cv {
 

@@ -3,8 +3,8 @@
 // and the objects of a class that no item accounts for carry the default style.
 #include <cstring>
 
-#include "map_file.h"
-#include "style_list.h"
+#include "tables/map_file/map_file.h"
+#include "render/style_list.h"
 
 namespace cv {
 

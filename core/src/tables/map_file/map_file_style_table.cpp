@@ -2,12 +2,12 @@
 // kept in style blocks with reference counts and in memory as up to 255 items each.
 #include <cstring>
 
+#include "tables/map_file/map_file.h"
+#include "tables/map_file/map_file_internal.h"
+#include "foundation/memory_handle.h"
+#include "foundation/numbers.h"
+#include "render/style_records.h"
 #include "foundation/message_ids.h"
-#include "map_file.h"
-#include "map_file_internal.h"
-#include "memory_handle.h"
-#include "numbers.h"
-#include "style_records.h"
 
 namespace cv {
 

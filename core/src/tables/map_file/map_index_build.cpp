@@ -12,17 +12,17 @@
 #include <utility>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "tables/index_file.h"
+#include "tables/indexes/index_key_runs.h"
+#include "tables/map_file/map_bulk_points.h"
+#include "tables/map_file/map_file.h"
+#include "tables/map_file/map_file_internal.h"
+#include "foundation/memory_handle.h"
+#include "foundation/paths.h"
+#include "tables/indexes/sort_work_file.h"
+#include "foundation/vfile.h"
 #include "foundation/message_ids.h"
-#include "index_file.h"
-#include "index_key_runs.h"
-#include "map_bulk_points.h"
-#include "map_file.h"
-#include "map_file_internal.h"
-#include "memory_handle.h"
-#include "paths.h"
-#include "sort_work_file.h"
-#include "vfile.h"
 
 namespace cv {
 

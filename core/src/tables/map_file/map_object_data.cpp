@@ -6,12 +6,12 @@
 #include <cstring>
 #include <string>
 
-#include "charset.h"
+#include "foundation/charset.h"
+#include "tables/map_file/map_file.h"
+#include "tables/map_file/map_file_internal.h"
+#include "tables/map_file/map_object_internal.h"
+#include "foundation/memory_handle.h"
 #include "foundation/message_ids.h"
-#include "map_file.h"
-#include "map_file_internal.h"
-#include "map_object_internal.h"
-#include "memory_handle.h"
 
 namespace cv {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "object_record.h"
+#include "objects/object_record.h"
 
 namespace cv {
 

@@ -4,14 +4,14 @@
 #include <cstdint>
 #include <cstring>
 
-#include "charset.h"
-#include "map_file.h"
-#include "map_file_internal.h"
-#include "map_object_internal.h"
+#include "foundation/charset.h"
+#include "tables/map_file/map_file.h"
+#include "tables/map_file/map_file_internal.h"
+#include "tables/map_file/map_object_internal.h"
 #include "map_record_codes.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "style_records.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "render/style_records.h"
 
 namespace cv {
 

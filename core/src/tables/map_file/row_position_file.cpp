@@ -3,11 +3,11 @@
 // through its virtual file handle, named after the table's base file or explicitly.
 #include <cstring>
 
-#include "file_kinds.h"
-#include "map_file.h"
-#include "map_file_internal.h"
-#include "paths.h"
-#include "vfile.h"
+#include "foundation/file_kinds.h"
+#include "tables/map_file/map_file.h"
+#include "tables/map_file/map_file_internal.h"
+#include "foundation/paths.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

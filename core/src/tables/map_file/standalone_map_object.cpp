@@ -3,12 +3,12 @@
 // its own. The coordinate data stays with the caller; the record only states its size.
 #include <cstdint>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "tables/map_file/map_file.h"
+#include "tables/map_file/map_file_internal.h"
 #include "foundation/message_ids.h"
-#include "map_file.h"
-#include "map_file_internal.h"
 #include "map_record_codes.h"
-#include "object_record.h"
+#include "objects/object_record.h"
 
 namespace cv {
 

@@ -5,15 +5,15 @@
 #include <cstring>
 #include <string>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "language/lexer/keywords.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "foundation/res_string.h"
+#include "tables/metadata/table_metadata.h"
+#include "language/lexer/token.h"
+#include "foundation/vfile.h"
 #include "foundation/message_ids.h"
-#include "keywords.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "res_string.h"
-#include "table_metadata.h"
-#include "token.h"
-#include "vfile.h"
 
 namespace cv {
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "mbstring.h"
-#include "table_hooks.h"
-#include "table_metadata.h"
+#include "foundation/mbstring.h"
+#include "tables/table_hooks.h"
+#include "tables/metadata/table_metadata.h"
 
 namespace cv {
 

@@ -6,11 +6,11 @@
 // its component.
 #include <cstring>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "tables/metadata/table_metadata.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "table_metadata.h"
 
 namespace cv {
 

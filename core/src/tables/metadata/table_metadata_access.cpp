@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "tables/open_tables.h"
+#include "tables/definition/table_definition.h"
+#include "tables/metadata/table_metadata.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "open_tables.h"
-#include "table_definition.h"
-#include "table_metadata.h"
 
 namespace cv {
 

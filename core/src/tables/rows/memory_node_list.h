@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "object_record.h"
-#include "value.h"
+#include "objects/object_record.h"
+#include "foundation/value.h"
 
 namespace cv {
 

@@ -16,13 +16,13 @@
 //
 // A read gives the caller a copy with blocks of its own, Z and M values included: an
 // object read from here never refers to the blocks of the stored object, or of another.
-#include "memory_object_store.h"
+#include "tables/rows/memory_object_store.h"
 
 #include <cstring>
 #include <new>
 
-#include "memory_handle.h"
-#include "object_store.h"
+#include "foundation/memory_handle.h"
+#include "tables/rows/object_store.h"
 #include "tables/rows/memory_node_list.h"
 
 namespace cv {

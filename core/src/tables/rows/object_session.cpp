@@ -2,17 +2,17 @@
 // through their spatial index; a store of no kind or of bounds only has no objects to read
 // and takes none. Every write, replace and delete moves the store's change counter first,
 // so that scans begun before it end instead of reading a changed index.
-#include "object_session.h"
-#include "insert_plan.h"
+#include "tables/rows/object_session.h"
+#include "tables/map_file/insert_plan.h"
 
 #include <cstring>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "tables/map_file/map_bulk_points.h"
+#include "foundation/memory_handle.h"
+#include "tables/rows/memory_object_store.h"
+#include "tables/rows/object_store.h"
 #include "foundation/message_ids.h"
-#include "map_bulk_points.h"
-#include "memory_handle.h"
-#include "memory_object_store.h"
-#include "object_store.h"
 #include "rect.h"
 
 namespace cv {

@@ -1,19 +1,19 @@
 // Object stores as opening and closing a table sees them: a map file with its row-position
 // file beside the table's files (kinds 1 and 5), bounds and a coordinate system only
 // (kind 3), and the kinds other layers install (2 in memory, 4 remote).
-#include "object_store.h"
+#include "tables/rows/object_store.h"
 
 #include <cstring>
 #include <string>
 
-#include "edit_store.h"
-#include "error_stack.h"
-#include "file_kinds.h"
+#include "tables/edits/edit_store.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "tables/table_hooks.h"
+#include "foundation/vfile.h"
 #include "foundation/message_ids.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "table_hooks.h"
-#include "vfile.h"
 
 namespace cv {
 

@@ -1,9 +1,9 @@
 // The styles of a store's objects as its style tables give them, and whether those tables
 // can stand for the objects at all.
-#include "map_file.h"
-#include "object_store.h"
-#include "style_clause.h"
-#include "style_list.h"
+#include "tables/map_file/map_file.h"
+#include "tables/rows/object_store.h"
+#include "render/style_clause.h"
+#include "render/style_list.h"
 
 namespace cv {
 

@@ -5,9 +5,9 @@
 // the main store's order, then the edited ones in the edit store's order.
 #include <cstring>
 
-#include "object_store.h"
-#include "open_tables.h"
-#include "row_fetch.h"
+#include "tables/rows/object_store.h"
+#include "tables/open_tables.h"
+#include "tables/rows/row_fetch.h"
 
 namespace cv {
 

@@ -3,18 +3,18 @@
 // of open tables (alias.column, alias.Obj, alias.RowID), and the object of a row as a value.
 #include <cstring>
 
-#include "coordsys.h"
-#include "error_stack.h"
-#include "mbstring.h"
-#include "memory_object_store.h"
-#include "name_binding.h"
-#include "object_record.h"
-#include "object_store.h"
-#include "open_tables.h"
-#include "programs.h"
-#include "row_fetch.h"
-#include "table_hooks.h"
-#include "value.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "tables/rows/memory_object_store.h"
+#include "language/expressions/name_binding.h"
+#include "objects/object_record.h"
+#include "tables/rows/object_store.h"
+#include "tables/open_tables.h"
+#include "language/programs/programs.h"
+#include "tables/rows/row_fetch.h"
+#include "tables/table_hooks.h"
+#include "foundation/value.h"
 
 namespace cv {
 

@@ -1,11 +1,11 @@
 // The columns a scan reads of a native table's rows (see row_read_columns.h).
-#include "row_read_columns.h"
+#include "tables/rows/row_read_columns.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "row_fetch.h"
-#include "table_record.h"
+#include "tables/rows/row_fetch.h"
+#include "tables/table_record.h"
 
 namespace cv {
 

@@ -4,14 +4,14 @@
 #include <cstring>
 #include <string>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "tables/rows/object_store.h"
+#include "tables/open_tables.h"
+#include "dialogs/progress_meter.h"
+#include "foundation/res_string.h"
+#include "tables/rows/row_fetch.h"
+#include "render/style_list.h"
 #include "foundation/message_ids.h"
-#include "object_store.h"
-#include "open_tables.h"
-#include "progress_meter.h"
-#include "res_string.h"
-#include "row_fetch.h"
-#include "style_list.h"
 
 namespace cv {
 

@@ -9,7 +9,7 @@
 // than the table has columns, fails its read with a message naming the line; the other
 // rows read as before. Saving edits writes the whole file anew beside the old one
 // (RewriteDelimitedFile): lines of untouched rows are copied byte for byte.
-#include "delimited_source.h"
+#include "tables/sources/delimited_source.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,17 +21,17 @@
 #include <cstring>
 #include <string>
 
-#include "charset.h"
-#include "error_stack.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "foundation/paths.h"
+#include "foundation/memory_handle.h"
+#include "tables/table_hooks.h"
+#include "tables/sources/table_source.h"
+#include "language/lexer/token.h"
+#include "foundation/value.h"
+#include "foundation/vfile.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "paths.h"
-#include "memory_handle.h"
-#include "table_hooks.h"
-#include "table_source.h"
-#include "token.h"
-#include "value.h"
-#include "vfile.h"
 
 namespace cv {
 

@@ -2,7 +2,7 @@
 // file, its format options and its columns (read from the file itself), so that later
 // opens go through the ordinary open. A registered table whose data file changed after
 // its .TAB was written is registered again when it is opened.
-#include "foreign_registration.h"
+#include "tables/sources/foreign_registration.h"
 
 #include <sys/stat.h>
 
@@ -11,21 +11,21 @@
 #include <utility>
 #include <vector>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "tables/index_file.h"
+#include "tables/indexes/table_indexes.h"
+#include "foundation/file_kinds.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "tables/definition/table_definition.h"
+#include "tables/table_hooks.h"
+#include "tables/sources/table_source.h"
+#include "tables/table_versions.h"
+#include "foundation/vfile.h"
+#include "tables/worksheet_source.h"
 #include "foundation/message_ids.h"
-#include "index_file.h"
-#include "table_indexes.h"
-#include "file_kinds.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "table_definition.h"
-#include "table_hooks.h"
-#include "table_source.h"
-#include "table_versions.h"
-#include "vfile.h"
-#include "worksheet_source.h"
 
 namespace cv {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "table_record.h"
+#include "tables/table_record.h"
 
 namespace cv {
 

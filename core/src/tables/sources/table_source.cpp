@@ -5,23 +5,23 @@
 #include <cstdio>
 #include <cstring>
 
-#include "charset.h"
-#include "deferred_statements.h"
-#include "error_stack.h"
-#include "file_kinds.h"
+#include "foundation/charset.h"
+#include "tables/deferred_statements.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "foundation/res_string.h"
+#include "tables/sources/storage_source_opener.h"
+#include "tables/definition/table_definition.h"
+#include "tables/table_hooks.h"
+#include "tables/indexes/table_indexes.h"
+#include "tables/sources/table_source.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "res_string.h"
-#include "storage_source_opener.h"
-#include "table_definition.h"
-#include "table_hooks.h"
-#include "table_indexes.h"
-#include "table_source.h"
 #include "tables/sources/memory_source.h"
-#include "vfile.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

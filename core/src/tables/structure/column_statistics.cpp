@@ -4,15 +4,15 @@
 // the squared mean, which loses every digit when the values are large and close together;
 // the values are taken relative to the first one and the sum is compensated (Neumaier)
 // for the same reason.
-#include "column_statistics.h"
+#include "tables/structure/column_statistics.h"
 
 #include <cmath>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "tables/open_tables.h"
+#include "tables/rows/row_fetch.h"
+#include "foundation/value.h"
 #include "foundation/message_ids.h"
-#include "open_tables.h"
-#include "row_fetch.h"
-#include "value.h"
 
 namespace cv {
 

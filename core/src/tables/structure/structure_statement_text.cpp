@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "charset.h"
-#include "error_stack.h"
+#include "foundation/charset.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
+#include "foundation/mbstring.h"
+#include "tables/rows/object_store.h"
+#include "tables/open_tables.h"
+#include "foundation/res_string.h"
+#include "tables/structure/structure_statements.h"
+#include "tables/sources/table_source.h"
+#include "language/lexer/token.h"
+#include "foundation/value.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "keywords.h"
-#include "mbstring.h"
-#include "object_store.h"
-#include "open_tables.h"
-#include "res_string.h"
-#include "structure_statements.h"
-#include "table_source.h"
-#include "token.h"
-#include "value.h"
 
 namespace cv {
 

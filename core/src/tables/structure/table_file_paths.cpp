@@ -1,8 +1,8 @@
 // File names of the structure operations (see table_file_paths.h).
 #include "tables/structure/table_file_paths.h"
 
-#include "paths.h"
-#include "vfile.h"
+#include "foundation/paths.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

@@ -7,18 +7,18 @@
 #include <filesystem>
 #include <system_error>
 
-#include "coordsys.h"
-#include "error_stack.h"
-#include "file_kinds.h"
-#include "index_file.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "object_store.h"
-#include "row_edit.h"
-#include "table_indexes.h"
-#include "table_structure.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "tables/index_file.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "tables/rows/object_store.h"
+#include "tables/edits/row_edit.h"
+#include "tables/indexes/table_indexes.h"
+#include "tables/structure/table_structure.h"
 #include "tables/structure/table_file_paths.h"
-#include "vfile.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

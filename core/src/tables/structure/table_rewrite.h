@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "open_tables.h"
-#include "paths.h"
-#include "table_write_lock.h"
-#include "vfile.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "tables/edits/table_write_lock.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

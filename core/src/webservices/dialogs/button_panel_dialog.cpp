@@ -1,10 +1,10 @@
 // The button panel of the web-service dialogs.
 #include <cstdint>
 
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "help.h"
-#include "res_string.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "dialogs/help.h"
+#include "foundation/res_string.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"
 #include "webservices/dialogs/button_panel_dialog.h"

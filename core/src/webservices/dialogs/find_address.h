@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "style_records.h"
+#include "render/style_records.h"
 #include "platform/framework/framework_app.h"
 #include "webservices/dialogs/geocode_job.h"
 

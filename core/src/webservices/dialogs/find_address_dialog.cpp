@@ -7,13 +7,13 @@
 #include <string.h>
 #include <string>
 
-#include "dialog_controls.h"
-#include "dialog_runner.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "dialogs/help.h"
+#include "foundation/mbstring.h"
+#include "foundation/message_box.h"
+#include "foundation/res_string.h"
 #include "foundation/message_ids.h"
-#include "help.h"
-#include "mbstring.h"
-#include "message_box.h"
-#include "res_string.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"
 #include "webservices/dialogs/button_panel_dialog.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "web_service_library.h"
+#include "webservices/web_service_library.h"
 #include "platform/webservice/web_service_abi.h"
 #include "webservices/dialogs/find_address.h"
 

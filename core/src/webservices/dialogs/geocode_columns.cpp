@@ -4,15 +4,15 @@
 #include <cstring>
 #include <string>
 
-#include "coordsys.h"
-#include "interchange_file.h"
-#include "mbstring.h"
-#include "open_tables.h"
-#include "queries.h"
-#include "res_string.h"
-#include "table_metadata.h"
-#include "table_record.h"
-#include "table_versions.h"
+#include "coordsys/coordsys.h"
+#include "interchange/interchange_file.h"
+#include "foundation/mbstring.h"
+#include "tables/open_tables.h"
+#include "queries/queries.h"
+#include "foundation/res_string.h"
+#include "tables/metadata/table_metadata.h"
+#include "tables/table_record.h"
+#include "tables/table_versions.h"
 #include "webservices/dialogs/geocode_columns.h"
 
 namespace cv {

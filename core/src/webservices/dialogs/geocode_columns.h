@@ -3,7 +3,7 @@
 // from the column names.
 #pragma once
 
-#include "table_lists.h"
+#include "dialogs/table_lists.h"
 #include "webservices/dialogs/geocode_job.h"
 
 namespace cv {

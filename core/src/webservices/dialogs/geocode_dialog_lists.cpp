@@ -2,14 +2,14 @@
 #include <cstring>
 #include <string>
 
-#include "mbstring.h"
-#include "open_tables.h"
-#include "queries.h"
-#include "table_record.h"
+#include "foundation/mbstring.h"
+#include "tables/open_tables.h"
+#include "queries/queries.h"
+#include "tables/table_record.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
-#include "error_stack.h"
-#include "interpreter.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
 #include "webservices/dialogs/geocode_dialog_lists.h"
 #include "webservices/dialogs/geocode_job.h"
 #include "webservices/dialogs/geocode_server_list.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "table_lists.h"
+#include "dialogs/table_lists.h"
 
 namespace cv {
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <string>
 
-#include "coordsys.h"
-#include "style_records.h"
+#include "coordsys/coordsys.h"
+#include "render/style_records.h"
 
 namespace cv {
 

@@ -6,14 +6,14 @@
 #include <string>
 
 #include "byte_order.h"
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "settings/preferences.h"
+#include "language/interpreter/statement_text.h"
+#include "render/style_clause.h"
+#include "dialogs/table_lists.h"
+#include "tables/table_record.h"
+#include "foundation/units.h"
 #include "foundation/message_ids.h"
-#include "preferences.h"
-#include "statement_text.h"
-#include "style_clause.h"
-#include "table_lists.h"
-#include "table_record.h"
-#include "units.h"
 #include "webservices/dialogs/geocode_job.h"
 
 namespace cv {

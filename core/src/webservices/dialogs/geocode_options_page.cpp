@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "dialog_controls.h"
-#include "mbstring.h"
-#include "res_string.h"
+#include "dialogs/dialog_controls.h"
+#include "foundation/mbstring.h"
+#include "foundation/res_string.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"
 #include "webservices/dialogs/geocode_pages.h"

@@ -2,14 +2,14 @@
 #include <cstring>
 #include <string>
 
-#include "dialog_controls.h"
+#include "dialogs/dialog_controls.h"
+#include "foundation/mbstring.h"
+#include "tables/open_tables.h"
+#include "commands/structure_dialog.h"
+#include "foundation/message_box.h"
+#include "foundation/res_string.h"
+#include "tables/table_record.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "open_tables.h"
-#include "structure_dialog.h"
-#include "message_box.h"
-#include "res_string.h"
-#include "table_record.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"
 #include "webservices/dialogs/geocode_columns.h"

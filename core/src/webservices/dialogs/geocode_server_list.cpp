@@ -10,13 +10,13 @@
 #include <sstream>
 #include <string>
 
-#include "error_stack.h"
-#include "file_replacement.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_replacement.h"
+#include "foundation/mbstring.h"
+#include "foundation/paths.h"
+#include "foundation/res_string.h"
+#include "webservices/dialogs/service_login.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "paths.h"
-#include "res_string.h"
-#include "service_login.h"
 #include "webservices/dialogs/geocode_server_list.h"
 
 namespace cv {

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "help.h"
-#include "mbstring.h"
-#include "message_box.h"
-#include "res_string.h"
-#include "error_stack.h"
-#include "interpreter.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "dialogs/help.h"
+#include "foundation/mbstring.h"
+#include "foundation/message_box.h"
+#include "foundation/res_string.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"
 #include "webservices/dialogs/geocode_job.h"

@@ -1,7 +1,7 @@
 // The isogram settings dialog (template 10000): the kind of bands, their units and values,
 // and the options of the service, each checked against the connection's service before
 // the dialog takes it.
-#include "isogram_dialog.h"
+#include "webservices/dialogs/isogram_dialog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,20 +9,20 @@
 #include <cstdlib>
 #include <string>
 
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "dialogs/help.h"
+#include "webservices/isogram_connection.h"
+#include "foundation/mbstring.h"
+#include "foundation/message_box.h"
+#include "foundation/res_string.h"
+#include "webservices/service_connections.h"
+#include "dialogs/styles/style_dialogs.h"
 #include "foundation/message_ids.h"
-#include "help.h"
-#include "isogram_connection.h"
-#include "mbstring.h"
-#include "message_box.h"
-#include "res_string.h"
-#include "service_connections.h"
-#include "style_dialogs.h"
 #include "webservices/dialogs/geocode_server_list.h"
 #include "webservices/dialogs/routing_server_dialogs.h"
-#include "units.h"
+#include "foundation/units.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
 

@@ -3,15 +3,15 @@
 // the login a server asks for.
 #include <string>
 
+#include "language/interpreter/interpreter.h"
+#include "windows/map/isogram_command.h"
+#include "foundation/mbstring.h"
+#include "app/preference_dialogs.h"
+#include "foundation/res_string.h"
+#include "webservices/dialogs/service_login.h"
+#include "webservices/web_service_library.h"
+#include "language/statements/statement_files.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "isogram_command.h"
-#include "mbstring.h"
-#include "preference_dialogs.h"
-#include "res_string.h"
-#include "service_login.h"
-#include "web_service_library.h"
-#include "statement_files.h"
 #include "webservices/dialogs/find_address.h"
 #include "webservices/dialogs/geocode_command.h"
 #include "webservices/dialogs/geocode_server_dialogs.h"

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "style_records.h"
-#include "table_record.h"
+#include "coordsys/coordsys.h"
+#include "render/style_records.h"
+#include "tables/table_record.h"
 #include "webservices/wfs/wfs_request.h"
 
 namespace cv {

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "foundation/message_box.h"
+#include "foundation/res_string.h"
 #include "foundation/message_ids.h"
-#include "message_box.h"
-#include "res_string.h"
 #include "platform/framework/fw_dialogs.h"
 #include "webservices/wfs/wfs_dialogs.h"
 

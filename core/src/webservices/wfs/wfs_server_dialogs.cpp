@@ -5,17 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "foundation/message_box.h"
+#include "foundation/res_string.h"
+#include "foundation/mbstring.h"
 #include "foundation/message_ids.h"
-#include "message_box.h"
-#include "res_string.h"
-#include "mbstring.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/webservice/web_service_abi.h"
-#include "res_string.h"
-#include "web_service_library.h"
+#include "foundation/res_string.h"
+#include "webservices/web_service_library.h"
 #include "webservices/wfs/wfs_dialogs.h"
 #include "webservices/wfs/wfs_server_list.h"
 

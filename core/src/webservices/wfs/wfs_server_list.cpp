@@ -7,12 +7,12 @@
 #include <cstring>
 #include <sstream>
 
-#include "error_stack.h"
-#include "file_replacement.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_replacement.h"
+#include "foundation/mbstring.h"
+#include "foundation/paths.h"
+#include "foundation/res_string.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "paths.h"
-#include "res_string.h"
 
 namespace cv {
 

@@ -11,18 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "display_transform.h"
-#include "info_window.h"
-#include "map_window.h"
-#include "mbstring.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "raster_tables.h"
-#include "vfile.h"
-#include "web_service_library.h"
-#include "wms_library.h"
-#include "wms_runtime.h"
-#include "wms_tables.h"
+#include "coordsys/display_transform.h"
+#include "windows/tool_windows/info_window.h"
+#include "windows/map/map_window.h"
+#include "foundation/mbstring.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "rasters/raster_tables.h"
+#include "foundation/vfile.h"
+#include "webservices/web_service_library.h"
+#include "webservices/wms/wms_library.h"
+#include "webservices/wms/wms_runtime.h"
+#include "webservices/wms/wms_tables.h"
 
 namespace cv {
 

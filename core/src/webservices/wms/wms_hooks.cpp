@@ -1,8 +1,8 @@
 // What the WMS part of the web-service layer installs: the runtime of WMS tables as the
 // raster layer reaches it (open, close, bounds, background, drawing, a layer's release) and
 // the WMS menu commands and the Info tool's feature information of WMS layers.
-#include "wms_commands.h"
-#include "wms_tables.h"
+#include "webservices/wms/wms_commands.h"
+#include "webservices/wms/wms_tables.h"
 
 namespace cv {
 

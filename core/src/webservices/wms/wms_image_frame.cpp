@@ -6,9 +6,9 @@
 #include <cmath>
 #include <vector>
 
-#include "display_transform.h"
+#include "coordsys/display_transform.h"
 #include "platform/graphics/graphics.h"
-#include "wms_runtime.h"
+#include "webservices/wms/wms_runtime.h"
 
 namespace cv {
 

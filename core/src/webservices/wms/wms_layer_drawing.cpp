@@ -5,16 +5,16 @@
 // own system the image lands pixel for pixel; in a map of another system it goes through the
 // warp mesh raster layers are drawn with, the fetched image's pixels standing for the image
 // pixels of a raster table.
-#include "display_transform.h"
-#include "error_stack.h"
-#include "table_record.h"
-#include "map_window.h"
+#include "coordsys/display_transform.h"
+#include "foundation/error_stack.h"
+#include "tables/table_record.h"
+#include "windows/map/map_window.h"
 #include "platform/graphics/graphics.h"
-#include "raster_drawing.h"
-#include "raster_images.h"
-#include "raster_tables.h"
-#include "wms_runtime.h"
-#include "wms_tables.h"
+#include "rasters/raster_drawing.h"
+#include "rasters/raster_images.h"
+#include "rasters/raster_tables.h"
+#include "webservices/wms/wms_runtime.h"
+#include "webservices/wms/wms_tables.h"
 
 namespace cv {
 

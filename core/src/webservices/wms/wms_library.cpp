@@ -1,9 +1,9 @@
 // Binding the WMS operations of the web-service library (wms_library.h).
-#include "wms_library.h"
+#include "webservices/wms/wms_library.h"
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "webservices/web_service_library.h"
 #include "foundation/message_ids.h"
-#include "web_service_library.h"
 
 namespace cv {
 

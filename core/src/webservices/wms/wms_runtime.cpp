@@ -5,17 +5,17 @@
 #include <list>
 #include <string>
 
-#include "error_stack.h"
-#include "mbstring.h"
-#include "map_window.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "raster_tables.h"
-#include "vfile.h"
-#include "web_service_library.h"
-#include "wms_library.h"
-#include "wms_runtime.h"
-#include "wms_tables.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "windows/map/map_window.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "rasters/raster_tables.h"
+#include "foundation/vfile.h"
+#include "webservices/web_service_library.h"
+#include "webservices/wms/wms_library.h"
+#include "webservices/wms/wms_runtime.h"
+#include "webservices/wms/wms_tables.h"
 
 namespace cv {
 

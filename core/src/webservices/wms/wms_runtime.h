@@ -4,11 +4,11 @@
 
 #include <list>
 
-#include "paths.h"
-#include "vfile.h"
-#include "coordsys.h"
+#include "foundation/paths.h"
+#include "foundation/vfile.h"
+#include "coordsys/coordsys.h"
 #include "rect.h"
-#include "wms_tables.h"
+#include "webservices/wms/wms_tables.h"
 
 namespace cv {
 

@@ -8,17 +8,17 @@
 #include <strings.h>
 #include <vector>
 
-#include "dialog_controls.h"
-#include "dialog_runner.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "dialogs/help.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/mbstring.h"
+#include "foundation/message_box.h"
+#include "foundation/res_string.h"
+#include "webservices/web_service_library.h"
+#include "webservices/wms/wms_commands.h"
+#include "webservices/wms/wms_library.h"
 #include "foundation/message_ids.h"
-#include "help.h"
-#include "interpreter.h"
-#include "mbstring.h"
-#include "message_box.h"
-#include "res_string.h"
-#include "web_service_library.h"
-#include "wms_commands.h"
-#include "wms_library.h"
 #include "platform/framework/fw_dialogs.h"
 
 namespace cv {

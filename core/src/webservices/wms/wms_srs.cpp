@@ -5,10 +5,10 @@
 #include <cstring>
 #include <strings.h>
 
-#include "coordsys.h"
-#include "error_stack.h"
-#include "mbstring.h"
-#include "wms_tables.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "webservices/wms/wms_tables.h"
 
 namespace cv {
 

@@ -6,19 +6,19 @@
 #include <algorithm>
 #include <cstring>
 
-#include "browser_window.h"
-#include "browser_row_commands.h"
-#include "error_stack.h"
-#include "date_time.h"
-#include "expression.h"
+#include "windows/browser/browser_window.h"
+#include "windows/browser/browser_row_commands.h"
+#include "foundation/error_stack.h"
+#include "foundation/date_time.h"
+#include "language/expressions/expression.h"
+#include "foundation/mbstring.h"
+#include "foundation/numbers.h"
+#include "tables/open_tables.h"
+#include "tables/edits/row_edit.h"
+#include "tables/rows/row_fetch.h"
+#include "foundation/value.h"
+#include "windows/registry/window_registry.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
-#include "numbers.h"
-#include "open_tables.h"
-#include "row_edit.h"
-#include "row_fetch.h"
-#include "value.h"
-#include "window_registry.h"
 
 namespace cv {
 

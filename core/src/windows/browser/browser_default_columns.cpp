@@ -6,14 +6,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "browser_window.h"
-#include "error_stack.h"
+#include "windows/browser/browser_window.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/mbstring.h"
+#include "tables/open_tables.h"
+#include "foundation/res_string.h"
+#include "tables/metadata/table_metadata.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "mbstring.h"
-#include "open_tables.h"
-#include "res_string.h"
-#include "table_metadata.h"
 
 namespace cv {
 

@@ -11,11 +11,11 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "browser_window.h"
-#include "error_stack.h"
-#include "open_tables.h"
-#include "queries.h"
-#include "row_fetch.h"
+#include "windows/browser/browser_window.h"
+#include "foundation/error_stack.h"
+#include "tables/open_tables.h"
+#include "queries/queries.h"
+#include "tables/rows/row_fetch.h"
 
 namespace cv {
 

@@ -7,16 +7,16 @@
 #include <cmath>
 #include <cstring>
 
-#include "browser_window.h"
-#include "dialog_controls.h"
-#include "error_stack.h"
-#include "fonts.h"
-#include "open_tables.h"
-#include "queries.h"
-#include "row_fetch.h"
-#include "text_output.h"
-#include "value.h"
-#include "window_registry.h"
+#include "windows/browser/browser_window.h"
+#include "dialogs/dialog_controls.h"
+#include "foundation/error_stack.h"
+#include "render/fonts.h"
+#include "tables/open_tables.h"
+#include "queries/queries.h"
+#include "tables/rows/row_fetch.h"
+#include "render/text_output.h"
+#include "foundation/value.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

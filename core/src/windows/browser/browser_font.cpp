@@ -3,11 +3,11 @@
 // column's width and where each row lies, so all of them are taken again).
 #include <cstdio>
 
-#include "browser_window.h"
-#include "fonts.h"
-#include "interpreter.h"
-#include "style_clause.h"
-#include "window_registry.h"
+#include "windows/browser/browser_window.h"
+#include "render/fonts.h"
+#include "language/interpreter/interpreter.h"
+#include "render/style_clause.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

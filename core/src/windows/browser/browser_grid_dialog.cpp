@@ -4,10 +4,10 @@
 // settings, as typed statements (echoed, recorded, checked).
 #include <cstdio>
 
-#include "browser_row_commands.h"
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "interpreter.h"
+#include "windows/browser/browser_row_commands.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "language/interpreter/interpreter.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/graphics/graphics.h"
 

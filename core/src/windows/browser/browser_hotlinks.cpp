@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "browser_window.h"
-#include "error_stack.h"
-#include "expression.h"
-#include "expression_text.h"
-#include "interpreter.h"
-#include "map_window.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "name_binding.h"
-#include "open_tables.h"
-#include "row_fetch.h"
+#include "windows/browser/browser_window.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/expressions/expression_text.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/map_window.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
+#include "tables/open_tables.h"
+#include "tables/rows/row_fetch.h"
 
 namespace cv {
 

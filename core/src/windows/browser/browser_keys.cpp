@@ -7,16 +7,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "browser_window.h"
-#include "browser_row_commands.h"
-#include "error_stack.h"
-#include "map_tools.h"
-#include "map_window.h"
-#include "open_tables.h"
-#include "queries.h"
-#include "row_fetch.h"
-#include "window_registry.h"
-#include "window_scrolling.h"
+#include "windows/browser/browser_window.h"
+#include "windows/browser/browser_row_commands.h"
+#include "foundation/error_stack.h"
+#include "windows/map/map_tools.h"
+#include "windows/map/map_window.h"
+#include "tables/open_tables.h"
+#include "queries/queries.h"
+#include "tables/rows/row_fetch.h"
+#include "windows/registry/window_registry.h"
+#include "windows/registry/window_scrolling.h"
 
 namespace cv {
 

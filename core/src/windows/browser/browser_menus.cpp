@@ -1,14 +1,14 @@
 // The menus while a browser is in front: what applies to rows is enabled when the browser
 // may change them and shows selected rows, Paste when the clipboard holds something the
 // browser can take, and the commands of maps and layouts are off.
-#include "browser_row_commands.h"
-#include "browser_window.h"
-#include "edit_menu_texts.h"
-#include "map_window.h"
+#include "windows/browser/browser_row_commands.h"
+#include "windows/browser/browser_window.h"
+#include "windows/edit_menu_texts.h"
+#include "windows/map/map_window.h"
 #include "platform/framework/fw_menus.h"
 #include "platform/framework/fw_window_services.h"
-#include "res_string.h"
-#include "window_registry.h"
+#include "foundation/res_string.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

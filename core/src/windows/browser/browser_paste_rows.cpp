@@ -10,22 +10,22 @@
 #include <string>
 #include <vector>
 
-#include "browser_row_commands.h"
-#include "browser_window.h"
-#include "clipboard_copy.h"
-#include "coordsys.h"
-#include "edit_store.h"
-#include "error_stack.h"
-#include "expression.h"
+#include "windows/browser/browser_row_commands.h"
+#include "windows/browser/browser_window.h"
+#include "windows/clipboard_copy.h"
+#include "coordsys/coordsys.h"
+#include "tables/edits/edit_store.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "windows/map/map_window.h"
+#include "foundation/mbstring.h"
+#include "tables/open_tables.h"
 #include "foundation/message_ids.h"
-#include "map_window.h"
-#include "mbstring.h"
-#include "open_tables.h"
 #include "platform/framework/fw_window_services.h"
-#include "res_string.h"
-#include "row_edit.h"
-#include "value.h"
-#include "window_registry.h"
+#include "foundation/res_string.h"
+#include "tables/edits/row_edit.h"
+#include "foundation/value.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

@@ -9,20 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "browser_window.h"
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
-#include "expression.h"
-#include "help.h"
-#include "interpreter.h"
-#include "list_pair_chooser.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "name_binding.h"
-#include "open_tables.h"
+#include "windows/browser/browser_window.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "dialogs/help.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/dialog_helpers/list_pair_chooser.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
+#include "tables/open_tables.h"
 #include "platform/framework/fw_dialogs.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

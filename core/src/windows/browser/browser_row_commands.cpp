@@ -3,22 +3,22 @@
 // return and line feed after each row) and their objects, Clear and the Delete key delete
 // them, Cut does both. The deletion runs as the statement a user would type, so it is echoed, recorded
 // and undone by Undo like any other edit of the table.
-#include "browser_row_commands.h"
+#include "windows/browser/browser_row_commands.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "browser_window.h"
-#include "clipboard_copy.h"
-#include "error_stack.h"
-#include "interpreter.h"
-#include "map_window.h"
-#include "open_tables.h"
+#include "windows/browser/browser_window.h"
+#include "windows/clipboard_copy.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/map_window.h"
+#include "tables/open_tables.h"
 #include "platform/framework/fw_window_services.h"
-#include "queries.h"
-#include "row_fetch.h"
-#include "value.h"
+#include "queries/queries.h"
+#include "tables/rows/row_fetch.h"
+#include "foundation/value.h"
 
 namespace cv {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "browser_window.h"
+#include "windows/browser/browser_window.h"
 
 namespace cv {
 

@@ -6,18 +6,18 @@
 #include <cstring>
 #include <string>
 
-#include "browser_window.h"
-#include "error_stack.h"
-#include "expression.h"
-#include "expression_text.h"
-#include "map_window_writer.h"
-#include "mbstring.h"
-#include "res_string.h"
-#include "statement_text.h"
-#include "style_clause.h"
-#include "window_registry.h"
+#include "windows/browser/browser_window.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/expressions/expression_text.h"
+#include "windows/map/map_window_writer.h"
+#include "foundation/mbstring.h"
+#include "foundation/res_string.h"
+#include "language/interpreter/statement_text.h"
+#include "render/style_clause.h"
+#include "windows/registry/window_registry.h"
 #include "windows/workspace_table_statements.h"
-#include "workspace_writer.h"
+#include "windows/workspace_writer.h"
 
 namespace cv {
 

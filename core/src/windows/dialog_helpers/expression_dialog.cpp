@@ -6,21 +6,21 @@
 #include <string>
 #include <vector>
 
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
-#include "expression.h"
-#include "expression_text.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/expressions/expression_text.h"
+#include "dialogs/help.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/dialog_helpers/list_pair_chooser.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
 #include "foundation/message_ids.h"
-#include "help.h"
-#include "interpreter.h"
-#include "list_pair_chooser.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "name_binding.h"
 #include "platform/framework/fw_dialogs.h"
-#include "queries.h"
-#include "res_string.h"
+#include "queries/queries.h"
+#include "foundation/res_string.h"
 
 namespace cv {
 

@@ -8,13 +8,13 @@
 #include <cstring>
 #include <string>
 
-#include "builtin_table.h"
-#include "coordsys.h"
-#include "list_pair_chooser.h"
-#include "locale_format.h"
-#include "mbstring.h"
-#include "res_string.h"
-#include "units.h"
+#include "language/builtins/builtin_table.h"
+#include "coordsys/coordsys.h"
+#include "windows/dialog_helpers/list_pair_chooser.h"
+#include "foundation/locale_format.h"
+#include "foundation/mbstring.h"
+#include "foundation/res_string.h"
+#include "foundation/units.h"
 
 namespace cv {
 

@@ -3,19 +3,19 @@
 // items of its own: the lists hold them, with each item's data (a column number as a
 // rule) going along when an item is copied or moved; the dialog hears of each item added
 // or removed through its callbacks and keeps what it needs beside them.
-#include "list_pair_chooser.h"
+#include "windows/dialog_helpers/list_pair_chooser.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "dialog_controls.h"
-#include "error_stack.h"
+#include "dialogs/dialog_controls.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 #include "platform/framework/fw_dialogs.h"
-#include "res_string.h"
-#include "table_lists.h"
-#include "table_versions.h"
+#include "foundation/res_string.h"
+#include "dialogs/table_lists.h"
+#include "tables/table_versions.h"
 
 namespace cv {
 

@@ -3,8 +3,8 @@
 // (painting in a modal state, closing guards, command enabling, program hooks,
 // activation), then calls the handler of the window's type. Types without a handler,
 // the frame and events without a window go to the default handler.
-#include "drawing.h"
-#include "error_stack.h"
+#include "render/drawing.h"
+#include "foundation/error_stack.h"
 #include "platform/framework/fw_window_services.h"
 #include "windows/windows_internal.h"
 

@@ -5,12 +5,12 @@
 // closes windows does not make the walk skip or repeat one.
 #include <cstring>
 
-#include "memory_handle.h"
-#include "open_tables.h"
-#include "table_record.h"
-#include "table_versions.h"
+#include "foundation/memory_handle.h"
+#include "tables/open_tables.h"
+#include "tables/table_record.h"
+#include "tables/table_versions.h"
 #include "windows/windows_internal.h"
-#include "ruler_window.h"
+#include "windows/tool_windows/ruler_window.h"
 
 namespace cv {
 

@@ -6,12 +6,12 @@
 #include <cmath>
 #include <string>
 
-#include "drawing.h"
-#include "fonts.h"
-#include "graph_window.h"
-#include "mbstring.h"
+#include "render/drawing.h"
+#include "render/fonts.h"
+#include "windows/graph/graph_window.h"
+#include "foundation/mbstring.h"
 #include "platform/graphics/graphics.h"
-#include "text_output.h"
+#include "render/text_output.h"
 
 namespace cv {
 

@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graph_window.h"
+#include "windows/graph/graph_window.h"
 #include "platform/framework/framework.h"
 #include "platform/graphics/graphics.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

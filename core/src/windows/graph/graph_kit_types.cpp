@@ -1,8 +1,8 @@
 // Chart types of graphs made with a template: our chart kinds in the template format's
 // numbering, and the rules that hang on those numbers.
-#include "graph_kit_types.h"
+#include "windows/graph/graph_kit_types.h"
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 
 namespace cv {

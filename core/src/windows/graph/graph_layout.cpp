@@ -7,10 +7,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "fonts.h"
-#include "graph_window.h"
+#include "render/fonts.h"
+#include "windows/graph/graph_window.h"
 #include "platform/graphics/graphics.h"
-#include "text_output.h"
+#include "render/text_output.h"
 
 namespace cv {
 

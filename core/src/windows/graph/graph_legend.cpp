@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "drawing.h"
-#include "fonts.h"
-#include "graph_window.h"
+#include "render/drawing.h"
+#include "render/fonts.h"
+#include "windows/graph/graph_window.h"
 #include "platform/graphics/graphics.h"
-#include "symbols.h"
-#include "text_output.h"
+#include "render/symbols.h"
+#include "render/text_output.h"
 
 namespace cv {
 

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "bitmap_buttons.h"
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "graph_window.h"
-#include "help.h"
-#include "interpreter.h"
+#include "dialogs/controls/bitmap_buttons.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "windows/graph/graph_window.h"
+#include "dialogs/help.h"
+#include "language/interpreter/interpreter.h"
 #include "platform/framework/fw_dialogs.h"
-#include "text_style_dialog.h"
-#include "window_registry.h"
+#include "dialogs/styles/text_style_dialog.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

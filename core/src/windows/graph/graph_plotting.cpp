@@ -8,13 +8,13 @@
 #include <cmath>
 #include <vector>
 
-#include "drawing.h"
-#include "fonts.h"
-#include "graph_window.h"
+#include "render/drawing.h"
+#include "render/fonts.h"
+#include "windows/graph/graph_window.h"
 #include "platform/graphics/graphics.h"
-#include "queries.h"
-#include "symbols.h"
-#include "text_output.h"
+#include "queries/queries.h"
+#include "render/symbols.h"
+#include "render/text_output.h"
 
 namespace cv {
 

@@ -7,22 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "default_directories.h"
-#include "error_stack.h"
-#include "file_replacement.h"
+#include "settings/default_directories.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_replacement.h"
+#include "windows/graph/graph_kit_types.h"
+#include "windows/graph/graph_template.h"
+#include "windows/graph/graph_window.h"
 #include "foundation/message_ids.h"
-#include "graph_kit_types.h"
-#include "graph_template.h"
-#include "graph_window.h"
 #include "platform/graphics/graphics.h"
-#include "interpreter.h"
-#include "mbstring.h"
-#include "paths.h"
-#include "res_string.h"
-#include "statement_gate.h"
-#include "token.h"
-#include "vfile.h"
-#include "window_registry.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/mbstring.h"
+#include "foundation/paths.h"
+#include "foundation/res_string.h"
+#include "language/interpreter/statement_gate.h"
+#include "language/lexer/token.h"
+#include "foundation/vfile.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <string>
 
-#include "fonts.h"
-#include "graph_template.h"
-#include "graph_window.h"
+#include "render/fonts.h"
+#include "windows/graph/graph_template.h"
+#include "windows/graph/graph_window.h"
 #include "platform/graphics/graphics.h"
-#include "series_style.h"
-#include "style_records.h"
+#include "foundation/series_style.h"
+#include "render/style_records.h"
 
 namespace cv {
 

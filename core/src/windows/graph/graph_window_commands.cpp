@@ -6,19 +6,19 @@
 #include <cstring>
 #include <vector>
 
-#include "edit_menu_texts.h"
-#include "fonts.h"
-#include "graph_kit_types.h"
-#include "graph_window.h"
-#include "map_window.h"
+#include "windows/edit_menu_texts.h"
+#include "render/fonts.h"
+#include "windows/graph/graph_kit_types.h"
+#include "windows/graph/graph_window.h"
+#include "windows/map/map_window.h"
 #include "platform/framework/fw_menus.h"
 #include "platform/framework/fw_window_services.h"
 #include "platform/graphics/graphics.h"
 #include "platform/image_files/image_files.h"
-#include "res_string.h"
-#include "statement_files.h"
-#include "window_registry.h"
-#include "workspace_writer.h"
+#include "foundation/res_string.h"
+#include "language/statements/statement_files.h"
+#include "windows/registry/window_registry.h"
+#include "windows/workspace_writer.h"
 
 namespace cv {
 

@@ -6,21 +6,21 @@
 #include <cstring>
 #include <string>
 
-#include "error_stack.h"
-#include "expression.h"
-#include "expression_text.h"
-#include "graph_template.h"
-#include "graph_window.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/expressions/expression_text.h"
+#include "windows/graph/graph_template.h"
+#include "windows/graph/graph_window.h"
 #include "platform/graphics/graphics.h"
-#include "map_window_writer.h"
-#include "mbstring.h"
-#include "res_string.h"
-#include "series_style.h"
-#include "statement_text.h"
-#include "style_clause.h"
-#include "window_registry.h"
+#include "windows/map/map_window_writer.h"
+#include "foundation/mbstring.h"
+#include "foundation/res_string.h"
+#include "foundation/series_style.h"
+#include "language/interpreter/statement_text.h"
+#include "render/style_clause.h"
+#include "windows/registry/window_registry.h"
 #include "windows/workspace_table_statements.h"
-#include "workspace_writer.h"
+#include "windows/workspace_writer.h"
 
 namespace cv {
 

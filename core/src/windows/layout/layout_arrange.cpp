@@ -7,14 +7,14 @@
 #include <memory>
 #include <vector>
 
-#include "error_stack.h"
-#include "layout_window.h"
+#include "foundation/error_stack.h"
+#include "windows/layout/layout_window.h"
 #include "object_handle.h"
-#include "object_operations.h"
-#include "object_record.h"
-#include "queries.h"
-#include "row_edit.h"
-#include "row_fetch.h"
+#include "objects/object_operations.h"
+#include "objects/object_record.h"
+#include "queries/queries.h"
+#include "tables/edits/row_edit.h"
+#include "tables/rows/row_fetch.h"
 
 namespace cv {
 

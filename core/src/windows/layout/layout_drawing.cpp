@@ -7,17 +7,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include "display_transform.h"
-#include "fonts.h"
-#include "layout_window.h"
-#include "object_drawing.h"
+#include "coordsys/display_transform.h"
+#include "render/fonts.h"
+#include "windows/layout/layout_window.h"
+#include "render/object_drawing.h"
 #include "object_handle.h"
 #include "platform/graphics/graphics.h"
 #include "platform/graphics/text.h"
-#include "row_fetch.h"
-#include "style_clause.h"
-#include "window_painting.h"
-#include "window_registry.h"
+#include "tables/rows/row_fetch.h"
+#include "render/style_clause.h"
+#include "dialogs/window_painting.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

@@ -4,14 +4,14 @@
 #include <cmath>
 #include <cstdio>
 
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "dialogs/help.h"
+#include "windows/layout/layout_window.h"
 #include "foundation/message_ids.h"
-#include "help.h"
-#include "layout_window.h"
 #include "platform/framework/fw_dialogs.h"
-#include "units.h"
+#include "foundation/units.h"
 
 namespace cv {
 

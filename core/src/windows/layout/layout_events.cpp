@@ -2,18 +2,18 @@
 // resize, the zoom keys and the wheel, notices; its tear-down when it closes; frames
 // emptied when the window they show closes; the picture drawn again when its objects
 // change or a window it frames draws anew.
-#include "close_prompts.h"
-#include "error_stack.h"
-#include "layout_window.h"
+#include "app/close_prompts.h"
+#include "foundation/error_stack.h"
+#include "windows/layout/layout_window.h"
 #include "object_handle.h"
-#include "open_tables.h"
-#include "row_fetch.h"
-#include "style_clause.h"
-#include "table_hooks.h"
-#include "window_export.h"
-#include "window_print.h"
-#include "window_registry.h"
-#include "workspace_writer.h"
+#include "tables/open_tables.h"
+#include "tables/rows/row_fetch.h"
+#include "render/style_clause.h"
+#include "tables/table_hooks.h"
+#include "output/window_export.h"
+#include "output/window_print.h"
+#include "windows/registry/window_registry.h"
+#include "windows/workspace_writer.h"
 
 namespace cv {
 

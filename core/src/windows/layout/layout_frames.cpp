@@ -8,18 +8,18 @@
 #include <algorithm>
 #include <cstring>
 
-#include "error_stack.h"
-#include "layout_window.h"
-#include "map_window.h"
+#include "foundation/error_stack.h"
+#include "windows/layout/layout_window.h"
+#include "windows/map/map_window.h"
 #include "object_handle.h"
-#include "open_tables.h"
+#include "tables/open_tables.h"
 #include "platform/graphics/graphics.h"
 #include "platform/graphics/text.h"
-#include "res_string.h"
-#include "row_edit.h"
-#include "row_fetch.h"
-#include "window_export.h"
-#include "window_registry.h"
+#include "foundation/res_string.h"
+#include "tables/edits/row_edit.h"
+#include "tables/rows/row_fetch.h"
+#include "output/window_export.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

@@ -4,14 +4,14 @@
 // selection, Previous View a view to go back to) and the Autoscroll item carries the
 // window's setting as its check mark; the commands of maps, tables and the Objects menu
 // are off.
-#include "edit_menu_texts.h"
-#include "layout_window.h"
-#include "map_window.h"
+#include "windows/edit_menu_texts.h"
+#include "windows/layout/layout_window.h"
+#include "windows/map/map_window.h"
 #include "platform/framework/fw_menus.h"
 #include "platform/framework/fw_window_services.h"
-#include "queries.h"
-#include "res_string.h"
-#include "window_registry.h"
+#include "queries/queries.h"
+#include "foundation/res_string.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

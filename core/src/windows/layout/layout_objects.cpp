@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <numeric>
 
-#include "error_stack.h"
-#include "layout_window.h"
+#include "foundation/error_stack.h"
+#include "windows/layout/layout_window.h"
 #include "object_handle.h"
-#include "object_record.h"
-#include "row_edit.h"
-#include "row_fetch.h"
+#include "objects/object_record.h"
+#include "tables/edits/row_edit.h"
+#include "tables/rows/row_fetch.h"
 
 namespace cv {
 

@@ -9,18 +9,18 @@
 #include <cstring>
 #include <string>
 
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "help.h"
-#include "interpreter.h"
-#include "layout_window.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "dialogs/help.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/layout/layout_window.h"
 #include "object_handle.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/graphics/graphics.h"
-#include "res_string.h"
-#include "row_fetch.h"
-#include "units.h"
-#include "window_registry.h"
+#include "foundation/res_string.h"
+#include "tables/rows/row_fetch.h"
+#include "foundation/units.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

@@ -7,18 +7,18 @@
 #include <cmath>
 #include <map>
 
-#include "drawing.h"
-#include "error_stack.h"
-#include "fonts.h"
+#include "render/drawing.h"
+#include "foundation/error_stack.h"
+#include "render/fonts.h"
+#include "windows/layout/layout_window.h"
+#include "windows/map/map_window.h"
 #include "foundation/message_ids.h"
-#include "layout_window.h"
-#include "map_window.h"
 #include "object_handle.h"
-#include "row_edit.h"
-#include "style_clause.h"
-#include "window_export.h"
-#include "window_print.h"
-#include "window_registry.h"
+#include "tables/edits/row_edit.h"
+#include "render/style_clause.h"
+#include "output/window_export.h"
+#include "output/window_print.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

@@ -8,24 +8,24 @@
 #include <new>
 #include <set>
 
-#include "error_stack.h"
-#include "fonts.h"
+#include "foundation/error_stack.h"
+#include "render/fonts.h"
+#include "windows/layout/layout_window.h"
+#include "foundation/memory_handle.h"
 #include "foundation/message_ids.h"
-#include "layout_window.h"
-#include "memory_handle.h"
 #include "object_handle.h"
-#include "object_store.h"
-#include "open_tables.h"
+#include "tables/rows/object_store.h"
+#include "tables/open_tables.h"
 #include "platform/graphics/text.h"
 #include "platform/printing/printers.h"
-#include "preferences.h"
-#include "row_edit.h"
-#include "row_fetch.h"
-#include "table_record.h"
-#include "units.h"
-#include "window_painting.h"
-#include "window_print.h"
-#include "window_registry.h"
+#include "settings/preferences.h"
+#include "tables/edits/row_edit.h"
+#include "tables/rows/row_fetch.h"
+#include "tables/table_record.h"
+#include "foundation/units.h"
+#include "dialogs/window_painting.h"
+#include "output/window_print.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

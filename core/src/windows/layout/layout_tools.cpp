@@ -12,17 +12,17 @@
 #include <cstdlib>
 #include <vector>
 
-#include "coordsys.h"
-#include "layout_window.h"
-#include "map_tools.h"
-#include "map_window.h"
+#include "coordsys/coordsys.h"
+#include "windows/layout/layout_window.h"
+#include "windows/map/map_tools.h"
+#include "windows/map/map_window.h"
 #include "object_handle.h"
-#include "object_operations.h"
-#include "object_record.h"
-#include "queries.h"
-#include "row_edit.h"
-#include "row_fetch.h"
-#include "window_registry.h"
+#include "objects/object_operations.h"
+#include "objects/object_record.h"
+#include "queries/queries.h"
+#include "tables/edits/row_edit.h"
+#include "tables/rows/row_fetch.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

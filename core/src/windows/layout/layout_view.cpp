@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "layout_window.h"
-#include "window_painting.h"
-#include "window_registry.h"
+#include "windows/layout/layout_window.h"
+#include "dialogs/window_painting.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

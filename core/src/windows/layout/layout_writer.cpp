@@ -6,17 +6,17 @@
 #include <cstdio>
 #include <string>
 
-#include "error_stack.h"
-#include "layout_window.h"
-#include "map_window_writer.h"
+#include "foundation/error_stack.h"
+#include "windows/layout/layout_window.h"
+#include "windows/map/map_window_writer.h"
 #include "object_handle.h"
-#include "object_text.h"
-#include "res_string.h"
-#include "row_fetch.h"
-#include "statement_text.h"
-#include "style_clause.h"
-#include "window_registry.h"
-#include "workspace_writer.h"
+#include "interchange/object_text.h"
+#include "foundation/res_string.h"
+#include "tables/rows/row_fetch.h"
+#include "language/interpreter/statement_text.h"
+#include "render/style_clause.h"
+#include "windows/registry/window_registry.h"
+#include "windows/workspace_writer.h"
 
 namespace cv {
 

@@ -12,18 +12,18 @@
 #include <cstring>
 #include <string>
 
-#include "coordsys.h"
-#include "dialog_controls.h"
-#include "dialog_runner.h"
+#include "coordsys/coordsys.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "dialogs/help.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/map_window.h"
+#include "settings/preferences.h"
 #include "foundation/message_ids.h"
-#include "help.h"
-#include "interpreter.h"
-#include "map_window.h"
-#include "preferences.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"
-#include "res_string.h"
-#include "units.h"
+#include "foundation/res_string.h"
+#include "foundation/units.h"
 
 namespace cv {
 

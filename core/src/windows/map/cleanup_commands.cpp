@@ -5,36 +5,36 @@
 // exactly what a user could type, so the statement's own checks apply and the statement
 // window shows it. The options of each command are remembered with the name of the table
 // whose rows were selected: a run on another table starts from the defaults.
-#include "cleanup_commands.h"
+#include "windows/map/cleanup_commands.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "dialogs/help.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/locale_format.h"
+#include "windows/map/map_window.h"
+#include "foundation/mbstring.h"
+#include "foundation/message_box.h"
+#include "foundation/numbers.h"
+#include "objects/object_processing.h"
+#include "tables/open_tables.h"
 #include "foundation/message_ids.h"
-#include "help.h"
-#include "interpreter.h"
-#include "locale_format.h"
-#include "map_window.h"
-#include "mbstring.h"
-#include "message_box.h"
-#include "numbers.h"
-#include "object_processing.h"
-#include "open_tables.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
-#include "res_string.h"
-#include "row_edit.h"
-#include "statement_files.h"
-#include "style_clause.h"
-#include "style_dialogs.h"
-#include "table_metadata.h"
-#include "unit_fields.h"
-#include "units.h"
-#include "rotate_command.h"
+#include "foundation/res_string.h"
+#include "tables/edits/row_edit.h"
+#include "language/statements/statement_files.h"
+#include "render/style_clause.h"
+#include "dialogs/styles/style_dialogs.h"
+#include "tables/metadata/table_metadata.h"
+#include "dialogs/unit_fields.h"
+#include "foundation/units.h"
+#include "windows/map/rotate_command.h"
 #include "windows/map/selected_objects.h"
 
 namespace cv {

@@ -6,9 +6,9 @@
 // direction of the previous segment.
 #include <cmath>
 
-#include "fonts.h"
-#include "map_tools.h"
-#include "object_record.h"
+#include "render/fonts.h"
+#include "windows/map/map_tools.h"
+#include "objects/object_record.h"
 
 namespace cv {
 

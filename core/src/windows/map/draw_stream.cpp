@@ -3,7 +3,7 @@
 // flushed layer by layer and closed at the end of the drawing. A layer's styles and
 // encoded objects stay in memory until the layer is flushed; its names go to the name
 // table (draw_stream_names.h), which keeps them on a temporary file.
-#include "draw_stream.h"
+#include "windows/map/draw_stream.h"
 
 #include <cerrno>
 #include <cmath>
@@ -15,21 +15,21 @@
 
 #include <unistd.h>
 
-#include "coordsys.h"
-#include "draw_stream_names.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "windows/map/draw_stream_names.h"
+#include "foundation/error_stack.h"
+#include "windows/map/map_window.h"
+#include "objects/object_record.h"
+#include "tables/rows/object_store.h"
+#include "tables/open_tables.h"
+#include "foundation/paths.h"
+#include "tables/rows/row_fetch.h"
+#include "render/style_clause.h"
+#include "tables/table_record.h"
+#include "tables/table_versions.h"
+#include "foundation/value.h"
+#include "foundation/vfile.h"
 #include "foundation/message_ids.h"
-#include "map_window.h"
-#include "object_record.h"
-#include "object_store.h"
-#include "open_tables.h"
-#include "paths.h"
-#include "row_fetch.h"
-#include "style_clause.h"
-#include "table_record.h"
-#include "table_versions.h"
-#include "value.h"
-#include "vfile.h"
 
 namespace cv {
 

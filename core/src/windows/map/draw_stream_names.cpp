@@ -1,11 +1,11 @@
 // The name table of a draw stream layer (draw_stream_names.h).
-#include "draw_stream_names.h"
+#include "windows/map/draw_stream_names.h"
 
 #include <cstring>
 
-#include "draw_stream.h"
-#include "index_file.h"
-#include "paths.h"
+#include "windows/map/draw_stream.h"
+#include "tables/index_file.h"
+#include "foundation/paths.h"
 
 namespace cv {
 

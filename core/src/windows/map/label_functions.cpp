@@ -5,17 +5,17 @@
 #include <cstring>
 #include <string>
 
-#include "builtin_table.h"
-#include "error_stack.h"
+#include "language/builtins/builtin_table.h"
+#include "foundation/error_stack.h"
+#include "windows/map/label_placement.h"
+#include "windows/map/label_settings.h"
+#include "windows/map/map_window.h"
+#include "foundation/mbstring.h"
+#include "objects/object_values.h"
+#include "tables/table_record.h"
+#include "foundation/value.h"
+#include "windows/registry/window_registry.h"
 #include "foundation/message_ids.h"
-#include "label_placement.h"
-#include "label_settings.h"
-#include "map_window.h"
-#include "mbstring.h"
-#include "object_values.h"
-#include "table_record.h"
-#include "value.h"
-#include "window_registry.h"
 
 namespace cv {
 

@@ -2,17 +2,17 @@
 // rectangle directly in pixels (Liang-Barsky for paths, Sutherland-Hodgman for rings): the
 // label only needs where that part lies on screen, never the cut object itself. Curved
 // labels go through the text-along-path layout of the drawing layer.
-#include "label_geometry.h"
+#include "windows/map/label_geometry.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "display_transform.h"
-#include "fonts.h"
-#include "guide_path.h"
-#include "text_output.h"
+#include "coordsys/display_transform.h"
+#include "render/fonts.h"
+#include "render/guide_path.h"
+#include "render/text_output.h"
 
 namespace cv {
 

@@ -6,11 +6,11 @@
 
 #include <vector>
 
-#include "coordsys.h"
-#include "object_record.h"
+#include "coordsys/coordsys.h"
+#include "objects/object_record.h"
 #include "platform/graphics/graphics.h"
 #include "rect.h"
-#include "style_records.h"
+#include "render/style_records.h"
 
 namespace cv {
 

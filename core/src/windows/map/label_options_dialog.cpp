@@ -9,16 +9,16 @@
 #include <string>
 #include <utility>
 
-#include "dialog_controls.h"
-#include "dialog_runner.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/label_settings.h"
+#include "windows/dialog_helpers/list_pair_chooser.h"
+#include "foundation/mbstring.h"
+#include "foundation/res_string.h"
+#include "dialogs/table_lists.h"
+#include "windows/map/map_window.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "label_settings.h"
-#include "list_pair_chooser.h"
-#include "mbstring.h"
-#include "res_string.h"
-#include "table_lists.h"
-#include "map_window.h"
 #include "platform/framework/fw_dialogs.h"
 
 namespace cv {

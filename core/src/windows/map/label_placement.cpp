@@ -4,7 +4,7 @@
 // target, so that a pass over thousands of rows tests each label against its neighbours
 // only. Placed labels are drawn as text objects of their layer, with their call-out line
 // when the anchor lies away from the box.
-#include "label_placement.h"
+#include "windows/map/label_placement.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,23 +13,23 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "display_transform.h"
-#include "drawing.h"
-#include "fonts.h"
-#include "label_settings.h"
-#include "map_clipping.h"
+#include "coordsys/display_transform.h"
+#include "render/drawing.h"
+#include "render/fonts.h"
+#include "windows/map/label_settings.h"
+#include "windows/map/map_clipping.h"
 #include "windows/map/label_geometry.h"
-#include "object_drawing.h"
-#include "object_extent.h"
-#include "object_geometry.h"
-#include "object_record.h"
-#include "open_tables.h"
+#include "render/object_drawing.h"
+#include "coordsys/object_extent.h"
+#include "objects/object_geometry.h"
+#include "objects/object_record.h"
+#include "tables/open_tables.h"
 #include "platform/graphics/graphics.h"
-#include "queries.h"
-#include "row_fetch.h"
-#include "style_clause.h"
-#include "text_objects.h"
-#include "window_registry.h"
+#include "queries/queries.h"
+#include "tables/rows/row_fetch.h"
+#include "render/style_clause.h"
+#include "render/text_objects.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <string>
 
-#include "display_transform.h"
-#include "interpreter.h"
-#include "label_placement.h"
-#include "label_settings.h"
-#include "map_window.h"
-#include "queries.h"
-#include "window_registry.h"
+#include "coordsys/display_transform.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/label_placement.h"
+#include "windows/map/label_settings.h"
+#include "windows/map/map_window.h"
+#include "queries/queries.h"
+#include "windows/registry/window_registry.h"
 #include "windows/map/label_geometry.h"
 
 namespace cv {

@@ -2,23 +2,23 @@
 // as its text so that a copy of the record (the working copy of a statement) is
 // independent of the layer's; the compiled form is made against the table it is asked for
 // and kept until another table asks.
-#include "label_settings.h"
+#include "windows/map/label_settings.h"
 
 #include <cstring>
 
-#include "error_stack.h"
-#include "expression.h"
-#include "expression_text.h"
-#include "fonts.h"
-#include "interpreter.h"
-#include "layer_styles.h"
-#include "map_labels.h"
-#include "name_binding.h"
-#include "row_fetch.h"
-#include "open_tables.h"
-#include "style_clause.h"
-#include "table_record.h"
-#include "units.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/expressions/expression_text.h"
+#include "render/fonts.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/layer_styles.h"
+#include "windows/map/map_labels.h"
+#include "language/expressions/name_binding.h"
+#include "tables/rows/row_fetch.h"
+#include "tables/open_tables.h"
+#include "render/style_clause.h"
+#include "tables/table_record.h"
+#include "foundation/units.h"
 
 namespace cv {
 

@@ -2,27 +2,27 @@
 // compares it with an unchanged copy on OK: only what the user changed is written, as the
 // items of a "Label Object" clause run as a typed statement (echoed, recorded, checked as
 // a whole), so a label edited here is kept exactly as one edited by a statement would be.
-#include "label_style_dialog.h"
+#include "windows/map/label_style_dialog.h"
 
 #include <cmath>
 #include <cstdio>
 #include <string>
 
-#include "bitmap_buttons.h"
-#include "dialog_controls.h"
-#include "dialog_runner.h"
+#include "dialogs/controls/bitmap_buttons.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "dialogs/help.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/label_placement.h"
+#include "windows/map/label_settings.h"
+#include "foundation/message_box.h"
 #include "foundation/message_ids.h"
-#include "help.h"
-#include "interpreter.h"
-#include "label_placement.h"
-#include "label_settings.h"
-#include "message_box.h"
 #include "platform/framework/fw_dialogs.h"
-#include "res_string.h"
-#include "style_clause.h"
-#include "style_dialogs.h"
-#include "text_style_dialog.h"
-#include "window_registry.h"
+#include "foundation/res_string.h"
+#include "render/style_clause.h"
+#include "dialogs/styles/style_dialogs.h"
+#include "dialogs/styles/text_style_dialog.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

@@ -4,16 +4,16 @@
 // placed here is exactly one a program could place. When the top object's label cannot be
 // placed (its layer's labels are never shown, or it has none), the objects beneath it are
 // tried in turn; a beep tells that none could be.
-#include "label_tool.h"
+#include "windows/map/label_tool.h"
 
 #include <cstdio>
 #include <string>
 
-#include "interpreter.h"
-#include "label_settings.h"
-#include "table_record.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/label_settings.h"
+#include "tables/table_record.h"
 #include "platform/framework/framework.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

@@ -6,19 +6,19 @@
 #include <map>
 #include <string>
 
-#include "error_stack.h"
-#include "expression.h"
-#include "interpreter.h"
-#include "layer_styles.h"
-#include "mbstring.h"
-#include "name_binding.h"
-#include "object_record.h"
-#include "object_store.h"
-#include "open_tables.h"
-#include "row_fetch.h"
-#include "table_hooks.h"
-#include "value.h"
-#include "window_registry.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/layer_styles.h"
+#include "foundation/mbstring.h"
+#include "language/expressions/name_binding.h"
+#include "objects/object_record.h"
+#include "tables/rows/object_store.h"
+#include "tables/open_tables.h"
+#include "tables/rows/row_fetch.h"
+#include "tables/table_hooks.h"
+#include "foundation/value.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

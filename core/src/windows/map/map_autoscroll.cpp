@@ -2,8 +2,8 @@
 // pixels on a side scrolls the map a 25th of the view that way for every move, so that a
 // drag can go on beyond what was shown. The tool moves its anchor by the pixels scrolled.
 // One autoscroll at a time; the view from before the drag becomes the previous view.
-#include "map_tools.h"
-#include "window_registry.h"
+#include "windows/map/map_tools.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

@@ -8,12 +8,12 @@
 #include <cmath>
 #include <vector>
 
-#include "display_transform.h"
-#include "map_clipping.h"
-#include "object_drawing.h"
-#include "object_operations.h"
-#include "error_stack.h"
-#include "rect_regions.h"
+#include "coordsys/display_transform.h"
+#include "windows/map/map_clipping.h"
+#include "render/object_drawing.h"
+#include "objects/object_operations.h"
+#include "foundation/error_stack.h"
+#include "foundation/rect_regions.h"
 
 namespace cv {
 

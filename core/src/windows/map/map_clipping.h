@@ -3,11 +3,11 @@
 // through the clip in the three clip modes.
 #pragma once
 
-#include "coordsys.h"
-#include "map_window.h"
-#include "object_record.h"
+#include "coordsys/coordsys.h"
+#include "windows/map/map_window.h"
+#include "objects/object_record.h"
 #include "platform/graphics/graphics.h"
-#include "style_clause.h"
+#include "render/style_clause.h"
 
 namespace cv {
 

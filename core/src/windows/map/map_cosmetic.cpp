@@ -7,14 +7,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "windows/map/map_window.h"
+#include "tables/rows/object_store.h"
+#include "tables/open_tables.h"
+#include "tables/edits/row_edit.h"
+#include "render/style_clause.h"
+#include "tables/table_record.h"
 #include "foundation/message_ids.h"
-#include "map_window.h"
-#include "object_store.h"
-#include "open_tables.h"
-#include "row_edit.h"
-#include "style_clause.h"
-#include "table_record.h"
 
 namespace cv {
 

@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "map_tools.h"
-#include "object_record.h"
+#include "windows/map/map_tools.h"
+#include "objects/object_record.h"
 #include "platform/graphics/graphics.h"
-#include "row_fetch.h"
-#include "window_registry.h"
+#include "tables/rows/row_fetch.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

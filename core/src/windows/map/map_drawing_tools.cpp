@@ -11,16 +11,16 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "display_transform.h"
-#include "edit_store.h"
-#include "fonts.h"
-#include "error_stack.h"
-#include "map_tools.h"
-#include "preferences.h"
-#include "object_record.h"
-#include "row_edit.h"
-#include "tool_feedback.h"
-#include "window_registry.h"
+#include "coordsys/display_transform.h"
+#include "tables/edits/edit_store.h"
+#include "render/fonts.h"
+#include "foundation/error_stack.h"
+#include "windows/map/map_tools.h"
+#include "settings/preferences.h"
+#include "objects/object_record.h"
+#include "tables/edits/row_edit.h"
+#include "windows/map/tool_feedback.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

@@ -8,22 +8,22 @@
 #include <cstring>
 #include <string>
 
-#include "builtin_table.h"
-#include "clause_parsers.h"
-#include "error_stack.h"
+#include "language/builtins/builtin_table.h"
+#include "language/clauses/clause_parsers.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/label_settings.h"
+#include "windows/map/layer_styles.h"
+#include "windows/map/map_window.h"
+#include "windows/map/map_window_writer.h"
+#include "foundation/mbstring.h"
+#include "tables/open_tables.h"
+#include "rasters/raster_tables.h"
+#include "tables/table_versions.h"
+#include "foundation/units.h"
+#include "foundation/value.h"
+#include "windows/registry/window_registry.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "label_settings.h"
-#include "layer_styles.h"
-#include "map_window.h"
-#include "map_window_writer.h"
-#include "mbstring.h"
-#include "open_tables.h"
-#include "raster_tables.h"
-#include "table_versions.h"
-#include "units.h"
-#include "value.h"
-#include "window_registry.h"
 
 namespace cv {
 

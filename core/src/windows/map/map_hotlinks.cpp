@@ -8,21 +8,21 @@
 #include <string>
 #include <vector>
 
-#include "error_stack.h"
-#include "expression.h"
-#include "expression_text.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "language/expressions/expression_text.h"
+#include "language/interpreter/interpreter.h"
+#include "language/lexer/keywords.h"
+#include "windows/map/layer_hotlink_list.h"
+#include "windows/map/map_window.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "language/expressions/name_binding.h"
+#include "tables/metadata/table_metadata.h"
+#include "tables/table_record.h"
+#include "language/lexer/token.h"
+#include "language/clauses/clause_parsers.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "keywords.h"
-#include "layer_hotlink_list.h"
-#include "map_window.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "name_binding.h"
-#include "table_metadata.h"
-#include "table_record.h"
-#include "token.h"
-#include "clause_parsers.h"
 
 namespace cv {
 

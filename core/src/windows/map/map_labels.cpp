@@ -3,26 +3,26 @@
 // centroid), measured in display pixels where it is drawn, moved by its position code or,
 // following a line, turned along the segment, and stored as a text object in the target's
 // coordinates with its anchor as the end of its call-out line.
-#include "map_labels.h"
+#include "windows/map/map_labels.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 
-#include "display_transform.h"
-#include "error_stack.h"
-#include "expression.h"
-#include "fonts.h"
+#include "coordsys/display_transform.h"
+#include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
+#include "render/fonts.h"
+#include "windows/map/layer_styles.h"
+#include "foundation/memory_handle.h"
+#include "objects/object_geometry.h"
+#include "tables/open_tables.h"
+#include "tables/rows/row_fetch.h"
+#include "render/style_clause.h"
+#include "tables/table_versions.h"
+#include "render/text_objects.h"
 #include "foundation/message_ids.h"
-#include "layer_styles.h"
-#include "memory_handle.h"
-#include "object_geometry.h"
-#include "open_tables.h"
-#include "row_fetch.h"
-#include "style_clause.h"
-#include "table_versions.h"
-#include "text_objects.h"
 
 namespace cv {
 

@@ -5,10 +5,10 @@
 // the table's bounds can be far larger than the objects, and the view should fit what is
 // drawn. The nodes are what the drawing converts too, so this costs no more than one
 // drawing of the layer.
-#include "map_window.h"
-#include "object_extent.h"
-#include "object_record.h"
-#include "row_fetch.h"
+#include "windows/map/map_window.h"
+#include "coordsys/object_extent.h"
+#include "objects/object_record.h"
+#include "tables/rows/row_fetch.h"
 
 namespace cv {
 

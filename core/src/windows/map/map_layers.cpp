@@ -5,19 +5,19 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "label_settings.h"
-#include "map_raster_drawing.h"
-#include "map_window.h"
-#include "layer_styles.h"
-#include "open_tables.h"
-#include "queries.h"
-#include "raster_tables.h"
-#include "row_fetch.h"
-#include "style_clause.h"
-#include "table_versions.h"
-#include "window_registry.h"
-#include "units.h"
-#include "wms_tables.h"
+#include "windows/map/label_settings.h"
+#include "windows/map/map_raster_drawing.h"
+#include "windows/map/map_window.h"
+#include "windows/map/layer_styles.h"
+#include "tables/open_tables.h"
+#include "queries/queries.h"
+#include "rasters/raster_tables.h"
+#include "tables/rows/row_fetch.h"
+#include "render/style_clause.h"
+#include "tables/table_versions.h"
+#include "windows/registry/window_registry.h"
+#include "foundation/units.h"
+#include "webservices/wms/wms_tables.h"
 
 namespace cv {
 

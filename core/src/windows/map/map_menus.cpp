@@ -10,20 +10,20 @@
 #include <cstdio>
 #include <cstring>
 
-#include "edit_menu_texts.h"
+#include "windows/edit_menu_texts.h"
+#include "windows/tool_windows/status_bar.h"
+#include "windows/map/label_placement.h"
+#include "windows/map/map_window.h"
+#include "windows/redistrict/redistricter.h"
+#include "tables/open_tables.h"
 #include "foundation/message_ids.h"
-#include "status_bar.h"
-#include "label_placement.h"
-#include "map_window.h"
-#include "redistricter.h"
-#include "open_tables.h"
 #include "platform/framework/fw_menus.h"
 #include "platform/framework/fw_window_services.h"
-#include "queries.h"
-#include "res_string.h"
-#include "row_edit.h"
-#include "table_versions.h"
-#include "window_registry.h"
+#include "queries/queries.h"
+#include "foundation/res_string.h"
+#include "tables/edits/row_edit.h"
+#include "tables/table_versions.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

@@ -6,14 +6,14 @@
 // hooks installed here.
 #include <cmath>
 
-#include "coordsys.h"
-#include "label_placement.h"
-#include "map_window.h"
-#include "open_tables.h"
-#include "queries.h"
-#include "seamless_tables.h"
-#include "table_hooks.h"
-#include "window_registry.h"
+#include "coordsys/coordsys.h"
+#include "windows/map/label_placement.h"
+#include "windows/map/map_window.h"
+#include "tables/open_tables.h"
+#include "queries/queries.h"
+#include "tables/seamless_tables.h"
+#include "tables/table_hooks.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

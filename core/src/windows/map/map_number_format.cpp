@@ -7,11 +7,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "locale_format.h"
-#include "map_window.h"
-#include "mbstring.h"
-#include "res_string.h"
-#include "units.h"
+#include "foundation/locale_format.h"
+#include "windows/map/map_window.h"
+#include "foundation/mbstring.h"
+#include "foundation/res_string.h"
+#include "foundation/units.h"
 
 namespace cv {
 

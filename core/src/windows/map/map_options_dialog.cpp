@@ -8,19 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "dialogs/help.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/map_window.h"
+#include "foundation/message_box.h"
 #include "foundation/message_ids.h"
-#include "help.h"
-#include "interpreter.h"
-#include "map_window.h"
-#include "message_box.h"
 #include "platform/framework/fw_dialogs.h"
-#include "res_string.h"
-#include "unit_fields.h"
-#include "units.h"
+#include "foundation/res_string.h"
+#include "dialogs/unit_fields.h"
+#include "foundation/units.h"
 
 namespace cv {
 

@@ -8,12 +8,12 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "fonts.h"
-#include "map_tools.h"
+#include "render/fonts.h"
+#include "windows/map/map_tools.h"
 #include "platform/framework/fw_window_services.h"
-#include "tool_feedback.h"
-#include "window_painting.h"
-#include "window_registry.h"
+#include "windows/map/tool_feedback.h"
+#include "dialogs/window_painting.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

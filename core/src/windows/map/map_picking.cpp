@@ -7,18 +7,18 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "display_transform.h"
-#include "error_stack.h"
-#include "fonts.h"
+#include "coordsys/display_transform.h"
+#include "foundation/error_stack.h"
+#include "render/fonts.h"
+#include "windows/map/map_tools.h"
+#include "objects/object_geometry.h"
+#include "objects/object_record.h"
+#include "tables/edits/row_edit.h"
+#include "tables/rows/row_fetch.h"
+#include "render/symbols.h"
+#include "tables/table_versions.h"
+#include "windows/registry/window_registry.h"
 #include "foundation/message_ids.h"
-#include "map_tools.h"
-#include "object_geometry.h"
-#include "object_record.h"
-#include "row_edit.h"
-#include "row_fetch.h"
-#include "symbols.h"
-#include "table_versions.h"
-#include "window_registry.h"
 
 namespace cv {
 

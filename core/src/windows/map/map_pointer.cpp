@@ -3,10 +3,10 @@
 // snapped node comes first, then the digitizer tablet bound to the window, and only then
 // the point given; snapping and the tablet are reached through MapPointerSources (both
 // absent until their layers install them). Also the display aspect of the device drawn on.
-#include "display_transform.h"
-#include "fonts.h"
-#include "map_window.h"
-#include "units.h"
+#include "coordsys/display_transform.h"
+#include "render/fonts.h"
+#include "windows/map/map_window.h"
+#include "foundation/units.h"
 
 namespace cv {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "map_window.h"
+#include "windows/map/map_window.h"
 
 namespace cv {
 

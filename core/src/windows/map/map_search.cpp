@@ -8,15 +8,15 @@
 #include <memory>
 #include <vector>
 
-#include "coordsys.h"
-#include "display_transform.h"
-#include "map_window.h"
-#include "mbstring.h"
-#include "object_geometry.h"
-#include "object_record.h"
-#include "open_tables.h"
-#include "row_fetch.h"
-#include "seamless_layers.h"
+#include "coordsys/coordsys.h"
+#include "coordsys/display_transform.h"
+#include "windows/map/map_window.h"
+#include "foundation/mbstring.h"
+#include "objects/object_geometry.h"
+#include "objects/object_record.h"
+#include "tables/open_tables.h"
+#include "tables/rows/row_fetch.h"
+#include "windows/map/seamless_layers.h"
 
 namespace cv {
 

@@ -2,11 +2,11 @@
 // the "MBRExtraPoints" setting, in device pixels, and the map distances those pixels cover
 // through the layer's display context at the moment of the search. The row layer asks for
 // these through its search display hooks; it sees no window.
-#include "display_transform.h"
-#include "drawing.h"
-#include "map_window.h"
-#include "object_record.h"
-#include "object_session.h"
+#include "coordsys/display_transform.h"
+#include "render/drawing.h"
+#include "windows/map/map_window.h"
+#include "objects/object_record.h"
+#include "tables/rows/object_session.h"
 
 namespace cv {
 

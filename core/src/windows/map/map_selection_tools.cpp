@@ -7,15 +7,15 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "display_transform.h"
-#include "fonts.h"
-#include "map_tools.h"
-#include "object_record.h"
-#include "queries.h"
-#include "row_fetch.h"
-#include "row_id_list.h"
-#include "tool_feedback.h"
-#include "window_registry.h"
+#include "coordsys/display_transform.h"
+#include "render/fonts.h"
+#include "windows/map/map_tools.h"
+#include "objects/object_record.h"
+#include "queries/queries.h"
+#include "tables/rows/row_fetch.h"
+#include "tables/row_id_list.h"
+#include "windows/map/tool_feedback.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

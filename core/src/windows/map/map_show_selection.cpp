@@ -5,14 +5,14 @@
 // centred, keeping the map's zoom, so the user's scale stays. Shown in every window, the
 // first selected row (in row-id order) is also announced to the table's other windows, so a
 // browser of the table scrolls to it.
-#include "map_window.h"
-#include "object_record.h"
-#include "open_tables.h"
-#include "preferences.h"
-#include "queries.h"
-#include "table_record.h"
-#include "row_fetch.h"
-#include "window_registry.h"
+#include "windows/map/map_window.h"
+#include "objects/object_record.h"
+#include "tables/open_tables.h"
+#include "settings/preferences.h"
+#include "queries/queries.h"
+#include "tables/table_record.h"
+#include "tables/rows/row_fetch.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "display_transform.h"
-#include "map_tools.h"
-#include "object_record.h"
+#include "coordsys/display_transform.h"
+#include "windows/map/map_tools.h"
+#include "objects/object_record.h"
 #include "platform/graphics/graphics.h"
-#include "row_fetch.h"
-#include "window_registry.h"
-#include "window_snap_state.h"
+#include "tables/rows/row_fetch.h"
+#include "windows/registry/window_registry.h"
+#include "windows/registry/window_snap_state.h"
 
 namespace cv {
 

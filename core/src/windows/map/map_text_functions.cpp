@@ -7,17 +7,17 @@
 #include <cstdio>
 #include <cstring>
 
-#include "builtin_table.h"
-#include "error_stack.h"
+#include "language/builtins/builtin_table.h"
+#include "foundation/error_stack.h"
+#include "windows/map/map_window.h"
+#include "objects/object_operations.h"
+#include "objects/object_record.h"
+#include "objects/object_values.h"
+#include "render/style_clause.h"
+#include "render/text_objects.h"
+#include "foundation/value.h"
+#include "windows/registry/window_registry.h"
 #include "foundation/message_ids.h"
-#include "map_window.h"
-#include "object_operations.h"
-#include "object_record.h"
-#include "object_values.h"
-#include "style_clause.h"
-#include "text_objects.h"
-#include "value.h"
-#include "window_registry.h"
 
 namespace cv {
 

@@ -7,17 +7,17 @@
 #include <cctype>
 #include <cmath>
 
-#include "hotlink_chooser.h"
-#include "info_window.h"
-#include "label_tool.h"
-#include "map_tools.h"
-#include "map_window.h"
-#include "object_tips.h"
-#include "ruler_window.h"
-#include "res_string.h"
+#include "windows/map/hotlink_chooser.h"
+#include "windows/tool_windows/info_window.h"
+#include "windows/map/label_tool.h"
+#include "windows/map/map_tools.h"
+#include "windows/map/map_window.h"
+#include "windows/map/object_tips.h"
+#include "windows/tool_windows/ruler_window.h"
+#include "foundation/res_string.h"
 #include "platform/framework/fw_window_services.h"
-#include "queries.h"
-#include "window_registry.h"
+#include "queries/queries.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

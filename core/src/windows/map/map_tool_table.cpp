@@ -1,10 +1,10 @@
 // The tool table of the drawing windows: tool ids as the mouse-event code knows them and
 // the menu commands (1701..1737) that the menus and ButtonPads know them by, the cursor
 // each tool shows, and making a tool current from its command.
-#include "map_tools.h"
+#include "windows/map/map_tools.h"
 #include "platform/framework/fw_menus.h"
 #include "platform/framework/fw_window_services.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

@@ -3,13 +3,13 @@
 // while it is the current tool; the others go to the dispatchers installed on the seam
 // (map_tool_dispatch.cpp), and without one they do nothing. Leaving the window
 // cancels a tool's drag.
-#include "map_tools.h"
-#include "map_window.h"
+#include "windows/map/map_tools.h"
+#include "windows/map/map_window.h"
 #include "platform/framework/fw_menus.h"
-#include "ruler_window.h"
-#include "status_bar.h"
-#include "table_record.h"
-#include "window_registry.h"
+#include "windows/tool_windows/ruler_window.h"
+#include "windows/tool_windows/status_bar.h"
+#include "tables/table_record.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

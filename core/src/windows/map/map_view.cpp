@@ -9,19 +9,19 @@
 #include <cmath>
 #include <cstring>
 
+#include "windows/tool_windows/status_bar.h"
+#include "coordsys/display_transform.h"
+#include "foundation/error_stack.h"
+#include "windows/map/map_window.h"
+#include "foundation/message_box.h"
+#include "tables/rows/object_store.h"
+#include "tables/open_tables.h"
+#include "foundation/res_string.h"
+#include "tables/rows/row_fetch.h"
+#include "objects/object_record.h"
+#include "foundation/units.h"
+#include "windows/registry/window_registry.h"
 #include "foundation/message_ids.h"
-#include "status_bar.h"
-#include "display_transform.h"
-#include "error_stack.h"
-#include "map_window.h"
-#include "message_box.h"
-#include "object_store.h"
-#include "open_tables.h"
-#include "res_string.h"
-#include "row_fetch.h"
-#include "object_record.h"
-#include "units.h"
-#include "window_registry.h"
 
 namespace cv {
 

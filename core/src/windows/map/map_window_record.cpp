@@ -9,19 +9,19 @@
 #include <cstring>
 #include <new>
 
-#include "error_stack.h"
-#include "label_placement.h"
-#include "layer_styles.h"
-#include "map_tools.h"
-#include "map_window.h"
-#include "mbstring.h"
-#include "open_tables.h"
-#include "preferences.h"
-#include "res_string.h"
-#include "style_clause.h"
-#include "table_versions.h"
-#include "units.h"
-#include "window_registry.h"
+#include "foundation/error_stack.h"
+#include "windows/map/label_placement.h"
+#include "windows/map/layer_styles.h"
+#include "windows/map/map_tools.h"
+#include "windows/map/map_window.h"
+#include "foundation/mbstring.h"
+#include "tables/open_tables.h"
+#include "settings/preferences.h"
+#include "foundation/res_string.h"
+#include "render/style_clause.h"
+#include "tables/table_versions.h"
+#include "foundation/units.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

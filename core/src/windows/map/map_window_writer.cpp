@@ -9,11 +9,11 @@
 // system its own CoordSys clause gives. Numbers are written in their shortest exact form,
 // so a view, zoom or range comes back bit for bit. Names and texts go through the
 // statement quoting, so that a name holding a quote reads back as itself.
-#include "map_window_writer.h"
+#include "windows/map/map_window_writer.h"
 #include "windows/workspace_table_statements.h"
-#include "redistricter.h"
-#include "raster_tables.h"
-#include "label_settings.h"
+#include "windows/redistrict/redistricter.h"
+#include "rasters/raster_tables.h"
+#include "windows/map/label_settings.h"
 
 #include <cstdarg>
 #include <algorithm>
@@ -22,25 +22,25 @@
 #include <string>
 #include <vector>
 
-#include "coordsys.h"
-#include "error_stack.h"
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
 #include "foundation/message_ids.h"
-#include "mbstring.h"
 #include "object_handle.h"
-#include "object_record.h"
-#include "object_text.h"
-#include "preferences.h"
-#include "res_string.h"
-#include "row_fetch.h"
-#include "statement_text.h"
-#include "style_clause.h"
-#include "table_record.h"
-#include "table_versions.h"
-#include "units.h"
-#include "vfile.h"
-#include "window_registry.h"
-#include "window_snap_state.h"
-#include "workspace_writer.h"
+#include "objects/object_record.h"
+#include "interchange/object_text.h"
+#include "settings/preferences.h"
+#include "foundation/res_string.h"
+#include "tables/rows/row_fetch.h"
+#include "language/interpreter/statement_text.h"
+#include "render/style_clause.h"
+#include "tables/table_record.h"
+#include "tables/table_versions.h"
+#include "foundation/units.h"
+#include "foundation/vfile.h"
+#include "windows/registry/window_registry.h"
+#include "windows/registry/window_snap_state.h"
+#include "windows/workspace_writer.h"
 
 namespace cv {
 

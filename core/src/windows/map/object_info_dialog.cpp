@@ -5,7 +5,7 @@
 // bounds, else a new width or height keeps the centre. The edited object is written back
 // into its row as one undo step; nothing is written when OK cannot be taken (a value that
 // does not read or lies out of range keeps the dialog open) or the layer may not be edited.
-#include "object_info_dialog.h"
+#include "windows/map/object_info_dialog.h"
 
 #include <cmath>
 #include <cstdio>
@@ -14,33 +14,33 @@
 #include <map>
 #include <string>
 
-#include "bitmap_buttons.h"
-#include "coordsys.h"
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "display_transform.h"
-#include "edit_store.h"
-#include "error_stack.h"
+#include "dialogs/controls/bitmap_buttons.h"
+#include "coordsys/coordsys.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "coordsys/display_transform.h"
+#include "tables/edits/edit_store.h"
+#include "foundation/error_stack.h"
+#include "windows/graph/graph_window.h"
+#include "dialogs/help.h"
+#include "windows/map/label_placement.h"
+#include "windows/map/label_style_dialog.h"
+#include "windows/layout/layout_window.h"
+#include "windows/map/map_tools.h"
+#include "objects/object_operations.h"
+#include "objects/object_processing.h"
 #include "foundation/message_ids.h"
-#include "graph_window.h"
-#include "help.h"
-#include "label_placement.h"
-#include "label_style_dialog.h"
-#include "layout_window.h"
-#include "map_tools.h"
-#include "object_operations.h"
-#include "object_processing.h"
 #include "platform/framework/fw_dialogs.h"
-#include "res_string.h"
-#include "row_edit.h"
-#include "row_fetch.h"
-#include "row_id_list.h"
-#include "statement_files.h"
-#include "style_clause.h"
-#include "style_dialogs.h"
-#include "text_style_dialog.h"
-#include "unit_fields.h"
-#include "window_registry.h"
+#include "foundation/res_string.h"
+#include "tables/edits/row_edit.h"
+#include "tables/rows/row_fetch.h"
+#include "tables/row_id_list.h"
+#include "language/statements/statement_files.h"
+#include "render/style_clause.h"
+#include "dialogs/styles/style_dialogs.h"
+#include "dialogs/styles/text_style_dialog.h"
+#include "dialogs/unit_fields.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

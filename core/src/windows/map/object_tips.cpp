@@ -2,16 +2,16 @@
 // preference is on, a pointer resting over an object of a map brings up a tooltip with the
 // row's tip text (its layer's label text). The text is read only when the tip comes up,
 // at the point where it was armed; a pointer resting on the same pixel arms no new tip.
-#include "object_tips.h"
+#include "windows/map/object_tips.h"
 
 #include <cstring>
 #include <string>
 
-#include "error_stack.h"
-#include "map_labels.h"
-#include "preferences.h"
-#include "tooltip_window.h"
-#include "window_registry.h"
+#include "foundation/error_stack.h"
+#include "windows/map/map_labels.h"
+#include "settings/preferences.h"
+#include "dialogs/tooltip_window.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

@@ -7,12 +7,12 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "error_stack.h"
-#include "display_transform.h"
-#include "map_tools.h"
-#include "object_record.h"
-#include "tool_feedback.h"
-#include "window_registry.h"
+#include "foundation/error_stack.h"
+#include "coordsys/display_transform.h"
+#include "windows/map/map_tools.h"
+#include "objects/object_record.h"
+#include "windows/map/tool_feedback.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

@@ -4,22 +4,22 @@
 // system changes between runs; the dialog shows it in the window's system. While the user
 // picks the point on the map the dialog is closed and the state (2) remembers that the
 // next start of the command reopens it rather than beginning afresh.
-#include "rotate_command.h"
+#include "windows/map/rotate_command.h"
 
 #include <cstdio>
 #include <string>
 
-#include "dialog_controls.h"
-#include "dialog_runner.h"
-#include "error_stack.h"
-#include "help.h"
-#include "interpreter.h"
-#include "locale_format.h"
-#include "map_window.h"
-#include "numbers.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "foundation/error_stack.h"
+#include "dialogs/help.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/locale_format.h"
+#include "windows/map/map_window.h"
+#include "foundation/numbers.h"
 #include "object_handle.h"
-#include "object_processing.h"
-#include "open_tables.h"
+#include "objects/object_processing.h"
+#include "tables/open_tables.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
 #include "rect.h"

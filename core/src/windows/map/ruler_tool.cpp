@@ -6,15 +6,15 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "error_stack.h"
-#include "interpreter.h"
-#include "map_tools.h"
-#include "map_window.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/map_tools.h"
+#include "windows/map/map_window.h"
 #include "platform/framework/fw_window_services.h"
-#include "ruler_window.h"
-#include "statement_files.h"
-#include "tool_windows.h"
-#include "window_registry.h"
+#include "windows/tool_windows/ruler_window.h"
+#include "language/statements/statement_files.h"
+#include "windows/tool_windows/tool_windows.h"
+#include "windows/registry/window_registry.h"
 #include "windows/windows_internal.h"
 
 namespace cv {

@@ -1,11 +1,11 @@
 // The members of a seamless layer as layers of their own, made for one drawing or search.
-#include "seamless_layers.h"
+#include "windows/map/seamless_layers.h"
 
 #include <new>
 
-#include "coordsys.h"
-#include "open_tables.h"
-#include "seamless_tables.h"
+#include "coordsys/coordsys.h"
+#include "tables/open_tables.h"
+#include "tables/seamless_tables.h"
 
 namespace cv {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "map_window.h"
+#include "windows/map/map_window.h"
 
 namespace cv {
 

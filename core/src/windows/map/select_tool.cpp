@@ -9,22 +9,22 @@
 #include <cstdlib>
 #include <functional>
 
-#include "display_transform.h"
-#include "edit_store.h"
-#include "label_placement.h"
-#include "map_tools.h"
-#include "object_info_dialog.h"
-#include "object_operations.h"
-#include "object_processing.h"
-#include "object_record.h"
+#include "coordsys/display_transform.h"
+#include "tables/edits/edit_store.h"
+#include "windows/map/label_placement.h"
+#include "windows/map/map_tools.h"
+#include "windows/map/object_info_dialog.h"
+#include "objects/object_operations.h"
+#include "objects/object_processing.h"
+#include "objects/object_record.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_window_services.h"
-#include "queries.h"
-#include "row_fetch.h"
-#include "row_id_list.h"
-#include "statement_files.h"
-#include "tool_feedback.h"
-#include "window_registry.h"
+#include "queries/queries.h"
+#include "tables/rows/row_fetch.h"
+#include "tables/row_id_list.h"
+#include "language/statements/statement_files.h"
+#include "windows/map/tool_feedback.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

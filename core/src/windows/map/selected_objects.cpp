@@ -2,8 +2,8 @@
 #include "windows/map/selected_objects.h"
 
 #include "object_handle.h"
-#include "row_fetch.h"
-#include "row_id_list.h"
+#include "tables/rows/row_fetch.h"
+#include "tables/row_id_list.h"
 
 namespace cv {
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "object_processing.h"
-#include "object_record.h"
+#include "objects/object_processing.h"
+#include "objects/object_record.h"
 
 namespace cv {
 

@@ -6,18 +6,18 @@
 #include <algorithm>
 #include <cmath>
 
-#include "display_transform.h"
-#include "edit_store.h"
-#include "fonts.h"
-#include "map_tools.h"
-#include "object_operations.h"
-#include "object_processing.h"
-#include "object_record.h"
+#include "coordsys/display_transform.h"
+#include "tables/edits/edit_store.h"
+#include "render/fonts.h"
+#include "windows/map/map_tools.h"
+#include "objects/object_operations.h"
+#include "objects/object_processing.h"
+#include "objects/object_record.h"
 #include "platform/graphics/graphics.h"
-#include "row_fetch.h"
-#include "row_id_list.h"
-#include "tool_feedback.h"
-#include "window_registry.h"
+#include "tables/rows/row_fetch.h"
+#include "tables/row_id_list.h"
+#include "windows/map/tool_feedback.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

@@ -8,16 +8,16 @@
 #include <algorithm>
 #include <string>
 
-#include "display_transform.h"
-#include "edit_store.h"
-#include "map_tools.h"
-#include "map_window.h"
-#include "object_record.h"
+#include "coordsys/display_transform.h"
+#include "tables/edits/edit_store.h"
+#include "windows/map/map_tools.h"
+#include "windows/map/map_window.h"
+#include "objects/object_record.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_window_services.h"
-#include "row_edit.h"
-#include "text_objects.h"
-#include "window_registry.h"
+#include "tables/edits/row_edit.h"
+#include "render/text_objects.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

@@ -1,13 +1,13 @@
 // Outlines drawn with an XOR pen over a map's bitmap: drawing one twice gives the pixels
 // back, so a tool erases its feedback by drawing it again before every change.
-#include "tool_feedback.h"
+#include "windows/map/tool_feedback.h"
 
 #include <cmath>
 
-#include "display_transform.h"
-#include "object_record.h"
+#include "coordsys/display_transform.h"
+#include "objects/object_record.h"
 #include "platform/graphics/graphics.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "coordsys.h"
+#include "coordsys/coordsys.h"
 #include "rect.h"
 #include "platform/framework/framework_app.h"
 

@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <string>
 
-#include "dialog_controls.h"
-#include "dialog_runner.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
+#include "language/interpreter/interpreter.h"
+#include "windows/map/map_window.h"
 #include "foundation/message_ids.h"
-#include "interpreter.h"
-#include "map_window.h"
 #include "platform/framework/fw_dialogs.h"
-#include "res_string.h"
+#include "foundation/res_string.h"
 
 namespace cv {
 

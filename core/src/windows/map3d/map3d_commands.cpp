@@ -4,12 +4,12 @@
 // pans, 1705/1706 zoom, 1707 picks the row under the point.
 #include <cstdio>
 
-#include "error_stack.h"
+#include "foundation/error_stack.h"
+#include "windows/map3d/map3d_window.h"
+#include "windows/map/map_window.h"
+#include "language/statements/statement_files.h"
+#include "windows/registry/window_registry.h"
 #include "foundation/message_ids.h"
-#include "map3d_window.h"
-#include "map_window.h"
-#include "statement_files.h"
-#include "window_registry.h"
 
 namespace cv {
 

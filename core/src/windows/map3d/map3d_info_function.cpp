@@ -4,14 +4,14 @@
 #include <cstdio>
 #include <string>
 
-#include "builtin_table.h"
-#include "error_stack.h"
+#include "language/builtins/builtin_table.h"
+#include "foundation/error_stack.h"
+#include "windows/map3d/map3d_window.h"
+#include "foundation/mbstring.h"
+#include "foundation/units.h"
+#include "foundation/value_slot.h"
+#include "windows/registry/window_registry.h"
 #include "foundation/message_ids.h"
-#include "map3d_window.h"
-#include "mbstring.h"
-#include "units.h"
-#include "value_slot.h"
-#include "window_registry.h"
 
 namespace cv {
 

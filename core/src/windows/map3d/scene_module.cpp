@@ -1,10 +1,10 @@
 // Loading the 3D scene module through the engines' one loader (a full path in the
 // program's folder, never searched for).
-#include "scene_module.h"
+#include "windows/map3d/scene_module.h"
 
 #include <dlfcn.h>
 
-#include "raster_images.h"
+#include "rasters/raster_images.h"
 
 namespace cv {
 

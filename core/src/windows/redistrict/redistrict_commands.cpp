@@ -1,17 +1,17 @@
 // The Redistrict menu's commands while a redistricter exists: Assign Selected Objects
 // (705), Set Target District from Selection (706), Add District (707), Delete Target
 // District (708); and the installation of the redistricting layer.
-#include "browser_window.h"
-#include "error_stack.h"
+#include "windows/browser/browser_window.h"
+#include "foundation/error_stack.h"
+#include "tables/open_tables.h"
+#include "windows/redistrict/redistricter.h"
+#include "tables/edits/row_edit.h"
+#include "tables/row_id_list.h"
+#include "foundation/memory_handle.h"
+#include "foundation/message_box.h"
+#include "foundation/res_string.h"
+#include "language/statements/statement_files.h"
 #include "foundation/message_ids.h"
-#include "open_tables.h"
-#include "redistricter.h"
-#include "row_edit.h"
-#include "row_id_list.h"
-#include "memory_handle.h"
-#include "message_box.h"
-#include "res_string.h"
-#include "statement_files.h"
 #include "windows/redistrict/redistrict_internal.h"
 
 namespace cv {

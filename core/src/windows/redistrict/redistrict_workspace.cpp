@@ -4,12 +4,12 @@
 // leaves the district theme out, the statement making it anew.
 #include <string>
 
-#include "map_window.h"
-#include "map_window_writer.h"
-#include "redistricter.h"
-#include "window_registry.h"
+#include "windows/map/map_window.h"
+#include "windows/map/map_window_writer.h"
+#include "windows/redistrict/redistricter.h"
+#include "windows/registry/window_registry.h"
 #include "windows/redistrict/redistrict_internal.h"
-#include "workspace_writer.h"
+#include "windows/workspace_writer.h"
 
 namespace cv {
 

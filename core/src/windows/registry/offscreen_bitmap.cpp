@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "platform/graphics/graphics.h"
-#include "status_bar.h"
+#include "windows/tool_windows/status_bar.h"
 #include "windows/windows_internal.h"
 
 namespace cv {

@@ -9,11 +9,11 @@
 #include <cmath>
 #include <cstdio>
 
-#include "error_stack.h"
-#include "interpreter.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
 
+#include "foundation/system_services.h"
 #include "foundation/message_ids.h"
-#include "system_services.h"
 #include "windows/windows_internal.h"
 #include "platform/registry/registry.h"
 

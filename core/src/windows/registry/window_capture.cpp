@@ -3,7 +3,7 @@
 // application ends), and drawing recorded into a bitmap instead of a window.
 #include "platform/framework/fw_window_services.h"
 #include "platform/graphics/graphics.h"
-#include "window_registry.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

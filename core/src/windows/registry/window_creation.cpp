@@ -8,12 +8,12 @@
 // arrives, since the window may have been closed by another road meanwhile.
 #include <cstring>
 
-#include "close_prompts.h"
-#include "dialog_runner.h"
-#include "layout_window.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "window_painting.h"
+#include "app/close_prompts.h"
+#include "dialogs/dialog_runner.h"
+#include "windows/layout/layout_window.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "dialogs/window_painting.h"
 #include "platform/framework/fw_window_services.h"
 #include "windows/windows_internal.h"
 

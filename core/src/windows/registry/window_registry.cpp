@@ -1,23 +1,23 @@
 // The window list: one record per registered window in creation order, lookups by window,
 // the front-window bookkeeping, close-safe enumeration, titles with their ":n" numbers,
 // the closing flags and the clean-up when a window goes.
-#include "window_registry.h"
-#include "status_bar.h"
+#include "windows/registry/window_registry.h"
+#include "windows/tool_windows/status_bar.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "error_stack.h"
-#include "interpreter.h"
-#include "mbstring.h"
-#include "memory_handle.h"
-#include "res_string.h"
-#include "lexaform_window.h"
+#include "foundation/error_stack.h"
+#include "language/interpreter/interpreter.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "foundation/res_string.h"
+#include "windows/lexaform_window.h"
 #include "windows/windows_internal.h"
-#include "ruler_window.h"
-#include "info_window.h"
+#include "windows/tool_windows/ruler_window.h"
+#include "windows/tool_windows/info_window.h"
 #include "platform/framework/fw_menus.h"
 
 namespace cv {

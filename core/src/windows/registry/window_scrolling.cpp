@@ -3,10 +3,10 @@
 // smallest first so that nested zones resolve to the inner one.
 #include <algorithm>
 
-#include "memory_handle.h"
+#include "foundation/memory_handle.h"
 #include "platform/framework/fw_window_services.h"
-#include "window_registry.h"
-#include "window_scrolling.h"
+#include "windows/registry/window_registry.h"
+#include "windows/registry/window_scrolling.h"
 
 namespace cv {
 

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "preferences.h"
-#include "window_registry.h"
-#include "window_snap_state.h"
+#include "settings/preferences.h"
+#include "windows/registry/window_registry.h"
+#include "windows/registry/window_snap_state.h"
 
 namespace cv {
 

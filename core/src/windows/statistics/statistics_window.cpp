@@ -6,22 +6,22 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dialog_controls.h"
-#include "edit_box.h"
-#include "error_stack.h"
-#include "fonts.h"
-#include "locale_format.h"
-#include "mbstring.h"
-#include "open_tables.h"
-#include "queries.h"
-#include "res_string.h"
-#include "row_fetch.h"
-#include "statement_files.h"
-#include "statistics_window.h"
-#include "table_hooks.h"
-#include "text_output.h"
-#include "window_export.h"
-#include "window_registry.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/edit_box.h"
+#include "foundation/error_stack.h"
+#include "render/fonts.h"
+#include "foundation/locale_format.h"
+#include "foundation/mbstring.h"
+#include "tables/open_tables.h"
+#include "queries/queries.h"
+#include "foundation/res_string.h"
+#include "tables/rows/row_fetch.h"
+#include "language/statements/statement_files.h"
+#include "windows/statistics/statistics_window.h"
+#include "tables/table_hooks.h"
+#include "render/text_output.h"
+#include "output/window_export.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 

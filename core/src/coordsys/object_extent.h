@@ -1,0 +1,46 @@
+// The extent of an object converted from its coordinate system into another: the bounds
+// of its converted nodes (boxes by their outlines), not the converted corners of its
+// bounding rectangle, which a projection bends away from the object.
+#pragma once
+
+#include <vector>
+
+#include "coordsys/coordsys.h"
+#include "rect.h"
+
+namespace cv {
+
+struct ObjectRecord;
+
+// Working storage for many objects in a row (the nodes and their conversions).
+struct ConvertedExtentScratch {
+  std::vector<IntPoint> nodes;
+  std::vector<DblPoint> points;
+};
+
+// Extends box by the object's nodes converted from `from` into the coordinates of `to`
+// (withAffine 0: before its affine part, as a map window's coordinates are). False when
+// no node has a position in `to` (box untouched).
+bool ExtendConvertedObjectExtent(const ObjectRecord *object, const CoordSys *from, const CoordSys *to,
+                                 int withAffine, DblRect *box, ConvertedExtentScratch *scratch);
+// The extent of a rectangle of `from` (an ellipse's or a box's) in the coordinates of
+// `to` (affine part included): the bounds of points along its converted outline.
+bool ConvertedRectExtent(const IntRect *rect, const CoordSys *from, const CoordSys *to, DblRect *out);
+// The extent of one object in the coordinates of `to` (affine part included); false when
+// no node has a position there.
+bool ConvertedObjectExtent(const ObjectRecord *object, const CoordSys *from, const CoordSys *to,
+                           DblRect *out);
+
+// Whether every node of the object has a position in `to` (the transverse Mercator of
+// type 8 has none beyond the reach of its central meridian; every other system has one
+// for every place, and answers true at once). An object converted into a system where
+// it has none would be stored with the failed nodes at the corner of the grid, where
+// they meet every other such node: the geographic tests take such an object as having
+// no position.
+bool ObjectHasPositionIn(const ObjectRecord *object, const CoordSys *from, const CoordSys *to);
+
+// Whether an object converted onto a grid reached its edge there, where the conversion
+// holds every coordinate that lies beyond the bounds.
+bool ObjectReachesGridEdge(const ObjectRecord *object);
+
+}  // namespace cv
