@@ -29,6 +29,13 @@ asan="${CV_TEST_BUILD_DIR:-build/asan}"
 release="${CV_RELEASE_BUILD_DIR:-build/release}"
 fuzz="${CV_FUZZ_BUILD_DIR:-build/fuzz}"
 jobs="$(nproc)"
+# Two test shards at a time for each core: a shard spends much of its time waiting (on the
+# programs it launches, on the display and its window manager, on the servers), and a
+# second shard works meanwhile. On 2 cores one shard per core left them idle 40% of the
+# time (/proc/stat over a Release run) and the Release tests took 363 s; two per core
+# took 252 s. The display's shards still run one at a time (their RESOURCE_LOCK), and
+# the others at a lower priority (cmake/corvane.cmake says why).
+test_jobs="${CV_TEST_JOBS:-$((jobs * 2))}"
 # Both trees are made once and thrown away: their components are compiled in unity batches
 # (cmake/unity_alone.cmake lists the files that stay alone). 0 compiles every file alone.
 # The Release tree takes the same number from scripts/release_options.sh.
@@ -82,7 +89,7 @@ build_and_test() {
   fi
   built="$SECONDS"
   step "$name: built in $((built - start)) s; its tests"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 600 || failed+=("$name tests")
+  ctest --test-dir "$dir" --output-on-failure -j "$test_jobs" --timeout 600 || failed+=("$name tests")
   times+=("$(printf '%-10s build %4d s, tests %4d s' "$name" $((built - start)) $((SECONDS - built)))")
 }
 
@@ -124,7 +131,7 @@ for i in "${!data_dirs[@]}"; do
   fi
 done
 
-step "Times on $jobs cores"
+step "Times on $jobs cores ($test_jobs test shards at a time)"
 printf '  %s\n' "${times[@]}"
 if ((${#failed[@]})); then
   step "FAILED: ${failed[*]}"

@@ -149,6 +149,11 @@ function(cv_tests subsystem dir)
   # Their cost puts them first (ctest starts the costliest first when it has no times of an
   # earlier run, as in a fresh clone): one slot works through them while the others take
   # the rest, instead of all slots but one waiting at the end.
+  # ./test.sh runs two shards per core, as a shard spends much of its time waiting; the
+  # other shards run at a lower priority (nice 10), so that they take the time the display's
+  # shard leaves idle while the desktop it drives seldom waits for a core: some of its tests
+  # give the desktop fixed times to draw and to take keys (at four shards of equal priority
+  # on 2 cores a statement typed while the frame was still busy was lost).
   set(display_suites "")
   set(display_files 0)
   foreach(file ${tests})
@@ -175,7 +180,7 @@ function(cv_tests subsystem dir)
     foreach(i RANGE 1 ${shards})
       math(EXPR index "${i} - 1")
       set(name "${target}.${i}of${shards}")
-      add_test(NAME ${name} COMMAND ${target} WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
+      add_test(NAME ${name} COMMAND nice -n 10 $<TARGET_FILE:${target}> WORKING_DIRECTORY "${CMAKE_BINARY_DIR}")
       set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "CV_FIXTURES=${CV_FIXTURES_DIR};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}${filter}")
     endforeach()
