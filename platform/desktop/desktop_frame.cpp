@@ -951,6 +951,8 @@ std::string Frame::Dump() const {
     out << "menu\t0\t" << a->text().toStdString() << '\t' << (a->isEnabled() ? "enabled" : "disabled") << "\t\t\n";
     if (a->menu()) DumpMenu(a->menu(), 1, out);
   }
+  if (const QAction *open = menuBar()->activeAction(); open && open->menu() && open->menu()->isVisible())
+    out << "open menu\t" << open->text().toStdString() << '\n';
   for (const auto &[index, pad] : pads_) {
     const bool floating = pad.box && pad.box->isVisible();
     out << "pad\t" << pad.bar->windowTitle().toStdString() << '\t'
