@@ -374,6 +374,8 @@ Frame::Frame() {
   setCentralWidget(area_);
   // The bar in the frame itself, whatever the desktop's menu service.
   menuBar()->setNativeMenuBar(false);
+  // The menu titles' Alt keys wherever the frame's keys go (see eventFilter).
+  qApp->installEventFilter(this);
   statusField_ = new QLabel(this);
   statusBar()->addWidget(statusField_, 1);
   setAcceptDrops(true);
@@ -407,6 +409,39 @@ void Frame::Raise() {
   raise();
   activateWindow();
   FocusWithoutWindowManager(winId());
+}
+
+// The bar takes a title's Alt key as a shortcut of the frame's window, which the toolkit
+// matches against the window it holds active. That one lags behind the window manager's
+// focus when a window of the frame goes or comes (the legend made by its wizard, a floating
+// pad's tool window shown or hidden): the frame has the keyboard, yet Alt+W reached the
+// window in front as a key and no menu opened. A key the shortcut did not take arrives
+// here before any widget sees it: the title of its letter is opened then.
+bool Frame::eventFilter(QObject *object, QEvent *event) {
+  if (event->type() == QEvent::KeyPress && object->isWidgetType()) {
+    QWidget *top = static_cast<QWidget *>(object)->window();
+    const bool ours = top == this || (top && top->windowType() == Qt::Tool && top->parentWidget() &&
+                                      top->parentWidget()->window() == this);
+    if (ours && !QApplication::activePopupWidget() && !QApplication::activeModalWidget() &&
+        OpenMenuOfMnemonic(static_cast<QKeyEvent *>(event)))
+      return true;
+  }
+  return QMainWindow::eventFilter(object, event);
+}
+
+bool Frame::OpenMenuOfMnemonic(const QKeyEvent *key) {
+  if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier) return false;
+  const int k = key->key();
+  if (!((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9))) return false;
+  const QKeySequence typed(QKeyCombination(Qt::AltModifier, static_cast<Qt::Key>(k)));
+  for (QAction *a : menuBar()->actions()) {
+    if (!a->menu() || !a->isVisible() || !a->isEnabled()) continue;
+    if (QKeySequence::mnemonic(a->text()).matches(typed) != QKeySequence::ExactMatch) continue;
+    if (!isActiveWindow()) activateWindow();
+    menuBar()->setActiveAction(a);
+    return true;
+  }
+  return false;
 }
 
 void Frame::ShowStatus(const QString &text) { statusBar()->showMessage(text, 8000); }
@@ -916,6 +951,8 @@ std::string Frame::Dump() const {
     out << "menu\t0\t" << a->text().toStdString() << '\t' << (a->isEnabled() ? "enabled" : "disabled") << "\t\t\n";
     if (a->menu()) DumpMenu(a->menu(), 1, out);
   }
+  if (const QAction *open = menuBar()->activeAction(); open && open->menu() && open->menu()->isVisible())
+    out << "open menu\t" << open->text().toStdString() << '\n';
   for (const auto &[index, pad] : pads_) {
     const bool floating = pad.box && pad.box->isVisible();
     out << "pad\t" << pad.bar->windowTitle().toStdString() << '\t'

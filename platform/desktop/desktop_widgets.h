@@ -193,8 +193,12 @@ class Frame : public QMainWindow {
   void moveEvent(QMoveEvent *event) override;
   void dragEnterEvent(QDragEnterEvent *event) override;
   void dropEvent(QDropEvent *event) override;
+  bool eventFilter(QObject *object, QEvent *event) override;
 
  private:
+  // Alt and a menu title's underlined letter typed in the frame or one of its tool windows:
+  // that menu opened; false when no title of the bar has the letter.
+  bool OpenMenuOfMnemonic(const QKeyEvent *key);
   struct Shown {
     SceneWindow scene;
     QMdiSubWindow *sub = nullptr;   // document windows

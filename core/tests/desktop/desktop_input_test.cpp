@@ -90,6 +90,28 @@ TEST(DesktopInput, AcceleratorAndMiddleButtonReachTheMapThroughTheFramework) {
   EXPECT_FALSE(scrollingAfter);
 }
 
+// Alt and a menu title's letter typed in a window reach the frame as a key when the toolkit
+// holds another window active (its Alt shortcuts then do not match): the menu opens all the
+// same, as it does for a user whose window manager moved the focus first.
+TEST(DesktopInput, AltAndAMenuTitlesLetterInAWindowOpenThatMenu) {
+  const std::string states = StatesTable("desktop_input_alt");
+  std::string before, after, other;
+  const int rc = RunOnDesktop("", [&] {
+    int w = 0, h = 0;
+    const cv::FwObject map = KansasMap(states, &w, &h);
+    before = Dump();
+    CvdInput in{};
+    in.kind = CVD_KEY;
+    in.key = 'w';
+    in.alt = 1;
+    Display()->sendInput(map, &in);
+    after = Dump();
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_EQ(Line(before, "open menu\t"), "") << before;
+  EXPECT_EQ(Line(after, "open menu\t"), "open menu\t&Window") << after;
+}
+
 TEST(DesktopInput, ShortcutMenuRunsTheItemChosenAndClosesWhenDismissed) {
   const std::string states = StatesTable("desktop_input_shortcut");
   std::uint32_t selected = 0, afterChoice = 0;
