@@ -419,8 +419,8 @@ def apply(args):
     names_by_id, id_by_name, _ = read_names()
     ids = text_ids()
     chosen = {}
-    for spec in args.name or []:
-        i, _, n = spec.partition('=')
+    for given in args.name or []:
+        i, _, n = given.partition('=')
         chosen[int(i)] = n.strip()
     if args.choices:
         for line in read(args.choices).split('\n'):
