@@ -16,6 +16,7 @@
 #include "coordsys/display_transform.h"
 #include "tables/edits/edit_store.h"
 #include "map_support.h"
+#include "tool_mouse_support.h"
 #include "windows/map/map_tools.h"
 #include "windows/map/map_window.h"
 #include "objects/object_processing.h"
@@ -197,21 +198,7 @@ class MapToolEvents : public ::testing::Test {
   }
   // A plane table with a square region (0,0)-(40,40) and a two-node line from (-60,-60)
   // to (-20,-60) drawn as a polyline, in a map 200 units wide about (0, 0).
-  void PlaneShapes() {
-    const std::string dir = cvtest::FreshFolder("maptools_plane");
-    const std::string plane = "NonEarth Units \"m\" Bounds (-100, -100) (100, 100)";
-    ASSERT_EQ(RunStatement("Create Table shapes (id Integer) File \"" + dir + "/shapes.tab\""), 1);
-    ASSERT_EQ(RunStatement("Create Map For shapes CoordSys " + plane), 1);
-    ASSERT_EQ(RunStatement("Set CoordSys " + plane), 1);
-    RunStatement("Dim made_object As Object");
-    ASSERT_EQ(RunStatement("Create Region Into Variable made_object 1 4 (0, 0) (40, 0) (40, 40) (0, 40)"), 1);
-    ASSERT_EQ(RunStatement("Insert Into shapes (id, obj) Values (1, made_object)"), 1);
-    ASSERT_EQ(RunStatement("Create Pline Into Variable made_object 2 (-60, -60) (-20, -60)"), 1);
-    ASSERT_EQ(RunStatement("Insert Into shapes (id, obj) Values (2, made_object)"), 1);
-    ASSERT_EQ(RunStatement("Map From shapes"), 1);
-    ASSERT_EQ(RunStatement("Set Map Center (0, 0) Zoom 200 Units \"m\""), 1);
-    ASSERT_EQ(RunStatement("Set Map Layer 1 Editable On"), 1);
-  }
+  void PlaneShapes() { toolmouse::PlaneShapes("maptools_plane"); }
   cv::FwClock previousClock_ = nullptr;
 };
 
