@@ -34,8 +34,12 @@ jobs="$(nproc)"
 # second shard works meanwhile. On 2 cores one shard per core left them idle 40% of the
 # time (/proc/stat over a Release run) and the Release tests took 363 s; two per core
 # took 252 s. The display's shards still run one at a time (their RESOURCE_LOCK), and
-# the others at a lower priority (cmake/corvane.cmake says why).
-test_jobs="${CV_TEST_JOBS:-$((jobs * 2))}"
+# the others at a lower priority (cmake/corvane.cmake says why). The sanitizer tree's shards
+# keep their cores busy already and its desktop tests, slowed by the sanitizers, then lost
+# typed lines for want of CPU: it runs one shard per core.
+release_test_jobs="${CV_TEST_JOBS:-$((jobs * 2))}"
+sanitizer_test_jobs="${CV_TEST_JOBS:-$jobs}"
+test_jobs="$sanitizer_test_jobs"
 # Both trees are made once and thrown away: their components are compiled in unity batches
 # (cmake/unity_alone.cmake lists the files that stay alone). 0 compiles every file alone.
 # The Release tree takes the same number from scripts/release_options.sh.
@@ -99,6 +103,7 @@ step "Debug build with AddressSanitizer and UndefinedBehaviorSanitizer ($asan)"
 build_and_test "sanitizer" "$asan" -DCMAKE_BUILD_TYPE=Debug -DCV_SANITIZE=ON -DCV_BUILD_TESTS=ON \
   -DCV_UNITY_BATCH="$unity" -DCV_FIXTURES_DIR="$fixtures" -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
 
+test_jobs="$release_test_jobs"
 step "Release build ($release): the tree ./run.sh builds, with the tests and the header check"
 # The product's options, from the one list ./run.sh reads (scripts/release_options.sh).
 # shellcheck source=scripts/release_options.sh
@@ -131,7 +136,7 @@ for i in "${!data_dirs[@]}"; do
   fi
 done
 
-step "Times on $jobs cores ($test_jobs test shards at a time)"
+step "Times on $jobs cores ($sanitizer_test_jobs sanitizer and $release_test_jobs Release test shards at a time)"
 printf '  %s\n' "${times[@]}"
 if ((${#failed[@]})); then
   step "FAILED: ${failed[*]}"
