@@ -1205,11 +1205,16 @@ int JoinThroughHeldObjects(Scan *s) {
       }
       geom::s2_geometry geometry;
       int prepared = -1;  // the scanned object's geometry, made when first needed
+      // Intersects: the scanned object prepared once, at its first candidate, for all of
+      // them (a detailed area met by a few others was built into a graph again with each).
+      PreparedObject scannedForm;
       auto tryHeld = [&](const HeldEntry &e) {
         if (!RectsMeet(e.mbr, m)) return;
         HeldObject &h = held[static_cast<std::size_t>(e.index)];
         int hit = 0;
-        if (firstHeld) {
+        if (p.op == kOpIntersects) {
+          hit = TestIntersectsPrepared(o, &scannedForm, h.record, h.prepared ? &h.geometry : nullptr);
+        } else if (firstHeld) {
           hit = TestSpatialRelationPrepared(h.record, h.prepared ? &h.geometry : nullptr, o, p.op);
         } else {
           if (prepared < 0) prepared = prepare && ObjectToGridGeometry(o, &geometry) ? 1 : 0;
