@@ -20,6 +20,7 @@
 #include "foundation/value.h"
 #include "query_support.h"
 #include "queries/queries.h"
+#include "queries/spatial_join_order.h"
 #include "tables/open_tables.h"
 #include "tables/rows/row_fetch.h"
 #include "test_support.h"
@@ -65,7 +66,10 @@ class OverlayAreas : public ::testing::Test {
     Run("Open Table \"" + folder_ + "/land.tab\" As land");
     Run("Open Table \"" + folder_ + "/zones.tab\" As zones");
   }
-  void TearDown() override { qtest::CloseEverything(); }
+  void TearDown() override {
+    cv::SetSpatialJoinReordering(1);
+    qtest::CloseEverything();
+  }
   void Run(const std::string &statement) {
     ASSERT_EQ(qtest::RunText(statement), 1) << statement << ": " << qtest::FirstErrorText();
   }
@@ -81,9 +85,16 @@ TEST_F(OverlayAreas, PairsAndTheirAreasAreShapelys) {
   const Reference ref = ReadReference();
   ASSERT_EQ(ref.pairs, 50);
   ASSERT_EQ(ref.areas.size(), 50u);
-  // The join written either way round: the tables are as large, so the first is held.
-  for (const char *from : {"land, zones", "zones, land"}) {
-    SCOPED_TRACE(from);
+  // The join written either way round (the tables are as large, so the first is held),
+  // and in the order written, each row of the first searching the second by its index.
+  struct Way {
+    const char *from;
+    int reordered;
+  };
+  for (const Way &way : {Way{"land, zones", 1}, Way{"zones, land", 1}, Way{"land, zones", 0}, Way{"zones, land", 0}}) {
+    const char *from = way.from;
+    SCOPED_TRACE(std::string(from) + (way.reordered ? "" : ", in the order written"));
+    cv::SetSpatialJoinReordering(way.reordered);
     Run(std::string("Select land.id, zones.id, Area(Overlap(land.obj, zones.obj), \"sq m\") From ") + from +
         " Where land.obj Intersects zones.obj Into r NoSelect");
     cv::TableRecord *t = cv::FindTable("r");
