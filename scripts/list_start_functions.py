@@ -3,10 +3,11 @@
 
 Runs `echo 'Print 1' | zodavozi` twice (a first start in a new home, and a usual one), then
 a short query (a table it made beforehand opened, a row found through its index, the sum of
-its points' x) under callgrind (valgrind must be installed), takes every
+its points' x) and a short run of the table writers (Commit Table As, Create Index) under
+callgrind (valgrind must be installed), takes every
 function of the core it executed (by its linker name, without the suffixes link-time
 optimisation gives its copies) and writes them, in the order callgrind met them, to
-cmake/start_functions.txt. The release build with link-time optimisation puts these
+cmake/start_functions.txt. The release link (with link-time optimisation or without) puts these
 functions first in the code (cmake/corvane.cmake, cv_order_start_functions), so that a
 start touches a hundred pages of code instead of some three hundred and fifty spread over
 seven megabytes. A name that no longer exists costs nothing; one missing only lies
@@ -37,6 +38,12 @@ Print r.COL2
 Select Sum(CentroidX(obj)) From q Into s NoSelect
 Print s.COL1
 """
+# A short run of the table writers: a copy of the table and an index of the copy's.
+WRITES = """Open Table "{folder}/q.tab" As q
+Commit Table q As "{folder}/c.tab"
+Open Table "{folder}/c.tab" As c
+Create Index On c (value)
+"""
 
 
 def executed_functions(launcher):
@@ -49,6 +56,7 @@ def executed_functions(launcher):
         subprocess.run([launcher], input=MAKE_TABLE.format(folder=home).encode(), env=env,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
         run_once(launcher, env, names, seen, QUERY.format(folder=home))
+        run_once(launcher, env, names, seen, WRITES.format(folder=home))
     return names
 
 

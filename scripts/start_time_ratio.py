@@ -4,7 +4,10 @@
 Runs `echo 'Print 1' | zodavozi` and `sqlite3 :memory: 'select 1'` alternately (so that
 the load of the machine falls on both alike), after a few unmeasured runs that warm the
 file cache, and prints for each the median wall time, CPU time (user + system) and page
-faults of the child (from wait4), and the ratios. With --syscalls each is run once more
+faults of the child (from wait4), and the ratios; then the peak resident memory of each,
+whole processes under GNU time (/usr/bin/time, whose own small size is the floor a child's
+peak starts from: a child of this script would start from the script's), median and range
+of ten runs each in turn. With --syscalls each is run once more
 under `strace -f -c` and its count of system calls is printed (strace must be installed).
 
     scripts/start_time_ratio.py [--runs 50] [--launcher build/rel/bin/zodavozi] [--syscalls]
@@ -36,6 +39,14 @@ def run(command, text):
     if child.returncode != 0:
         sys.exit(f"{command[0]} failed with status {child.returncode}")
     return seconds, usage.ru_utime + usage.ru_stime, usage.ru_minflt + usage.ru_majflt
+
+
+def peak_kib(command, text):
+    """The peak resident memory (KiB) of one run, as GNU time reports it."""
+    with tempfile.NamedTemporaryFile("r", suffix=".time") as out:
+        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", out.name] + command, input=text,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+        return int(out.read().split()[-1])
 
 
 def syscalls(command, text):
@@ -70,6 +81,13 @@ def main():
     print(f"sqlite3:  {peerWall * 1000:.1f} ms wall, {peerCpu * 1000:.1f} ms CPU, {peerFaults:.0f} page faults")
     print(f"medians of {args.runs} interleaved runs; ratio {wall / peerWall:.2f} (wall), "
           f"{cpu / peerCpu if peerCpu else float('nan'):.2f} (CPU)")
+    peaks = ([], [])
+    for _ in range(10):
+        for (command, text), out in ((ours, peaks[0]), (peer, peaks[1])):
+            out.append(peak_kib(command, text))
+    for name, kib in (("zodavozi", peaks[0]), ("sqlite3: ", peaks[1])):
+        print(f"{name} peak {statistics.median(kib) / 1024:.1f} MiB ({min(kib) / 1024:.1f}-{max(kib) / 1024:.1f}), "
+              "GNU time")
     if args.syscalls:
         print(f"system calls: zodavozi {syscalls(*ours)}, sqlite3 {syscalls(*peer)}")
 

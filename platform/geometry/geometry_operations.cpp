@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <functional>
 #include <new>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -117,6 +118,51 @@ std::string InvalidityReason(const GEOSGeometry *p, int flags) {
   return text;
 }
 
+// A fingerprint of a geometry's parts and of their x and y, by which the areas found valid
+// are known again.
+std::uint64_t Fingerprint(const s2_geometry::Node *n, std::uint64_t h) {
+  auto mix = [&h](std::uint64_t v) {
+    h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    h *= 0xff51afd7ed558ccdull;
+  };
+  mix(static_cast<std::uint64_t>(n->type));
+  mix(n->coords.size());
+  for (const s2_coord &c : n->coords) {
+    std::uint64_t x, y;
+    std::memcpy(&x, &c.x, sizeof x);
+    std::memcpy(&y, &c.y, sizeof y);
+    mix(x);
+    mix(y);
+  }
+  mix(n->parts.size());
+  for (const auto &part : n->parts) h = Fingerprint(part.get(), h);
+  return h;
+}
+
+// The large areas found valid lately (by fingerprint and count of vertices): an overlay
+// over the pairs of two tables meets each object in several pairs, and checking a detailed
+// area again each time was most of such a run. Checking is the work of n log n; a
+// fingerprint one pass over the coordinates. Small areas are checked as quickly as known.
+constexpr std::size_t kRememberedVertices = 256;
+constexpr std::size_t kRememberedAreas = 4096;
+std::vector<std::pair<std::uint64_t, std::size_t>> g_validAreas;
+
+bool KnownValid(std::uint64_t print, std::size_t vertices) {
+  const auto known = std::make_pair(print, vertices);
+  return std::find(g_validAreas.begin(), g_validAreas.end(), known) != g_validAreas.end();
+}
+
+void RememberValid(std::uint64_t print, std::size_t vertices) {
+  if (g_validAreas.size() >= kRememberedAreas) g_validAreas.erase(g_validAreas.begin());
+  g_validAreas.emplace_back(print, vertices);
+}
+
+// Whether the geometry is a large area found valid lately (not even converted again).
+bool KnownValidArea(const s2_geometry &g) {
+  const std::size_t vertices = g.vertexCount();
+  return vertices >= kRememberedVertices && g.node() && KnownValid(Fingerprint(g.node(), 0), vertices);
+}
+
 // Converts an input, checking areal inputs; empty reason when it may be used.
 GeosPtr Prepare(const s2_geometry &g, std::string *reason) {
   GeosPtr p = ToGeos(g);
@@ -126,11 +172,16 @@ GeosPtr Prepare(const s2_geometry &g, std::string *reason) {
     return nullptr;
   }
   if (IsAreal(g)) {
+    const std::size_t vertices = g.vertexCount();
+    const bool large = vertices >= kRememberedVertices && g.node();
+    const std::uint64_t print = large ? Fingerprint(g.node(), 0) : 0;
+    if (large && KnownValid(print, vertices)) return p;
     std::string text = InvalidityReason(p.get(), GEOSVALID_ALLOW_SELFTOUCHING_RING_FORMING_HOLE);
     if (!text.empty()) {
       *reason = text;
       return nullptr;
     }
+    if (large) RememberValid(print, vertices);
   }
   return p;
 }
@@ -245,7 +296,7 @@ GeomResult GeomRepairAreas(const s2_geometry &g) {
   if (!IsAreal(g)) return r;
   if (!GeosReady()) return Unavailable();
   std::string reason;
-  if (Prepare(g, &reason)) return r;
+  if (KnownValidArea(g) || Prepare(g, &reason)) return r;
   GeosPtr p = ToGeos(g);
   if (!p) return Fail(GeomStatus::kInvalidInput, reason);
   std::string apartEnd;
@@ -579,6 +630,18 @@ GeomResult GeomIntersection(const s2_geometry &a, const s2_geometry &b) {
   return Binary(a, b, geos.GEOSIntersection_r);
 }
 
+GeomResult GeomIntersectionOfRepaired(const s2_geometry &a, const s2_geometry &b) {
+  if (!GeosReady()) return Unavailable();
+  GeosPtr ga = ToGeos(a), gb = ToGeos(b);
+  if (ga && gb) {
+    GeomResult r = Finish(geos.GEOSIntersection_r(GeosHandle(), ga.get(), gb.get()));
+    if (r.ok() || r.status == GeomStatus::kInterrupted) return r;
+  } else {
+    TakeGeosError();
+  }
+  return GeomIntersection(a, b);
+}
+
 GeomResult GeomDifference(const s2_geometry &a, const s2_geometry &b) {
   return Binary(a, b, geos.GEOSDifference_r);
 }
@@ -670,6 +733,42 @@ int GeomIntersects(const s2_geometry &a, const s2_geometry &b) {
   return DecidePredicate(a, b, [](GEOSContextHandle_t h, const GEOSGeometry *x, const GEOSGeometry *y) {
     return geos.GEOSIntersects_r(h, x, y);
   });
+}
+
+GeomPrepared::~GeomPrepared() {
+  if (prepared_) geos.GEOSPreparedGeom_destroy_r(GeosHandle(), static_cast<const GEOSPreparedGeometry *>(prepared_));
+  if (geos_) geos.GEOSGeom_destroy_r(GeosHandle(), static_cast<GEOSGeometry *>(geos_));
+}
+
+std::unique_ptr<GeomPrepared> GeomPrepare(const s2_geometry &g) {
+  if (!GeosReady()) return nullptr;
+  GeosPtr p = ToGeos(g);
+  if (!p) {
+    TakeGeosError();
+    return nullptr;
+  }
+  std::unique_ptr<GeomPrepared> out(new GeomPrepared);
+  out->prepared_ = geos.GEOSPrepare_r(GeosHandle(), p.get());
+  TakeGeosError();
+  if (!out->prepared_) return nullptr;
+  out->geometry_ = g;
+  out->geos_ = p.release();
+  return out;
+}
+
+int GeomPreparedIntersects(const GeomPrepared &a, const s2_geometry &b) {
+  if (!GeosReady()) return -1;
+  GeosPtr gb = ToGeos(b);
+  if (!gb) {
+    TakeGeosError();
+    return -1;
+  }
+  const char r = geos.GEOSPreparedIntersects_r(GeosHandle(), static_cast<const GEOSPreparedGeometry *>(a.prepared_),
+                                               gb.get());
+  TakeGeosError();
+  // What GEOS cannot decide so (a geometry whose edges it cannot follow) is decided as an
+  // unprepared test decides it, the inputs made valid where they must be.
+  return r == 2 ? GeomIntersects(a.geometry_, b) : r;
 }
 
 double GeomArea(const s2_geometry &g) {

@@ -16,6 +16,7 @@
 // one GEOS makes in this process, coordinate for coordinate.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,10 @@ GeomResult GeomUnaryUnion(const std::vector<s2_geometry> &inputs);
 int SetUnionApartCoordinates(int coordinates);
 GeomResult GeomUnion(const s2_geometry &a, const s2_geometry &b);
 GeomResult GeomIntersection(const s2_geometry &a, const s2_geometry &b);
+// GeomIntersection of inputs that GeomRepairAreas gave (found fit for overlays already):
+// they are not checked again; a pair GEOS still cannot overlay goes the checking way, which
+// tells why.
+GeomResult GeomIntersectionOfRepaired(const s2_geometry &a, const s2_geometry &b);
 GeomResult GeomDifference(const s2_geometry &a, const s2_geometry &b);
 
 // Buffer of the geometry: segments is the number of segments a full circle gets (at
@@ -85,6 +90,28 @@ bool GeomNearestPoints(const s2_geometry &a, const s2_geometry &b, s2_coord *pa,
 int GeomCovers(const s2_geometry &a, const s2_geometry &b);
 int GeomIntersects(const s2_geometry &a, const s2_geometry &b);
 double GeomArea(const s2_geometry &g);
+
+// A geometry made ready for the tests of many others against it (a join's object against
+// each of its candidates): converted to GEOS once, and prepared, GEOS indexing its edges
+// and areas at the first test that needs them, so that a test costs about the other's
+// size instead of a graph of both built anew. Null when GEOS cannot build it.
+class GeomPrepared {
+ public:
+  ~GeomPrepared();
+  GeomPrepared(const GeomPrepared &) = delete;
+  GeomPrepared &operator=(const GeomPrepared &) = delete;
+
+ private:
+  friend std::unique_ptr<GeomPrepared> GeomPrepare(const s2_geometry &g);
+  friend int GeomPreparedIntersects(const GeomPrepared &a, const s2_geometry &b);
+  GeomPrepared() = default;
+  s2_geometry geometry_;           // as given, for what the prepared form cannot tell
+  void *geos_ = nullptr;           // its GEOS geometry
+  const void *prepared_ = nullptr;  // and GEOS's prepared form of it
+};
+std::unique_ptr<GeomPrepared> GeomPrepare(const s2_geometry &g);
+// GeomIntersects(a's geometry, b), told by a's prepared form.
+int GeomPreparedIntersects(const GeomPrepared &a, const s2_geometry &b);
 
 // Polygons formed by the linework of the inputs (areal inputs give their boundaries).
 GeomResult GeomPolygonize(const std::vector<s2_geometry> &inputs);

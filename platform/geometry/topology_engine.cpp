@@ -363,7 +363,8 @@ bool RunIntersection(Run &run) {
     for (std::size_t c : run.cutters) {
       const s2_geometry &cutter = run.items[c].geometry;
       if (target.isEmpty() || cutter.isEmpty() || !EnvelopesOverlap(te, cutter.getEnvelope())) continue;
-      GeomResult r = GeomIntersection(target, cutter);
+      // The items were checked (and repaired where they had to be) as the run began.
+      GeomResult r = GeomIntersectionOfRepaired(target, cutter);
       if (!run.Check(r)) return false;
       s2_geometry part = PartsOfDimension(r.geometry, Dimension(target));
       if (!run.Emit(part, {run.SourceOf(k), run.SourceOf(c)})) return false;

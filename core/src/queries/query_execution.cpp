@@ -734,6 +734,7 @@ int SpatialCandidates(Scan *s, int level, JoinPair &p) {
   std::vector<std::int32_t> rows;
   geom::s2_geometry leftGeometry;
   const bool prepared = p.op != kOpWithin && p.op != kOpContains && ObjectToGridGeometry(lo, &leftGeometry);
+  PreparedObject leftForm;  // Intersects: the left object made ready once for its candidates
   while (RowCursorNext(&cursor, 1, candidate)) {
     if (p.inFirstSystem) {
       if (!ObjectHasPositionIn(candidate, &p.transform.second, &p.transform.first)) continue;
@@ -741,7 +742,10 @@ int SpatialCandidates(Scan *s, int level, JoinPair &p) {
       const IntRect &m = candidate->mbr;
       if (m.x2 < lo->mbr.x1 || lo->mbr.x2 < m.x1 || m.y2 < lo->mbr.y1 || lo->mbr.y2 < m.y1) continue;
     }
-    if (TestSpatialRelationPrepared(lo, prepared ? &leftGeometry : nullptr, candidate, p.op)) {
+    const int hit = p.op == kOpIntersects
+                        ? TestIntersectsPrepared(lo, &leftForm, candidate, nullptr)
+                        : TestSpatialRelationPrepared(lo, prepared ? &leftGeometry : nullptr, candidate, p.op);
+    if (hit) {
       std::int32_t row = RowIdToRowNumber(right, static_cast<std::int32_t>(candidate->rowId), nullptr);
       if (row > 0) rows.push_back(row);
     }
@@ -953,6 +957,7 @@ int JoinFirstFromSecond(Scan *s) {
     if (RowCursorOpenSearch(&cursor, first, &search)) {
       geom::s2_geometry geometry;
       const bool prepared = op != kOpWithin && op != kOpContains && ObjectToGridGeometry(so, &geometry);
+      PreparedObject form;  // Intersects: the object made ready once for its candidates
       while (RowCursorNext(&cursor, 1, candidate)) {
         if (p.transformed && !p.inFirstSystem) {
           // As the written order does: the first table's object moved into the second's
@@ -961,7 +966,10 @@ int JoinFirstFromSecond(Scan *s) {
           TransformObject(candidate, &p.transform);
           if (!RectsMeet(candidate->mbr, so->mbr)) continue;
         }
-        if (!TestSpatialRelationPrepared(so, prepared ? &geometry : nullptr, candidate, op)) continue;
+        const int hit = op == kOpIntersects
+                            ? TestIntersectsPrepared(so, &form, candidate, nullptr)
+                            : TestSpatialRelationPrepared(so, prepared ? &geometry : nullptr, candidate, op);
+        if (!hit) continue;
         const std::int32_t row = RowIdToRowNumber(first, static_cast<std::int32_t>(candidate->rowId), nullptr);
         if (row > 0) pairs.Add(row, r);
       }
@@ -1205,11 +1213,16 @@ int JoinThroughHeldObjects(Scan *s) {
       }
       geom::s2_geometry geometry;
       int prepared = -1;  // the scanned object's geometry, made when first needed
+      // Intersects: the scanned object prepared once, at its first candidate, for all of
+      // them (a detailed area met by a few others was built into a graph again with each).
+      PreparedObject scannedForm;
       auto tryHeld = [&](const HeldEntry &e) {
         if (!RectsMeet(e.mbr, m)) return;
         HeldObject &h = held[static_cast<std::size_t>(e.index)];
         int hit = 0;
-        if (firstHeld) {
+        if (p.op == kOpIntersects) {
+          hit = TestIntersectsPrepared(o, &scannedForm, h.record, h.prepared ? &h.geometry : nullptr);
+        } else if (firstHeld) {
           hit = TestSpatialRelationPrepared(h.record, h.prepared ? &h.geometry : nullptr, o, p.op);
         } else {
           if (prepared < 0) prepared = prepare && ObjectToGridGeometry(o, &geometry) ? 1 : 0;

@@ -4,12 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "language/expressions/expression.h"
 #include "objects/object_record.h"
+#include "platform/geometry/geometry_operations.h"
 #include "platform/geometry/s2_geometry.h"
 #include "queries/queries.h"
 #include "tables/indexes/sort_work_file.h"
@@ -69,6 +71,16 @@ QueryViewState *ViewStateOf(const TableRecord *table);
 bool ObjectToGridGeometry(const ObjectRecord *object, geom::s2_geometry *out);
 int TestSpatialRelationPrepared(const ObjectRecord *a, const geom::s2_geometry *ga,
                                 const ObjectRecord *b, unsigned op);
+// An object a join tests against each of its candidates, prepared by the geometry library
+// at its first test: made = false until then; form stays null when it could not be made.
+struct PreparedObject {
+  bool made = false;
+  std::unique_ptr<geom::GeomPrepared> form;
+};
+// Intersects between a and b (bGeometry, when given, b's grid geometry made already),
+// a by its prepared form: as TestSpatialRelationPrepared with kOpIntersects decides it.
+int TestIntersectsPrepared(const ObjectRecord *a, PreparedObject *pa, const ObjectRecord *b,
+                           const geom::s2_geometry *bGeometry);
 // A scan's condition compiled to steps over the column buffers (scan_condition.cpp).
 struct ScanCondition {
   struct Step {

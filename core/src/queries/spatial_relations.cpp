@@ -116,6 +116,22 @@ int TestSpatialRelationPrepared(const ObjectRecord *a, const geom::s2_geometry *
   }
 }
 
+int TestIntersectsPrepared(const ObjectRecord *a, PreparedObject *pa, const ObjectRecord *b,
+                           const geom::s2_geometry *bGeometry) {
+  if (!a || !b || a->type == 0 || b->type == 0) return 0;
+  if (!RectsOverlap(a->mbr, b->mbr)) return 0;
+  if (!pa->made) {
+    pa->made = true;
+    geom::s2_geometry ga;
+    if (ToGeometry(a, &ga)) pa->form = geom::GeomPrepare(ga);
+  }
+  geom::s2_geometry gb;
+  if (!bGeometry && ToGeometry(b, &gb)) bGeometry = &gb;
+  if (!pa->form || !bGeometry) return ObjectsIntersect(a, b);
+  const int r = geom::GeomPreparedIntersects(*pa->form, *bGeometry);
+  return r < 0 ? ObjectsIntersect(a, b) : r;
+}
+
 int TestSpatialRelation(const ObjectRecord *a, const ObjectRecord *b, unsigned op) {
   if (!a || !b || a->type == 0 || b->type == 0) return 0;
   switch (op) {

@@ -11,6 +11,8 @@
 
 #include <cerrno>
 #include <cmath>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/geometry/geometry_library.h"
@@ -125,6 +127,79 @@ TEST(GeometryValues, CrossingRingsAreRefusedSelfTouchingOnesPass) {
            {0, 0}, {10, 0}, {10, 10}, {5, 10}, {7, 5}, {3, 5}, {5, 10}, {0, 10}, {0, 0}})
     touch.push_back(s2_coord(x, y));
   EXPECT_TRUE(GeomInvalidReason(s2_ring(touch)).empty());
+}
+
+// A ring of many nodes round the circle of radius r about (cx, cy); `crossing` swaps two
+// neighbouring nodes, so that the ring crosses itself there.
+s2_ring Circle(double cx, double cy, double r, int nodes, bool crossing = false) {
+  std::vector<std::pair<double, double>> pts;
+  for (int i = 0; i < nodes; ++i) {
+    const double a = 2 * M_PI * i / nodes;
+    pts.push_back({cx + r * std::cos(a), cy + r * std::sin(a)});
+  }
+  if (crossing) std::swap(pts[10], pts[11]);
+  pts.push_back(pts.front());
+  return Ring(pts);
+}
+
+TEST(GeometryValues, APreparedGeometryTellsIntersectsAsThePlainTest) {
+  s2_coordList bow;
+  for (auto [x, y] : std::vector<std::pair<double, double>>{{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}})
+    bow.push_back(s2_coord(x, y));
+  const s2_geometry big = s2_polygon(Circle(0, 0, 10, 2000), {Circle(0, 0, 4, 500)});
+  struct Case {
+    const char *what;
+    s2_geometry a, b;
+    int expected;
+  };
+  const std::vector<Case> cases = {
+      {"apart", big, Box(20, 20, 1, 1), 0},
+      {"inside the hole", big, Box(-1, -1, 2, 2), 0},
+      {"across the shell", big, Box(9, -1, 3, 2), 1},
+      {"inside the area", big, Box(6, -0.5, 1, 1), 1},
+      {"round it all", Box(-20, -20, 40, 40), big, 1},
+      {"touching at a corner", Box(0, 0, 1, 1), Box(1, 1, 1, 1), 1},
+      {"a line through the hole", big, Curve({{-2, 0}, {2, 0}}), 0},
+      {"a line out of it", big, Curve({{0, 0}, {0, 20}}), 1},
+      {"a crossing ring", s2_ring(bow), Box(4, 4, 2, 2), GeomIntersects(s2_ring(bow), Box(4, 4, 2, 2))},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(GeomIntersects(c.a, c.b), c.expected);
+    std::unique_ptr<GeomPrepared> prepared = GeomPrepare(c.a);
+    ASSERT_NE(prepared, nullptr);
+    // Tested again and again against the one prepared form.
+    for (int again = 0; again < 3; ++again) EXPECT_EQ(GeomPreparedIntersects(*prepared, c.b), c.expected);
+  }
+}
+
+TEST(GeometryValues, AnAreaFoundValidIsKnownAgainButNotOneThatDiffers) {
+  // Large areas found valid are remembered by their coordinates: the same ring with two
+  // nodes swapped crosses itself and is refused, before and after the valid one.
+  const s2_ring good = Circle(100, 100, 50, 3000), bad = Circle(100, 100, 50, 3000, true);
+  EXPECT_FALSE(GeomInvalidReason(bad).empty());
+  for (int again = 0; again < 2; ++again) {
+    EXPECT_TRUE(GeomInvalidReason(good).empty());
+    EXPECT_FALSE(GeomInvalidReason(bad).empty());
+    EXPECT_EQ(GeomIntersection(bad, Box(100, 100, 10, 10)).status, GeomStatus::kInvalidInput);
+    EXPECT_TRUE(GeomIntersection(good, Box(100, 100, 10, 10)).ok());
+    GeomResult repaired = GeomRepairAreas(bad);
+    ASSERT_TRUE(repaired.ok());
+    EXPECT_TRUE(GeomInvalidReason(repaired.geometry).empty());
+  }
+  // An intersection of inputs repaired already gives the plain intersection, and for an
+  // input that is not valid after all the plain refusal.
+  const GeomResult plain = GeomIntersection(good, Box(120, 90, 40, 20));
+  const GeomResult fast = GeomIntersectionOfRepaired(good, Box(120, 90, 40, 20));
+  ASSERT_TRUE(plain.ok());
+  ASSERT_TRUE(fast.ok());
+  EXPECT_DOUBLE_EQ(GeomArea(fast.geometry), GeomArea(plain.geometry));
+  EXPECT_EQ(fast.geometry.vertexCount(), plain.geometry.vertexCount());
+  s2_coordList bow;
+  for (auto [x, y] : std::vector<std::pair<double, double>>{{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}})
+    bow.push_back(s2_coord(x, y));
+  const GeomResult refused = GeomIntersectionOfRepaired(s2_ring(bow), Box(4, 4, 2, 2));
+  if (!refused.ok()) EXPECT_EQ(refused.status, GeomStatus::kInvalidInput);
 }
 
 TEST(GeometryValues, BufferSegmentsAndXYExtents) {

@@ -18,6 +18,7 @@
 // open of it takes them back once that process no longer runs (a target put aside
 // returns; a copy not yet moved in goes), so the target is never a part of a table. A
 // failed copy leaves the target as it was.
+#include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
 #include <strings.h>
@@ -154,6 +155,25 @@ std::vector<std::string> NamesBeside(const std::string &path) {
   std::vector<std::string> names;
   if (!ListFolderEntries(folder.c_str(), &names)) return out;
   for (const std::string &name : names) out.push_back(SystemName(name));
+  return out;
+}
+
+// The names (system charset) of the entries of the folder of `path` that `keep` takes (given
+// the name on disk), read straight from the folder as it is listed: a working folder of tens
+// of thousands of entries (a shared temporary folder) is not held whole, nor kept, for the
+// few names a sweep looks at.
+template <typename Keep>
+std::vector<std::string> NamesBesideThat(const std::string &path, Keep keep) {
+  std::vector<std::string> out;
+  const std::string os = OsName(path);
+  const std::size_t slash = os.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : os.substr(0, slash);
+  DIR *d = ::opendir(folder.c_str());
+  if (!d) return out;
+  while (const dirent *e = ::readdir(d))
+    if (e->d_name[0] && std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0 && keep(e->d_name))
+      out.push_back(SystemName(e->d_name));
+  ::closedir(d);
   return out;
 }
 
@@ -497,7 +517,12 @@ void RemoveLeftoversBeside(const char *tabPath) {
     const std::string os = OsName(folder.empty() ? std::string(".") : folder);
     RemoveStaleFilesBeside(os.c_str());
   }
-  const std::vector<std::string> names = NamesBeside(tabPath);
+  // Only the names a leftover of ours can have, and the tables' definitions they belong to.
+  const std::vector<std::string> names = NamesBesideThat(tabPath, [](const char *name) {
+    const std::size_t length = std::strlen(name);
+    return std::strstr(name, ".~cv") || std::strstr(name, "-sort-") || std::strstr(name, "-journal-") ||
+           std::strstr(name, "-new-") || (length > 4 && strcasecmp(name + length - 4, ".tab") == 0);
+  });
   auto isTab = [](const std::string &name) { return HasTabExtension(name); };
   // The definition of a table of the folder named by its stem ("x." with the dot), in its
   // own letter case; "" when there is none.
