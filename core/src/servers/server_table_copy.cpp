@@ -1,12 +1,23 @@
-// Commit Table t As "path" Type ODBC Connection n Table "server table"
-// [ConvertDateTime On | Off | Interactive]: the table's columns and rows as it gives them
-// (a query's own) written into a new table on the server, which is then linked (kept in path) so that it opens, edits and saves like
-// any linked table. The new server table gets a key of its own, SF_MEMBER, numbered by
-// the server, unless the table already has a column of that name; a server table of that
-// name that exists already is refused (1940) and nothing is made, unless a copy of ours
-// that was killed before its local table was made left it (its comment tells, on
-// PostgreSQL; on SQLite a row of a small table of ours that names the copies being made):
-// that one is replaced.
+// Commit Table t As "path" Type ODBC Connection n Table "server table", then any of, in
+// any order: ConvertDateTime On | Off | Interactive; KeyColumn name | KeyColumn Off;
+// ObjectColumn name; Symbol ...; LineStyle Pen ...; RegionStyle Pen ... Brush ...;
+// Register [Cache On | Off]. The table's columns and rows as it gives them (a query's own)
+// are written into a new table on the server, which is then linked (kept in path) so that
+// it opens, edits and saves like any linked table, or, with Register, opened live from a
+// table file written at path (its rows read from the server as they are asked for, kept
+// in a cache unless Cache Off). The new server table's key is the KeyColumn: a SmallInt,
+// Integer or LargeInt column of the table of that name, or a new one numbered by the
+// server (SF_MEMBER without the clause); KeyColumn Off makes a table without a key, whose
+// linked copy is read-only (its edits could not find their rows). A table with objects
+// keeps them in a geometry column of the server's own kind named by ObjectColumn ("geom"
+// without it) and is made mappable in the map catalog, whose row takes the styles given
+// (the current styles where none is). A server table of that name that exists already is
+// refused (1940) and nothing is made, unless a copy of ours that was killed before its
+// local table was made left it (its comment tells, on PostgreSQL; on SQLite a row of a
+// small table of ours that names the copies being made): that one is replaced. Every
+// clause is checked before anything goes to the server, and the copy is whole or absent:
+// the server's part is one transaction, and a local half that cannot be made takes the
+// server table back.
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +27,7 @@
 #include <vector>
 
 #include "language/clauses/clause_parsers.h"
+#include "render/style_records.h"
 #include "foundation/error_stack.h"
 #include "language/expressions/expression.h"
 #include "language/interpreter/interpreter.h"
@@ -55,6 +67,11 @@ struct ServerCopyRequest {
   std::string table;
   int convertDateTime = 1;
   bool leftover = false;  // the server table is one a killed copy left: it is replaced
+  std::string keyColumn = kKeyColumn;  // empty: KeyColumn Off
+  std::string objectColumn;            // empty: the geometry's own default name
+  StyleSet styles{};                   // the catalog row's default styles
+  bool registered = false;             // Register: opened live, not linked
+  bool cache = true;
 };
 
 void SplitName(const std::string &name, std::string *owner, std::string *table) {
@@ -166,9 +183,68 @@ bool LeftByAKilledCopy(DbmsConnection *c, const std::string &table) {
   return CheckFileAccess(file.c_str(), 0) != 0;
 }
 
+bool ReadName(std::string *out) {
+  char name[32] = "";
+  if (!ParseNameClause(name)) return false;
+  *out = name;
+  return true;
+}
+
+// One clause after the server table's name at the token: 1 read, 0 none stands there,
+// -1 it failed (its message posted).
+int ParseCopyClause(ServerCopyRequest *request) {
+  if (IsKeyword(kKwConvertdatetime)) {
+    NextToken();
+    if (IsKeyword(kKwOn)) request->convertDateTime = 1;
+    else if (IsKeyword(kKwOff)) request->convertDateTime = 2;
+    else if (IsKeyword(kKwInteractive)) request->convertDateTime = 0;
+    else return ExpectKeyword(kKwOn) ? 1 : -1;
+    NextToken();
+    return 1;
+  }
+  if (IsKeyword(kKwKeycolumn)) {
+    NextToken();
+    if (IsKeyword(kKwOff)) {
+      NextToken();
+      request->keyColumn.clear();
+      return 1;
+    }
+    return ReadName(&request->keyColumn) ? 1 : -1;
+  }
+  if (IsKeyword(kKwObjectcolumn)) {
+    NextToken();
+    return ReadName(&request->objectColumn) ? 1 : -1;
+  }
+  if (IsKeyword(kKwSymbol)) return ParseSymbolClause(&request->styles.symbol) ? 1 : -1;
+  if (IsKeyword(kKwLinestyle)) {
+    NextToken();
+    return ParsePenClause(&request->styles.linePen) ? 1 : -1;
+  }
+  if (IsKeyword(kKwRegionstyle)) {
+    NextToken();
+    if (!ParsePenClause(&request->styles.borderPen)) return -1;
+    return ParseBrushClause(&request->styles.brush) ? 1 : -1;
+  }
+  if (IsKeyword(kKwRegister)) {
+    NextToken();
+    request->registered = true;
+    return 1;
+  }
+  if (IsKeyword(kKwCache)) {
+    NextToken();
+    if (IsKeyword(kKwOff)) request->cache = false;
+    else if (IsKeyword(kKwOn)) request->cache = true;
+    else return ExpectKeyword(kKwOn) ? 1 : -1;
+    NextToken();
+    return 1;
+  }
+  return 0;
+}
+
 int ParseServerCopy(void **out) {
   auto *request = new ServerCopyRequest;
   *out = request;
+  request->styles = CurrentStyles();
   if (!ExpectKeyword(kKwConnection)) return 0;
   if (!ParseLongClause(&request->connection)) return 0;
   if (!ExpectKeyword(kKwTable)) return 0;
@@ -176,13 +252,19 @@ int ParseServerCopy(void **out) {
   if (!ParseTextHandleClause(&text, 0)) return 0;
   request->table = text ? text : "";
   if (text) ffree2(&text);
-  if (IsKeyword(kKwConvertdatetime)) {
-    NextToken();
-    if (IsKeyword(kKwOn)) request->convertDateTime = 1;
-    else if (IsKeyword(kKwOff)) request->convertDateTime = 2;
-    else if (IsKeyword(kKwInteractive)) request->convertDateTime = 0;
-    else return ExpectKeyword(kKwOn);
-    NextToken();
+  for (;;) {
+    const int read = ParseCopyClause(request);
+    if (read < 0) return 0;
+    if (read == 0) break;
+  }
+  // A live table finds its rows by their key; one without a key is only linked.
+  if (request->registered && request->keyColumn.empty()) {
+    PostError(4, kMsgServerCopyLiveNeedsKey, nullptr, nullptr);
+    return 0;
+  }
+  if (!request->objectColumn.empty() && StringsEqualNoCase(request->objectColumn.c_str(), request->keyColumn.c_str())) {
+    PostError(4, kMsgServerCopyColumnTwice, request->objectColumn.c_str(), nullptr);
+    return 0;
   }
   if (IsCompileMode()) return 1;
   DbmsConnection *c = NumberedConnection(request->connection);
@@ -324,9 +406,10 @@ int CopyToServer(TableRecord *t, void *data, const char *tabPath) {
   name += part;
   std::vector<CopyColumn> copyColumns;
   if (!CopyColumns(t, &copyColumns)) return 0;
+  const bool keyed = !request->keyColumn.empty();
   bool ownKey = false;
   std::string columns, names, key;
-  if (!QuoteSqlIdentifier(c, kKeyColumn, &key)) return 0;
+  if (keyed && !QuoteSqlIdentifier(c, request->keyColumn, &key)) return 0;
   for (const CopyColumn &column : copyColumns) {
     const FieldDef &f = column.field;
     std::string quoted, type = ServerType(c, f);
@@ -335,9 +418,18 @@ int CopyToServer(TableRecord *t, void *data, const char *tabPath) {
       PostError(4, kMsgTableNotUsable, t->name, nullptr);
       return 0;
     }
-    if (StringsEqualNoCase(f.name, kKeyColumn)) {
+    if (keyed && StringsEqualNoCase(f.name, request->keyColumn.c_str())) {
+      // A column of the table is the key: it must number the rows.
+      if (f.type != kTagSmallInt && f.type != kTagInteger && f.type != kTagLargeInt) {
+        PostError(4, kMsgServerCopyKeyType, f.name, nullptr);
+        return 0;
+      }
       ownKey = true;
       type += " PRIMARY KEY";
+    }
+    if (!request->objectColumn.empty() && StringsEqualNoCase(f.name, request->objectColumn.c_str())) {
+      PostError(4, kMsgServerCopyObjectColumnTaken, f.name, nullptr);
+      return 0;
     }
     columns += (columns.empty() ? "" : ", ") + quoted + " " + type;
     names += (names.empty() ? "" : ", ") + quoted;
@@ -345,6 +437,7 @@ int CopyToServer(TableRecord *t, void *data, const char *tabPath) {
   // The objects go into a geometry column of the server's own kind.
   CoordSys cs{};
   CopiedGeometry geometry;
+  if (!request->objectColumn.empty()) geometry.column = request->objectColumn;
   std::string geometryColumn;
   const bool withObjects = t->objectMember && GetTableCoordSys(t, &cs);
   if (withObjects) {
@@ -355,7 +448,7 @@ int CopyToServer(TableRecord *t, void *data, const char *tabPath) {
       columns += (columns.empty() ? "" : ", ") + definition;
     }
   }
-  if (!ownKey) {
+  if (keyed && !ownKey) {
     columns = key + (IsSqliteConnection(c) ? " integer PRIMARY KEY" : " integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY") +
               (columns.empty() ? "" : ", ") + columns;
   }
@@ -449,7 +542,7 @@ int CopyToServer(TableRecord *t, void *data, const char *tabPath) {
   }
   // The table becomes mappable in the same transaction: its catalog row and its index.
   if (ok && !geometryColumn.empty())
-    ok = RegisterCopiedGeometry(c, geometry, owner, table, cs, bounds, objectMask ? objectMask : 8, CurrentStyles());
+    ok = RegisterCopiedGeometry(c, geometry, owner, table, cs, bounds, objectMask ? objectMask : 8, request->styles);
   // The last moment a stop takes the copy back; a stop says so, whatever server statement
   // it cut short.
   if (PollUserBreak()) {
@@ -462,20 +555,40 @@ int CopyToServer(TableRecord *t, void *data, const char *tabPath) {
     return 0;
   }
   if (!ServerCommit(c)) return 0;
-  // The new server table, linked under the file's name.
+  // The new server table, linked under the file's name (or opened live from it).
   LinkTableRequest r;
   // In the order of the key the rows were numbered with: a server keeps no order of its
   // own (PostgreSQL moves long rows to later pages), and the copy's rows must stay the
   // rows they were.
-  r.query = "SELECT " + (ownKey ? std::string() : key + (names.empty() ? "" : ", ")) + names + " FROM " + name;
-  if (!ownKey) r.query += " ORDER BY " + key;
+  const bool generatedKey = keyed && !ownKey;
+  r.query = "SELECT " + (generatedKey ? key + (names.empty() ? "" : ", ") : std::string()) + names + " FROM " + name;
+  if (generatedKey) r.query += " ORDER BY " + key;
   r.connectionString = c->connectionString;
   r.toolkit = c->toolkit;
+  // Without a key the link's edits could not find their rows on the server.
+  r.readOnly = !keyed;
   char alias[kTableNameSize] = "";
   TableNameFromPath(tabPath, alias);
   r.alias = alias;
   r.file = tabPath;
-  if (LinkServerTable(r)) {
+  bool opened = false;
+  if (request->registered) {
+    // A live table reads the server's rows as they are asked for: its objects come
+    // through the catalog row, its key through the server.
+    const std::string live = "SELECT * FROM " + name;
+    if (WriteLiveServerTableFile(live, c, request->cache, tabPath)) {
+      opened = OpenTableByFile(tabPath, alias, 0, 0, 0, 0) != 0;
+      if (!opened) {
+        SavedErrors kept;
+        SaveErrors(&kept);
+        RemoveFile(tabPath);
+        RestoreErrors(&kept);
+      }
+    }
+  } else {
+    opened = LinkServerTable(r);
+  }
+  if (opened) {
     // The table is whole on both sides: it is no longer a copy being made.
     UnmarkCopy(c, name, request->table, marker);
     return 1;
