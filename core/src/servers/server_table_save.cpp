@@ -60,6 +60,7 @@ constexpr int kCtlKindLabel = 3;
 constexpr int kCtlKinds = 6;
 constexpr int kCtlColumnLabel = 7;
 constexpr int kCtlColumn = 8;
+constexpr int kCtlXLabel = 9, kCtlX = 10, kCtlYLabel = 11, kCtlY = 12;
 constexpr int kCtlObjectsGroup = 13;
 constexpr int kCtlSymbolLabel = 15, kCtlSymbol = 16, kCtlLineLabel = 17, kCtlLine = 18, kCtlRegionLabel = 19,
               kCtlRegion = 20;
@@ -69,8 +70,12 @@ constexpr std::uint32_t kTableFileOnly = 0x1000000;
 constexpr std::uint32_t kSymbolPickerOptions = static_cast<std::uint32_t>(-16776767);
 constexpr std::uint32_t kLinePickerOptions = 7;
 constexpr std::uint32_t kRegionPickerOptions = 14680120;
-// The kind of spatial column the copy writes: a geometry column of the server's extension.
+// The kinds of spatial storage the copy writes: a geometry column of the server's
+// extension, or points in X and Y columns.
 constexpr std::uint32_t kGeometryColumnKind = 10;
+constexpr std::uint32_t kXYColumnsKind = 12;
+constexpr const char *kDefaultX = "CV_SQL_X";
+constexpr const char *kDefaultY = "CV_SQL_Y";
 
 struct CopiedColumn {
   std::string name;
@@ -89,7 +94,7 @@ struct ServerSaveRequest {
   bool cacheOn = true;
   bool keyWarningShown = false;
   std::uint32_t kind = kGeometryColumnKind;
-  std::string spatialColumn;
+  std::string spatialColumn, xColumn, yColumn;
   StyleSet styles{};
   bool ok = false;
 };
@@ -175,6 +180,35 @@ void ShowKeyColumn(FwObject dialog, ServerSaveRequest *r) {
   ShowLinkMode(dialog, r);
 }
 
+bool UsesXY(const ServerSaveRequest *r) { return r->kind == kXYColumnsKind; }
+
+// The kind's columns, and the styles its objects take (X and Y keep points: a symbol).
+void ShowKind(FwObject dialog, ServerSaveRequest *r) {
+  const bool xy = UsesXY(r);
+  Enable(dialog, kCtlColumnLabel, !xy);
+  Enable(dialog, kCtlColumn, !xy);
+  SetDialogText(dialog, kCtlColumn, xy ? "" : r->spatialColumn.c_str());
+  for (int id : {kCtlXLabel, kCtlX, kCtlYLabel, kCtlY}) Enable(dialog, id, xy);
+  SetDialogText(dialog, kCtlX, xy ? r->xColumn.c_str() : "");
+  SetDialogText(dialog, kCtlY, xy ? r->yColumn.c_str() : "");
+  for (int id : {kCtlLineLabel, kCtlLine, kCtlRegionLabel, kCtlRegion}) Enable(dialog, id, !xy);
+}
+
+// A kind chosen: the columns it uses take their proposed names.
+void ChooseKind(FwObject dialog, ServerSaveRequest *r) {
+  FwObject kinds = GetDlgCtl(dialog, kCtlKinds);
+  const int at = GetListSelIndex(kinds);
+  if (at < 0) return;
+  const auto kind = static_cast<std::uint32_t>(GetListItemData(kinds, at));
+  if (kind == r->kind) return;
+  r->kind = kind;
+  const SpatialStorageKind *k = FindStorageKind(kind);
+  r->spatialColumn = k && k->defaultColumn ? k->defaultColumn : "";
+  r->xColumn = UsesXY(r) ? kDefaultX : "";
+  r->yColumn = UsesXY(r) ? kDefaultY : "";
+  ShowKind(dialog, r);
+}
+
 std::string DialogText(FwObject dialog, int id) {
   char text[kMaxPath] = "";
   GetDialogText(dialog, id, text, sizeof text);
@@ -223,16 +257,29 @@ int Accept(FwObject dialog, ServerSaveRequest *r) {
     }
   }
   if (r->mappable) {
-    char column[64] = "";
-    GetComboText(dialog, kCtlColumn, column, sizeof column);
-    r->spatialColumn = Trimmed(column);
-    if (r->spatialColumn.empty()) return RefuseWith(dialog, kCtlColumn, kMsgNoTableName, "");
-    if (const CopiedColumn *c = ColumnNamed(*r, r->spatialColumn))
-      return RefuseWith(dialog, kCtlColumn, kMsgServerCopyObjectColumnTaken, c->name);
-    if (!NewColumnName(dialog, kCtlColumn, r->spatialColumn)) return Refuse(dialog, kCtlColumn);
-    // The names the choices give must differ.
-    if (r->keyColumnOn && StringsEqualNoCase(r->keyColumn.c_str(), r->spatialColumn.c_str()))
-      return RefuseWith(dialog, kCtlColumn, kMsgServerCopyColumnTwice, r->spatialColumn);
+    // The columns the objects go into: new ones, named, each name once.
+    struct Named {
+      int control;
+      std::string *name;
+    };
+    std::vector<Named> named;
+    if (UsesXY(r)) named = {{kCtlX, &r->xColumn}, {kCtlY, &r->yColumn}};
+    else named = {{kCtlColumn, &r->spatialColumn}};
+    for (std::size_t i = 0; i < named.size(); ++i) {
+      const Named &n = named[i];
+      char column[64] = "";
+      GetComboText(dialog, n.control, column, sizeof column);
+      *n.name = Trimmed(column);
+      if (n.name->empty()) return RefuseWith(dialog, n.control, kMsgNoTableName, "");
+      if (const CopiedColumn *c = ColumnNamed(*r, *n.name))
+        return RefuseWith(dialog, n.control, kMsgServerCopyObjectColumnTaken, c->name);
+      if (!NewColumnName(dialog, n.control, *n.name)) return Refuse(dialog, n.control);
+      // The names the choices give must differ.
+      if (r->keyColumnOn && StringsEqualNoCase(r->keyColumn.c_str(), n.name->c_str()))
+        return RefuseWith(dialog, n.control, kMsgServerCopyColumnTwice, *n.name);
+      if (i > 0 && StringsEqualNoCase(named[0].name->c_str(), n.name->c_str()))
+        return RefuseWith(dialog, n.control, kMsgServerCopyColumnTwice, *n.name);
+    }
   }
   r->table = name;
   r->tabPath = path;
@@ -262,15 +309,19 @@ int SaveToServerProc(FwObject dialog, FwEvent *event) {
     for (int id : {kCtlObjectsGroup, kCtlKindLabel, kCtlKinds, kCtlColumnLabel, kCtlColumn, kCtlSymbolLabel,
                    kCtlSymbol, kCtlLineLabel, kCtlLine, kCtlRegionLabel, kCtlRegion})
       Enable(dialog, id, r->mappable);
+    for (int id : {kCtlXLabel, kCtlX, kCtlYLabel, kCtlY}) Enable(dialog, id, r->mappable);
     if (r->mappable) {
+      // The kinds the connection offers for a new table that the copy can write.
       FwObject kinds = GetDlgCtl(dialog, kCtlKinds);
-      if (const SpatialStorageKind *k = FindStorageKind(r->kind)) {
+      for (std::uint32_t kind : {kGeometryColumnKind, kXYColumnsKind}) {
+        const SpatialStorageKind *k = FindStorageKind(kind);
+        if (!k || !IsStorageKindAvailable(k, r->connection, nullptr)) continue;
         const int at = AddListItem(kinds, -1, LoadResString(k->listText));
         SetListItemData(kinds, at, static_cast<std::intptr_t>(k->kind));
-        SetListSel(kinds, at, 1);
+        if (kind == r->kind) SetListSel(kinds, at, 1);
       }
-      LimitDialogText(dialog, kCtlColumn, 31);
-      SetDialogText(dialog, kCtlColumn, r->spatialColumn.c_str());
+      for (int id : {kCtlColumn, kCtlX, kCtlY}) LimitDialogText(dialog, id, 31);
+      ShowKind(dialog, r);
     }
     return 0;
   }
@@ -285,6 +336,9 @@ int SaveToServerProc(FwObject dialog, FwEvent *event) {
         SetDialogText(dialog, kCtlTabPath, path);
       break;
     }
+    case kCtlKinds:
+      ChooseKind(dialog, r);
+      break;
     case kCtlLink:
     case kCtlLive:
       r->linked = event->param == kCtlLink;
@@ -343,7 +397,9 @@ std::string CopyStatement(const char *table, const ServerSaveRequest &r) {
   std::string s = "Commit Table " + QuotedText(table) + " As " + QuotedText(r.tabPath) + " Type ODBC Connection " +
                   std::to_string(r.connection->number) + " Table " + QuotedText(r.table) + " ConvertDateTime On";
   s += r.keyColumnOn ? " KeyColumn " + r.keyColumn : std::string(" KeyColumn Off");
-  if (r.mappable) {
+  if (r.mappable && UsesXY(&r)) {
+    s += " ObjectColumn (" + r.xColumn + ", " + r.yColumn + ") " + Clause(SymbolClauseText(r.styles.symbol));
+  } else if (r.mappable) {
     s += " ObjectColumn " + r.spatialColumn;
     s += " " + Clause(SymbolClauseText(r.styles.symbol));
     s += " LineStyle " + Clause(PenClauseText(r.styles.linePen));
@@ -369,9 +425,15 @@ int SaveCopy(const char *table, const char *typedPath, std::string *alias) {
   for (int i = 0; i < t->columnCount; ++i) r.columns.push_back({t->columns[i].name, t->columns[i].type});
   r.mappable = t->objectMember != 0;
   r.keyColumn = StringsEqualNoCase(c->dbmsName, "Oracle_Spatial") ? "CV_PRINX" : "SF_MEMBER";
-  std::string column;
-  if (const SpatialStorageKind *k = FindStorageKind(kGeometryColumnKind)) column = k->defaultColumn ? k->defaultColumn : "";
-  r.spatialColumn = column;
+  // The first kind the connection offers: its geometry column where it has one.
+  const SpatialStorageKind *geometry = FindStorageKind(kGeometryColumnKind);
+  if (geometry && IsStorageKindAvailable(geometry, c, nullptr)) {
+    r.spatialColumn = geometry->defaultColumn ? geometry->defaultColumn : "";
+  } else {
+    r.kind = kXYColumnsKind;
+    r.xColumn = kDefaultX;
+    r.yColumn = kDefaultY;
+  }
   r.styles = CurrentStyles();
   RunDialog(kDialogKindModal, kSaveToServerDialog, kDialogStyle, SaveToServerProc, &r);
   if (!r.ok) return 1;

@@ -324,6 +324,62 @@ TEST(ServerTablesLauncher, SaveCopyAsToTheServerTakesEveryChoice) {
   }
 }
 
+// The X and Y kind of 7003: the points go into two number columns, the catalog row names
+// them, and the linked copy reads its points back from them; a table holding another kind
+// of object is refused and nothing is made.
+TEST(ServerTablesLauncher, SaveCopyAsToTheServerInXAndYColumns) {
+  const std::string folder = cvtest::FreshFolder("server-save-xy-launcher");
+  const std::string saved = Unique("xy");
+  DropTables(folder, {saved});
+  const std::string make =
+      "Create Table pts (id Integer, name Char(10)) File \"pts.tab\"\n"
+      "Create Map For pts CoordSys Earth Projection 1, 104\n"
+      "Insert Into pts (id, name, obj) Values (20, \"a\", CreatePoint(1.25, 2))\n"
+      "Insert Into pts (id, name, obj) Values (10, \"b\", CreatePoint(-3, 4.5))\n"
+      "Commit Table pts\n"
+      "Set Style Symbol (34, 255, 9)\n";
+  auto menu = [&](const std::string &table, const std::string &answers) {
+    return "dialog 2550\nset 4 " + table + "\nok\ndialog \"Save Copy As\"\nset 1136 Database Server Table (*.*)\n"
+           "type 1152 \"" + folder + "/" + saved + "\"\nok\ndialog 7245\nok\ndialog 7003\n" + answers;
+  };
+  apptest::ProcessResult r = RunConnected(
+      folder,
+      make + "Run Menu Command 106\n" +
+          ServerRowsStatements("SELECT column_name, data_type FROM information_schema.columns WHERE table_name = '" +
+                                   saved + "' AND column_name LIKE 'CV_SQL_%' ORDER BY column_name",
+                               2, 2) +
+          ServerRowsStatements("SELECT SPATIALTYPE, XCOLUMNNAME, YCOLUMNNAME, SYMBOL FROM corvane.corvane_mapcatalog "
+                               "WHERE TABLENAME = '" + saved + "'",
+                               4, 1) +
+          ServerRowsStatements("SELECT id, \"\"CV_SQL_X\"\", \"\"CV_SQL_Y\"\" FROM " + saved + " ORDER BY id", 3, 2) +
+          "Select id, CentroidX(obj), CentroidY(obj) From " + saved + " Order By id Into back\n"
+          "Fetch First From back\nPrint back.id + \" \" + back.col2 + \" \" + back.col3 + \" \" + ObjectInfo(back.obj, 1)\n",
+      menu("pts", "set 6 X and Y columns\nok\n"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "CV_SQL_X|double precision\nCV_SQL_Y|double precision\nat the end T\n"
+                   "4|CV_SQL_X|CV_SQL_Y|Symbol (34,255,9)\nat the end T\n10|-3|4.5\n20|1.25|2\nat the end T\n"
+                   "10 -3 4.5 5\n")
+      << r.err;
+  DropTables(folder, {saved});
+
+  // A line cannot be kept as X and Y: refused, the server has no table, no file is made.
+  const std::string lines = cvtest::FreshFolder("server-save-xy-launcher");
+  r = RunConnected(lines,
+                   "Create Table roads (id Integer) File \"roads.tab\"\n"
+                   "Create Map For roads CoordSys Earth Projection 1, 104\n"
+                   "Insert Into roads (id, obj) Values (1, CreatePoint(1, 2))\n"
+                   "Insert Into roads (id, obj) Values (2, CreateLine(1, 2, 3, 4))\n"
+                   "Commit Table roads\nRun Menu Command 106\n" +
+                       ServerRowsStatements("SELECT count(*) FROM pg_tables WHERE tablename = '" + saved + "'", 1, 1),
+                   "dialog 2550\nset 4 roads\nok\ndialog \"Save Copy As\"\nset 1136 Database Server Table (*.*)\n"
+                   "type 1152 \"" + lines + "/" + saved + "\"\nok\ndialog 7245\nok\ndialog 7003\nset 6 X and Y columns\nok\n");
+  EXPECT_NE(r.err.find("Row 2 holds an object that is not a point: X and Y columns keep points only."),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out, "0\nat the end T\n") << r.err;
+  EXPECT_FALSE(std::filesystem::exists(lines + "/" + saved + ".TAB"));
+}
+
 // Dialog 7003 stays open on a choice that cannot be made, with the reason; cancelled then,
 // nothing is made.
 TEST(ServerTablesLauncher, SaveToServerDialogRefusesWhatCannotBeMade) {
@@ -340,6 +396,7 @@ TEST(ServerTablesLauncher, SaveToServerDialogRefusesWhatCannotBeMade) {
       {"type 8 Name\n", "The table has a column name already: its objects need a column of their own."},
       {"type 62 place\ntype 8 PLACE\n", "The name PLACE is given to two columns."},
       {"type 8 \"two words\"\n", "two words"},
+      {"set 6 X and Y columns\ntype 12 cv_sql_x\n", "The name cv_sql_x is given to two columns."},
   };
   const std::string saved = Unique("kept");
   for (const Case &c : cases) {
@@ -374,6 +431,8 @@ TEST(ServerTablesLauncher, ServerCopyClausesThatCannotBeMadeMakeNothing) {
       {" KeyColumn name", "The key column name must hold whole numbers (SmallInt, Integer or LargeInt)."},
       {" ObjectColumn name", "The table has a column name already: its objects need a column of their own."},
       {" KeyColumn place ObjectColumn place", "The name place is given to two columns."},
+      {" ObjectColumn (lon, LON)", "The name LON is given to two columns."},
+      {" ObjectColumn (lon, id)", "The table has a column id already: its objects need a column of their own."},
       {" KeyColumn Off Register", "A table opened live from the server needs a key column: without one it can only "
                                   "be linked."},
   };
