@@ -1,17 +1,19 @@
 // Commit Table t As "path" Type ODBC Connection n Table "server table", then any of, in
 // any order: ConvertDateTime On | Off | Interactive; KeyColumn name | KeyColumn Off;
-// ObjectColumn name; Symbol ...; LineStyle Pen ...; RegionStyle Pen ... Brush ...;
+// ObjectColumn name | ObjectColumn (x, y); Symbol ...; LineStyle Pen ...; RegionStyle Pen ... Brush ...;
 // Register [Cache On | Off]. The table's columns and rows as it gives them (a query's own)
 // are written into a new table on the server, which is then linked (kept in path) so that
 // it opens, edits and saves like any linked table, or, with Register, opened live from a
 // table file written at path (its rows read from the server as they are asked for, kept
 // in a cache unless Cache Off). The new server table's key is the KeyColumn: a SmallInt,
 // Integer or LargeInt column of the table of that name, or a new one numbered by the
-// server (SF_MEMBER without the clause); KeyColumn Off makes a table without a key, whose
+// server (SF_MEMBER without the clause, when the table has no column of that name: one
+// it has is the key whatever its type); KeyColumn Off makes a table without a key, whose
 // linked copy is read-only (its edits could not find their rows). A table with objects
 // keeps them in a geometry column of the server's own kind named by ObjectColumn ("geom"
-// without it) and is made mappable in the map catalog, whose row takes the styles given
-// (the current styles where none is). A server table of that name that exists already is
+// without it), or, with ObjectColumn (x, y), its points in two number columns (another
+// kind of object is refused), and is made mappable in the map catalog, whose row takes
+// the styles given (the current styles where none is). A server table of that name that exists already is
 // refused (1940) and nothing is made, unless a copy of ours that was killed before its
 // local table was made left it (its comment tells, on PostgreSQL; on SQLite a row of a
 // small table of ours that names the copies being made): that one is replaced. Every
@@ -69,6 +71,7 @@ struct ServerCopyRequest {
   int convertDateTime = 1;
   bool leftover = false;  // the server table is one a killed copy left: it is replaced
   std::string keyColumn = kKeyColumn;  // empty: KeyColumn Off
+  bool keyGiven = false;               // by a KeyColumn clause
   std::string objectColumn;            // empty: the geometry's own default name
   std::string xColumn, yColumn;        // ObjectColumn (x, y): points kept as two numbers
   StyleSet styles{};                   // the catalog row's default styles
@@ -206,6 +209,7 @@ int ParseCopyClause(ServerCopyRequest *request) {
   }
   if (IsKeyword(kKwKeycolumn)) {
     NextToken();
+    request->keyGiven = true;
     if (IsKeyword(kKwOff)) {
       NextToken();
       request->keyColumn.clear();
@@ -433,8 +437,9 @@ int CopyToServer(TableRecord *t, void *data, const char *tabPath) {
       return 0;
     }
     if (keyed && StringsEqualNoCase(f.name, request->keyColumn.c_str())) {
-      // A column of the table is the key: it must number the rows.
-      if (f.type != kTagSmallInt && f.type != kTagInteger && f.type != kTagLargeInt) {
+      // A column of the table named as the key must number the rows (a table's own
+      // SF_MEMBER column, without the clause, is its key as it is).
+      if (request->keyGiven && f.type != kTagSmallInt && f.type != kTagInteger && f.type != kTagLargeInt) {
         PostError(4, kMsgServerCopyKeyType, f.name, nullptr);
         return 0;
       }
