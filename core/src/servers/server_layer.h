@@ -159,6 +159,10 @@ struct LinkTableRequest {
   std::string parentWorkspace;
 };
 bool LinkServerTable(const LinkTableRequest &request);
+// The .TAB of a live server table of the query on the connection (as Register Table ...
+// Type ODBC writes it: the connection string without its passwords), written whole; false
+// with the reason posted.
+bool WriteLiveServerTableFile(const std::string &query, const DbmsConnection *c, bool cache, const char *tabPath);
 // The .TAB path a link of the alias keeps its copy in (the file given, ".TAB" added when it
 // has no extension; the working folder's alias.TAB when none is given), when no open table
 // has it and no table's file is there: else false, with the reason posted.

@@ -1,21 +1,36 @@
-// Commit Table t As "path" Type ODBC Connection n Table "server table"
-// [ConvertDateTime On | Off | Interactive]: the table's columns and rows as it gives them
-// (a query's own) written into a new table on the server, which is then linked (kept in path) so that it opens, edits and saves like
-// any linked table. The new server table gets a key of its own, SF_MEMBER, numbered by
-// the server, unless the table already has a column of that name; a server table of that
-// name that exists already is refused (1940) and nothing is made, unless a copy of ours
-// that was killed before its local table was made left it (its comment tells, on
-// PostgreSQL; on SQLite a row of a small table of ours that names the copies being made):
-// that one is replaced.
+// Commit Table t As "path" Type ODBC Connection n Table "server table", then any of, in
+// any order: ConvertDateTime On | Off | Interactive; KeyColumn name | KeyColumn Off;
+// ObjectColumn name | ObjectColumn (x, y); Symbol ...; LineStyle Pen ...; RegionStyle Pen ... Brush ...;
+// Register [Cache On | Off]. The table's columns and rows as it gives them (a query's own)
+// are written into a new table on the server, which is then linked (kept in path) so that
+// it opens, edits and saves like any linked table, or, with Register, opened live from a
+// table file written at path (its rows read from the server as they are asked for, kept
+// in a cache unless Cache Off). The new server table's key is the KeyColumn: a SmallInt,
+// Integer or LargeInt column of the table of that name, or a new one numbered by the
+// server (SF_MEMBER without the clause, when the table has no column of that name: one
+// it has is the key whatever its type); KeyColumn Off makes a table without a key, whose
+// linked copy is read-only (its edits could not find their rows). A table with objects
+// keeps them in a geometry column of the server's own kind named by ObjectColumn ("geom"
+// without it), or, with ObjectColumn (x, y), its points in two number columns (another
+// kind of object is refused), and is made mappable in the map catalog, whose row takes
+// the styles given (the current styles where none is). A server table of that name that exists already is
+// refused (1940) and nothing is made, unless a copy of ours that was killed before its
+// local table was made left it (its comment tells, on PostgreSQL; on SQLite a row of a
+// small table of ours that names the copies being made): that one is replaced. Every
+// clause is checked before anything goes to the server, and the copy is whole or absent:
+// the server's part is one transaction, and a local half that cannot be made takes the
+// server table back.
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "language/clauses/clause_parsers.h"
+#include "render/style_records.h"
 #include "foundation/error_stack.h"
 #include "language/expressions/expression.h"
 #include "language/interpreter/interpreter.h"
@@ -55,6 +70,13 @@ struct ServerCopyRequest {
   std::string table;
   int convertDateTime = 1;
   bool leftover = false;  // the server table is one a killed copy left: it is replaced
+  std::string keyColumn = kKeyColumn;  // empty: KeyColumn Off
+  bool keyGiven = false;               // by a KeyColumn clause
+  std::string objectColumn;            // empty: the geometry's own default name
+  std::string xColumn, yColumn;        // ObjectColumn (x, y): points kept as two numbers
+  StyleSet styles{};                   // the catalog row's default styles
+  bool registered = false;             // Register: opened live, not linked
+  bool cache = true;
 };
 
 void SplitName(const std::string &name, std::string *owner, std::string *table) {
@@ -166,9 +188,77 @@ bool LeftByAKilledCopy(DbmsConnection *c, const std::string &table) {
   return CheckFileAccess(file.c_str(), 0) != 0;
 }
 
+bool ReadName(std::string *out) {
+  char name[32] = "";
+  if (!ParseNameClause(name)) return false;
+  *out = name;
+  return true;
+}
+
+// One clause after the server table's name at the token: 1 read, 0 none stands there,
+// -1 it failed (its message posted).
+int ParseCopyClause(ServerCopyRequest *request) {
+  if (IsKeyword(kKwConvertdatetime)) {
+    NextToken();
+    if (IsKeyword(kKwOn)) request->convertDateTime = 1;
+    else if (IsKeyword(kKwOff)) request->convertDateTime = 2;
+    else if (IsKeyword(kKwInteractive)) request->convertDateTime = 0;
+    else return ExpectKeyword(kKwOn) ? 1 : -1;
+    NextToken();
+    return 1;
+  }
+  if (IsKeyword(kKwKeycolumn)) {
+    NextToken();
+    request->keyGiven = true;
+    if (IsKeyword(kKwOff)) {
+      NextToken();
+      request->keyColumn.clear();
+      return 1;
+    }
+    return ReadName(&request->keyColumn) ? 1 : -1;
+  }
+  if (IsKeyword(kKwObjectcolumn)) {
+    NextToken();
+    request->objectColumn.clear();
+    request->xColumn.clear();
+    request->yColumn.clear();
+    if (!IsKeyword(kKwOpenParen)) return ReadName(&request->objectColumn) ? 1 : -1;
+    NextToken();
+    return ReadName(&request->xColumn) && ExpectKeyword(kKwComma) && ReadName(&request->yColumn) &&
+                   ExpectKeyword(kKwCloseParen)
+               ? 1
+               : -1;
+  }
+  if (IsKeyword(kKwSymbol)) return ParseSymbolClause(&request->styles.symbol) ? 1 : -1;
+  if (IsKeyword(kKwLinestyle)) {
+    NextToken();
+    return ParsePenClause(&request->styles.linePen) ? 1 : -1;
+  }
+  if (IsKeyword(kKwRegionstyle)) {
+    NextToken();
+    if (!ParsePenClause(&request->styles.borderPen)) return -1;
+    return ParseBrushClause(&request->styles.brush) ? 1 : -1;
+  }
+  if (IsKeyword(kKwRegister)) {
+    NextToken();
+    request->registered = true;
+    return 1;
+  }
+  if (IsKeyword(kKwCache)) {
+    NextToken();
+    if (IsKeyword(kKwOff)) request->cache = false;
+    else if (IsKeyword(kKwOn)) request->cache = true;
+    else return ExpectKeyword(kKwOn) ? 1 : -1;
+    NextToken();
+    return 1;
+  }
+  return 0;
+}
+
 int ParseServerCopy(void **out) {
   auto *request = new ServerCopyRequest;
   *out = request;
+  request->styles = CurrentStyles();
   if (!ExpectKeyword(kKwConnection)) return 0;
   if (!ParseLongClause(&request->connection)) return 0;
   if (!ExpectKeyword(kKwTable)) return 0;
@@ -176,14 +266,24 @@ int ParseServerCopy(void **out) {
   if (!ParseTextHandleClause(&text, 0)) return 0;
   request->table = text ? text : "";
   if (text) ffree2(&text);
-  if (IsKeyword(kKwConvertdatetime)) {
-    NextToken();
-    if (IsKeyword(kKwOn)) request->convertDateTime = 1;
-    else if (IsKeyword(kKwOff)) request->convertDateTime = 2;
-    else if (IsKeyword(kKwInteractive)) request->convertDateTime = 0;
-    else return ExpectKeyword(kKwOn);
-    NextToken();
+  for (;;) {
+    const int read = ParseCopyClause(request);
+    if (read < 0) return 0;
+    if (read == 0) break;
   }
+  // A live table finds its rows by their key; one without a key is only linked.
+  if (request->registered && request->keyColumn.empty()) {
+    PostError(4, kMsgServerCopyLiveNeedsKey, nullptr, nullptr);
+    return 0;
+  }
+  // The columns the clauses name must differ.
+  const std::string *named[] = {&request->keyColumn, &request->objectColumn, &request->xColumn, &request->yColumn};
+  for (std::size_t i = 1; i < 4; ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      if (!named[i]->empty() && StringsEqualNoCase(named[i]->c_str(), named[j]->c_str())) {
+        PostError(4, kMsgServerCopyColumnTwice, named[i]->c_str(), nullptr);
+        return 0;
+      }
   if (IsCompileMode()) return 1;
   DbmsConnection *c = NumberedConnection(request->connection);
   if (!c) return 0;
@@ -324,9 +424,10 @@ int CopyToServer(TableRecord *t, void *data, const char *tabPath) {
   name += part;
   std::vector<CopyColumn> copyColumns;
   if (!CopyColumns(t, &copyColumns)) return 0;
+  const bool keyed = !request->keyColumn.empty();
   bool ownKey = false;
   std::string columns, names, key;
-  if (!QuoteSqlIdentifier(c, kKeyColumn, &key)) return 0;
+  if (keyed && !QuoteSqlIdentifier(c, request->keyColumn, &key)) return 0;
   for (const CopyColumn &column : copyColumns) {
     const FieldDef &f = column.field;
     std::string quoted, type = ServerType(c, f);
@@ -335,19 +436,39 @@ int CopyToServer(TableRecord *t, void *data, const char *tabPath) {
       PostError(4, kMsgTableNotUsable, t->name, nullptr);
       return 0;
     }
-    if (StringsEqualNoCase(f.name, kKeyColumn)) {
+    if (keyed && StringsEqualNoCase(f.name, request->keyColumn.c_str())) {
+      // A column of the table named as the key must number the rows (a table's own
+      // SF_MEMBER column, without the clause, is its key as it is).
+      if (request->keyGiven && f.type != kTagSmallInt && f.type != kTagInteger && f.type != kTagLargeInt) {
+        PostError(4, kMsgServerCopyKeyType, f.name, nullptr);
+        return 0;
+      }
       ownKey = true;
       type += " PRIMARY KEY";
     }
+    for (const std::string *own : {&request->objectColumn, &request->xColumn, &request->yColumn})
+      if (!own->empty() && StringsEqualNoCase(f.name, own->c_str())) {
+        PostError(4, kMsgServerCopyObjectColumnTaken, f.name, nullptr);
+        return 0;
+      }
     columns += (columns.empty() ? "" : ", ") + quoted + " " + type;
     names += (names.empty() ? "" : ", ") + quoted;
   }
   // The objects go into a geometry column of the server's own kind.
   CoordSys cs{};
   CopiedGeometry geometry;
+  if (!request->objectColumn.empty()) geometry.column = request->objectColumn;
   std::string geometryColumn;
   const bool withObjects = t->objectMember && GetTableCoordSys(t, &cs);
-  if (withObjects) {
+  // Or, with ObjectColumn (x, y), points in two number columns.
+  const bool xy = withObjects && !request->xColumn.empty();
+  std::string xColumn, yColumn;
+  if (xy) {
+    if (!QuoteSqlIdentifier(c, request->xColumn, &xColumn) || !QuoteSqlIdentifier(c, request->yColumn, &yColumn))
+      return 0;
+    const std::string number = IsSqliteConnection(c) ? " real" : " double precision";
+    columns += (columns.empty() ? "" : ", ") + xColumn + number + ", " + yColumn + number;
+  } else if (withObjects) {
     std::string definition;
     if (!CopiedGeometryColumn(c, cs, &geometry, &definition)) return 0;
     if (!definition.empty()) {
@@ -355,7 +476,8 @@ int CopyToServer(TableRecord *t, void *data, const char *tabPath) {
       columns += (columns.empty() ? "" : ", ") + definition;
     }
   }
-  if (!ownKey) {
+  const bool catalogued = xy || !geometryColumn.empty();
+  if (keyed && !ownKey) {
     columns = key + (IsSqliteConnection(c) ? " integer PRIMARY KEY" : " integer GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY") +
               (columns.empty() ? "" : ", ") + columns;
   }
@@ -385,11 +507,12 @@ int CopyToServer(TableRecord *t, void *data, const char *tabPath) {
   if (ok) ok = MarkCopy(c, name, request->table, marker);
   // A table the map catalog names already is refused before any row goes: the catalog row
   // it would be given at the end could not be made.
-  if (ok && !geometryColumn.empty()) ok = !MapCatalogNames(c, owner, table);
+  if (ok && catalogued) ok = !MapCatalogNames(c, owner, table);
   DblRect bounds{0, 0, 0, 0};
   bool haveBounds = false;
   int objectMask = 0;
-  const std::string insertNames = names + (geometryColumn.empty() ? "" : (names.empty() ? "" : ", ") + geometryColumn);
+  const std::string objectNames = xy ? xColumn + ", " + yColumn : geometryColumn;
+  const std::string insertNames = names + (objectNames.empty() ? "" : (names.empty() ? "" : ", ") + objectNames);
   if (ok) {
     // The rows as the table gives them (a query's rows through its base tables).
     SavedRow saved{};
@@ -420,13 +543,30 @@ int CopyToServer(TableRecord *t, void *data, const char *tabPath) {
         ok = false;
         break;
       }
-      if (!geometryColumn.empty()) {
+      if (catalogued) {
         // The row's object as its geometry (NULL for a row without one).
         ObjectHandle object = nullptr;
         char typeName[64];
-        const bool has = GetRowObjectTypeName(t, typeName, sizeof typeName, &object) && object;
+        const bool has = GetRowObjectTypeName(t, typeName, sizeof typeName, &object) && object &&
+                         object->type != kObjNone;
         std::string literal;
-        ok = CopiedGeometryValue(geometry, has ? object : nullptr, cs, &literal);
+        if (xy) {
+          // X and Y columns keep points only: another object cannot be copied into them.
+          if (has && object->type != kObjPoint) {
+            PostError(4, kMsgServerCopyNotPoint, std::to_string(r).c_str(), nullptr);
+            ok = false;
+          } else if (has) {
+            DblRect at{0, 0, 0, 0};
+            IntRectToCoords(&object->mbr, &at, &cs);
+            char text[80];
+            std::snprintf(text, sizeof text, "%.17g, %.17g", at.x1, at.y1);
+            literal = text;
+          } else {
+            literal = "NULL, NULL";
+          }
+        } else {
+          ok = CopiedGeometryValue(geometry, has ? object : nullptr, cs, &literal);
+        }
         if (!ok && !GetErrorCode()) PostError(4, kMsgTableNotUsable, t->name, nullptr);
         tuple += ", " + literal;
         if (ok && has) {
@@ -448,8 +588,9 @@ int CopyToServer(TableRecord *t, void *data, const char *tabPath) {
     RestoreCurrentRow(&saved);
   }
   // The table becomes mappable in the same transaction: its catalog row and its index.
-  if (ok && !geometryColumn.empty())
-    ok = RegisterCopiedGeometry(c, geometry, owner, table, cs, bounds, objectMask ? objectMask : 8, CurrentStyles());
+  if (ok && xy) ok = RegisterCopiedPoints(c, owner, table, request->xColumn, request->yColumn, cs, bounds, request->styles);
+  else if (ok && !geometryColumn.empty())
+    ok = RegisterCopiedGeometry(c, geometry, owner, table, cs, bounds, objectMask ? objectMask : 8, request->styles);
   // The last moment a stop takes the copy back; a stop says so, whatever server statement
   // it cut short.
   if (PollUserBreak()) {
@@ -462,20 +603,40 @@ int CopyToServer(TableRecord *t, void *data, const char *tabPath) {
     return 0;
   }
   if (!ServerCommit(c)) return 0;
-  // The new server table, linked under the file's name.
+  // The new server table, linked under the file's name (or opened live from it).
   LinkTableRequest r;
   // In the order of the key the rows were numbered with: a server keeps no order of its
   // own (PostgreSQL moves long rows to later pages), and the copy's rows must stay the
   // rows they were.
-  r.query = "SELECT " + (ownKey ? std::string() : key + (names.empty() ? "" : ", ")) + names + " FROM " + name;
-  if (!ownKey) r.query += " ORDER BY " + key;
+  const bool generatedKey = keyed && !ownKey;
+  r.query = "SELECT " + (generatedKey ? key + (names.empty() ? "" : ", ") : std::string()) + names + " FROM " + name;
+  if (generatedKey) r.query += " ORDER BY " + key;
   r.connectionString = c->connectionString;
   r.toolkit = c->toolkit;
+  // Without a key the link's edits could not find their rows on the server.
+  r.readOnly = !keyed;
   char alias[kTableNameSize] = "";
   TableNameFromPath(tabPath, alias);
   r.alias = alias;
   r.file = tabPath;
-  if (LinkServerTable(r)) {
+  bool opened = false;
+  if (request->registered) {
+    // A live table reads the server's rows as they are asked for: its objects come
+    // through the catalog row, its key through the server.
+    const std::string live = "SELECT * FROM " + name;
+    if (WriteLiveServerTableFile(live, c, request->cache, tabPath)) {
+      opened = OpenTableByFile(tabPath, alias, 0, 0, 0, 0) != 0;
+      if (!opened) {
+        SavedErrors kept;
+        SaveErrors(&kept);
+        RemoveFile(tabPath);
+        RestoreErrors(&kept);
+      }
+    }
+  } else {
+    opened = LinkServerTable(r);
+  }
+  if (opened) {
     // The table is whole on both sides: it is no longer a copy being made.
     UnmarkCopy(c, name, request->table, marker);
     return 1;
@@ -487,7 +648,7 @@ int CopyToServer(TableRecord *t, void *data, const char *tabPath) {
   SaveErrors(&saved);
   if (ServerBeginTransaction(c)) {
     // The catalog row first: it is found by the table's schema while the table is there.
-    bool dropped = geometryColumn.empty() || DeleteMapCatalogRow(c, owner, table) != 0;
+    bool dropped = !catalogued || DeleteMapCatalogRow(c, owner, table) != 0;
     dropped = dropped && Execute(c, "DROP TABLE " + name);
     if (dropped) ServerCommit(c);
     else ServerRollback(c);

@@ -216,6 +216,16 @@ void FreeServerRegistration(void *request) { delete static_cast<ServerRegistrati
 
 }  // namespace
 
+bool WriteLiveServerTableFile(const std::string &query, const DbmsConnection *c, bool cache, const char *tabPath) {
+  ServerRegistration r;
+  r.query = query;
+  r.connection = c->connectionString;
+  r.toolkit = c->toolkit[0] ? std::string(c->toolkit) : std::string(LoadResString(kResDefaultToolkit));
+  r.cache = cache;
+  r.oracle = StringsEqualNoCaseN(c->dbmsName, "Oracle", 6) != 0;
+  return WriteServerRegistration(&r, nullptr, tabPath) != 0;
+}
+
 void InstallServerTableRegistration() {
   RemoteSaverHooks h = GetRemoteSaverHooks();
   h.parseServerRegistration = ParseServerRegistration;

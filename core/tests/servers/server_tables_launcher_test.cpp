@@ -209,13 +209,13 @@ TEST(ServerTablesLauncher, SaveCopyAsToTheServerFromTheMenu) {
                            "type 1152 \"" + folder + "/" + saved + "\"\nok\ndialog 7245\nok\n";
   apptest::ProcessResult r = RunConnected(
       folder, make + "Run Menu Command 106\nPrint TableInfo(" + saved + ", 5) + \" \" + TableInfo(" + saved + ", 8)\n" +
-                  ServerRowsStatements("SELECT name, v, ST_AsText(geom) FROM " + saved + " ORDER BY name", 3, 2) +
+                  ServerRowsStatements("SELECT name, v, ST_AsText(\"\"SF_GEOMETRY\"\") FROM " + saved + " ORDER BY name", 3, 2) +
                   ServerRowsStatements("SELECT SPATIALCOLUMN FROM corvane.corvane_mapcatalog WHERE TABLENAME = '" +
                                            saved + "'",
                                        1, 1),
       menu + "dialog 7003\nok\n");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "T 2\na|1.25|POINT(1 2)\nb|-3.5|POINT(3 4)\nat the end T\ngeom\nat the end T\n") << r.err;
+  EXPECT_EQ(r.out, "T 2\na|1.25|POINT(1 2)\nb|-3.5|POINT(3 4)\nat the end T\nSF_GEOMETRY\nat the end T\n") << r.err;
   // The linked copy is in the file dialog 7003 proposed, and reopens with its objects.
   r = RunConnected(folder, "Open Table \"" + saved + ".TAB\" As again\nMap From again\n" + OpenedStatements("again"));
   EXPECT_EQ(r.status, 0) << r.err;
@@ -244,7 +244,7 @@ TEST(ServerTablesLauncher, NewTableOnTheServerFromTheMenu) {
       "Run Menu Command 101\nPrint TableInfo(" + made + ", 4) + \" \" + TableInfo(" + made + ", 5) + \" \" + "
       "TableInfo(" + made + ", 8) + \" \" + WindowInfo(FrontWindow(), 3)\n"
       "Insert Into " + made + " (id, owner, obj) Values (7, 8, CreatePoint(5, 6))\nCommit Table " + made + "\n" +
-          ServerRowsStatements("SELECT id, owner, ST_AsText(geom) FROM " + made, 3, 1) +
+          ServerRowsStatements("SELECT id, owner, ST_AsText(\"\"SF_GEOMETRY\"\") FROM " + made, 3, 1) +
           ServerRowsStatements("SELECT SPATIALCOLUMN FROM corvane.corvane_mapcatalog WHERE TABLENAME = '" + made + "'",
                                1, 1),
       "dialog 2505\nset 4 off\nset 5 on\nok\n"
@@ -252,9 +252,200 @@ TEST(ServerTablesLauncher, NewTableOnTheServerFromTheMenu) {
       "dialog \"New Table\"\nset 1136 Database Server Table (*.*)\ntype 1152 \"" + folder + "/" + made + "\"\nok\n"
       "dialog 7245\nok\ndialog 7003\nok\n");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "3 T 0 1\n7|8|POINT(5 6)\nat the end T\ngeom\nat the end T\n") << r.err;
+  EXPECT_EQ(r.out, "3 T 0 1\n7|8|POINT(5 6)\nat the end T\nSF_GEOMETRY\nat the end T\n") << r.err;
   EXPECT_TRUE(std::filesystem::exists(folder + "/" + made + ".TAB"));
   DropTables(folder, {made});
+}
+
+// Dialog 7003's choices reach the server through the copy's statement, each read back
+// there: the key column (a whole-number column of the table, a new one, or none), the
+// spatial column's name and the catalog row's default style, and a linked or live table
+// (with or without its cache).
+TEST(ServerTablesLauncher, SaveCopyAsToTheServerTakesEveryChoice) {
+  const std::string make =
+      "Create Table pts (id Integer, name Char(10)) File \"pts.tab\"\n"
+      "Create Map For pts CoordSys Earth Projection 1, 104\n"
+      "Insert Into pts (id, name, obj) Values (20, \"a\", CreatePoint(1, 2))\n"
+      "Insert Into pts (id, name, obj) Values (10, \"b\", CreatePoint(3, 4))\n"
+      "Commit Table pts\n"
+      "Set Style Symbol (34, 255, 9)\n";
+  struct Case {
+    const char *what;
+    std::string answers;     // of dialog 7003
+    std::string key;         // the server's primary key ("" none)
+    std::string geometry;    // the geometry column, its type and SRID
+    std::string catalog;     // the catalog row's column and styles
+    bool live, cache;
+    std::string kindAndReadOnly;  // TableInfo 3 and 6 of the copy
+  };
+  const Case cases[] = {
+      {"the table's own column as key, the spatial column named, a symbol chosen",
+       "set 62 id\ntype 8 place\npress 16\nok\ndialog 3310\nset 4 18\nok\n", "id", "place|GEOMETRY|4326",
+       "place|Symbol (34,255,18)", false, false, "5 F"},
+      {"a new key column, live without its cache", "type 62 k\nset 58 on\nset 59 off\nok\n", "k",
+       "SF_GEOMETRY|GEOMETRY|4326", "SF_GEOMETRY|Symbol (34,255,9)", true, false, "1 F"},
+      {"no key: only a read-only link", "set 61 off\nok\n", "", "SF_GEOMETRY|GEOMETRY|4326",
+       "SF_GEOMETRY|Symbol (34,255,9)", false, false, "5 T"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = cvtest::FreshFolder("server-save-choices-launcher");
+    const std::string saved = Unique("chosen");
+    DropTables(folder, {saved});
+    const std::string menu = "dialog 2550\nset 4 pts\nok\ndialog \"Save Copy As\"\nset 1136 Database Server Table (*.*)\n"
+                             "type 1152 \"" + folder + "/" + saved + "\"\nok\ndialog 7245\nok\ndialog 7003\n" + c.answers;
+    const std::string geometry = c.geometry.substr(0, c.geometry.find('|'));
+    const apptest::ProcessResult r = RunConnected(
+        folder,
+        make + "Run Menu Command 106\nPrint TableInfo(" + saved + ", 3) + \" \" + TableInfo(" + saved + ", 6)\n" +
+            ServerRowsStatements("SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid AND "
+                                 "a.attnum = ANY(i.indkey) WHERE i.indrelid = '" + saved + "'::regclass AND i.indisprimary",
+                                 1, c.key.empty() ? 0 : 1) +
+            ServerRowsStatements("SELECT f_geometry_column, type, srid FROM geometry_columns WHERE f_table_name = '" +
+                                     saved + "'",
+                                 3, 1) +
+            ServerRowsStatements("SELECT SPATIALCOLUMN, SYMBOL FROM corvane.corvane_mapcatalog WHERE TABLENAME = '" +
+                                     saved + "'",
+                                 2, 1) +
+            ServerRowsStatements("SELECT id, name, ST_AsText(\"\"" + geometry + "\"\") FROM " + saved + " ORDER BY id",
+                                 3, 2) +
+            "Select id, name, CentroidX(obj) From " + saved + " Order By id Into back\n" +
+            "Fetch First From back\nPrint back.id + \" \" + back.name + \" \" + back.col3\n",
+        menu);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, c.kindAndReadOnly + "\n" + (c.key.empty() ? "" : c.key + "\n") + "at the end T\n" + c.geometry +
+                         "\nat the end T\n" + c.catalog + "\nat the end T\n10|b|POINT(3 4)\n20|a|POINT(1 2)\n"
+                         "at the end T\n10 b 3\n")
+        << r.err;
+    const std::string tab = cvtest::ReadWhole(folder + "/" + saved + ".TAB");
+    EXPECT_EQ(tab.find("\"\\CACHE\" = \"OFF\"") != std::string::npos, c.live && !c.cache) << tab;
+    EXPECT_EQ(tab.find("Type ODBC") != std::string::npos, c.live) << tab;
+    DropTables(folder, {saved});
+  }
+}
+
+// The X and Y kind of 7003: the points go into two number columns, the catalog row names
+// them, and the linked copy reads its points back from them; a table holding another kind
+// of object is refused and nothing is made.
+TEST(ServerTablesLauncher, SaveCopyAsToTheServerInXAndYColumns) {
+  const std::string folder = cvtest::FreshFolder("server-save-xy-launcher");
+  const std::string saved = Unique("xy");
+  DropTables(folder, {saved});
+  const std::string make =
+      "Create Table pts (id Integer, name Char(10)) File \"pts.tab\"\n"
+      "Create Map For pts CoordSys Earth Projection 1, 104\n"
+      "Insert Into pts (id, name, obj) Values (20, \"a\", CreatePoint(1.25, 2))\n"
+      "Insert Into pts (id, name, obj) Values (10, \"b\", CreatePoint(-3, 4.5))\n"
+      "Commit Table pts\n"
+      "Set Style Symbol (34, 255, 9)\n";
+  auto menu = [&](const std::string &table, const std::string &answers) {
+    return "dialog 2550\nset 4 " + table + "\nok\ndialog \"Save Copy As\"\nset 1136 Database Server Table (*.*)\n"
+           "type 1152 \"" + folder + "/" + saved + "\"\nok\ndialog 7245\nok\ndialog 7003\n" + answers;
+  };
+  apptest::ProcessResult r = RunConnected(
+      folder,
+      make + "Run Menu Command 106\n" +
+          ServerRowsStatements("SELECT column_name, data_type FROM information_schema.columns WHERE table_name = '" +
+                                   saved + "' AND column_name LIKE 'CV_SQL_%' ORDER BY column_name",
+                               2, 2) +
+          ServerRowsStatements("SELECT SPATIALTYPE, XCOLUMNNAME, YCOLUMNNAME, SYMBOL FROM corvane.corvane_mapcatalog "
+                               "WHERE TABLENAME = '" + saved + "'",
+                               4, 1) +
+          ServerRowsStatements("SELECT id, \"\"CV_SQL_X\"\", \"\"CV_SQL_Y\"\" FROM " + saved + " ORDER BY id", 3, 2) +
+          "Select id, CentroidX(obj), CentroidY(obj) From " + saved + " Order By id Into back\n"
+          "Fetch First From back\nPrint back.id + \" \" + back.col2 + \" \" + back.col3 + \" \" + ObjectInfo(back.obj, 1)\n",
+      menu("pts", "set 6 X and Y columns\nok\n"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "CV_SQL_X|double precision\nCV_SQL_Y|double precision\nat the end T\n"
+                   "4|CV_SQL_X|CV_SQL_Y|Symbol (34,255,9)\nat the end T\n10|-3|4.5\n20|1.25|2\nat the end T\n"
+                   "10 -3 4.5 5\n")
+      << r.err;
+  DropTables(folder, {saved});
+
+  // A line cannot be kept as X and Y: refused, the server has no table, no file is made.
+  const std::string lines = cvtest::FreshFolder("server-save-xy-launcher");
+  r = RunConnected(lines,
+                   "Create Table roads (id Integer) File \"roads.tab\"\n"
+                   "Create Map For roads CoordSys Earth Projection 1, 104\n"
+                   "Insert Into roads (id, obj) Values (1, CreatePoint(1, 2))\n"
+                   "Insert Into roads (id, obj) Values (2, CreateLine(1, 2, 3, 4))\n"
+                   "Commit Table roads\nRun Menu Command 106\n" +
+                       ServerRowsStatements("SELECT count(*) FROM pg_tables WHERE tablename = '" + saved + "'", 1, 1),
+                   "dialog 2550\nset 4 roads\nok\ndialog \"Save Copy As\"\nset 1136 Database Server Table (*.*)\n"
+                   "type 1152 \"" + lines + "/" + saved + "\"\nok\ndialog 7245\nok\ndialog 7003\nset 6 X and Y columns\nok\n");
+  EXPECT_NE(r.err.find("Row 2 holds an object that is not a point: X and Y columns keep points only."),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.out, "0\nat the end T\n") << r.err;
+  EXPECT_FALSE(std::filesystem::exists(lines + "/" + saved + ".TAB"));
+}
+
+// Dialog 7003 stays open on a choice that cannot be made, with the reason; cancelled then,
+// nothing is made.
+TEST(ServerTablesLauncher, SaveToServerDialogRefusesWhatCannotBeMade) {
+  const std::string make =
+      "Create Table pts (id Integer, name Char(10)) File \"pts.tab\"\n"
+      "Create Map For pts CoordSys Earth Projection 1, 104\n"
+      "Insert Into pts (id, name, obj) Values (1, \"a\", CreatePoint(1, 2))\n"
+      "Commit Table pts\n";
+  struct Case {
+    std::string answers, message;
+  } const cases[] = {
+      {"type 62 name\n", "The key column name must hold whole numbers (SmallInt, Integer or LargeInt)."},
+      {"type 62 \"\"\n", "A name is missing: the table on the server and each column you chose need one."},
+      {"type 8 Name\n", "The table has a column name already: its objects need a column of their own."},
+      {"type 62 place\ntype 8 PLACE\n", "The name PLACE is given to two columns."},
+      {"type 8 \"two words\"\n", "two words"},
+      {"set 6 X and Y columns\ntype 12 cv_sql_x\n", "The name cv_sql_x is given to two columns."},
+  };
+  const std::string saved = Unique("kept");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.answers);
+    const std::string folder = cvtest::FreshFolder("server-save-refusals-launcher");
+    const std::string menu = "dialog 2550\nset 4 pts\nok\ndialog \"Save Copy As\"\nset 1136 Database Server Table (*.*)\n"
+                             "type 1152 \"" + folder + "/" + saved + "\"\nok\ndialog 7245\nok\ndialog 7003\n" + c.answers +
+                             "ok\ncancel\n";
+    const apptest::ProcessResult r = RunConnected(
+        folder, make + "Run Menu Command 106\n" +
+                    ServerRowsStatements("SELECT count(*) FROM pg_tables WHERE tablename = '" + saved + "'", 1, 1),
+        menu);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "0\nat the end T\n") << r.err;
+    EXPECT_FALSE(std::filesystem::exists(folder + "/" + saved + ".TAB"));
+  }
+}
+
+// The copy's statement refuses a choice it cannot make before anything reaches the server.
+TEST(ServerTablesLauncher, ServerCopyClausesThatCannotBeMadeMakeNothing) {
+  const std::string saved = Unique("refused");
+  DropTables(cvtest::FreshFolder("server-copy-clauses-launcher"), {saved});
+  const std::string make =
+      "Create Table pts (id Integer, name Char(10)) File \"pts.tab\"\n"
+      "Create Map For pts CoordSys Earth Projection 1, 104\n"
+      "Insert Into pts (id, name, obj) Values (1, \"a\", CreatePoint(1, 2))\n"
+      "Commit Table pts\n";
+  const std::string copy = "Commit Table pts As \"copy.tab\" Type ODBC Connection n Table \"" + saved + "\"";
+  struct Case {
+    std::string clauses, message;
+  } const cases[] = {
+      {" KeyColumn name", "The key column name must hold whole numbers (SmallInt, Integer or LargeInt)."},
+      {" ObjectColumn name", "The table has a column name already: its objects need a column of their own."},
+      {" KeyColumn place ObjectColumn place", "The name place is given to two columns."},
+      {" ObjectColumn (lon, LON)", "The name LON is given to two columns."},
+      {" ObjectColumn (lon, id)", "The table has a column id already: its objects need a column of their own."},
+      {" KeyColumn Off Register", "A table opened live from the server needs a key column: without one it can only "
+                                  "be linked."},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.clauses);
+    const std::string folder = cvtest::FreshFolder("server-copy-clauses-launcher");
+    const apptest::ProcessResult r =
+        RunConnected(folder, make + copy + c.clauses + "\n" +
+                                 ServerRowsStatements("SELECT count(*) FROM pg_tables WHERE tablename = '" + saved + "'", 1, 1));
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "0\nat the end T\n") << r.err;
+    EXPECT_FALSE(std::filesystem::exists(folder + "/copy.tab"));
+  }
 }
 
 TEST(ServerTablesLauncher, StatementsThatCannotDoWhatTheySaySayWhy) {

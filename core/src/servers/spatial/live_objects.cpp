@@ -829,6 +829,27 @@ bool RegisterCopiedGeometry(DbmsConnection *c, const CopiedGeometry &g, const st
   return CreateMapCatalog(c) && InsertMapCatalogRow(c, row);
 }
 
+bool RegisterCopiedPoints(DbmsConnection *c, const std::string &owner, const std::string &table,
+                          const std::string &xColumn, const std::string &yColumn, const CoordSys &cs,
+                          const DblRect &bounds, const StyleSet &styles) {
+  MapCatalogEntry row;
+  row.spatialNumber = 4;  // X and Y columns: points
+  row.owner = owner;
+  row.table = table;
+  row.xColumn = xColumn;
+  row.yColumn = yColumn;
+  row.extents = bounds;
+  char text[512] = "";
+  CoordSysToText(&cs, text, sizeof text, 1);
+  std::string clause = text;
+  if (strncasecmp(clause.c_str(), "CoordSys", 8) == 0) clause = clause.substr(8);
+  while (!clause.empty() && clause.front() == ' ') clause.erase(clause.begin());
+  row.coordSys = clause;
+  row.symbol = SymbolClauseText(styles.symbol);
+  while (!row.symbol.empty() && row.symbol.back() == ' ') row.symbol.pop_back();
+  return CreateMapCatalog(c) && InsertMapCatalogRow(c, row);
+}
+
 void InstallLiveObjects() {
   ObjectStoreKindOps ops;
   ops.init = RemoteInit;

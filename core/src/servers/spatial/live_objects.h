@@ -126,6 +126,12 @@ bool RegisterCopiedGeometry(DbmsConnection *c, const CopiedGeometry &g, const st
                             const std::string &table, const CoordSys &cs, const DblRect &bounds, int objectMask,
                             const StyleSet &styles);
 
+// The map catalog row of a new server table that keeps points in X and Y columns (of the
+// table's coordinate system), in the same transaction as the table.
+bool RegisterCopiedPoints(DbmsConnection *c, const std::string &owner, const std::string &table,
+                          const std::string &xColumn, const std::string &yColumn, const CoordSys &cs,
+                          const DblRect &bounds, const StyleSet &styles);
+
 void InstallLiveObjects();
 
 }  // namespace cv
