@@ -176,6 +176,9 @@ struct Scan {
   std::vector<std::pair<void *, int>> pointColumns;
   // The first table's rows an index gave (the scan reads only these), when planned.
   bool indexed = false;
+  // The index's entries answer the whole query: its equality was the whole condition and
+  // the result only counts the rows (as a covering index does).
+  bool indexCovers = false;
   std::vector<std::int32_t> firstRows;
   // Results.
   RowMapStore rowMap;
@@ -822,12 +825,12 @@ bool CodeReadsNoRow(const ExpressionCode *code) {
   return true;
 }
 
-// Whether the grouped result of a join needs nothing of its rows but their number: no
-// condition is left to test, and no result column (a count apart), group key or weight
+// Whether a grouped result needs nothing of its rows but their number, given a row that
+// is known to meet the condition: no result column (a count apart), group key or weight
 // reads a row.
-bool GroupReadsNoRow(const Scan &s) {
+bool GroupColumnsReadNoRow(const Scan &s) {
   const QueryBuild &b = *s.build;
-  if (!b.grouped || !s.ownCondition || s.scanCondition) return false;
+  if (!b.grouped) return false;
   for (int c = 0; c < s.query->columnCount; ++c)
     if (b.aggregates[static_cast<std::size_t>(c)] != kAggregateCount &&
         !CodeReadsNoRow(static_cast<const ExpressionCode *>(s.query->columns[c].code)))
@@ -837,6 +840,12 @@ bool GroupReadsNoRow(const Scan &s) {
   for (int k = 0; k < b.group.count; ++k)
     if (!CodeReadsNoRow(b.group.items[k].code)) return false;
   return true;
+}
+
+// Whether the grouped result of a join needs nothing of its rows but their number: no
+// condition is left to test, and nothing else reads a row.
+bool GroupReadsNoRow(const Scan &s) {
+  return s.ownCondition && !s.scanCondition && GroupColumnsReadNoRow(s);
 }
 
 // The pairs of rows a geographic join finds (first table's row, second's), in bounded
@@ -1255,6 +1264,13 @@ int VisitLevel(Scan *s, int level) {
   if (level == 0 && s->indexed) {
     for (std::size_t i = 0; i < s->firstRows.size() && !s->stopped && !s->failed; ++i) {
       if (PollBreak(s)) break;
+      if (s->indexCovers) {
+        // Each entry the index found is a live row the whole condition accepts, and the
+        // result needs nothing else of it: counted without reading the row.
+        ++s->rows;
+        if (!AccumulateGroup(s)) s->failed = true;
+        continue;
+      }
       TryCandidate(s, 0, s->firstRows[i]);
     }
     return !s->failed;
@@ -1356,6 +1372,13 @@ int PlanColumnIndex(void *table, std::uint8_t column, IndexFile **file, IndexRec
 
 std::int32_t SameRowNumber(void *, void *, std::int32_t rowId) { return rowId; }
 
+// Whether nothing is left of a condition the planning took its equality out of.
+bool CodeIsBlank(const ExpressionCode *code) {
+  const ExpressionCode *p = code;
+  while (*p == kOpNop) ++p;
+  return ReadExpressionCode(&p, nullptr, nullptr) == kOpEnd;
+}
+
 // An equality on an indexed column (or on RowID) of a base table gives the rows to read;
 // the rest of the condition then tests only those. Without a plan every row is read.
 void PlanFirstTable(Scan *s) {
@@ -1391,6 +1414,9 @@ void PlanFirstTable(Scan *s) {
     lookup.member = t->members[0];
     lookup.mapRowId = SameRowNumber;
     const int decimals = plan->column < t->members[0]->fieldCount ? t->members[0]->fields[plan->column].decimals : 0;
+    // The equality was the whole condition and the result only counts: the entries found,
+    // each held against its row below, are the answer, and the scan reads no row again.
+    const bool covers = CodeIsBlank(copy) && GroupColumnsReadNoRow(*s);
     // The value is folded by the table that folded the file's keys.
     if (MakeKeyValue(&plan->fixedValue, &plan->key, decimals, plan->indexFile->normId) &&
         BeginIndexUse(&lookup)) {
@@ -1406,6 +1432,13 @@ void PlanFirstTable(Scan *s) {
       const std::int32_t rows = GetTableRowCount(t);
       SavedRow savedRow{};
       SaveCurrentRow(&savedRow, t);
+      // The rows are read for their key's column alone.
+      std::optional<RowReadColumnsScope> keyColumn;
+      {
+        std::vector<bool> wanted(static_cast<std::size_t>(t->members[0]->fieldCount), false);
+        if (plan->column < wanted.size()) wanted[plan->column] = true;
+        keyColumn.emplace(t, std::move(wanted));
+      }
       auto checkCurrent = [&]() {
         const std::int32_t id = rec->current.rowId;
         if (!canCheck || !sound || id == 0) return;
@@ -1425,11 +1458,13 @@ void PlanFirstTable(Scan *s) {
       LookupRowsByKey(&lookup, kOpFindFirst, &plan->key, nullptr);
       if (!GetLastErrorCode() && LookupRowsByKey(&lookup, kOpPrev, nullptr, nullptr) > 0) checkCurrent();
       FreeIndexKey(&rowKey);
+      keyColumn.reset();
       if (savedRow.row >= 1) RestoreCurrentRow(&savedRow);
       else t->currentRow = savedRow.row;
       EndIndexUse(&lookup);
       if (!sound && !GetLastErrorCode()) PostError(4, kMsgIndexDamaged, nullptr, nullptr);
       used = true;
+      s->indexCovers = covers;
     }
     FreeKeyLookup(&lookup);
   }
@@ -1448,12 +1483,14 @@ void PlanFirstTable(Scan *s) {
   }
   if (!used) {
     s->firstRows.clear();
+    s->indexCovers = false;
     ffree2(&copy);
     return;
   }
   std::sort(s->firstRows.begin(), s->firstRows.end());
   s->firstRows.erase(std::unique(s->firstRows.begin(), s->firstRows.end()), s->firstRows.end());
   s->indexed = true;
+  if (s->indexCovers) ffree2(&copy);  // nothing is left to test
   s->scanCondition = copy;
   s->ownCondition = true;
 }
