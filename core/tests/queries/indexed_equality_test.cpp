@@ -4,9 +4,13 @@
 // Decimal, Date and Logical columns, with values that convert to the column exactly,
 // inexactly and not at all, texts longer than the column, trailing blanks and letter case.
 // A count that the index answers alone (its entries, without reading the rows) counts the
-// rows a scan finds, with rows deleted in the file and with edits still pending.
+// rows a scan finds, with rows deleted in the file and with edits still pending; an index
+// whose row id within a run of equal keys was changed still gives the rows and the count.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -186,6 +190,44 @@ TEST_F(IndexedEquality, CountsFromTheIndexAreThoseOfTheRows) {
   // before and row 4 now, row 12 changed away, row 6 changed to it and one row added.
   Run("Select Count(*) From ix Where s = \"abc\" Into counted NoSelect");
   EXPECT_EQ(ResultValue("counted", 0), 19);
+}
+
+TEST_F(IndexedEquality, ARowIdChangedAmongEqualKeysChangesNoAnswer) {
+  const std::string folder = cvtest::FreshFolder("indexed_run_damage");
+  Run("Create Table ix (s Char(10), i Integer) File \"" + folder + "/ix.tab\"");
+  for (int r = 1; r <= 60; ++r)
+    Run("Insert Into ix (s, i) Values (\"" + std::string(r % 2 ? "same" : "other") + "\", " + std::to_string(r) + ")");
+  Run("Commit Table ix");
+  Run("Create Index On ix (s)");
+  Run("Close Table ix");
+  const std::string sound = cvtest::ReadWhole(folder + "/ix.IND");
+  // Row 21's entry among the thirty of "SAME": its 10-byte key, then its row id.
+  const std::string entry = std::string("SAME\0\0\0\0\0\0", 10) + std::string("\x15\0\0\0", 4);
+  const std::size_t at = sound.find(entry);
+  ASSERT_NE(at, std::string::npos);
+  // The row id made another row's: one of another key, one of the same key (row 21 then
+  // missing from the run), one past the table's rows.
+  for (const std::uint8_t other : {22, 23, 99}) {
+    SCOPED_TRACE("row 21 made " + std::to_string(other));
+    std::string damaged = sound;
+    damaged[at + 10] = static_cast<char>(other);
+    {
+      std::ofstream out(folder + "/ix.IND", std::ios::binary | std::ios::trunc);
+      out << damaged;
+    }
+    Run("Open Table \"" + folder + "/ix.tab\"");
+    Run("Select i From ix Where s = \"same\" Into found NoSelect");
+    cv::TableRecord *found = cv::FindTable("found");
+    ASSERT_NE(found, nullptr);
+    ASSERT_EQ(cv::GetTableRowCount(found), 30);
+    for (std::int32_t r = 1; r <= 30; ++r) EXPECT_EQ(cv::RowNumberToRowId(found, r), 2 * r - 1);
+    Run("Select Count(*) From ix Where s = \"same\" Into counted NoSelect");
+    EXPECT_EQ(ResultValue("counted", 0), 30);
+    Run("Select Count(*), Sum(i) From ix Where s = \"same\" Into summed NoSelect");
+    EXPECT_EQ(ResultValue("summed", 0), 30);
+    EXPECT_EQ(ResultValue("summed", 1), 900);
+    Run("Close All");
+  }
 }
 
 }  // namespace
