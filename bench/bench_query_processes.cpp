@@ -6,7 +6,10 @@
 // of the machine falls on both alike; the counters give the peer's time and the ratio.
 // The data: scripts/make_point_table.sh (CV_BENCH_POINTS, default
 // build/bench-data/points.tab, indexed on name by bench_queries or here), points.sqlite
-// beside it (made by bench_queries) and points.gpkg beside it (made here by ogr2ogr).
+// beside it (made by bench_queries) and points.gpkg beside it (made here by ogr2ogr). The
+// repeated names: scripts/make_name_table.sh (CV_BENCH_NAMES, default
+// build/bench-data/names.tab; made with 10000 names, "n101" names 101 rows of the 1M),
+// names.sqlite beside it with its index, indexed on name here.
 #include <benchmark/benchmark.h>
 
 #include "bench_processes.h"
@@ -68,6 +71,46 @@ void IndexedTextEquality(benchmark::State &state) {
           {"sqlite3", sqlite}, "SELECT count(*), sum(value) FROM big WHERE name = 'p500000';\n");
 }
 BENCHMARK(IndexedTextEquality)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
+
+std::string NameTable() {
+  const char *env = std::getenv("CV_BENCH_NAMES");
+  return env && *env ? env : "build/bench-data/names.tab";
+}
+
+// The rows of one name through the index of each: counted alone (every column the query
+// needs is in the key), counted with a sum of another column, and all of their columns.
+void IndexedNameQuery(benchmark::State &state, const char *ours, const char *peer) {
+  const std::string table = NameTable();
+  const std::string sqlite = table.substr(0, table.find_last_of('/') + 1) + "names.sqlite";
+  if (access(sqlite.c_str(), R_OK) != 0) {
+    state.SkipWithError("names.sqlite is missing: run scripts/make_name_table.sh first");
+    return;
+  }
+  RunTimed({Launcher()}, "Open Table \"" + table + "\" As big\nCreate Index On big (name)\n");
+  Compare(state, {Launcher()}, "Open Table \"" + table + "\" As big\n" + ours, {"sqlite3", sqlite}, peer);
+}
+
+void IndexedNameCount(benchmark::State &state) {
+  IndexedNameQuery(state, "Select Count(*) From big Where name = \"n101\" Into r NoSelect\nPrint r.COL1\n",
+                   "SELECT count(*) FROM big WHERE name = 'n101';\n");
+}
+BENCHMARK(IndexedNameCount)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
+
+void IndexedNameCountAndSum(benchmark::State &state) {
+  IndexedNameQuery(state,
+                   "Select Count(*), Sum(id) From big Where name = \"n101\" Into r NoSelect\n"
+                   "Print r.COL1 + \" \" + r.COL2\n",
+                   "SELECT count(*), sum(id) FROM big WHERE name = 'n101';\n");
+}
+BENCHMARK(IndexedNameCountAndSum)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
+
+void IndexedNameRows(benchmark::State &state) {
+  IndexedNameQuery(state,
+                   "Select * From big Where name = \"n101\" Into r NoSelect\nFetch Last From r\n"
+                   "Print r.id + \" \" + TableInfo(r, 8)\n",
+                   "SELECT * FROM big WHERE name = 'n101';\n");
+}
+BENCHMARK(IndexedNameRows)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
 
 void SumOfCentroidX(benchmark::State &state) {
   const std::string gpkg = Beside("points.gpkg");

@@ -176,6 +176,21 @@ struct Scan {
   std::vector<std::pair<void *, int>> pointColumns;
   // The first table's rows an index gave (the scan reads only these), when planned.
   bool indexed = false;
+  // The index's entries answer the whole query: its equality was the whole condition and
+  // the result only counts the rows (as a covering index does).
+  bool indexCovers = false;
+  // Otherwise each row the index found is held against the key it was found by as the
+  // scan reads it: a row of another key, or one that cannot be read, shows the index out
+  // of step (`indexDamaged`), and the query runs again without it.
+  struct IndexCheck {
+    bool on = false;
+    std::uint8_t column = 0;
+    int decimals = 0;
+    IndexFile *file = nullptr;
+    IndexKey rowKey{};
+    std::vector<std::uint8_t> key;
+  } indexCheck;
+  bool indexDamaged = false;
   std::vector<std::int32_t> firstRows;
   // Results.
   RowMapStore rowMap;
@@ -701,6 +716,19 @@ int TryCandidate(Scan *s, int level, std::int32_t row) {
   return VisitLevel(s, level + 1);
 }
 
+// Reads a row the index found and tells whether its value makes the key it was found by.
+bool RowHasIndexKey(Scan *s, std::int32_t row) {
+  TableRecord *t = s->sources[0];
+  Scan::IndexCheck &c = s->indexCheck;
+  if (row < 1 || row > GetTableRowCount(t) || !FetchRow(t, kFetchRow, row)) return false;
+  Value value{};
+  const bool same = ReadOwnRowValue(t, c.column, &value) && MakeKeyValue(&value, &c.rowKey, c.decimals, c.file->normId) &&
+                    EncodeIndexKey(&c.rowKey, nullptr) && c.rowKey.width == c.key.size() &&
+                    std::memcmp(c.rowKey.bytes, c.key.data(), c.key.size()) == 0;
+  FreeValue(&value);
+  return same;
+}
+
 // Candidates of the right table of a geographic pair, tested with the operator.
 int SpatialCandidates(Scan *s, int level, JoinPair &p) {
   TableRecord *left = s->sources[level - 1];
@@ -826,12 +854,12 @@ bool CodeReadsNoRow(const ExpressionCode *code) {
   return true;
 }
 
-// Whether the grouped result of a join needs nothing of its rows but their number: no
-// condition is left to test, and no result column (a count apart), group key or weight
+// Whether a grouped result needs nothing of its rows but their number, given a row that
+// is known to meet the condition: no result column (a count apart), group key or weight
 // reads a row.
-bool GroupReadsNoRow(const Scan &s) {
+bool GroupColumnsReadNoRow(const Scan &s) {
   const QueryBuild &b = *s.build;
-  if (!b.grouped || !s.ownCondition || s.scanCondition) return false;
+  if (!b.grouped) return false;
   for (int c = 0; c < s.query->columnCount; ++c)
     if (b.aggregates[static_cast<std::size_t>(c)] != kAggregateCount &&
         !CodeReadsNoRow(static_cast<const ExpressionCode *>(s.query->columns[c].code)))
@@ -841,6 +869,12 @@ bool GroupReadsNoRow(const Scan &s) {
   for (int k = 0; k < b.group.count; ++k)
     if (!CodeReadsNoRow(b.group.items[k].code)) return false;
   return true;
+}
+
+// Whether the grouped result of a join needs nothing of its rows but their number: no
+// condition is left to test, and nothing else reads a row.
+bool GroupReadsNoRow(const Scan &s) {
+  return s.ownCondition && !s.scanCondition && GroupColumnsReadNoRow(s);
 }
 
 // The pairs of rows a geographic join finds (first table's row, second's), in bounded
@@ -1268,6 +1302,21 @@ int VisitLevel(Scan *s, int level) {
   if (level == 0 && s->indexed) {
     for (std::size_t i = 0; i < s->firstRows.size() && !s->stopped && !s->failed; ++i) {
       if (PollBreak(s)) break;
+      if (s->indexCovers) {
+        // Each entry the index found is a live row the whole condition accepts, and the
+        // result needs nothing else of it: counted without reading the row.
+        ++s->rows;
+        if (!AccumulateGroup(s)) s->failed = true;
+        continue;
+      }
+      if (s->indexCheck.on) {
+        if (!RowHasIndexKey(s, s->firstRows[i])) {
+          s->indexDamaged = true;
+          break;
+        }
+        VisitLevel(s, 1);
+        continue;
+      }
       TryCandidate(s, 0, s->firstRows[i]);
     }
     return !s->failed;
@@ -1369,6 +1418,22 @@ int PlanColumnIndex(void *table, std::uint8_t column, IndexFile **file, IndexRec
 
 std::int32_t SameRowNumber(void *, void *, std::int32_t rowId) { return rowId; }
 
+// The warning that an index is damaged and was not used, once while its table is open.
+void TellIndexNeedsRebuild(IndexFile *file) {
+  if (!file || file->damageTold) return;
+  file->damageTold = 1;
+  char path[kMaxPath] = "";
+  VFileGetPath(file->file, path);
+  PostError(kSeverityWarning, kMsgIndexNeedsRebuild, path, nullptr);
+}
+
+// Whether nothing is left of a condition the planning took its equality out of.
+bool CodeIsBlank(const ExpressionCode *code) {
+  const ExpressionCode *p = code;
+  while (*p == kOpNop) ++p;
+  return ReadExpressionCode(&p, nullptr, nullptr) == kOpEnd;
+}
+
 // An equality on an indexed column (or on RowID) of a base table gives the rows to read;
 // the rest of the condition then tests only those. Without a plan every row is read.
 void PlanFirstTable(Scan *s) {
@@ -1404,6 +1469,9 @@ void PlanFirstTable(Scan *s) {
     lookup.member = t->members[0];
     lookup.mapRowId = SameRowNumber;
     const int decimals = plan->column < t->members[0]->fieldCount ? t->members[0]->fields[plan->column].decimals : 0;
+    // The equality was the whole condition and the result only counts: the entries found
+    // are the answer, as a covering index gives it, and the scan reads none of their rows.
+    const bool covers = CodeIsBlank(copy) && GroupColumnsReadNoRow(*s);
     // The value is folded by the table that folded the file's keys.
     if (MakeKeyValue(&plan->fixedValue, &plan->key, decimals, plan->indexFile->normId) &&
         BeginIndexUse(&lookup)) {
@@ -1411,7 +1479,12 @@ void PlanFirstTable(Scan *s) {
       // before and after them (or around the place of a key not found), must be the key
       // of its row's value. A flipped row id, or a key changed within the order (the
       // row's own key no longer equal to the one searched for), shows there as an entry
-      // that is not its row's, and the index counts as damaged.
+      // that is not its row's, and the index counts as damaged. Here only the ends of the
+      // run of equal entries are held against their rows (the first and last found, and
+      // those just before and after): a key changed into or out of the run shows there.
+      // The scan holds each row it reads against the key; a count reads none, and a
+      // changed row id within the run changes no count (one out of the table's range is
+      // refused all the same).
       IndexRecord *rec = plan->indexRecord;
       IndexKey rowKey{};
       const bool canCheck = InitIndexKey(&rowKey, rec->current.value.tag, rec->current.width) != 0;
@@ -1419,6 +1492,13 @@ void PlanFirstTable(Scan *s) {
       const std::int32_t rows = GetTableRowCount(t);
       SavedRow savedRow{};
       SaveCurrentRow(&savedRow, t);
+      // The rows are read for their key's column alone.
+      std::optional<RowReadColumnsScope> keyColumn;
+      {
+        std::vector<bool> wanted(static_cast<std::size_t>(t->members[0]->fieldCount), false);
+        if (plan->column < wanted.size()) wanted[plan->column] = true;
+        keyColumn.emplace(t, std::move(wanted));
+      }
       auto checkCurrent = [&]() {
         const std::int32_t id = rec->current.rowId;
         if (!canCheck || !sound || id == 0) return;
@@ -1429,20 +1509,45 @@ void PlanFirstTable(Scan *s) {
                 std::memcmp(rowKey.bytes, rec->current.bytes, static_cast<std::size_t>(rowKey.width)) == 0;
         FreeValue(&value);
       };
+      // Any other scan reads each found row: it holds the row against the key there.
+      Scan::IndexCheck &rowCheck = s->indexCheck;
+      const bool checkRows =
+          !covers && canCheck && InitIndexKey(&rowCheck.rowKey, rec->current.value.tag, rec->current.width) != 0;
       std::int32_t row = LookupRowsByKey(&lookup, kOpFindFirst, &plan->key, nullptr);
       for (; row > 0; row = LookupRowsByKey(&lookup, kOpNextEqual, &plan->key, nullptr)) {
         s->firstRows.push_back(row);
-        checkCurrent();
+        if (s->firstRows.size() == 1) {
+          if (checkRows) rowCheck.key.assign(rec->current.bytes, rec->current.bytes + rec->current.width);
+          checkCurrent();
+        } else if (!covers && !checkRows) {
+          checkCurrent();
+        } else if (row > rows) {
+          sound = false;
+        }
       }
       checkCurrent();
+      if (s->firstRows.size() > 1 && sound && !GetLastErrorCode() &&
+          LookupRowsByKey(&lookup, kOpPrev, nullptr, nullptr) > 0)
+        checkCurrent();
+      // No row is under one key twice in a sound index.
+      std::sort(s->firstRows.begin(), s->firstRows.end());
+      if (std::adjacent_find(s->firstRows.begin(), s->firstRows.end()) != s->firstRows.end()) sound = false;
+      if (checkRows && !s->firstRows.empty()) {
+        rowCheck.on = true;
+        rowCheck.column = plan->column;
+        rowCheck.decimals = decimals;
+        rowCheck.file = plan->indexFile;
+      }
       LookupRowsByKey(&lookup, kOpFindFirst, &plan->key, nullptr);
       if (!GetLastErrorCode() && LookupRowsByKey(&lookup, kOpPrev, nullptr, nullptr) > 0) checkCurrent();
       FreeIndexKey(&rowKey);
+      keyColumn.reset();
       if (savedRow.row >= 1) RestoreCurrentRow(&savedRow);
       else t->currentRow = savedRow.row;
       EndIndexUse(&lookup);
       if (!sound && !GetLastErrorCode()) PostError(4, kMsgIndexDamaged, nullptr, nullptr);
       used = true;
+      s->indexCovers = covers;
     }
     FreeKeyLookup(&lookup);
   }
@@ -1453,20 +1558,18 @@ void PlanFirstTable(Scan *s) {
   RestoreErrors(&saved);
   // A damaged index answers nothing: every row is read instead, and the user learns (once
   // while the table is open) that the index needs rebuilding.
-  if (damaged && searched && !searched->damageTold) {
-    searched->damageTold = 1;
-    char path[kMaxPath] = "";
-    VFileGetPath(searched->file, path);
-    PostError(kSeverityWarning, kMsgIndexNeedsRebuild, path, nullptr);
-  }
+  if (damaged) TellIndexNeedsRebuild(searched);
   if (!used) {
     s->firstRows.clear();
+    s->indexCovers = false;
+    s->indexCheck.on = false;
     ffree2(&copy);
     return;
   }
   std::sort(s->firstRows.begin(), s->firstRows.end());
   s->firstRows.erase(std::unique(s->firstRows.begin(), s->firstRows.end()), s->firstRows.end());
   s->indexed = true;
+  if (s->indexCovers) ffree2(&copy);  // nothing is left to test
   s->scanCondition = copy;
   s->ownCondition = true;
 }
@@ -1884,18 +1987,41 @@ int ExecuteQuery(QueryBuild *build) {
         point.second = RowPointCoordinateCall(code, &point.first);
       }
     JoinBlockCache cache(s);
-    // A scan reads only the columns its expressions name.
-    std::optional<RowReadColumnsScope> narrowed;
-    if (std::vector<bool> wanted; ScanColumns(s, *build, &wanted)) narrowed.emplace(s.sources[0], std::move(wanted));
-    BeginRowObjectReads();
-    VisitLevel(&s, 0);
-    EndRowObjectReads();
-    narrowed.reset();
+    const auto scan = [&]() {
+      // A scan reads only the columns its expressions name (and the key's it checks).
+      std::optional<RowReadColumnsScope> narrowed;
+      if (std::vector<bool> wanted; ScanColumns(s, *build, &wanted)) {
+        if (s.indexCheck.on && s.indexCheck.column < wanted.size()) wanted[s.indexCheck.column] = true;
+        narrowed.emplace(s.sources[0], std::move(wanted));
+      }
+      BeginRowObjectReads();
+      VisitLevel(&s, 0);
+      EndRowObjectReads();
+    };
+    scan();
+    if (s.indexDamaged && !s.failed) {
+      // A row the index found is not one of its key: what the scan found so far goes,
+      // and every row is read instead.
+      TellIndexNeedsRebuild(s.indexCheck.file);
+      s.indexCheck.on = false;
+      s.indexDamaged = false;
+      s.indexed = false;
+      s.firstRows.clear();
+      ffree2(&s.scanCondition);
+      s.ownCondition = false;
+      s.rows = 0;
+      FreeGroups(&s);
+      s.rowMap.clear();
+      if (!build->grouped && build->order.count) s.sorter.Begin(build->order.totalWidth, q->memberCount);
+      CompileScanCondition(static_cast<const ExpressionCode *>(q->condition), &s.quick);
+      scan();
+    }
     if (s.failed) ok = false;
   }
   for (int i = acquired - 1; i >= 0; --i) ReleaseTable(s.sources[i]);
   FreePairs(&s);
   ffree2(&s.scanCondition);
+  FreeIndexKey(&s.indexCheck.rowKey);
   if (ok) {
     if (build->grouped) {
       ok = MakeGroupedTable(&s) != 0;

@@ -1,6 +1,6 @@
 // A damaged index never answers wrong: a query over an index whose file has a bit
 // flipped (in a count, a link, a key, a row id, the header's entry of the tree) or that was
-// cut short finds the same rows as over the sound index, reading the whole table where
+// cut short finds the same rows (and counts them the same) as over the sound index, reading the whole table where
 // the index fails its checks, and warns once that the index needs rebuilding. The run
 // does not fail for it.
 #include <gtest/gtest.h>
@@ -78,9 +78,12 @@ std::string QueryCopy(int k) {
          "Select code From t" + std::to_string(k) + " Where name = \"France\" Into q\n" +
          "Print \"" + name + " \" + TableInfo(q, 8) + \" \" + q.code\n" +
          "Select code From t" + std::to_string(k) + " Where name = \"Germany\" Into q\n" +
-         "Print \"" + name + " \" + TableInfo(q, 8) + \" \" + q.code\n" + "Close All\n";
+         "Print \"" + name + " \" + TableInfo(q, 8) + \" \" + q.code\n" +
+         // A count, which the index answers without reading the rows it finds.
+         "Select Count(*) From t" + std::to_string(k) + " Where name = \"France\" Into n NoSelect\n" +
+         "Print \"" + name + " \" + n.COL1\n" + "Close All\n";
 }
-constexpr int kLinesPerCopy = 6;
+constexpr int kLinesPerCopy = 8;
 
 TEST(DamagedIndex, AFlippedBitNeverChangesTheRowsFoundAndDamageIsToldOnce) {
   const std::string folder = cvtest::FreshFolder("damaged-index");
@@ -114,6 +117,8 @@ TEST(DamagedIndex, AFlippedBitNeverChangesTheRowsFoundAndDamageIsToldOnce) {
   ASSERT_TRUE(std::getline(lines, germany));
   EXPECT_EQ(france.substr(0, 5), "c0 1 ");
   EXPECT_EQ(germany.substr(0, 5), "c0 1 ");
+  ASSERT_TRUE(std::getline(lines, line));
+  EXPECT_EQ(line, "c0 1");
   for (std::size_t i = 0; i < flips.size(); ++i) {
     const std::string name = "c" + std::to_string(i + 1) + " ";
     SCOPED_TRACE("byte " + std::to_string(flips[i].at) + " bit " + std::to_string(flips[i].bit));
@@ -121,6 +126,8 @@ TEST(DamagedIndex, AFlippedBitNeverChangesTheRowsFoundAndDamageIsToldOnce) {
     EXPECT_EQ(line, name + france.substr(3));
     ASSERT_TRUE(std::getline(lines, line));
     EXPECT_EQ(line, name + germany.substr(3));
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(line, name + "1");
   }
   // The warnings: at most one per copy (its first query that met the damage), none for
   // the sound copy, and one for each copy whose damage lies on France's path.
@@ -177,6 +184,8 @@ TEST(DamagedIndex, AnIndexCutShortIsToldAndTheRowsAreFoundAllTheSame) {
     EXPECT_EQ(line.substr(0, line.find(' ', 1) + 3), "c" + std::to_string(i) + " 1 ");
     ASSERT_TRUE(std::getline(lines, line));
     EXPECT_EQ(line.substr(0, line.find(' ', 1) + 3), "c" + std::to_string(i) + " 1 ");
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(line, "c" + std::to_string(i) + " 1");
     const std::string mark = "Warning: (standard input:" + std::to_string(i * kLinesPerCopy + 2) + ")";
     const std::string markSecond = "Warning: (standard input:" + std::to_string(i * kLinesPerCopy + 4) + ")";
     EXPECT_TRUE(r.err.find(mark) != std::string::npos || r.err.find(markSecond) != std::string::npos) << r.err;

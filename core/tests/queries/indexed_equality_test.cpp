@@ -3,8 +3,14 @@
 // cases cover every comparison, Like, Between and In on Char, Integer, SmallInt, Float,
 // Decimal, Date and Logical columns, with values that convert to the column exactly,
 // inexactly and not at all, texts longer than the column, trailing blanks and letter case.
+// A count that the index answers alone (its entries, without reading the rows) counts the
+// rows a scan finds, with rows deleted in the file and with edits still pending; an index
+// whose row id within a run of equal keys was changed still gives the rows and the count.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -112,6 +118,116 @@ TEST_F(IndexedEquality, IndexedAndPlainScansAgree) {
   }
   EXPECT_GT(found, 40);
   EXPECT_GT(refused, 5);
+}
+
+// The value of the first row's column of a result (-1 when there is none); 0 for a result
+// of no row (aggregates over no rows give none).
+double ResultValue(const char *name, int column) {
+  cv::TableRecord *t = cv::FindTable(name);
+  if (t && cv::GetTableRowCount(t) == 0) return 0;
+  double v = -1;
+  if (t && column < t->columnCount && cv::FetchRow(t, cv::kFetchRow, 1))
+    cv::EvaluateColumnAsNumber(&t->columns[column], &v);
+  return v;
+}
+
+TEST_F(IndexedEquality, CountsFromTheIndexAreThoseOfTheRows) {
+  const std::string folder = cvtest::FreshFolder("indexed_count");
+  Run("Create Table ix (s Char(10), i Integer) File \"" + folder + "/ix.tab\"");
+  const char *names[] = {"abc", "Abc", "xyz", ""};
+  for (int r = 1; r <= 40; ++r)
+    Run("Insert Into ix (s, i) Values (\"" + std::string(names[r % 4]) + "\", " + std::to_string(r) + ")");
+  Run("Commit Table ix");
+  // Rows deleted in the file: an "abc", an "xyz" and a row asked for by its number.
+  for (int r : {8, 10, 7}) Run("Delete From ix Where RowID = " + std::to_string(r));
+  Run("Commit Table ix");
+  Run("Create Index On ix (s)");
+  Run("Create Index On ix (i)");
+  // Each condition the index answers beside the same one it cannot (a scan of every row):
+  // the rows listed, the count and a count with a sum must agree.
+  const std::vector<std::pair<std::string, std::string>> conditions = {
+      {"s = \"abc\"", "s + \"\" = \"abc\""}, {"s = \"XYZ\"", "s + \"\" = \"XYZ\""},
+      {"s = \"\"", "s + \"\" = \"\""}, {"s = \"none\"", "s + \"\" = \"none\""},
+      {"s = \"abc  \"", "s + \"\" = \"abc  \""}, {"s = \"abc\" And i > 20", "s + \"\" = \"abc\" And i > 20"},
+      {"i = 5", "i + 0 = 5"}, {"i = 10", "i + 0 = 10"}, {"RowID = 7", "RowID + 0 = 7"},
+      {"RowID = 9", "RowID + 0 = 9"},
+  };
+  const auto check = [&](const char *when) {
+    for (const auto &[indexed, scanned] : conditions) {
+      SCOPED_TRACE(std::string(when) + ": " + indexed);
+      Run("Select i From ix Where " + scanned + " Into listed NoSelect");
+      cv::TableRecord *listed = cv::FindTable("listed");
+      ASSERT_NE(listed, nullptr);
+      const std::int32_t rows = cv::GetTableRowCount(listed);
+      double sum = 0;
+      for (std::int32_t r = 1; r <= rows; ++r) {
+        double v = 0;
+        ASSERT_TRUE(cv::FetchRow(listed, cv::kFetchRow, r));
+        cv::EvaluateColumnAsNumber(&listed->columns[0], &v);
+        sum += v;
+      }
+      Run("Select Count(*) From ix Where " + indexed + " Into counted NoSelect");
+      EXPECT_EQ(ResultValue("counted", 0), rows);
+      Run("Select Count(*), 2, Sum(i) From ix Where " + indexed + " Into summed NoSelect");
+      EXPECT_EQ(ResultValue("summed", 0), rows);
+      EXPECT_EQ(ResultValue("summed", 2), sum);
+      Run("Close Table listed");
+      Run("Close Table counted");
+      Run("Close Table summed");
+    }
+  };
+  check("saved");
+  // Edits not saved yet: an "abc" row deleted, one changed to "xyz", one added, and a key
+  // given to a row that had another.
+  Run("Delete From ix Where RowID = 4");
+  Run("Update ix Set s = \"xyz\" Where RowID = 12");
+  Run("Update ix Set s = \"abc\" Where RowID = 6");
+  Run("Insert Into ix (s, i) Values (\"abc\", 100)");
+  check("pending");
+  Run("Commit Table ix");
+  check("saved again");
+  // The counts moved with the edits: the 20 rows of "abc" and "Abc", less row 8 deleted
+  // before and row 4 now, row 12 changed away, row 6 changed to it and one row added.
+  Run("Select Count(*) From ix Where s = \"abc\" Into counted NoSelect");
+  EXPECT_EQ(ResultValue("counted", 0), 19);
+}
+
+TEST_F(IndexedEquality, ARowIdChangedAmongEqualKeysChangesNoAnswer) {
+  const std::string folder = cvtest::FreshFolder("indexed_run_damage");
+  Run("Create Table ix (s Char(10), i Integer) File \"" + folder + "/ix.tab\"");
+  for (int r = 1; r <= 60; ++r)
+    Run("Insert Into ix (s, i) Values (\"" + std::string(r % 2 ? "same" : "other") + "\", " + std::to_string(r) + ")");
+  Run("Commit Table ix");
+  Run("Create Index On ix (s)");
+  Run("Close Table ix");
+  const std::string sound = cvtest::ReadWhole(folder + "/ix.IND");
+  // Row 21's entry among the thirty of "SAME": its 10-byte key, then its row id.
+  const std::string entry = std::string("SAME\0\0\0\0\0\0", 10) + std::string("\x15\0\0\0", 4);
+  const std::size_t at = sound.find(entry);
+  ASSERT_NE(at, std::string::npos);
+  // The row id made another row's: one of another key, one of the same key (row 21 then
+  // missing from the run), one past the table's rows.
+  for (const std::uint8_t other : {22, 23, 99}) {
+    SCOPED_TRACE("row 21 made " + std::to_string(other));
+    std::string damaged = sound;
+    damaged[at + 10] = static_cast<char>(other);
+    {
+      std::ofstream out(folder + "/ix.IND", std::ios::binary | std::ios::trunc);
+      out << damaged;
+    }
+    Run("Open Table \"" + folder + "/ix.tab\"");
+    Run("Select i From ix Where s = \"same\" Into found NoSelect");
+    cv::TableRecord *found = cv::FindTable("found");
+    ASSERT_NE(found, nullptr);
+    ASSERT_EQ(cv::GetTableRowCount(found), 30);
+    for (std::int32_t r = 1; r <= 30; ++r) EXPECT_EQ(cv::RowNumberToRowId(found, r), 2 * r - 1);
+    Run("Select Count(*) From ix Where s = \"same\" Into counted NoSelect");
+    EXPECT_EQ(ResultValue("counted", 0), 30);
+    Run("Select Count(*), Sum(i) From ix Where s = \"same\" Into summed NoSelect");
+    EXPECT_EQ(ResultValue("summed", 0), 30);
+    EXPECT_EQ(ResultValue("summed", 1), 900);
+    Run("Close All");
+  }
 }
 
 }  // namespace
