@@ -1015,6 +1015,7 @@ class LinkSaver {
   // added to `rest`.
   bool FlushChecked(std::vector<Edit> *rest) {
     const int count = s_->fieldCount;
+    if (!checked_.empty() && !keyLookups_) LookUpRowsByKey();
     for (auto &entry : checked_) {
       // Each batch's statement is long to build and to run: a stop asked meanwhile ends
       // the save before the next one.
@@ -1130,6 +1131,31 @@ class LinkSaver {
     checked_.clear();
     queuedRows_ = 0;
     return true;
+  }
+
+  // The server knows nothing of a batch's rows (its arrays have no statistics) and joins
+  // them to the table by hashing the whole table, a pass over every row of it for each
+  // batch (on 1M rows in batches of 50,000: 20 passes, each spilling its hash to disk,
+  // most of the save's time). Where an index leads with the key column, each row of a
+  // batch is found through it instead: the save's transaction has the server join that
+  // way (hash and merge joins off for it alone; they come back when it ends). Where none
+  // does, the server plans as before. Nothing is told when this fails: the batches then
+  // run as planned.
+  void LookUpRowsByKey() {
+    keyLookups_ = true;
+    const std::string sql =
+        "SELECT set_config('enable_hashjoin', 'off', true), set_config('enable_mergejoin', 'off', true) WHERE "
+        "EXISTS (SELECT 1 FROM pg_catalog.pg_index i JOIN pg_catalog.pg_attribute a ON a.attrelid = i.indrelid AND "
+        "a.attnum = i.indkey[0] WHERE i.indrelid = CAST(" + QuoteSqlText(c_, table_) + " AS regclass) AND a.attname = " +
+        QuoteSqlText(c_, serverNames_[static_cast<std::size_t>(key_)]) + " AND i.indisvalid AND i.indpred IS NULL)";
+    SavedErrors saved;
+    SaveErrors(&saved);
+    ServerStatement *st = ServerExecute(c_, sql.c_str());
+    if (st) {
+      ServerFetch(c_, st, -1);
+      ServerCloseStatement(c_, st);
+    }
+    RestoreErrors(&saved);
   }
 
   // Runs an UPDATE with its values bound, the number of rows it changed into *updated as
@@ -1415,6 +1441,7 @@ class LinkSaver {
   bool rowCounts_ = true;  // the driver tells how many rows an UPDATE changed
   bool blocks_ = true;  // an UPDATE's rows are counted in a block of the server's language
   bool settings_ = true;  // a batch's arrays go as settings of the transaction
+  bool keyLookups_ = false;  // the server was asked to find a batch's rows by the key's index
   std::map<std::string, std::vector<Value>> prefetched_;
   std::map<std::string, Batch> batches_;
   std::size_t pendingRows_ = 0;

@@ -246,6 +246,87 @@ TEST_F(ServerLinkedSave, AnEditOfEveryRowMeetsEachRowAnotherClientChanged) {
   ASSERT_TRUE(cvtest::ServerSql(connection, "DROP TABLE " + table));
 }
 
+// An edit of more rows than one batch of the save carries goes in several batches inside
+// the one transaction: a row another client changed, found in the last batch, or a row the
+// server refuses there, leaves the server and the copy as they were; saved, every row has
+// its new values on both sides, texts with quotes, backslashes and line breaks, nulls and
+// dates across the batches as they were.
+TEST_F(ServerLinkedSave, AnEditSpanningSeveralBatchesIsSavedWholeOrNotAtAll) {
+  const std::string folder = cvtest::FreshFolder("linked-batches");
+  const int c = cvtest::ServerConnect(cvtest::PostgresConnectionString());
+  ASSERT_GT(c, 0);
+  n_ = std::to_string(c);
+  cv::DbmsConnection *connection = cv::FindConnection(cv::GetDbmsLayer(), c);
+  const std::string table = cvtest::ServerTestSchema() + ".batched";
+  const std::string before = cvtest::ServerTestSchema() + ".batched_before";
+  constexpr int kRows = 100500;  // two full batches and part of a third
+  const std::string rows = std::to_string(kRows);
+  ASSERT_TRUE(cvtest::ServerSql(connection, "DROP TABLE IF EXISTS " + table));
+  ASSERT_TRUE(cvtest::ServerSql(connection, "DROP TABLE IF EXISTS " + before));
+  ASSERT_TRUE(cvtest::ServerSql(connection, "CREATE TABLE " + table +
+                                                " (id integer PRIMARY KEY, name text, pop float8, day date, note text)"));
+  ASSERT_TRUE(cvtest::ServerSql(
+      connection, "INSERT INTO " + table + " SELECT i, CASE WHEN i % 7 = 0 THEN 'q\"' || i || E'''\\n\\\\' "
+                  "ELSE 'r' || i END, i * 1.5, CASE WHEN i % 5 = 0 THEN NULL ELSE DATE '1999-12-30' + i % 4000 END, "
+                  "CASE WHEN i % 3 = 0 THEN NULL ELSE 'x' END FROM generate_series(1, " + rows + ") i"));
+  ASSERT_TRUE(cvtest::ServerSql(connection, "CREATE TABLE " + before + " AS SELECT * FROM " + table));
+  ASSERT_TRUE(ServerRun("Server " + n_ + " Link Table \"SELECT * FROM " + table + " ORDER BY id\" Into t File \"" +
+                        folder + "/t.tab\""))
+      << ::testing::PrintToString(cvtest::TakeServerErrors());
+  // The server's rows as made (`edited` false) or as the edit makes them, counted.
+  auto serverRows = [&](bool edited) {
+    const std::vector<std::string> n = cvtest::ServerRows(
+        connection, "SELECT count(*)::text FROM " + table + " t JOIN " + before + " b USING (id) WHERE " +
+                        (edited ? "t.pop = b.pop + 1 AND t.name = b.name || '!'" : "t.pop = b.pop AND t.name = b.name") +
+                        " AND t.day IS NOT DISTINCT FROM b.day AND t.note IS NOT DISTINCT FROM b.note");
+    return n.empty() ? -1 : std::atoi(n[0].c_str());
+  };
+  // The copy's rows as made or as edited, counted.
+  auto localRows = [&](bool edited) {
+    cv::ClearErrors();
+    if (!ServerRun(std::string("Select Count(*) From t Where pop = id * 1.5") + (edited ? " + 1" : "") +
+                   " And Right$(name, 1) " + (edited ? "=" : "<>") + " \"!\" Into counted NoSelect"))
+      return -1;
+    const int n = std::atoi(ServerEval("counted.COL1").c_str());
+    ServerRun("Close Table counted");
+    return n;
+  };
+  const std::string edit = "Update t Set pop = pop + 1, name = name + \"!\"";
+  // The server refuses a row of the last batch: nothing of the earlier batches stays.
+  ASSERT_TRUE(cvtest::ServerSql(connection, "ALTER TABLE " + table +
+                                                " ADD CONSTRAINT batched_late CHECK (id <> 100200 OR pop <= 150300)"));
+  ASSERT_TRUE(ServerRun(edit)) << ::testing::PrintToString(cvtest::TakeServerErrors());
+  EXPECT_FALSE(ServerRun("Commit Table t Automatic NoCollision"));
+  cv::ClearErrors();
+  EXPECT_EQ(serverRows(false), kRows);
+  ASSERT_TRUE(ServerRun("Rollback Table t"));
+  EXPECT_EQ(localRows(false), kRows);
+  ASSERT_TRUE(cvtest::ServerSql(connection, "ALTER TABLE " + table + " DROP CONSTRAINT batched_late"));
+  // Another client changed a row of the last batch: NoCollision stops the save.
+  ASSERT_TRUE(cvtest::ServerSql(connection, "UPDATE " + table + " SET pop = 999 WHERE id = 100200"));
+  ASSERT_TRUE(ServerRun(edit)) << ::testing::PrintToString(cvtest::TakeServerErrors());
+  cv::ClearErrors();  // the warning that the edit cannot be undone
+  EXPECT_FALSE(ServerRun("Commit Table t Automatic NoCollision"));
+  EXPECT_TRUE(cv::HasError(762)) << ::testing::PrintToString(cvtest::TakeServerErrors());
+  cv::ClearErrors();
+  EXPECT_EQ(serverRows(false), kRows - 1);
+  EXPECT_EQ(cvtest::ServerRows(connection, "SELECT pop::text FROM " + table + " WHERE id = 100200"),
+            std::vector<std::string>{"999"});
+  // The edit stays pending: ApplyUpdates saves it, that row's local values too.
+  ASSERT_TRUE(ServerRun("Commit Table t Automatic ApplyUpdates")) << ::testing::PrintToString(cvtest::TakeServerErrors());
+  EXPECT_EQ(serverRows(true), kRows);
+  EXPECT_EQ(localRows(true), kRows);
+  ASSERT_TRUE(ServerRun("Fetch Rec 700 From t"));
+  EXPECT_EQ(ServerEval("t.name"), "q\"700'\n\\!");
+  // The copy's files hold the saved rows.
+  ServerRun("Close Table t");
+  ASSERT_TRUE(ServerRun("Open Table \"" + folder + "/t.tab\" As t"));
+  EXPECT_EQ(localRows(true), kRows);
+  ServerRun("Close Table t");
+  ASSERT_TRUE(cvtest::ServerSql(connection, "DROP TABLE " + table));
+  ASSERT_TRUE(cvtest::ServerSql(connection, "DROP TABLE " + before));
+}
+
 // A copy keyed by a text the server pads (character(n)) meets a row another client changed
 // as one keyed by a number does.
 TEST_F(ServerLinkedSave, ARowChangedMeanwhileCollidesWhateverTheKeysType) {

@@ -106,6 +106,54 @@ TEST_F(EditStoreTest, RewriteKeepsItsLocationAndFreedLocationsAreReused) {
   EXPECT_EQ(cvtest::TableRows("places", {"name"})[177], "M");
 }
 
+// More rows than one chunk of the store's records (4,096 locations): every row's values
+// read back through the store, locations freed across a chunk's end are taken by new rows,
+// and a statement failing part way gives each row it changed its pending values back.
+TEST_F(EditStoreTest, TheRecordsOfManyRowsAcrossTheStoresChunks) {
+  ASSERT_EQ(cvtest::RunText("Create Table big (n Integer, t Char (12)) File \"" + folder_ + "/big\""), 1)
+      << cvtest::FirstErrorText();
+  constexpr int kCopies = 52;  // of the 177 places: 9,204 rows, three chunks
+  for (int k = 0; k < kCopies; ++k)
+    ASSERT_EQ(cvtest::RunText("Insert Into big (n, t) Select RowID + " + std::to_string(k * 177) +
+                              ", \"r\" From places"),
+              1)
+        << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Commit Table big"), 1) << cvtest::FirstErrorText();
+  cv::TableStorage *big = cvtest::StorageOf("big");
+  ASSERT_NE(big, nullptr);
+  const std::string rows = std::to_string(kCopies * 177);
+  auto count = [](const std::string &where) {
+    if (!cvtest::RunText("Select Count(*) From big Where " + where + " Into counted NoSelect")) return std::string("-");
+    const std::string n = cvtest::EvalText("counted.COL1");
+    cvtest::RunText("Close Table counted");
+    return n;
+  };
+  ASSERT_EQ(cvtest::RunText("Update big Set t = \"v\" + Str$(n)"), 1) << cvtest::FirstErrorText();
+  cv::ClearErrors();
+  cv::EditStore *es = cv::GetEditStore(big);
+  ASSERT_NE(es, nullptr);
+  EXPECT_EQ(cv::EditStoreLocationCount(es), kCopies * 177);
+  EXPECT_EQ(count("t = \"v\" + Str$(n)"), rows);
+  for (int row = 4000; row <= 4200; ++row)
+    ASSERT_EQ(cvtest::RunText("Delete From big Where RowID = " + std::to_string(row)), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(cv::EditStoreFreeLocations(es), 201);
+  ASSERT_EQ(cvtest::RunText("Insert Into big (n, t) Select RowID + 20000, \"new\" + Str$(RowID) From places"), 1);
+  EXPECT_EQ(cv::EditStoreFreeLocations(es), 24);
+  EXPECT_EQ(cv::EditStoreLocationCount(es), kCopies * 177);
+  EXPECT_EQ(count("t = \"v\" + Str$(n)"), std::to_string(kCopies * 177 - 201));
+  EXPECT_EQ(count("t = \"new\" + Str$(n - 20000)"), "177");
+  // Fails at n = 9000, after the rows before it were rewritten.
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::RunText("Update big Set t = Str$(10 \\ (n - 9000))"), 0);
+  cv::ClearErrors();
+  EXPECT_EQ(count("t = \"v\" + Str$(n)"), std::to_string(kCopies * 177 - 201));
+  EXPECT_EQ(count("t = \"new\" + Str$(n - 20000)"), "177");
+  // Saved, the files hold what the store held.
+  ASSERT_EQ(cvtest::RunText("Commit Table big"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(count("t = \"v\" + Str$(n)"), std::to_string(kCopies * 177 - 201));
+  EXPECT_EQ(count("t = \"new\" + Str$(n - 20000)"), "177");
+}
+
 // Rows edited in any order (a statement goes through them in order, a program or a
 // browser in any): each keeps its own entry and values, and freed locations are taken
 // again in the order they were freed.

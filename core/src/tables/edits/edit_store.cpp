@@ -4,6 +4,7 @@
 // reused by the next written row, and a row written twice keeps its location. Objects of
 // changed rows go into an in-memory object store of the same coordinate system, which
 // the row cursor reads before the table's own store.
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -24,6 +25,108 @@
 #include "foundation/message_ids.h"
 
 namespace cv {
+
+// ---- The store's records -------------------------------------------------------------------
+
+int EditRecords::Count(std::int32_t location) const {
+  if (location < 0 || location >= size_) return 0;
+  const std::uint16_t n = counts_[static_cast<std::size_t>(location)];
+  if (n != kApart) return n;
+  auto it = apart_.find(location);
+  return it == apart_.end() ? 0 : static_cast<int>(it->second.size());
+}
+
+const Value *EditRecords::Values(std::int32_t location) const {
+  if (Count(location) == 0) return nullptr;
+  if (counts_[static_cast<std::size_t>(location)] == kApart) return apart_.find(location)->second.data();
+  return Slot(location);
+}
+
+std::int32_t EditRecords::Add(int width) {
+  if (width_ < 0) width_ = std::max(width, 1);
+  if (size_ % kChunk == 0 && static_cast<std::size_t>(size_ / kChunk) == chunks_.size()) {
+    std::unique_ptr<Value[]> chunk(new (std::nothrow) Value[static_cast<std::size_t>(kChunk) * width_]());
+    if (!chunk) return -1;
+    chunks_.push_back(std::move(chunk));
+  }
+  counts_.push_back(0);
+  return size_++;
+}
+
+void EditRecords::Free(std::int32_t location) {
+  if (location < 0 || location >= size_) return;
+  std::uint16_t &n = counts_[static_cast<std::size_t>(location)];
+  if (n == kApart) {
+    auto it = apart_.find(location);
+    if (it != apart_.end()) {
+      for (Value &v : it->second) FreeValue(&v);
+      apart_.erase(it);
+    }
+  } else {
+    Value *values = Slot(location);
+    for (int i = 0; i < n; ++i) {
+      FreeValue(&values[i]);
+      values[i] = Value{};
+    }
+  }
+  n = 0;
+}
+
+bool EditRecords::Save(std::int32_t location, const FieldDef *values, int count) {
+  if (location >= 0 && location < size_ && count <= width_) {
+    // Into the location's room, without a vector of its own.
+    Free(location);
+    Value *slot = Slot(location);
+    for (int i = 0; i < count; ++i) {
+      if (!DuplicateValue(&slot[i], &values[i].value)) {
+        for (int k = 0; k <= i; ++k) {
+          FreeValue(&slot[k]);
+          slot[k] = Value{};
+        }
+        return false;
+      }
+    }
+    counts_[static_cast<std::size_t>(location)] = static_cast<std::uint16_t>(std::max(count, 0));
+    return true;
+  }
+  std::vector<Value> record(static_cast<std::size_t>(std::max(count, 0)));
+  for (int i = 0; i < count; ++i) {
+    if (!DuplicateValue(&record[static_cast<std::size_t>(i)], &values[i].value)) {
+      for (Value &v : record) FreeValue(&v);
+      Free(location);
+      return false;
+    }
+  }
+  return Take(location, std::move(record));
+}
+
+bool EditRecords::Take(std::int32_t location, std::vector<Value> &&values) {
+  if (location < 0 || location >= size_) {
+    for (Value &v : values) FreeValue(&v);
+    values.clear();
+    return false;
+  }
+  Free(location);
+  std::uint16_t &n = counts_[static_cast<std::size_t>(location)];
+  if (values.size() > static_cast<std::size_t>(width_)) {
+    apart_[location] = std::move(values);
+    n = kApart;
+  } else {
+    Value *slot = Slot(location);
+    for (std::size_t i = 0; i < values.size(); ++i) slot[i] = values[i];
+    n = static_cast<std::uint16_t>(values.size());
+  }
+  values.clear();
+  return true;
+}
+
+void EditRecords::Clear() {
+  for (std::int32_t at = 0; at < size_; ++at) Free(at);
+  chunks_.clear();
+  counts_.clear();
+  apart_.clear();
+  size_ = 0;
+}
 
 void MakeRowStateKey(std::uint32_t row, std::uint8_t state, std::uint8_t key[kRowStateKeySize]) {
   const std::uint32_t flipped = row ^ 0x80000000u;
@@ -106,18 +209,6 @@ void FreeRecord(std::vector<Value> &record) {
   record.clear();
 }
 
-int SaveRecord(std::vector<Value> &record, const FieldDef *values, int count) {
-  FreeRecord(record);
-  record.resize(static_cast<std::size_t>(count));
-  for (int i = 0; i < count; ++i) {
-    record[static_cast<std::size_t>(i)] = Value{};
-    if (!DuplicateValue(&record[static_cast<std::size_t>(i)], &values[i].value)) {
-      FreeRecord(record);
-      return 0;
-    }
-  }
-  return 1;
-}
 
 EditStore *StoreOf(const TableStorage *s) { return s ? static_cast<EditStore *>(s->editStore) : nullptr; }
 
@@ -180,9 +271,9 @@ int JournalBeforeChange(EditStore *es, std::uint32_t row, bool objectPart) {
     if (it != es->index.end()) {
       e.state = StateOf(it);
       if (e.state == kEntryRowWritten || e.state == kEntryRowAppended) {
-        const std::vector<Value> &record = es->data[static_cast<std::size_t>(it->second)];
-        e.values.resize(record.size());
-        for (std::size_t i = 0; i < record.size(); ++i) {
+        const Value *record = es->data.Values(it->second);
+        e.values.resize(static_cast<std::size_t>(es->data.Count(it->second)));
+        for (std::size_t i = 0; i < e.values.size(); ++i) {
           e.values[i] = Value{};
           if (!DuplicateValue(&e.values[i], &record[i])) {
             FreeRecord(e.values);
@@ -220,7 +311,7 @@ void RestoreJournalEntry(EditStore *es, JournalEntry &e) {
       const std::uint8_t st = StateOf(it);
       if (st == kEntryRowWritten || st == kEntryRowAppended) {
         AddEntry(es, 0, kEntryFreeLocation, it->second);
-        FreeRecord(es->data[static_cast<std::size_t>(it->second)]);
+        es->data.Free(it->second);
       }
       es->index.erase(it);
       --es->entryCount;
@@ -235,10 +326,13 @@ void RestoreJournalEntry(EditStore *es, JournalEntry &e) {
         location = fr->second;
         es->index.erase(fr);
       } else {
-        es->data.emplace_back();
-        location = static_cast<std::int32_t>(es->data.size() - 1);
+        location = es->data.Add(es->storage->fieldCount);
+        if (location < 0) {
+          FreeRecord(e.values);
+          return;
+        }
       }
-      es->data[static_cast<std::size_t>(location)] = std::move(e.values);
+      es->data.Take(location, std::move(e.values));
       e.values.clear();
       AddEntry(es, e.row, e.state, location);
       ++es->entryCount;
@@ -270,7 +364,7 @@ void RestoreJournalEntry(EditStore *es, JournalEntry &e) {
 void FreeStore(EditStore *es) {
   FreeJournal(&es->journal);
   FreeUndoQueue(es);
-  for (auto &record : es->data) FreeRecord(record);
+  es->data.Clear();
   if (es->objects.kind != kStoreNone) FreeObjectStore(&es->objects);
   FreeColumnBuffers(&es->scratch, es->scratchCount);
   delete es;
@@ -392,7 +486,7 @@ int ApplyRowValuesEdit(EditStore *es, std::uint32_t row, int kind, const FieldDe
     if (st == kEntryRowWritten || st == kEntryRowAppended) {
       if (kind == kEditDeleteRow) {
         AddEntry(es, 0, kEntryFreeLocation, it->second);
-        FreeRecord(es->data[static_cast<std::size_t>(it->second)]);
+        es->data.Free(it->second);
         es->index.erase(it);
         --es->entryCount;
       } else {
@@ -417,11 +511,14 @@ int ApplyRowValuesEdit(EditStore *es, std::uint32_t row, int kind, const FieldDe
       location = fr->second;
       es->index.erase(fr);
     } else {
-      es->data.emplace_back();
-      location = static_cast<std::int32_t>(es->data.size() - 1);
+      location = es->data.Add(s->fieldCount);
+      if (location < 0) {
+        PostError(4, kMsgEditStoreNoMemory, nullptr, nullptr);
+        return 0;
+      }
     }
   }
-  if (!SaveRecord(es->data[static_cast<std::size_t>(location)], values, count)) {
+  if (!es->data.Save(location, values, count)) {
     if (!reuse) AddEntry(es, 0, kEntryFreeLocation, location);
     return 0;
   }
@@ -542,19 +639,15 @@ int ReadMergedRow(EditStore *es, std::uint32_t row, FieldDef *columns) {
 // ---- The interface -------------------------------------------------------------------------------
 
 int LoadEditStoreValues(const EditStore *es, std::int32_t location, FieldDef *columns) {
-  if (!es || location < 0 || static_cast<std::size_t>(location) >= es->data.size()) return 0;
-  const std::vector<Value> &record = es->data[static_cast<std::size_t>(location)];
-  if (static_cast<int>(record.size()) != es->storage->fieldCount) return 0;
-  for (int i = 0; i < es->storage->fieldCount; ++i)
-    LoadColumnValue(&columns[i], record[static_cast<std::size_t>(i)]);
+  if (!es || es->data.Count(location) != es->storage->fieldCount) return 0;
+  const Value *record = es->data.Values(location);
+  for (int i = 0; i < es->storage->fieldCount; ++i) LoadColumnValue(&columns[i], record[i]);
   return 1;
 }
 
 const Value *EditStoreValues(const EditStore *es, std::int32_t location) {
-  if (!es || location < 0 || static_cast<std::size_t>(location) >= es->data.size()) return nullptr;
-  const std::vector<Value> &record = es->data[static_cast<std::size_t>(location)];
-  if (static_cast<int>(record.size()) != es->storage->fieldCount) return nullptr;
-  return record.data();
+  if (!es || es->data.Count(location) != es->storage->fieldCount) return nullptr;
+  return es->data.Values(location);
 }
 
 int MarkTableEdited(TableStorage *s, int kind) {
@@ -690,7 +783,7 @@ EditStore *GetEditStore(const TableStorage *s) { return StoreOf(s); }
 std::int32_t EditStoreSavedRows(const EditStore *es) { return es ? es->savedRows : 0; }
 std::int32_t EditStoreEntryCount(const EditStore *es) { return es ? es->entryCount : 0; }
 std::int32_t EditStoreLocationCount(const EditStore *es) {
-  return es ? static_cast<std::int32_t>(es->data.size()) : 0;
+  return es ? es->data.Size() : 0;
 }
 std::int32_t EditStoreRowLocation(const EditStore *es, std::uint32_t row) {
   if (!es) return -1;

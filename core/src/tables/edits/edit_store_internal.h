@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -54,12 +55,52 @@ struct StatementJournal {
   std::unordered_set<std::uint64_t> seen;
 };
 
+// The store's data: one record of column values per location. The locations lie in
+// chunks of kChunk, made as the store grows and never moved, each location with room for
+// the values of a row of the columns the store was made for (a record of more values,
+// which a change of the table's columns could give, is kept apart); one allocation a
+// chunk and none a row: an Update of 1M rows held a vector of values for each row, and
+// the vector of those vectors, about 40 bytes a row more than the values themselves.
+class EditRecords {
+ public:
+  EditRecords() = default;
+  EditRecords(const EditRecords &) = delete;
+  EditRecords &operator=(const EditRecords &) = delete;
+  ~EditRecords() { Clear(); }
+  // The values a location holds of a record, and their count (0: no record there).
+  std::int32_t Size() const { return size_; }
+  int Count(std::int32_t location) const;
+  const Value *Values(std::int32_t location) const;
+  // A new location, with no record; -1 when there is no memory for it.
+  std::int32_t Add(int width);
+  // The record of `count` values at the location, copied from the columns; false (the
+  // location left without a record) when a value cannot be copied.
+  bool Save(std::int32_t location, const FieldDef *values, int count);
+  // The values moved in as the location's record.
+  bool Take(std::int32_t location, std::vector<Value> &&values);
+  // Frees the location's record (the location stays, without one).
+  void Free(std::int32_t location);
+  void Clear();
+
+ private:
+  static constexpr std::int32_t kChunk = 4096;
+  Value *Slot(std::int32_t location) const {
+    return chunks_[static_cast<std::size_t>(location / kChunk)].get() +
+           static_cast<std::size_t>(location % kChunk) * static_cast<std::size_t>(width_);
+  }
+  int width_ = -1;  // the values of a location's room; set by the first Add
+  std::int32_t size_ = 0;
+  std::vector<std::unique_ptr<Value[]>> chunks_;
+  std::vector<std::uint16_t> counts_;  // per location; kApart for a record kept apart
+  std::map<std::int32_t, std::vector<Value>> apart_;
+  static constexpr std::uint16_t kApart = 0xFFFF;
+};
+
 struct EditStore {
   TableStorage *storage = nullptr;
   // The row-state index: key -> location of the row's values (0 for object entries).
   std::multimap<RowStateKey, std::int32_t, RowStateKeyLess> index;
-  // The store's data: one record of column values per location.
-  std::vector<std::vector<Value>> data;
+  EditRecords data;
   ObjectStore objects{};        // kind 0 when the table has no objects
   std::int32_t entryCount = 0;
   std::int32_t savedRows = 0;   // the table's rows when the store was made
