@@ -286,6 +286,10 @@ void DestroyBitmap(FwBitmap bitmap);
 // drawing opacity and inside the clip. Recorded with its pixels, so metafiles keep it.
 void DrawImagePixels(FwObject target, const std::uint32_t *argb, int width, int height,
                      const IntRect *dest, bool smooth);
+// The same for pixels the caller is done with: they are premultiplied where they are and
+// drawn from there, without a second picture of their size.
+void DrawOwnImagePixels(FwObject target, std::uint32_t *argb, int width, int height, const IntRect *dest,
+                        bool smooth);
 
 // ---- Framework rectangles and regions --------------------------------------------------------
 

@@ -77,7 +77,7 @@ int DrawRasterImage(RasterImageState *state, const IntRect *source, FwObject win
     ReportRasterError(state->image);
     return 0;
   }
-  if (target) DrawImagePixels(target, pixels.data(), width, height, destination, false);
+  if (target) DrawOwnImagePixels(target, pixels.data(), width, height, destination, false);
   return result;
 }
 

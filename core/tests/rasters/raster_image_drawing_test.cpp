@@ -6,12 +6,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gdal.h>
 
 #include "foundation/error_stack.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/fw_interrupt.h"
 #include "platform/graphics/graphics.h"
 #include "rasters/raster_drawing.h"
+#include "rasters/raster_images.h"
 #include "rasters_support.h"
 #include "test_support.h"
 
@@ -145,6 +151,88 @@ TEST(RasterImageDrawing, AnAffineMeshDrawsAsPlainScaling) {
     for (int x = 0; x < 240; ++x)
       if (warped[y * 240 + x] != plain[(159 - y) * 240 + x]) ++wrong;
   EXPECT_EQ(wrong, 0);
+}
+
+// The bytes this process has read from files so far (the kernel's count).
+std::int64_t BytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::int64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return 0;
+}
+
+// A large image turned across the map: its picture is too large to keep whole, so each band
+// of destination rows samples rows of it that earlier bands read (an image turned by less
+// than a right angle, or by more so that the bands climb the image), or, when whole rows of
+// a band's reach are more than the image cache allows, the part it samples read for it
+// alone. Every drawn pixel is the image's pixel under its position. The image's pixels say
+// where they are: red the column of 8 pixels, green the row of 8, blue the sum, so a sample
+// taken from a wrong row or column of the picture shows.
+TEST(RasterImageDrawing, ATurnedImageTooLargeToKeepIsSampledWhereEachPositionFalls) {
+  constexpr int kSide = 2400;
+  auto pattern = [](int x, int y) {
+    return Argb(255, (x / 8) % 251, (y / 8) % 241, ((x / 8) + (y / 8)) % 256);
+  };
+  const std::string folder = cvtest::FreshFolder("raster-turned-image");
+  const std::string path = folder + "/turned.tif";
+  {
+    GDALAllRegister();
+    GDALDriverH gtiff = GDALGetDriverByName("GTiff");
+    GDALDatasetH ds = gtiff ? GDALCreate(gtiff, path.c_str(), kSide, kSide, 3, GDT_Byte, nullptr) : nullptr;
+    ASSERT_NE(ds, nullptr);
+    std::vector<std::uint8_t> row(kSide);
+    for (int band = 0; band < 3; ++band)
+      for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) row[x] = static_cast<std::uint8_t>(pattern(x, y) >> (16 - 8 * band));
+        ASSERT_EQ(GDALRasterIO(GDALGetRasterBand(ds, band + 1), GF_Write, 0, y, kSide, 1, row.data(), kSide, 1,
+                               GDT_Byte, 0, 0),
+                  CE_None);
+      }
+    GDALClose(ds);
+  }
+  OpenImage im(path);
+  ASSERT_EQ(im.result, 1);
+  struct Case {
+    double degrees;
+    std::int64_t imageCacheKb;   // 0: the default
+  };
+  // 11 MB holds the part of the image each band samples but not its whole rows at 30 and 80
+  // degrees; the default holds all the bands need.
+  for (const Case c : {Case{30, 0}, Case{80, 0}, Case{150, 0}, Case{30, 11 * 1024}, Case{80, 11 * 1024}}) {
+    SCOPED_TRACE(std::to_string(c.degrees) + " degrees, image cache " + std::to_string(c.imageCacheKb) + " KB");
+    if (c.imageCacheKb) rastertest::EngineOps()->setCacheSizes(1 << 20, c.imageCacheKb);
+    // Device (x, y) shows the image point turned about the middle of both.
+    const double a = c.degrees * 3.141592653589793 / 180, co = std::cos(a), si = std::sin(a);
+    const double m = kSide / 2.0;
+    const Mesh mesh(kSide, kSide, 8, 8, m - co * m + si * m, co, -si, m - si * m - co * m, si, co, CV_RASTER_NEAREST);
+    int ok = 0;
+    const std::int64_t before = BytesReadSoFar();
+    const auto pixels = RenderMesh(im.state(), mesh, {0, 0, kSide, kSide}, kSide, kSide, &ok);
+    const std::int64_t read = BytesReadSoFar() - before;
+    if (c.imageCacheKb) cv::SetRasterCacheSizes();
+    ASSERT_EQ(ok, 1) << cvtest::FirstErrorText();
+    // Held rows are read once: the file (17 MB) once and a little over, however the bands'
+    // reaches overlap.
+    if (!c.imageCacheKb) EXPECT_LT(read, 3 * kSide * kSide * 5 / 4) << read;
+    int wrong = 0, drawn = 0;
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        const double px = x + 0.5, py = y + 0.5;
+        const double ix = m - co * m + si * m + co * px - si * py, iy = m - si * m - co * m + si * px + co * py;
+        const std::uint32_t got = pixels[static_cast<std::size_t>(y) * kSide + x];
+        // Positions within a hair of a pixel's edge may fall either side of it.
+        auto near = [](double v) { return std::fabs(v / 8 - std::round(v / 8)) < 0.002; };
+        if (ix < 0.01 || iy < 0.01 || ix > kSide - 0.01 || iy > kSide - 0.01 || near(ix) || near(iy)) continue;
+        ++drawn;
+        if (got != pattern(static_cast<int>(ix), static_cast<int>(iy)) && ++wrong <= 3)
+          ADD_FAILURE() << x << "," << y << " shows " << std::hex << got << " for image " << std::dec << ix << ","
+                        << iy;
+      }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(drawn, kSide * kSide / 2);
+  }
 }
 
 TEST(RasterImageDrawing, AMeshLeavesWhatItDoesNotCoverTransparent) {
