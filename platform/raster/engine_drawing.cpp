@@ -500,6 +500,7 @@ int DrawSampled(EngineImage *im, const CvRasterDrawRequest *r, const Target &t, 
   // a time while its bands need it. (A grid's colours change with its display, so a grid
   // keeps none.)
   const PictureKey key{wx0, wy0, wx1, wy1, fullWidth, fullHeight};
+  PictureKey kept = key;   // what the picture drawn from is
   const bool whole = !im->grid && std::int64_t{fullWidth} * fullHeight * 4 <= kKeptPictureBytes;
   Picture pic;
   pic.sx = sx;
@@ -515,7 +516,26 @@ int DrawSampled(EngineImage *im, const CvRasterDrawRequest *r, const Target &t, 
   try {
     if (whole) {
       pic.bh = fullHeight;
+      const PictureKey &k = im->pictureKey;
       cached = im->pictureKey == key && im->picture.size() == static_cast<std::size_t>(fullWidth) * fullHeight;
+      // The picture of the drawing before, of a window around this one at a density at least
+      // this one's, serves a drawing by the nearest neighbour as it is (a view zoomed out or
+      // a window saved smaller than it is shown): its samples are nearer the image's own.
+      const bool finer = !cached && !cubic && k.width > 0 && k.height > 0 &&
+                         im->picture.size() == static_cast<std::size_t>(k.width) * k.height && k.x0 <= wx0 &&
+                         k.y0 <= wy0 && k.x1 >= wx1 && k.y1 >= wy1 &&
+                         static_cast<double>(k.width) / (k.x1 - k.x0) >= sx &&
+                         static_cast<double>(k.height) / (k.y1 - k.y0) >= sy;
+      if (finer) {
+        kept = k;
+        pic.x0 = k.x0;
+        pic.y0 = k.y0;
+        pic.sx = static_cast<double>(k.width) / (k.x1 - k.x0);
+        pic.sy = static_cast<double>(k.height) / (k.y1 - k.y0);
+        pic.bw = k.width;
+        pic.bh = k.height;
+        cached = true;
+      }
       if (cached) {
         pic.pixels.swap(im->picture);
       } else {
@@ -525,9 +545,9 @@ int DrawSampled(EngineImage *im, const CvRasterDrawRequest *r, const Target &t, 
         rowRead.assign(static_cast<std::size_t>(fullHeight), 0);
       }
       im->pictureKey = PictureKey{};
-      wholeRows.resize(static_cast<std::size_t>(fullHeight));
-      for (int a = 0; a < fullHeight; ++a)
-        wholeRows[static_cast<std::size_t>(a)] = pic.pixels.data() + static_cast<std::size_t>(a) * fullWidth;
+      wholeRows.resize(static_cast<std::size_t>(pic.bh));
+      for (int a = 0; a < pic.bh; ++a)
+        wholeRows[static_cast<std::size_t>(a)] = pic.pixels.data() + static_cast<std::size_t>(a) * pic.bw;
       pic.rows = wholeRows.data();
     } else {
       held.emplace(fullWidth, fullHeight, heldBudget);
@@ -651,7 +671,7 @@ int DrawSampled(EngineImage *im, const CvRasterDrawRequest *r, const Target &t, 
       a0 = a1;
     }
     im->picture.swap(pic.pixels);
-    im->pictureKey = key;
+    im->pictureKey = kept;
   }
   return 1;
 }

@@ -163,6 +163,26 @@ std::int64_t BytesReadSoFar() {
   return 0;
 }
 
+// An RGB GeoTIFF of side x side pixels whose pixels say where they are: red the column of 8
+// pixels, green the row of 8, blue the sum, so a sample taken from a wrong row or column shows.
+std::uint32_t Pattern(int x, int y) { return Argb(255, (x / 8) % 251, (y / 8) % 241, ((x / 8) + (y / 8)) % 256); }
+
+void MakePatternImage(const std::string &path, int side) {
+  GDALAllRegister();
+  GDALDriverH gtiff = GDALGetDriverByName("GTiff");
+  GDALDatasetH ds = gtiff ? GDALCreate(gtiff, path.c_str(), side, side, 3, GDT_Byte, nullptr) : nullptr;
+  ASSERT_NE(ds, nullptr);
+  std::vector<std::uint8_t> row(side);
+  for (int band = 0; band < 3; ++band)
+    for (int y = 0; y < side; ++y) {
+      for (int x = 0; x < side; ++x) row[x] = static_cast<std::uint8_t>(Pattern(x, y) >> (16 - 8 * band));
+      ASSERT_EQ(GDALRasterIO(GDALGetRasterBand(ds, band + 1), GF_Write, 0, y, side, 1, row.data(), side, 1, GDT_Byte,
+                             0, 0),
+                CE_None);
+    }
+  GDALClose(ds);
+}
+
 // A large image turned across the map: its picture is too large to keep whole, so each band
 // of destination rows samples rows of it that earlier bands read (an image turned by less
 // than a right angle, or by more so that the bands climb the image), or, when whole rows of
@@ -172,26 +192,9 @@ std::int64_t BytesReadSoFar() {
 // taken from a wrong row or column of the picture shows.
 TEST(RasterImageDrawing, ATurnedImageTooLargeToKeepIsSampledWhereEachPositionFalls) {
   constexpr int kSide = 2400;
-  auto pattern = [](int x, int y) {
-    return Argb(255, (x / 8) % 251, (y / 8) % 241, ((x / 8) + (y / 8)) % 256);
-  };
   const std::string folder = cvtest::FreshFolder("raster-turned-image");
   const std::string path = folder + "/turned.tif";
-  {
-    GDALAllRegister();
-    GDALDriverH gtiff = GDALGetDriverByName("GTiff");
-    GDALDatasetH ds = gtiff ? GDALCreate(gtiff, path.c_str(), kSide, kSide, 3, GDT_Byte, nullptr) : nullptr;
-    ASSERT_NE(ds, nullptr);
-    std::vector<std::uint8_t> row(kSide);
-    for (int band = 0; band < 3; ++band)
-      for (int y = 0; y < kSide; ++y) {
-        for (int x = 0; x < kSide; ++x) row[x] = static_cast<std::uint8_t>(pattern(x, y) >> (16 - 8 * band));
-        ASSERT_EQ(GDALRasterIO(GDALGetRasterBand(ds, band + 1), GF_Write, 0, y, kSide, 1, row.data(), kSide, 1,
-                               GDT_Byte, 0, 0),
-                  CE_None);
-      }
-    GDALClose(ds);
-  }
+  MakePatternImage(path, kSide);
   OpenImage im(path);
   ASSERT_EQ(im.result, 1);
   struct Case {
@@ -226,13 +229,47 @@ TEST(RasterImageDrawing, ATurnedImageTooLargeToKeepIsSampledWhereEachPositionFal
         auto near = [](double v) { return std::fabs(v / 8 - std::round(v / 8)) < 0.002; };
         if (ix < 0.01 || iy < 0.01 || ix > kSide - 0.01 || iy > kSide - 0.01 || near(ix) || near(iy)) continue;
         ++drawn;
-        if (got != pattern(static_cast<int>(ix), static_cast<int>(iy)) && ++wrong <= 3)
+        if (got != Pattern(static_cast<int>(ix), static_cast<int>(iy)) && ++wrong <= 3)
           ADD_FAILURE() << x << "," << y << " shows " << std::hex << got << " for image " << std::dec << ix << ","
                         << iy;
       }
     EXPECT_EQ(wrong, 0);
     EXPECT_GT(drawn, kSide * kSide / 2);
   }
+}
+
+// A drawing by the nearest neighbour at a lower density than the one before (the view zoomed
+// out, a window saved smaller than shown) samples the finer picture that drawing kept and
+// reads nothing more of the file; each pixel is the image's within one cell of that picture.
+TEST(RasterImageDrawing, AZoomedOutDrawingSamplesTheFinerPictureKeptBefore) {
+  constexpr int kSide = 2400;
+  const std::string folder = cvtest::FreshFolder("raster-zoomed-out");
+  MakePatternImage(folder + "/zoomed.tif", kSide);
+  OpenImage im(folder + "/zoomed.tif");
+  ASSERT_EQ(im.result, 1);
+  int ok = 0;
+  // Three image pixels a device pixel, then five, through meshes of the whole image.
+  const Mesh fine(800, 800, 4, 4, 0, 3, 0, 0, 0, 3, CV_RASTER_NEAREST);
+  RenderMesh(im.state(), fine, {0, 0, kSide, kSide}, 800, 800, &ok);
+  ASSERT_EQ(ok, 1);
+  const Mesh coarse(480, 480, 4, 4, 0, 5, 0, 0, 0, 5, CV_RASTER_NEAREST);
+  const std::int64_t before = BytesReadSoFar();
+  const auto pixels = RenderMesh(im.state(), coarse, {0, 0, kSide, kSide}, 480, 480, &ok);
+  EXPECT_LT(BytesReadSoFar() - before, 64 * 1024);
+  ASSERT_EQ(ok, 1);
+  int wrong = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 480; ++x) {
+      const double ix = 5 * (x + 0.5), iy = 5 * (y + 0.5);
+      const std::uint32_t got = pixels[static_cast<std::size_t>(y) * 480 + x];
+      bool near = false;
+      for (int dy = -3; dy <= 3 && !near; ++dy)
+        for (int dx = -3; dx <= 3 && !near; ++dx)
+          near = got == Pattern(std::clamp(static_cast<int>(ix) + dx, 0, kSide - 1),
+                                std::clamp(static_cast<int>(iy) + dy, 0, kSide - 1));
+      if (!near && ++wrong <= 3) ADD_FAILURE() << x << "," << y << " shows " << std::hex << got;
+    }
+  EXPECT_EQ(wrong, 0);
 }
 
 TEST(RasterImageDrawing, AMeshLeavesWhatItDoesNotCoverTransparent) {
