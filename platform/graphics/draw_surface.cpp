@@ -731,6 +731,12 @@ void DrawImagePixels(FwObject target, const std::uint32_t *argb, int width, int 
   if (PrepareImageDraw(s, argb, width, height, dest, &smooth, &filter)) PaintImageCopy(s, argb, width, height, dest, filter);
 }
 
+bool IsImmediateImageTarget(FwObject target) {
+  DrawSurface *s = FindDrawSurface(target);
+  return s && !s->recording && s->kind != kSurfaceRecording && s->cr &&
+         Cairo().cairo_surface_get_type(Cairo().cairo_get_target(s->cr)) == CAIRO_SURFACE_TYPE_IMAGE;
+}
+
 void DrawOwnImagePixels(FwObject target, std::uint32_t *argb, int width, int height, const IntRect *dest,
                         bool smooth) {
   DrawSurface *s = FindDrawSurface(target);

@@ -32,9 +32,25 @@ constexpr std::int64_t kKeptPictureBytes = std::int64_t{16} << 20;
 // (the image cache size, when that is smaller).
 constexpr std::int64_t kHeldPictureBytes = std::int64_t{64} << 20;
 
+// The destination buffer: the whole destination, or (banded) the stretch of its rows from
+// `first` on that is being drawn, handed to the caller when it is done.
 struct Target {
   std::uint32_t *pixels;
   int width, height, stride;
+  const CvRasterDrawRequest *request = nullptr;
+  bool banded = false;
+  int first = 0;
+  std::uint32_t *Row(int y) const { return pixels + static_cast<std::ptrdiff_t>(y - first) * stride; }
+  // Rows [row0, row0 + count) are about to be drawn: in a banded buffer they start it, cleared.
+  void Begin(int row0, int count) {
+    if (!banded) return;
+    first = row0;
+    for (int y = 0; y < count; ++y) std::memset(pixels + static_cast<std::ptrdiff_t>(y) * stride, 0, sizeof(std::uint32_t) * width);
+  }
+  // Rows [row0, row0 + count) are done; false when the caller stopped the drawing.
+  bool End(int row0, int count) const {
+    return !banded || request->rowsDone(request->rowsContext, pixels, row0, count) != 0;
+  }
 };
 
 bool Stopped(const CvRasterDrawRequest *r) { return r->breakPoll && r->breakPoll() != 0; }
@@ -45,7 +61,7 @@ void Finish(const CvRasterDrawRequest *r, const ColourAdjustment &adjust, const 
   const std::uint32_t key = r->transparentColour & 0xFFFFFFu;
   if (!keyed && adjust.Neutral()) return;   // nothing to change
   for (int y = row0; y < row1; ++y) {
-    std::uint32_t *p = t.pixels + static_cast<std::ptrdiff_t>(y) * t.stride;
+    std::uint32_t *p = t.Row(y);
     for (int x = 0; x < t.width; ++x) {
       std::uint32_t v = p[x];
       if (!(v >> 24)) continue;
@@ -120,7 +136,7 @@ struct Picture {
 
 // Plain scaling of a source rectangle inside the image through GDAL's own resampling, block
 // by block of destination rows.
-int DrawScaled(EngineImage *im, const CvRasterDrawRequest *r, const Target &t, const ColourAdjustment &adjust,
+int DrawScaled(EngineImage *im, const CvRasterDrawRequest *r, Target &t, const ColourAdjustment &adjust,
                bool cubic) {
   const CvRasterRect &s = r->source;
   const double ry = static_cast<double>(s.bottom - s.top) / t.height;
@@ -139,9 +155,13 @@ int DrawScaled(EngineImage *im, const CvRasterDrawRequest *r, const Target &t, c
     rows = end - row;
     const double y = s.top + row * ry;
     const double h = std::min(static_cast<double>(s.bottom), s.top + (row + rows) * ry) - y;
-    std::uint32_t *out = t.pixels + static_cast<std::ptrdiff_t>(row) * t.stride;
-    if (!ReadImageArgb(im, s.left, y, s.right - s.left, h, t.width, rows, cubic, out, t.stride)) return 0;
+    t.Begin(row, rows);
+    if (!ReadImageArgb(im, s.left, y, s.right - s.left, h, t.width, rows, cubic, t.Row(row), t.stride)) return 0;
     Finish(r, adjust, t, row, row + rows);
+    if (!t.End(row, rows)) {
+      im->lastError = CV_RASTER_ERROR_STOPPED;
+      return 0;
+    }
   }
   return 1;
 }
@@ -417,7 +437,7 @@ class HeldRows {
 // has its image positions worked out again (NaN where nothing is drawn), the rows of the
 // decimated picture of the window it needs and its samples. Only a band's positions are
 // held, never the whole destination's.
-int DrawSampled(EngineImage *im, const CvRasterDrawRequest *r, const Target &t, const ColourAdjustment &adjust,
+int DrawSampled(EngineImage *im, const CvRasterDrawRequest *r, Target &t, const ColourAdjustment &adjust,
                 bool cubic) {
   const CvRasterRect &s = r->source;
   PixelPositions at{r, 0, 0, static_cast<double>(im->width), static_cast<double>(im->height), 0, 0, std::nullopt};
@@ -644,8 +664,9 @@ int DrawSampled(EngineImage *im, const CvRasterDrawRequest *r, const Target &t, 
       const double h = std::min(static_cast<double>(wy1), wy0 + py1 / sy) - y;
       if (!ReadImageArgb(im, x, y, w, h, pic.bw, pic.bh, false, pic.pixels.data(), pic.bw)) return 0;
     }
+    t.Begin(row, end - row);
     for (int j = row; j < end; ++j) {
-      std::uint32_t *out = t.pixels + static_cast<std::ptrdiff_t>(j) * t.stride;
+      std::uint32_t *out = t.Row(j);
       const std::size_t base = static_cast<std::size_t>(j - row) * t.width;
       for (int i = 0; i < t.width; ++i) {
         const float ix = xs[base + i];
@@ -655,6 +676,10 @@ int DrawSampled(EngineImage *im, const CvRasterDrawRequest *r, const Target &t, 
     }
     if (held) held->Done(row / kRowsPerBlock, py0, py1);
     Finish(r, adjust, t, row, end);
+    if (!t.End(row, end - row)) {
+      im->lastError = CV_RASTER_ERROR_STOPPED;
+      return 0;
+    }
   }
   if (whole) {
     // Kept whole for the next drawing of the same window (whose view may need other rows):
@@ -690,9 +715,16 @@ int DrawEngineImage(EngineImage *im, const CvRasterDrawRequest *r) {
     im->lastError = CV_RASTER_ERROR_ARGUMENT;
     return 0;
   }
-  const Target t{r->pixels, width, height, r->stride};
-  for (int y = 0; y < height; ++y)
-    std::memset(t.pixels + static_cast<std::ptrdiff_t>(y) * t.stride, 0, sizeof(std::uint32_t) * width);
+  Target t{r->pixels, width, height, r->stride};
+  t.request = r;
+  t.banded = r->bandRows > 0 && r->rowsDone;
+  if (t.banded && r->bandRows < 4 * kRowsPerBlock) {
+    im->lastError = CV_RASTER_ERROR_ARGUMENT;
+    return 0;
+  }
+  if (!t.banded)
+    for (int y = 0; y < height; ++y)
+      std::memset(t.pixels + static_cast<std::ptrdiff_t>(y) * t.stride, 0, sizeof(std::uint32_t) * width);
   const bool grey = r->grey != 0 || im->colourMode == 2;
   const int contrast = r->contrast != 50 ? r->contrast : im->contrast;
   const int brightness = r->brightness != 50 ? r->brightness : im->brightness;

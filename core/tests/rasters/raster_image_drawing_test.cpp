@@ -459,6 +459,52 @@ TEST(RasterImageDrawing, TheBindingStopsWhenTheUserBreaks) {
   EXPECT_EQ(cvtest::PostedErrors()[0].arg1, std::to_string(CV_RASTER_ERROR_STOPPED));
 }
 
+// A drawing handed over band by band (as on a window's or an export's picture) gives the
+// pixels of the same drawing into one buffer, by plain scaling and through a mesh.
+TEST(RasterImageDrawing, ABandedDrawingGivesTheWholeDrawingsPixels) {
+  OpenImage im(DataPath("rgb.tif"));
+  constexpr int kW = 240, kH = 700, kBand = 256;
+  const Mesh mesh(kW, kH, 3, 5, 2, 0.45, 0.02, 1, 0.01, 0.11, CV_RASTER_NEAREST);
+  for (const bool meshed : {false, true}) {
+    SCOPED_TRACE(meshed ? "mesh" : "plain scaling");
+    std::vector<std::uint32_t> whole(static_cast<std::size_t>(kW) * kH), banded(whole.size(), 0xDEADBEEFu);
+    std::vector<std::uint32_t> buffer(static_cast<std::size_t>(kW) * kBand);
+    CvRasterWarpMesh warp{};
+    std::copy(mesh.record.displayBounds, mesh.record.displayBounds + 4, warp.displayBounds);
+    warp.columns = mesh.record.columns;
+    warp.rows = mesh.record.rows;
+    warp.resampling = mesh.record.resampling;
+    CvRasterDrawRequest r{};
+    r.source = {0, 0, 120, 80};
+    r.destination = {0, 0, kW, kH};
+    r.stride = kW;
+    r.contrast = r.brightness = 50;
+    r.alpha = 255;
+    if (meshed) {
+      r.mesh = &warp;
+      r.meshVertices = mesh.vertices.data();
+    }
+    r.pixels = whole.data();
+    ASSERT_EQ(rastertest::EngineOps()->draw(im.state()->image, &r), 1);
+    struct Bands {
+      std::vector<std::uint32_t> *out;
+      int rows = 0;
+    } bands{&banded};
+    r.pixels = buffer.data();
+    r.bandRows = kBand;
+    r.rowsContext = &bands;
+    r.rowsDone = [](void *context, std::uint32_t *pixels, int32_t first, int32_t count) {
+      auto *b = static_cast<Bands *>(context);
+      std::copy(pixels, pixels + static_cast<std::size_t>(count) * kW, b->out->begin() + static_cast<std::ptrdiff_t>(first) * kW);
+      b->rows += count;
+      return int32_t{1};
+    };
+    ASSERT_EQ(rastertest::EngineOps()->draw(im.state()->image, &r), 1);
+    EXPECT_EQ(bands.rows, kH);
+    EXPECT_TRUE(banded == whole);
+  }
+}
+
 TEST(RasterImageDrawing, UnusableRequestsFailWithoutDrawing) {
   OpenImage im(DataPath("rgb.tif"));
   std::uint32_t pixel = 5;
@@ -469,10 +515,11 @@ TEST(RasterImageDrawing, UnusableRequestsFailWithoutDrawing) {
   r.stride = 1;
   r.alpha = 255;
   const CvRasterDrawRequest base = r;
-  const char *what[] = {"no pixels", "empty source", "empty destination", "short stride", "mesh without vertices"};
+  const char *what[] = {"no pixels", "empty source", "empty destination", "short stride", "mesh without vertices",
+                        "a band of fewer rows than the engine's"};
   CvRasterWarpMesh mesh{};
   mesh.columns = mesh.rows = 1;
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE(what[i]);
     r = base;
     if (i == 0) r.pixels = nullptr;
@@ -480,6 +527,10 @@ TEST(RasterImageDrawing, UnusableRequestsFailWithoutDrawing) {
     if (i == 2) r.destination.right = 0;
     if (i == 3) r.stride = 0;
     if (i == 4) r.mesh = &mesh;
+    if (i == 5) {
+      r.bandRows = 16;
+      r.rowsDone = [](void *, std::uint32_t *, int32_t, int32_t) { return int32_t{1}; };
+    }
     EXPECT_EQ(rastertest::EngineOps()->draw(im.state()->image, &r), 0);
     EXPECT_EQ(rastertest::EngineOps()->lastError(im.state()->image), CV_RASTER_ERROR_ARGUMENT);
   }
