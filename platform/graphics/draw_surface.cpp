@@ -650,52 +650,43 @@ void DrawBitmap(FwObject target, FwBitmap bitmap, std::int32_t x, std::int32_t y
   Cairo().cairo_restore(s->cr);
 }
 
-void DrawImagePixels(FwObject target, const std::uint32_t *argb, int width, int height,
-                     const IntRect *dest, bool smooth) {
-  DrawSurface *s = FindDrawSurface(target);
-  if (!s || !argb || !dest || width <= 0 || height <= 0 || dest->x2 <= dest->x1 ||
-      dest->y2 <= dest->y1)
-    return;
+namespace {
+
+// The premultiplied form of a pixel (0xAARRGGBB, not premultiplied) as Cairo takes it.
+inline std::uint32_t Premultiplied(std::uint32_t p) {
+  const std::uint32_t a = p >> 24;
+  if (a == 255) return p;
+  if (a == 0) return 0;
+  auto pre = [a](std::uint32_t c) { return (c * a + 127) / 255; };
+  return (a << 24) | (pre((p >> 16) & 0xFF) << 16) | (pre((p >> 8) & 0xFF) << 8) | pre(p & 0xFF);
+}
+
+// Draws the surface of a picture into `s` as DrawImagePixels says; false when nothing is to
+// be drawn. The picture's pixels are left to the caller.
+bool PrepareImageDraw(DrawSurface *s, const std::uint32_t *argb, int width, int height, const IntRect *dest,
+                      bool *smooth, cairo_filter_t *filter) {
+  if (!s || !argb || !dest || width <= 0 || height <= 0 || dest->x2 <= dest->x1 || dest->y2 <= dest->y1)
+    return false;
   // The target's image smoothing, when set, decides over the caller's.
-  cairo_filter_t filter = smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST;
+  *filter = *smooth ? CAIRO_FILTER_GOOD : CAIRO_FILTER_NEAREST;
   if (s->imageSmoothing >= 0) {
-    filter = s->imageSmoothing == 0   ? CAIRO_FILTER_NEAREST
-             : s->imageSmoothing == 1 ? CAIRO_FILTER_BILINEAR
-                                      : CAIRO_FILTER_BEST;
-    smooth = s->imageSmoothing != 0;
+    *filter = s->imageSmoothing == 0   ? CAIRO_FILTER_NEAREST
+              : s->imageSmoothing == 1 ? CAIRO_FILTER_BILINEAR
+                                       : CAIRO_FILTER_BEST;
+    *smooth = s->imageSmoothing != 0;
   }
   if (s->recording) {
     auto image = std::make_shared<FwCallImage>();
     image->width = width;
     image->height = height;
     image->argb.assign(argb, argb + static_cast<std::size_t>(width) * height);
-    RecordImage(s, *dest, smooth, std::move(image));
+    RecordImage(s, *dest, *smooth, std::move(image));
   }
-  if (s->kind == kSurfaceRecording) return;
-  cairo_surface_t *picture = Cairo().cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-  if (Cairo().cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
-    Cairo().cairo_surface_destroy(picture);
-    return;
-  }
-  Cairo().cairo_surface_flush(picture);
-  unsigned char *data = Cairo().cairo_image_surface_get_data(picture);
-  const int stride = Cairo().cairo_image_surface_get_stride(picture);
-  for (int y = 0; y < height; ++y) {
-    auto *row = reinterpret_cast<std::uint32_t *>(data + static_cast<std::size_t>(stride) * y);
-    for (int x = 0; x < width; ++x) {
-      const std::uint32_t p = argb[static_cast<std::size_t>(y) * width + x];
-      const std::uint32_t a = p >> 24;
-      if (a == 255) {
-        row[x] = p;
-      } else if (a == 0) {
-        row[x] = 0;
-      } else {
-        auto pre = [a](std::uint32_t c) { return (c * a + 127) / 255; };
-        row[x] = (a << 24) | (pre((p >> 16) & 0xFF) << 16) | (pre((p >> 8) & 0xFF) << 8) | pre(p & 0xFF);
-      }
-    }
-  }
-  Cairo().cairo_surface_mark_dirty(picture);
+  return s->kind != kSurfaceRecording;
+}
+
+void PaintImageSurface(DrawSurface *s, cairo_surface_t *picture, int width, int height, const IntRect *dest,
+                       cairo_filter_t filter) {
   Cairo().cairo_save(s->cr);
   Cairo().cairo_translate(s->cr, dest->x1, dest->y1);
   Cairo().cairo_scale(s->cr, double(dest->x2 - dest->x1) / width, double(dest->y2 - dest->y1) / height);
@@ -709,6 +700,62 @@ void DrawImagePixels(FwObject target, const std::uint32_t *argb, int width, int 
     Cairo().cairo_fill(s->cr);
   }
   Cairo().cairo_restore(s->cr);
+}
+
+// Paints a copy of the pixels, premultiplied.
+void PaintImageCopy(DrawSurface *s, const std::uint32_t *argb, int width, int height, const IntRect *dest,
+                    cairo_filter_t filter) {
+  cairo_surface_t *picture = Cairo().cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  if (Cairo().cairo_surface_status(picture) != CAIRO_STATUS_SUCCESS) {
+    Cairo().cairo_surface_destroy(picture);
+    return;
+  }
+  Cairo().cairo_surface_flush(picture);
+  unsigned char *data = Cairo().cairo_image_surface_get_data(picture);
+  const int stride = Cairo().cairo_image_surface_get_stride(picture);
+  for (int y = 0; y < height; ++y) {
+    auto *row = reinterpret_cast<std::uint32_t *>(data + static_cast<std::size_t>(stride) * y);
+    for (int x = 0; x < width; ++x) row[x] = Premultiplied(argb[static_cast<std::size_t>(y) * width + x]);
+  }
+  Cairo().cairo_surface_mark_dirty(picture);
+  PaintImageSurface(s, picture, width, height, dest, filter);
+  Cairo().cairo_surface_destroy(picture);
+}
+
+}  // namespace
+
+void DrawImagePixels(FwObject target, const std::uint32_t *argb, int width, int height,
+                     const IntRect *dest, bool smooth) {
+  DrawSurface *s = FindDrawSurface(target);
+  cairo_filter_t filter;
+  if (PrepareImageDraw(s, argb, width, height, dest, &smooth, &filter)) PaintImageCopy(s, argb, width, height, dest, filter);
+}
+
+bool IsImmediateImageTarget(FwObject target) {
+  DrawSurface *s = FindDrawSurface(target);
+  return s && !s->recording && s->kind != kSurfaceRecording && s->cr &&
+         Cairo().cairo_surface_get_type(Cairo().cairo_get_target(s->cr)) == CAIRO_SURFACE_TYPE_IMAGE;
+}
+
+void DrawOwnImagePixels(FwObject target, std::uint32_t *argb, int width, int height, const IntRect *dest,
+                        bool smooth) {
+  DrawSurface *s = FindDrawSurface(target);
+  cairo_filter_t filter;
+  if (!PrepareImageDraw(s, argb, width, height, dest, &smooth, &filter)) return;
+  // Only an image target is painted at once; a document surface (PDF, PostScript, SVG) may
+  // keep its source till the page ends, so it gets a picture of its own.
+  const int stride = width * 4;
+  if (Cairo().cairo_surface_get_type(Cairo().cairo_get_target(s->cr)) != CAIRO_SURFACE_TYPE_IMAGE ||
+      Cairo().cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width) != stride) {
+    PaintImageCopy(s, argb, width, height, dest, filter);
+    return;
+  }
+  const std::size_t n = static_cast<std::size_t>(width) * height;
+  for (std::size_t i = 0; i < n; ++i) argb[i] = Premultiplied(argb[i]);
+  cairo_surface_t *picture = Cairo().cairo_image_surface_create_for_data(reinterpret_cast<unsigned char *>(argb),
+                                                                        CAIRO_FORMAT_ARGB32, width, height, stride);
+  if (Cairo().cairo_surface_status(picture) == CAIRO_STATUS_SUCCESS)
+    PaintImageSurface(s, picture, width, height, dest, filter);
   Cairo().cairo_surface_destroy(picture);
 }
 

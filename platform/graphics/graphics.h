@@ -286,6 +286,13 @@ void DestroyBitmap(FwBitmap bitmap);
 // drawing opacity and inside the clip. Recorded with its pixels, so metafiles keep it.
 void DrawImagePixels(FwObject target, const std::uint32_t *argb, int width, int height,
                      const IntRect *dest, bool smooth);
+// The same for pixels the caller is done with: they are premultiplied where they are and
+// drawn from there, without a second picture of their size.
+void DrawOwnImagePixels(FwObject target, std::uint32_t *argb, int width, int height, const IntRect *dest,
+                        bool smooth);
+// True when pictures drawn on the target are painted at once into its pixels (a bitmap or
+// window picture, not recorded): a picture may then be drawn to it in parts.
+bool IsImmediateImageTarget(FwObject target);
 
 // ---- Framework rectangles and regions --------------------------------------------------------
 

@@ -166,6 +166,14 @@ CvGrid *OpenGridFile(const char *file) {
 
 void CloseGridFile(CvGrid *grid) {
   if (!grid) return;
+  if (grid->shadeFile) {
+    // Shading never finished: its working file goes.
+    QuietErrors quiet;
+    GDALClose(grid->shadeFile);
+    const std::string temp = WorkingPathFor(grid->shadeFor);
+    VSIUnlink(temp.c_str());
+    VSIUnlink((temp + ".aux.xml").c_str());
+  }
   if (grid->dataset) {
     QuietErrors quiet;
     GDALClose(grid->dataset);
@@ -215,6 +223,11 @@ bool ReadRows(CvGrid *grid, std::int32_t row, std::int32_t count, double *values
   if (GDALRasterIO(grid->band, GF_Read, 0, row, columns, count, values, columns, count, GDT_Float64, 0, 0) !=
       CE_None)
     return false;
+  // Whole rows are read in order (shading, calculation): once a read ends where a row of the
+  // file's blocks ends, GDAL lets its blocks go instead of keeping the whole grid decoded.
+  int bx = 0, by = 1;
+  GDALGetBlockSize(grid->band, &bx, &by);
+  if ((row + count) % std::max(by, 1) == 0 || row + count == grid->raster.rows) GDALFlushRasterCache(grid->band);
   const std::size_t cells = static_cast<std::size_t>(columns) * static_cast<std::size_t>(count);
   for (std::size_t i = 0; i < cells; ++i) {
     const bool none = IsNoValue(grid, values[i]);
@@ -257,6 +270,8 @@ bool ScanValueRange(CvGrid *grid, GDALDataType bufferType, double *minimum, doub
       hi = std::max(hi, static_cast<double>(u));
     }
   }
+  // The scan read every block once: none is kept decoded for it.
+  GDALFlushRasterCache(grid->band);
   *minimum = lo;
   *maximum = hi;
   return lo <= hi;

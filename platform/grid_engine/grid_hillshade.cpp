@@ -2,11 +2,14 @@
 // (-255..255) per cell in a GeoTIFF that shares the grid's place, named
 // "<grid file>.shade.tif" unless a name was given (GE_SetNameOfOptionalHillshadeFile). A
 // grid "contains" shading when that file is there with the grid's size. Adding shading
-// (GE_OpenToAddHillshade ... GE_CloseForHillshade) writes the file whole at the close; a
-// close without any value set writes nothing.
+// (GE_OpenToAddHillshade ... GE_CloseForHillshade) writes the values into a working file as
+// they are set, a band of rows at a time, and renames it to the shading file at the close,
+// so that the file is whole or absent and the shades are never all in memory; a close
+// without any value set writes nothing.
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -57,14 +60,36 @@ CV_GRID_EXPORT int32_t GE_OpenToAddHillshade(const char *file, int32_t zero, CvG
   return 1;
 }
 
+namespace {
+
+// The shading file being written, made at the first value set: a 16-bit GeoTIFF of the
+// grid's size and place under the working name for the shading file, its cells 0 until set.
+GDALRasterBandH ShadeBand(CvGrid *g) {
+  if (!g->shadeFile) {
+    grid::QuietErrors quiet;
+    GDALDriverH gtiff = GDALGetDriverByName("GTiff");
+    g->shadeFor = grid::ShadePath(g);
+    const std::string temp = grid::WorkingPathFor(g->shadeFor);
+    g->shadeFile = gtiff ? GDALCreate(gtiff, temp.c_str(), g->raster.columns, g->raster.rows, 1, GDT_Int16, nullptr)
+                         : nullptr;
+    if (!g->shadeFile) return nullptr;
+    double transform[6];
+    if (GDALGetGeoTransform(g->dataset, transform) == CE_None) GDALSetGeoTransform(g->shadeFile, transform);
+    if (OGRSpatialReferenceH srs = GDALGetSpatialRef(g->dataset)) GDALSetSpatialRef(g->shadeFile, srs);
+  }
+  return GDALGetRasterBand(g->shadeFile, 1);
+}
+
+}  // namespace
+
 CV_GRID_EXPORT int32_t GE_SetHillshade(CvGridHandle h, int32_t column, int32_t row, int32_t shade) {
   if (!h || h->role != CvGrid::kShade || column < 0 || row < 0 || column >= h->raster.columns ||
       row >= h->raster.rows || shade < -255 || shade > 255)
     return 0;
-  // Held from the first value set: an open only to ask whether shading can be added costs nothing.
-  if (h->shade.empty()) h->shade.assign(static_cast<std::size_t>(h->raster.columns) * h->raster.rows, 0);
-  h->shade[static_cast<std::size_t>(row) * h->raster.columns + column] = static_cast<std::int16_t>(shade);
-  return 1;
+  GDALRasterBandH band = ShadeBand(h);
+  std::int16_t value = static_cast<std::int16_t>(shade);
+  grid::QuietErrors quiet;
+  return band && GDALRasterIO(band, GF_Write, column, row, 1, 1, &value, 1, 1, GDT_Int16, 0, 0) == CE_None ? 1 : 0;
 }
 
 CV_GRID_EXPORT int32_t GE_SetHillshadeRows(CvGridHandle h, int32_t row, int32_t count, const int16_t *shades) {
@@ -75,49 +100,40 @@ CV_GRID_EXPORT int32_t GE_SetHillshadeRows(CvGridHandle h, int32_t row, int32_t 
   const std::size_t cells = columns * static_cast<std::size_t>(count);
   for (std::size_t i = 0; i < cells; ++i)
     if (shades[i] < -255 || shades[i] > 255) return 0;
-  if (h->shade.empty()) h->shade.assign(columns * h->raster.rows, 0);
-  std::memcpy(h->shade.data() + static_cast<std::size_t>(row) * columns, shades, cells * sizeof(std::int16_t));
+  GDALRasterBandH band = ShadeBand(h);
+  grid::QuietErrors quiet;
+  if (!band || GDALRasterIO(band, GF_Write, 0, row, h->raster.columns, count, const_cast<int16_t *>(shades),
+                            h->raster.columns, count, GDT_Int16, 0, 0) != CE_None)
+    return 0;
+  // The rows go to the file a band of about a megabyte at a time, at the end of a row of its
+  // blocks, so that the file's blocks held are never more than that (shading is written in
+  // order; a block written again later is read back).
+  h->shadeRowsPending += count;
+  int bx = 0, by = 1;
+  GDALGetBlockSize(band, &bx, &by);
+  const std::int64_t pending = std::int64_t{h->shadeRowsPending} * h->raster.columns * 2;
+  if (pending >= (std::int64_t{1} << 20) && (row + count) % std::max(by, 1) == 0) {
+    if (GDALFlushRasterCache(band) != CE_None) return 0;
+    h->shadeRowsPending = 0;
+  }
   return 1;
 }
 
 namespace {
 
-// Closes a grid being shaded, writing its shades (when any was set) into `path`: whole under
-// a temporary name of the engine's own, or, `direct`, straight into the file.
+// Closes a grid being shaded: its shades (when any was set) become the shading file, or,
+// given `into`, that file; written under a working name as they were set, they are renamed
+// to it at the close, so the file is whole or absent.
 int32_t CloseShading(CvGridHandle *handle, const std::string *into) {
   if (!handle || !*handle || (*handle)->role != CvGrid::kShade) return 0;
   CvGrid *g = *handle;
   *handle = nullptr;
   // No shade set: no file is made.
-  bool ok = g->shade.empty();
-  if (!ok) {
-    grid::QuietErrors quiet;
-    GDALDriverH mem = GDALGetDriverByName("MEM");
-    GDALDatasetH ds = mem ? GDALCreate(mem, "", g->raster.columns, g->raster.rows, 0, GDT_Int16, nullptr) : nullptr;
-    if (ds) {
-      // The band is the shades themselves, not a copy of them.
-      char pointer[64];
-      std::snprintf(pointer, sizeof pointer, "DATAPOINTER=%p", static_cast<void *>(g->shade.data()));
-      char *options[] = {pointer, nullptr};
-      ok = GDALAddBand(ds, GDT_Int16, options) == CE_None;
-      double transform[6];
-      if (GDALGetGeoTransform(g->dataset, transform) == CE_None) GDALSetGeoTransform(ds, transform);
-      if (OGRSpatialReferenceH srs = GDALGetSpatialRef(g->dataset)) GDALSetSpatialRef(ds, srs);
-      GDALDriverH gtiff = GDALGetDriverByName("GTiff");
-      if (ok && into) {
-        GDALDatasetH written = gtiff ? GDALCreateCopy(gtiff, into->c_str(), ds, FALSE, nullptr, nullptr, nullptr)
-                                     : nullptr;
-        GDALClose(ds);
-        CPLErrorReset();
-        if (written) GDALClose(written);
-        ok = written && CPLGetLastErrorType() != CE_Failure && CPLGetLastErrorType() != CE_Fatal;
-        if (!ok) VSIUnlink(into->c_str());
-      } else if (ok) {
-        ok = grid::WriteDatasetWhole(ds, gtiff, grid::ShadePath(g));
-      } else {
-        GDALClose(ds);
-      }
-    }
+  bool ok = true;
+  if (g->shadeFile) {
+    GDALDatasetH written = g->shadeFile;
+    g->shadeFile = nullptr;
+    ok = grid::MoveWrittenDataset(written, g->shadeFor, into ? *into : g->shadeFor);
   }
   grid::CloseGridFile(g);
   return ok ? 1 : 0;

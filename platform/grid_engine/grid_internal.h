@@ -42,8 +42,12 @@ struct cv::CvGrid {
   std::vector<std::uint8_t> noValue;
   std::vector<cv::CvGridClass> classes;
   std::uint32_t writeNullColour = 0;
-  // Relief shading being added: one value -255..255 per cell.
-  std::vector<std::int16_t> shade;
+  // Relief shading being added: one value -255..255 per cell, written as it is set into
+  // shadeFile under the working name for shadeFor, the rows written since its blocks last
+  // went to the file.
+  GDALDatasetH shadeFile = nullptr;
+  std::string shadeFor;
+  std::int32_t shadeRowsPending = 0;
 };
 
 // The exported entry points (grid_engine_abi.h gives their order and arguments).
@@ -104,6 +108,12 @@ const char *ReadingModuleName();
 // Writes a finished data set to path whole: made under a temporary name in the same folder
 // with every file of its own, then renamed, the named file last. The data set is closed.
 bool WriteDatasetWhole(GDALDatasetH memory, GDALDriverH driver, const std::string &path);
+// The working name beside `path` a data set on its way to `path` is written under.
+std::string WorkingPathFor(const std::string &path);
+// Closes a data set written under the working name for `madeFor` (in the folder of `path`)
+// and renames its files to `path`'s, the named file last; false (and nothing left under
+// either name) when its close or a rename failed.
+bool MoveWrittenDataset(GDALDatasetH written, const std::string &madeFor, const std::string &path);
 
 // A writing driver by short name (one that makes files and takes floating-point values).
 GDALDriverH FindWriteDriver(const char *name);

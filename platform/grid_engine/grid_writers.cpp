@@ -228,23 +228,41 @@ GDALDriverH FindWriteDriver(const char *name) {
   return IsWriter(d) ? d : nullptr;
 }
 
+namespace {
+
+// A hidden name that carries the process (".~cv<process>-g<stem>"), as every working name of
+// ours beside a user's files does: what a process killed while it wrote left under it goes
+// at the next start, table open or write in the folder.
+std::string WorkingStemFor(const std::string &path) {
+  return ".~cv" + std::to_string(getpid()) + "-g" + Stem(FileName(path));
+}
+
+}  // namespace
+
+std::string WorkingPathFor(const std::string &path) {
+  const std::string name = FileName(path);
+  const std::size_t dot = name.rfind('.');
+  const std::string extension = dot == std::string::npos || dot == 0 ? "" : name.substr(dot);
+  return Folder(path) + WorkingStemFor(path) + extension;
+}
+
 bool WriteDatasetWhole(GDALDatasetH memory, GDALDriverH driver, const std::string &path) {
   if (!memory || !driver) {
     if (memory) GDALClose(memory);
     return false;
   }
-  const std::string folder = Folder(path), name = FileName(path);
-  const std::size_t dot = name.rfind('.');
-  const std::string extension = dot == std::string::npos || dot == 0 ? "" : name.substr(dot);
-  const std::string stem = Stem(name);
-  // A hidden name that carries the process (".~cv<process>-g<stem>"), as every working name
-  // of ours beside a user's files does: what a process killed while it wrote left under it
-  // goes at the next start, table open or write in the folder.
-  const std::string tempStem = ".~cv" + std::to_string(getpid()) + "-g" + stem;
-  const std::string temp = folder + tempStem + extension;
+  const std::string temp = WorkingPathFor(path);
   QuietErrors quiet;
   GDALDatasetH written = GDALCreateCopy(driver, temp.c_str(), memory, FALSE, nullptr, nullptr, nullptr);
   GDALClose(memory);
+  return MoveWrittenDataset(written, path, path);
+}
+
+bool MoveWrittenDataset(GDALDatasetH written, const std::string &madeFor, const std::string &path) {
+  const std::string folder = Folder(path), name = FileName(path);
+  const std::string stem = Stem(name);
+  const std::string temp = WorkingPathFor(madeFor), tempStem = WorkingStemFor(madeFor);
+  QuietErrors quiet;
   if (!written) {
     VSIUnlink(temp.c_str());
     return false;

@@ -5,6 +5,7 @@
 
 #include <cpl_error.h>
 #include <gdal.h>
+#include <gdal_priv.h>
 
 #include <algorithm>
 #include <cmath>
@@ -133,6 +134,20 @@ std::int64_t BlockBytesTouched(const EngineImage *im, int x0, int y0, int x1, in
     bytes += columns * rows * std::max(GDALGetDataTypeSizeBytes(GDALGetRasterDataType(b)), 1);
   }
   return bytes;
+}
+
+// GDAL lets go of every band's blocks that lie wholly in the image rows [row0, row1).
+void FlushBlockRows(EngineImage *im, int row0, int row1) {
+  for (int i = 1; i <= GDALGetRasterCount(im->dataset); ++i) {
+    GDALRasterBand *band = GDALRasterBand::FromHandle(GDALGetRasterBand(im->dataset, i));
+    int bx = 1, by = 1;
+    band->GetBlockSize(&bx, &by);
+    bx = std::max(bx, 1);
+    by = std::max(by, 1);
+    const int columns = (im->width + bx - 1) / bx;
+    for (int r = (row0 + by - 1) / by; (r + 1) * by <= row1; ++r)
+      for (int c = 0; c < columns; ++c) band->FlushBlock(c, r, FALSE);
+  }
 }
 
 }  // namespace
@@ -286,11 +301,33 @@ bool ReadImageArgb(EngineImage *im, double x, double y, double w, double h, int 
   // GDAL keeps every block it decoded (the whole image, for a drawing that shrinks it): once
   // the blocks this image's reads have touched pass a few megabytes, they go before its next
   // read, so that a drawing holds the blocks of a band of rows, not those of all the image.
+  // A drawing reads down the image (band after band of its rows): the rows of blocks above
+  // this read go first, so that the blocks this read shares with the one before it are not
+  // decoded again; all of them go when that is not enough.
   const std::int64_t touched = BlockBytesTouched(im, x0, y0, x1, y1);
-  if (im->blockBytesHeld > 0 && im->blockBytesHeld + touched > std::max<std::int64_t>(kKeptBlockBytes, 2 * touched)) {
+  const std::int64_t keep = std::max<std::int64_t>(kKeptBlockBytes, 2 * touched);
+  const int blockRows = ImageBlockRows(im);
+  const int firstRow = y0 / blockRows, endRow = (y1 - 1) / blockRows + 1;
+  if (im->blockBytesHeld > 0 && im->blockBytesHeld + touched > keep && firstRow > im->heldBlockRow0 &&
+      firstRow < im->heldBlockRow1) {
+    FlushBlockRows(im, im->heldBlockRow0 * blockRows, firstRow * blockRows);
+    // What is left lies within this read (counted in what it touches), or partly below it.
+    im->blockBytesHeld = im->heldBlockRow1 <= endRow ? 0
+                                                     : im->blockBytesHeld * (im->heldBlockRow1 - firstRow) /
+                                                           (im->heldBlockRow1 - im->heldBlockRow0);
+    im->heldBlockRow0 = firstRow;
+  }
+  if (im->blockBytesHeld > 0 && im->blockBytesHeld + touched > keep) {
     for (int i = 1; i <= GDALGetRasterCount(im->dataset); ++i) GDALFlushRasterCache(GDALGetRasterBand(im->dataset, i));
     if (im->shadeDataset) GDALFlushRasterCache(GDALGetRasterBand(im->shadeDataset, 1));
     im->blockBytesHeld = 0;
+  }
+  if (im->blockBytesHeld == 0 && im->heldBlockRow0 != firstRow) {
+    im->heldBlockRow0 = firstRow;
+    im->heldBlockRow1 = endRow;
+  } else {
+    im->heldBlockRow0 = std::min(im->heldBlockRow0, firstRow);
+    im->heldBlockRow1 = std::max(im->heldBlockRow1, endRow);
   }
   im->blockBytesHeld += touched;
   // Byte samples go to a buffer the thread keeps between reads (a drawing reads block after

@@ -40,6 +40,7 @@ struct EngineImage {
   int lastError = CV_RASTER_OK;
   std::string errorText;           // GDAL's reason for the last failed read ("" none)
   std::int64_t blockBytesHeld = 0; // what the reads since GDAL last let go of its blocks touched
+  int heldBlockRow0 = 0, heldBlockRow1 = 0;   // the rows of blocks those reads touched
   // The picture of the last sampled drawing (engine_drawing.cpp), its rows not read left 0.
   PictureKey pictureKey;
   std::vector<std::uint32_t> picture;

@@ -17,7 +17,7 @@
 extern "C" {
 #endif
 
-#define CV_RASTER_ENGINE_VERSION 1
+#define CV_RASTER_ENGINE_VERSION 2
 #define CV_RASTER_INFO_TAG 0xCCCC
 /* The largest open-dialog filter the engine writes (the buffer size is clamped to it). */
 #define CV_RASTER_FILTER_MAX 1024
@@ -120,6 +120,13 @@ typedef struct CvRasterDrawRequest {
   int32_t outputOptions[3];       /* the window's output options, passed through */
   int32_t grey, contrast, brightness, alpha;
   int32_t resampling;             /* without a mesh; the mesh carries its own */
+  /* Non-zero with rowsDone: pixels holds bandRows rows (at least 256) of the destination at a
+   * time; each finished stretch of rows is handed to rowsDone (destination rows [first, first
+   * + count), from the buffer's top) before the buffer is used again. Rows with nothing drawn
+   * may be passed over. rowsDone returns 0 to stop the drawing (it then fails). */
+  int32_t bandRows;
+  int32_t (*rowsDone)(void *context, uint32_t *pixels, int32_t first, int32_t count);
+  void *rowsContext;
 } CvRasterDrawRequest;
 
 /* A ground control point: an image position and the map position it stands for. */

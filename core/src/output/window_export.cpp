@@ -144,14 +144,30 @@ int WriteRaster(FwObject window, FwObject bitmap, const IntRect &rect, int type,
                 int vertical, const char *file, const char *shown) {
   std::vector<std::uint32_t> pixels;
   int w = 0, h = 0;
-  if (!ReadDrawTargetPixels(bitmap, &pixels, &w, &h)) return 0;
-  if (g_exportOptions && g_exportOptions->antialiasing)
-    AntialiasExportPixels(&pixels, w, h, g_exportOptions->threshold, g_exportOptions->maskSize);
   ImagePixels image;
+  const bool antialiased = g_exportOptions && g_exportOptions->antialiasing;
+  const unsigned char *data = nullptr;
+  int stride = 0;
+  bool opaque = false;
+  if (!antialiased && GetDrawTargetPixels(bitmap, &data, &w, &h, &stride, &opaque) && opaque && data &&
+      stride % 4 == 0 && w > 0 && h > 0) {
+    // The export's own opaque bitmap, let go after the write, is written from where it lies
+    // (its unused top bytes cleared) rather than from a copy of its size.
+    auto *words = reinterpret_cast<std::uint32_t *>(const_cast<unsigned char *>(data));
+    for (int y = 0; y < h; ++y) {
+      std::uint32_t *row = words + static_cast<std::size_t>(y) * (stride / 4);
+      for (int x = 0; x < w; ++x) row[x] &= 0xFFFFFFu;
+    }
+    image.pixels = words;
+    image.strideWords = stride / 4;
+  } else {
+    if (!ReadDrawTargetPixels(bitmap, &pixels, &w, &h)) return 0;
+    if (antialiased) AntialiasExportPixels(&pixels, w, h, g_exportOptions->threshold, g_exportOptions->maskSize);
+    image.pixels = pixels.data();
+    image.strideWords = w;
+  }
   image.width = w;
   image.height = h;
-  image.pixels = pixels.data();
-  image.strideWords = w;
   int sx = 96, sy = 96;
   ScreenDpi(&sx, &sy);
   image.xResolution = horizontal > 0 ? horizontal : sx;

@@ -19,6 +19,23 @@ constexpr int kLargestSide = 1 << 15;
 
 int CallBreak() { return RasterDrawBreakCallback(); }
 
+// Rows of the destination drawn on an image target as soon as the engine finishes them.
+constexpr int kBandRows = 256;
+
+struct BandTarget {
+  FwObject target;
+  const IntRect *destination;
+  int width;
+};
+
+int32_t DrawBand(void *context, std::uint32_t *pixels, int32_t first, int32_t count) {
+  const auto *b = static_cast<const BandTarget *>(context);
+  const IntRect rows{b->destination->x1, b->destination->y1 + first, b->destination->x2,
+                     b->destination->y1 + first + count};
+  DrawOwnImagePixels(b->target, pixels, b->width, count, &rows, false);
+  return 1;
+}
+
 }  // namespace
 
 int DrawRasterImage(RasterImageState *state, const IntRect *source, FwObject window, FwObject target,
@@ -38,12 +55,17 @@ int DrawRasterImage(RasterImageState *state, const IntRect *source, FwObject win
   const int width = destination->x2 - destination->x1, height = destination->y2 - destination->y1;
   if (width <= 0 || height <= 0) return 1;   // nothing to draw
   if (width > kLargestSide || height > kLargestSide) return 0;
+  // A picture painted at once on an image target is drawn a band of rows at a time, so the
+  // drawing holds a band of the destination, not all of it; a recording or document keeps
+  // one picture of the whole.
+  const bool banded = target && height > kBandRows && IsImmediateImageTarget(target);
   std::vector<std::uint32_t> pixels;
   try {
-    pixels.resize(static_cast<std::size_t>(width) * height);
+    pixels.resize(static_cast<std::size_t>(width) * (banded ? kBandRows : height));
   } catch (const std::bad_alloc &) {
     return 0;
   }
+  BandTarget band{target, destination, width};
   CvRasterWarpMesh warp{};
   if (mesh) {
     std::copy(mesh->displayBounds, mesh->displayBounds + 4, warp.displayBounds);
@@ -72,12 +94,17 @@ int DrawRasterImage(RasterImageState *state, const IntRect *source, FwObject win
   r.brightness = brightness;
   r.alpha = alpha;
   r.resampling = CV_RASTER_NEAREST;
+  if (banded) {
+    r.bandRows = kBandRows;
+    r.rowsDone = DrawBand;
+    r.rowsContext = &band;
+  }
   const int result = e->ops->draw(state->image, &r);
   if (!result) {
     ReportRasterError(state->image);
     return 0;
   }
-  if (target) DrawImagePixels(target, pixels.data(), width, height, destination, false);
+  if (target && !banded) DrawOwnImagePixels(target, pixels.data(), width, height, destination, false);
   return result;
 }
 

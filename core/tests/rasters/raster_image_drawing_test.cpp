@@ -6,12 +6,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gdal.h>
 
 #include "foundation/error_stack.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/fw_interrupt.h"
 #include "platform/graphics/graphics.h"
 #include "rasters/raster_drawing.h"
+#include "rasters/raster_images.h"
 #include "rasters_support.h"
 #include "test_support.h"
 
@@ -144,6 +150,125 @@ TEST(RasterImageDrawing, AnAffineMeshDrawsAsPlainScaling) {
   for (int y = 0; y < 160; ++y)
     for (int x = 0; x < 240; ++x)
       if (warped[y * 240 + x] != plain[(159 - y) * 240 + x]) ++wrong;
+  EXPECT_EQ(wrong, 0);
+}
+
+// The bytes this process has read from files so far (the kernel's count).
+std::int64_t BytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::int64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  return 0;
+}
+
+// An RGB GeoTIFF of side x side pixels whose pixels say where they are: red the column of 8
+// pixels, green the row of 8, blue the sum, so a sample taken from a wrong row or column shows.
+std::uint32_t Pattern(int x, int y) { return Argb(255, (x / 8) % 251, (y / 8) % 241, ((x / 8) + (y / 8)) % 256); }
+
+void MakePatternImage(const std::string &path, int side) {
+  GDALAllRegister();
+  GDALDriverH gtiff = GDALGetDriverByName("GTiff");
+  GDALDatasetH ds = gtiff ? GDALCreate(gtiff, path.c_str(), side, side, 3, GDT_Byte, nullptr) : nullptr;
+  ASSERT_NE(ds, nullptr);
+  std::vector<std::uint8_t> row(side);
+  for (int band = 0; band < 3; ++band)
+    for (int y = 0; y < side; ++y) {
+      for (int x = 0; x < side; ++x) row[x] = static_cast<std::uint8_t>(Pattern(x, y) >> (16 - 8 * band));
+      ASSERT_EQ(GDALRasterIO(GDALGetRasterBand(ds, band + 1), GF_Write, 0, y, side, 1, row.data(), side, 1, GDT_Byte,
+                             0, 0),
+                CE_None);
+    }
+  GDALClose(ds);
+}
+
+// A large image turned across the map: its picture is too large to keep whole, so each band
+// of destination rows samples rows of it that earlier bands read (an image turned by less
+// than a right angle, or by more so that the bands climb the image), or, when whole rows of
+// a band's reach are more than the image cache allows, the part it samples read for it
+// alone. Every drawn pixel is the image's pixel under its position. The image's pixels say
+// where they are: red the column of 8 pixels, green the row of 8, blue the sum, so a sample
+// taken from a wrong row or column of the picture shows.
+TEST(RasterImageDrawing, ATurnedImageTooLargeToKeepIsSampledWhereEachPositionFalls) {
+  constexpr int kSide = 2400;
+  const std::string folder = cvtest::FreshFolder("raster-turned-image");
+  const std::string path = folder + "/turned.tif";
+  MakePatternImage(path, kSide);
+  OpenImage im(path);
+  ASSERT_EQ(im.result, 1);
+  struct Case {
+    double degrees;
+    std::int64_t imageCacheKb;   // 0: the default
+  };
+  // 11 MB holds the part of the image each band samples but not its whole rows at 30 and 80
+  // degrees; the default holds all the bands need.
+  for (const Case c : {Case{30, 0}, Case{80, 0}, Case{150, 0}, Case{30, 11 * 1024}, Case{80, 11 * 1024}}) {
+    SCOPED_TRACE(std::to_string(c.degrees) + " degrees, image cache " + std::to_string(c.imageCacheKb) + " KB");
+    if (c.imageCacheKb) rastertest::EngineOps()->setCacheSizes(1 << 20, c.imageCacheKb);
+    // Device (x, y) shows the image point turned about the middle of both.
+    const double a = c.degrees * 3.141592653589793 / 180, co = std::cos(a), si = std::sin(a);
+    const double m = kSide / 2.0;
+    const Mesh mesh(kSide, kSide, 8, 8, m - co * m + si * m, co, -si, m - si * m - co * m, si, co, CV_RASTER_NEAREST);
+    int ok = 0;
+    const std::int64_t before = BytesReadSoFar();
+    const auto pixels = RenderMesh(im.state(), mesh, {0, 0, kSide, kSide}, kSide, kSide, &ok);
+    const std::int64_t read = BytesReadSoFar() - before;
+    if (c.imageCacheKb) cv::SetRasterCacheSizes();
+    ASSERT_EQ(ok, 1) << cvtest::FirstErrorText();
+    // Held rows are read once: the file (17 MB) once and a little over, however the bands'
+    // reaches overlap.
+    if (!c.imageCacheKb) EXPECT_LT(read, 3 * kSide * kSide * 5 / 4) << read;
+    int wrong = 0, drawn = 0;
+    for (int y = 0; y < kSide; ++y)
+      for (int x = 0; x < kSide; ++x) {
+        const double px = x + 0.5, py = y + 0.5;
+        const double ix = m - co * m + si * m + co * px - si * py, iy = m - si * m - co * m + si * px + co * py;
+        const std::uint32_t got = pixels[static_cast<std::size_t>(y) * kSide + x];
+        // Positions within a hair of a pixel's edge may fall either side of it.
+        auto near = [](double v) { return std::fabs(v / 8 - std::round(v / 8)) < 0.002; };
+        if (ix < 0.01 || iy < 0.01 || ix > kSide - 0.01 || iy > kSide - 0.01 || near(ix) || near(iy)) continue;
+        ++drawn;
+        if (got != Pattern(static_cast<int>(ix), static_cast<int>(iy)) && ++wrong <= 3)
+          ADD_FAILURE() << x << "," << y << " shows " << std::hex << got << " for image " << std::dec << ix << ","
+                        << iy;
+      }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(drawn, kSide * kSide / 2);
+  }
+}
+
+// A drawing by the nearest neighbour at a lower density than the one before (the view zoomed
+// out, a window saved smaller than shown) samples the finer picture that drawing kept and
+// reads nothing more of the file; each pixel is the image's within one cell of that picture.
+TEST(RasterImageDrawing, AZoomedOutDrawingSamplesTheFinerPictureKeptBefore) {
+  constexpr int kSide = 2400;
+  const std::string folder = cvtest::FreshFolder("raster-zoomed-out");
+  MakePatternImage(folder + "/zoomed.tif", kSide);
+  OpenImage im(folder + "/zoomed.tif");
+  ASSERT_EQ(im.result, 1);
+  int ok = 0;
+  // Three image pixels a device pixel, then five, through meshes of the whole image.
+  const Mesh fine(800, 800, 4, 4, 0, 3, 0, 0, 0, 3, CV_RASTER_NEAREST);
+  RenderMesh(im.state(), fine, {0, 0, kSide, kSide}, 800, 800, &ok);
+  ASSERT_EQ(ok, 1);
+  const Mesh coarse(480, 480, 4, 4, 0, 5, 0, 0, 0, 5, CV_RASTER_NEAREST);
+  const std::int64_t before = BytesReadSoFar();
+  const auto pixels = RenderMesh(im.state(), coarse, {0, 0, kSide, kSide}, 480, 480, &ok);
+  EXPECT_LT(BytesReadSoFar() - before, 64 * 1024);
+  ASSERT_EQ(ok, 1);
+  int wrong = 0;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 480; ++x) {
+      const double ix = 5 * (x + 0.5), iy = 5 * (y + 0.5);
+      const std::uint32_t got = pixels[static_cast<std::size_t>(y) * 480 + x];
+      bool near = false;
+      for (int dy = -3; dy <= 3 && !near; ++dy)
+        for (int dx = -3; dx <= 3 && !near; ++dx)
+          near = got == Pattern(std::clamp(static_cast<int>(ix) + dx, 0, kSide - 1),
+                                std::clamp(static_cast<int>(iy) + dy, 0, kSide - 1));
+      if (!near && ++wrong <= 3) ADD_FAILURE() << x << "," << y << " shows " << std::hex << got;
+    }
   EXPECT_EQ(wrong, 0);
 }
 
@@ -334,6 +459,52 @@ TEST(RasterImageDrawing, TheBindingStopsWhenTheUserBreaks) {
   EXPECT_EQ(cvtest::PostedErrors()[0].arg1, std::to_string(CV_RASTER_ERROR_STOPPED));
 }
 
+// A drawing handed over band by band (as on a window's or an export's picture) gives the
+// pixels of the same drawing into one buffer, by plain scaling and through a mesh.
+TEST(RasterImageDrawing, ABandedDrawingGivesTheWholeDrawingsPixels) {
+  OpenImage im(DataPath("rgb.tif"));
+  constexpr int kW = 240, kH = 700, kBand = 256;
+  const Mesh mesh(kW, kH, 3, 5, 2, 0.45, 0.02, 1, 0.01, 0.11, CV_RASTER_NEAREST);
+  for (const bool meshed : {false, true}) {
+    SCOPED_TRACE(meshed ? "mesh" : "plain scaling");
+    std::vector<std::uint32_t> whole(static_cast<std::size_t>(kW) * kH), banded(whole.size(), 0xDEADBEEFu);
+    std::vector<std::uint32_t> buffer(static_cast<std::size_t>(kW) * kBand);
+    CvRasterWarpMesh warp{};
+    std::copy(mesh.record.displayBounds, mesh.record.displayBounds + 4, warp.displayBounds);
+    warp.columns = mesh.record.columns;
+    warp.rows = mesh.record.rows;
+    warp.resampling = mesh.record.resampling;
+    CvRasterDrawRequest r{};
+    r.source = {0, 0, 120, 80};
+    r.destination = {0, 0, kW, kH};
+    r.stride = kW;
+    r.contrast = r.brightness = 50;
+    r.alpha = 255;
+    if (meshed) {
+      r.mesh = &warp;
+      r.meshVertices = mesh.vertices.data();
+    }
+    r.pixels = whole.data();
+    ASSERT_EQ(rastertest::EngineOps()->draw(im.state()->image, &r), 1);
+    struct Bands {
+      std::vector<std::uint32_t> *out;
+      int rows = 0;
+    } bands{&banded};
+    r.pixels = buffer.data();
+    r.bandRows = kBand;
+    r.rowsContext = &bands;
+    r.rowsDone = [](void *context, std::uint32_t *pixels, int32_t first, int32_t count) {
+      auto *b = static_cast<Bands *>(context);
+      std::copy(pixels, pixels + static_cast<std::size_t>(count) * kW, b->out->begin() + static_cast<std::ptrdiff_t>(first) * kW);
+      b->rows += count;
+      return int32_t{1};
+    };
+    ASSERT_EQ(rastertest::EngineOps()->draw(im.state()->image, &r), 1);
+    EXPECT_EQ(bands.rows, kH);
+    EXPECT_TRUE(banded == whole);
+  }
+}
+
 TEST(RasterImageDrawing, UnusableRequestsFailWithoutDrawing) {
   OpenImage im(DataPath("rgb.tif"));
   std::uint32_t pixel = 5;
@@ -344,10 +515,11 @@ TEST(RasterImageDrawing, UnusableRequestsFailWithoutDrawing) {
   r.stride = 1;
   r.alpha = 255;
   const CvRasterDrawRequest base = r;
-  const char *what[] = {"no pixels", "empty source", "empty destination", "short stride", "mesh without vertices"};
+  const char *what[] = {"no pixels", "empty source", "empty destination", "short stride", "mesh without vertices",
+                        "a band of fewer rows than the engine's"};
   CvRasterWarpMesh mesh{};
   mesh.columns = mesh.rows = 1;
-  for (int i = 0; i < 5; ++i) {
+  for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE(what[i]);
     r = base;
     if (i == 0) r.pixels = nullptr;
@@ -355,6 +527,10 @@ TEST(RasterImageDrawing, UnusableRequestsFailWithoutDrawing) {
     if (i == 2) r.destination.right = 0;
     if (i == 3) r.stride = 0;
     if (i == 4) r.mesh = &mesh;
+    if (i == 5) {
+      r.bandRows = 16;
+      r.rowsDone = [](void *, std::uint32_t *, int32_t, int32_t) { return int32_t{1}; };
+    }
     EXPECT_EQ(rastertest::EngineOps()->draw(im.state()->image, &r), 0);
     EXPECT_EQ(rastertest::EngineOps()->lastError(im.state()->image), CV_RASTER_ERROR_ARGUMENT);
   }

@@ -3,6 +3,8 @@
 // shade, cells without value, the settings kept in the table's metadata and its messages.
 #include <gtest/gtest.h>
 
+#include <gdal.h>
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -315,6 +317,48 @@ TEST_F(ReliefShadingTest, AKilledShadingLeavesTheOldShadesAndSettingsOrTheNewOne
 // The shade of one cell from its neighbours: a flat neighbourhood (and a grid of one height,
 // whose range is 0) takes 255 * (cos V - 1/2), 52 for the defaults; steep slopes stay within
 // -255..255.
+// A grid larger than the engine's bands is shaded band by band: its heights are read once and
+// let go, and the shades go to the file as they are made, under a working name that the
+// finished file replaces. After the statement GDAL keeps no more than a band's blocks of the
+// 9 MB of heights, and the folder holds the grid, its table and the shading file alone.
+TEST(ReliefShadingInBands, ALargeGridKeepsNeitherItsHeightsNorItsShades) {
+  constexpr int kSide = 1500;
+  const std::string folder = cvtest::FreshFolder("relief_shading_bands");
+  const std::string dem = folder + "/dem.tif";
+  {
+    GDALAllRegister();
+    GDALDriverH gtiff = GDALGetDriverByName("GTiff");
+    GDALDatasetH ds = gtiff ? GDALCreate(gtiff, dem.c_str(), kSide, kSide, 1, GDT_Float32, nullptr) : nullptr;
+    ASSERT_NE(ds, nullptr);
+    double transform[6] = {500000, 30, 0, 4100000, 0, -30};
+    GDALSetGeoTransform(ds, transform);
+    std::vector<float> row(kSide);
+    for (int r = 0; r < kSide; ++r) {
+      for (int c = 0; c < kSide; ++c) row[c] = static_cast<float>(500 + 300 * std::sin(c / 150.0) * std::cos(r / 170.0));
+      ASSERT_EQ(GDALRasterIO(GDALGetRasterBand(ds, 1), GF_Write, 0, r, kSide, 1, row.data(), kSide, 1, GDT_Float32, 0,
+                             0),
+                CE_None);
+    }
+    GDALClose(ds);
+  }
+  ASSERT_EQ(cvtest::RunText("Register Table \"" + dem + "\" Type \"GRID\"" + kUtm + " Into \"" + folder + "/dem\""), 1)
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/dem\" As dem"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Relief Shade Grid dem Horizontal 135 Vertical 45 Scale 50"), 1) << cvtest::FirstErrorText();
+  EXPECT_LE(GDALGetCacheUsed64(), GIntBig{2} << 20);
+  std::vector<std::string> names;
+  for (const auto &entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"dem.TAB", "dem.tif", "dem.tif.shade.tif"}));
+  int columns = 0, rows = 0;
+  const std::vector<int> shades = ReadShades(folder + "/dem.tif.shade.tif", &columns, &rows);
+  EXPECT_EQ(columns, kSide);
+  EXPECT_EQ(rows, kSide);
+  // Every cell lit (the grid has no level ground nor cells without value at its middle).
+  EXPECT_GT(std::count_if(shades.begin(), shades.end(), [](int v) { return v != 0; }), kSide * kSide * 9 / 10);
+  cvtest::RunText("Close All");
+}
+
 TEST(ReliefShadeOfACell, FlatSlopedAndSteep) {
   struct Case {
     double horizontal, vertical, range, east, west, north, south;
