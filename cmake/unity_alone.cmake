@@ -14,6 +14,7 @@ set(CV_UNITY_ALONE_GLOBS
   core/src/tables/metadata/metadata_tree.cpp
   core/src/windows/layout/layout_drop_shadow_dialog.cpp
   core/src/windows/layout/layout_tools.cpp
+  core/src/windows/layout/layout_menus.cpp
   core/src/windows/map/change_view_dialog.cpp
   core/src/windows/map3d/*.cpp
   core/src/webservices/*.cpp
@@ -28,7 +29,7 @@ set(CV_UNITY_ALONE_GLOBS
   core/src/rasters/image_*.cpp
   core/src/rasters/raster_menu_commands.cpp
   core/src/menus/tool_manager.cpp
-  core/src/app/graph_commands.cpp
+  core/src/windows/graph/graph_commands.cpp
   core/src/app/cart_legend_wizard.cpp
   core/src/app/cart_legend_commands.cpp
   core/src/themes/theme_statement_writer.cpp

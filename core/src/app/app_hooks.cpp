@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "themes/cart_legend.h"
-#include "app/graph_commands.h"
+#include "windows/graph/graph_commands.h"
 #include "windows/graph/graph_window.h"
 #include "windows/map3d/map3d_window.h"
 #include "windows/dialog_helpers/list_pair_chooser.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "dialogs/dialog_controls.h"
-#include "app/graph_commands.h"
+#include "windows/graph/graph_commands.h"
 #include "windows/graph/graph_kit_types.h"
 #include "dialogs/dialog_runner.h"
 #include "foundation/error_stack.h"
@@ -22,7 +22,7 @@
 #include "windows/graph/graph_window.h"
 #include "foundation/message_ids.h"
 #include "platform/graphics/graphics.h"
-#include "themes/theme_dialogs.h"
+#include "dialogs/controls/bitmap_buttons.h"
 #include "dialogs/help.h"
 #include "language/interpreter/interpreter.h"
 #include "windows/dialog_helpers/list_pair_chooser.h"
@@ -40,7 +40,6 @@
 #include "dialogs/styles/text_style_dialog.h"
 #include "foundation/vfile.h"
 #include "language/lexer/token.h"
-#include "app/mail_window.h"
 #include "windows/registry/window_registry.h"
 
 namespace cv {
@@ -69,8 +68,6 @@ enum GraphCommand : long {
   kCmdKitView = 2006,
   kCmdKitFormatting = 2007,
   kCmdSaveTemplate = 2008,
-  kCmdMailPicture = 114,
-  kCmdMailWorkspace = 115,
 };
 
 enum GraphCommandMessage : unsigned {
@@ -1011,8 +1008,6 @@ int RunKitCommand(FwObject window, GraphWindowRecord *g, long id) {
 
 int RunGraphMenuCommand(long id) {
   if (id == kCmdCreateGraph) return RunCreateGraphCommand();
-  if ((id == kCmdMailPicture || id == kCmdMailWorkspace) && GetGraphRecord(GetFrontWindow()))
-    return SendWindowByMail(GetFrontWindow(), id == kCmdMailPicture ? kMailWindowPicture : kMailWorkspace);
   const bool kit = id >= kCmdKitChartOptions && id <= kCmdKitFormatting;
   if ((id < kCmdChartType || id > kCmdSeries) && id != kCmdSaveTemplate && !kit) return kMenuCommandNotMine;
   FwObject window = GetFrontWindow();

@@ -10,7 +10,7 @@
 #include "dialogs/dialog_controls.h"
 #include "dialogs/dialog_runner.h"
 #include "foundation/error_stack.h"
-#include "app/graph_commands.h"
+#include "windows/graph/graph_commands.h"
 #include "windows/graph/graph_window.h"
 #include "dialogs/help.h"
 #include "language/interpreter/interpreter.h"
