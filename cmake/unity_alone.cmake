@@ -43,7 +43,7 @@ set(CV_UNITY_ALONE_GLOBS
   core/src/app/map_prefs_dialogs.cpp
   core/src/app/pref_font_buttons.cpp
   core/src/app/preference_record.cpp
-  core/src/app/printer_setup_dialog.cpp
+  core/src/output/printer_setup_dialog.cpp
   core/src/app/quick_start.cpp
   core/src/app/shell_menu_commands.cpp
   core/src/app/tool_registration.cpp

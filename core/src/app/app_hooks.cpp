@@ -6,6 +6,7 @@
 
 #include "themes/cart_legend.h"
 #include "windows/graph/graph_commands.h"
+#include "output/printer_setup.h"
 #include "windows/graph/graph_window.h"
 #include "windows/map3d/map3d_window.h"
 #include "windows/dialog_helpers/list_pair_chooser.h"

@@ -20,6 +20,7 @@
 #include "foundation/message_box.h"
 #include "foundation/paths.h"
 #include "app/preference_dialogs.h"
+#include "output/printer_setup.h"
 #include "settings/preferences.h"
 #include "foundation/res_string.h"
 #include "dialogs/unit_fields.h"

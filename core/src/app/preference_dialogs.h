@@ -22,7 +22,6 @@ enum PreferenceDialogId : unsigned {
   kStylePrefsDialog = 4181,
   kWebServicePrefsDialog = 3606,   // pages 4192, 4193, 4194, 3612, 3613
   kWebServiceProxyDialog = 4191,
-  kPrinterSetupDialog = 1746,
 };
 
 // What the command tells the window layer; null hooks do nothing.
@@ -69,12 +68,6 @@ void SetWebServicePrefsHooks(const WebServicePrefsHooks &hooks);
 // The geocoding server list dialog of the geocoding page's Servers button (the web-service
 // dialogs install it); without it the button says the dialog is not available yet.
 void SetGeocodeServerListDialog(int (*run)());
-// Printer set-up: the system's default printer (radio 10) or a named one (radio 11; list
-// 0x470 of the printing layer's printers, paper list 0x471, orientation 0x420 / 0x421).
-// OK stores the choice in section 14 (with a named printer also its name, paper code and
-// orientation); choosing the default keeps the stored name. 1 when OK stored it.
-int RunPrinterSetupCommand();
-int StorePrinterPreference(int choice, const char *name, int paperCode, int orientation);
 // The hub (template 4100) and the changes pushed out when it closes.
 void RunPreferencesCommand();
 // Runs one preference dialog the same way: what it changed in the general and map

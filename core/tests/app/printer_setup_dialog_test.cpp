@@ -14,6 +14,7 @@
 #include "language/interpreter/interpreter.h"
 #include "foundation/paths.h"
 #include "app/preference_dialogs.h"
+#include "output/printer_setup.h"
 #include "settings/preferences.h"
 #include "test_support.h"
 #include "output/window_print.h"

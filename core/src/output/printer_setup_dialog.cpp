@@ -12,13 +12,12 @@
 #include "dialogs/dialog_controls.h"
 #include "dialogs/dialog_runner.h"
 #include "dialogs/help.h"
-#include "app/app_internal.h"
-#include "app/preference_dialogs.h"
 #include "settings/preferences.h"
 #include "language/statements/statement_files.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/framework_app.h"
 #include "platform/printing/printers.h"
+#include "output/printer_setup.h"
 #include "output/window_print.h"
 
 namespace cv {
