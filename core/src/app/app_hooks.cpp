@@ -7,6 +7,7 @@
 #include "themes/cart_legend.h"
 #include "windows/graph/graph_commands.h"
 #include "output/printer_setup.h"
+#include "windows/events/pan_scroll.h"
 #include "windows/graph/graph_window.h"
 #include "windows/map3d/map3d_window.h"
 #include "windows/dialog_helpers/list_pair_chooser.h"
@@ -108,6 +109,7 @@ void InstallAppHooks() {
   InstallMap3DCommands();
   InstallNewBrowserCommand();
   InstallPrinterSetupCommand();
+  SetPanScrollTimerHolder(GetHiddenAppWindow);
   InstallShellMenuCommands();
   InstallHelpMenuCommands();
   InstallSelectionMenuCommands();

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/pan_scroll.h"
+#include "windows/events/pan_scroll.h"
 #include "app/termination.h"
 #include "dialogs/help.h"
 #include "menus/button_pad_windows.h"

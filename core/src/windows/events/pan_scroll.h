@@ -47,6 +47,9 @@ bool IsPanScrollOn();
 FwObject GetPanScrollWindow();
 // The framework's attribute of the mode: on while the mode lasts.
 constexpr int kFwAttrPanScrollMode = 10053;
+// The window whose timer drives the mode (the shell gives its hidden window); without one,
+// or while it has none, the scrolled window's own.
+void SetPanScrollTimerHolder(FwObject (*holder)());
 // Forgets everything (tests, the exit).
 void ResetPanScroll();
 

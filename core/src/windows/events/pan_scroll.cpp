@@ -2,11 +2,10 @@
 // button going down until the mode ends. The timer runs on the hidden application window
 // (on the scrolled window itself when there is none), and its ticks reach PanScrollStep
 // through the frame procedure.
-#include "app/pan_scroll.h"
+#include "windows/events/pan_scroll.h"
 
 #include <cstdlib>
 
-#include "app/app.h"
 #include "windows/browser/browser_window.h"
 #include "windows/map3d/map3d_window.h"
 #include "windows/map/map_window.h"
@@ -35,8 +34,10 @@ PanState g_pan;
 
 bool Scrollable(int type) { return type == kWinMap || type == kWinBrowser || type == kWin3DMap; }
 
+FwObject (*g_timerHolder)() = nullptr;
+
 void StartTimer() {
-  FwObject holder = GetHiddenAppWindow();
+  FwObject holder = g_timerHolder ? g_timerHolder() : 0;
   if (!holder) holder = g_pan.window;
   g_pan.timerWindow = holder;
   SetFwTimer(holder, kPanScrollTimerId,
@@ -228,5 +229,7 @@ int HandlePanScrollMessage(FwObject window, unsigned message, std::uintptr_t, st
     default: return 0;
   }
 }
+
+void SetPanScrollTimerHolder(FwObject (*holder)()) { g_timerHolder = holder; }
 
 }  // namespace cv
