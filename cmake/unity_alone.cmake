@@ -40,15 +40,15 @@ set(CV_UNITY_ALONE_GLOBS
   core/src/themes/theme_ranges_dialog.cpp
   core/src/themes/theme_wizard.cpp
   core/src/app/init_application.cpp
-  core/src/app/map_prefs_dialogs.cpp
-  core/src/app/pref_font_buttons.cpp
+  core/src/preference_dialogs/map_prefs_dialogs.cpp
+  core/src/preference_dialogs/pref_font_buttons.cpp
   core/src/app/preference_record.cpp
   core/src/output/printer_setup_dialog.cpp
   core/src/app/quick_start.cpp
   core/src/app/shell_menu_commands.cpp
   core/src/app/tool_registration.cpp
   core/src/app/user_folders.cpp
-  core/src/app/web_service_prefs_dialog.cpp
+  core/src/preference_dialogs/web_service_prefs_dialog.cpp
   core/src/coordsys/coordsys_clause_values.cpp
   core/src/coordsys/ntv2_grids.cpp
   core/src/dialogs/folder_browse.cpp

@@ -14,6 +14,8 @@
 #include "app/new_browser_command.h"
 #include "app/app.h"
 #include "app/app_internal.h"
+#include "app/user_setup.h"
+#include "preference_dialogs/preference_dialogs.h"
 #include "byte_order.h"
 #include "app/close_prompts.h"
 #include "coordsys/coordsys.h"
@@ -110,6 +112,10 @@ void InstallAppHooks() {
   InstallNewBrowserCommand();
   InstallPrinterSetupCommand();
   SetPanScrollTimerHolder(GetHiddenAppWindow);
+  WorkgroupHooks workgroup;
+  workgroup.path = GetWorkgroupPath;
+  workgroup.store = StoreWorkgroupPath;
+  SetWorkgroupHooks(workgroup);
   InstallShellMenuCommands();
   InstallHelpMenuCommands();
   InstallSelectionMenuCommands();

@@ -19,7 +19,7 @@
 #include "windows/registry/window_registry.h"
 #include "settings/default_directories.h"
 #include "language/interpreter/interpreter.h"
-#include "app/preference_dialogs.h"
+#include "preference_dialogs/preference_dialogs.h"
 #include "settings/preferences.h"
 #include "app/product_links.h"
 #include "app/recent_files_menu.h"

@@ -17,7 +17,7 @@
 #include "windows/map/layer_styles.h"
 #include "tables/open_tables.h"
 #include "tables/metadata/table_metadata.h"
-#include "app/preference_defaults.h"
+#include "render/preference_font.h"
 #include "settings/preferences.h"
 #include "foundation/message_ids.h"
 #include "platform/framework/fw_window_services.h"

@@ -13,7 +13,7 @@
 #include "byte_order.h"
 #include "language/interpreter/interpreter.h"
 #include "foundation/paths.h"
-#include "app/preference_dialogs.h"
+#include "preference_dialogs/preference_dialogs.h"
 #include "output/printer_setup.h"
 #include "settings/preferences.h"
 #include "test_support.h"

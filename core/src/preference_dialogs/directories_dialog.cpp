@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "byte_order.h"
-#include "app/preference_dialogs.h"
+#include "preference_dialogs/preference_dialogs.h"
 #include "settings/default_directories.h"
 #include "dialogs/dialog_runner.h"
 #include "dialogs/help.h"
@@ -17,7 +17,6 @@
 #include "foundation/paths.h"
 #include "settings/preferences.h"
 #include "foundation/res_string.h"
-#include "app/user_setup.h"
 #include "foundation/message_ids.h"
 #include "platform/framework/framework.h"
 
@@ -143,13 +142,20 @@ void ShowTextWithPath(unsigned id, const char *path) {
   ShowMessage("%s", text.c_str());
 }
 
+WorkgroupHooks g_workgroup;
+
+const char *WorkgroupPath() {
+  const char *path = g_workgroup.path ? g_workgroup.path() : nullptr;
+  return path ? path : "";
+}
+
 // OK: false keeps the dialog open (a workgroup folder that cannot be used).
 bool Accept(FwObject dialog, DirectoriesRecord *rec) {
   FwObject edit = GetDlgCtl(dialog, 14);
   char workgroup[260] = {};
   GetWinText(edit, workgroup, sizeof workgroup);
   bool use = IsCtlChecked(GetDlgCtl(dialog, 13));
-  const char *current = GetWorkgroupPath();
+  const char *current = WorkgroupPath();
   bool same = use == IsWorkgroupInUse() && StringsEqualNoCase(workgroup, current);
   if (!same) {
     bool empty = workgroup[0] == 0;
@@ -160,7 +166,7 @@ bool Accept(FwObject dialog, DirectoriesRecord *rec) {
       if (missing) SelectEditText(edit, 0, 32767);
       return false;
     }
-    StoreWorkgroupPath(workgroup, use ? 1 : 0);
+    if (g_workgroup.store) g_workgroup.store(workgroup, use ? 1 : 0);
     ShowTextWithPath(kMsgWorkgroupChanged, workgroup);
   }
   for (int row = 0; row < kDefaultDirectorySlots; ++row) {
@@ -205,7 +211,7 @@ int DirectoriesDialogProc(FwObject dialog, FwEvent *event) {
     }
     if (CountListItems(search) > 0) SetListSel(search, 0, 1);
     SetCtlChecked(GetDlgCtl(dialog, 13), IsWorkgroupInUse() ? 1 : 0);
-    SetWinText(GetDlgCtl(dialog, 14), GetWorkgroupPath());
+    SetWinText(GetDlgCtl(dialog, 14), WorkgroupPath());
   } else if (event->code == kFwEventCommand) {
     bool doubleClick = event->a == kFwNotifyDoubleClick;
     switch (event->param) {
@@ -246,6 +252,8 @@ int DirectoriesDialogProc(FwObject dialog, FwEvent *event) {
 }
 
 }  // namespace
+
+void SetWorkgroupHooks(const WorkgroupHooks &hooks) { g_workgroup = hooks; }
 
 int RunDirectoriesDialog() {
   DirectoriesRecord rec{};

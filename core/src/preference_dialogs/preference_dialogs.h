@@ -63,6 +63,8 @@ struct WebServicePrefsHooks {
   // The WFS server list of the WFS page's Servers button; without it the button says the
   // dialog is not available yet.
   int (*runWfsServerList)() = nullptr;
+  // The WMS server list of the WMS page's Servers button, likewise.
+  int (*runWmsServerList)() = nullptr;
 };
 void SetWebServicePrefsHooks(const WebServicePrefsHooks &hooks);
 // The geocoding server list dialog of the geocoding page's Servers button (the web-service
@@ -83,5 +85,13 @@ void GetScreenResolutionInForce(int *xPerInch, int *yPerInch);
 // directories, the search directories of tables and the workgroup folder. 1 when OK
 // stored the copy.
 int RunDirectoriesDialog();
+// The workgroup folder the dialog shows and stores, the per-user set-up's (the shell gives
+// them); without them the dialog shows none and stores none (its flag is the foundation's
+// IsWorkgroupInUse).
+struct WorkgroupHooks {
+  const char *(*path)() = nullptr;
+  void (*store)(const char *path, int use) = nullptr;
+};
+void SetWorkgroupHooks(const WorkgroupHooks &hooks);
 
 }  // namespace cv

@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/paged_prefs_dialog.h"
-#include "app/pref_dialog_fields.h"
-#include "app/pref_font_buttons.h"
+#include "preference_dialogs/paged_prefs_dialog.h"
+#include "preference_dialogs/pref_dialog_fields.h"
+#include "preference_dialogs/pref_font_buttons.h"
 #include "byte_order.h"
 #include "coordsys/coordsys.h"
 #include "dialogs/dialog_controls.h"
@@ -25,7 +25,7 @@
 #include "rasters/grid_engine.h"
 #include "dialogs/help.h"
 #include "foundation/message_box.h"
-#include "app/preference_dialogs.h"
+#include "preference_dialogs/preference_dialogs.h"
 #include "settings/preferences.h"
 #include "dialogs/reference_grid.h"
 #include "foundation/res_string.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/app.h"
+#include "foundation/screen_metrics.h"
 #include "byte_order.h"
 #include "coordsys/coordsys.h"
 #include "foundation/date_time.h"
@@ -19,7 +19,7 @@
 #include "dialogs/help.h"
 #include "foundation/message_box.h"
 #include "foundation/paths.h"
-#include "app/preference_dialogs.h"
+#include "preference_dialogs/preference_dialogs.h"
 #include "output/printer_setup.h"
 #include "settings/preferences.h"
 #include "foundation/res_string.h"

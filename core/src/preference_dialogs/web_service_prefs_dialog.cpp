@@ -11,22 +11,21 @@
 #include <string>
 #include <utility>
 
-#include "app/paged_prefs_dialog.h"
-#include "app/pref_dialog_fields.h"
+#include "preference_dialogs/paged_prefs_dialog.h"
+#include "preference_dialogs/pref_dialog_fields.h"
 #include "byte_order.h"
 #include "dialogs/dialog_controls.h"
 #include "dialogs/dialog_runner.h"
 #include "foundation/error_stack.h"
 #include "dialogs/help.h"
 #include "foundation/message_box.h"
-#include "app/preference_dialogs.h"
+#include "preference_dialogs/preference_dialogs.h"
 #include "settings/preferences.h"
 #include "foundation/res_string.h"
 #include "dialogs/styles/style_dialogs.h"
 #include "render/style_records.h"
 #include "dialogs/unit_fields.h"
 #include "foundation/units.h"
-#include "webservices/wms/wms_tables.h"
 #include "foundation/message_ids.h"
 #include "platform/framework/fw_dialogs.h"
 
@@ -196,7 +195,8 @@ int WmsPageProc(FwObject dialog, FwEvent *event, void *data) {
     // The WMS server list: the settings as they stand are stored and applied first.
     SetPreference(rec->s, kPrefWebServices, 0, kSection15Size);
     ApplyToClients();
-    RunWmsServerListDialog();
+    if (g_hooks.runWmsServerList) g_hooks.runWmsServerList();
+    else ServerListNotAvailable();
   }
   return 0;
 }

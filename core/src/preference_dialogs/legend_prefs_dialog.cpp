@@ -4,13 +4,13 @@
 // border switched off OK stores the "none" pen whatever pen was picked before.
 #include <cstring>
 
-#include "app/pref_dialog_fields.h"
-#include "app/pref_font_buttons.h"
+#include "preference_dialogs/pref_dialog_fields.h"
+#include "preference_dialogs/pref_font_buttons.h"
 #include "dialogs/dialog_runner.h"
 #include "dialogs/help.h"
 #include "foundation/message_box.h"
-#include "app/preference_dialogs.h"
-#include "app/preference_defaults.h"
+#include "preference_dialogs/preference_dialogs.h"
+#include "render/preference_font.h"
 #include "settings/preferences.h"
 #include "foundation/res_string.h"
 #include "dialogs/styles/style_dialogs.h"

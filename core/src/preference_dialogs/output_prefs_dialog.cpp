@@ -7,11 +7,11 @@
 #include <cstring>
 #include <string>
 
-#include "app/paged_prefs_dialog.h"
-#include "app/pref_dialog_fields.h"
+#include "preference_dialogs/paged_prefs_dialog.h"
+#include "preference_dialogs/pref_dialog_fields.h"
 #include "dialogs/dialog_controls.h"
 #include "dialogs/help.h"
-#include "app/preference_dialogs.h"
+#include "preference_dialogs/preference_dialogs.h"
 #include "settings/preferences.h"
 #include "foundation/res_string.h"
 

@@ -1,9 +1,9 @@
 // Font buttons of the preference dialogs: the fonts are edited with the text style dialog
 // on every attribute and shown as a sample on their button.
-#include "app/pref_font_buttons.h"
+#include "preference_dialogs/pref_font_buttons.h"
 
 #include "dialogs/controls/bitmap_buttons.h"
-#include "app/preference_defaults.h"
+#include "render/preference_font.h"
 #include "settings/preferences.h"
 #include "dialogs/styles/text_style_dialog.h"
 

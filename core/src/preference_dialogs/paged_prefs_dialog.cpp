@@ -1,6 +1,6 @@
 // The paged preference dialogs: every event goes to each page's procedure; OK collects
 // every page, then validates, and a refusal keeps the dialog open on the page at fault.
-#include "app/paged_prefs_dialog.h"
+#include "preference_dialogs/paged_prefs_dialog.h"
 
 #include "dialogs/dialog_runner.h"
 #include "platform/framework/fw_dialogs.h"
