@@ -1,4 +1,4 @@
-// The session bus as the core sees it: the library bin/cvbus.so (platform/session_bus) opened
+// The session bus as the core sees it: the library bin/cvbus.so (platform/session_bus_module) opened
 // from the program's folder on first use, its entries bound all or none, and a connection
 // whose descriptor the framework's loop watches, so that calls are served between events.
 #pragma once
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/session_bus/session_bus_abi.h"
+#include "platform/session_bus_host/session_bus_abi.h"
 
 namespace cv {
 

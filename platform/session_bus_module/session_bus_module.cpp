@@ -12,7 +12,7 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
-#include "platform/session_bus/session_bus_abi.h"
+#include "platform/session_bus_host/session_bus_abi.h"
 
 #define CV_BUS_EXPORT extern "C" __attribute__((visibility("default")))
 

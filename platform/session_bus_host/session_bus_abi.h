@@ -1,5 +1,5 @@
 // The flat C interface of the session-bus library (bin/cvbus.so). The core binds every entry
-// by name (platform/bus) and hands nothing across but C types: no C++ object or exception
+// by name (platform/session_bus_host, beside this header) and hands nothing across but C types: no C++ object or exception
 // crosses, since the library brings its own C++ runtime.
 //
 // Values travel as CvBusValue: type is the D-Bus signature character of the value ('s' text,

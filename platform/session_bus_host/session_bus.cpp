@@ -1,6 +1,6 @@
 // Opening the session-bus library beside the program, and the watch that lets the
 // framework's loop serve its connections.
-#include "platform/bus/session_bus.h"
+#include "platform/session_bus_host/session_bus.h"
 
 #include <dlfcn.h>
 #include <poll.h>
