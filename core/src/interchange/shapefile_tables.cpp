@@ -308,11 +308,8 @@ int OpenShapefileTable(TableRecord *table, const DefinitionDefaults *d) {
 
 namespace {
 
-int (*g_otherForeignObjects)(TableRecord *, int, void *) = nullptr;
-
-int LoadForeignObjects(TableRecord *table, int kind, void *state) {
-  if (kind == 1) return OpenShapefileTable(table, static_cast<const DefinitionDefaults *>(state));
-  return g_otherForeignObjects ? g_otherForeignObjects(table, kind, state) : 0;
+int LoadShapefileObjects(TableRecord *table, void *state) {
+  return OpenShapefileTable(table, static_cast<const DefinitionDefaults *>(state));
 }
 
 void WriteShapefileKeys(MetadataNode *tree, void *state) {
@@ -322,10 +319,7 @@ void WriteShapefileKeys(MetadataNode *tree, void *state) {
 }  // namespace
 
 void InstallShapefileTables() {
-  TableEngineHooks h = GetTableEngineHooks();
-  if (h.loadForeignObjects != LoadForeignObjects) g_otherForeignObjects = h.loadForeignObjects;
-  h.loadForeignObjects = LoadForeignObjects;
-  SetTableEngineHooks(h);
+  SetForeignObjectsLoader(kForeignShapefile, LoadShapefileObjects);
   TabMetadataWriters w = GetTabMetadataWriters();
   w.shapefile = WriteShapefileKeys;
   SetTabMetadataWriters(w);
