@@ -106,6 +106,7 @@ void InstallAppHooks() {
   InstallClosePrompts();
   InstallGraphCommands();
   InstallCartLegendCommands();
+  InstallCartLegendClosePrompt();
   InstallLayoutClosePrompt();
   InstallGraphWindowCommands();
   InstallMap3DCommands();
@@ -137,6 +138,10 @@ void InstallAppHooks() {
     if (!table || !RunUpdateColumnDialog(table->name, kind, &name, title)) return 0;
     strcpyn(column, name.c_str(), static_cast<std::size_t>(size));
     return 1;
+  });
+  // The legend wizard's "Update column" label item: any kind of value.
+  SetCartLegendColumnChooser([](const char *table, std::string *column, unsigned title) {
+    return RunUpdateColumnDialog(table, kValueAny, column, title);
   });
   // The template folder set up at start-up is the default folder of its file kind.
   SetTemplateFolderSetter(&SetDefaultDirectory);

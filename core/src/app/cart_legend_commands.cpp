@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "dialogs/styles/text_style_dialog.h"
-#include "app/app.h"
 #include "foundation/message_box.h"
 #include "themes/cart_legend.h"
 #include "app/cart_legend_clauses.h"
@@ -33,7 +32,6 @@
 #include "themes/theme_dialogs.h"
 #include "dialogs/styles/style_dialogs.h"
 #include "render/style_clause.h"
-#include "app/mail_window.h"
 #include "windows/registry/window_registry.h"
 #include "windows/workspace_writer.h"
 
@@ -50,8 +48,6 @@ constexpr long kCmdFrameProperties = 1901;
 constexpr long kCmdLegendProperties = 1902;
 constexpr long kCmdLegendWizard = 1903;
 constexpr long kCmdRemoveFrame = 1904;
-constexpr long kCmdMailPicture = 114;
-constexpr long kCmdMailWorkspace = 115;
 constexpr long kCmdCopy = 203;
 constexpr unsigned kWindowPropertiesDialog = 6830;
 constexpr unsigned kTextDefaultLegendTitle = 4100;
@@ -462,12 +458,10 @@ int CopyCartLegend(FwObject legend, const CartLegendRecord *r) {
 }
 
 int RunCartLegendMenuCommand(long id) {
-  if (id == kCmdCopy || id == kCmdMailPicture || id == kCmdMailWorkspace) {
+  // Send Mail (114, 115) is the shell's: its handler is offered the command first.
+  if (id == kCmdCopy) {
     FwObject window = GetFrontWindow();
-    if (CartLegendRecord *r = GetCartLegendRecord(window)) {
-      if (id == kCmdCopy) return CopyCartLegend(window, r);
-      return SendWindowByMail(window, id == kCmdMailPicture ? kMailWindowPicture : kMailWorkspace);
-    }
+    if (CartLegendRecord *r = GetCartLegendRecord(window)) return CopyCartLegend(window, r);
   }
   // The wizard frames the layers of the map in front, or of the legend's map (it says so
   // when neither is in front).
@@ -487,7 +481,6 @@ int RunCartLegendMenuCommand(long id) {
 }  // namespace
 
 void InstallCartLegendCommands() {
-  InstallCartLegendClosePrompt();
   AddMenuCommandHandler(RunCartLegendMenuCommand);
 }
 

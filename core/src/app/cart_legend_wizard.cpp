@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
 #include "themes/cart_legend.h"
 #include "app/cart_legend_clauses.h"
 #include "dialogs/dialog_controls.h"
@@ -32,7 +31,6 @@
 #include "dialogs/styles/style_dialogs.h"
 #include "tables/metadata/table_metadata.h"
 #include "tables/table_record.h"
-#include "commands/update_column_dialog.h"
 #include "windows/dialog_helpers/list_pair_chooser.h"
 #include "themes/theme_drawing.h"
 #include "windows/registry/window_registry.h"
@@ -372,7 +370,7 @@ void LabelChosen(FwObject dialog, Wizard *w) {
     }
   } else if (StringsEqualNoCase(text, LoadResString(kTextUpdateColumn))) {
     std::string column;
-    if (RunUpdateColumnDialog(layer->table->name, kValueAny, &column, kUpdateColumnTitle) && !column.empty()) {
+    if (ChooseCartLegendColumn(layer->table->name, &column, kUpdateColumnTitle) && !column.empty()) {
       s->label = column;
       s->flags |= 4;
     }

@@ -1112,4 +1112,14 @@ void InstallCartLegendWindows() {
   WindowEvents().windowChanged.Add(CartMapChanged);
 }
 
+namespace {
+CartLegendColumnChooser g_columnChooser = nullptr;
+}  // namespace
+
+void SetCartLegendColumnChooser(CartLegendColumnChooser chooser) { g_columnChooser = chooser; }
+
+int ChooseCartLegendColumn(const char *table, std::string *column, unsigned titleId) {
+  return g_columnChooser ? g_columnChooser(table, column, titleId) : 0;
+}
+
 }  // namespace cv
