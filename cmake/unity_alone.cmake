@@ -30,8 +30,8 @@ set(CV_UNITY_ALONE_GLOBS
   core/src/rasters/raster_menu_commands.cpp
   core/src/menus/tool_manager.cpp
   core/src/windows/graph/graph_commands.cpp
-  core/src/app/cart_legend_wizard.cpp
-  core/src/app/cart_legend_commands.cpp
+  core/src/themes/cart_legend_wizard.cpp
+  core/src/themes/cart_legend_commands.cpp
   core/src/themes/theme_statement_writer.cpp
   core/src/app/new_browser_command.cpp
   core/src/servers/server_login_dialog.cpp

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "themes/cart_legend.h"
-#include "app/cart_legend_clauses.h"
+#include "themes/cart_legend_clauses.h"
 #include "dialogs/dialog_controls.h"
 #include "dialogs/dialog_runner.h"
 #include "foundation/error_stack.h"

@@ -14,7 +14,7 @@
 #include "dialogs/styles/text_style_dialog.h"
 #include "foundation/message_box.h"
 #include "themes/cart_legend.h"
-#include "app/cart_legend_clauses.h"
+#include "themes/cart_legend_clauses.h"
 #include "dialogs/dialog_controls.h"
 #include "dialogs/dialog_runner.h"
 #include "foundation/error_stack.h"
