@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "byte_order.h"
-#include "tables/dbase_source.h"
+#include "tables/formats/dbase/dbase_source.h"
 
 namespace cv::dbfsrc {
 

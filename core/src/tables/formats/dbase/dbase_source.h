@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "tables/dbase_file.h"
+#include "tables/formats/dbase/dbase_file.h"
 #include "foundation/value.h"
 
 namespace cv {

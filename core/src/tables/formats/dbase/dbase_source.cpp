@@ -2,7 +2,7 @@
 // expect it. Also the parts both source kinds share: the numeric field format, column
 // buffers, the uses of the file and deleting records.
 #include "byte_order.h"
-#include "tables/dbase_source.h"
+#include "tables/formats/dbase/dbase_source.h"
 
 #include <cfloat>
 #include <cmath>
@@ -13,7 +13,7 @@
 
 #include "foundation/charset.h"
 #include "foundation/date_time.h"
-#include "tables/dbf_source_internal.h"
+#include "tables/formats/dbase/dbf_source_internal.h"
 #include "foundation/error_stack.h"
 #include "foundation/mbstring.h"
 #include "foundation/memory_handle.h"

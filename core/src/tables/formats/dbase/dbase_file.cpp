@@ -4,7 +4,7 @@
 // A flush that fails keeps the buffer, its state and its records, so nothing the caller
 // handed over is lost: the next flush or close tries again.
 #include "byte_order.h"
-#include "tables/dbase_file.h"
+#include "tables/formats/dbase/dbase_file.h"
 
 #include <cctype>
 #include <cstring>
