@@ -16,7 +16,7 @@
 
 #include "foundation/charset.h"
 #include "foundation/mbstring.h"
-#include "tables/worksheet.h"
+#include "tables/formats/worksheet/worksheet.h"
 
 namespace cv {
 

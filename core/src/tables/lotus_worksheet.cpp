@@ -11,7 +11,7 @@
 #include <string>
 
 #include "foundation/charset.h"
-#include "tables/worksheet.h"
+#include "tables/formats/worksheet/worksheet.h"
 
 namespace cv {
 

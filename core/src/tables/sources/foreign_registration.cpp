@@ -24,7 +24,7 @@
 #include "tables/sources/table_source.h"
 #include "tables/table_versions.h"
 #include "foundation/vfile.h"
-#include "tables/worksheet_source.h"
+#include "tables/formats/worksheet/worksheet_source.h"
 #include "foundation/message_ids.h"
 
 namespace cv {

@@ -27,8 +27,8 @@
 #include "tables/sources/table_source.h"
 #include "foundation/value.h"
 #include "foundation/vfile.h"
-#include "tables/worksheet.h"
-#include "tables/worksheet_source.h"
+#include "tables/formats/worksheet/worksheet.h"
+#include "tables/formats/worksheet/worksheet_source.h"
 #include "foundation/message_ids.h"
 
 namespace cv {

@@ -11,7 +11,7 @@
 #include "foundation/date_time.h"
 #include "foundation/mbstring.h"
 #include "language/lexer/token.h"
-#include "tables/worksheet.h"
+#include "tables/formats/worksheet/worksheet.h"
 
 namespace cv {
 
