@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "tables/access_tables.h"
+#include "tables/formats/access/access_tables.h"
 #include "tables/edits/edit_store.h"
 #include "foundation/error_stack.h"
 #include "tables/sources/foreign_registration.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "foundation/message_ids.h"
-#include "tables/access_tables.h"
+#include "tables/formats/access/access_tables.h"
 #include "language/clauses/clause_parsers.h"
 #include "coordsys/coordsys.h"
 #include "tables/formats/dbase/dbase_source.h"

@@ -19,7 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "tables/access_tables.h"
+#include "tables/formats/access/access_tables.h"
 #include "byte_order.h"
 #include "foundation/charset.h"
 #include "foundation/error_stack.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tables/access_tables.h"
+#include "tables/formats/access/access_tables.h"
 #include "foundation/charset.h"
 #include "foundation/date_time.h"
 #include "foundation/mbstring.h"
