@@ -34,7 +34,7 @@
 #include "foundation/message_ids.h"
 #include "platform/vector_sources/vector_sources.h"
 #include "foundation/res_string.h"
-#include "interchange/shapefile_tables.h"
+#include "tables/formats/shapefile/shapefile_tables.h"
 #include "tables/definition/table_definition.h"
 #include "tables/table_hooks.h"
 #include "tables/sources/table_source.h"

@@ -7,7 +7,7 @@
 // without an object (counted as skipped); one shape record, one integer-point buffer and
 // one object serve every row, so the build allocates only when a record is larger than
 // any before it.
-#include "interchange/shapefile_tables.h"
+#include "tables/formats/shapefile/shapefile_tables.h"
 
 #include <chrono>
 #include <cstdio>
@@ -22,7 +22,7 @@
 #include "tables/rows/object_store.h"
 #include "tables/open_tables.h"
 #include "foundation/paths.h"
-#include "interchange/shapefile.h"
+#include "tables/formats/shapefile/shapefile.h"
 #include "tables/table_hooks.h"
 #include "foundation/vfile.h"
 #include "foundation/message_ids.h"

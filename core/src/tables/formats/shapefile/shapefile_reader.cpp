@@ -4,7 +4,7 @@
 // read in one read into a buffer that only grows, after its size has been checked against
 // the bytes the file still holds, so a damaged count never asks for more memory than the
 // file could fill.
-#include "interchange/shapefile.h"
+#include "tables/formats/shapefile/shapefile.h"
 
 #include <algorithm>
 #include <cstring>

@@ -4,7 +4,7 @@
 // coordinate-system layer's own clause reader. Systems that have no clause form here (an
 // unknown projection, datum or unit) are not guessed: the result is 0 and the caller
 // decides (Register Table's CoordSys Auto posts 1707).
-#include "interchange/shapefile_tables.h"
+#include "tables/formats/shapefile/shapefile_tables.h"
 
 #include <cmath>
 #include <cstdio>

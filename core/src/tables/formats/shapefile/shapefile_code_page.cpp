@@ -9,7 +9,7 @@
 #include "foundation/file_kinds.h"
 #include "foundation/mbstring.h"
 #include "foundation/paths.h"
-#include "interchange/shapefile_tables.h"
+#include "tables/formats/shapefile/shapefile_tables.h"
 #include "foundation/vfile.h"
 
 namespace cv {
