@@ -12,33 +12,14 @@
 
 #include "foundation/charset.h"
 #include "tables/formats/worksheet/worksheet.h"
+#include "tables/formats/worksheet/worksheet_bytes.h"
 
 namespace cv {
 
 namespace {
 namespace lotus_worksheet {
 
-struct Bytes {
-  const std::uint8_t *data = nullptr;
-  std::size_t size = 0;
-  bool Has(std::size_t at, std::size_t n) const { return at <= size && n <= size - at; }
-  unsigned U8(std::size_t at) const { return Has(at, 1) ? data[at] : 0; }
-  unsigned U16(std::size_t at) const { return Has(at, 2) ? data[at] | (data[at + 1] << 8) : 0; }
-  double F64(std::size_t at) const {
-    if (!Has(at, 8)) return 0;
-    std::uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i) bits = (bits << 8) | data[at + static_cast<std::size_t>(i)];
-    double d;
-    std::memcpy(&d, &bits, sizeof d);
-    return d;
-  }
-  // A NUL-ended text at `at`, within the record.
-  std::string Text(std::size_t at) const {
-    std::string out;
-    while (Has(at, 1) && data[at] && out.size() <= kWorksheetTextLimit) out += static_cast<char>(data[at++]);
-    return out;
-  }
-};
+using Bytes = WorksheetBytes;
 
 // The 10-byte extended number of WK3 cells; false for values no double holds.
 bool ExtendedToDouble(const Bytes &b, std::size_t at, double *out) {
