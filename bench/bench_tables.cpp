@@ -10,7 +10,7 @@
 #include <string>
 
 #include "tables/column_key.h"
-#include "tables/dbase_source.h"
+#include "tables/formats/dbase/dbase_source.h"
 #include "foundation/file_kinds.h"
 #include "tables/index_file.h"
 #include "foundation/paths.h"

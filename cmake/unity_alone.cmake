@@ -14,6 +14,7 @@ set(CV_UNITY_ALONE_GLOBS
   core/src/tables/metadata/metadata_tree.cpp
   core/src/windows/layout/layout_drop_shadow_dialog.cpp
   core/src/windows/layout/layout_tools.cpp
+  core/src/windows/layout/layout_menus.cpp
   core/src/windows/map/change_view_dialog.cpp
   core/src/windows/map3d/*.cpp
   core/src/webservices/*.cpp
@@ -28,9 +29,9 @@ set(CV_UNITY_ALONE_GLOBS
   core/src/rasters/image_*.cpp
   core/src/rasters/raster_menu_commands.cpp
   core/src/menus/tool_manager.cpp
-  core/src/app/graph_commands.cpp
-  core/src/app/cart_legend_wizard.cpp
-  core/src/app/cart_legend_commands.cpp
+  core/src/windows/graph/graph_commands.cpp
+  core/src/themes/cart_legend_wizard.cpp
+  core/src/themes/cart_legend_commands.cpp
   core/src/themes/theme_statement_writer.cpp
   core/src/app/new_browser_command.cpp
   core/src/servers/server_login_dialog.cpp
@@ -39,15 +40,15 @@ set(CV_UNITY_ALONE_GLOBS
   core/src/themes/theme_ranges_dialog.cpp
   core/src/themes/theme_wizard.cpp
   core/src/app/init_application.cpp
-  core/src/app/map_prefs_dialogs.cpp
-  core/src/app/pref_font_buttons.cpp
+  core/src/preference_dialogs/map_prefs_dialogs.cpp
+  core/src/preference_dialogs/pref_font_buttons.cpp
   core/src/app/preference_record.cpp
-  core/src/app/printer_setup_dialog.cpp
+  core/src/output/printer_setup_dialog.cpp
   core/src/app/quick_start.cpp
   core/src/app/shell_menu_commands.cpp
   core/src/app/tool_registration.cpp
   core/src/app/user_folders.cpp
-  core/src/app/web_service_prefs_dialog.cpp
+  core/src/preference_dialogs/web_service_prefs_dialog.cpp
   core/src/coordsys/coordsys_clause_values.cpp
   core/src/coordsys/ntv2_grids.cpp
   core/src/dialogs/folder_browse.cpp

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "foundation/charset.h"
-#include "tables/dbase_source.h"
+#include "tables/formats/dbase/dbase_source.h"
 #include "foundation/memory_handle.h"
 #include "foundation/paths.h"
 #include "foundation/vfile.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tables/dbase_file.h"
+#include "tables/formats/dbase/dbase_file.h"
 #include "dbf_harness.h"
 #include "harness_support.h"
 #include "foundation/value.h"

@@ -9,7 +9,7 @@
 
 #include "foundation/error_stack.h"
 #include "harness_support.h"
-#include "interchange/shapefile.h"
+#include "tables/formats/shapefile/shapefile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   cvfuzz::Init();

@@ -19,7 +19,7 @@
 #include "tables/rows/row_fetch.h"
 #include "tables/sources/table_source.h"
 #include "foundation/value.h"
-#include "tables/worksheet.h"
+#include "tables/formats/worksheet/worksheet.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "install_hooks.h"
 #include "settings/preferences.h"
 #include "foundation/listener_list.h"
+#include "foundation/screen_metrics.h"
 #include "platform/framework/framework_app.h"
 
 namespace cv {
@@ -87,12 +88,6 @@ int FrameEventHandler(FwObject frame, FwEvent *event);
 // installed (AppHooks), otherwise the frame's own events reach FrameEventHandler.
 int AppDispatchWindowEvent(FwObject window, FwEvent *event);
 
-struct ScreenMetrics {
-  std::int32_t width, height, pixelsPerInchX, pixelsPerInchY;
-  std::int32_t cascadeX, cascadeY;
-};
-void ReadScreenMetrics();
-const ScreenMetrics &GetScreenMetrics();
 
 // --- Start-up -----------------------------------------------------------------------------------
 std::int16_t InitApplication();

@@ -5,13 +5,17 @@
 #include <cstring>
 
 #include "themes/cart_legend.h"
-#include "app/graph_commands.h"
+#include "windows/graph/graph_commands.h"
+#include "output/printer_setup.h"
+#include "windows/events/pan_scroll.h"
 #include "windows/graph/graph_window.h"
 #include "windows/map3d/map3d_window.h"
 #include "windows/dialog_helpers/list_pair_chooser.h"
 #include "app/new_browser_command.h"
 #include "app/app.h"
 #include "app/app_internal.h"
+#include "app/user_setup.h"
+#include "preference_dialogs/preference_dialogs.h"
 #include "byte_order.h"
 #include "app/close_prompts.h"
 #include "coordsys/coordsys.h"
@@ -102,11 +106,17 @@ void InstallAppHooks() {
   InstallClosePrompts();
   InstallGraphCommands();
   InstallCartLegendCommands();
+  InstallCartLegendClosePrompt();
   InstallLayoutClosePrompt();
   InstallGraphWindowCommands();
   InstallMap3DCommands();
   InstallNewBrowserCommand();
   InstallPrinterSetupCommand();
+  SetPanScrollTimerHolder(GetHiddenAppWindow);
+  WorkgroupHooks workgroup;
+  workgroup.path = GetWorkgroupPath;
+  workgroup.store = StoreWorkgroupPath;
+  SetWorkgroupHooks(workgroup);
   InstallShellMenuCommands();
   InstallHelpMenuCommands();
   InstallSelectionMenuCommands();
@@ -128,6 +138,10 @@ void InstallAppHooks() {
     if (!table || !RunUpdateColumnDialog(table->name, kind, &name, title)) return 0;
     strcpyn(column, name.c_str(), static_cast<std::size_t>(size));
     return 1;
+  });
+  // The legend wizard's "Update column" label item: any kind of value.
+  SetCartLegendColumnChooser([](const char *table, std::string *column, unsigned title) {
+    return RunUpdateColumnDialog(table, kValueAny, column, title);
   });
   // The template folder set up at start-up is the default folder of its file kind.
   SetTemplateFolderSetter(&SetDefaultDirectory);

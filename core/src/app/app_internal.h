@@ -14,8 +14,6 @@ void FreeProgramContext();
 void DestroyHiddenWindow();
 void RemoveAppTempFolder();
 void ResetExitState();
-// Menu command 217, the printer setup (printer_setup_dialog.cpp).
-void InstallPrinterSetupCommand();
 // Exit, the recent files, the preference dialogs, About and the product links
 // (shell_menu_commands.cpp).
 void InstallShellMenuCommands();

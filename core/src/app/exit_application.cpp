@@ -4,7 +4,7 @@
 
 #include "app/app.h"
 #include "menus/digitizer.h"
-#include "app/pan_scroll.h"
+#include "windows/events/pan_scroll.h"
 #include "app/floating_windows.h"
 #include "servers/server_layer.h"
 #include "render/custom_symbols.h"

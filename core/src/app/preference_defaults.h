@@ -3,16 +3,10 @@
 // form of a font.
 #pragma once
 
+// The record's form of a font.
+#include "render/preference_font.h"
+
 namespace cv {
-
-struct FontStyle;
-
-// A font as the record keeps it (the legend fonts of section 12): 64 bytes, style u32 at
-// 0, halo, all caps and expanded u16 at 4, 6, 8, the face name at 10 (32 bytes), point
-// size at 42, colours at 44 and 48, the box flag at 52 and the size fraction at 56.
-constexpr int kPreferenceFontSize = 64;
-void PackPreferenceFont(const FontStyle &font, unsigned char *out);
-void UnpackPreferenceFont(const unsigned char *in, FontStyle *font);
 
 // The measurement system: 1 when the defaults are metric. The registry value "iMeasure"
 // under the current user's "Control Panel\International" decides when present (0 is

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/pan_scroll.h"
+#include "windows/events/pan_scroll.h"
 #include "app/termination.h"
 #include "dialogs/help.h"
 #include "menus/button_pad_windows.h"
@@ -37,7 +37,6 @@ namespace {
 StartupFlags g_flags;
 FrameDescription g_frameDescription{};
 bool g_startFailed = false;
-ScreenMetrics g_screen{};
 AppHooks g_hooks;
 
 constexpr const char *kProductName = "Corvane";
@@ -157,7 +156,6 @@ bool LoadEventsFiles(int argumentCount, char **argumentVector) {
 const StartupFlags &GetStartupFlags() { return g_flags; }
 const FrameDescription &GetFrameDescription() { return g_frameDescription; }
 void SetFrameNumber2(std::int16_t value) { g_frameDescription.number2 = value; }
-const ScreenMetrics &GetScreenMetrics() { return g_screen; }
 void SetAppHooks(const AppHooks &hooks) { g_hooks = hooks; }
 const AppHooks &GetAppHooks() { return g_hooks; }
 
@@ -277,17 +275,6 @@ int FindOwnControlClass(const char *className) {
   for (int i = 0; kOwnControlClassNames[i]; ++i)
     if (StringsEqualNoCase(className, kOwnControlClassNames[i])) return i;
   return -1;
-}
-
-void ReadScreenMetrics() {
-  auto low16 = [](std::intptr_t v) { return static_cast<std::int32_t>(static_cast<std::int16_t>(v & 0xffff)); };
-  // No virtual-screen metrics without a display: the framework's screen is the screen.
-  g_screen.width = low16(GetWinAttr(kFwApplication, kFwAttrScreenWidth));
-  g_screen.height = low16(GetWinAttr(kFwApplication, kFwAttrScreenHeight));
-  g_screen.pixelsPerInchX = low16(GetWinAttr(kFwApplication, kFwAttrPixelsPerInchX));
-  g_screen.pixelsPerInchY = low16(GetWinAttr(kFwApplication, kFwAttrPixelsPerInchY));
-  g_screen.cascadeX = low16(GetWinAttr(kFwApplication, kFwAttrCascadeX));
-  g_screen.cascadeY = low16(GetWinAttr(kFwApplication, kFwAttrCascadeY));
 }
 
 int FrameEventHandler(FwObject frame, FwEvent *event) {

@@ -19,7 +19,7 @@
 #include "windows/registry/window_registry.h"
 #include "settings/default_directories.h"
 #include "language/interpreter/interpreter.h"
-#include "app/preference_dialogs.h"
+#include "preference_dialogs/preference_dialogs.h"
 #include "settings/preferences.h"
 #include "app/product_links.h"
 #include "app/recent_files_menu.h"
@@ -110,8 +110,8 @@ int RunShellCommand(long id) {
       return RunStatementQuiet(IsStatusBarShown() ? "StatusBar Hide" : "StatusBar Show", 1);
     case kCommandAbout: ShowAboutBox(); return 1;
     // The session as a workspace, attached to a new message.
-    case kCommandSendMail: return SendWindowByMail(0, 1);
-    // A picture of the front window; graphs and legends answer first with their own.
+    case kCommandSendMail: return SendWindowByMail(0, kMailWorkspace);
+    // A picture of the front window.
     case kCommandMailWindow: return SendWindowByMail(0, kMailWindowPicture);
     case kCommandUpdateLink: return OpenUpdateLink();
     case kCommandFeedbackLink: return OpenFeedbackLink();

@@ -8,7 +8,7 @@
 #include "byte_order.h"
 #include "coordsys/coordsys.h"
 #include "render/fonts.h"
-#include "app/preference_dialogs.h"
+#include "preference_dialogs/preference_dialogs.h"
 #include "settings/preferences.h"
 #include "render/style_clause.h"
 #include "render/style_records.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "automation/automation_object.h"
-#include "platform/session_bus/session_bus_abi.h"
+#include "platform/session_bus_host/session_bus_abi.h"
 #include "windows/map/map_window.h"
 
 namespace cv {

@@ -20,7 +20,7 @@
 #include "foundation/charset.h"
 #include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
-#include "platform/bus/session_bus.h"
+#include "platform/session_bus_host/session_bus.h"
 #include "platform/framework/framework_app.h"
 #include "platform/module_files/module_files.h"
 #include "foundation/res_string.h"

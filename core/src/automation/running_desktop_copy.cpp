@@ -20,7 +20,7 @@
 #include "tables/deferred_statements.h"
 #include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
-#include "platform/bus/session_bus.h"
+#include "platform/session_bus_host/session_bus.h"
 #include "platform/framework/fw_display.h"
 #include "foundation/res_string.h"
 #include "app/startup_documents.h"

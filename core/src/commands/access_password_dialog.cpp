@@ -19,7 +19,7 @@
 #include "foundation/res_string.h"
 #include "foundation/vfile.h"
 #include "foundation/message_ids.h"
-#include "tables/access_tables.h"
+#include "tables/formats/access/access_tables.h"
 
 namespace cv {
 

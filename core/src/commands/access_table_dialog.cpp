@@ -9,7 +9,7 @@
 #include "dialogs/dialog_controls.h"
 #include "dialogs/dialog_runner.h"
 #include "foundation/mbstring.h"
-#include "tables/access_tables.h"
+#include "tables/formats/access/access_tables.h"
 
 namespace cv {
 

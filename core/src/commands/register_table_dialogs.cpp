@@ -27,7 +27,7 @@
 #include "foundation/paths.h"
 #include "rasters/raster_tables.h"
 #include "foundation/res_string.h"
-#include "interchange/shapefile_tables.h"
+#include "tables/formats/shapefile/shapefile_tables.h"
 #include "language/statements/statement_files.h"
 #include "tables/structure/structure_statements.h"
 #include "foundation/vfile.h"

@@ -25,8 +25,8 @@
 #include "tables/structure/structure_statements.h"
 #include "tables/table_record.h"
 #include "foundation/vfile.h"
-#include "tables/worksheet.h"
-#include "tables/worksheet_source.h"
+#include "tables/formats/worksheet/worksheet.h"
+#include "tables/formats/worksheet/worksheet_source.h"
 
 namespace cv {
 

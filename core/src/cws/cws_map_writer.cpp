@@ -21,7 +21,7 @@
 #include "tables/open_tables.h"
 #include "foundation/message_ids.h"
 #include "platform/xml/xml_tree.h"
-#include "app/preference_dialogs.h"
+#include "preference_dialogs/preference_dialogs.h"
 #include "queries/queries.h"
 #include "foundation/res_string.h"
 #include "tables/table_record.h"

@@ -29,7 +29,7 @@
 #include "objects/object_record.h"
 #include "tables/open_tables.h"
 #include "foundation/paths.h"
-#include "tables/dbase_source.h"
+#include "tables/formats/dbase/dbase_source.h"
 #include "tables/rows/object_session.h"
 #include "tables/rows/object_store.h"
 #include "tables/edits/row_edit.h"

@@ -17,7 +17,7 @@
 #include "tables/rows/object_store.h"
 #include "tables/open_tables.h"
 #include "foundation/paths.h"
-#include "tables/dbase_source.h"
+#include "tables/formats/dbase/dbase_source.h"
 #include "tables/edits/row_edit.h"
 #include "tables/sources/table_source.h"
 #include "tables/structure/table_structure.h"

@@ -50,13 +50,25 @@ int StoredColumnInfo(std::uint8_t kind, void *reference, std::uint8_t column, ch
   return 1;
 }
 
+ColumnOperandInfo g_columnInfo[256] = {};
+
+int ColumnInfoOfKind(std::uint8_t kind, void *reference, std::uint8_t column, char *name, int nameSize,
+                     unsigned *type, int *width) {
+  const ColumnOperandInfo info = g_columnInfo[kind];
+  return info ? info(kind, reference, column, name, nameSize, type, width) : 0;
+}
+
 void InstallExpressionTextHooks() {
+  SetColumnOperandInfo(kOperandColumn, StoredColumnInfo);
+  SetColumnOperandInfo(kOperandOwnRowColumn, StoredColumnInfo);
   ExpressionTextHooks h = GetExpressionTextHooks();
-  if (!h.columnInfo) h.columnInfo = StoredColumnInfo;
+  if (!h.columnInfo) h.columnInfo = ColumnInfoOfKind;
   SetExpressionTextHooks(h);
 }
 
 }  // namespace
+
+void SetColumnOperandInfo(std::uint8_t kind, ColumnOperandInfo info) { g_columnInfo[kind] = info; }
 
 void InstallQueryHooks() {
   InstallExpressionTextHooks();

@@ -153,4 +153,12 @@ void InstallSpatialRelationHooks();
 void InstallQueryRowHooks();
 void InstallSelectionHooks();
 
+// The name, type and display width of a column operand (ExpressionTextHooks::columnInfo),
+// answered by the part of this layer that keeps that kind of column: stored and own-row
+// columns here, the temporary columns of Add Column (kind 25) in their store. Each registers
+// for its kinds; a kind nobody registered is unknown (0).
+using ColumnOperandInfo = int (*)(std::uint8_t kind, void *reference, std::uint8_t column, char *name,
+                                  int nameSize, unsigned *type, int *width);
+void SetColumnOperandInfo(std::uint8_t kind, ColumnOperandInfo info);
+
 }  // namespace cv

@@ -23,6 +23,7 @@
 #include "language/expressions/name_binding.h"
 #include "tables/open_tables.h"
 #include "tables/table_hooks.h"
+#include "queries/query_internal.h"
 #include "queries/temporary_columns.h"
 #include "foundation/message_ids.h"
 
@@ -53,7 +54,6 @@ struct TemporaryColumn {
 };
 
 std::vector<std::unique_ptr<TemporaryColumn>> g_columns;
-ExpressionTextHooks g_previousText;
 
 TemporaryColumn *Live(void *reference) {
   for (auto &c : g_columns)
@@ -171,9 +171,7 @@ int TemporaryColumnInfo(std::uint8_t kind, void *reference, std::uint8_t column,
       return 1;
     }
   }
-  return g_previousText.columnInfo
-             ? g_previousText.columnInfo(kind, reference, column, name, nameSize, type, width)
-             : 0;
+  return 0;
 }
 
 void TableClosing(TableRecord *t) {
@@ -385,10 +383,7 @@ void InstallTemporaryColumnHooks() {
   binding.readSourceColumnValue = ReadTemporaryValue;
   SetTableBindingHooks(binding);
 
-  g_previousText = GetExpressionTextHooks();
-  ExpressionTextHooks text = g_previousText;
-  text.columnInfo = TemporaryColumnInfo;
-  SetExpressionTextHooks(text);
+  SetColumnOperandInfo(kOperandSourceColumn, TemporaryColumnInfo);
 }
 
 }  // namespace cv

@@ -9,7 +9,7 @@
 #include "rasters/grid_files.h"
 #include "windows/lexaform_window.h"
 #include "foundation/numbers.h"
-#include "interchange/shapefile_tables.h"
+#include "tables/formats/shapefile/shapefile_tables.h"
 #include "foundation/system_services.h"
 #include "tables/metadata/table_metadata.h"
 #include "foundation/value.h"

@@ -11,7 +11,7 @@
 #include "rasters/raster_engine.h"
 #include "rasters/raster_images.h"
 #include "rasters/raster_tables.h"
-#include "interchange/shapefile_tables.h"
+#include "tables/formats/shapefile/shapefile_tables.h"
 #include "tables/table_record.h"
 #include "foundation/message_ids.h"
 

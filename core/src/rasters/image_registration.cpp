@@ -24,7 +24,7 @@
 #include "rasters/raster_images.h"
 #include "foundation/res_string.h"
 #include "rasters/raster_engine.h"
-#include "interchange/shapefile_tables.h"
+#include "tables/formats/shapefile/shapefile_tables.h"
 #include "language/statements/statement_files.h"
 #include "tables/definition/table_definition.h"
 #include "tables/table_record.h"

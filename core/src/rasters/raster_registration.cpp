@@ -14,7 +14,7 @@
 #include "rasters/raster_images.h"
 #include "rasters/raster_tables.h"
 #include "foundation/res_string.h"
-#include "interchange/shapefile_tables.h"
+#include "tables/formats/shapefile/shapefile_tables.h"
 #include "foundation/units.h"
 #include "foundation/message_ids.h"
 

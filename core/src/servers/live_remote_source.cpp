@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "tables/dbase_source.h"
+#include "tables/formats/dbase/dbase_source.h"
 #include "tables/edits/edit_store.h"
 #include "foundation/error_stack.h"
 #include "foundation/mbstring.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "drivers/server_driver_abi.h"
-#include "tables/dbase_source.h"
+#include "tables/formats/dbase/dbase_source.h"
 #include "foundation/value.h"
 
 namespace cv {

@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "foundation/charset.h"
-#include "tables/dbase_source.h"
+#include "tables/formats/dbase/dbase_source.h"
 #include "foundation/error_stack.h"
 #include "foundation/mbstring.h"
 #include "foundation/memory_handle.h"

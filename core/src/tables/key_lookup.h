@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "tables/column_key.h"
-#include "tables/dbase_source.h"
+#include "tables/formats/dbase/dbase_source.h"
 #include "tables/index_file.h"
 
 namespace cv {

@@ -105,7 +105,6 @@ int NoForeignObjects(TableRecord *t, int, void *) {
   return 0;
 }
 void NoForeignState(int, void *) {}
-int NoRefresh(TableStorage *) { return 1; }
 void NoOpened(const char *, const char *) {}
 int NoViewChoice(TableRecord *, int) { return -1; }
 int NoBrowser(const char *alias) {
@@ -182,9 +181,7 @@ TableEngineHooks DefaultTableEngineHooks() {
   h.prepareDatabaseLayer = NoDatabaseLayer;
   h.setUpRemoteLink = NoStorage;
   h.freeLinkBlock = NoStorage;
-  h.loadForeignObjects = NoForeignObjects;
   h.freeForeignState = NoForeignState;
-  h.refreshForeignRegistration = NoRefresh;
   h.tableOpened = NoOpened;
   h.chooseTableView = NoViewChoice;
   h.browseTable = NoBrowser;
@@ -249,9 +246,7 @@ void SetTableEngineHooks(const TableEngineHooks &hooks) {
   Fill(h.prepareDatabaseLayer, d.prepareDatabaseLayer);
   Fill(h.setUpRemoteLink, d.setUpRemoteLink);
   Fill(h.freeLinkBlock, d.freeLinkBlock);
-  Fill(h.loadForeignObjects, d.loadForeignObjects);
   Fill(h.freeForeignState, d.freeForeignState);
-  Fill(h.refreshForeignRegistration, d.refreshForeignRegistration);
   Fill(h.tableOpened, d.tableOpened);
   Fill(h.chooseTableView, d.chooseTableView);
   Fill(h.browseTable, d.browseTable);
@@ -271,6 +266,19 @@ const TableEngineHooks &GetTableEngineHooks() { return g_hooks; }
 TableEngineEvents &TableEvents() {
   static TableEngineEvents events;
   return events;
+}
+
+namespace {
+ForeignObjectsLoader g_foreignLoaders[4] = {};
+}  // namespace
+
+void SetForeignObjectsLoader(int kind, ForeignObjectsLoader loader) {
+  if (kind > 0 && kind < 4) g_foreignLoaders[kind] = loader;
+}
+
+int LoadForeignObjects(TableRecord *table, int kind, void *state) {
+  if (kind > 0 && kind < 4 && g_foreignLoaders[kind]) return g_foreignLoaders[kind](table, state);
+  return NoForeignObjects(table, kind, state);
 }
 
 }  // namespace cv

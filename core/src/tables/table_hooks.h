@@ -92,11 +92,9 @@ struct TableEngineHooks {
   int (*prepareDatabaseLayer)() = nullptr;
   void (*setUpRemoteLink)(TableStorage *storage) = nullptr;
   void (*freeLinkBlock)(TableStorage *storage) = nullptr;
-  // Loads the objects of a shapefile, WFS or translator table after its record exists.
-  int (*loadForeignObjects)(TableRecord *table, int kind, void *state) = nullptr;
+  // The state a definition kept for a shapefile (1), WFS (2) or translator (3) table
+  // (their objects are loaded by the kind's loader, SetForeignObjectsLoader).
   void (*freeForeignState)(int kind, void *state) = nullptr;
-  // Brings the registration of a foreign file up to date when the file changed.
-  int (*refreshForeignRegistration)(TableStorage *storage) = nullptr;
 
   // ---- Shell, dialogs, windows ----
   // After every successful open.
@@ -171,5 +169,24 @@ struct SourceKindOps {
 // Installs the members of a kind that this layer does not build (2, 3, 4, 8, 10, 12).
 void SetSourceKindOps(int kind, const SourceKindOps &ops);
 const SourceKindOps *GetSourceKindOps(int kind);
+
+// ---- Foreign tables by kind ---------------------------------------------------------------------
+// The layer that reads a foreign kind registers what the engine asks of it for that kind, as
+// it registers a source kind's members: one function a kind, whatever order the layers are
+// installed in.
+//
+// The objects of a shapefile (1), WFS (2) or translator (3) table, loaded once its record
+// exists. A kind without a loader fails with "not available yet".
+enum ForeignObjectsKind : int { kForeignShapefile = 1, kForeignWfs = 2, kForeignTranslator = 3 };
+using ForeignObjectsLoader = int (*)(TableRecord *table, void *state);
+void SetForeignObjectsLoader(int kind, ForeignObjectsLoader loader);
+int LoadForeignObjects(TableRecord *table, int kind, void *state);
+// Before the engine opens the data of a storage: the preparer of its source kind when one is
+// registered (a translator table makes its cache there); otherwise the registration of a
+// foreign file (dBASE, delimited, worksheet) is brought up to date when the file changed.
+// 0 (posted) stops the open.
+using StoragePreparer = int (*)(TableStorage *storage);
+void SetStoragePreparer(int sourceKind, StoragePreparer preparer);
+int PrepareStorageForOpen(TableStorage *storage);
 
 }  // namespace cv

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "tables/access_tables.h"
+#include "tables/formats/access/access_tables.h"
 #include "tables/edits/edit_store.h"
 #include "foundation/error_stack.h"
 #include "tables/sources/foreign_registration.h"
@@ -157,7 +157,7 @@ int OpenDefinedTable(OpenContext &ctx, const OpenTableOptions &o, const char *na
     if (!falloc2(static_cast<std::uint32_t>(n + 1), &s->secret, nullptr)) return 0;
     std::memcpy(s->secret, o.password, n);
   }
-  if (!h.refreshForeignRegistration(s)) return 0;
+  if (!PrepareStorageForOpen(s)) return 0;
   // Indexes a refresh asked for are built once the record exists; an open that fails
   // before then forgets them.
   struct ForgetOnFailure {
@@ -698,9 +698,9 @@ int CreateTableRecord(int tableType, TableStorage *storage, const TableRecordOpt
   }
   TableStorage *objects = GetTableSourceRecord(r);
   if (!objects || !HasObjectStore(&objects->objects)) {
-    if (o.shapefileState) h.loadForeignObjects(r, 1, o.shapefileState);
-    else if (o.wfsState) h.loadForeignObjects(r, 2, o.wfsState);
-    else if (o.fmeState) h.loadForeignObjects(r, 3, o.fmeState);
+    if (o.shapefileState) LoadForeignObjects(r, kForeignShapefile, o.shapefileState);
+    else if (o.wfsState) LoadForeignObjects(r, kForeignWfs, o.wfsState);
+    else if (o.fmeState) LoadForeignObjects(r, kForeignTranslator, o.fmeState);
   }
   if (out) *out = r;
   return 1;

@@ -14,7 +14,7 @@
 #include "language/clauses/clause_parsers.h"
 #include "tables/column_key.h"
 #include "coordsys/coordsys.h"
-#include "tables/dbase_source.h"
+#include "tables/formats/dbase/dbase_source.h"
 #include "tables/index_file.h"
 #include "foundation/linked_list.h"
 #include "tables/map_file/map_file.h"

@@ -24,7 +24,6 @@ void InstallRowHooks();
 void InstallDelimitedSource();
 void InstallWorksheetSources();
 void InstallAccessSources();
-void InstallForeignRegistration();
 
 namespace {
 
@@ -76,7 +75,6 @@ void InstallTableHooks() {
   InstallDelimitedSource();
   InstallWorksheetSources();
   InstallAccessSources();
-  InstallForeignRegistration();
   InstallEditStore();
   InstallSeamlessTables();
 }

@@ -235,7 +235,13 @@ void InstallCartLegendCommands();
 // layers): 1 when it ran.
 int RunCartLegendWizard(FwObject window);
 // The question before a changed legend closes, and the legends among the work Close All
-// and the exit warn about.
+// and the exit warn about (the shell's close prompts install it).
 void InstallCartLegendClosePrompt();
+// The column chooser of the wizard's label list (its "Update column" item: the table
+// menus' Update Column dialog, which the shell gives): 1 with the column chosen. Without
+// one nothing is chosen.
+using CartLegendColumnChooser = int (*)(const char *table, std::string *column, unsigned titleId);
+void SetCartLegendColumnChooser(CartLegendColumnChooser chooser);
+int ChooseCartLegendColumn(const char *table, std::string *column, unsigned titleId);
 
 }  // namespace cv

@@ -17,7 +17,7 @@
 #include "windows/map/layer_styles.h"
 #include "tables/open_tables.h"
 #include "tables/metadata/table_metadata.h"
-#include "app/preference_defaults.h"
+#include "render/preference_font.h"
 #include "settings/preferences.h"
 #include "foundation/message_ids.h"
 #include "platform/framework/fw_window_services.h"
@@ -1110,6 +1110,16 @@ void InstallCartLegendWindows() {
   SetWindowOutputDrawer(kWinCartLegend, DrawCartForOutput);
   WindowEvents().windowClosing.Add(CartWindowClosing);
   WindowEvents().windowChanged.Add(CartMapChanged);
+}
+
+namespace {
+CartLegendColumnChooser g_columnChooser = nullptr;
+}  // namespace
+
+void SetCartLegendColumnChooser(CartLegendColumnChooser chooser) { g_columnChooser = chooser; }
+
+int ChooseCartLegendColumn(const char *table, std::string *column, unsigned titleId) {
+  return g_columnChooser ? g_columnChooser(table, column, titleId) : 0;
 }
 
 }  // namespace cv

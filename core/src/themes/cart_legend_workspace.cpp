@@ -22,8 +22,6 @@ namespace cv {
 
 namespace {
 
-WindowWorkspaceWriter g_previousMapWriter = nullptr;
-
 std::string Quote(const std::string &text) {
   std::string buffer(2 * text.size() + 3, '\0');
   QuoteText(buffer.data(), text.c_str(), buffer.size());
@@ -152,8 +150,8 @@ std::string LegendText(FwObject legend, const CartLegendRecord *r) {
   return s;
 }
 
-int WriteMapWithCartLegends(FwObject window, void *record, std::string *out, int showState, char *maximized, int flags) {
-  if (!g_previousMapWriter || !g_previousMapWriter(window, record, out, showState, maximized, flags)) return 0;
+// After a map's own statements: the legends of the map.
+void MapWrittenWithCartLegends(FwObject window, void *, std::string *out, std::size_t, int flags) {
   WindowCursor cursor;
   while (AppWindowRecord *a = NextWindowRecord(&cursor)) {
     if (a->type != kWinCartLegend || !a->typeRecord) continue;
@@ -163,7 +161,6 @@ int WriteMapWithCartLegends(FwObject window, void *record, std::string *out, int
     // Kept by the workspace now (a copy of the map alone keeps nothing).
     if (!(flags & kMapWriteAlone)) static_cast<CartLegendRecord *>(a->typeRecord)->changed = false;
   }
-  return 1;
 }
 
 // The legend's own turn in the window list: written with its map already. A copy of the
@@ -191,8 +188,7 @@ int WriteCartLegendStatements(FwObject legend, std::string *out) {
 }
 
 void InstallCartLegendWorkspace() {
-  WindowWorkspaceWriter previous = SetWindowWorkspaceWriter(kWinMap, WriteMapWithCartLegends);
-  if (previous != WriteMapWithCartLegends) g_previousMapWriter = previous;
+  WindowWrittenListenersOf(kWinMap).Add(MapWrittenWithCartLegends);
   SetWindowWorkspaceWriter(kWinCartLegend, WriteCartLegendWindow);
 }
 

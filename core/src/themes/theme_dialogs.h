@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/controls/bitmap_buttons.h"
 #include "dialogs/dialog_runner.h"
 #include "platform/framework/framework_app.h"
 #include "render/style_records.h"
@@ -143,10 +144,8 @@ void RangesDialogRows(const ThemeRecord *theme, bool pending, std::vector<std::s
 // rectangle framed in black with the legend inside. 1 when drawn.
 int DrawThemePreview(FwObject target, const ThemeRecord *theme);
 
-// Shows a copy of the drawn preview in the dialog's picture control (a plain picture of the
-// bitmap buttons); 1 when shown. The picture the control shows (0: none).
-int ShowPreviewInControl(FwObject dialog, int id, FwObject target);
-std::uintptr_t GetPreviewInControl(FwObject dialog, int id);
+// The preview is shown in a dialog's picture control by ShowPreviewInControl
+// (dialogs/controls/bitmap_buttons.h).
 
 // Save as template (5085) for the record's theme: 1 when a template was written (the
 // record's templateName names it). The template folder must be writable (else 3849).

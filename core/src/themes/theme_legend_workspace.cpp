@@ -26,8 +26,6 @@ namespace cv {
 
 namespace {
 
-WindowWorkspaceWriter g_mapWriter = nullptr;
-WindowWorkspaceWriter g_graphWriter = nullptr;
 WindowWorkspaceWriter g_toolWriter = nullptr;
 
 // Each legend window of the map or graph just written is made hidden from it, then placed
@@ -86,11 +84,10 @@ void AppendRedistricter(FwObject window, MapWindowRecord *map, std::string *out)
   *out += text;
 }
 
-int WriteMapWithLegends(FwObject window, void *record, std::string *out, int showState, char *maximized, int flags) {
-  const std::size_t before = out->size();
-  if (!g_mapWriter || !g_mapWriter(window, record, out, showState, maximized, flags)) return 0;
-  // A map its writer left out (of tables the workspace does not keep) takes its legends.
-  if (out->size() == before) return 1;
+// After a map's own statements.
+void MapWritten(FwObject window, void *record, std::string *out, std::size_t start, int flags) {
+  // A map its writer left out (of tables the workspace does not keep) takes no legends.
+  if (out->size() == start) return;
   // The legend settings of each theme layer the map wrote, by the number the writer gave
   // it (the district theme of a redistricter is not among them: its statement comes
   // later; a theme the writer left out has none).
@@ -104,16 +101,12 @@ int WriteMapWithLegends(FwObject window, void *record, std::string *out, int sho
   }
   AppendLegendWindows(window, out);
   if (!(flags & kMapWriteAlone)) AppendRedistricter(window, static_cast<MapWindowRecord *>(record), out);
-  return 1;
 }
 
-int WriteGraphWithLegends(FwObject window, void *record, std::string *out, int showState, char *maximized,
-                          int flags) {
-  const std::size_t before = out->size();
-  if (!g_graphWriter || !g_graphWriter(window, record, out, showState, maximized, flags)) return 0;
-  // A graph its writer left out (of a table the workspace does not keep) takes its legends.
-  if (out->size() > before) AppendLegendWindows(window, out);
-  return 1;
+// After a graph's own statements; a graph its writer left out (of a table the workspace does
+// not keep) takes no legends.
+void GraphWritten(FwObject window, void *, std::string *out, std::size_t start, int) {
+  if (out->size() > start) AppendLegendWindows(window, out);
 }
 
 int WriteLegendWindow(FwObject window, void *record, std::string *out, int showState, char *maximized, int flags) {
@@ -125,11 +118,9 @@ int WriteLegendWindow(FwObject window, void *record, std::string *out, int showS
 }  // namespace
 
 void InstallThemeLegendWorkspace() {
-  WindowWorkspaceWriter previous = SetWindowWorkspaceWriter(kWinMap, WriteMapWithLegends);
-  if (previous != WriteMapWithLegends) g_mapWriter = previous;
-  previous = SetWindowWorkspaceWriter(kWinGraph, WriteGraphWithLegends);
-  if (previous != WriteGraphWithLegends) g_graphWriter = previous;
-  previous = SetWindowWorkspaceWriter(kWinThemeLegend, WriteLegendWindow);
+  WindowWrittenListenersOf(kWinMap).Add(MapWritten);
+  WindowWrittenListenersOf(kWinGraph).Add(GraphWritten);
+  WindowWorkspaceWriter previous = SetWindowWorkspaceWriter(kWinThemeLegend, WriteLegendWindow);
   if (previous != WriteLegendWindow) g_toolWriter = previous;
 }
 

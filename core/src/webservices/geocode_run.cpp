@@ -453,7 +453,10 @@ bool GeocodeTableRows(GeocodeRequest *r) {
   const std::int32_t geocoded = run.written - run.unmatched;
   const std::int32_t notGeocoded = run.total - run.skipped - geocoded;
   run.connection->SetCounts(geocoded, notGeocoded);
-  if (!run.cancelled && HasError(kMsgBadConversion)) {
+  // A request the library gave up on as cancelled (its codes 911, 1007 and 1107 post "The
+  // operation was cancelled.") interrupted the run; the rows written before it stay. Any
+  // other failure (a value the result variable cannot hold, say) stays posted as it is.
+  if (!run.cancelled && HasError(kMsgOperationCancelled)) {
     run.connection->SetInterrupted(true);
     ClearErrors();
   } else {

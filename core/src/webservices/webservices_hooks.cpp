@@ -7,11 +7,12 @@
 
 #include "webservices/geocode_connection.h"
 #include "foundation/mbstring.h"
-#include "app/preference_dialogs.h"
+#include "preference_dialogs/preference_dialogs.h"
 #include "webservices/dialogs/service_login.h"
 #include "webservices/web_service_library.h"
 #include "webservices/dialogs/web_service_dialog_hooks.h"
 #include "webservices/wfs/wfs_dialogs.h"
+#include "webservices/wms/wms_commands.h"
 
 namespace cv {
 
@@ -47,6 +48,7 @@ void InstallWebServicesHooks() {
   WebServicePrefsHooks prefs;
   prefs.applyWebServicePrefs = ApplyAllWebServicePrefs;
   prefs.runWfsServerList = [] { return RunWfsServerListDialog(nullptr); };
+  prefs.runWmsServerList = RunWmsServerListDialog;
   SetWebServicePrefsHooks(prefs);
   SetWebServiceShutdownHook(ShutdownGeocodeConnections);
   InstallConnectionStatements();

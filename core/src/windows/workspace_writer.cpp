@@ -73,6 +73,7 @@ enum WorkspaceText : unsigned {
 constexpr std::uint16_t kWindowCopyVersion = 950;
 
 WindowWorkspaceWriter g_writers[kWindowTypeCount] = {};
+WindowWrittenListeners g_written[kWindowTypeCount];
 
 std::string Number(double d) { return RoundTripDoubleText(d); }
 
@@ -228,6 +229,7 @@ int WindowStatements(FwObject window, std::string *out, int showState, char *max
     }
     return 0;
   }
+  g_written[type].Notify(window, record, out, before, flags);
   // Maps write their titles themselves.
   AppWindowRecord *r = GetWindowRecord(window);
   if (type != kWinMap && r && r->explicitTitle && out->size() > before) {
@@ -358,6 +360,11 @@ WindowWorkspaceWriter SetWindowWorkspaceWriter(int type, WindowWorkspaceWriter w
   WindowWorkspaceWriter old = g_writers[type];
   g_writers[type] = writer;
   return old;
+}
+
+WindowWrittenListeners &WindowWrittenListenersOf(int type) {
+  static WindowWrittenListeners none;
+  return type > 0 && type < kWindowTypeCount ? g_written[type] : none;
 }
 
 namespace {

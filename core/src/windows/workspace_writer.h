@@ -8,8 +8,10 @@
 // disk. A save that fails leaves the previous workspace (the exit workspace too) as it was.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
+#include "foundation/listener_list.h"
 #include "platform/framework/framework_app.h"
 
 namespace cv {
@@ -29,6 +31,13 @@ using WindowWorkspaceWriter = int (*)(FwObject window, void *record, std::string
 // Installs the writer of a window type (the layers of the windows do, as they land); the
 // previous one is answered. Types without a writer fail the save and say which window.
 WindowWorkspaceWriter SetWindowWorkspaceWriter(int type, WindowWorkspaceWriter writer);
+// What other layers write after a window of a type once its writer succeeded: the theme and
+// cartographic legends of a map, the theme legends of a graph. Each adds its listener for the
+// type; they hear in the order they were added, with the window's record, the text so far,
+// where the window's own text began in it (at the end when the writer left the window out)
+// and the writer's flags.
+using WindowWrittenListeners = ListenerList<FwObject, void *, std::string *, std::size_t, int>;
+WindowWrittenListeners &WindowWrittenListenersOf(int type);
 
 // The whole workspace text as it would be saved at path (the folder relative table paths
 // are written against; null: absolute paths). 1 on success.

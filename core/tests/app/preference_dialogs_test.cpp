@@ -16,7 +16,7 @@
 #include "foundation/paths.h"
 #include "coordsys/coordsys.h"
 #include "foundation/date_time.h"
-#include "app/preference_dialogs.h"
+#include "preference_dialogs/preference_dialogs.h"
 #include "settings/preferences.h"
 #include "app/product_links.h"
 #include "foundation/system_services.h"

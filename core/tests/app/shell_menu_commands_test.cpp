@@ -19,7 +19,7 @@
 #include "windows/map/map_window.h"
 #include "tables/open_tables.h"
 #include "foundation/paths.h"
-#include "app/preference_dialogs.h"
+#include "preference_dialogs/preference_dialogs.h"
 #include "settings/preferences.h"
 #include "app/product_links.h"
 #include "app/recent_files_menu.h"

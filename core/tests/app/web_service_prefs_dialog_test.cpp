@@ -12,7 +12,7 @@
 #include "app/app.h"
 #include "byte_order.h"
 #include "foundation/paths.h"
-#include "app/preference_dialogs.h"
+#include "preference_dialogs/preference_dialogs.h"
 #include "settings/preferences.h"
 #include "test_support.h"
 #include "dialogs/unit_fields.h"

@@ -13,7 +13,7 @@
 #include "coordsys/coordsys.h"
 #include "foundation/error_stack.h"
 #include "foundation/paths.h"
-#include "app/preference_dialogs.h"
+#include "preference_dialogs/preference_dialogs.h"
 #include "app/preference_defaults.h"
 #include "settings/preferences.h"
 #include "dialogs/reference_grid.h"

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "lxx_assembler_support.h"
-#include "platform/bus/session_bus.h"
+#include "platform/session_bus_host/session_bus.h"
 #include "test_support.h"
 
 namespace {

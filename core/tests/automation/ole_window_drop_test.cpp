@@ -16,7 +16,7 @@
 #include "automation/automation_layer.h"
 #include "language/interpreter/interpreter.h"
 #include "windows/map/map_tools.h"
-#include "platform/bus/session_bus.h"
+#include "platform/session_bus_host/session_bus.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_window_services.h"

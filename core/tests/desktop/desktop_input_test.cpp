@@ -12,7 +12,7 @@
 
 #include "desktop_support.h"
 #include "windows/map/map_window.h"
-#include "app/pan_scroll.h"
+#include "windows/events/pan_scroll.h"
 #include "queries/queries.h"
 #include "menus/shortcut_menus.h"
 #include "test_support.h"

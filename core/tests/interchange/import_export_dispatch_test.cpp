@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "foundation/charset.h"
-#include "tables/dbase_file.h"
+#include "tables/formats/dbase/dbase_file.h"
 #include "dialogs/dialog_runner.h"
 #include "foundation/error_stack.h"
 #include "dialogs/file_dialogs.h"

@@ -13,7 +13,7 @@
 #include "foundation/message_ids.h"
 #include "interchange_support.h"
 #include "objects/object_record.h"
-#include "interchange/shapefile.h"
+#include "tables/formats/shapefile/shapefile.h"
 #include "test_support.h"
 
 namespace {

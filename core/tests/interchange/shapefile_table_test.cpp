@@ -22,8 +22,8 @@
 #include "objects/object_record.h"
 #include "tables/rows/object_store.h"
 #include "tables/open_tables.h"
-#include "interchange/shapefile.h"
-#include "interchange/shapefile_tables.h"
+#include "tables/formats/shapefile/shapefile.h"
+#include "tables/formats/shapefile/shapefile_tables.h"
 #include "tables/metadata/table_metadata.h"
 #include "test_support.h"
 

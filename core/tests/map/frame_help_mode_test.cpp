@@ -8,7 +8,7 @@
 #include "app/app.h"
 #include "dialogs/help.h"
 #include "map_support.h"
-#include "app/pan_scroll.h"
+#include "windows/events/pan_scroll.h"
 #include "windows/registry/window_registry.h"
 
 using namespace maptest;

@@ -10,7 +10,7 @@
 #include "windows/browser/browser_window.h"
 #include "map_support.h"
 #include "windows/map/map_window.h"
-#include "app/pan_scroll.h"
+#include "windows/events/pan_scroll.h"
 #include "platform/framework/fw_window_services.h"
 #include "test_support.h"
 #include "windows/registry/window_registry.h"

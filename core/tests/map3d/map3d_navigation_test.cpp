@@ -16,7 +16,7 @@
 #include "windows/map/map_window.h"
 #include "menus/menu_records.h"
 #include "windows/events/mouse_wheel.h"
-#include "app/pan_scroll.h"
+#include "windows/events/pan_scroll.h"
 #include "platform/framework/fw_menus.h"
 #include "queries/queries.h"
 #include "test_support.h"

@@ -10,7 +10,7 @@
 #include "app/app.h"
 #include "app/dialog_answers.h"
 #include "foundation/error_stack.h"
-#include "app/preference_dialogs.h"
+#include "preference_dialogs/preference_dialogs.h"
 #include "settings/preferences.h"
 #include "test_support.h"
 

@@ -21,7 +21,7 @@
 #include "platform/access_db/access_db.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
-#include "tables/access_tables.h"
+#include "tables/formats/access/access_tables.h"
 #include "test_support.h"
 #include "foundation/value.h"
 #include "statement_support.h"

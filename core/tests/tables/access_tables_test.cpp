@@ -22,7 +22,7 @@
 #include "open_table_support.h"
 #include "tables/open_tables.h"
 #include "platform/access_db/access_db.h"
-#include "tables/access_tables.h"
+#include "tables/formats/access/access_tables.h"
 #include "test_support.h"
 #include "foundation/value.h"
 #include "statement_support.h"

@@ -1,6 +1,6 @@
 // The buffered dBASE file object: header checks, batches of appends, inserts that move
 // the tail, deletes, the header at close, and failures that keep the buffered records.
-#include "tables/dbase_file.h"
+#include "tables/formats/dbase/dbase_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // dBASE and native data sources: the fixtures' native .DAT files and foreign .DBF files
 // read row by row against what an independent library and dbfread read from them;
 // files written here read back identically and as dbfread reads them.
-#include "tables/dbase_source.h"
+#include "tables/formats/dbase/dbase_source.h"
 
 #include <gtest/gtest.h>
 

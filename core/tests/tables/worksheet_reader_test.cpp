@@ -14,7 +14,7 @@
 #include "foundation/charset.h"
 #include "test_support.h"
 #include "foundation/value.h"
-#include "tables/worksheet.h"
+#include "tables/formats/worksheet/worksheet.h"
 
 namespace {
 namespace worksheet_reader_test {

@@ -19,7 +19,7 @@
 #include "tables/open_tables.h"
 #include "test_support.h"
 #include "foundation/value.h"
-#include "tables/worksheet_source.h"
+#include "tables/formats/worksheet/worksheet_source.h"
 #include "statement_support.h"
 
 namespace {

@@ -94,6 +94,16 @@ TEST_F(Geocoding, ConnectionsOfOneServerShareTheGeocoderUntilTheLastCloses) {
   EXPECT_EQ(Print("GeocodeInfo(d, 19)") + " " + Print("GeocodeInfo(d, 20)"), "1 0");
 }
 
+// A point the result variable cannot hold fails the statement with the conversion's error;
+// it is no interruption of the run (GeocodeInfo 21 and the command's summary say so).
+TEST_F(Geocoding, AResultTheVariableCannotHoldIsReportedNotTakenForAnInterruption) {
+  Connect();
+  ASSERT_TRUE(Do("Dim n As Date"));
+  EXPECT_FALSE(Do("Geocode c Input Country = \"x\", PlaceName = \"Canada\" Output Into Variable n Point"));
+  EXPECT_TRUE(Posted(854)) << Errors();
+  EXPECT_EQ(Print("GeocodeInfo(c, 21)"), "F");
+}
+
 TEST_F(Geocoding, SettingsAndCountsReadBackThroughGeocodeInfo) {
   Connect();
   EXPECT_EQ(Print("GeocodeInfo(c, 10)"), "20");

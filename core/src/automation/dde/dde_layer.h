@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/bus/session_bus.h"
+#include "platform/session_bus_host/session_bus.h"
 
 namespace cv {
 

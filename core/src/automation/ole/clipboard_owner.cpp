@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "automation/ole/ole_layer.h"
-#include "platform/bus/session_bus.h"
+#include "platform/session_bus_host/session_bus.h"
 #include "platform/framework/fw_window_services.h"
 
 namespace cv {

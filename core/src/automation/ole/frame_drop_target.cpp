@@ -22,7 +22,7 @@
 #include "automation/ole/ole_layer.h"
 #include "foundation/error_stack.h"
 #include "foundation/mbstring.h"
-#include "platform/bus/session_bus.h"
+#include "platform/session_bus_host/session_bus.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_display.h"
 #include "platform/framework/fw_window_services.h"

@@ -18,7 +18,7 @@
 
 #include "automation/automation_layer.h"
 #include "automation/ole/ole_layer.h"
-#include "platform/bus/session_bus.h"
+#include "platform/session_bus_host/session_bus.h"
 #include "platform/framework/fw_display.h"
 
 namespace cv {

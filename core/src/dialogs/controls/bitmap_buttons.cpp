@@ -984,4 +984,21 @@ void RegisterBitmapControlClass() {
   RegisterFwControlClass(kFwCtlBitmap, BitmapControlProc);
 }
 
+int ShowPreviewInControl(FwObject dialog, int id, FwObject target) {
+  if (!dialog || !target) return 0;
+  // The control shows a copy of its own: the target is drawn again at the next change.
+  BitmapHandle copy = CopyDialogBitmap(static_cast<BitmapHandle>(target));
+  BitmapRecord *record = MakeBitmapRecord(&copy);
+  if (!record) return 0;
+  if (FindBitmapButton(dialog, id)) ReplaceButtonBitmap(dialog, id, &record);
+  else SetButtonBitmap(dialog, id, &record, 0, 0, 32);
+  FreeBitmapRecord(&record);
+  return 1;
+}
+
+BitmapHandle GetPreviewInControl(FwObject dialog, int id) {
+  BitmapButton *b = FindBitmapButton(dialog, id);
+  return b && b->image ? b->image->bitmap : 0;
+}
+
 }  // namespace cv

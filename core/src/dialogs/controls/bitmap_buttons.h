@@ -113,6 +113,11 @@ void ShrinkRectBy6(DrawRect *rect);
 void ShrinkForDropArrow(DrawRect *rect);
 // The control's client rectangle {0, 0, width, height}.
 DrawRect GetControlClientRect(FwObject dialog, int id);
+// Shows a copy of a drawn picture (an image target: a preview, a thumbnail) in the dialog's
+// picture control (a plain picture, kind 32); 1 when shown. The target may be drawn again at
+// the next change. The picture the control shows (0: none).
+int ShowPreviewInControl(FwObject dialog, int id, FwObject target);
+BitmapHandle GetPreviewInControl(FwObject dialog, int id);
 
 // --- Popup-menu buttons --------------------------------------------------------------------------
 void MakePopupMenuButton(FwObject dialog, int id, const char *text);

@@ -25,6 +25,7 @@
 #include "tables/metadata/table_metadata.h"
 #include "foundation/message_ids.h"
 #include "statements/tables/table_statements_internal.h"
+#include "tables/bound_expression.h"
 #include "tables/sources/table_source.h"
 #include "tables/structure/table_structure.h"
 #include "queries/temporary_columns.h"
@@ -58,34 +59,6 @@ struct Assignments {
     return 1;
   }
 };
-
-}  // namespace
-
-int ParseBoundExpression(TableRecord *table, MemHandle *code) {
-  *code = nullptr;
-  std::uint16_t cls = 0;
-  if (!ParseExpressionCode(code, &cls) || !*code) {
-    if (*code) ffree2(code);
-    return 0;
-  }
-  if (IsCompileMode()) {
-    // Only parsed: the tables it names may be opened by an earlier statement.
-    ffree2(code);
-    return 1;
-  }
-  // Bare names are the table's columns; alias.column may name any open table.
-  std::vector<void *> tables;
-  if (table) tables.push_back(table);
-  for (TableRecord *o = FirstOpenTable(0); o; o = o->next)
-    if (o != table) tables.push_back(o);
-  if (!ResolveExpressionNames(static_cast<int>(tables.size()), tables.data(), code)) {
-    ffree2(code);
-    return 0;
-  }
-  return 1;
-}
-
-namespace {
 
 int IsJoinTable(const TableRecord *t) {
   return t->storageClass == kClassJoin || t->sourceTableCount >= 2;

@@ -1,7 +1,7 @@
 // Objects of the Create statements drawn into a map window: the object (in the current
 // coordinate system) becomes a new row of the layer that takes drawn objects, the map's
 // editable layer or else its cosmetic layer. Layout windows take theirs through the
-// layout statements' hook, installed after this one.
+// layout statements' adder.
 #include "foundation/error_stack.h"
 #include "language/interpreter/interpreter.h"
 #include "windows/map/map_window.h"
@@ -14,10 +14,9 @@ namespace cv {
 
 namespace {
 
-int AddObjectToWindowHook(long window, int windowType, const ObjectRecord *object,
-                          const CoordSys *cs) {
+int AddObjectToMapTarget(long window, const ObjectRecord *object, const CoordSys *cs) {
   const FwObject w = static_cast<FwObject>(window);
-  if (windowType != kWinMap || !GetMapRecord(w)) {
+  if (!GetMapRecord(w)) {
     PostError(4, kMsgObjectsOnlyInMapOrLayout, nullptr, nullptr);
     return 0;
   }
@@ -27,9 +26,7 @@ int AddObjectToWindowHook(long window, int windowType, const ObjectRecord *objec
 }  // namespace
 
 void InstallMapCreateTarget() {
-  CreateTargetHooks hooks = GetCreateTargetHooks();
-  hooks.addObjectToWindow = AddObjectToWindowHook;
-  SetCreateTargetHooks(hooks);
+  SetCreateTargetAdder(kWinMap, AddObjectToMapTarget);
 }
 
 }  // namespace cv

@@ -42,6 +42,23 @@ constexpr std::int32_t kMaxNodeCount = 134217724;
 constexpr std::size_t kMaxTextObjectBytes = 32766;
 
 CreateTargetHooks g_targetHooks;
+constexpr int kTargetKinds = 64;
+CreateTargetAdder g_targetAdders[kTargetKinds] = {};
+
+bool AnyTargetAdder() {
+  for (CreateTargetAdder a : g_targetAdders)
+    if (a) return true;
+  return false;
+}
+
+int AddObjectToTargetWindow(long window, int windowType, const ObjectRecord *object, const CoordSys *cs) {
+  const CreateTargetAdder adder = windowType >= 0 && windowType < kTargetKinds ? g_targetAdders[windowType] : nullptr;
+  if (!adder) {
+    PostError(4, kMsgObjectsOnlyInMapOrLayout, nullptr, nullptr);
+    return 0;
+  }
+  return adder(window, object, cs);
+}
 
 bool Builder(ObjectRecord *r, int shape, const CoordSys *cs, const CreateTransformBlock *t, int flags);
 
@@ -459,6 +476,10 @@ bool Builder(ObjectRecord *r, int shape, const CoordSys *cs, const CreateTransfo
 }  // namespace
 
 void SetCreateTargetHooks(const CreateTargetHooks &hooks) { g_targetHooks = hooks; }
+
+void SetCreateTargetAdder(int windowType, CreateTargetAdder adder) {
+  if (windowType >= 0 && windowType < kTargetKinds) g_targetAdders[windowType] = adder;
+}
 const CreateTargetHooks &GetCreateTargetHooks() { return g_targetHooks; }
 
 int ParseCreateCoordinate(IntPoint *out, const CoordSys *cs, const CreateTransformBlock *t, int flags) {
@@ -585,7 +606,7 @@ int RunCreateShapeStatement(int shape) {
   }
   if (!toVariable) {
     // Drawing into a map or layout window comes with the windows and the editing of rows.
-    if (!g_targetHooks.addObjectToWindow) {
+    if (!AnyTargetAdder()) {
       std::string words = std::string(KeywordText(kKwCreate)) + " " + shapeWord + " into a window";
       PostError(4, kMsgStatementNotAvailable, words.c_str(), nullptr);
       return 0;
@@ -611,7 +632,7 @@ int RunCreateShapeStatement(int shape) {
       *target = v;
     }
   } else {
-    ok = g_targetHooks.addObjectToWindow(window, windowType, &object, &current);
+    ok = AddObjectToTargetWindow(window, windowType, &object, &current);
   }
   ReleaseObjectParts(&object);
   return ok;

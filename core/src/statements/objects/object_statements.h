@@ -44,16 +44,19 @@ int ParseTextAngle(std::int16_t *angle);
 // new length.
 std::int32_t ConvertTextEscapes(char *text);
 
-// What a Create statement needs of the windows: adding the object to a map or layout
-// window (converted from cs to the window's system; the window layer posts 458 or 814
-// itself), and finding a document window by its title for frames. Without them a
-// window target is "not available yet" and a title names no window.
+// What a Create statement needs of the windows: finding a document window by its title
+// for frames (without it a title names no window).
 struct CreateTargetHooks {
-  int (*addObjectToWindow)(long window, int windowType, const ObjectRecord *object,
-                           const CoordSys *cs) = nullptr;
   void (*findWindowByTitle)(const char *title, long *window, int *windowType) = nullptr;
 };
 void SetCreateTargetHooks(const CreateTargetHooks &hooks);
 const CreateTargetHooks &GetCreateTargetHooks();
+// Adding a Create statement's object to a window of one kind (map, layout): the statements
+// of that kind of window register their adder, which converts the object from cs to the
+// window's system and posts its own refusals (458, 814). A window of a kind without an
+// adder refuses the object (objects go into map or layout windows only); with no adder at
+// all a window target is "not available yet".
+using CreateTargetAdder = int (*)(long window, const ObjectRecord *object, const CoordSys *cs);
+void SetCreateTargetAdder(int windowType, CreateTargetAdder adder);
 
 }  // namespace cv

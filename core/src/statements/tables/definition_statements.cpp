@@ -18,7 +18,7 @@
 #include "rasters/raster_tables.h"
 #include "foundation/message_ids.h"
 #include "statements/tables/table_statements_internal.h"
-#include "interchange/shapefile_tables.h"
+#include "tables/formats/shapefile/shapefile_tables.h"
 #include "tables/definition/table_definition.h"
 #include "tables/table_hooks.h"
 #include "language/lexer/token.h"

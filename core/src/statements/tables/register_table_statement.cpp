@@ -35,7 +35,7 @@
 #include "tables/edits/row_edit.h"
 #include "foundation/message_ids.h"
 #include "statements/tables/table_statements_internal.h"
-#include "interchange/shapefile_tables.h"
+#include "tables/formats/shapefile/shapefile_tables.h"
 #include "tables/definition/table_definition.h"
 #include "tables/sources/table_source.h"
 #include "language/lexer/token.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "language/clauses/clause_parsers.h"
+#include "tables/bound_expression.h"
 #include "tables/table_record.h"
 
 namespace cv {
@@ -42,9 +43,7 @@ int RunAddColumnStatement(int argument);
 int AlterTableCancelled();
 int AlterTableResult();
 
-// An expression at the current token, its bare names bound to table's columns and
-// alias.column to any open table; 0 (nothing kept) when it does not parse or bind.
-int ParseBoundExpression(TableRecord *table, MemHandle *code);
+// An expression bound to a table's columns: tables/bound_expression.h.
 
 // The metadata traversals still open for a program context (null: typed statements) go.
 void FreeMetadataTraversals(void *context);

@@ -5,10 +5,10 @@
 #include <cstring>
 
 #include "foundation/message_ids.h"
-#include "tables/access_tables.h"
+#include "tables/formats/access/access_tables.h"
 #include "language/clauses/clause_parsers.h"
 #include "coordsys/coordsys.h"
-#include "tables/dbase_source.h"
+#include "tables/formats/dbase/dbase_source.h"
 #include "foundation/error_stack.h"
 #include "foundation/file_kinds.h"
 #include "language/interpreter/interpreter.h"

@@ -25,7 +25,6 @@ namespace cv {
 
 namespace {
 
-CreateTargetHooks g_previousTargetHooks;
 
 int RunLayoutStatement(int) {
   NextToken();
@@ -208,20 +207,14 @@ int RunSetLayoutStatement(int) {
   return 1;
 }
 
-// Frames and objects drawn into a layout window; everything else as before.
-int AddLayoutObjectHook(long window, int windowType, const ObjectRecord *object, const CoordSys *cs) {
-  if (windowType == kWinLayout) {
-    FwObject w = static_cast<FwObject>(window);
-    if (!GetLayoutRecord(w)) {
-      PostError(4, kMsgLayoutWindowRequired, nullptr, nullptr);
-      return 0;
-    }
-    return AddObjectToLayoutWindow(w, object, cs);
+// Frames and objects drawn into a layout window.
+int AddLayoutObject(long window, const ObjectRecord *object, const CoordSys *cs) {
+  FwObject w = static_cast<FwObject>(window);
+  if (!GetLayoutRecord(w)) {
+    PostError(4, kMsgLayoutWindowRequired, nullptr, nullptr);
+    return 0;
   }
-  if (g_previousTargetHooks.addObjectToWindow)
-    return g_previousTargetHooks.addObjectToWindow(window, windowType, object, cs);
-  PostError(4, kMsgStatementNotAvailable, "Create ... Into Window", nullptr);
-  return 0;
+  return AddObjectToLayoutWindow(w, object, cs);
 }
 
 // The window a frame's Title names, among the kinds a frame can show.
@@ -247,9 +240,8 @@ void InstallLayoutStatements() {
   const int checked = kHandlerParsesInCompileMode;
   RegisterStatementHandler(kDispatchMain, kKwLayout, RunLayoutStatement, checked);
   RegisterStatementHandler(kDispatchSet, kKwLayout, RunSetLayoutStatement, checked);
-  g_previousTargetHooks = GetCreateTargetHooks();
-  CreateTargetHooks hooks = g_previousTargetHooks;
-  hooks.addObjectToWindow = AddLayoutObjectHook;
+  SetCreateTargetAdder(kWinLayout, AddLayoutObject);
+  CreateTargetHooks hooks = GetCreateTargetHooks();
   if (!hooks.findWindowByTitle) hooks.findWindowByTitle = FindFrameWindowByTitle;
   SetCreateTargetHooks(hooks);
 }

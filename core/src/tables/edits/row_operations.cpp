@@ -13,7 +13,7 @@
 
 #include "foundation/charset.h"
 #include "coordsys/coordsys.h"
-#include "tables/dbase_source.h"
+#include "tables/formats/dbase/dbase_source.h"
 #include "tables/edits/edit_store.h"
 #include "tables/edits/edit_store_internal.h"
 #include "foundation/error_stack.h"

@@ -24,7 +24,7 @@
 #include "tables/sources/table_source.h"
 #include "tables/table_versions.h"
 #include "foundation/vfile.h"
-#include "tables/worksheet_source.h"
+#include "tables/formats/worksheet/worksheet_source.h"
 #include "foundation/message_ids.h"
 
 namespace cv {
@@ -236,10 +236,19 @@ int RefreshForeignRegistration(TableStorage *s) {
   return 1;
 }
 
-void InstallForeignRegistration() {
-  TableEngineHooks h = GetTableEngineHooks();
-  h.refreshForeignRegistration = RefreshForeignRegistration;
-  SetTableEngineHooks(h);
+namespace {
+StoragePreparer g_preparers[kSourceKindCount] = {};
+}  // namespace
+
+void SetStoragePreparer(int sourceKind, StoragePreparer preparer) {
+  if (sourceKind >= 0 && sourceKind < kSourceKindCount) g_preparers[sourceKind] = preparer;
+}
+
+int PrepareStorageForOpen(TableStorage *s) {
+  if (!s) return 1;
+  const int kind = s->source.kind;
+  if (kind < kSourceKindCount && g_preparers[kind]) return g_preparers[kind](s);
+  return RefreshForeignRegistration(s);
 }
 
 }  // namespace cv

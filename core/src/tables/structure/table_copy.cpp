@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "foundation/message_ids.h"
-#include "tables/access_tables.h"
+#include "tables/formats/access/access_tables.h"
 #include "coordsys/coordsys.h"
 #include "foundation/error_stack.h"
 #include "foundation/file_replacement.h"

@@ -14,7 +14,7 @@
 
 #include "tables/edits/edit_store.h"
 #include "foundation/message_ids.h"
-#include "tables/access_tables.h"
+#include "tables/formats/access/access_tables.h"
 #include "foundation/error_stack.h"
 #include "foundation/file_kinds.h"
 #include "foundation/held_files.h"

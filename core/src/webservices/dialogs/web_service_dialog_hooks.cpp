@@ -6,7 +6,7 @@
 #include "language/interpreter/interpreter.h"
 #include "windows/map/isogram_command.h"
 #include "foundation/mbstring.h"
-#include "app/preference_dialogs.h"
+#include "preference_dialogs/preference_dialogs.h"
 #include "foundation/res_string.h"
 #include "webservices/dialogs/service_login.h"
 #include "webservices/web_service_library.h"

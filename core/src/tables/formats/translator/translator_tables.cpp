@@ -34,7 +34,7 @@
 #include "foundation/message_ids.h"
 #include "platform/vector_sources/vector_sources.h"
 #include "foundation/res_string.h"
-#include "interchange/shapefile_tables.h"
+#include "tables/formats/shapefile/shapefile_tables.h"
 #include "tables/definition/table_definition.h"
 #include "tables/table_hooks.h"
 #include "tables/sources/table_source.h"
@@ -305,13 +305,10 @@ bool ReadFmeCredentials(TableStorage *s, FmeOpenRecord *r) {
 
 // ---- Opening ------------------------------------------------------------------------------------
 
-int (*g_previousRefresh)(TableStorage *) = nullptr;
-int (*g_previousLoad)(TableRecord *, int, void *) = nullptr;
-
 // Before the table engine opens the data file of a translator table: the columns come
 // from the feature type's attributes and the data file is a new, empty cache.
 int PrepareTranslatorStorage(TableStorage *s) {
-  if (!s || s->source.kind != kSourceKindFme) return g_previousRefresh ? g_previousRefresh(s) : 1;
+  if (!s) return 1;
   FmeOpenRecord r;
   if (!ReadFmeMetadata(s->metadata, &r)) {
     PostError(4, kMsgTranslatorBadArgument, nullptr, nullptr);
@@ -549,10 +546,7 @@ int LoadTranslatorTable(TableRecord *table) {
   return ok ? 1 : 0;
 }
 
-int LoadTranslatorObjects(TableRecord *table, int kind, void *state) {
-  if (kind == 3) return LoadTranslatorTable(table);
-  return g_previousLoad ? g_previousLoad(table, kind, state) : 0;
-}
+int LoadTranslatorObjects(TableRecord *table, void *) { return LoadTranslatorTable(table); }
 
 void WriteTranslatorKeys(MetadataNode *tree, void *state) {
   WriteFmeMetadata(tree, static_cast<const FmeOpenRecord *>(state));
@@ -827,16 +821,8 @@ int RunFmeStatement(int) {
 }
 
 void InstallTranslatorTables() {
-  TableEngineHooks h = GetTableEngineHooks();
-  if (h.refreshForeignRegistration != PrepareTranslatorStorage) {
-    g_previousRefresh = h.refreshForeignRegistration;
-    h.refreshForeignRegistration = PrepareTranslatorStorage;
-  }
-  if (h.loadForeignObjects != LoadTranslatorObjects) {
-    g_previousLoad = h.loadForeignObjects;
-    h.loadForeignObjects = LoadTranslatorObjects;
-  }
-  SetTableEngineHooks(h);
+  SetStoragePreparer(kSourceKindFme, PrepareTranslatorStorage);
+  SetForeignObjectsLoader(kForeignTranslator, LoadTranslatorObjects);
   TabMetadataWriters w = GetTabMetadataWriters();
   w.fme = WriteTranslatorKeys;
   SetTabMetadataWriters(w);

@@ -1,0 +1,838 @@
+// dBASE sources (foreign .DBF files): every value is stored as text, as dBASE readers
+// expect it. Also the parts both source kinds share: the numeric field format, column
+// buffers, the uses of the file and deleting records.
+#include "byte_order.h"
+#include "tables/formats/dbase/dbase_source.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "foundation/charset.h"
+#include "foundation/date_time.h"
+#include "tables/formats/dbase/dbf_source_internal.h"
+#include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
+#include "foundation/numbers.h"
+#include "foundation/paths.h"
+#include "foundation/vfile.h"
+#include "foundation/system_services.h"
+#include "foundation/message_ids.h"
+
+namespace cv {
+
+namespace {
+
+int g_nameConversionOff = 0;
+
+double Pow10(int n) { return std::pow(10.0, n); }
+
+// Rounds half up to `decimals` places, forgiving the representation error of values
+// such as 2.345 that sit just below the half.
+double RoundHalfUp(double v, int decimals) {
+  double p = Pow10(decimals);
+  double y = v * p;
+  double f = std::floor(y + 0.5);
+  double slack = 8 * DBL_EPSILON * (std::fabs(y) > 1.0 ? std::fabs(y) : 1.0);
+  if (y + 0.5 - f > 1.0 - slack) f += 1.0;
+  return f / p;
+}
+
+bool IsMemoType(char t) { return t == 'M' || t == 'P'; }
+
+// Report writers that show the field names to users may ask for them unconverted.
+bool LocalizedFieldNames() {
+  PrepareRegistryRead(kHkeyLocalMachine, kCommonSettingsKey, "", 0, "CrystalLocalizeFieldNames",
+                      kRegReadNumber);
+  return ReadRegistryValue(nullptr, 0) == 1;
+}
+
+}  // namespace
+
+// ---- Shared helpers --------------------------------------------------------------------
+namespace dbfsrc {
+
+
+void PostDoesNotFit(const char *valueText, const DbfColumn &column) {
+  PostError(4, kMsgValueDoesNotFit, valueText, column.name);
+}
+
+int PutText(const DbfSource *source, const DbfColumn &column, std::uint8_t *field, int length,
+            bool pad) {
+  const char *text = IsStringTag(column.value.tag) ? GetValueString(&column.value) : nullptr;
+  // The text in the file's set, at whatever length the conversion gives; only then is
+  // it measured against the field.
+  std::string stored = text ? text : "";
+  int set = SystemCharset();
+  if (!stored.empty() && source->charset > 0 && set > 0 && source->charset != set) {
+    std::string converted;
+    if (ConvertCharsetCopy(set, source->charset, stored.data(), stored.size(), &converted)) {
+      stored.swap(converted);
+      set = source->charset;
+    }
+  }
+  std::size_t room = length > 0 ? static_cast<std::size_t>(length) : 0;
+  if (stored.size() > room) {
+    if (!source->fitValues) {
+      PostDoesNotFit(text, column);
+      return 0;
+    }
+    // Cut, never inside a double-byte character of the set the text is now in.
+    stored.resize(WholeCharsPrefix(set, stored.data(), stored.size(), room));
+  }
+  std::size_t n = stored.size();
+  if (n) std::memcpy(field, stored.data(), n);
+  if (pad) {
+    std::memset(field + n, ' ', static_cast<std::size_t>(length) - n);
+  } else if (static_cast<int>(n) < length) {
+    std::memset(field + n, 0, static_cast<std::size_t>(length) - n);
+  }
+  return 1;
+}
+
+void GetText(const DbfSource *source, DbfColumn &column, const std::uint8_t *field, int length,
+             bool trim) {
+  if (column.value.tag != kTagChar || !GetValueString(&column.value)) PrepareDbfColumn(&column);
+  char *out = GetValueString(&column.value);
+  if (!out) return;
+  int n = 0;
+  while (n < length && field[n] != 0) ++n;
+  std::memcpy(out, field, n);
+  out[n] = 0;
+  int sys = SystemCharset();
+  if (source->charset > 0 && sys > 0 && source->charset != sys && n > 0)
+    ConvertCharset(out, source->charset, sys);
+  if (trim) TrimTrailingSpace(out);
+}
+
+int PutNumber(const DbfSource *source, const DbfColumn &column, std::uint8_t *field, int length,
+              int decimals) {
+  double v = 0;
+  if (column.value.tag == kTagFloat || column.value.tag == kTagDecimal)
+    v = column.value.u.number;
+  else if (column.value.tag != kTagNone)
+    ValueToDouble(&column.value, &v);
+  char text[300];
+  if (!FormatDbaseNumber(text, length, decimals, v, source->fitValues)) {
+    if (!source->fitValues) {
+      char shown[64];
+      std::snprintf(shown, sizeof shown, "%.15g", v);
+      PostDoesNotFit(shown, column);
+      return 0;
+    }
+  }
+  std::memcpy(field, text, static_cast<std::size_t>(length));
+  return 1;
+}
+
+double ParseFieldNumber(const std::uint8_t *field, int length) {
+  char text[300];
+  int n = length < 299 ? length : 299;
+  std::memcpy(text, field, n);
+  text[n] = 0;
+  const char *p = text;
+  while (*p == ' ') ++p;
+  double d = 0;
+  if (!*p || !ParseDouble(p, &d)) return 0;
+  return d;
+}
+
+int ColumnCheckCount(int count) {
+  if (count > kDbfMaxColumns) {
+    char n[16];
+    std::snprintf(n, sizeof n, "%d", kDbfMaxColumns);
+    PostError(4, kMsgTooManyTableColumns, n, nullptr);
+    return 0;
+  }
+  return 1;
+}
+
+int OpenForCheck(DbfSource *source, DbfFile **dbf) {
+  int r = OpenDbfFile(source->file, dbf, 1, 0);
+  if (r != kDbfOk) return 0;
+  std::uint32_t count = 0;
+  GetDbfRecordCount(*dbf, &count);
+  source->recordCount = count;
+  return 1;
+}
+
+namespace {
+
+void FreeKept(DbfSource *source) {
+  DbfFile *d = source->kept;
+  if (!d) return;
+  source->kept = nullptr;
+  DropDbfHeldBlocks(d);
+  ffree2(&d->buffer);
+  ffree2(&d->fields);
+  ffree2(&d);
+}
+
+// The file opened for reading as it was kept, when it is the same file unchanged: no file
+// was opened for writing in this process since, and its time and length are those it had.
+DbfFile *TakeKept(DbfSource *source) {
+  DbfFile *d = source->kept;
+  if (!d) return nullptr;
+  if (d->file != source->file || source->keptWriteOpens != VFileWriteOpens()) {
+    FreeKept(source);
+    return nullptr;
+  }
+  if (VFileOpenBinary(d->file, kVFileRead, nullptr) < 0) {
+    FreeKept(source);
+    return nullptr;
+  }
+  const std::int64_t time = VFileEntryTime(d->file);
+  if (time == -1 || time == 0 || time != source->keptTime || VFileLength(d->file) != source->keptLength ||
+      source->keptWriteOpens != VFileWriteOpens()) {
+    VFileClose(d->file);
+    FreeKept(source);
+    return nullptr;
+  }
+  source->kept = nullptr;
+  // As a new open has it: nothing held in the buffer.
+  d->state = kDbfClean;
+  d->firstRecord = 0;
+  d->heldRecords = 0;
+  d->lastReadBytes = 0;
+  return d;
+}
+
+}  // namespace
+
+int CloseAfterReading(DbfSource *source, DbfFile *dbf, std::uint64_t writeOpens) {
+  FreeKept(source);
+  if (dbf->state != kDbfClean || dbf->headerChanged || dbf->file != source->file ||
+      writeOpens != VFileWriteOpens())
+    return CloseDbfFile(dbf);
+  const std::int64_t time = VFileEntryTime(dbf->file);
+  const std::int32_t length = VFileLength(dbf->file);
+  // Blocks kept for reads out of order serve one use: another process may change the
+  // file before the next.
+  DropDbfHeldBlocks(dbf);
+  if (VFileClose(dbf->file) < 0) {
+    ffree2(&dbf->buffer);
+    ffree2(&dbf->fields);
+    ffree2(&dbf);
+    SetDbfError(kDbfErrCloseFile);
+    return kDbfFailed;
+  }
+  source->kept = dbf;
+  source->keptWriteOpens = writeOpens;
+  source->keptTime = time;
+  source->keptLength = length;
+  return kDbfOk;
+}
+
+int AllocRecord(DbfSource *source, const DbfFile *dbf) {
+  ffree2(&source->record);
+  source->recordLength = dbf->recordLength - 1;
+  return falloc2(static_cast<std::uint32_t>(dbf->recordLength + 1), &source->record, nullptr);
+}
+
+int ReadRecordBytes(DbfSource *source, std::uint32_t record) {
+  int deleted = 0;
+  if (!source->dbf || !source->record) return 0;
+  if (ReadDbfRecord(source->dbf, record, source->record, &deleted) != kDbfOk) return 0;
+  return deleted ? 0 : 1;
+}
+
+int ReadRecordBytesForRewrite(DbfSource *source, std::uint32_t record) {
+  int deleted = 0;
+  if (!source->dbf || !source->record) return 0;
+  return ReadDbfRecord(source->dbf, record, source->record, &deleted) == kDbfOk ? 1 : 0;
+}
+
+int AppendRecordBytes(DbfSource *source, std::uint32_t *record) {
+  std::uint32_t count = 0;
+  if (GetDbfRecordCount(source->dbf, &count) != kDbfOk) return 0;
+  if (AppendDbfRecord(source->dbf, count + 1, source->record) != kDbfOk) return 0;
+  source->recordCount = count + 1;
+  if (record) *record = count + 1;
+  return 1;
+}
+
+}  // namespace dbfsrc
+
+using namespace dbfsrc;
+
+int FormatDbaseNumber(char *text, int width, int decimals, double value, int clamp) {
+  text[0] = 0;
+  if (width < 1 || width > 254 || decimals < 0) return 0;
+  double a, b;
+  if (decimals > 0) {
+    a = Pow10(width - decimals - 1);
+    int places = decimals < 16 - width + decimals ? decimals : 16 - width + decimals;
+    b = Pow10(-places);
+  } else {
+    a = Pow10(width);
+    b = Pow10(width - 15 > 0 ? width - 15 : 0);
+  }
+  bool fits = std::isfinite(value);
+  double v = fits ? value : 0.0;
+  if (fits && decimals > 0) v = RoundHalfUp(v, decimals);
+  if (fits) {
+    std::snprintf(text, 300, "%*.*f", width, decimals, v);
+    fits = static_cast<int>(std::strlen(text)) <= width;
+  }
+  if (fits) return 1;
+  if (!clamp) {
+    text[0] = 0;
+    return 0;
+  }
+  // The nearest value that fits: the largest of the field, or the most negative one
+  // with room for its sign.
+  v = std::isnan(value) ? 0.0 : value;
+  if (v >= a || (v > 0 && !std::isfinite(value))) v = a - b;
+  else if (v <= -a / 10) v = -(a / 10 - b);
+  else v = v > 0 ? a - b : -(a / 10 - b);  // fits only before rounding: the edge of the field
+  std::snprintf(text, 300, "%*.*f", width, decimals, v);
+  if (static_cast<int>(std::strlen(text)) > width) {  // cannot happen with sane widths
+    std::memset(text, '*', static_cast<std::size_t>(width));
+    text[width] = 0;
+  }
+  return 0;
+}
+
+void SetDbfNameConversion(int off) { g_nameConversionOff = off ? 1 : 0; }
+
+void MakeDbaseFieldName(const char *columnName, int convert, int fromCharset, int toCharset,
+                        char out[11]) {
+  char name[11];
+  strcpyn(name, columnName, sizeof name);
+  if (!convert) {
+    if (fromCharset > 0 && toCharset > 0 && fromCharset != toCharset && name[0])
+      ConvertCharset(name, fromCharset, toCharset);
+    std::memcpy(out, name, 11);
+    out[10] = 0;
+    return;
+  }
+  int o = 0;
+  for (const char *p = name; *p && o < 10;) {
+    if (IsLeadByte(p) && p[1]) {
+      out[o++] = '_';
+      if (o < 10) out[o++] = '_';
+      p += 2;
+      continue;
+    }
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+    out[o++] = ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) ? static_cast<char>(c) : '_';
+    ++p;
+  }
+  out[o] = 0;
+  if (o > 0 && !(out[0] >= 'A' && out[0] <= 'Z')) out[0] = 'A';
+}
+
+int PrepareDbfColumn(DbfColumn *column) {
+  if (column->type == kTagRowObject) {
+    column->type = kTagChar;
+    column->width = 25;
+  }
+  if (column->type != kTagChar) return 1;
+  FreeValue(&column->value);
+  column->value = Value{};
+  column->value.tag = kTagChar;
+  char *text = nullptr;
+  int width = column->width > 0 ? column->width : 1;
+  if (!AllocValueText(static_cast<std::uint32_t>(width + 1), &column->value, &text)) return 0;
+  column->value.tag = kTagChar;
+  return 1;
+}
+
+void FreeDbfColumns(DbfColumn *columns, int count) {
+  if (!columns) return;
+  for (int i = 0; i < count; ++i) {
+    FreeValue(&columns[i].value);
+    columns[i].value = Value{};
+  }
+}
+
+void FreeDbfSource(DbfSource *source) {
+  if (!source) return;
+  if (source->uses > 0) {
+    source->uses = 1;
+    if (!CloseDbfSource(source) && source->dbf) {
+      // The last chance to write has failed: the error is posted, naming the file, and
+      // the memory goes.
+      char path[kMaxPath] = "";
+      if (VFileGetPath(source->dbf->file, path) < 0) path[0] = 0;
+      PostDbfError(path);
+      DiscardDbfFile(source->dbf);
+    }
+    source->dbf = nullptr;
+    source->uses = 0;
+  }
+  FreeKept(source);
+  ffree2(&source->record);
+}
+
+int UseDbfSource(DbfSource *source, int openMode, int shareMode) {
+  if (!source) return 0;
+  if (source->uses > 0) {
+    ++source->uses;
+    return 1;
+  }
+  const std::uint64_t writeOpens = VFileWriteOpens();
+  DbfFile *dbf = openMode == kVFileRead ? TakeKept(source) : nullptr;
+  if (dbf) {
+    SetDbfError(0);
+  } else {
+    FreeKept(source);
+    if (OpenDbfFile(source->file, &dbf, openMode, shareMode) != kDbfOk) return 0;
+  }
+  if (!source->record || source->recordLength != dbf->recordLength - 1) {
+    if (!AllocRecord(source, dbf)) {
+      CloseDbfFile(dbf);
+      return 0;
+    }
+  }
+  source->dbf = dbf;
+  std::uint32_t count = 0;
+  GetDbfRecordCount(dbf, &count);
+  source->recordCount = count;
+  source->uses = 1;
+  source->readingUse = openMode == kVFileRead ? 1 : 0;
+  source->keptWriteOpens = writeOpens;
+  return 1;
+}
+
+int CloseDbfSource(DbfSource *source) {
+  if (!source || source->uses <= 0) return 0;
+  if (--source->uses > 0) return 1;
+  const int r = source->readingUse ? CloseAfterReading(source, source->dbf, source->keptWriteOpens)
+                                   : CloseDbfFile(source->dbf);
+  if (r == kDbfWriteFailed) {
+    // The buffered records could not be written; the file stays open with them so that
+    // a later close can try again.
+    source->uses = 1;
+    return 0;
+  }
+  source->dbf = nullptr;
+  return r == kDbfOk;
+}
+
+void AbandonDbfSource(DbfSource *source) {
+  if (!source) return;
+  if (source->uses > 0 && source->dbf) DiscardDbfFile(source->dbf);
+  source->dbf = nullptr;
+  source->uses = 0;
+  FreeKept(source);
+}
+
+int DeleteDbfSourceRecord(DbfSource *source, std::uint32_t record) {
+  bool own = source->uses == 0;
+  if (own && !UseDbfSource(source, 2, 0)) return 0;
+  int ok = DeleteDbfRecord(source->dbf, record) == kDbfOk;
+  if (own && !CloseDbfSource(source)) ok = 0;
+  return ok;
+}
+
+// ---- dBASE (kind 1) ------------------------------------------------------------------------
+namespace {
+
+// The field of a column in a dBASE file; 0 for a type without one.
+int DbaseFieldFor(DbfColumn &c, DbfFieldInfo *f) {
+  switch (c.type) {
+    case kTagRowObject: c.type = kTagChar; c.width = 25; [[fallthrough]];
+    case kTagChar: f->type = 'C'; f->length = static_cast<std::uint8_t>(c.width); break;
+    case kTagDecimal:
+      f->type = 'N';
+      f->length = static_cast<std::uint8_t>(c.width);
+      f->decimals = static_cast<std::uint8_t>(c.decimals);
+      break;
+    case kTagInteger: f->type = 'N'; f->length = 11; break;
+    case kTagSmallInt: f->type = 'N'; f->length = 6; break;
+    case kTagDate: f->type = 'D'; f->length = 8; break;
+    case kTagLogical: f->type = 'L'; f->length = 1; break;
+    case kTagFloat: f->type = 'N'; f->length = 19; f->decimals = 9; break;
+    case kTagTime: f->type = 'C'; f->length = 9; break;
+    case kTagDateTime: f->type = 'C'; f->length = 17; break;
+    case kTagLargeInt: f->type = 'N'; f->length = 20; break;
+    default: return 0;
+  }
+  return 1;
+}
+
+bool DbaseFieldSuits(const DbfSource *s, const DbfField &f, DbfColumn &c) {
+  int len = f.length, dec = f.decimals;
+  switch (f.type) {
+    case 'C':
+      if (c.type == kTagChar) return c.width == len;
+      if (c.type == kTagTime) return len == 9;
+      if (c.type == kTagDateTime) return len == 17;
+      return false;
+    case 'D': return c.type == kTagDate;
+    case 'L': return c.type == kTagLogical;
+    case 'N':
+    case 'F':
+      if (s->numericWidth) {
+        if (c.type == kTagDecimal) return c.width == len + dec + (dec > 0 ? 1 : 0) &&
+                                          c.decimals == dec;
+        return c.type == kTagFloat || c.type == kTagInteger || c.type == kTagSmallInt ||
+               c.type == kTagLargeInt;
+      }
+      if (c.type == kTagDecimal) return c.width == len && c.decimals == dec;
+      if (c.type == kTagInteger) return len == 11 && dec == 0;
+      if (c.type == kTagSmallInt) return len == 6 && dec == 0;
+      if (c.type == kTagLargeInt) return len == 20 && dec == 0;
+      if (c.type == kTagFloat) return (len == 19 && dec == 9) || len > 20;
+      return false;
+    default: return false;
+  }
+}
+
+void DecodeDbaseField(const DbfSource *s, const DbfField &f, const std::uint8_t *p,
+                      DbfColumn &c) {
+  int len = f.length;
+  char text[300];
+  int n = len < 299 ? len : 299;
+  std::memcpy(text, p, n);
+  text[n] = 0;
+  Value &v = c.value;
+  switch (c.type) {
+    case kTagChar: GetText(s, c, p, len, true); return;
+    case kTagDecimal:
+    case kTagFloat:
+      v.tag = c.type;
+      v.u.number = ParseFieldNumber(p, len);
+      return;
+    case kTagInteger:
+    case kTagSmallInt:
+    case kTagLargeInt: {
+      std::int64_t i = 0;
+      const char *q = text;
+      while (*q == ' ') ++q;
+      if (*q && !ParseInt64(q, &i)) {
+        double d = 0;  // a number written with a fraction
+        if (ParseDouble(q, &d)) i = static_cast<std::int64_t>(d);
+      }
+      v.tag = c.type;
+      if (c.type == kTagInteger) v.u.integer = static_cast<std::int32_t>(i);
+      else if (c.type == kTagSmallInt) v.u.smallInt = static_cast<std::int16_t>(i);
+      else v.u.largeInt = i;
+      return;
+    }
+    case kTagDate: {
+      v.tag = kTagDate;
+      v.u.date = DateRec{};
+      if (len < 8) return;
+      char part[5];
+      std::int32_t y = 0, m = 0, d = 0;
+      std::memcpy(part, text, 4); part[4] = 0;
+      bool ok = ParseInt(part, &y) != nullptr;
+      std::memcpy(part, text + 4, 2); part[2] = 0;
+      ok = ok && ParseInt(part, &m) != nullptr;
+      std::memcpy(part, text + 6, 2); part[2] = 0;
+      ok = ok && ParseInt(part, &d) != nullptr;
+      if (ok && m >= 1 && m <= 12 && d >= 1 && d <= 31) {
+        v.u.date.year = static_cast<std::int16_t>(y);
+        v.u.date.month = static_cast<std::uint8_t>(m);
+        v.u.date.day = static_cast<std::uint8_t>(d);
+      }
+      return;
+    }
+    case kTagLogical: {
+      char ch = text[0];
+      v.tag = kTagLogical;
+      v.u.logical = (ch == 'T' || ch == 't' || ch == 'Y' || ch == 'y') ? 1 : 0;
+      return;
+    }
+    case kTagTime:
+    case kTagDateTime: {
+      // A text that begins with a blank is a number written right-aligned: trim it and
+      // pad it with zeros to the field's length again.
+      char digits[300];
+      std::strcpy(digits, text);
+      if (digits[0] == ' ') {
+        TrimLeadingSpace(digits);
+        TrimTrailingSpace(digits);
+        std::int64_t num = 0;
+        if (digits[0] && ParseInt64(digits, &num))
+          std::snprintf(digits, sizeof digits, "%0*lld", len, static_cast<long long>(num));
+      }
+      if (c.type == kTagTime) {
+        v.tag = kTagTime;
+        ClearTime(&v.u.time);
+        std::int32_t num = 0;
+        if (digits[0] && digits[0] != ' ' && ParseInt(digits, &num)) TimeFromNumber(num, &v.u.time);
+        if (!IsValidTime(&v.u.time)) ClearTime(&v.u.time);
+      } else {
+        v.tag = kTagDateTime;
+        ClearDateTime(&v.u.dateTime);
+        std::int64_t num = 0;
+        if (digits[0] && digits[0] != ' ' && ParseInt64(digits, &num))
+          DateTimeFromNumber(num, &v.u.dateTime);
+      }
+      return;
+    }
+    default: return;
+  }
+}
+
+int EncodeDbaseField(const DbfSource *s, const DbfField &f, std::uint8_t *p, DbfColumn &c) {
+  int len = f.length;
+  char text[300];
+  const Value &v = c.value;
+  switch (c.type) {
+    case kTagChar: return PutText(s, c, p, len, true);
+    case kTagDecimal:
+    case kTagFloat: return PutNumber(s, c, p, len, f.decimals);
+    case kTagInteger:
+    case kTagSmallInt:
+    case kTagLargeInt: {
+      std::int64_t i = 0;
+      if (v.tag == kTagInteger) i = v.u.integer;
+      else if (v.tag == kTagSmallInt) i = v.u.smallInt;
+      else if (v.tag == kTagLargeInt) i = v.u.largeInt;
+      else if (v.tag != kTagNone) ValueToInt64(&v, &i);
+      std::snprintf(text, sizeof text, "%*lld", len, static_cast<long long>(i));
+      if (static_cast<int>(std::strlen(text)) > len) {
+        PostDoesNotFit(text, c);
+        return 0;
+      }
+      break;
+    }
+    case kTagDate: {
+      DateRec d{};
+      if (v.tag == kTagDate) d = v.u.date;
+      else if (v.tag != kTagNone) ValueToDate(&v, &d);
+      if (IsDateSet(d))
+        std::snprintf(text, sizeof text, "%04d%02d%02d", d.year, d.month, d.day);
+      else
+        std::memset(text, ' ', 8), text[8] = 0;
+      break;
+    }
+    case kTagLogical: {
+      int t = v.tag == kTagLogical ? v.u.logical != 0 : (v.tag != kTagNone && ValueToBool(&v));
+      text[0] = t ? 'T' : 'F';
+      text[1] = 0;
+      break;
+    }
+    case kTagTime: {
+      TimeRec t;
+      ClearTime(&t);
+      if (v.tag == kTagTime) t = v.u.time;
+      else if (v.tag != kTagNone) ValueToTime(&v, &t);
+      if (IsTimeSet(t))
+        std::snprintf(text, sizeof text, "%0*ld", len, static_cast<long>(TimeToNumber(&t)));
+      else
+        std::memset(text, ' ', len), text[len] = 0;
+      break;
+    }
+    case kTagDateTime: {
+      DateTimeRec dt;
+      ClearDateTime(&dt);
+      if (v.tag == kTagDateTime) dt = v.u.dateTime;
+      else if (v.tag != kTagNone) ValueToDateTime(&v, &dt);
+      if (IsDateTimeSet(dt))
+        std::snprintf(text, sizeof text, "%0*lld", len,
+                      static_cast<long long>(DateTimeToNumber(&dt)));
+      else
+        std::memset(text, ' ', len), text[len] = 0;
+      break;
+    }
+    default:
+      PostError(4, kMsgColumnTypeNoField, c.name, nullptr);
+      return 0;
+  }
+  std::memcpy(p, text, static_cast<std::size_t>(len));
+  return 1;
+}
+
+}  // namespace
+
+int CreateDbaseSource(DbfSource *source, DbfColumn *columns, int count) {
+  if (!ColumnCheckCount(count)) return 0;
+  DbfFieldInfo *fieldInfo = nullptr;
+  if (!falloc2(static_cast<std::uint32_t>((count ? count : 1) * sizeof(DbfFieldInfo)), &fieldInfo,
+               nullptr))
+    return 0;
+  int sys = SystemCharset();
+  bool convert = !g_nameConversionOff && !LocalizedFieldNames();
+  for (int i = 0; i < count; ++i) {
+    MakeDbaseFieldName(columns[i].name, convert, sys, source->charset, fieldInfo[i].name);
+    if (!DbaseFieldFor(columns[i], &fieldInfo[i])) {
+      PostError(4, kMsgColumnTypeNoField, columns[i].name, nullptr);
+      ffree2(&fieldInfo);
+      return 0;
+    }
+    if (columns[i].type == kTagChar) PrepareDbfColumn(&columns[i]);
+  }
+  int r = CreateDbfFile(source->file, count, fieldInfo, DbfLanguageDriver(CharsetCodePage(source->charset)));
+  ffree2(&fieldInfo);
+  if (r != kDbfOk) return 0;
+  source->kind = kSourceDbase;
+  source->columnCount = count;
+  source->recordCount = 0;
+  return 1;
+}
+
+int OpenDbaseSource(DbfSource *source, DbfColumn *columns, int count) {
+  DbfFile *dbf = nullptr;
+  const std::uint64_t writeOpens = VFileWriteOpens();
+  if (!OpenForCheck(source, &dbf)) return 0;
+  int fields = 0;
+  for (int i = 0; i < dbf->fieldCount; ++i)
+    if (!IsMemoType(dbf->fields[i].type)) ++fields;
+  bool ok = fields == count;
+  for (int i = 0, c = 0; ok && i < dbf->fieldCount; ++i) {
+    const DbfField &f = dbf->fields[i];
+    if (IsMemoType(f.type)) continue;
+    DbfColumn &col = columns[c++];
+    if (!DbaseFieldSuits(source, f, col)) {
+      ok = false;
+      break;
+    }
+    if (source->numericWidth && col.type == kTagDecimal)
+      col.width = f.length + f.decimals + (f.decimals > 0 ? 1 : 0);
+    else
+      col.width = f.length;
+    col.decimals = f.decimals;
+  }
+  if (ok) ok = AllocRecord(source, dbf) != 0;
+  if (ok) CloseAfterReading(source, dbf, writeOpens);
+  else CloseDbfFile(dbf);
+  if (!ok) return 0;
+  for (int i = 0; i < count; ++i)
+    if (columns[i].type == kTagChar && !PrepareDbfColumn(&columns[i])) return 0;
+  source->kind = kSourceDbase;
+  source->columnCount = count;
+  return 1;
+}
+
+int ReadDbaseColumns(DbfSource *source, DbfColumn **out, int *countOut) {
+  *out = nullptr;
+  *countOut = 0;
+  if (!UseDbfSource(source, 1, 0)) return 0;
+  DbfFile *dbf = source->dbf;
+  int count = 0;
+  for (int i = 0; i < dbf->fieldCount; ++i)
+    if (!IsMemoType(dbf->fields[i].type)) ++count;
+  DbfColumn *cols = nullptr;
+  if (!falloc2(static_cast<std::uint32_t>((count ? count : 1) * sizeof(DbfColumn)), &cols,
+               nullptr)) {
+    PostError(4, kMsgNoMemoryForTable, nullptr, nullptr);
+    CloseDbfSource(source);
+    return 0;
+  }
+  int c = 0;
+  for (int i = 0; i < dbf->fieldCount; ++i) {
+    const DbfField &f = dbf->fields[i];
+    if (IsMemoType(f.type)) continue;
+    DbfColumn &col = cols[c++];
+    switch (f.type) {
+      case 'C': col.type = kTagChar; break;
+      case 'D': col.type = kTagDate; break;
+      case 'N':
+      case 'F': col.type = kTagDecimal; break;
+      case 'L': col.type = kTagLogical; break;
+      default: {
+        char t[2] = {f.type, 0};
+        PostError(4, kMsgUnknownDbaseType, t, f.name);
+        FreeDbfColumns(cols, c);
+        ffree2(&cols);
+        CloseDbfSource(source);
+        return 0;
+      }
+    }
+    // NAME becomes Name.
+    strcpyn(col.name, f.name, sizeof col.name);
+    StringToLower(col.name);
+    if (col.name[0] && !IsLeadByte(col.name)) col.name[0] = static_cast<char>(CharToUpper(
+        static_cast<unsigned char>(col.name[0])));
+    col.width = f.length;
+    col.decimals = f.decimals;
+    if (col.type == kTagDecimal && source->numericWidth) {
+      col.width = f.length + f.decimals + (f.decimals > 0 ? 1 : 0);
+      if (col.width > 20) {
+        col.type = kTagFloat;
+        col.width = f.length;
+      }
+    } else if (col.type == kTagDecimal && col.width > 20) {
+      // Wider than a Decimal column can be (a definition reads it back cut to 20):
+      // the values are read as floating point.
+      col.type = kTagFloat;
+    }
+    if (col.type == kTagChar) PrepareDbfColumn(&col);
+  }
+  CloseDbfSource(source);
+  *out = cols;
+  *countOut = count;
+  source->columnCount = count;
+  return 1;
+}
+
+int ReadDbaseRecord(DbfSource *source, std::uint32_t record, DbfColumn *columns) {
+  bool own = source->uses == 0;
+  if (own && !UseDbfSource(source, 1, 0)) return 0;
+  int ok = ReadRecordBytes(source, record);
+  if (ok) {
+    const DbfFile *dbf = source->dbf;
+    const std::uint8_t *p = source->record;
+    int c = 0;
+    for (int i = 0; i < dbf->fieldCount; ++i) {
+      const DbfField &f = dbf->fields[i];
+      if (!IsMemoType(f.type)) {
+        if (c >= source->columnCount) break;
+        DecodeDbaseField(source, f, p, columns[c++]);
+      }
+      p += f.length;
+    }
+    source->currentRecord = record;
+  }
+  if (own) CloseDbfSource(source);
+  return ok;
+}
+
+namespace {
+
+int FillDbaseRecord(DbfSource *source, DbfColumn *columns, bool keepMemo) {
+  const DbfFile *dbf = source->dbf;
+  std::uint8_t *p = source->record;
+  int c = 0;
+  for (int i = 0; i < dbf->fieldCount; ++i) {
+    const DbfField &f = dbf->fields[i];
+    if (IsMemoType(f.type)) {
+      if (!keepMemo) std::memset(p, ' ', f.length);
+    } else if (c >= source->columnCount || !EncodeDbaseField(source, f, p, columns[c++])) {
+      return 0;
+    }
+    p += f.length;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int AppendDbaseRecord(DbfSource *source, std::uint32_t *record, DbfColumn *columns) {
+  bool own = source->uses == 0;
+  if (own && !UseDbfSource(source, 2, 0)) return 0;
+  int ok = FillDbaseRecord(source, columns, false) && AppendRecordBytes(source, record);
+  if (own && !CloseDbfSource(source)) ok = 0;
+  return ok;
+}
+
+int WriteDbaseRecord(DbfSource *source, std::uint32_t record, DbfColumn *columns) {
+  bool own = source->uses == 0;
+  if (own && !UseDbfSource(source, 2, 0)) return 0;
+  // The record is read first so that memo fields keep their bytes.
+  int ok = ReadRecordBytesForRewrite(source, record) && FillDbaseRecord(source, columns, true) &&
+           WriteDbfRecord(source->dbf, record, source->record) == kDbfOk;
+  if (own && !CloseDbfSource(source)) ok = 0;
+  return ok;
+}
+
+int SourceHasMemoFields(DbfSource *source) {
+  if (!UseDbfSource(source, 1, 0)) return 0;
+  int memo = 0;
+  for (int i = 0; i < source->dbf->fieldCount; ++i)
+    if (IsMemoType(source->dbf->fields[i].type)) memo = 1;
+  CloseDbfSource(source);
+  return memo;
+}
+
+}  // namespace cv

@@ -1,0 +1,103 @@
+// Table sources kept in the dBASE file format: foreign dBASE files (kind 1, every value
+// stored as text the way dBASE readers expect it) and native data files (kinds 5 and
+// 13, values stored in binary so that they read back exactly).
+//
+// A source is checked against its column definitions when it is opened; a row's values
+// go from the columns' Value buffers into a record and back. Values that do not fit
+// their field (a number too large for an N field, a text longer than a C field) are
+// refused with message 14020 unless the source is set to fit them (clamp numbers, cut
+// texts), which is how key formatting and the old writers behave.
+#pragma once
+
+#include <cstdint>
+
+#include "tables/formats/dbase/dbase_file.h"
+#include "foundation/value.h"
+
+namespace cv {
+
+struct IndexRecord;
+
+enum DbfSourceKind : int { kSourceDbase = 1, kSourceNative = 5, kSourceTranslator = 13 };
+
+constexpr int kDbfMaxColumns = 250;
+
+// One column definition as these sources see it; a table storage's FieldDef is the same
+// record, with the column's index record and its read-only and auto-key flags, which
+// the sources leave alone.
+struct DbfColumn {
+  char name[32];
+  unsigned type;   // ValueTag
+  int width;
+  int decimals;
+  Value value;     // the current row's value
+  IndexRecord *index;        // the column's index in the table's index file, or null
+  std::int16_t readOnly;
+  std::int16_t autoKey;      // an auto-numbered key (with readOnly)
+};
+
+struct DbfSource {
+  int file;                    // virtual file handle (not owned)
+  int kind;                    // DbfSourceKind
+  int columnCount;
+  std::uint32_t recordCount;
+  std::uint32_t currentRecord;
+  DbfFile *dbf;                // while the source is in use
+  int uses;
+  std::uint8_t *record;        // record length + 1 bytes (memory handle)
+  int recordLength;            // bytes of the fields (without the deletion flag)
+  int charset;                 // the character set of the file's texts
+  int numericWidth;            // dBASE: an N field's length counts only places before the point
+  int fitValues;               // clamp numbers and cut texts instead of refusing them
+  // The file as its last reading use (or the check of the open) left it: its header read
+  // and checked and its buffer. The next reading use takes it again when neither this
+  // process nor another changed the file meanwhile.
+  DbfFile *kept;
+  std::uint64_t keptWriteOpens;  // the files opened for writing when it was opened
+  std::int64_t keptTime;
+  std::int32_t keptLength;
+  int readingUse;                // the use in progress opened the file for reading
+};
+
+// The numeric field format of N fields. Returns 1 when the value fits; otherwise 0 and,
+// with `clamp`, the text of the nearest value that fits (else the text is empty).
+int FormatDbaseNumber(char *text, int width, int decimals, double value, int clamp);
+
+void SetDbfNameConversion(int off);
+// The field name a column gets in a new dBASE file.
+void MakeDbaseFieldName(const char *columnName, int convert, int fromCharset, int toCharset,
+                        char out[11]);
+
+// Column values: Char columns are given a text block of width + 1 bytes.
+int PrepareDbfColumn(DbfColumn *column);
+void FreeDbfColumns(DbfColumn *columns, int count);
+// Releases what the source holds (record buffer, an open use).
+void FreeDbfSource(DbfSource *source);
+
+// dBASE sources.
+int CreateDbaseSource(DbfSource *source, DbfColumn *columns, int count);
+int OpenDbaseSource(DbfSource *source, DbfColumn *columns, int count);
+// New column definitions from the file's descriptors (free with FreeDbfColumns and the
+// plain memory handle of the array).
+int ReadDbaseColumns(DbfSource *source, DbfColumn **columns, int *count);
+int ReadDbaseRecord(DbfSource *source, std::uint32_t record, DbfColumn *columns);
+int AppendDbaseRecord(DbfSource *source, std::uint32_t *record, DbfColumn *columns);
+int WriteDbaseRecord(DbfSource *source, std::uint32_t record, DbfColumn *columns);
+int SourceHasMemoFields(DbfSource *source);
+
+// Native sources.
+int CreateDbfSource(DbfSource *source, DbfColumn *columns, int count);
+int OpenDbfSource(DbfSource *source, DbfColumn *columns, int count);
+int ReadDbfSourceRecord(DbfSource *source, std::uint32_t record, DbfColumn *columns);
+int AppendDbfSourceRecord(DbfSource *source, std::uint32_t *record, DbfColumn *columns);
+int WriteDbfSourceRecord(DbfSource *source, std::uint32_t record, DbfColumn *columns);
+
+// Both kinds.
+int UseDbfSource(DbfSource *source, int openMode, int shareMode);
+int CloseDbfSource(DbfSource *source);
+// Ends every use without writing what the file still buffers: what a save that failed
+// (its close could not write) left held, when that save's files are put back.
+void AbandonDbfSource(DbfSource *source);
+int DeleteDbfSourceRecord(DbfSource *source, std::uint32_t record);
+
+}  // namespace cv

@@ -1,0 +1,147 @@
+// The coordinate system of a shapefile: its ".prj" file (ESRI well-known text) is read
+// through the spatial-reference layer (platform/spatial_reference) into a description,
+// which is written here as CoordSys clause text and read into a record by the
+// coordinate-system layer's own clause reader. Systems that have no clause form here (an
+// unknown projection, datum or unit) are not guessed: the result is 0 and the caller
+// decides (Register Table's CoordSys Auto posts 1707).
+#include "tables/formats/shapefile/shapefile_tables.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "coordsys/coordsys.h"
+#include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
+#include "foundation/mbstring.h"
+#include "foundation/paths.h"
+#include "foundation/message_ids.h"
+#include "platform/spatial_reference/spatial_reference.h"
+#include "foundation/system_services.h"
+#include "foundation/vfile.h"
+
+namespace cv {
+
+namespace {
+
+bool Near(double a, double b, double tolerance) { return std::fabs(a - b) <= tolerance; }
+
+bool NameHas(const char *name, const char *part) {
+  std::string n = name, p = part;
+  for (char &c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char &c : p) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return n.find(p) != std::string::npos;
+}
+
+// The datum number of the clause: by name first, then by the ellipsoid of the datums
+// that carry no shift from WGS 84. 0 when none fits.
+int DatumNumber(const srs::SrsDescription &d) {
+  if (NameHas(d.datum, "1927") && NameHas(d.datum, "north")) return 62;
+  if (NameHas(d.datum, "north") && NameHas(d.datum, "1983")) return 74;
+  if (NameHas(d.datum, "wgs") && NameHas(d.datum, "84")) return 104;
+  if (NameHas(d.datum, "1984") && NameHas(d.datum, "world")) return 104;
+  if (NameHas(d.datum, "terrestrial") && NameHas(d.datum, "1989")) return 115;
+  if (Near(d.semiMajor, 6378137.0, 1e-3)) {
+    if (Near(d.inverseFlattening, 298.257223563, 1e-8)) return 104;
+    if (Near(d.inverseFlattening, 298.257222101, 1e-8)) return 74;
+  }
+  return 0;
+}
+
+const char *UnitName(double metres) {
+  if (Near(metres, 1.0, 1e-12)) return "m";
+  if (Near(metres, 1000.0, 1e-9)) return "km";
+  if (Near(metres, 0.3048, 1e-12)) return "ft";
+  if (Near(metres, 1200.0 / 3937.0, 1e-12)) return "survey ft";
+  return nullptr;
+}
+
+}  // namespace
+
+int SpatialReferenceToClause(const char *wkt, int length, char *clause, int size) {
+  if (!wkt || !clause || size < 64) return 0;
+  clause[0] = 0;
+  srs::SrsDescription d{};
+  if (!srs::DescribeEsriSpatialReference(wkt, length, &d)) {
+    if (const char *failure = srs::SpatialReferenceLibraryFailure(); failure[0])
+      PostError(4, kMsgLibraryLoadFailed, failure, nullptr);
+    return 0;
+  }
+  if (!Near(d.primeMeridian, 0.0, 1e-9)) return 0;
+  const int datum = DatumNumber(d);
+  if (!datum) return 0;
+  if (d.geographic) {
+    std::snprintf(clause, static_cast<std::size_t>(size), "CoordSys Earth Projection 1, %d", datum);
+    return 1;
+  }
+  const char *unit = UnitName(d.linearUnit);
+  if (!unit) return 0;
+  const char *p = d.projection;
+  char text[512];
+  if (NameHas(p, "albers")) {
+    std::snprintf(text, sizeof text, "CoordSys Earth Projection 9, %d, \"%s\", %.15g, %.15g, %.15g, %.15g, %.15g, %.15g",
+                  datum, unit, d.centralMeridian, d.latitudeOfOrigin, d.standardParallel1,
+                  d.standardParallel2, d.falseEasting, d.falseNorthing);
+  } else if (NameHas(p, "lambert_conformal_conic")) {
+    const double sp2 = d.hasStandardParallel2 ? d.standardParallel2 : d.standardParallel1;
+    if (d.hasScaleFactor && !Near(d.scaleFactor, 1.0, 1e-12)) return 0;
+    std::snprintf(text, sizeof text, "CoordSys Earth Projection 3, %d, \"%s\", %.15g, %.15g, %.15g, %.15g, %.15g, %.15g",
+                  datum, unit, d.centralMeridian, d.latitudeOfOrigin,
+                  d.hasStandardParallel1 ? d.standardParallel1 : d.latitudeOfOrigin, sp2,
+                  d.falseEasting, d.falseNorthing);
+  } else if (NameHas(p, "transverse_mercator")) {
+    std::snprintf(text, sizeof text, "CoordSys Earth Projection 8, %d, \"%s\", %.15g, %.15g, %.15g, %.15g, %.15g",
+                  datum, unit, d.centralMeridian, d.latitudeOfOrigin,
+                  d.hasScaleFactor ? d.scaleFactor : 1.0, d.falseEasting, d.falseNorthing);
+  } else if (NameHas(p, "mercator_1sp") || std::strcmp(p, "Mercator") == 0) {
+    if ((d.hasScaleFactor && !Near(d.scaleFactor, 1.0, 1e-12)) || d.falseEasting != 0 ||
+        d.falseNorthing != 0)
+      return 0;
+    std::snprintf(text, sizeof text, "CoordSys Earth Projection 10, %d, \"%s\", %.15g", datum,
+                  unit, d.centralMeridian);
+  } else {
+    return 0;
+  }
+  if (static_cast<int>(std::strlen(text)) >= size) return 0;
+  strcpyn(clause, text, size);
+  return 1;
+}
+
+int ReadShapefileCoordSys(const char *path, CoordSys *cs) {
+  if (!path || !cs) return 0;
+  char prj[kMaxPath];
+  strcpyn(prj, path, sizeof prj);
+  ReplaceExtension(prj, ".prj");
+  char found[kMaxPath];
+  if (CheckFileAccess(prj, 0) != 0) {
+    if (!FindPathIgnoringCase(prj, found, sizeof found)) return 0;
+    strcpyn(prj, found, sizeof prj);
+  }
+  const int file = NewVFileHandleUnchecked(prj, kKindNone);
+  if (!file) {
+    ClearErrors();
+    return 0;
+  }
+  std::vector<char> text(65536);
+  int n = -1;
+  if (VFileOpenBinary(file, kVFileRead, nullptr) >= 0) {
+    n = VFileRead(file, text.data(), static_cast<int>(text.size()) - 1);
+    VFileClose(file);
+  }
+  VFileFree(file);
+  if (n <= 0) {
+    ClearErrors();
+    return 0;
+  }
+  char clause[400];
+  if (!SpatialReferenceToClause(text.data(), static_cast<int>(n), clause, sizeof clause)) return 0;
+  if (!*clause || std::strstr(clause, "CoordSys Nonearth")) return 0;
+  CoordSys read{};
+  if (!CoordSysFromClauseText(&read, clause, 1)) return 0;
+  *cs = read;
+  return 1;
+}
+
+}  // namespace cv
