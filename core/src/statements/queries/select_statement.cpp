@@ -44,7 +44,8 @@ struct SelectItem {
   std::uint16_t aggregate = 0;
   char alias[kTableNameSize] = "";
   // The name of the source column a bare column name names: a query's column keeps the
-  // name the query gave it, which its field in the storage below does not carry.
+  // name the query gave it, which neither its field in the storage below nor the text of
+  // its expression (a computed column's code is read in its place) carries.
   char sourceName[kTableNameSize] = "";
 };
 
@@ -220,6 +221,9 @@ int MakeResultColumn(SelectItem &item, int number, ColumnInfo *c) {
     c->width = static_cast<std::uint8_t>(width < 0 ? 0 : (width > 254 ? 254 : width));
     if (c->type == kTagChar && c->width == 0) c->width = 254;
   }
+  // A bare name of a query's computed column reads that column's expression; the result
+  // column still takes the name the query gave it, as a plain column does.
+  if (!c->name[0] && !item.aggregate && item.sourceName[0]) strcpyn(c->name, item.sourceName, sizeof c->name);
   if (!c->name[0]) {
     std::string name = text;
     if (SpatialKindOfAggregate(item.aggregate)) {

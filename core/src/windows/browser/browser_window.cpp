@@ -385,19 +385,23 @@ int MakeBrowserColumn(TableRecord *table, MemHandle *code, const char *alias, in
   const auto *compiled = static_cast<const ExpressionCode *>(*code);
   void *reference = nullptr;
   std::uint8_t field = 0;
-  if (GetSingleColumnRef(compiled, &reference, &field) && compiled[1] == kOperandColumn) {
-    for (int i = 0; i < table->columnCount; ++i) {
-      void *r2 = nullptr;
-      std::uint8_t f2 = 0;
-      const auto *c2 = static_cast<const ExpressionCode *>(table->columns[i].code);
-      if (c2 && GetSingleColumnRef(c2, &r2, &f2) && r2 == reference && f2 == field) {
-        if (!CopyColumnInfo(out, &table->columns[i])) return 0;
-        if (named) {
-          strcpyn(out->name, alias, sizeof out->name);
-          SetColumnDisplayWidth(out);
-        }
-        return 1;
+  // A column of the table shows as the table has it, under its own name: a reference to
+  // the same field, or the code a bare name of a query's computed column reads.
+  const bool single = GetSingleColumnRef(compiled, &reference, &field) && compiled[1] == kOperandColumn;
+  for (int i = 0; i < table->columnCount; ++i) {
+    void *r2 = nullptr;
+    std::uint8_t f2 = 0;
+    const auto *c2 = static_cast<const ExpressionCode *>(table->columns[i].code);
+    if (!c2) continue;
+    const bool same = single ? GetSingleColumnRef(c2, &r2, &f2) && r2 == reference && f2 == field
+                             : MatchBlocks(c2, compiled) != 0;
+    if (same) {
+      if (!CopyColumnInfo(out, &table->columns[i])) return 0;
+      if (named) {
+        strcpyn(out->name, alias, sizeof out->name);
+        SetColumnDisplayWidth(out);
       }
+      return 1;
     }
   }
   char text[kExprTextArea] = "";
