@@ -41,7 +41,8 @@ release_test_jobs="${CV_TEST_JOBS:-$((jobs * 2))}"
 sanitizer_test_jobs="${CV_TEST_JOBS:-$jobs}"
 test_jobs="$sanitizer_test_jobs"
 # Both trees are made once and thrown away: their components are compiled in unity batches
-# (cmake/unity_alone.cmake lists the files that stay alone). 0 compiles every file alone.
+# (cmake/unity_alone.cmake lists the files kept out of them, which scripts/unity_groups.py
+# puts in groups of their own). 0 compiles every file alone.
 # The Release tree takes the same number from scripts/release_options.sh.
 unity="${CV_UNITY_BATCH:-16}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}"
@@ -78,6 +79,17 @@ source "$CV_SERVERS_STATE"
 # No test talks to the session bus of whoever runs them: the tests that need a bus name theirs.
 unset DBUS_SESSION_BUS_ADDRESS
 
+# What to do when a unit of the unity build fails on a name two of its files define.
+unity_hint() {
+  cat <<'EOF'
+Hint: if the error is a name given twice ("redefinition of", "conflicting declaration",
+"reference to ... is ambiguous") in a unit .../Unity/unity_<n>_cxx.cxx, two files of that
+unit keep file-local names alike. In a batch (unity_0_cxx.cxx ...): rename the name in one
+of them, or list the file in cmake/unity_alone.cmake. In a group of listed files
+(unity_cv_apart_<n>_cxx.cxx): scripts/unity_groups.py did not see the name; rename it, or
+teach the script the declaration. CV_UNITY_BATCH=0 compiles every file alone.
+EOF
+}
 step() { printf '\n==== %s (%d s since the start)\n' "$*" "$SECONDS"; }
 failed=()
 times=()
@@ -87,6 +99,7 @@ build_and_test() {
   local name="$1" dir="$2" start="$SECONDS" built
   shift 2
   if ! cmake -S . -B "$dir" -G Ninja "$@" || ! cmake --build "$dir" -j "$jobs"; then
+    unity_hint
     failed+=("$name build")
     times+=("$(printf '%-10s build failed after %4d s' "$name" $((SECONDS - start)))")
     return

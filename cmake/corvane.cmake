@@ -11,9 +11,47 @@ set(CV_ALL_COMPONENTS "" CACHE INTERNAL "")
 # the headers it reads, and a batch reads them once. 0 (the default, for working trees)
 # compiles each file alone, so an edit rebuilds one file. Files of one component must
 # therefore not define the same name twice in their anonymous namespaces or as statics; a
-# file that cannot share a unit sets SKIP_UNITY_BUILD_INCLUSION in the folder's deps.cmake.
+# file that cannot share the batches is listed in cmake/unity_alone.cmake. Those files are
+# compiled in groups of their own instead ("apart" units), each group holding files that
+# share no file-local name: scripts/unity_groups.py reads the names and makes the groups at
+# every configure, and again when one of the files changes, so a new file of the list or a
+# new clash between two of them only regroups them. (A file that clashes with every other
+# is compiled alone.)
 set(CV_UNITY_BATCH 0 CACHE STRING "Files of a component compiled in one unit (0: each alone)")
 include("${CMAKE_CURRENT_LIST_DIR}/unity_alone.cmake")
+if(CV_UNITY_BATCH GREATER 0)
+  set(apart "")
+  foreach(pattern ${CV_UNITY_ALONE_GLOBS})
+    file(GLOB found RELATIVE "${CMAKE_SOURCE_DIR}" CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${pattern}")
+    list(APPEND apart ${found})
+  endforeach()
+  list(REMOVE_DUPLICATES apart)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(groups_file "${CMAKE_BINARY_DIR}/unity_groups.cmake")
+  execute_process(
+    COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/scripts/unity_groups.py"
+            "${CMAKE_SOURCE_DIR}" "${CV_UNITY_BATCH}" "${groups_file}" ${apart}
+    RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "scripts/unity_groups.py could not group the files of cmake/unity_alone.cmake")
+  endif()
+  include("${groups_file}")
+  # Each file's group, by its full path: "cv_apart_<n>" (none for a group of one).
+  set(CV_UNITY_APART_FILES "")
+  math(EXPR last "${CV_UNITY_GROUPS} - 1")
+  foreach(n RANGE ${last})
+    list(LENGTH CV_UNITY_GROUP_${n} size)
+    foreach(f ${CV_UNITY_GROUP_${n}})
+      list(APPEND CV_UNITY_APART_FILES "${CMAKE_SOURCE_DIR}/${f}")
+      if(size GREATER 1)
+        set(CV_UNITY_GROUP_OF_${CMAKE_SOURCE_DIR}/${f} "cv_apart_${n}")
+      endif()
+    endforeach()
+  endforeach()
+  list(TRANSFORM apart PREPEND "${CMAKE_SOURCE_DIR}/")
+  set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+               "${CMAKE_SOURCE_DIR}/scripts/unity_groups.py" ${apart})
+endif()
 
 # The folders of core/src each component may include (docs/layers.txt): a component's
 # compiles see core/src only through a folder of symbolic links made here, one link for each
@@ -66,13 +104,29 @@ function(cv_component name dir)
     "${CMAKE_SOURCE_DIR}")
   target_compile_definitions(${name} PRIVATE CV_COMPONENT_${name})
   if(CV_UNITY_BATCH GREATER 0)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON
-                          UNITY_BUILD_BATCH_SIZE ${CV_UNITY_BATCH})
-    foreach(pattern ${CV_UNITY_ALONE_GLOBS})
-      file(GLOB alone "${CMAKE_SOURCE_DIR}/${pattern}")
-      if(alone)
-        set_source_files_properties(${alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    # The other files in batches of CV_UNITY_BATCH in their order, for each language, as
+    # CMake's own batches would be ("0", "1", ...: the same units under the same names);
+    # the listed files in their groups.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    set(count_c 0)
+    set(count_cxx 0)
+    foreach(src ${srcs})
+      if(src IN_LIST CV_UNITY_APART_FILES)
+        if(DEFINED CV_UNITY_GROUP_OF_${src})
+          set_source_files_properties(${src} PROPERTIES UNITY_GROUP "${CV_UNITY_GROUP_OF_${src}}")
+        else()
+          set_source_files_properties(${src} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+        continue()
       endif()
+      if(src MATCHES "\\.c$")
+        set(lang c)
+      else()
+        set(lang cxx)
+      endif()
+      math(EXPR batch "${count_${lang}} / ${CV_UNITY_BATCH}")
+      math(EXPR count_${lang} "${count_${lang}} + 1")
+      set_source_files_properties(${src} PROPERTIES UNITY_GROUP "${batch}")
     endforeach()
   endif()
   if(CV_USE_LTO)

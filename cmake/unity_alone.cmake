@@ -5,8 +5,11 @@
 #   its own file, as each file is the whole of its projection;
 # - the others keep file-local helpers, constants or using-declarations under names another
 #   file of the component also uses.
-# A new clash shows as a compile error in the unity build of ./test.sh: rename the file-local
-# name, or add the file here.
+# They are not compiled alone, though: scripts/unity_groups.py, run by the configure step,
+# puts each component's files of this list into groups (units of their own) in which no two
+# files share a file-local name; only a file that clashes with all the others (a projection)
+# stays alone. A new clash in an ordinary batch shows as a compile error in the unity build
+# of ./test.sh: rename the file-local name, or add the file here.
 set(CV_UNITY_ALONE_GLOBS
   core/src/interchange/dxf/dxf_import_dialogs.cpp
   core/src/interchange/gml_import.cpp

@@ -1,6 +1,6 @@
 # The configuration of the Release tree, sourced by ./run.sh (the user's build) and by
 # ./test.sh (CI's Release tree), so that CI compiles what users compile: the same build
-# type, the same unity batches (cmake/unity_alone.cmake lists the files that stay alone)
+# type, the same unity batches (cmake/unity_alone.cmake lists the files kept out of them)
 # and the same link. Each adds only whether the tests are built.
 #
 # Link-time optimisation is off: linking the core that way costs a second compile of the
