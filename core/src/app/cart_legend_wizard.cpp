@@ -523,6 +523,11 @@ int RunCartLegendWizard(FwObject window) {
     CartPreferenceDefaults(&w.defaults, &w.large);
   }
   w.border = w.defaults.border.pattern != 1;
+  // The frames list opens with the map's thematic layers (and grids): the legend a theme
+  // needs; the other layers wait in the layers list for ">>". A map without a theme starts
+  // with an empty frames list, Next and Finish disabled until a layer is moved over.
+  for (int i : w.candidates)
+    if (ThemeFramed(GetMapLayer(map, i))) w.chosen.push_back(i);
   unsigned page = kPageLayers;
   for (;;) {
     w.result = 2;

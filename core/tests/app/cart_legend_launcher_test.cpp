@@ -60,3 +60,42 @@ TEST(CartLegendRoundTrip, ASecondRunMakesTheSameLegendFromTheWorkspace) {
 }
 
 }  // namespace
+
+namespace {
+namespace cart_legend_wizard_launcher_test {
+
+// Map > Create Legend: the wizard's first page opens with the map's thematic layer in its
+// frames list, so Finish there makes a legend of the theme's frame alone (kind 2, the
+// theme's layer 1); ">>" adds the states' style frame after it. A map without a theme
+// opens the page with nothing to frame: its Finish is disabled (the answer fails and the
+// page is cancelled) until a layer is moved over.
+TEST(CartLegendWizardLauncher, TheFirstPageFramesTheMapsThemes) {
+  const struct {
+    const char *name, *shade, *answers, *out;
+    bool refused;  // the first run of the wizard is refused its Finish: it runs twice
+  } cases[] = {
+      {"theme", "Shade 1 With area_sqdeg Ranges 0 : 1.5 Brush (2, 16711680, 16777215), 1.5 : 200.25 Brush (2, 255, 16777215)\n",
+       "dialog 6800\nok\n", "27\n1\n2\n1\n", false},
+      {"theme_and_states", "Shade 1 With area_sqdeg Ranges 0 : 1.5 Brush (2, 16711680, 16777215), 1.5 : 200.25 Brush (2, 255, 16777215)\n",
+       "dialog 6800\nitem 11 0\npress 12\nok\n", "27\n2\n2\n1\n", false},
+      {"no_theme", "", "dialog 6800\nok\ndialog 6800\nitem 11 0\npress 12\nok\n", "27\n1\n1\n1\n", true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string dir = cvtest::FreshFolder(std::string("cart_wizard_") + c.name);
+    const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+    cvtest::WriteWhole(dir + "/answers.txt", c.answers);
+    const std::string statements = "Open Table \"" + states + "\" As states\nMap From states\n" + c.shade +
+                                   "Run Menu Command 1903\n" + (c.refused ? "Run Menu Command 1903\n" : "") +
+                                   "Print WindowInfo(FrontWindow(), 3)\nPrint LegendInfo(FrontWindow(), 3)\n"
+                                   "Print LegendFrameInfo(FrontWindow(), 1, 1)\nPrint LegendFrameInfo(FrontWindow(), 1, 2)\n";
+    auto r = apptest::RunLauncher("-nosplash --answers '" + dir + "/answers.txt'", statements, "", dir);
+    // A refused answer makes the run's status 1.
+    EXPECT_EQ(r.status, c.refused ? 1 : 0) << r.err;
+    EXPECT_EQ(r.out, c.out) << r.err;
+    EXPECT_EQ(r.err.find("disabled") != std::string::npos, c.refused) << r.err;
+  }
+}
+
+}  // namespace cart_legend_wizard_launcher_test
+}  // namespace

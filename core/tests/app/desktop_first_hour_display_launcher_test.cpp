@@ -218,6 +218,30 @@ TEST(DesktopFirstHour, APersonsFirstHourWithRealEvents) {
   s.Xdo("mouseup 1");
   Pause(400);
   EXPECT_NE(hour.Value("ZarareVave(" + map + ", 5)"), x1) << "the drag did not pan";
+  // A round trip by real drags: the grabber dragged 150 pixels up, then 150 pixels down
+  // again; the centre is where it was (within a pixel) and the zoom as it was.
+  {
+    auto number = [&](int code) { return std::atof(hour.Value("ZarareVave(" + map + ", " + std::to_string(code) + ")").c_str()); };
+    const double cx = number(3), cy = number(4), width = number(1), across = number(7) - number(5);
+    const double pixel = across / std::max(1, c[2]);
+    auto drag = [&](int y0, int y1) {
+      const int x = c[0] + c[2] / 2;
+      s.Xdo("mousemove --sync " + std::to_string(x) + " " + std::to_string(y0) + " mousedown 1");
+      for (int step = 1; step <= 10; ++step) {
+        s.Xdo("mousemove --sync " + std::to_string(x) + " " + std::to_string(y0 + (y1 - y0) * step / 10));
+        Pause(40);
+      }
+      s.Xdo("mouseup 1");
+      Pause(500);
+    };
+    drag(c[1] + c[3] / 2 + 75, c[1] + c[3] / 2 - 75);
+    // The map dragged up shows what lies south of it.
+    EXPECT_LT(number(4), cy - 100 * pixel) << "the upward drag did not move the view";
+    drag(c[1] + c[3] / 2 - 75, c[1] + c[3] / 2 + 75);
+    EXPECT_NEAR(number(3), cx, 1.5 * pixel) << "the round trip moved the centre across";
+    EXPECT_NEAR(number(4), cy, 1.5 * pixel) << "the round trip moved the centre up or down";
+    EXPECT_NEAR(number(1), width, width / 1000) << "the round trip changed the zoom";
+  }
   s.Do("Run Menu Command 1701");
 
   // A browser (F2), a cell edited and the edit undone with Ctrl+Z.
@@ -312,7 +336,8 @@ TEST(DesktopFirstHour, APersonsFirstHourWithRealEvents) {
   EXPECT_GT(Colours(themed, c[0] + 10, c[1] + 10, c[2] - 20, c[3] - 20), 3) << "the theme is not drawn";
 
   // A legend: Map > Create Legend by the menu's keys; in the wizard's first page (460 by 300)
-  // the first layer of the list picked, moved to the frames with ">>", and Finish.
+  // the theme is among the frames already; the first layer of the list picked, moved to the
+  // frames with ">>", and Finish.
   const std::string wizard = hour.MenuDialog("alt+m", "g", "^Legend Wizard - Layers$");
   ASSERT_FALSE(wizard.empty()) << "Map > Create Legend opened no wizard\n" << s.Log();
   hour.ClickInTemplate(wizard, 40, 60, 460, 300);
@@ -320,6 +345,8 @@ TEST(DesktopFirstHour, APersonsFirstHourWithRealEvents) {
   hour.ClickInTemplate(wizard, 330, 277, 460, 300);
   ASSERT_EQ(hour.WaitFor("WindowInfo(FrontWindow(), 3)", "27"), "27") << "no legend window\n" << s.Log();
   const std::string legend = hour.Value("FrontWindow()");
+  // The theme's frame, in the frames list as the wizard opened, and the states' moved over.
+  EXPECT_EQ(hour.Value("LegendInfo(" + legend + ", 3)"), "2");
   int g[4];
   hour.Client(legend, g);
   Pause(500);
@@ -374,6 +401,90 @@ TEST(DesktopFirstHour, APersonsFirstHourWithRealEvents) {
   EXPECT_NE(Shell("convert " + Quoted(page) + " -format '%k' info:"), "1") << "the printed page is blank";
   // The screen after the print: its status bar names the file.
   Grab(display, s.dir(), "4f_printed");
+
+  // Labels over a lower layer, and the layout kept drawn after a change of its map: the
+  // layout set beside the map, the countries added over the states with green labels, the
+  // map brought to the front by a click on its title, and in Layer Control (the Map menu's
+  // keys) the countries' labels switched on by its Labels button and OK.
+  const std::string countries = cvtest::CopyFixtureTable("world/countries", s.dir());
+  s.Do("Set Window " + layout + " Position (8.4, 0.1) Units \"in\"");
+  s.Do("Open Table \"" + countries + "\" As countries");
+  s.Do("Add Map Window " + map + " Layer countries");
+  s.Do("Set Map Window " + map + " Layer countries Label With name Font (\"Arial\", 1, 14, 65280)");
+  ASSERT_EQ(hour.Value("LayerInfo(" + map + ", 1, 1)"), "countries") << s.Log();
+  // The selection emptied (Unselect All): its highlight is drawn over the whole map, its
+  // labels too. The view of the states and their neighbours, whose names are the labels.
+  s.Do("Run Menu Command 304");
+  s.Do("Set Map Window " + map + " Center (-96, 36) Zoom 4000 Units \"mi\"");
+  hour.Click(c[0] + c[2] - 90, c[1] - 12);
+  ASSERT_EQ(hour.WaitFor("FrontWindow()", map), map);
+  // Layer Control is the menu's first item, highlighted as it opens.
+  const std::string layerControl = hour.MenuDialog("alt+m", "Return", "^Layer Control$");
+  ASSERT_FALSE(layerControl.empty()) << "Map > Layer Control opened no dialog\n" << s.Log();
+  Grab(display, s.dir(), "7a_layer_control");
+  hour.ClickInTemplate(layerControl, 355, 106, 420, 330);
+  hour.ClickInTemplate(layerControl, 215, 311, 420, 330);
+  EXPECT_TRUE(s.Gone("^Layer Control$")) << "Layer Control's OK did not close it";
+  Pause(1500);
+  auto green = [&](const Screen &screen) {
+    int n = 0;
+    for (int y = c[1]; y < c[1] + c[3]; ++y)
+      for (int x = c[0]; x < c[0] + c[2]; ++x) n += screen.At(x, y) == 0x00FF00;
+    return n;
+  };
+  const Screen labelled = Grab(display, s.dir(), "7b_labels");
+  const int over = green(labelled);
+  EXPECT_GT(over, 100) << "no labels drawn";
+  // The layout beside the map still shows its frames drawn, not the blocks of colour that
+  // stand for a window not drawn (red map, blue browser, magenta legend).
+  hour.Client(layout, l);
+  int blocks = 0;
+  for (int y = l[1]; y + 24 < l[1] + l[3]; y += 4)
+    for (int x = l[0]; x + 24 < l[0] + l[2]; x += 4) {
+      const std::uint32_t first = labelled.At(x, y);
+      if (first != 0xFF0000 && first != 0x0000FF && first != 0xFF00FF) continue;
+      bool solid = true;
+      for (int j = 0; j < 24 && solid; ++j)
+        for (int i = 0; i < 24 && solid; ++i) solid = labelled.At(x + i, y + j) == first;
+      blocks += solid;
+    }
+  EXPECT_EQ(blocks, 0) << "the layout shows its frames as blocks after the map changed";
+  // With the layers below the countries hidden, the labels' own pixels are the same: none
+  // of them was drawn over by a lower layer's lines.
+  s.Do("Set Map Window " + map + " Layer 2 Display Off");
+  s.Do("Set Map Window " + map + " Layer 3 Display Off");
+  Pause(1500);
+  const int alone = green(Grab(display, s.dir(), "7c_labels_alone"));
+  EXPECT_NEAR(over, alone, alone / 100 + 2) << "a lower layer's lines cover the labels";
+  s.Do("Set Map Window " + map + " Layer 2 Display Graphic");
+  s.Do("Set Map Window " + map + " Layer 3 Display Graphic");
+  s.Do("Remove Map Window " + map + " Layer countries");
+  s.Do("Close Table countries");
+  Pause(1000);
+  EXPECT_GT(Colours(Grab(display, s.dir(), "7d_states_again"), c[0] + 10, c[1] + 10, c[2] - 20, c[3] - 20), 3)
+      << "the states are not drawn again";
+
+  // The ruler: its window's text follows the measure as the points are clicked.
+  s.Do("Run Menu Command 1710");
+  hour.Click(c[0] + c[2] / 3, c[1] + c[3] / 2);
+  const std::string ruler = s.WaitForWindow("^Ruler$", 50);
+  ASSERT_FALSE(ruler.empty()) << "the ruler tool opened no Ruler window\n" << s.Log();
+  Pause(500);
+  const std::string rg = s.Xdo("getwindowgeometry --shell " + ruler);
+  const int rx = GeometryValue(rg, "X"), ry = GeometryValue(rg, "Y"), rw = GeometryValue(rg, "WIDTH"),
+            rh = GeometryValue(rg, "HEIGHT");
+  const Screen first = Grab(display, s.dir(), "8a_ruler");
+  hour.Click(c[0] + c[2] * 2 / 3, c[1] + c[3] / 2);
+  s.Xdo("mousemove --sync " + std::to_string(c[0] + c[2] * 2 / 3) + " " + std::to_string(c[1] + c[3] / 3));
+  Pause(800);
+  const Screen measured = Grab(display, s.dir(), "8b_ruler");
+  int rulerChanged = 0;
+  for (int y = ry; y < ry + rh; ++y)
+    for (int x = rx; x < rx + rw; ++x) rulerChanged += first.At(x, y) != measured.At(x, y);
+  EXPECT_GT(rulerChanged, 20) << "the Ruler window's text did not follow the measure: "
+                              << hour.Value("WindowInfo(1007, 10)");
+  s.Do("Run Menu Command 1701");
+  s.Do("Close Window 1007");
 
   // The workspace saved; every window closed by its close box; the workspace opened again.
   const std::string workspace = s.dir() + "/hour.wor";

@@ -29,8 +29,9 @@ TEST(GridThemeLauncher, WizardModifyAndWorkspace) {
         // Modify: two stops, their colours reversed, 40 % translucent.
         "dialog 5080\npress 8\nok\n"
         "dialog 6070\nitem 12 0\npress 16\nset 29 40\nok\n"
-        // The cartographic legend wizard: the points' frame and the grid's.
-        "dialog 6800\nitem 11 0\npress 12\nitem 11 0\npress 12\npress 5\n"
+        // The cartographic legend wizard: the grid's frame is in its frames list as it
+        // opens; the points' is moved over with ">>".
+        "dialog 6800\nitem 11 0\npress 12\npress 5\n"
         "dialog 6810\npress 5\ndialog 6850\nok\n");
   const std::string workspace = dir + "/grid.wor";
   auto r = apptest::RunLauncher("--answers '" + answers + "'",

@@ -20,6 +20,7 @@
 #include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"
+#include "platform/graphics/graphics.h"
 #include "platform/resources/resources.h"
 #include "foundation/res_string.h"
 #include "webservices/dialogs/service_login.h"
@@ -238,6 +239,53 @@ TEST(DesktopDialogs, DialogsDrawnToPictures) {
     std::filesystem::copy_file(png, std::string(CV_BINARY_DIR) + "/dialog_" + c.name + ".png",
                                std::filesystem::copy_options::overwrite_existing);
   }
+}
+
+// Layer Control's list on the desktop: each row as tall as the dialog font's line with room
+// above and below it (the selected row's band), the first row's text clear of the list's top
+// border.
+TEST(DesktopDialogs, LayerControlRowsHoldTheirTextInsideTheList) {
+  const std::string dir = cvtest::FreshFolder("desktop_layer_control_rows");
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  const std::string picture = dir + "/layers.png", dump = dir + "/layers.txt";
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    RunStatement("Map From states");
+    Display()->trigger(("dialog later 1800 png " + picture).c_str());
+    Display()->trigger(("dialog later 1800 dump " + dump).c_str());
+    Display()->trigger("dialog later 1800 press 2");
+    RunStatement("Run Menu Command 801");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  const std::string text = cvtest::ReadWhole(dump);
+  const std::vector<std::string> head = Fields(Line(text, "dialog\t1800\t"));
+  const std::vector<std::string> list = Fields(Line(text, "control\t1800\t4\t"));
+  ASSERT_GE(head.size(), 9u) << text;
+  ASSERT_GE(list.size(), 9u) << text;
+  const int lineHeight = std::atoi(head[8].c_str());
+  const int x = std::atoi(list[5].c_str()), y = std::atoi(list[6].c_str()), h = std::atoi(list[8].c_str());
+  ASSERT_GT(lineHeight, 0);
+  const cv::FwObject png = cv::LoadPngDrawTarget(picture.c_str());
+  ASSERT_NE(png, 0);
+  auto at = [&](int i, int j) { return cv::GetDrawPixel(png, i, j) & 0xFFFFFF; };
+  // The selected row (the first layer's) is the run of the selection colour down the list.
+  // Some columns of the band meet no letter: its longest run there.
+  int longest = 0;
+  for (int i = x + 2; i < x + 100; ++i)
+    for (int j = y, band = 0; j < y + h; ++j) {
+      band = at(i, j) == 0x000080 ? band + 1 : 0;
+      longest = std::max(longest, band);
+    }
+  // The first text below the border: the topmost dark pixel of the names' column.
+  int first = -1;
+  for (int j = y + 2; j < y + h && first < 0; ++j)
+    for (int i = x + 3; i < x + 80 && first < 0; ++i) {
+      const std::uint32_t p = at(i, j);
+      if (p != 0x000080 && ((p >> 16) & 255) + ((p >> 8) & 255) + (p & 255) < 300) first = j;
+    }
+  cv::DestroyDrawTarget(png);
+  EXPECT_GE(longest, lineHeight + 4) << "rows of " << longest << " pixels for a line of " << lineHeight << " (" << picture << ")";
+  EXPECT_GE(first, y + 4) << "the first row's text starts at " << first << ", the list at " << y;
 }
 
 // A face the program paints (the thematic wizard's preview of its template) stands in its

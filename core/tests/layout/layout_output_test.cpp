@@ -3,8 +3,12 @@
 // objects on it, and a map printed through a temporary layout lands centred on the pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "foundation/error_stack.h"
 #include "render/fonts.h"
@@ -181,6 +185,56 @@ TEST_F(LayoutOutput, PrintWinPrintsEveryPageLeftToRightThenDown) {
     const double side = 2 * sizes[page] * 20;
     const int ink = layouttest::InkInPdf(p, 0, 0, p.pixelWidth, p.pixelHeight);
     EXPECT_NEAR(ink, side * side, side * 4 + 8);
+  }
+}
+
+// A printed frame's outline is whole on every side at every resolution the PDF is viewed
+// at: its right and bottom lines were clipped at the frame's edge and showed faint or not at
+// all. The map is moved off its states, so that the frame holds its outline alone; the page
+// is looked at through poppler and, when it is installed, through pdftoppm.
+TEST_F(LayoutOutput, APrintedFramesOutlineIsWholeOnEverySide) {
+  ASSERT_EQ(RunStatement("Set Map Window " + Id(map_) + " Center (0, 0) Zoom 10 Units \"mi\""), 1);
+  ASSERT_EQ(RunStatement("Create Frame Into Window " + Id(layout_) + " (1, 1) (5, 4) Pen (1, 2, 0) From Window " + Id(map_)), 1);
+  const std::string pdf = folder_ + "/outline.pdf";
+  ASSERT_EQ(RunStatement("PrintWin Window " + Id(layout_) + " File \"" + pdf + "\""), 1);
+  // The darkest grey within two pixels of a point on a side (255 white).
+  auto darkest = [](const std::vector<std::uint32_t> &pixels, int width, int height, double x, double y, bool across) {
+    int best = 255;
+    for (int d = -2; d <= 2; ++d) {
+      const int i = static_cast<int>(std::lround(x)) + (across ? d : 0), j = static_cast<int>(std::lround(y)) + (across ? 0 : d);
+      if (i < 0 || j < 0 || i >= width || j >= height) continue;
+      const std::uint32_t c = pixels[static_cast<std::size_t>(j) * static_cast<std::size_t>(width) + static_cast<std::size_t>(i)];
+      best = std::min(best, static_cast<int>(((c >> 16) & 255) + ((c >> 8) & 255) + (c & 255)) / 3);
+    }
+    return best;
+  };
+  auto sides = [&](const std::vector<std::uint32_t> &pixels, int width, int height, double dpi, const std::string &how) {
+    SCOPED_TRACE(how + " at " + std::to_string(static_cast<int>(dpi)) + " dpi");
+    // Points along the middle part of each side: left, right, top, bottom.
+    for (double t = 0.2; t <= 0.8; t += 0.1) {
+      const double y = (1 + 3 * t) * dpi, x = (1 + 4 * t) * dpi;
+      EXPECT_LE(darkest(pixels, width, height, 1 * dpi, y, true), 96) << "left at " << y;
+      EXPECT_LE(darkest(pixels, width, height, 5 * dpi, y, true), 96) << "right at " << y;
+      EXPECT_LE(darkest(pixels, width, height, x, 1 * dpi, false), 96) << "top at " << x;
+      EXPECT_LE(darkest(pixels, width, height, x, 4 * dpi, false), 96) << "bottom at " << x;
+    }
+  };
+  for (double dpi : {72.0, 100.0, 150.0, 300.0}) {
+    layouttest::PdfPage p;
+    ASSERT_TRUE(layouttest::RenderPdfPage(pdf, 0, dpi, &p));
+    sides(p.pixels, p.pixelWidth, p.pixelHeight, dpi, "poppler");
+    if (std::system("command -v pdftoppm > /dev/null 2>&1") != 0) continue;
+    const std::string stem = folder_ + "/outline" + std::to_string(static_cast<int>(dpi));
+    ASSERT_EQ(std::system(("pdftoppm -r " + std::to_string(static_cast<int>(dpi)) + " -png -singlefile '" + pdf + "' '" + stem + "'").c_str()), 0);
+    const cv::FwObject png = cv::LoadPngDrawTarget((stem + ".png").c_str());
+    ASSERT_NE(png, 0);
+    int w = 0, h = 0;
+    cv::GetDrawTargetSize(png, &w, &h);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (int j = 0; j < h; ++j)
+      for (int i = 0; i < w; ++i) pixels[static_cast<std::size_t>(j) * static_cast<std::size_t>(w) + static_cast<std::size_t>(i)] = cv::GetDrawPixel(png, i, j) & 0xFFFFFF;
+    cv::DestroyDrawTarget(png);
+    sides(pixels, w, h, dpi, "pdftoppm");
   }
 }
 

@@ -73,6 +73,26 @@ std::string ItemText(FwObject list, int index) {
   return s;
 }
 
+// The font a row's text is drawn in: the dialog font's size (bold for a bold item).
+FontStyle RowFont(bool bold) {
+  FontStyle font{};
+  font.pointSize = 8;
+  if (bold) font.style = kFontBold;
+  return font;
+}
+
+// A row holds its text whole, measured in the font it is drawn in (the dialog layer's
+// measures of the dialog font when they are larger), with two pixels above and below it,
+// so that the first row's text stands clear of the list's border.
+int RowHeightOfFont() {
+  int a = 0, d = 0, l = 0;
+  GetDialogFontMetrics(&a, &d, &l);
+  int ra = 0, rd = 0, rl = 0;
+  const FontStyle font = RowFont(true);
+  GetFontMetricsOf(&font, &ra, &rd, &rl);
+  return std::max(a + d + l, ra + rd + rl) + 4;
+}
+
 // The square of box j in a row whose top is y.
 DrawRect BoxRect(const CheckListRecord &r, int j, int rowTop) {
   int size = r.itemHeight - 2;
@@ -256,11 +276,7 @@ bool AttachCheckList(FwObject list, int textWidth, int boxColumnWidth, int dragE
   r.dragEnabled = dragEnabled != 0;
   std::fill(std::begin(r.tabStops), std::end(r.tabStops), -1);
   std::intptr_t h = GetWinAttr(list, kAttrItemHeight);
-  if (h <= 0) {
-    int a = 0, d = 0, l = 0;
-    GetDialogFontMetrics(&a, &d, &l);
-    h = a + d + l + 2;
-  }
+  if (h <= 0) h = RowHeightOfFont();
   r.itemHeight = static_cast<int>(h);
   int w, ch;
   ClientSize(list, &w, &ch);
@@ -526,14 +542,14 @@ void DrawCheckListItem(FwObject list, int index, DrawSurface *s, const DrawRect 
   bool selected = IsListItemSelected(list, index) != 0;
   std::uint32_t back = GetInterfaceColour(selected ? 8 : 18);
   std::uint32_t fore = GetInterfaceColour(selected ? 9 : 3);
-  FontStyle font{};
-  font.pointSize = 8;
-  if (bold) font.style = kFontBold;
+  const FontStyle font = RowFont(bold);
   int textRight = rect.left + Pixels(*r, r->textWidth);
   FillDrawRect(s, DrawRect{rect.left, rect.top, textRight, rect.bottom}, back);
   std::string display = CheckListItemDisplayText(item.c_str());
   int ascent = 0, descent = 0, leading = 0;
   GetFontMetricsOf(&font, &ascent, &descent, &leading);
+  // The text's line centred in the row.
+  const int baseline = rect.top + std::max(0, (rect.bottom - rect.top - ascent - descent - leading) / 2) + leading + ascent;
   auto drawPart = [&](std::string part, int left, int right, int room) {
     if (part.size() > 255) part.resize(255);
     while (!part.empty() && MeasureFontText(&font, part.c_str(), -1) > room) {
@@ -542,7 +558,7 @@ void DrawCheckListItem(FwObject list, int index, DrawSurface *s, const DrawRect 
     }
     DrawRect clip{left, rect.top, right, rect.bottom};
     SetDrawClip(s, &clip);
-    DrawDialogText(s, left, rect.top + ascent, part.c_str(), -1, &font, fore);
+    DrawDialogText(s, left, baseline, part.c_str(), -1, &font, fore);
     SetDrawClip(s, nullptr);
   };
   if (!r->tabStopsSet) {

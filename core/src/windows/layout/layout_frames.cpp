@@ -6,6 +6,7 @@
 // while the layout does not show contents (Frame Contents Off, or Active while another
 // window is in front) and for frames too small to show anything.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "foundation/error_stack.h"
@@ -178,17 +179,34 @@ void DrawLayoutFrame(FwObject window, LayoutRecord *l, FwObject target, const Ob
     DrawCentredLabel(target, device, " " + FramedWindowTitle(o->u.frame.frameWindow) + " ", labelPpi);
   }
   if (pen.pattern != 1) {
-    const std::int32_t width = std::max<std::int32_t>(1, pen.lineWidth > 0 && pen.lineWidth < 10 ? pen.lineWidth : 1);
-    // The outline's right and bottom lines lie on the frame's last edge: the clip takes
-    // them in.
-    const IntRect grown{device.x1 - width, device.y1 - width, device.x2 + width + 1, device.y2 + width + 1};
-    IntRect outline{};
-    if (IntersectRects(&outline, &grown, &clip)) SetClipRect(target, &outline);
-    const FwPen fp{width, 2, 0, pen.color};
-    const FwBrush none{1, 0};
-    SetPen(target, &fp);
-    SetBrush(target, &none);
-    DrawIntRect(target, &device);
+    std::int32_t width = std::max<std::int32_t>(1, pen.lineWidth > 0 && pen.lineWidth < 10 ? pen.lineWidth : 1);
+    // The width is in screen pixels: printed or exported at another resolution the line
+    // keeps its size on the page (one pixel at 300 dpi is a hairline that a viewer shows
+    // faint or drops).
+    if (!screen && pixelsPerInch > 0) {
+      std::int16_t sx = 96, sy = 96;
+      GetScreenResolution(&sx, &sy);
+      if (sx > 0 && pixelsPerInch > sx)
+        width = std::max<std::int32_t>(width, static_cast<std::int32_t>(std::lround(width * pixelsPerInch / sx)));
+    }
+    // The outline's right and bottom lines lie on the frame's last edge. Clipped to the
+    // frame (or just beyond it), a printer's surface rounds the clip to its own units and
+    // its renderer moves a thin line onto a whole pixel: the two lines fell outside and
+    // showed faint or not at all. The outline is clipped by the page alone.
+    SetClipRect(target, &clip);
+    // Four bars inside the frame, the width of the line: each side covers whole pixels of
+    // its own, where a line stroked along the edge lies half on either side of it.
+    const FwPen none{1, 1, 0, 0};
+    const FwBrush solid{2, pen.color};
+    SetPen(target, &none);
+    SetBrush(target, &solid);
+    const std::int32_t across = std::min(width, std::max<std::int32_t>(1, (device.x2 - device.x1 + 1) / 2));
+    const std::int32_t down = std::min(width, std::max<std::int32_t>(1, (device.y2 - device.y1 + 1) / 2));
+    const IntRect bars[4] = {{device.x1, device.y1, device.x2, device.y1 + down},
+                             {device.x1, device.y2 - down, device.x2, device.y2},
+                             {device.x1, device.y1, device.x1 + across, device.y2},
+                             {device.x2 - across, device.y1, device.x2, device.y2}};
+    for (const IntRect &bar : bars) DrawIntRect(target, &bar);
   }
   SetClipState(target, &saved);
   if (screen && contents) l->drawnFrames.push_back(static_cast<std::int32_t>(o->rowId));
