@@ -660,12 +660,18 @@ void Frame::ApplyWindows(const Scene &scene) {
       else if (w.state == 1) s.sub->showMinimized();
       else if (w.state == 2) s.sub->showMaximized();
       else s.sub->showNormal();
-    } else if (!s.sub && (fresh || before.shown != w.shown)) {
-      outer->setVisible(w.shown);
     }
-    if (fresh || before.x != w.x || before.y != w.y || before.width != w.width || before.height != w.height ||
-        before.state != w.state)
+    const bool moved = fresh || before.x != w.x || before.y != w.y || before.width != w.width ||
+                       before.height != w.height || before.state != w.state;
+    if (!s.sub) {
+      // A tool window takes its rectangle before it shows: shown first, it is mapped at the
+      // size the toolkit gives an empty window, and the window manager's answer of that
+      // size comes back after the program's own and is taken as the user's sizing.
+      if (moved) PlaceWindow(&s);
+      if (fresh || before.shown != w.shown) outer->setVisible(w.shown);
+    } else if (moved) {
       PlaceWindow(&s);
+    }
     if (s.canvas) {
       s.canvas->SetCursorShape(w.cursor);
       s.canvas->SetBars(w);

@@ -4,8 +4,9 @@
 // browser column widened by a drag of its border, a theme made from the Map menu's wizard
 // (F9), a legend from Map > Create Legend, a layout of every window from Window > New Layout
 // Window, the layout printed from File > Print to the PDF printer under a name typed into
-// its chooser, the workspace saved, every window closed by its close box and the workspace
-// opened again (the browser with its widened column). Each step is checked by the program's
+// its chooser, a state's name typed into the Info window and undone, the workspace saved,
+// every window closed by its close box and the workspace opened again (the browser with its
+// widened column). Each step is checked by the program's
 // own answers (through the running desktop's automation) and by the screen (the document
 // area, the map's picture, the window areas); the screens are kept as PNG files in the
 // test's folder.
@@ -147,6 +148,61 @@ class FirstHour {
  private:
   DesktopSession *s_;
 };
+
+// The Info tool's click at the middle of the map's client area c (a state there), the Info
+// window's boxes worked by the keys, Enter and Undo; the screens kept as shot + a..d.
+void EditInInfoWindow(DesktopSession *s, FirstHour *hour, const std::string &display, const int c[4],
+                      const std::string &shot) {
+  s->Do("Run Menu Command 1707");
+  hour->Click(c[0] + c[2] / 2, c[1] + c[3] / 2);
+  const std::string info = s->WaitForWindow("^Info Tool$", 50);
+  ASSERT_FALSE(info.empty()) << "the Info tool opened no Info window\n" << s->Log();
+  Pause(800);
+  const std::string ig = s->Xdo("getwindowgeometry --shell " + info);
+  const int ix = GeometryValue(ig, "X"), iy = GeometryValue(ig, "Y"), iw = GeometryValue(ig, "WIDTH"),
+            ih = GeometryValue(ig, "HEIGHT");
+  EXPECT_GE(iw, 200) << ig;
+  EXPECT_GE(ih, 100) << ig;
+  const Screen opened = Grab(display, s->dir(), shot + "a_opened");
+  EXPECT_GT(Colours(opened, ix + 2, iy + 2, std::max(iw - 4, 1), std::max(ih - 4, 1)), 2) << "the Info window shows nothing";
+  // The row's name before, and whether no row has the new one yet.
+  auto named = [&](const std::string &name) {
+    s->Do("Select * From states Where name = \"" + name + "\" Into info_named NoSelect");
+    return hour->Value("TableInfo(info_named, 8)");
+  };
+  ASSERT_EQ(named("Xanadu"), "0");
+  // The first box (fips) clicked, Tab to the name's box (its text selected), typed over.
+  s->Xdo("mousemove --window " + info + " 130 10 click 1");
+  Pause(400);
+  hour->Key("Tab");
+  s->Xdo("type --delay 20 Xanadu");
+  Pause(300);
+  const Screen typed = Grab(display, s->dir(), shot + "b_typed");
+  int changed = 0;
+  for (int y = iy; y < iy + ih; ++y)
+    for (int x = ix; x < ix + iw; ++x) changed += opened.At(x, y) != typed.At(x, y);
+  EXPECT_GT(changed, 20) << "the typed name is not shown";
+  hour->Key("Return");
+  std::string now;
+  for (int i = 0; i < 30 && (now = named("Xanadu")) != "1"; ++i) Pause(100);
+  EXPECT_EQ(now, "1") << "Enter did not write the typed name\n" << s->Log();
+  const Screen written = Grab(display, s->dir(), shot + "c_written");
+  // Undo from the frame's keys: the name is back.
+  s->Xdo("windowactivate --sync " + s->frame());
+  Pause(400);
+  hour->Key("ctrl+z");
+  for (int i = 0; i < 30 && (now = named("Xanadu")) != "0"; ++i) Pause(100);
+  EXPECT_EQ(now, "0") << "Undo did not put the name back";
+  // The window shows the row as it is again.
+  Pause(400);
+  const Screen undone = Grab(display, s->dir(), shot + "d_undone");
+  changed = 0;
+  for (int y = iy; y < iy + ih; ++y)
+    for (int x = ix; x < ix + iw; ++x) changed += written.At(x, y) != undone.At(x, y);
+  EXPECT_GT(changed, 20) << "the Info window still shows the name undone";
+  s->Do("Run Menu Command 1701");
+  s->Do("Close Window Info");
+}
 
 TEST(DesktopFirstHour, APersonsFirstHourWithRealEvents) {
   DesktopSession s("desktop_first_hour", "CV_TEST_WM_DISPLAY");
@@ -485,6 +541,11 @@ TEST(DesktopFirstHour, APersonsFirstHourWithRealEvents) {
                               << hour.Value("WindowInfo(1007, 10)");
   s.Do("Run Menu Command 1701");
   s.Do("Close Window 1007");
+
+  // The Info window edited by typing: the Info tool's click on a state opens the window at
+  // its size, the row's fields in boxes; a click in the first box (the number), Tab to the
+  // name, a new name typed and Enter write it to the row; Undo puts the name back.
+  EditInInfoWindow(&s, &hour, display, c, "8c_info");
 
   // The workspace saved; every window closed by its close box; the workspace opened again.
   const std::string workspace = s.dir() + "/hour.wor";

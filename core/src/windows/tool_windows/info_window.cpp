@@ -21,6 +21,7 @@
 #include "foundation/res_string.h"
 #include "tables/edits/row_edit.h"
 #include "tables/rows/row_fetch.h"
+#include "tables/table_hooks.h"
 #include "render/text_output.h"
 #include "foundation/value.h"
 #include "output/window_export.h"
@@ -221,6 +222,21 @@ void DrawInfoInto(FwObject target, InfoWindowRecord *rec, int height) {
         DrawLine(target, r[2] - 1, r[3] - 1, r[0], r[3] - 1);
       }
       TextOutEx(target, rec->labelWidth + 3, top + 3, value.c_str(), static_cast<int>(value.size()));
+      if (rec->slots[i] && i == rec->focusSlot) {
+        // The box that takes the keys: the caret after the selection, and what is selected
+        // (typed over by the next key) underlined.
+        int start = 0, end = 0;
+        GetEditBoxSelection(rec->slots[i], &start, &end);
+        const int size = static_cast<int>(value.size());
+        if (end < 0 || end > size) end = size;
+        if (start < 0 || start > end) start = end;
+        const int x0 = rec->labelWidth + 3 + TextExtentEx(target, value.c_str(), start);
+        const int x1 = rec->labelWidth + 3 + TextExtentEx(target, value.c_str(), end);
+        const FwPen caret{1, 2, 0, GetInterfaceColour(21)};
+        SetPen(target, &caret);
+        DrawLine(target, x1, top + 3, x1, top + 3 + rec->textHeight);
+        if (x1 > x0) DrawLine(target, x0, top + 4 + rec->textHeight, x1, top + 4 + rec->textHeight);
+      }
     }
   } else {
     for (std::size_t i = first; i + 1 < lines.size() && y + rec->lineStep <= foot + 3; ++i, y += rec->lineStep)
@@ -244,7 +260,11 @@ void PaintInfoWindow(FwObject window, InfoWindowRecord *rec) {
   if (!target) return;
   int client[4] = {0, 0, 0, 0};
   GetWindowClientRect(window, client);
+  // Drawn whole, then handed to the screen: a display that shows the window's picture takes
+  // the new one (a picture only drawn into the bitmap stays unseen until the next copy).
+  const int drawing = BeginOffscreenDraw(window, 0);
   DrawInfoInto(target, rec, client[3] - client[1]);
+  if (drawing) EndOffscreenDraw(window, 1);
 }
 
 // Save Window and printing: what the window shows, over the export rectangle.
@@ -797,6 +817,7 @@ int HandleInfoEvent(FwObject window, WindowEvent *event, void **) {
           rec->focusSlot = slot;
           FocusEditBox(rec->slots[slot], 1);
           SetEditBoxSelection(rec->slots[slot], 0, -1);
+          Repaint(window);
         }
         return 1;
       }
@@ -824,7 +845,9 @@ int HandleInfoEvent(FwObject window, WindowEvent *event, void **) {
         MoveInfoFocus(1);
       }
       else if (key == 315) MoveInfoFocus(-1);
-      else TypeIntoInfoBox(rec, key, event->control != 0);
+      else if (!TypeIntoInfoBox(rec, key, event->control != 0)) return 1;
+      // What was typed, and where the focus went, is seen at once.
+      Repaint(window);
       return 1;
     }
     case kEvVScroll: {
@@ -904,7 +927,24 @@ int HandleInfoTool(FwObject window, WindowEvent *event) {
   return 1;
 }
 
+namespace {
+
+// Rows of a storage were written (an edit, its Undo, a reload): the row shown is read again
+// when it is one of them. What the user is writing at that moment is not read back.
+void InfoStorageRowsChanged(TableStorage *storage) {
+  if (!storage || TableCloseNesting() > 0) return;
+  FwObject window = GetInfoWindow();
+  InfoWindowRecord *rec = RecordOf(window);
+  if (!rec || rec->committing || rec->listMode || !rec->table || !rec->row) return;
+  if (!TableContainsSourceRecord(rec->table, storage)) return;
+  ShowInfoValues(rec);
+  Repaint(window);
+}
+
+}  // namespace
+
 void InstallInfoWindow() {
+  TableEvents().storageRowsChanged.Add(InfoStorageRowsChanged);
   SetWindowTypeHandler(kWinInfo, HandleInfoEvent);
   SetWindowOutputDrawer(kWinInfo, DrawInfoForOutput);
 }
