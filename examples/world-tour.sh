@@ -11,6 +11,10 @@
 # from the checkout's own examples/data.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+if [[ $# -lt 1 ]]; then
+  echo "usage: examples/world-tour.sh LAUNCHER [FOLDER] (the launcher is build/<tree>/bin/zodavozi)" >&2
+  exit 2
+fi
 launcher="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
 out="${2:-$root/build/world-tour}"
 fixtures="${CV_FIXTURES:-$root/examples/data}"
