@@ -166,6 +166,23 @@ double LongitudeSpan(const std::vector<DblPoint> &p) {
   return hi - lo;
 }
 
+// A step of longitude (radians) taken the short way round.
+double WrappedLongitudeStep(double d) {
+  const double half = 3.14159265358979323846;
+  while (d > half) d -= 2 * half;
+  while (d <= -half) d += 2 * half;
+  return d;
+}
+
+// The turns of longitude a closed ring makes about the poles (radians): a whole turn for
+// a ring around a pole, none for one that only crosses the antimeridian and comes back.
+double LongitudeWinding(const std::vector<DblPoint> &p) {
+  double winding = 0;
+  for (std::size_t i = 1; i < p.size(); ++i) winding += WrappedLongitudeStep(p[i].x - p[i - 1].x);
+  if (!p.empty()) winding += WrappedLongitudeStep(p.front().x - p.back().x);
+  return winding;
+}
+
 void ToRadians(const CoordSys *cs, const IntPoint *in, DblPoint *out, std::int32_t n) {
   IntPointsToGeographicNoDatum(in, out, cs, n);
   for (std::int32_t i = 0; i < n; ++i) LonLatDegreesToRadians(&out[i], &out[i]);
@@ -199,7 +216,26 @@ double RingAreaSpherical(const IntPoint *n, std::int32_t count, const CoordSys *
   std::vector<DblPoint> p(static_cast<std::size_t>(count));
   ToRadians(cs, n, p.data(), count);
   double sum = 0;
-  if (LongitudeSpan(p) >= 2 * 3.14159265358979323846 - 1e-9) {
+  const double turn = 2 * 3.14159265358979323846;
+  const bool wholeTurn = LongitudeSpan(p) >= turn - 1e-9;
+  double polar = 0;
+  for (const DblPoint &q : p) polar = std::max(polar, std::fabs(q.y));
+  if (wholeTurn && polar < turn / 4 - 1e-7 && std::fabs(LongitudeWinding(p)) < turn / 2) {
+    // A ring cut at the antimeridian that comes back (an island group on both sides of
+    // 180, as GDAL's TopoJSON reading leaves it), touching neither pole: its step from 180
+    // to -180 is no edge on the sphere. It is measured as any other ring, about a centre taken with its
+    // longitudes made continuous, not about the middle of the whole turn its stored
+    // bounds span.
+    double lon = p[0].x, lo = lon, hi = lon, south = p[0].y, north = p[0].y;
+    for (std::size_t i = 1; i < p.size(); ++i) {
+      lon += WrappedLongitudeStep(p[i].x - p[i - 1].x);
+      lo = std::min(lo, lon);
+      hi = std::max(hi, lon);
+      south = std::min(south, p[i].y);
+      north = std::max(north, p[i].y);
+    }
+    p0 = {(lo + hi) / 2, (south + north) / 2};
+  } else if (wholeTurn) {
     // A ring that sweeps a whole turn of longitude (one closed along a pole, the whole
     // earth's outline) has no outline of its own on the sphere, its two seam meridians
     // being one: its area is that of the longitudes and latitudes it encloses, the band

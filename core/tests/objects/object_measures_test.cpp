@@ -316,3 +316,51 @@ TEST(ObjectMeasures, PointsInEllipsesAndBounds) {
 }
 
 }  // namespace
+
+// A ring cut at the antimeridian and closed back (as GDAL's TopoJSON reading leaves the
+// islands on both sides of 180) steps from 180 to -180 where the sphere has no edge: it has
+// the area of the same ring shifted west of 180, whichever side it starts on. A ring that
+// goes once round a pole keeps its own rule (its area is not the cut ring's).
+TEST(ObjectMeasures, ARingCutAtTheAntimeridianHasTheAreaOfTheSameRingElsewhere) {
+  CoordSys cs;
+  SetDefaultLongLat(&cs);
+  const auto area = [&](const std::vector<DblPoint> &pts) {
+    Owned o(objtest::MakeRegion({ToInts(pts, &cs)}));
+    return o.get() ? ComputeObjectArea(o.get(), &cs, kUnitSqKilometer, 0, nullptr) : -1.0;
+  };
+  // A box of 2 by 1 degrees from 179 E to 179 W, and the same box from 177 E to 179 E with
+  // the same nodes (the edges are great circles, so a node on a parallel moves the edge).
+  const double whole = area({{177, -16}, {178, -16}, {179, -16}, {179, -17}, {178, -17}, {177, -17}, {177, -16}});
+  ASSERT_GT(whole, 20000);
+  ASSERT_LT(whole, 25000);
+  const std::vector<std::vector<DblPoint>> cuts = {
+      {{179, -16}, {180, -16}, {-180, -16}, {-179, -16}, {-179, -17}, {-180, -17}, {180, -17}, {179, -17}, {179, -16}},
+      {{-180, -16}, {-179, -16}, {-179, -17}, {-180, -17}, {180, -17}, {179, -17}, {179, -16}, {180, -16}, {-180, -16}},
+      {{-179, -17}, {-180, -17}, {180, -17}, {179, -17}, {179, -16}, {180, -16}, {-180, -16}, {-179, -16}, {-179, -17}},
+  };
+  for (std::size_t i = 0; i < cuts.size(); ++i) EXPECT_NEAR(area(cuts[i]), whole, 1e-6 * whole) << "start " << i;
+  // Round the south pole along 80 S and back along the pole: the cap south of 80 S.
+  const double cap = area({{-180, -80}, {-90, -80}, {0, -80}, {90, -80}, {180, -80}, {180, -90}, {-180, -90}, {-180, -80}});
+  const double r = 6370.997;
+  EXPECT_NEAR(cap, 2 * M_PI * r * r * (1 - std::sin(80 * M_PI / 180)), 0.01 * cap);
+}
+
+// The sample countries' Fiji, whose eastern ring is cut at 180: 19,347 sq km on our sphere,
+// against 19,282 sq km on the WGS 84 ellipsoid by SpatiaLite's ST_Area(geometry, 1) through
+// ogrinfo (the ellipsoid's and the sphere's areas differ by some tenths of a percent at
+// this latitude); before, the cut ring was taken for one round a pole, 2.6 million sq km.
+TEST(ObjectMeasures, FijiOfTheSampleCountriesOnTheSphere) {
+  CoordSys cs;
+  SetDefaultLongLat(&cs);
+  auto countries = cvtest::ReadCsvRows(cvtest::FixturePath("expected/countries.csv"));
+  bool found = false;
+  for (const auto &row : countries) {
+    if (row.size() < 3 || row[2] != "Fiji") continue;
+    found = true;
+    Owned o(objtest::MakeRegion(RingsOf(row[0], &cs, nullptr)));
+    ASSERT_TRUE(o.get());
+    const double km2 = ComputeObjectArea(o.get(), &cs, kUnitSqKilometer, 0, nullptr);
+    EXPECT_NEAR(km2, 19282.2, 0.006 * 19282.2);
+  }
+  EXPECT_TRUE(found) << "no Fiji among the sample countries";
+}
