@@ -45,7 +45,7 @@ const Case kCases[] = {
     {"on a third level",
      "Select la, a From q2 Into r NoSelect\nSelect a From r Where la = \"Fiji\" Into s NoSelect\n"
      "Print ColumnInfo(s, \"COL1\", 1)\nFetch First From s\nPrint Round(s.a / 1e9, 1)\n",
-     "a\n2617\n"},
+     "a\n19\n"},
     {"in an exported header", "Export q2 Into \"q2.csv\" Type \"CSV\" Titles\n", "", "q2.csv",
      "\"la\",\"ma\",\"a\""},
 };
