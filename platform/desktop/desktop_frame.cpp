@@ -126,7 +126,10 @@ class WindowWatch : public QObject {
       auto *w = static_cast<QWidget *>(object);
       if (c && c->width() > 0 && c->height() > 0) {
         NoteHostCalled();
-        Host()->placed(id_, w->x(), w->y(), c->width(), c->height());
+        // A tool window stands on the screen; the program holds it from the document area's
+        // corner (a document window's place is already in the area).
+        const QPoint at = w->isWindow() ? w->pos() - frame->ProgramOrigin() : w->pos();
+        Host()->placed(id_, at.x(), at.y(), c->width(), c->height());
       }
     }
     return false;
@@ -351,8 +354,10 @@ void Canvas::resizeEvent(QResizeEvent *event) {
   if (!frame || frame->Applying() || width() <= 0 || height() <= 0) return;
   QWidget *outer = window() == frame ? parentWidget() : window();
   if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) outer = sub;
+  QPoint at = outer ? outer->pos() : QPoint();
+  if (outer && outer->isWindow()) at -= frame->ProgramOrigin();
   NoteHostCalled();
-  Host()->placed(id_, outer ? outer->x() : 0, outer ? outer->y() : 0, width(), height());
+  Host()->placed(id_, at.x(), at.y(), width(), height());
 }
 
 void Canvas::focusInEvent(QFocusEvent *event) {
@@ -610,7 +615,7 @@ void Frame::PlaceWindow(Shown *s) {
       s->sub->setGeometry(w.x, w.y, w.width + m.left() + m.right(), w.height + m.top() + m.bottom());
     }
   } else if (s->tool) {
-    s->tool->move(mapToGlobal(QPoint(0, 0)) + QPoint(w.x, w.y));
+    s->tool->move(ProgramOrigin() + QPoint(w.x, w.y));
     s->tool->resize(w.width, w.height);
   }
 }
@@ -625,6 +630,8 @@ void Frame::BringToFront(CvdWindow id) {
   NoteHostCalled();
   Host()->activate(id);
 }
+
+QPoint Frame::ProgramOrigin() const { return area_->viewport()->mapToGlobal(QPoint(0, 0)); }
 
 QMargins Frame::DocumentBorders() {
   if (!bordersKnown_) {

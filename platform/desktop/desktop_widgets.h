@@ -184,6 +184,9 @@ class Frame : public QMainWindow {
   void BringToFront(CvdWindow id);
   // What a document window's frame adds around its client area (borders, title bar).
   QMargins DocumentBorders();
+  // The origin of the program's coordinates on the screen: the document area's corner. A tool
+  // window's place is given from there, and its moves are told from there.
+  QPoint ProgramOrigin() const;
   // Brought before the user: shown again when minimised, raised, given the focus.
   void Raise();
 

@@ -149,6 +149,36 @@ class FirstHour {
   DesktopSession *s_;
 };
 
+// Where a top-level window's frame (the window manager's border around it) stands on the
+// screen, and where its client area does: xwininfo's absolute corner less the corner
+// within its frame.
+void FrameCorner(const std::string &display, const std::string &window, int *x, int *y, int *clientX,
+                 int *clientY) {
+  const std::string info = Shell("DISPLAY=" + Quoted(display) + " xwininfo -id " + window);
+  auto value = [&](const std::string &name) {
+    const std::size_t at = info.find(name);
+    return at == std::string::npos ? -100000 : std::atoi(info.c_str() + at + name.size());
+  };
+  *clientX = value("Absolute upper-left X:");
+  *clientY = value("Absolute upper-left Y:");
+  *x = *clientX - value("Relative upper-left X:");
+  *y = *clientY - value("Relative upper-left Y:");
+}
+
+// A tool window stands where the program holds it: its frame's corner at the document area's
+// corner plus the window's position (inches at 96 pixels each).
+void ExpectToolWindowAtItsPlace(DesktopSession *s, FirstHour *hour, const std::string &display,
+                                const std::string &window, const std::string &id) {
+  int x = 0, y = 0, cx = 0, cy = 0;
+  FrameCorner(display, window, &x, &y, &cx, &cy);
+  const int wantX = hour->areaX + static_cast<int>(std::lround(hour->Inches(id, 6) * 96));
+  const int wantY = hour->areaY + static_cast<int>(std::lround(hour->Inches(id, 7) * 96));
+  EXPECT_NEAR(x, wantX, 2) << "window " << id << " across: the program holds it at " << hour->Value("WindowInfo(" + id + ", 6)")
+                           << " in\n" << s->Log();
+  EXPECT_NEAR(y, wantY, 2) << "window " << id << " down: the program holds it at " << hour->Value("WindowInfo(" + id + ", 7)")
+                           << " in";
+}
+
 // The Info tool's click at the middle of the map's client area c (a state there), the Info
 // window's boxes worked by the keys, Enter and Undo; the screens kept as shot + a..d.
 void EditInInfoWindow(DesktopSession *s, FirstHour *hour, const std::string &display, const int c[4],
@@ -158,6 +188,14 @@ void EditInInfoWindow(DesktopSession *s, FirstHour *hour, const std::string &dis
   const std::string info = s->WaitForWindow("^Info Tool$", 50);
   ASSERT_FALSE(info.empty()) << "the Info tool opened no Info window\n" << s->Log();
   Pause(800);
+  // Opened where the program placed it, and moved by a statement to where it says; the
+  // window manager's answer to the move leaves the program's place as it was.
+  ExpectToolWindowAtItsPlace(s, hour, display, info, "1008");
+  s->Do("Set Window 1008 Position (2.5, 1.5) Units \"in\"");
+  Pause(800);
+  EXPECT_NEAR(hour->Inches("1008", 6), 2.5, 0.02);
+  EXPECT_NEAR(hour->Inches("1008", 7), 1.5, 0.02);
+  ExpectToolWindowAtItsPlace(s, hour, display, info, "1008");
   const std::string ig = s->Xdo("getwindowgeometry --shell " + info);
   const int ix = GeometryValue(ig, "X"), iy = GeometryValue(ig, "Y"), iw = GeometryValue(ig, "WIDTH"),
             ih = GeometryValue(ig, "HEIGHT");
@@ -174,6 +212,32 @@ void EditInInfoWindow(DesktopSession *s, FirstHour *hour, const std::string &dis
   // The first box (fips) clicked, Tab to the name's box (its text selected), typed over.
   s->Xdo("mousemove --window " + info + " 130 10 click 1");
   Pause(400);
+  const Screen row = Grab(display, s->dir(), shot + "a_row");
+  // A row shown: the foot's buttons ("<<", ">>", the list) are drawn, each with its raised
+  // border and its text, not the window's plain ground.
+  // The client area's corner as xwininfo gives it (xdotool's is the frame's under some window
+  // managers).
+  int frameX = 0, frameY = 0, cx = 0, cy = 0;
+  FrameCorner(display, info, &frameX, &frameY, &cx, &cy);
+  const std::uint32_t ground = row.At(cx + 5, cy + ih / 2);
+  for (const auto &[left, right] : std::vector<std::pair<int, int>>{{4, 34}, {38, 68}, {72, 140}}) {
+    // Its left and right borders (a line down the foot) and its text between them.
+    auto edge = [&](int at) {
+      int longest = 0;
+      for (int x = cx + at - 1; x <= cx + at + 1; ++x)
+        for (int y = cy + ih - 20, run = 0; y < cy + ih; ++y) {
+          run = row.At(x, y) != ground ? run + 1 : 0;
+          longest = std::max(longest, run);
+        }
+      return longest;
+    };
+    int inked = 0;
+    for (int y = cy + ih - 16; y < cy + ih - 4; ++y)
+      for (int x = cx + left + 3; x < cx + right - 3; ++x) inked += row.At(x, y) != ground;
+    EXPECT_GE(edge(left), 10) << "no button's border at " << left << " of the Info window's foot";
+    EXPECT_GE(edge(right - 1), 10) << "no button's border at " << right - 1 << " of the Info window's foot";
+    EXPECT_GT(inked, 8) << "no button's text at " << left << ".." << right << " of the Info window's foot";
+  }
   hour->Key("Tab");
   s->Xdo("type --delay 20 Xanadu");
   Pause(300);

@@ -255,6 +255,51 @@ void DrawInfoInto(FwObject target, InfoWindowRecord *rec, int height) {
   }
 }
 
+// The foot's buttons as the screen shows them: a display that shows only the window's
+// picture has no buttons of its own over it. A hidden button is not drawn, a disabled one
+// has its text greyed.
+void DrawInfoButtons(FwObject target, InfoWindowRecord *rec) {
+  FwDrawTools saved{};
+  GetDrawTools(target, &saved);
+  for (FwObject b : {rec->prevButton, rec->nextButton, rec->listButton}) {
+    if (!b || !IsWinVisible(b)) continue;
+    int r[4];
+    GetWinOuterRect(b, r);
+    if (r[2] - r[0] < 3 || r[3] - r[1] < 3) continue;
+    const FwPen light{1, 2, 0, GetInterfaceColour(20)};
+    SetPen(target, &light);
+    DrawLine(target, r[0], r[3] - 1, r[0], r[1]);
+    DrawLine(target, r[0], r[1], r[2] - 1, r[1]);
+    const FwPen dark{1, 2, 0, GetInterfaceColour(19)};
+    SetPen(target, &dark);
+    DrawLine(target, r[2] - 1, r[1], r[2] - 1, r[3] - 1);
+    DrawLine(target, r[2] - 1, r[3] - 1, r[0], r[3] - 1);
+    char text[64];
+    const int length = GetWinText(b, text, sizeof text);
+    if (length <= 0) continue;
+    FontStyle font = rec->font;
+    font.foreColor = IsWinEnabled(b) ? GetInterfaceColour(21) : GetInterfaceColour(7);
+    font.backColor = GetInterfaceColour(18);
+    SelectFontStyle(target, &font);
+    const int across = TextExtentEx(target, text, length);
+    const int x = r[0] + std::max(1, (r[2] - r[0] - across) / 2);
+    const int y = r[1] + std::max(0, (r[3] - r[1] - rec->textHeight) / 2);
+    TextOutEx(target, x, y, text, length);
+  }
+  SetDrawTools(target, &saved);
+}
+
+// The shown, enabled foot button under a point of the window, or 0.
+FwObject InfoButtonAt(InfoWindowRecord *rec, int x, int y) {
+  for (FwObject b : {rec->prevButton, rec->nextButton, rec->listButton}) {
+    if (!b || !IsWinVisible(b) || !IsWinEnabled(b)) continue;
+    int r[4];
+    GetWinOuterRect(b, r);
+    if (x >= r[0] && x < r[2] && y >= r[1] && y < r[3]) return b;
+  }
+  return 0;
+}
+
 void PaintInfoWindow(FwObject window, InfoWindowRecord *rec) {
   FwObject target = GetOffscreenTarget(window);
   if (!target) return;
@@ -264,6 +309,7 @@ void PaintInfoWindow(FwObject window, InfoWindowRecord *rec) {
   // the new one (a picture only drawn into the bitmap stays unseen until the next copy).
   const int drawing = BeginOffscreenDraw(window, 0);
   DrawInfoInto(target, rec, client[3] - client[1]);
+  DrawInfoButtons(target, rec);
   if (drawing) EndOffscreenDraw(window, 1);
 }
 
@@ -809,6 +855,13 @@ int HandleInfoEvent(FwObject window, WindowEvent *event, void **) {
     case kEvMouseDown: {
       if (!rec || event->button != 0) return 1;
       const int y = static_cast<std::int16_t>((event->position >> 16) & 0xFFFFu);
+      if (FwObject b = InfoButtonAt(rec, static_cast<std::int16_t>(event->position & 0xFFFFu), y)) {
+        // A press on a foot button drawn in the picture works as the button.
+        WindowEvent pressed = *event;
+        pressed.code = kEvControl;
+        pressed.param1 = static_cast<std::uintptr_t>(GetDlgCtlId(b));
+        return HandleInfoEvent(window, &pressed, nullptr);
+      }
       if (!rec->listMode) {
         // A press on a line's box gives it the focus, its text selected.
         const int x = static_cast<std::int16_t>(event->position & 0xFFFFu);
