@@ -808,12 +808,7 @@ bool RegisterCopiedGeometry(DbmsConnection *c, const CopiedGeometry &g, const st
   row.table = table;
   row.spatialColumn = g.column;
   row.extents = bounds;
-  char text[512] = "";
-  CoordSysToText(&cs, text, sizeof text, 1);
-  std::string clause = text;
-  if (strncasecmp(clause.c_str(), "CoordSys", 8) == 0) clause = clause.substr(8);
-  while (!clause.empty() && clause.front() == ' ') clause.erase(clause.begin());
-  row.coordSys = clause;
+  row.coordSys = CatalogCoordSysText(cs);
   auto trimmed = [](std::string t) {
     while (!t.empty() && t.back() == ' ') t.pop_back();
     return t;
@@ -839,12 +834,7 @@ bool RegisterCopiedPoints(DbmsConnection *c, const std::string &owner, const std
   row.xColumn = xColumn;
   row.yColumn = yColumn;
   row.extents = bounds;
-  char text[512] = "";
-  CoordSysToText(&cs, text, sizeof text, 1);
-  std::string clause = text;
-  if (strncasecmp(clause.c_str(), "CoordSys", 8) == 0) clause = clause.substr(8);
-  while (!clause.empty() && clause.front() == ' ') clause.erase(clause.begin());
-  row.coordSys = clause;
+  row.coordSys = CatalogCoordSysText(cs);
   row.symbol = SymbolClauseText(styles.symbol);
   while (!row.symbol.empty() && row.symbol.back() == ' ') row.symbol.pop_back();
   return CreateMapCatalog(c) && InsertMapCatalogRow(c, row);

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
+#include "coordsys/coordsys.h"
 #include "foundation/error_stack.h"
 #include "servers/server_layer.h"
 #include "foundation/value.h"
@@ -133,6 +135,15 @@ bool MapCatalogExists(DbmsConnection *c) {
   // The probe leaves nothing on the error stack.
   RestoreErrors(&saved);
   return there;
+}
+
+std::string CatalogCoordSysText(const CoordSys &cs) {
+  char text[512] = "";
+  CoordSysToText(&cs, text, sizeof text, 1);
+  std::string clause = text;
+  if (strncasecmp(clause.c_str(), "CoordSys", 8) == 0) clause = clause.substr(8);
+  while (!clause.empty() && clause.front() == ' ') clause.erase(clause.begin());
+  return clause;
 }
 
 int CreateMapCatalog(DbmsConnection *c) {

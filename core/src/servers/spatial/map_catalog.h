@@ -11,6 +11,7 @@
 
 namespace cv {
 
+struct CoordSys;
 struct DbmsConnection;
 
 // One catalog row as read.
@@ -34,6 +35,10 @@ std::string MapCatalogName(const DbmsConnection *c);
 bool MapCatalogExists(DbmsConnection *c);
 // Creates the catalog (and its schema) when missing; 1 when it is there afterwards.
 int CreateMapCatalog(DbmsConnection *c);
+
+// The coordinate system as the catalog keeps it: its CoordSys clause with bounds, without
+// the leading word.
+std::string CatalogCoordSysText(const CoordSys &cs);
 
 // The mask of a SPATIALTYPE number; 0 for a number that is no catalog type (2.x, 3.x, a
 // digit above 3, a type outside 1..16).

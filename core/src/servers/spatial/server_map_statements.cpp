@@ -240,13 +240,7 @@ int RunServerCreateMap(std::int32_t number) {
   row.spatialColumn = column;
   row.xColumn = xColumn;
   row.yColumn = yColumn;
-  char text[512] = "";
-  CoordSysToText(&cs, text, sizeof text, 1);
-  std::string clause = text;
-  // The catalog keeps the clause without its leading word.
-  if (strncasecmp(clause.c_str(), "CoordSys", 8) == 0) clause = clause.substr(8);
-  while (!clause.empty() && clause.front() == ' ') clause.erase(clause.begin());
-  row.coordSys = clause;
+  row.coordSys = CatalogCoordSysText(cs);
   row.symbol = StyleText(m, code);
   GetCoordSysBoundsInUnits(&cs, &row.extents, CoordSysUnits(&cs));
   if (boundsMode == 3) row.extents = given;
