@@ -107,6 +107,9 @@ struct LiveSource {
   std::uint32_t generation = 0;
   // An Update of every row that the next Commit sends.
   std::unique_ptr<LiveUpdate> pending;
+  // The rows not counted yet (rowCount holds those known): the server counts them when
+  // the count is first asked for, not at every Open Table or refresh.
+  bool countPending = false;
 
   ~LiveSource() {
     DropBlock(false);
@@ -589,11 +592,7 @@ bool OpenLive(LiveSource *live) {
   if (s->tableVersion < 500) s->tableVersion = s->readEntireVersion = s->editVersion = 500;
   // The first block of keys; the rest are read as rows beyond them are asked for.
   if (!ContinueScan(live, kFirstKeyBlock)) return false;
-  if (!live->map.AllRead()) {
-    std::int32_t rows = 0;
-    if (!CountRows(live, &rows)) return false;
-    s->source.rowCount = std::max(rows, live->map.Known());
-  }
+  live->countPending = !live->map.AllRead();
   if (g_objectHooks.openObjects && !g_objectHooks.openObjects(s, live->c, live->query)) return false;
   return true;
 }
@@ -781,12 +780,17 @@ bool RefreshLiveTable(TableStorage *storage) {
   live->map.Clear();
   storage->source.rowCount = 0;
   if (!ContinueScan(live, kFirstKeyBlock)) return false;
-  if (!live->map.AllRead()) {
-    std::int32_t rows = 0;
-    if (!CountRows(live, &rows)) return false;
-    storage->source.rowCount = std::max(rows, live->map.Known());
-  }
+  live->countPending = !live->map.AllRead();
   return true;
+}
+
+bool LiveRowCountPending(const LiveSource *live) { return live && live->countPending; }
+
+void LiveRowsCounted(LiveSource *live, std::int64_t rows) {
+  if (!live || !live->countPending) return;
+  live->countPending = false;
+  const std::int64_t known = std::max<std::int64_t>(rows, live->map.Known());
+  live->storage->source.rowCount = static_cast<std::int32_t>(std::min<std::int64_t>(known, INT32_MAX));
 }
 
 LiveFetchCounts GetLiveFetchCounts(TableStorage *storage) {
@@ -915,12 +919,31 @@ DbmsConnection *LiveConnection(TableStorage *storage) {
   return live && EnsureConnection(live) ? live->c : nullptr;
 }
 
+namespace {
+
+// The count put off at Open Table (or a refresh), made when first asked for. A scan that
+// reached the last key knows it already; a count that fails leaves the rows known (its
+// message posted) and is not tried again until the next refresh.
+void SettleLiveRowCount(TableSource *source) {
+  LiveSource *live = State(source);
+  if (!live || !live->countPending) return;
+  std::int32_t rows = live->map.Known();
+  if (!live->map.AllRead() && EnsureConnection(live)) {
+    TableWorkspaceScope scope(live->c, live->workspace);
+    if (scope.Entered()) CountRows(live, &rows);
+  }
+  LiveRowsCounted(live, rows);
+}
+
+}  // namespace
+
 void InstallLiveRemoteSource() {
   SourceKindOps ops;
   ops.use = LiveUse;
   ops.release = LiveRelease;
   ops.readRecord = LiveReadRecord;
   ops.freeHeader = LiveFreeHeader;
+  ops.settleRowCount = SettleLiveRowCount;
   SetSourceKindOps(kSourceKindRemote, ops);
   SetStorageSourceOpener(kSourceKindRemote, LiveOpenFile);
   TabMetadataWriters writers = GetTabMetadataWriters();

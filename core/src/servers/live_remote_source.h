@@ -52,6 +52,12 @@ void LiveSaveDone(LiveSource *live);
 void SetLivePendingUpdate(LiveSource *live, std::unique_ptr<LiveUpdate> update);
 const LiveUpdate *LivePendingUpdate(const LiveSource *live);
 void EndLivePendingUpdate(LiveSource *live);
+// Whether the table's rows are still to be counted (Open Table leaves the server's count
+// until the count is asked for), and the count learnt another way (the rows of a copy the
+// server made of the table's query): the table's count from then on, as the server's
+// COUNT(*) would have given it.
+bool LiveRowCountPending(const LiveSource *live);
+void LiveRowsCounted(LiveSource *live, std::int64_t rows);
 // The row of a key of the server table, numbered now when the table has not met it yet;
 // 0 when it has none.
 std::int32_t LiveRowOfKey(LiveSource *live, double key);

@@ -166,9 +166,11 @@ int DeferAllRowsUpdate(TableRecord *t, TableStorage *s, const ColumnAssignment *
   if (!live || !t || t->storageClass != kClassBase || count < 1 || GetEditStore(s) || LivePendingUpdate(live) ||
       s->fastEdit || InTableOperation())
     return -1;
-  const std::int32_t rows = GetTableRowCount(t);
-  // An Update whose undo is kept goes row by row, so that Undo can put it back.
-  if (!s->undoOff && rows <= UndoRowsKept()) return -1;
+  // An Update whose undo is kept goes row by row, so that Undo can put it back. A table
+  // whose rows are not counted yet has them counted by the copy below (one pass over them
+  // instead of two).
+  const bool counting = LiveRowCountPending(live);
+  if (!counting && !s->undoOff && GetTableRowCount(t) <= UndoRowsKept()) return -1;
   DbmsConnection *c = LiveConnection(s);
   if (!c || !IsPostgresConnection(c) || IsInServerTransaction(c)) return -1;
   std::string query, key, owner, table, quoted, name;
@@ -247,6 +249,15 @@ int DeferAllRowsUpdate(TableRecord *t, TableStorage *s, const ColumnAssignment *
     }
     update->rows = static_cast<std::int64_t>(number);
   }
+  // The copy holds the rows of the table's query: their count is the table's.
+  if (counting) {
+    LiveRowsCounted(live, update->rows);
+    if (!s->undoOff && GetTableRowCount(t) <= UndoRowsKept()) {
+      DropLiveUpdateCopy(c, *update);
+      return -1;
+    }
+  }
+  const std::int32_t rows = GetTableRowCount(t);
   if (!ReadSetting(c, setting, &update->snapshot)) {
     DropLiveUpdateCopy(c, *update);
     return 0;

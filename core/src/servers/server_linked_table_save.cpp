@@ -258,7 +258,8 @@ class LinkSaver {
     // every other edit, go one by one below); the server's rows of a block of those read
     // by one statement, and their updates sent together. A linked copy's rows as read are
     // those of its files, read through one use of them for the whole save.
-    batched_ = IsPostgresConnection(c_) && !sdo_ && ReadColumnTypes();
+    // (An Update of every row that left no edits needs none of it: no catalog read.)
+    batched_ = !edits.empty() && IsPostgresConnection(c_) && !sdo_ && ReadColumnTypes();
     if (batched_ && !live_) {
       localRow_ = std::make_unique<RowBuffers>(s_);
       batched_ = ok = localOpen_ = OpenTableSource(s_, &s_->source, 1) != 0;

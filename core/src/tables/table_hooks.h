@@ -165,6 +165,10 @@ struct SourceKindOps {
   // Kinds 2, 3 and 4: a nested open of the file for reading (Drop and Rename Table).
   int (*openForUse)(TableSource *source) = nullptr;
   int (*closeUse)(TableSource *source) = nullptr;
+  // A kind that counts its rows only when they are first asked for (a server table's
+  // COUNT(*), a pass over the table that a program may never need): makes rowCount, until
+  // then the rows known, exact. Null for kinds whose rowCount always is.
+  void (*settleRowCount)(TableSource *source) = nullptr;
 };
 // Installs the members of a kind that this layer does not build (2, 3, 4, 8, 10, 12).
 void SetSourceKindOps(int kind, const SourceKindOps &ops);

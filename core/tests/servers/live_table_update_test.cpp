@@ -17,6 +17,7 @@
 #include "servers/server_layer.h"
 #include "server_test_support.h"
 #include "servers/live_remote_source.h"
+#include "tables/edits/edit_store.h"
 #include "test_support.h"
 
 namespace {
@@ -212,6 +213,63 @@ TEST_F(LiveTableUpdate, LaterEditsJoinItAndOtherUpdatesGoRowByRow) {
   ASSERT_TRUE(Sql("DELETE FROM " + t + "_psql WHERE id = 4"));
   EXPECT_EQ(Same(t, t + "_psql"), std::to_string(kRows - 1));
   EXPECT_EQ(One("SELECT count(*)::text FROM " + t), std::to_string(kRows - 1));
+}
+
+// Open Table leaves the server's count of the rows until something asks for it: the count
+// then is the server's of that moment (rows another client added since the table opened
+// are counted), kept until the next refresh. An Update of every row counts them by its
+// copy, without a count of its own.
+TEST_F(LiveTableUpdate, TheRowsAreCountedWhenTheCountIsAskedFor) {
+  struct Case {
+    const char *name, *before;  // the statements run before the count is asked for
+    int added;                  // rows another client adds after the table opened
+    const char *count;          // TableInfo's row count then
+  };
+  const Case cases[] = {
+      {"counted", "", 7, "3007"},
+      {"byupdate", "Update byupdate Set value = value + 1", 5, "3005"},
+      {"unchanged", "", 0, "3000"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeTable(c.name);
+    const std::string t = schema_ + "." + c.name;
+    if (c.added)
+      OtherClient("INSERT INTO " + t + " SELECT i, i, i, 'x' FROM generate_series(" + std::to_string(kRows + 1) + ", " +
+                  std::to_string(kRows + c.added) + ") i");
+    if (*c.before) ASSERT_TRUE(ServerRun(c.before)) << Errors();
+    EXPECT_EQ(ServerEval("TableInfo(" + std::string(c.name) + ", 8)"), c.count);
+    // Counted once: rows added after the count wait for a refresh.
+    OtherClient("INSERT INTO " + t + " VALUES (" + std::to_string(kRows + 100) + ", 1, 1, 'y')");
+    EXPECT_EQ(ServerEval("TableInfo(" + std::string(c.name) + ", 8)"), c.count);
+    if (*c.before) {
+      ASSERT_TRUE(ServerRun("Commit Table " + std::string(c.name))) << Errors();
+      // Every row the count saw was updated, the later one not.
+      EXPECT_EQ(One("SELECT count(*)::text FROM " + t + " WHERE value <> id * 0.37 AND id <= " +
+                    std::to_string(kRows)),
+                std::to_string(kRows));
+      EXPECT_EQ(One("SELECT count(*)::text FROM " + t + " WHERE value = id + 1"), std::to_string(c.added));
+    }
+    ASSERT_TRUE(ServerRun("Close Table " + std::string(c.name))) << Errors();
+  }
+}
+
+// An Update of every row whose undo is kept goes row by row, as before, when the table's
+// rows are counted by it: the copy it made for the count is dropped and Undo puts it back.
+TEST_F(LiveTableUpdate, AnUpdateWhoseUndoIsKeptGoesRowByRowWhenItCounts) {
+  cv::SetUndoBudgets(kRows + 10, 100000000);
+  MakeTable("undone");
+  const std::string t = schema_ + ".undone";
+  const bool updated = ServerRun("Update undone Set value = value + 1");
+  const std::string copies = Copies(), count = ServerEval("TableInfo(undone, 8)");
+  const bool undone = cv::RunUndo() == 1;
+  cv::SetUndoBudgets(10, 1000000);
+  ASSERT_TRUE(updated) << Errors();
+  EXPECT_EQ(copies, "0");
+  EXPECT_EQ(count, std::to_string(kRows));
+  ASSERT_TRUE(undone) << Errors();
+  ASSERT_TRUE(ServerRun("Commit Table undone")) << Errors();
+  EXPECT_EQ(Same(t, t + "_psql"), std::to_string(kRows));
 }
 
 }  // namespace live_table_update_test

@@ -12,6 +12,7 @@
 #include "tables/open_tables.h"
 #include "foundation/paths.h"
 #include "tables/table_hooks.h"
+#include "tables/sources/table_source.h"
 #include "foundation/vfile.h"
 #include "foundation/message_ids.h"
 
@@ -41,10 +42,7 @@ int Charset(const TableStorage *owner) {
 std::uint32_t OwnerRows(const ObjectStore *store) {
   const TableStorage *o = store->owner;
   if (!o) return 0;
-  std::int32_t rows = o->source.kind == kSourceKindDbase || o->source.kind == kSourceKindNative ||
-                              o->source.kind == kSourceKindFme
-                          ? static_cast<std::int32_t>(o->source.dbf.recordCount)
-                          : o->source.rowCount;
+  std::int32_t rows = SourceRowCount(&o->source);
   // While edits are pending the rows are those the store was made over and the rows
   // appended since: during a save the data file already counts the appended rows, which
   // must not be counted twice.

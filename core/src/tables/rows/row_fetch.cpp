@@ -161,19 +161,31 @@ int IsLiveRemoteBaseTable(const TableRecord *t) {
          t->members[0]->source.kind == kSourceKindRemote;
 }
 
+namespace {
+
+// The rows a table is known to have at least, without counting them: a live table counts
+// its rows on the server only when the count is asked for, and a row among those it has
+// already met needs no count (Open Table's fetch of the first row, say).
+std::int32_t RowsKnown(const TableRecord *t) {
+  if (t->storageClass == kClassBase && IsLiveRemoteBaseTable(t))
+    return t->members[0]->source.rowCount + t->members[0]->appendedRows;
+  return GetTableRowCount(t);
+}
+
+}  // namespace
+
 int FetchRow(TableRecord *t, int mode, std::int32_t row, std::int32_t *rowId, int *selected,
              int *pastEnd) {
   if (rowId) *rowId = 0;
   if (selected) *selected = 0;
   if (pastEnd) *pastEnd = 0;
   if (!t || t->memberCount < 1 || !t->members[0]) return 0;
-  const std::int32_t count = GetTableRowCount(t);
   std::int32_t position = 0;
   switch (mode) {
     case kFetchNext: position = t->currentRow + 1; break;
     case kFetchPrev: position = t->currentRow - 1; break;
     case kFetchFirst: position = 0; break;
-    case kFetchLast: position = count + 1; break;
+    case kFetchLast: position = GetTableRowCount(t) + 1; break;
     case kFetchRow: position = row; break;
     default: return 0;
   }
@@ -183,6 +195,7 @@ int FetchRow(TableRecord *t, int mode, std::int32_t row, std::int32_t *rowId, in
     if (mode != kFetchFirst) ClearMemberColumnValues(t);
     return 0;
   }
+  const std::int32_t count = position <= RowsKnown(t) ? RowsKnown(t) : GetTableRowCount(t);
   if (position > count && t->members[0]->source.kind != kSourceKindMemory) {
     t->currentRow = count + 1;
     if (pastEnd) *pastEnd = 1;

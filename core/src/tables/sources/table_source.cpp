@@ -179,6 +179,9 @@ int PrepareSourceColumns(FieldDef *columns, int count) {
 std::int32_t SourceRowCount(const TableSource *s) {
   if (!s) return 0;
   if (IsDbfKind(s->kind)) return static_cast<std::int32_t>(s->dbf.recordCount);
+  // A count put off until asked is made now (the source keeps it: a second ask is free).
+  if (const SourceKindOps *ops = OpsOf(s->kind); ops && ops->settleRowCount)
+    ops->settleRowCount(const_cast<TableSource *>(s));
   return s->rowCount;
 }
 
