@@ -5,6 +5,7 @@
 // needs destroying; the buffers live in the caller. libpng is opened on first use
 // (platform/deferred_libraries).
 #include <png.h>
+#include <zlib.h>  // the strategy's constant only
 
 #include <cmath>
 #include <csetjmp>
@@ -20,7 +21,7 @@ namespace {
 
 #define CV_PNG_FUNCTIONS(X)                                                                   \
   X(png_create_info_struct) X(png_create_write_struct) X(png_destroy_write_struct)             \
-  X(png_init_io) X(png_set_IHDR) X(png_set_filter) X(png_set_longjmp_fn) X(png_set_pHYs)       \
+  X(png_init_io) X(png_set_IHDR) X(png_set_compression_strategy) X(png_set_filter) X(png_set_longjmp_fn) X(png_set_pHYs)       \
   X(png_write_end) X(png_write_info) X(png_write_row)
 CV_DEFERRED_FUNCTIONS(PngFunctions, CV_PNG_FUNCTIONS);
 
@@ -55,6 +56,12 @@ bool WritePngRows(std::FILE *file, const ImagePixels &im, std::vector<png_byte> 
   // trial of every filter on every row, a sparse map comes out a few per cent larger and a
   // dense one (thousands of small fills) about a fifth larger, in less than half the time.
   Png().png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+  // Those zeros, and the runs of one colour along a row, are what deflate finds; its search
+  // of the last 32 KB for longer matches costs twice to three times the time for what
+  // window pictures gain by it: a map of fills and lines comes out the same size or smaller
+  // with runs alone, a large reprojected image a tenth to half larger (measured on 4,096 x
+  // 3,072 saves: 0.06-0.08 s against 0.15-0.30 s).
+  Png().png_set_compression_strategy(png, Z_RLE);
   if (im.xResolution > 0 && im.yResolution > 0)
     Png().png_set_pHYs(png, info, PerMetre(im.xResolution), PerMetre(im.yResolution), PNG_RESOLUTION_METER);
   Png().png_write_info(png, info);

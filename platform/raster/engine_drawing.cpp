@@ -434,9 +434,8 @@ class HeldRows {
 
 // Sampling: a first pass over the destination finds the image window its pixels sample, how
 // densely, and what part of it each band of destination rows samples; then band after band
-// has its image positions worked out again (NaN where nothing is drawn), the rows of the
-// decimated picture of the window it needs and its samples. Only a band's positions are
-// held, never the whole destination's.
+// reads the rows of the decimated picture of the window it needs and samples them, each
+// pixel's position worked out again as it is sampled. No positions are held.
 int DrawSampled(EngineImage *im, const CvRasterDrawRequest *r, Target &t, const ColourAdjustment &adjust,
                 bool cubic) {
   const CvRasterRect &s = r->source;
@@ -452,15 +451,16 @@ int DrawSampled(EngineImage *im, const CvRasterDrawRequest *r, Target &t, const 
   const double ry = static_cast<double>(s.bottom - s.top) / t.height;
   at.rx = rx;
   at.ry = ry;
-  std::vector<float> xs, ys;
-  // Each band's reach in image rows, as its stored positions give it (lowest, highest).
+  // Each band's reach in the image, as the positions its pixels sample give it (the
+  // positions as samples take them, in single precision).
+  struct Reach {
+    float lx = std::numeric_limits<float>::max(), hx = -std::numeric_limits<float>::max();
+    float ly = std::numeric_limits<float>::max(), hy = -std::numeric_limits<float>::max();
+  };
   const int bands = (t.height + kRowsPerBlock - 1) / kRowsPerBlock;
-  std::vector<std::pair<float, float>> reach;
+  std::vector<Reach> reach;
   try {
-    xs.resize(static_cast<std::size_t>(t.width) * kRowsPerBlock);
-    ys.resize(xs.size());
-    reach.assign(static_cast<std::size_t>(bands),
-                 {std::numeric_limits<float>::max(), -std::numeric_limits<float>::max()});
+    reach.resize(static_cast<std::size_t>(bands));
   } catch (const std::bad_alloc &) {
     im->lastError = CV_RASTER_ERROR_TOO_LARGE;
     return 0;
@@ -477,9 +477,11 @@ int DrawSampled(EngineImage *im, const CvRasterDrawRequest *r, Target &t, const 
         by0 = std::min(by0, iy);
         bx1 = std::max(bx1, ix);
         by1 = std::max(by1, iy);
-        const float fy = static_cast<float>(iy);
-        band.first = std::min(band.first, fy);
-        band.second = std::max(band.second, fy);
+        const float fx = static_cast<float>(ix), fy = static_cast<float>(iy);
+        band.lx = std::min(band.lx, fx);
+        band.hx = std::max(band.hx, fx);
+        band.ly = std::min(band.ly, fy);
+        band.hy = std::max(band.hy, fy);
       }
       used += static_cast<std::size_t>(i1 - i0);
     });
@@ -572,10 +574,10 @@ int DrawSampled(EngineImage *im, const CvRasterDrawRequest *r, Target &t, const 
     } else {
       held.emplace(fullWidth, fullHeight, heldBudget);
       for (int b = 0; b < bands; ++b) {
-        const auto &band = reach[static_cast<std::size_t>(b)];
-        if (band.first > band.second) continue;
+        const Reach &band = reach[static_cast<std::size_t>(b)];
+        if (band.ly > band.hy) continue;
         int py0, py1;
-        rowsOf(band.first, band.second, &py0, &py1);
+        rowsOf(band.ly, band.hy, &py0, &py1);
         held->Need(b, py0, py1);
       }
     }
@@ -589,27 +591,10 @@ int DrawSampled(EngineImage *im, const CvRasterDrawRequest *r, Target &t, const 
       return 0;
     }
     const int end = std::min(t.height, row + kRowsPerBlock);
-    // The band's positions, and the part of the picture they fall in.
-    std::fill(xs.begin(), xs.begin() + static_cast<std::ptrdiff_t>(end - row) * t.width,
-              std::numeric_limits<float>::quiet_NaN());
-    double lx = std::numeric_limits<double>::max(), ly = lx, hx = -lx, hy = -lx;
-    for (int j = row; j < end; ++j) {
-      float *rowX = xs.data() + static_cast<std::size_t>(j - row) * t.width;
-      float *rowY = ys.data() + static_cast<std::size_t>(j - row) * t.width;
-      at.Runs(j, t.width, [&](int i0, int i1, const PixelPositions::Linear &l) {
-        for (int i = i0; i < i1; ++i) {
-          rowX[i] = static_cast<float>(l.X(i));
-          rowY[i] = static_cast<float>(l.Y(i));
-        }
-        for (const int i : {i0, i1 - 1}) {
-          lx = std::min(lx, static_cast<double>(rowX[i]));
-          hx = std::max(hx, static_cast<double>(rowX[i]));
-          ly = std::min(ly, static_cast<double>(rowY[i]));
-          hy = std::max(hy, static_cast<double>(rowY[i]));
-        }
-      });
-    }
-    if (lx > hx) continue;   // nothing drawn in this band
+    // The part of the picture the band's positions fall in.
+    const Reach &band = reach[static_cast<std::size_t>(row / kRowsPerBlock)];
+    if (band.lx > band.hx) continue;   // nothing drawn in this band
+    const double lx = band.lx, hx = band.hx, ly = band.ly, hy = band.hy;
     int py0, py1;
     rowsOf(ly, hy, &py0, &py1);
     if (whole) {
@@ -664,15 +649,20 @@ int DrawSampled(EngineImage *im, const CvRasterDrawRequest *r, Target &t, const 
       const double h = std::min(static_cast<double>(wy1), wy0 + py1 / sy) - y;
       if (!ReadImageArgb(im, x, y, w, h, pic.bw, pic.bh, false, pic.pixels.data(), pic.bw)) return 0;
     }
+    // Each pixel's position worked out again where it is sampled (the very value of the
+    // first pass), so that no band of positions is stored and read back.
     t.Begin(row, end - row);
     for (int j = row; j < end; ++j) {
       std::uint32_t *out = t.Row(j);
-      const std::size_t base = static_cast<std::size_t>(j - row) * t.width;
-      for (int i = 0; i < t.width; ++i) {
-        const float ix = xs[base + i];
-        if (std::isnan(ix)) continue;
-        out[i] = cubic ? pic.Cubic(ix, ys[base + i]) : pic.Nearest(ix, ys[base + i]);
-      }
+      at.Runs(j, t.width, [&](int i0, int i1, const PixelPositions::Linear &l) {
+        if (cubic) {
+          for (int i = i0; i < i1; ++i)
+            out[i] = pic.Cubic(static_cast<float>(l.X(i)), static_cast<float>(l.Y(i)));
+        } else {
+          for (int i = i0; i < i1; ++i)
+            out[i] = pic.Nearest(static_cast<float>(l.X(i)), static_cast<float>(l.Y(i)));
+        }
+      });
     }
     if (held) held->Done(row / kRowsPerBlock, py0, py1);
     Finish(r, adjust, t, row, end);

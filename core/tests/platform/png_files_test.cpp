@@ -155,4 +155,46 @@ TEST(PngFiles, FailedWriteLeavesNoFile) {
   EXPECT_NE(stat(path.c_str(), &st), 0);
 }
 
+// Pictures of the kinds windows save, large enough for the compressor's runs and matches to
+// span rows and its buffers: every pixel reads back as it was written.
+TEST(PngFiles, LargePicturesOfEveryKindReadBackExactly) {
+  const int width = 613, height = 211;
+  struct Kind {
+    const char *name;
+    std::uint32_t (*pixel)(int x, int y);
+  };
+  const Kind kinds[] = {
+      {"one colour", [](int, int) { return 0x3366CCu; }},
+      {"bands of rows", [](int, int y) { return (y / 7) % 2 ? 0xFFFFFFu : 0x102030u; }},
+      {"columns", [](int x, int) { return static_cast<std::uint32_t>((x % 5) * 0x101010); }},
+      {"blocks", [](int x, int y) { return static_cast<std::uint32_t>(((x / 9 + y / 4) * 0x2F1D0B) & 0xFFFFFF); }},
+      {"noise", [](int x, int y) {
+         std::uint32_t v = static_cast<std::uint32_t>(x) * 2654435761u ^ static_cast<std::uint32_t>(y) * 40503u;
+         v ^= v >> 13;
+         return (v * 0x9E3779B1u) & 0xFFFFFFu;
+       }},
+  };
+  const std::string folder = cvtest::FreshFolder("png");
+  for (const Kind &kind : kinds) {
+    std::vector<std::uint32_t> words(static_cast<std::size_t>(width + 3) * height);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width + 3; ++x) words[static_cast<std::size_t>(y) * (width + 3) + x] = kind.pixel(x, y);
+    cv::ImagePixels image;
+    image.width = width;
+    image.height = height;
+    image.pixels = words.data();
+    image.strideWords = width + 3;
+    const std::string path = folder + "/" + kind.name + ".png";
+    ASSERT_EQ(cv::WriteImageFile(path.c_str(), cv::kImagePng, image), 1) << kind.name;
+    const ReadPng r = Read(path);
+    ASSERT_TRUE(r.ok) << kind.name;
+    ASSERT_EQ(r.pixels.size(), static_cast<std::size_t>(width) * height) << kind.name;
+    int wrong = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        wrong += r.pixels[static_cast<std::size_t>(y) * width + x] != words[static_cast<std::size_t>(y) * (width + 3) + x];
+    EXPECT_EQ(wrong, 0) << kind.name;
+  }
+}
+
 }  // namespace

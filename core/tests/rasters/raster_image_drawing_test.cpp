@@ -272,6 +272,59 @@ TEST(RasterImageDrawing, AZoomedOutDrawingSamplesTheFinerPictureKeptBefore) {
   EXPECT_EQ(wrong, 0);
 }
 
+// A bent mesh (its cells unlike one another) over a picture kept whole, by the nearest
+// neighbour: each device pixel shows the image pixel under its cell's bilinear position, and
+// the pixels whose positions fall off the image on either side stay transparent.
+TEST(RasterImageDrawing, ABentMeshShowsTheImagePixelUnderEachCellsPosition) {
+  constexpr int kSide = 300, kWidth = 320, kHeight = 240, kColumns = 5, kRows = 4;
+  const std::string folder = cvtest::FreshFolder("raster-bent-mesh");
+  MakePatternImage(folder + "/bent.tif", kSide);
+  OpenImage im(folder + "/bent.tif");
+  ASSERT_EQ(im.result, 1);
+  auto imageX = [](double x, double y) { return -30 + 0.9 * x + 0.0006 * x * y; };
+  auto imageY = [](double x, double y) { return 20 + 0.85 * y + 0.0004 * x * x; };
+  Mesh mesh(kWidth, kHeight, kColumns, kRows, 0, 0, 0, 0, 0, 0, CV_RASTER_NEAREST);
+  const std::size_t n = cv::RasterWarpMeshVertexCount(mesh.record);
+  for (std::size_t k = 0; k < n; ++k) {
+    const double x = mesh.vertices[2 * k], y = mesh.vertices[2 * k + 1];
+    mesh.vertices[2 * (n + k)] = imageX(x, y);
+    mesh.vertices[2 * (n + k) + 1] = imageY(x, y);
+  }
+  int ok = 0;
+  const auto pixels = RenderMesh(im.state(), mesh, {0, 0, kSide, kSide}, kWidth, kHeight, &ok);
+  ASSERT_EQ(ok, 1) << cvtest::FirstErrorText();
+  const double cellW = static_cast<double>(kWidth) / kColumns, cellH = static_cast<double>(kHeight) / kRows;
+  int wrong = 0, drawn = 0, clear = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const double px = x + 0.5, py = y + 0.5;
+      const int c = static_cast<int>(px / cellW), r = static_cast<int>(py / cellH);
+      const double u = px / cellW - c, v = py / cellH - r;
+      auto at = [&](int cc, int rr, int k) {
+        return mesh.vertices[2 * (n + static_cast<std::size_t>(rr) * (kColumns + 1) + cc) + k];
+      };
+      double pos[2];
+      for (int k = 0; k < 2; ++k)
+        pos[k] = (at(c, r, k) * (1 - u) + at(c + 1, r, k) * u) * (1 - v) +
+                 (at(c, r + 1, k) * (1 - u) + at(c + 1, r + 1, k) * u) * v;
+      const double ix = pos[0], iy = pos[1];
+      const std::uint32_t got = pixels[static_cast<std::size_t>(y) * kWidth + x];
+      auto near = [](double w) { return std::fabs(w / 8 - std::round(w / 8)) < 0.01; };
+      if (std::fabs(ix) < 0.01 || std::fabs(ix - kSide) < 0.01 || near(ix) || near(iy)) continue;
+      if (ix < 0 || ix > kSide) {
+        ++clear;
+        if (got != 0u && ++wrong <= 3) ADD_FAILURE() << x << "," << y << " drawn off the image: " << std::hex << got;
+        continue;
+      }
+      ++drawn;
+      if (got != Pattern(static_cast<int>(ix), static_cast<int>(iy)) && ++wrong <= 3)
+        ADD_FAILURE() << x << "," << y << " shows " << std::hex << got << " for image " << std::dec << ix << "," << iy;
+    }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(drawn, kWidth * kHeight / 2);
+  EXPECT_GT(clear, kHeight * 10);
+}
+
 TEST(RasterImageDrawing, AMeshLeavesWhatItDoesNotCoverTransparent) {
   OpenImage im(DataPath("rgb.tif"));
   // Device pixels map to image points left of the image for x < 40.

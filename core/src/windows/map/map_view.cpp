@@ -497,7 +497,10 @@ void ReprojectMapView(FwObject window, MapWindowRecord *map, const CoordSys *cs)
   if (ComputeMapExtent(map, &extent)) map->worldBounds = extent;
   if (!std::isfinite(c.x) || !std::isfinite(c.y)) DblRectCenter(&map->worldBounds, &c);
   map->aspectLatitude = 0;
-  SetMapViewCentreZoom(window, map, &c, zoom, 1, 0);
+  // Not drawn here: the statement's other clauses (a centre, a zoom, how images are
+  // reprojected) apply before the one drawing of the map as they leave it, or none while
+  // its redraw is off.
+  SetMapViewCentreZoom(window, map, &c, zoom, 0, 0);
   map->previousView = map->view;
   RefitEmptyCosmeticTable(map);
 }

@@ -519,7 +519,8 @@ void SetMapZoom(FwObject window, MapWindowRecord *map, double zoom, int unit,
 void SetMapScale(FwObject window, MapWindowRecord *map, double paperDistance, int paperUnit,
                  double mapDistance, int mapUnit, int redraw);
 void SetMapDistanceUnits(FwObject window, MapWindowRecord *map, int unit);
-// Reprojects the map into a new system, keeping the view's centre and zoom.
+// Reprojects the map into a new system, keeping the view's centre and zoom; the caller
+// redraws it (RedrawMapWindow).
 void ReprojectMapView(FwObject window, MapWindowRecord *map, const CoordSys *cs);
 void UpdateMapTransforms(MapWindowRecord *map);
 // Redraws now, or marks the redraw pending while redraw is off.
