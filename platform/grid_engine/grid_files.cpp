@@ -228,12 +228,22 @@ bool ReadRows(CvGrid *grid, std::int32_t row, std::int32_t count, double *values
   int bx = 0, by = 1;
   GDALGetBlockSize(grid->band, &bx, &by);
   if ((row + count) % std::max(by, 1) == 0 || row + count == grid->raster.rows) GDALFlushRasterCache(grid->band);
+  // IsNoValue cell by cell, its tests of the grid taken once: each loop has no branch, so
+  // the compiler runs it two cells a step.
   const std::size_t cells = static_cast<std::size_t>(columns) * static_cast<std::size_t>(count);
-  for (std::size_t i = 0; i < cells; ++i) {
-    const bool none = IsNoValue(grid, values[i]);
-    noValue[i] = none ? 1 : 0;
-    if (none) values[i] = 0.0;
-  }
+  const double noValueAsDouble = grid->raster.noValue;
+  const float noValueAsFloat = static_cast<float>(grid->raster.noValue);
+  auto mark = [&](auto isNoValue) {
+    for (std::size_t i = 0; i < cells; ++i) {
+      const double v = values[i];
+      const bool none = std::isnan(v) || isNoValue(v);
+      noValue[i] = none ? 1 : 0;
+      values[i] = none ? 0.0 : v;
+    }
+  };
+  if (!grid->raster.hasNoValue) mark([](double) { return false; });
+  else if (grid->noValueAsFloat) mark([&](double v) { return static_cast<float>(v) == noValueAsFloat; });
+  else mark([&](double v) { return v == noValueAsDouble; });
   return true;
 }
 

@@ -98,8 +98,10 @@ CV_GRID_EXPORT int32_t GE_SetHillshadeRows(CvGridHandle h, int32_t row, int32_t 
     return 0;
   const std::size_t columns = static_cast<std::size_t>(h->raster.columns);
   const std::size_t cells = columns * static_cast<std::size_t>(count);
-  for (std::size_t i = 0; i < cells; ++i)
-    if (shades[i] < -255 || shades[i] > 255) return 0;
+  // Every shade is looked at, without a branch a cell (a run of rows is refused whole).
+  bool outside = false;
+  for (std::size_t i = 0; i < cells; ++i) outside |= (shades[i] < -255) | (shades[i] > 255);
+  if (outside) return 0;
   GDALRasterBandH band = ShadeBand(h);
   grid::QuietErrors quiet;
   if (!band || GDALRasterIO(band, GF_Write, 0, row, h->raster.columns, count, const_cast<int16_t *>(shades),

@@ -187,13 +187,21 @@ bool ReadFileMoves(const std::string &list, std::vector<FileMove> *moves) {
 void RemoveStaleFilesBeside(const char *osFolder) {
   DIR *d = ::opendir(osFolder && *osFolder ? osFolder : ".");
   if (!d) return;
+  std::vector<std::string> names;
+  while (const dirent *e = ::readdir(d))
+    if (MakerOf(e->d_name) > 0) names.push_back(e->d_name);
+  ::closedir(d);
+  RemoveStaleFilesAmong(osFolder, names);
+}
+
+bool RemoveStaleFilesAmong(const char *osFolder, const std::vector<std::string> &osNames) {
   std::vector<std::string> stale;
   const long self = static_cast<long>(::getpid());
-  while (const dirent *e = ::readdir(d)) {
-    const long pid = MakerOf(e->d_name);
-    if (pid > 0 && pid != self && !ProcessRuns(pid)) stale.push_back(e->d_name);
+  for (const std::string &name : osNames) {
+    const long pid = MakerOf(name.c_str());
+    if (pid > 0 && pid != self && !ProcessRuns(pid)) stale.push_back(name);
   }
-  ::closedir(d);
+  if (stale.empty()) return false;
   const std::string folder = osFolder && *osFolder ? osFolder : ".";
   // A replacement of several files that never took effect is taken back first.
   for (const std::string &name : stale) {
@@ -206,6 +214,7 @@ void RemoveStaleFilesBeside(const char *osFolder) {
     std::error_code ignored;
     std::filesystem::remove_all(folder + (folder == "/" ? "" : "/") + name, ignored);
   }
+  return true;
 }
 
 std::string HiddenNameBeside(const std::string &osFolder, const char *what) {

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace cv {
 
@@ -42,5 +43,9 @@ void DiscardFileBeside(const std::string &temp);
 // removed, folders with their content, by the next writer in the folder.
 std::string HiddenNameBeside(const std::string &osFolder, const char *what);
 void RemoveStaleFilesBeside(const char *osFolder);
+// The same for a caller that has just read the folder's names (its entries as the system
+// spells them, "." and ".." left out or not): true when it removed or put back anything,
+// so that the caller's names are no longer the folder's.
+bool RemoveStaleFilesAmong(const char *osFolder, const std::vector<std::string> &osNames);
 
 }  // namespace cv

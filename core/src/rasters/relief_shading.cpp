@@ -113,6 +113,18 @@ CvGridHandle TableGrid(TableRecord *table, const char *gridFile, double *minimum
   return grid;
 }
 
+// The shade of a cell from its four neighbours, with k the factor over the grid's range. The
+// clamps are selects, so that a loop over a row's cells has no branch.
+inline std::int16_t ShadeOf(double east, double west, double north, double south, double k, double kx,
+                            double ky, double kz) {
+  const double p = 0.5 * (east - west) * k;
+  const double q = 0.5 * (north - south) * k;
+  double shade = 255.0 * ((1.0 + kx * p + ky * q) / (kz * std::sqrt(1.0 + p * p + q * q)) - 0.5);
+  shade = shade >= -255.0 ? shade : -255.0;  // also a result that is no number
+  shade = shade > 255.0 ? 255.0 : shade;
+  return static_cast<std::int16_t>(static_cast<std::int32_t>(shade));
+}
+
 }  // namespace
 
 void InitReliefShading(ReliefShadingSettings *settings) {
@@ -149,13 +161,42 @@ std::int32_t ReliefShade(const ReliefShadingSettings *s, double east, double wes
                          double south) {
   // Heights normalised to the grid's range times the factor; a flat grid has no slope.
   const double k = s->range > 0 ? s->scaleFactor / s->range : 0;
-  const double p = 0.5 * (east - west) * k;
-  const double q = 0.5 * (north - south) * k;
-  double shade = 255.0 * ((1.0 + s->kx * p + s->ky * q) / (s->kz * std::sqrt(1.0 + p * p + q * q)) - 0.5);
-  if (!(shade >= -255.0)) shade = -255.0;  // also a result that is no number
-  if (shade > 255.0) shade = 255.0;
-  return static_cast<std::int32_t>(shade);
+  return ShadeOf(east, west, north, south, k, s->kx, s->ky, s->kz);
 }
+
+namespace {
+
+// Shades a row from the rows above and below it. A cell without value keeps the shade of
+// level ground unset (0); a neighbour without value, or beyond the edge, counts as the cell's
+// own height. The first and last cells are shaded apart, so the loop over the cells between
+// them has no test of the edge and the compiler runs it two cells a step (this file is
+// compiled without errno for the square roots, which are of numbers at least 1).
+void ShadeRow(const ReliefShadingSettings *s, const double *row, const double *north, const double *south,
+              const std::uint8_t *rowNull, const std::uint8_t *northNull, const std::uint8_t *southNull,
+              std::int16_t *shades) {
+  const double k = s->range > 0 ? s->scaleFactor / s->range : 0;
+  const double kx = s->kx, ky = s->ky, kz = s->kz;
+  const std::int32_t last = s->columns - 1;
+  auto edge = [&](std::int32_t c) {
+    const double z = row[c];
+    const std::int32_t e = std::min(c + 1, last), w = std::max(c - 1, 0);
+    const std::int16_t shade = ShadeOf(rowNull[e] ? z : row[e], rowNull[w] ? z : row[w],
+                                       northNull[c] ? z : north[c], southNull[c] ? z : south[c], k, kx, ky, kz);
+    shades[c] = rowNull[c] ? std::int16_t{0} : shade;
+  };
+  edge(0);
+  if (last <= 0) return;
+  for (std::int32_t c = 1; c < last; ++c) {
+    // Every height is loaded before the choice, so that the choice is a select.
+    const double z = row[c], east = row[c + 1], west = row[c - 1], up = north[c], down = south[c];
+    const std::int16_t shade = ShadeOf(rowNull[c + 1] ? z : east, rowNull[c - 1] ? z : west,
+                                       northNull[c] ? z : up, southNull[c] ? z : down, k, kx, ky, kz);
+    shades[c] = rowNull[c] ? std::int16_t{0} : shade;
+  }
+  edge(last);
+}
+
+}  // namespace
 
 bool ComputeReliefRow(ReliefShadingSettings *s, std::int32_t r, int *finished) {
   if (finished) *finished = 0;
@@ -195,21 +236,7 @@ bool ComputeReliefRow(ReliefShadingSettings *s, std::int32_t r, int *finished) {
                      *northNull = s->windowNulls.data() + above * n,
                      *southNull = s->windowNulls.data() + below * n;
   std::int16_t *shades = s->rowShades.data();
-  const std::int32_t last = s->columns - 1;
-  for (std::int32_t c = 0; c < s->columns; ++c) {
-    // A cell without value keeps the shade of level ground unset (0).
-    if (rowNull[c]) {
-      shades[c] = 0;
-      continue;
-    }
-    const double z = row[c];
-    const std::int32_t e = std::min(c + 1, last), w = std::max(c - 1, 0);
-    const double east = rowNull[e] ? z : row[e];
-    const double west = rowNull[w] ? z : row[w];
-    const double n1 = northNull[c] ? z : north[c];
-    const double s1 = southNull[c] ? z : south[c];
-    shades[c] = static_cast<std::int16_t>(ReliefShade(s, east, west, n1, s1));
-  }
+  ShadeRow(s, row, north, south, rowNull, northNull, southNull, shades);
   if (!set(s->grid, r, 1, shades)) return false;
   return true;
 }

@@ -227,6 +227,19 @@ TEST(GridEngineValues, ReliefShadingGoesToAFileBesideTheGrid) {
   EXPECT_EQ(ops->setHillshadeRows(shading, 4, 2, rows.data()), 0);   // past the last row
   const std::vector<std::int16_t> bright(6, 256);
   EXPECT_EQ(ops->setHillshadeRows(shading, 0, 1, bright.data()), 0);  // out of range
+  // One shade out of range anywhere in the rows refuses them all; the ends of the range pass.
+  struct Bad {
+    std::size_t at;
+    std::int16_t shade;
+    int result;
+  };
+  for (const Bad &b : {Bad{0, -256, 0}, Bad{7, 256, 0}, Bad{11, -32768, 0}, Bad{5, 32767, 0}, Bad{0, -255, 1},
+                       Bad{11, 255, 1}}) {
+    std::vector<std::int16_t> two(12, 9);
+    two[b.at] = b.shade;
+    EXPECT_EQ(ops->setHillshadeRows(shading, 1, 2, two.data()), b.result) << b.at << " " << b.shade;
+  }
+  EXPECT_EQ(ops->setHillshadeRows(shading, 1, 2, std::vector<std::int16_t>(12, 0).data()), 1);
   const std::string into = folder + "/into.tif";
   EXPECT_EQ(ops->closeForHillshadeInto(&shading, into.c_str()), 1);
   EXPECT_EQ(shading, nullptr);

@@ -154,6 +154,63 @@ TEST_F(ReliefShadingTest, ShadesAgreeWithGdaldem) {
   EXPECT_EQ(ours[25 * static_cast<std::size_t>(columns) + 33], 0);
 }
 
+// Every cell, the edges and the cells beside a cell without value among them, gets exactly
+// ReliefShade's shade of its neighbours, where a neighbour without value or beyond the grid's
+// edge counts as the cell's own height, and a cell without value gets none.
+TEST_F(ReliefShadingTest, EveryCellIsShadedFromItsNeighbours) {
+  AsciiGrid heights;
+  ASSERT_TRUE(ReadAsciiGrid(Data("terrain.asc"), &heights));
+  struct Light {
+    double horizontal, vertical, scale;
+  };
+  for (const Light &light : {Light{135, 45, 50}, Light{250, 60, 120}, Light{30, 10, 3}}) {
+    char statement[160];
+    std::snprintf(statement, sizeof statement, "Relief Shade Grid terrain Horizontal %g Vertical %g Scale %g",
+                  light.horizontal, light.vertical, light.scale);
+    SCOPED_TRACE(statement);
+    ASSERT_EQ(cvtest::RunText(statement), 1) << cvtest::FirstErrorText();
+    int columns = 0, rows = 0;
+    const std::vector<int> ours = ReadShades(folder_ + "/terrain.asc.shade.tif", &columns, &rows);
+    ASSERT_EQ(columns, heights.columns);
+    ASSERT_EQ(rows, heights.rows);
+    cv::ReliefShadingSettings s;
+    cv::InitReliefShading(&s);
+    s.scaleFactor = light.scale;
+    double lo = 1e300, hi = -1e300;
+    for (double v : heights.cells)
+      if (v != heights.noValue) lo = std::min(lo, v), hi = std::max(hi, v);
+    s.range = hi - lo;
+    const double h = light.horizontal * 3.141592653589793 / 180, v = light.vertical * 3.141592653589793 / 180;
+    s.kx = -std::cos(h) * std::tan(v);
+    s.ky = -std::sin(h) * std::tan(v);
+    s.kz = std::sqrt(1 + s.kx * s.kx + s.ky * s.ky);
+    int nulls = 0, besideNulls = 0, differ = 0;
+    for (int r = 0; r < rows; ++r) {
+      for (int c = 0; c < columns; ++c) {
+        const double z = heights.at(c, r);
+        const int got = ours[static_cast<std::size_t>(r) * columns + c];
+        if (z == heights.noValue) {
+          ++nulls;
+          differ += got != 0;
+          continue;
+        }
+        auto at = [&](int x, int y) {
+          x = std::clamp(x, 0, columns - 1);
+          y = std::clamp(y, 0, rows - 1);
+          const double n = heights.at(x, y);
+          if (n == heights.noValue) ++besideNulls;
+          return n == heights.noValue ? z : n;
+        };
+        const int expected = cv::ReliefShade(&s, at(c + 1, r), at(c - 1, r), at(c, r - 1), at(c, r + 1));
+        if (got != expected && ++differ <= 5) ADD_FAILURE() << "cell " << c << ", " << r << ": " << got << " not " << expected;
+      }
+    }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(nulls, 0);
+    EXPECT_GT(besideNulls, 0);
+  }
+}
+
 // The settings stay in the table's metadata as "%g" and read back; the same settings do not
 // differ from them, others do.
 TEST_F(ReliefShadingTest, SettingsAreKeptInTheMetadata) {

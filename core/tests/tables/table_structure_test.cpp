@@ -696,6 +696,46 @@ void KillAtMove(int step) {
   if (step == g_killAtMove) _exit(9);
 }
 
+// What processes that no longer run left beside a table, of each kind at once (a file being
+// written whole, a whole folder of an export's work, a sort's working file, a save's new file),
+// goes when the table is opened; what a running process (this one) left, and the user's own
+// files whose names merely look alike, stay.
+TEST_F(TableStructure, AnOpenSweepsEveryKindOfLeftoverOfTheDeadAtOnce) {
+  const std::string folder = cvtest::FreshFolder("structure_leftovers_at_open");
+  cvtest::CopyFixtureTable("world/places", folder);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  const std::string dead = std::to_string(static_cast<long>(child));
+  const std::string self = std::to_string(static_cast<long>(getpid()));
+  const std::set<std::string> before = FilesIn(folder);
+  const char *kGone[] = {".~cv%s-3.new", "places.dat-sort-%s", "places.DAT-new-%s"};
+  const char *kKept[] = {".~cv%s-4.new", "notes.~cvx.txt", "places-sort-notes.txt"};
+  std::set<std::string> gone, kept;
+  char name[128];
+  for (const char *pattern : kGone) {
+    std::snprintf(name, sizeof name, pattern, dead.c_str());
+    gone.insert(name);
+    cvtest::WriteWhole(folder + "/" + name, "left");
+  }
+  fs::create_directory(folder + "/.~cv" + dead + "-5.export");
+  cvtest::WriteWhole(folder + "/.~cv" + dead + "-5.export/part.txt", "left");
+  gone.insert(".~cv" + dead + "-5.export");
+  for (const char *pattern : kKept) {
+    std::snprintf(name, sizeof name, pattern, self.c_str());
+    kept.insert(name);
+    cvtest::WriteWhole(folder + "/" + name, "mine");
+  }
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/places.tab\""), 1) << cvtest::FirstErrorText();
+  std::set<std::string> expected = before;
+  expected.insert(kept.begin(), kept.end());
+  const std::set<std::string> now = FilesIn(folder);
+  for (const std::string &g : gone) EXPECT_EQ(now.count(g), 0u) << g;
+  EXPECT_EQ(now, expected);
+}
+
 TEST_F(TableStructure, APackKilledBetweenItsMovesIsWholeAtTheNextOpen) {
   const std::string folder = cvtest::FreshFolder("structure_pack_killed");
   cvtest::CopyFixtureTable("world/places", folder);

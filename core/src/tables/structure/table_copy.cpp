@@ -158,12 +158,12 @@ std::vector<std::string> NamesBeside(const std::string &path) {
   return out;
 }
 
-// The names (system charset) of the entries of the folder of `path` that `keep` takes (given
-// the name on disk), read straight from the folder as it is listed: a working folder of tens
+// The names (as on disk) of the entries of the folder of `path` that `keep` takes, read
+// straight from the folder as it is listed: a working folder of tens
 // of thousands of entries (a shared temporary folder) is not held whole, nor kept, for the
 // few names a sweep looks at.
 template <typename Keep>
-std::vector<std::string> NamesBesideThat(const std::string &path, Keep keep) {
+std::vector<std::string> OsNamesBesideThat(const std::string &path, Keep keep) {
   std::vector<std::string> out;
   const std::string os = OsName(path);
   const std::size_t slash = os.rfind('/');
@@ -172,8 +172,16 @@ std::vector<std::string> NamesBesideThat(const std::string &path, Keep keep) {
   if (!d) return out;
   while (const dirent *e = ::readdir(d))
     if (e->d_name[0] && std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0 && keep(e->d_name))
-      out.push_back(SystemName(e->d_name));
+      out.push_back(e->d_name);
   ::closedir(d);
+  return out;
+}
+
+// Those names as the system charset spells them.
+std::vector<std::string> SystemNames(const std::vector<std::string> &osNames) {
+  std::vector<std::string> out;
+  out.reserve(osNames.size());
+  for (const std::string &name : osNames) out.push_back(SystemName(name.c_str()));
   return out;
 }
 
@@ -511,18 +519,22 @@ int RecoverTableCopy(const char *tabPath) {
 void RemoveLeftoversBeside(const char *tabPath) {
   if (!tabPath || !*tabPath) return;
   const std::string folder = FolderPartOf(tabPath);
+  // Only the names a leftover of ours can have, and the tables' definitions they belong to.
+  // The hidden working names of ours are among them, so the folder is read once for both
+  // passes below (a second time only when the first changed it).
+  auto leftover = [](const char *name) {
+    const std::size_t length = std::strlen(name);
+    return std::strstr(name, ".~cv") || std::strstr(name, "-sort-") || std::strstr(name, "-journal-") ||
+           std::strstr(name, "-new-") || (length > 4 && strcasecmp(name + length - 4, ".tab") == 0);
+  };
+  std::vector<std::string> osNames = OsNamesBesideThat(tabPath, leftover);
   // Hidden working names of ours (a file being written whole, a definition being written,
   // an export's work folder).
   {
     const std::string os = OsName(folder.empty() ? std::string(".") : folder);
-    RemoveStaleFilesBeside(os.c_str());
+    if (RemoveStaleFilesAmong(os.c_str(), osNames)) osNames = OsNamesBesideThat(tabPath, leftover);
   }
-  // Only the names a leftover of ours can have, and the tables' definitions they belong to.
-  const std::vector<std::string> names = NamesBesideThat(tabPath, [](const char *name) {
-    const std::size_t length = std::strlen(name);
-    return std::strstr(name, ".~cv") || std::strstr(name, "-sort-") || std::strstr(name, "-journal-") ||
-           std::strstr(name, "-new-") || (length > 4 && strcasecmp(name + length - 4, ".tab") == 0);
-  });
+  const std::vector<std::string> names = SystemNames(osNames);
   auto isTab = [](const std::string &name) { return HasTabExtension(name); };
   // The definition of a table of the folder named by its stem ("x." with the dot), in its
   // own letter case; "" when there is none.
