@@ -131,6 +131,20 @@ std::string StepKillerEnvironment(const std::string &folder, int at, const std::
   return env;
 }
 
+std::string StepSnapshotEnvironment(const std::string &folder, const std::string &log, const std::string &snapshots) {
+  return StepKillerEnvironment(folder, 0, log) + " CV_STEP_KILL_SNAPSHOTS='" + snapshots + "'";
+}
+
+void PutBackStepSnapshot(const std::string &folder, const std::string &snapshots, int step) {
+  namespace fs = std::filesystem;
+  for (const auto &e : fs::directory_iterator(folder)) {
+    // A folder made read-only is made writable again to be emptied.
+    if (e.is_directory()) fs::permissions(e.path(), fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(e.path());
+  }
+  fs::copy(snapshots + "/" + std::to_string(step), folder, fs::copy_options::recursive);
+}
+
 int StepKillerSteps(const std::string &log) {
   std::ifstream in(log);
   std::string line;

@@ -45,6 +45,12 @@ ProcessResult RunProgram(const std::string &program, const std::string &args, co
 std::string StepKillerEnvironment(const std::string &folder, int at, const std::string &log = "", int signal = 0);
 // The number of steps a run made, from its log.
 int StepKillerSteps(const std::string &log);
+// The environment additions for a whole run that, with the step killer, keeps the folder as
+// it is just before each step n in "<snapshots>/<n>" (a new empty folder outside it): what a
+// run killed at step n leaves, from one run. PutBackStepSnapshot makes the folder step n's
+// again (its files, permissions and subfolders).
+std::string StepSnapshotEnvironment(const std::string &folder, const std::string &log, const std::string &snapshots);
+void PutBackStepSnapshot(const std::string &folder, const std::string &snapshots, int step);
 // The bytes of every file of the folder (not of its subfolders), by name; and their names
 // with their sizes ("a.tab(148) a.dat(200) "), for messages.
 using FolderFiles = std::map<std::string, std::string>;

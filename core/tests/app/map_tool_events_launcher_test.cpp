@@ -157,7 +157,9 @@ TEST(MapToolEvents, ZoomPanWheelAndKeysMoveTheViewAsSetMapDoes) {
 // projected maps. On the degrees the drag up moves the centre by its pixels' height.
 TEST(MapToolEvents, APanThereAndBackLeavesTheViewAsItWas) {
   const std::string dir = cvtest::FreshFolder("map_tool_pan_round_trip");
-  const std::string counties = cvtest::CopyFixtureTable("us/counties", dir);
+  // The countries, in degrees: a table whose few objects draw quickly at each of the many
+  // moves (the view's arithmetic is what is followed, not what is drawn).
+  const std::string countries = cvtest::CopyFixtureTable("world/countries", dir);
   const std::string view =
       "Format$(ZarareVave(w, 3), \"0.000000\") + \" \" + Format$(ZarareVave(w, 4), \"0.000000\") + \" \" + "
       "Format$(ZarareVave(w, 1), \"0.0000\") + \" \" + Format$(ZarareVave(w, 5), \"0.000000\") + \" \" + "
@@ -177,7 +179,7 @@ TEST(MapToolEvents, APanThereAndBackLeavesTheViewAsItWas) {
   };
   const int latitudes[] = {-45, 0, 39, 60};
   for (const auto &m : maps) {
-    std::string lines = "Open Table \"" + counties + "\" As counties\nMap From counties\n"
+    std::string lines = "Open Table \"" + countries + "\" As countries\nMap From countries\n"
                         "Dim w As Integer\nw = FrontWindow()\nDim h As Float\n" + std::string(m.coordsys) +
                         "Run Menu Command 1702\n";
     for (const char *smart : {"Off", "On"})

@@ -5,12 +5,19 @@
  * CV_STEP_KILL_AT (from 1) is done (CV_STEP_KILL_SIGNAL names another signal to send there
  * instead, after which the process goes on: a request to end the run). With CV_STEP_KILL_LOG set each step is written to that
  * file ("<n> <call> <path>"), and a process that ends on its own writes "end <n>" there.
+ * With CV_STEP_KILL_SNAPSHOTS naming a folder (outside the watched one), the folder as it is
+ * just before each step n is copied, subfolders and permissions with it, into
+ * "<snapshots>/<n>": what a kill at step n would have left, for one whole run instead of one
+ * run killed at each step (the process's other threads are held at their own steps while
+ * the copy is made).
  * Nothing else is changed: every call goes on to the system's own. */
 #define _GNU_SOURCE
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
+#include <pthread.h>
 #include <stdarg.h>
 #include <stdatomic.h>
 #include <stdio.h>
@@ -26,6 +33,8 @@ static int g_signal = SIGKILL;
 static int g_log = -1;
 static atomic_long g_steps;
 static int g_ready;
+static char g_snapshots[PATH_MAX];
+static pthread_mutex_t g_snapshotLock = PTHREAD_MUTEX_INITIALIZER;
 
 static void Setup(void) {
   if (g_ready) return;
@@ -39,6 +48,8 @@ static void Setup(void) {
     while (g_folderLength > 1 && g_folder[g_folderLength - 1] == '/') g_folder[--g_folderLength] = 0;
   }
   g_killAt = at ? strtol(at, NULL, 10) : 0;
+  const char *snapshots = getenv("CV_STEP_KILL_SNAPSHOTS");
+  if (snapshots && *snapshots && strlen(snapshots) + 32 < sizeof g_snapshots) strcpy(g_snapshots, snapshots);
   const char *signal = getenv("CV_STEP_KILL_SIGNAL");
   if (signal && *signal) g_signal = (int)strtol(signal, NULL, 10);
   if (log && *log) {
@@ -82,10 +93,55 @@ static int Inside(int dirfd, const char *path) {
   return strncmp(full, g_folder, g_folderLength) == 0 && full[g_folderLength] == '/';
 }
 
+/* Copies the folder `from` (its files, their permissions, and its subfolders) to `to`. */
+static void CopyTree(const char *from, const char *to) {
+  struct stat folder;
+  if (stat(from, &folder) != 0 || mkdir(to, 0700) != 0) return;
+  DIR *d = opendir(from);
+  if (d) {
+    struct dirent *e;
+    while ((e = readdir(d)) != NULL) {
+      if (!strcmp(e->d_name, ".") || !strcmp(e->d_name, "..")) continue;
+      char source[PATH_MAX], target[PATH_MAX];
+      snprintf(source, sizeof source, "%s/%s", from, e->d_name);
+      snprintf(target, sizeof target, "%s/%s", to, e->d_name);
+      struct stat st;
+      if (lstat(source, &st) != 0) continue;
+      if (S_ISDIR(st.st_mode)) {
+        CopyTree(source, target);
+      } else if (S_ISREG(st.st_mode)) {
+        const int in = open(source, O_RDONLY | O_CLOEXEC);
+        if (in < 0) continue;
+        const int out = open(target, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (out >= 0) {
+          char buffer[65536];
+          ssize_t got;
+          while ((got = read(in, buffer, sizeof buffer)) > 0)
+            if (write(out, buffer, (size_t)got) != got) break;
+          fchmod(out, st.st_mode & 07777);
+          close(out);
+        }
+        close(in);
+      }
+    }
+    closedir(d);
+  }
+  chmod(to, folder.st_mode & 07777);
+}
+
 static void Step(const char *call, int dirfd, const char *path, const char *other) {
   Setup();
   if (!Inside(dirfd, path) && !Inside(dirfd, other)) return;
+  /* Held while a snapshot is made, so no other thread's step changes the folder meanwhile. */
+  const int snapshot = g_snapshots[0] != 0;
+  if (snapshot) pthread_mutex_lock(&g_snapshotLock);
   const long n = atomic_fetch_add(&g_steps, 1) + 1;
+  if (snapshot) {
+    char to[PATH_MAX];
+    snprintf(to, sizeof to, "%s/%ld", g_snapshots, n);
+    CopyTree(g_folder, to);
+    pthread_mutex_unlock(&g_snapshotLock);
+  }
   if (g_log >= 0) {
     char line[PATH_MAX * 3];
     snprintf(line, sizeof line, "%ld %s %s%s%s\n", n, call, path ? path : "", other ? " " : "", other ? other : "");

@@ -4,7 +4,9 @@
 // up to the last change the whole run makes. A new run in the folder then opens what the
 // writer wrote, as a user would. Whatever the step, the folder then holds, byte for byte,
 // what it held before the write or what the whole write leaves: never a part of the write,
-// never a name of the dead process.
+// never a name of the dead process. What a kill at each step leaves is taken from one whole
+// run, in which the library copies the folder aside just before each step (the files a
+// run killed there leaves, for one launch instead of one a step).
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -148,7 +150,10 @@ TEST(WriterStepKills, EachWriterKilledAtEachStepLeavesTheOldFilesOrTheNewOnesWho
     PutBack(folder, before);
     const std::string log = cvtest::TempDir() + "/step_kills.log";
     fs::remove(log);
-    const auto whole = apptest::RunLauncher("", w.write, apptest::StepKillerEnvironment(folder, 0, log), folder);
+    // The whole write keeps the folder as it was before each of its steps: what the write
+    // killed at that step leaves.
+    const std::string kept = cvtest::FreshFolder("step_kills_kept_" + std::to_string(k));
+    const auto whole = apptest::RunLauncher("", w.write, apptest::StepSnapshotEnvironment(folder, log, kept), folder);
     ASSERT_EQ(whole.status, 0) << whole.err;
     const int steps = apptest::StepKillerSteps(log);
     ASSERT_GT(steps, 0) << "the write changed nothing";
@@ -157,9 +162,7 @@ TEST(WriterStepKills, EachWriterKilledAtEachStepLeavesTheOldFilesOrTheNewOnesWho
     ASSERT_TRUE(fresh != old) << "the write changed nothing";
     for (int at = 1; at <= steps; ++at) {
       SCOPED_TRACE("killed at step " + std::to_string(at) + " of " + std::to_string(steps));
-      PutBack(folder, before);
-      const auto killed = apptest::RunLauncher("", w.write, apptest::StepKillerEnvironment(folder, at, ""), folder);
-      EXPECT_NE(killed.status, 0) << "the run went to its end";
+      apptest::PutBackStepSnapshot(folder, kept, at);
       const std::string seen = lookAt();
       const Snapshot after = apptest::TakeFolderFiles(folder);
       const bool isOld = after == old, isNew = after == fresh;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -612,7 +613,13 @@ TEST_F(VFileTest, WholeBlockTrafficMatchesAPlainModel) {
       const int op = pick(0, 999);
       if (op < 500) {
         int at = pick(0, c.maxBlocks - 1) * kVFileBlockSize;
-        for (auto &b : buf) b = static_cast<unsigned char>(pick(0, 255));
+        // New contents from a seed drawn from the case's generator, eight bytes a turn
+        // (a draw per byte was most of the test's time).
+        std::uint64_t bits = (static_cast<std::uint64_t>(rng()) << 32) | rng() | 1;
+        for (std::size_t i = 0; i < buf.size(); ++i) {
+          if (i % 8 == 0) bits ^= bits << 13, bits ^= bits >> 7, bits ^= bits << 17;
+          buf[i] = static_cast<unsigned char>(bits >> (8 * (i % 8)));
+        }
         ASSERT_EQ(VFileSeek(f.handle, at, 0), at);
         ASSERT_EQ(VFileWrite(f.handle, buf.data(), kVFileBlockSize), kVFileBlockSize)
             << "step " << step;

@@ -231,7 +231,10 @@ TEST(LinkedCopyKills, AFetchIntoAFileKilledAtAnyStepLeavesNoTableOrTheWholeOne) 
   const std::string look = "Open Table \"t.tab\" As t\nPrint TableInfo(t, 8)\n";
   const std::string log = cvtest::TempDir() + "/fetch_into_kills.log";
   fs::remove(log);
-  const auto whole = apptest::RunLauncher("", fetch, apptest::StepKillerEnvironment(folder, 0, log), folder);
+  // The whole fetch keeps the folder as it was before each of its steps (what the fetch
+  // killed at that step leaves).
+  const std::string kept = cvtest::FreshFolder("fetch_into_kills_kept");
+  const auto whole = apptest::RunLauncher("", fetch, apptest::StepSnapshotEnvironment(folder, log, kept), folder);
   ASSERT_EQ(whole.status, 0) << whole.err;
   const int steps = apptest::StepKillerSteps(log);
   ASSERT_GT(steps, 0);
@@ -240,9 +243,7 @@ TEST(LinkedCopyKills, AFetchIntoAFileKilledAtAnyStepLeavesNoTableOrTheWholeOne) 
   int absent = 0, made = 0;
   for (int at = 1; at <= steps; ++at) {
     SCOPED_TRACE("killed at step " + std::to_string(at) + " of " + std::to_string(steps));
-    for (const auto &e : fs::directory_iterator(folder)) fs::remove(e.path());
-    const auto killed = apptest::RunLauncher("", fetch, apptest::StepKillerEnvironment(folder, at), folder);
-    EXPECT_NE(killed.status, 0) << "the fetch went to its end";
+    apptest::PutBackStepSnapshot(folder, kept, at);
     const auto seen = apptest::RunLauncher("", look, "", folder);
     const Snapshot after = apptest::TakeFolderFiles(folder);
     if (after == fresh) {
