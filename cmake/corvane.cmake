@@ -265,6 +265,19 @@ function(cv_test_code_options target)
   target_compile_options(${target} PRIVATE
                          "$<$<CXX_COMPILER_ID:GNU>:-Wno-restrict;-Wno-subobject-linkage>"
                          $<$<CONFIG:Release>:-O0> -fPIC -Winvalid-pch)
+  # In the sanitizer build the test code itself is instrumented less than the core: the
+  # AddressSanitizer checks its loads and stores of heap and global memory (a test reading
+  # a buffer the core freed or sized wrong is still caught) but not of its own stack frames,
+  # and the UndefinedBehaviorSanitizer leaves it out. The core and platform libraries keep
+  # every check, and the program still links both runtimes: a fault in core code a test
+  # calls is reported as before, with the leak check over the whole process. (The core is
+  # linked as one shared library binding its own calls, so the inline functions of its
+  # headers that it runs are its own instrumented copies, not the test objects'.) The
+  # checks of the test folders' huge generated test bodies were about two thirds of their
+  # compile time: a test folder's unit compiled in 10 s of CPU instead of 28.
+  if(CV_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined --param=asan-stack=0)
+  endif()
 endfunction()
 
 # The functions a short run executes (cmake/start_functions.txt, written by
