@@ -373,9 +373,10 @@ class MapGenerator final : public AutomationObject {
       const DblPoint c = Input(map, d(0), d(1));
       const int distanceUnit = GetMapDistanceUnit(map), coordUnit = CoordSysUnits(&map->cs);
       int used = 0;
+      const int method = MapDistanceMethod(map);
       DblPoint left = c, right = c, bottom = c, top = c;
-      SetSegmentLength(&left, &right, &map->cs, 2 * d(2), distanceUnit, coordUnit, map->distanceMethod, &used, 1, 1);
-      SetSegmentLength(&bottom, &top, &map->cs, 2 * d(2), distanceUnit, coordUnit, map->distanceMethod, &used, 1, 0);
+      SetSegmentLength(&left, &right, &map->cs, 2 * d(2), distanceUnit, coordUnit, method, &used, 1, 1);
+      SetSegmentLength(&bottom, &top, &map->cs, 2 * d(2), distanceUnit, coordUnit, method, &used, 1, 0);
       area = {left.x, bottom.y, right.x, top.y};
       mode = 2;
     } else {

@@ -79,6 +79,10 @@ int SetPreference(const void *src, int id, int position, int width);
 bool PreferencesChanged();
 void ClearPreferencesChanged();  // tests and a fresh record only
 
+// The map preference (section 4, 16 bits at 54) for the distance method new maps measure
+// with: 0 spherical (the default), 1 Cartesian.
+constexpr int kPrefMapDistanceMethod = 54;
+
 // The map preference (section 4, 16 bits at 1052) for scales shown as the n of "1 : n"
 // instead of map distance per paper unit (Change View, the status bar).
 constexpr int kPrefMapScaleAsRatio = 1052;

@@ -523,11 +523,12 @@ TEST(DesktopFirstHour, APersonsFirstHourWithRealEvents) {
   Grab(display, s.dir(), "4f_printed");
 
   // Labels over a lower layer, and the layout kept drawn after a change of its map: the
-  // layout set beside the map, the countries added over the states with green labels, the
-  // map brought to the front by a click on its title, and in Layer Control (the Map menu's
-  // keys) the countries' labels switched on by its Labels button and OK.
+  // layout set beside the map (narrowed to the room the document area leaves there: shaped
+  // like its two pages, it is wider), the countries added over the states with green
+  // labels, the map brought to the front by a click on its title, and in Layer Control (the
+  // Map menu's keys) the countries' labels switched on by its Labels button and OK.
   const std::string countries = cvtest::CopyFixtureTable("world/countries", s.dir());
-  s.Do("Set Window " + layout + " Position (8.4, 0.1) Units \"in\"");
+  s.Do("Set Window " + layout + " Position (8.4, 0.1) Units \"in\" Width 2.4 Units \"in\"");
   s.Do("Open Table \"" + countries + "\" As countries");
   s.Do("Add Map Window " + map + " Layer countries");
   s.Do("Set Map Window " + map + " Layer countries Label With name Font (\"Arial\", 1, 14, 65280)");

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -527,36 +528,119 @@ double RulerNumber(const std::string &text, const std::string &label) {
   return number.empty() ? -1 : std::stod(number);
 }
 
+// What the ruler's oracles give for a path of three clicked points (a line of
+// data/ruler_methods.csv, made by scripts/make_ruler_methods_reference.sh).
+struct RulerReference {
+  double points[6] = {0, 0, 0, 0, 0, 0};
+  double first = 0, total = 0;
+};
+
+RulerReference ReadRulerReference(const std::string &system, const std::string &method) {
+  std::ifstream in(std::string(CV_SOURCE_DIR) + "/core/tests/app/data/ruler_methods.csv");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind(system + "," + method + ",", 0) != 0) continue;
+    std::istringstream fields(line.substr(system.size() + method.size() + 2));
+    RulerReference r;
+    std::string field;
+    std::vector<double> values;
+    while (std::getline(fields, field, ',')) values.push_back(std::stod(field));
+    if (values.size() != 8) break;
+    std::copy(values.begin(), values.begin() + 6, r.points);
+    r.first = values[6];
+    r.total = values[7];
+    return r;
+  }
+  ADD_FAILURE() << "no reference for " << system << " " << method;
+  return RulerReference{};
+}
+
 // The ruler tool measures the path clicked point by point to its double-click; its window
-// (1007) gives the distances it shows through WindowInfo, which are those of the same points
-// measured as the map measures (Cartesian, on the projected map): while the path is under
-// way the part measured so far, and at its end the whole path.
+// (1007) gives the distances it shows through WindowInfo: while the path is under way the
+// part measured so far, and at its end the whole path. It measures by the map's distance
+// method: on the sphere by default, a projected map's points taken back into longitude and
+// latitude first; in the plane when the map is set to Cartesian, or when its system knows
+// no earth. A method the map's system refuses is corrected with a warning; a workspace
+// keeps the method; MapperInfo's distance type (code 20) tells it. The figures are those of
+// the outside oracles (cs2cs and geod), for the coordinates of the clicked pixels.
 TEST(MapToolEvents, TheRulersDistancesAreThoseOfTheClickedPoints) {
-  const Map m("map_tool_ruler");
-  const auto a = m.Run("Run Menu Command 1710\n@click 300 200\n@click 360 240\nPrint WindowInfo(1007, 10)\n"
-                       "@double-click 400 330\nPrint WindowInfo(1007, 10)\n", "");
-  ASSERT_EQ(a.status, 0) << a.err;
-  auto d = [](int x1, int y1, int x2, int y2) {
-    return "CartesianDistance(" + X(x1) + ", " + Y(y1) + ", " + X(x2) + ", " + Y(y2) + ", \"mi\")";
+  const std::string dir = cvtest::FreshFolder("map_tool_ruler");
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  const std::string countries = cvtest::CopyFixtureTable("world/countries", dir);
+  const std::string workspace = dir + "/ruler.wor";
+  const std::string projected = "Open Table \"" + states + "\" As states\nMap From states\nSet CoordSys Table states\n"
+                                "Set Map Center (-500000, 1800000) Zoom 2500 Units \"mi\"\n";
+  const std::string lonLat = "Open Table \"" + countries + "\" As countries\nMap From countries\n"
+                             "Set CoordSys Table countries\nSet Map Center (-98, 39) Zoom 2500 Units \"mi\"\n";
+  // A new table each time.
+  auto plane = [&](const std::string &name) {
+    return "Create Table " + name + " (id Integer) File \"" + dir + "/" + name + ".tab\"\nCreate Map For " + name +
+           " CoordSys NonEarth Units \"m\" Bounds (0, 0) (10000, 10000)\nMap From " + name + "\nSet CoordSys Table " +
+           name + "\nSet Map Center (5000, 5000) Zoom 8 Units \"km\"\n";
   };
-  const auto b = m.Run("Print Format$(" + d(300, 200, 360, 240) + ", \"0.000000\")\nPrint Format$(" +
-                       d(300, 200, 360, 240) + " + " + d(360, 240, 400, 330) + ", \"0.000000\")\n", "");
-  ASSERT_EQ(b.status, 0) << b.err;
-  std::istringstream want(b.out);
-  double first = 0, whole = 0;
-  want >> first >> whole;
-  ASSERT_GT(first, 10);
-  ASSERT_GT(whole, first + 10);
-  const std::size_t end = a.out.find("Distance", 1);
-  ASSERT_NE(end, std::string::npos) << a.out;
-  const std::string under = a.out.substr(0, end), ended = a.out.substr(end);
-  // Two decimals shown.
-  EXPECT_NEAR(RulerNumber(under, "Distance"), first, 0.006) << a.out;
-  EXPECT_NEAR(RulerNumber(under, "Total"), first, 0.006) << a.out;
-  EXPECT_NEAR(RulerNumber(ended, "Distance"), 0, 0.006) << a.out;
-  EXPECT_NEAR(RulerNumber(ended, "Total"), whole, 0.006) << a.out;
-  EXPECT_NE(a.out.find(" mi (cartesian)"), std::string::npos) << a.out;
+  const std::string roundTrip = "Save Workspace As \"" + workspace + "\"\nClose All\nRun Application \"" + workspace +
+                                "\"\n";
+  const struct {
+    const char *what;
+    std::string map, setup;
+    const char *system, *method, *unit, *warning, *stored;
+  } cases[] = {
+      {"a projected map, by default", projected, "", "albers", "spherical", "mi", "", "0"},
+      {"a projected map set to Cartesian", projected, "Set Map Distance Type Cartesian\n", "albers", "cartesian", "mi", "",
+       "1"},
+      {"set to Cartesian and back", projected,
+       "Set Map Distance Type Cartesian\nSet Map Distance Type Spherical\n", "albers", "spherical", "mi", "", "0"},
+      {"a spherical map through a workspace", projected, roundTrip, "albers", "spherical", "mi", "", "0"},
+      {"a Cartesian map through a workspace", projected, "Set Map Distance Type Cartesian\n" + roundTrip, "albers",
+       "cartesian", "mi", "", "1"},
+      {"a longitude/latitude map refuses Cartesian", lonLat, "Set Map Distance Type Cartesian\n", "lonlat", "spherical",
+       "mi", "Cartesian measurement is not possible in this coordinate system.", "0"},
+      {"a non-earth map measures in its plane", plane("pts"), "", "plane", "cartesian", "m", "", "1"},
+      {"a non-earth map refuses spherical", plane("pts2"), "Set Map Distance Type Spherical\n", "plane", "cartesian", "m",
+       "Spherical measurement is not possible in this coordinate system.", "1"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const RulerReference want = ReadRulerReference(c.system, c.method);
+    // The pixels' coordinates from the view's corners (pixels of a longitude/latitude map
+    // are not square): 640 x 480 pixels.
+    const std::string input =
+        "Dim w As Integer\nDim sx As Float\nDim sy As Float\nDim x0 As Float\nDim y0 As Float\n" + c.map + c.setup +
+        "w = FrontWindow()\nx0 = ZarareVave(w, 5)\ny0 = ZarareVave(w, 8)\n"
+        "sx = (ZarareVave(w, 7) - x0) / 640\nsy = (y0 - ZarareVave(w, 6)) / 480\n"
+        "Print Format$(x0 + 300 * sx, \"0.000000\") + \" \" + Format$(y0 - 200 * sy, \"0.000000\")\n"
+        "Print Format$(x0 + 360 * sx, \"0.000000\") + \" \" + Format$(y0 - 240 * sy, \"0.000000\")\n"
+        "Print Format$(x0 + 400 * sx, \"0.000000\") + \" \" + Format$(y0 - 330 * sy, \"0.000000\")\n"
+        "Print ZarareVave(w, 20)\n"
+        "Run Menu Command 1710\n@click 300 200\n@click 360 240\nPrint WindowInfo(1007, 10)\n"
+        "@double-click 400 330\nPrint WindowInfo(1007, 10)\n";
+    const auto a = apptest::RunLauncher("-nosplash", input, "HOME='" + dir + "/home'", dir);
+    ASSERT_EQ(a.status, 0) << a.err;
+    std::istringstream out(a.out);
+    for (int k = 0; k < 3; ++k) {
+      double x = 0, y = 0;
+      out >> x >> y;
+      // The view the reference was made for.
+      EXPECT_NEAR(x, want.points[2 * k], 1e-3) << "point " << k << "\n" << a.out;
+      EXPECT_NEAR(y, want.points[2 * k + 1], 1e-3) << "point " << k << "\n" << a.out;
+    }
+    std::string stored;
+    out >> stored;
+    EXPECT_EQ(stored, c.stored) << a.out;
+    const std::size_t end = a.out.find("Distance", a.out.find("Distance") + 1);
+    ASSERT_NE(end, std::string::npos) << a.out;
+    const std::string under = a.out.substr(0, end), ended = a.out.substr(end);
+    // Two decimals shown.
+    EXPECT_NEAR(RulerNumber(under, "Distance"), want.first, 0.006) << a.out;
+    EXPECT_NEAR(RulerNumber(under, "Total"), want.first, 0.006) << a.out;
+    EXPECT_NEAR(RulerNumber(ended, "Distance"), 0, 0.006) << a.out;
+    EXPECT_NEAR(RulerNumber(ended, "Total"), want.total, 0.006) << a.out;
+    EXPECT_NE(ended.find(std::string(" ") + c.unit + " (" + c.method + ")"), std::string::npos) << a.out;
+    if (c.warning[0]) EXPECT_NE(a.err.find(c.warning), std::string::npos) << a.err;
+    else EXPECT_EQ(a.err.find("Warning"), std::string::npos) << a.err;
+  }
   // Nothing measured yet: no text.
+  const Map m("map_tool_ruler_none");
   const auto none = m.Run("Print \"[\" + WindowInfo(1007, 10) + \"]\"\n", "");
   EXPECT_EQ(none.out, "[]\n") << none.err;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "foundation/message_ids.h"
 #include "map_support.h"
 #include "windows/map/map_window.h"
@@ -18,6 +19,7 @@
 #include "foundation/paths.h"
 #include "foundation/vfile.h"
 #include "render/style_clause.h"
+#include "settings/preferences.h"
 #include "test_support.h"
 #include "windows/registry/window_registry.h"
 #include "windows/workspace_writer.h"
@@ -354,12 +356,15 @@ TEST_F(MapCopyStatements, TextAndVersionByCase) {
       {"countries", "Set Map Move Nodes 0", "  Move Nodes 0\n", "", 550},
       {"countries", "Set Map XY Units \"degree\" Display Grid", "    Display Grid\n", "", 650},
       {"countries", "Set Map Layer 1 Global Pen (15, 2, 0)", "Pen (15,2,0)", "", 450},
-      // A projected map measures in Cartesian unless told otherwise: spherical is written.
-      {"states", "Set Map Distance Type Spherical", "  Distance Type Spherical", "", 550},
+      // A projected map measures on the sphere unless told otherwise: Cartesian is written,
+      // spherical is not.
+      {"states", "Set Map Distance Type Cartesian", "  Distance Type Cartesian", "", 550},
+      {"states", "Set Map Distance Type Spherical", "", "Distance Type", 400},
       {"countries", "Set Map Distance Type Spherical", "", "Distance Type", 400},
       // Turned into longitude and latitude, it measures spherically: no Cartesian is written
       // that would be refused when read back.
-      {"states", "Set Map CoordSys Earth Projection 1, 104", "", "Distance Type", 400},
+      {"states", "Set Map Distance Type Cartesian\nSet Map CoordSys Earth Projection 1, 104", "", "Distance Type",
+       400},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.setup);
@@ -378,6 +383,59 @@ TEST_F(MapCopyStatements, TextAndVersionByCase) {
     EXPECT_EQ(cv::GetRequiredWorkspaceVersion(), c.version) << text;
     // Every case reads back.
     ASSERT_EQ(RunStatement(text, &error), 1) << text << " error " << error;
+    cv::CloseAllAppWindows();
+  }
+}
+
+// New maps measure by the preferred method as far as their system allows it; once new maps
+// are preferred Cartesian, a spherical map says so in its text (it would come back
+// Cartesian otherwise), and every text reads back to the method it was written with.
+TEST_F(MapCopyStatements, NewMapsMeasureByThePreferredMethod) {
+  // The preferences as the other tests have them afterwards: none unless there were.
+  struct Restore {
+    bool had = cv::PreferenceRecordAsStored() != nullptr;
+    std::int16_t value = 0;
+    ~Restore() {
+      if (had) cv::SetPreference(&value, cv::kPrefMap, cv::kPrefMapDistanceMethod, 2);
+      else cv::FreePreferences();
+    }
+  } restore;
+  if (restore.had) ASSERT_TRUE(cv::GetPreference(&restore.value, cv::kPrefMap, cv::kPrefMapDistanceMethod, 2));
+  else ASSERT_EQ(cv::AllocPreferences(), 1);
+  struct Case {
+    std::int16_t preferred;
+    const char *table;
+    const char *setup;     // run on the new map, or empty
+    int method;            // the map's method
+    const char *written;   // the clause in its text, or empty for none
+  } cases[] = {
+      {0, "states", "", 0, ""},
+      {0, "countries", "", 0, ""},
+      {1, "states", "", 1, "  Distance Type Cartesian"},
+      // Longitude and latitude allow the sphere only.
+      {1, "countries", "", 0, "  Distance Type Spherical"},
+      {1, "states", "Set Map Distance Type Spherical", 0, "  Distance Type Spherical"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.table) + " preferred " + std::to_string(c.preferred) + " " + c.setup);
+    ASSERT_TRUE(cv::SetPreference(&c.preferred, cv::kPrefMap, cv::kPrefMapDistanceMethod, 2));
+    ASSERT_EQ(RunStatement(std::string("Map From ") + c.table), 1);
+    if (c.setup[0]) ASSERT_EQ(RunStatement(c.setup), 1);
+    EXPECT_EQ(cv::MapDistanceMethod(FrontMapRecord()), c.method);
+    EXPECT_EQ(PrintValue("ZarareVave(FrontWindow(), 20)"), std::to_string(c.method));
+    std::string text;
+    ASSERT_EQ(cv::MapWindowStatementsText(FrontMap(), FrontMapRecord(), cv::kWindowCloneFlags, &text), 1);
+    if (c.written[0]) EXPECT_NE(text.find(c.written), std::string::npos) << text;
+    else EXPECT_EQ(text.find("Distance Type"), std::string::npos) << text;
+    // Read back under either preference, the copy measures alike.
+    for (std::int16_t now : {std::int16_t{0}, std::int16_t{1}}) {
+      if (now != c.preferred && !c.written[0]) continue;
+      ASSERT_TRUE(cv::SetPreference(&now, cv::kPrefMap, cv::kPrefMapDistanceMethod, 2));
+      unsigned error = 0;
+      ASSERT_EQ(RunStatement(text, &error), 1) << text << " error " << error;
+      EXPECT_EQ(cv::MapDistanceMethod(FrontMapRecord()), c.method) << "read back preferring " << now;
+      ASSERT_EQ(RunStatement("Close Window FrontWindow()"), 1);
+    }
     cv::CloseAllAppWindows();
   }
 }

@@ -195,7 +195,7 @@ TEST_F(MapNotifications, TheMapInformationFunctionAnswersFromTheMap) {
     const char *expected;
   };
   const Case cases[] = {
-      {9, "2"}, {10, "0"}, {11, "in"}, {12, "mi"}, {13, "sq mi"}, {14, "F"}, {20, "1"},
+      {9, "2"}, {10, "0"}, {11, "in"}, {12, "mi"}, {13, "sq mi"}, {14, "F"}, {20, "0"},
       {21, "0"}, {24, "off"},
   };
   for (const Case &c : cases) EXPECT_EQ(info(c.code), c.expected) << c.code;

@@ -206,11 +206,38 @@ bool Overlap(const FramePlace &a, const FramePlace &b) {
   return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
+// The layout window made for one page, shaped like the pages its frames take: as a new
+// layout window is shaped like its page (LayoutWindowSizeForPages), its view's width to
+// height that of the pages. Its corner stays, moved back as far as the document area needs
+// to hold the window whole; its frame (title, borders) is added to that view. A window
+// shown minimised or maximised keeps its state. Done by a Set Window statement, echoed
+// with the others.
+int ShapeWindowLikeItsPages(FwObject window) {
+  const LayoutRecord *l = GetLayoutRecord(window);
+  if (!l || GetAppWindowShowState(window) != 0) return 1;
+  int width = 1, height = 1;
+  LayoutWindowSizeForPages(l, &width, &height);
+  int outer[4] = {0, 0, 0, 0}, client[4] = {0, 0, 0, 0}, area[4] = {0, 0, 0, 0};
+  GetWinOuterRect(window, outer);
+  GetAppClientRect(window, client);
+  GetDocumentArea(area);
+  width += std::max(0, (outer[2] - outer[0]) - (client[2] - client[0]));
+  height += std::max(0, (outer[3] - outer[1]) - (client[3] - client[1]));
+  const int x = std::max(area[0], std::min(outer[0], area[2] - width));
+  const int y = std::max(area[1], std::min(outer[1], area[3] - height));
+  char statement[256];
+  std::snprintf(statement, sizeof statement,
+                "Set Window %ld Position (%.6g, %.6g) Units \"in\" Width %.6g Units \"in\" Height %.6g Units \"in\"",
+                static_cast<long>(window), PixelsToInchesX(x), PixelsToInchesY(y), PixelsToInchesX(width),
+                PixelsToInchesY(height));
+  return RunStatementText(statement, 1) ? 1 : 0;
+}
+
 // Frames of every open window at their windows' places on screen, moved together so that
 // the leftmost and topmost start at the page's margins. Windows that overlap on screen
 // would hide one another on the page: a frame that would lie over one placed before it
 // moves down below it, a quarter inch apart. The layout then takes as many pages as the
-// frames need.
+// frames need, and its window their shape.
 int FrameEveryWindow() {
   LayoutRecord *l = GetLayoutRecord(GetTopWindowOfType(kWinLayout));
   if (!l) return 0;
@@ -245,7 +272,9 @@ int FrameEveryWindow() {
     placed.push_back(f);
     if (!CreateFrameOf(f.window, f.type, f.x, f.y, f.width, f.height)) return 0;
   }
-  return RunStatementText("Set Layout Extents To Fit Zoom To Fit", 1);
+  if (!RunStatementText("Set Layout Extents To Fit", 1)) return 0;
+  if (!ShapeWindowLikeItsPages(GetTopWindowOfType(kWinLayout))) return 0;
+  return RunStatementText("Set Layout Zoom To Fit", 1);
 }
 
 struct NewLayoutState {

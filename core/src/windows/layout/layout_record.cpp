@@ -234,6 +234,21 @@ void DestroyLayoutRecord(LayoutRecord *l) {
   FreeLayoutRecord(l);
 }
 
+void LayoutWindowSizeForPages(const LayoutRecord *l, int *width, int *height) {
+  int area[4] = {0, 0, 0, 0};
+  GetDocumentArea(area);
+  int w = std::max(1, (area[2] - area[0]) * 7 / 10), h = std::max(1, (area[3] - area[1]) * 7 / 10);
+  std::int16_t sx = 96, sy = 96;
+  GetScreenResolution(&sx, &sy);
+  const double pagesAspect = static_cast<double>(std::max(1, l->width)) / std::max(1, l->height);
+  const double dpiRatio = sy > 0 ? static_cast<double>(sx) / sy : 1.0;
+  const double windowAspect = static_cast<double>(w) / h / dpiRatio;
+  if (pagesAspect >= windowAspect) h = std::max(1, static_cast<int>(w / (pagesAspect * dpiRatio)));
+  else w = std::max(1, static_cast<int>(h * pagesAspect * dpiRatio));
+  *width = w;
+  *height = h;
+}
+
 FwObject CreateLayoutWindow(const int *rect) {
   auto *l = new (std::nothrow) LayoutRecord{};
   if (!l) {
@@ -255,17 +270,9 @@ FwObject CreateLayoutWindow(const int *rect) {
   int r[4] = {0, 0, 0, 0};
   if (rect) std::memcpy(r, rect, sizeof r);
   if (r[2] - r[0] <= 0 || r[3] - r[1] <= 0) {
-    // 70 % of the document area, shaped like the page.
-    int area[4] = {0, 0, 0, 0};
-    GetDocumentArea(area);
-    int w = std::max(1, (area[2] - area[0]) * 7 / 10), h = std::max(1, (area[3] - area[1]) * 7 / 10);
-    std::int16_t sx = 96, sy = 96;
-    GetScreenResolution(&sx, &sy);
-    const double pageAspect = static_cast<double>(l->page.pageWidth) / std::max(1, l->page.pageHeight);
-    const double dpiRatio = sy > 0 ? static_cast<double>(sx) / sy : 1.0;
-    const double windowAspect = static_cast<double>(w) / h / dpiRatio;
-    if (pageAspect >= windowAspect) h = std::max(1, static_cast<int>(w / (pageAspect * dpiRatio)));
-    else w = std::max(1, static_cast<int>(h * pageAspect * dpiRatio));
+    // 70 % of the document area, shaped like the page (the one page a new layout has).
+    int w = 1, h = 1;
+    LayoutWindowSizeForPages(l, &w, &h);
     if (rect && r[2] - r[0] > 0) w = r[2] - r[0];
     if (rect && r[3] - r[1] > 0) h = r[3] - r[1];
     if (!rect || (r[0] == 0 && r[1] == 0)) NextCascadePosition(&r[0], &r[1]);

@@ -68,6 +68,9 @@ struct LayoutRecord {
 // A new layout window (rect: the client rectangle in document-area pixels, or null for the
 // default placement); 0 on failure (posted).
 FwObject CreateLayoutWindow(const int *rect);
+// The client size (pixels) a layout window is given: 70 % of the document area, shaped like
+// the layout's pages, all of them (as a view fitted to them shows them).
+void LayoutWindowSizeForPages(const LayoutRecord *layout, int *width, int *height);
 LayoutRecord *GetLayoutRecord(FwObject window);
 TableRecord *GetLayoutTable(FwObject window);
 // The page of a printer resolution and paper (pixels); false when they cannot make one.

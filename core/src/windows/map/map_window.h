@@ -239,6 +239,12 @@ int GetMapLayerIndex(const MapWindowRecord *map, const LayerRecord *layer);
 int GetMapLayerCount(const MapWindowRecord *map);
 int GetLayerName(const LayerRecord *layer, char *buffer, int size);
 std::uint16_t GetMapDistanceUnit(const MapWindowRecord *map);
+// The distance method new maps start with (0 spherical, 1 Cartesian), from the preferences.
+int PreferredDistanceMethod();
+// The method the map measures with: its own, as far as its system allows it (a map set to
+// Cartesian whose system became longitude/latitude measures on the sphere, and a non-earth
+// map always in its plane).
+int MapDistanceMethod(const MapWindowRecord *map);
 
 // A new layer for a table (styles from the objects, display graphic, selectable, zoom range
 // 0..100000 miles); null when out of memory.

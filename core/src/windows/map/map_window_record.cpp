@@ -72,15 +72,19 @@ void InitNumberFormats(MapWindowRecord *map) {
     map->distanceFormat = {static_cast<std::uint16_t>(unit), 0, 0, 0};
     int area = AreaUnitOf(unit);
     map->areaFormat = {static_cast<std::uint16_t>(area >= 0 ? area : kUnitSqMeter), 0, 0, 0};
-    map->distanceMethod = 1;
   } else {
     int coordUnit = GetCoordSysProjection(&map->cs) == kProjLongLat ? kUnitDegree
                                                                       : CoordSysUnits(&map->cs);
     map->coordFormat = {static_cast<std::uint16_t>(coordUnit), 0, 0, 0};
     map->distanceFormat = {kUnitMile, 0, 0, 0};
     map->areaFormat = {kUnitSqMile, 0, 0, 0};
-    map->distanceMethod = GetCoordSysProjection(&map->cs) == kProjLongLat ? 0 : 1;
   }
+  // The method new maps measure with is a preference (spherical unless it says Cartesian),
+  // as far as the map's system allows it: a non-earth map measures only in its plane, a
+  // longitude/latitude map only on the sphere.
+  int method = PreferredDistanceMethod();
+  CheckDistanceMethod(&method, &map->cs, nullptr, nullptr, 1);
+  map->distanceMethod = static_cast<std::uint16_t>(method);
 }
 
 void ReadClientSize(FwObject window, MapWindowRecord *map) {
@@ -464,6 +468,18 @@ int GetMapMoveNodes(const MapWindowRecord *map) {
 }
 
 std::uint16_t GetMapDistanceUnit(const MapWindowRecord *map) { return map->distanceFormat.unit; }
+
+int PreferredDistanceMethod() {
+  std::int16_t value = 0;
+  if (!GetPreference(&value, kPrefMap, kPrefMapDistanceMethod, 2)) value = 0;
+  return value == 1 ? 1 : 0;
+}
+
+int MapDistanceMethod(const MapWindowRecord *map) {
+  int method = map->distanceMethod;
+  CheckDistanceMethod(&method, &map->cs, nullptr, nullptr, 1);
+  return method;
+}
 
 void SetAutoscroll(FwObject window, int on) {
   MapWindowRecord *map = GetMapRecord(window);

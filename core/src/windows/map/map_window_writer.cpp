@@ -363,9 +363,6 @@ int Clipping(Writer *w, MapWindowRecord *map) {
   return 1;
 }
 
-// The distance method a new map in this system starts with.
-int DefaultDistanceMethod(const CoordSys *cs) { return GetCoordSysProjection(cs) == kProjLongLat ? 0 : 1; }
-
 }  // namespace
 
 int RequireWorkspaceVersion(int version) {
@@ -499,13 +496,13 @@ int WriteMapWindowText(FwObject window, MapWindowRecord *map, std::string *out, 
       case 2: RequireWorkspaceVersion(650); s += "    Display Grid\n"; break;
       default: break;
     }
-    // A method other than the one a new map in this system starts with is written too,
-    // or the copy would measure differently. The method written is the one the map
-    // measures with: a longitude/latitude map measures spherically whatever it was set to
-    // before its system changed (Cartesian would only be refused when read back).
+    // A Cartesian map, or any map once new maps are preferred Cartesian (a spherical one
+    // would otherwise come back Cartesian), says its method. The method written is the one
+    // the map measures with: a longitude/latitude map measures spherically whatever it was
+    // set to before its system changed (Cartesian would only be refused when read back).
     int method = map->distanceMethod, spherical = 0, cartesian = 0;
     CheckDistanceMethod(&method, &system, &spherical, &cartesian, 1);
-    if (method != 0 || GetRequiredWorkspaceVersion() == 550 || method != DefaultDistanceMethod(&system)) {
+    if (method != 0 || PreferredDistanceMethod() != 0 || GetRequiredWorkspaceVersion() == 550) {
       RequireWorkspaceVersion(550);
       s += "  " + ResF(kTextDistanceType, LoadResString(kTextSpherical + method)) + "\n";
     }
@@ -587,7 +584,10 @@ int WriteMapWindowText(FwObject window, MapWindowRecord *map, std::string *out, 
 int MapWindowStatementsText(FwObject window, MapWindowRecord *map, int flags, std::string *out) {
   if (!out) return 0;
   out->clear();
-  // A window written by itself, as a copy: nothing of the program's state is marked saved.
+  // A window written by itself, as a copy: nothing of the program's state is marked saved,
+  // and the version the text asks for is its own (what was written before it does not
+  // change what it says).
+  ResetRequiredWorkspaceVersion();
   const int wasCopy = g_writingCopy;
   SetWritingWindowCopy(1);
   const int ok = WriteMapWindowText(window, map, out, 0, nullptr, flags | kMapWriteAlone);

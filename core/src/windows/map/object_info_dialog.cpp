@@ -946,7 +946,7 @@ int ShowObjectInfo(FwObject window, LayerRecord *layer, ObjectRecord *object, in
   rec.csUnit = CoordSysUnits(&rec.cs);
   rec.distUnit = map->distanceFormat.unit;
   rec.areaUnit = map->areaFormat.unit;
-  rec.method = map->distanceMethod;
+  rec.method = MapDistanceMethod(map);
   PrepareInfoRecord(&rec, object);
   if (!RunInfoDialog(&rec)) return 0;
   if (!store) return 1;

@@ -59,7 +59,7 @@ IntPoint ToDevice(const MapWindowRecord *map, const DblPoint &p) {
 
 double Distance(const MapWindowRecord *map, const DblPoint &a, const DblPoint &b) {
   return ComputeDistance(&a, &b, &map->cs, GetMapDistanceUnit(map), CoordSysUnits(&map->cs),
-                         map->distanceMethod, nullptr, 1);
+                         MapDistanceMethod(map), nullptr, 1);
 }
 
 // Drawing into the measured map's bitmap with the exclusive-or grey pen.
@@ -139,9 +139,8 @@ void Recompute(RulerWindowRecord *rec) {
 }
 
 std::string MethodText(const MapWindowRecord *map) {
-  unsigned id = map->distanceMethod == 0 ? kResSpherical
-                : map->distanceMethod == 1 ? kResCartesian
-                                           : kResEllipsoidal;
+  const int method = MapDistanceMethod(map);
+  unsigned id = method == 0 ? kResSpherical : method == 1 ? kResCartesian : kResEllipsoidal;
   return LoadResString(id);
 }
 
