@@ -36,6 +36,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -124,6 +125,7 @@ class WindowWatch : public QObject {
     if (event->type() == QEvent::Move && !frame->Applying()) {
       Canvas *c = frame->CanvasOf(id_);
       auto *w = static_cast<QWidget *>(object);
+      if (w->isWindow() && frame->MovedByFrame(w)) return false;
       if (c && c->width() > 0 && c->height() > 0) {
         NoteHostCalled();
         // A tool window stands on the screen; the program holds it from the document area's
@@ -485,14 +487,54 @@ void Frame::ReportDocumentArea() {
   if (size.width() == reportedWidth_ && size.height() == reportedHeight_ && corner == reportedCorner_ &&
       outer == reportedFrame_)
     return;
+  const QPoint moved = corner - reportedCorner_;
+  const bool follow = cornerKnown_ && !moved.isNull();
   reportedWidth_ = size.width();
   reportedHeight_ = size.height();
   reportedCorner_ = corner;
+  cornerKnown_ = true;
   reportedFrame_ = outer;
+  if (follow) FollowDocumentArea(moved);
   if (applying_) return;
   NoteHostCalled();
   Host()->placed(0, corner.x(), corner.y(), size.width(), size.height());
   Host()->placed(CVD_FRAME_ON_SCREEN, outer.x(), outer.y(), outer.width(), outer.height());
+}
+
+// The frame moved or sized so that its document area's corner moved: the windows that stand
+// beside it keep their places from the area, as the program holds them (a window manager
+// moves only the frame).
+void Frame::FollowDocumentArea(QPoint moved) {
+  for (auto &[id, s] : windows_) {
+    if (s.tool && s.tool->isVisible()) MoveOwnWindow(s.tool, ProgramOrigin() + QPoint(s.scene.x, s.scene.y));
+    // A window of text floated out of its dock: the program does not hold its place; it
+    // keeps the one it has from the area.
+    if (s.dock && s.dock->isFloating() && s.dock->isVisible()) MoveOwnWindow(s.dock, s.dock->pos() + moved);
+  }
+}
+
+void Frame::MoveOwnWindow(QWidget *window, QPoint to) {
+  std::vector<QPoint> &given = ownMoves_[window];
+  if (!given.empty() && given.back() == to && window->pos() == to) return;
+  given.push_back(to);
+  if (given.size() > 8) given.erase(given.begin());
+  window->move(to);
+}
+
+bool Frame::MovedByFrame(QWidget *window) {
+  auto it = ownMoves_.find(window);
+  if (it == ownMoves_.end()) return false;
+  std::vector<QPoint> &given = it->second;
+  const auto at = std::find(given.begin(), given.end(), window->pos());
+  if (at == given.end()) {
+    // The user's move: what the frame gave before is past.
+    given.clear();
+    return false;
+  }
+  // The places given before this one are past; this one may be told again (the toolkit
+  // tells a move when asked and again when the display did it).
+  given.erase(given.begin(), at);
+  return true;
 }
 
 void Frame::dragEnterEvent(QDragEnterEvent *event) {
@@ -599,6 +641,8 @@ void Frame::DropWindow(Shown *s) {
     area_->removeSubWindow(s->sub);
     delete s->sub;
   }
+  ownMoves_.erase(s->tool);
+  ownMoves_.erase(s->dock);
   delete s->tool;
   if (s->dock) {
     removeDockWidget(s->dock);
@@ -615,7 +659,7 @@ void Frame::PlaceWindow(Shown *s) {
       s->sub->setGeometry(w.x, w.y, w.width + m.left() + m.right(), w.height + m.top() + m.bottom());
     }
   } else if (s->tool) {
-    s->tool->move(ProgramOrigin() + QPoint(w.x, w.y));
+    MoveOwnWindow(s->tool, ProgramOrigin() + QPoint(w.x, w.y));
     s->tool->resize(w.width, w.height);
   }
 }

@@ -179,6 +179,30 @@ void ExpectToolWindowAtItsPlace(DesktopSession *s, FirstHour *hour, const std::s
                            << " in";
 }
 
+// A window beside the frame stands at the document area's corner plus the place the program
+// holds (inches at 96 pixels each): its frame's corner, within a pixel or two.
+void ExpectBesideTheArea(FirstHour *hour, const std::string &display, const std::string &window, double xInches,
+                         double yInches, const std::string &what) {
+  int x = 0, y = 0, cx = 0, cy = 0;
+  FrameCorner(display, window, &x, &y, &cx, &cy);
+  EXPECT_NEAR(x, hour->areaX + std::lround(xInches * 96), 2) << what << " across, held at " << xInches << " in";
+  EXPECT_NEAR(y, hour->areaY + std::lround(yInches * 96), 2) << what << " down, held at " << yInches << " in";
+}
+
+// The document area's corner on a screen of the frame: where the grey begins below the bars,
+// down the frame's middle, and where it begins across below that.
+bool AreaCorner(const Screen &screen, int fx, int fy, int fw, int fh, int *x, int *y) {
+  int top = -1;
+  for (int j = fy; j < fy + fh && top < 0; ++j)
+    if (screen.At(fx + fw / 2, j) == kAreaGrey) top = j;
+  if (top <= fy) return false;
+  int left = fx;
+  while (left < fx + fw && screen.At(left, top + 20) != kAreaGrey) ++left;
+  *x = left;
+  *y = top;
+  return left < fx + fw;
+}
+
 // The Info tool's click at the middle of the map's client area c (a state there), the Info
 // window's boxes worked by the keys, Enter and Undo; the screens kept as shot + a..d.
 void EditInInfoWindow(DesktopSession *s, FirstHour *hour, const std::string &display, const int c[4],
@@ -287,14 +311,7 @@ TEST(DesktopFirstHour, APersonsFirstHourWithRealEvents) {
   // The empty document area: its corner is where the grey begins below the bars.
   Screen empty = Grab(display, s.dir(), "0_start");
   ASSERT_GT(empty.width, 0);
-  int top = -1;
-  for (int y = fy; y < fy + fh && top < 0; ++y)
-    if (empty.At(fx + fw / 2, y) == kAreaGrey) top = y;
-  ASSERT_GT(top, fy) << "no document area on the screen";
-  int left = fx;
-  while (left < fx + fw && empty.At(left, top + 20) != kAreaGrey) ++left;
-  hour.areaX = left;
-  hour.areaY = top;
+  ASSERT_TRUE(AreaCorner(empty, fx, fy, fw, fh, &hour.areaX, &hour.areaY)) << "no document area on the screen";
 
   // File > Open: the menu opened by a click on its title, its second item by the keys, the
   // chooser given the table's path.
@@ -655,6 +672,56 @@ TEST(DesktopFirstHour, APersonsFirstHourWithRealEvents) {
   }
   EXPECT_GT(Colours(again, c[0] + 10, c[1] + 10, c[2] - 20, c[3] - 20), 3) << "the reopened map is not drawn";
   s.Do("Rollback Table states");
+  EXPECT_TRUE(s.End()) << s.Log();
+}
+
+// The windows beside the frame go with it: the Info window placed by a statement stands at
+// its place from the document area; the frame moved by the window manager (as a drag of its
+// title bar ends), it stands as far from the area as before, moved on the screen by what the
+// frame moved, and the program holds it where it did.
+TEST(DesktopFirstHour, WindowsBesideTheFrameFollowItsMoves) {
+  DesktopSession s("desktop_follow", "CV_TEST_WM_DISPLAY");
+  std::string why;
+  ASSERT_TRUE(s.Start(&why)) << why;
+  ASSERT_EQ(MissingForDisplayTest({"convert", "identify"}, "CV_TEST_WM_DISPLAY"), "");
+  const std::string display = std::getenv("CV_TEST_WM_DISPLAY");
+  FirstHour hour(&s);
+  s.Xdo("windowactivate --sync " + s.frame());
+  Pause(500);
+  s.Do("Open Window Info");
+  s.Do("Set Window Info Position (2.5, 1.5) Units \"in\"");
+  const std::string info = s.WaitForWindow("^Info Tool$", 50);
+  ASSERT_FALSE(info.empty()) << "no Info window\n" << s.Log();
+  Pause(800);
+  auto corner = [&](const std::string &shot, int *x, int *y) {
+    const std::string geometry = s.Xdo("getwindowgeometry --shell " + s.frame());
+    return AreaCorner(Grab(display, s.dir(), shot), GeometryValue(geometry, "X"), GeometryValue(geometry, "Y"),
+                      GeometryValue(geometry, "WIDTH"), GeometryValue(geometry, "HEIGHT"), x, y);
+  };
+  ASSERT_TRUE(corner("9a_before", &hour.areaX, &hour.areaY)) << "no document area on the screen";
+  const double infoX = hour.Inches("1008", 6), infoY = hour.Inches("1008", 7);
+  EXPECT_NEAR(infoX, 2.5, 0.02);
+  ExpectBesideTheArea(&hour, display, info, infoX, infoY, "the Info window");
+  // Moved twice, as a drag of the title bar goes, and the screens compared.
+  int frameX = 0, frameY = 0, cx = 0, cy = 0;
+  FrameCorner(display, s.frame(), &frameX, &frameY, &cx, &cy);
+  for (const auto &[dx, dy] : std::vector<std::pair<int, int>>{{40, 25}, {90, 60}}) {
+    s.Xdo("windowmove " + s.frame() + " " + std::to_string(cx + dx) + " " + std::to_string(cy + dy));
+    Pause(150);
+  }
+  Pause(1200);
+  int movedX = 0, movedY = 0, mcx = 0, mcy = 0;
+  FrameCorner(display, s.frame(), &movedX, &movedY, &mcx, &mcy);
+  ASSERT_NEAR(movedX - frameX, 90, 2) << "the window manager did not move the frame";
+  ASSERT_NEAR(movedY - frameY, 60, 2) << "the window manager did not move the frame";
+  const int areaX = hour.areaX, areaY = hour.areaY;
+  ASSERT_TRUE(corner("9b_moved", &hour.areaX, &hour.areaY)) << "no document area on the screen";
+  EXPECT_EQ(hour.areaX - areaX, movedX - frameX);
+  EXPECT_EQ(hour.areaY - areaY, movedY - frameY);
+  EXPECT_NEAR(hour.Inches("1008", 6), infoX, 0.011) << "the program's place of the Info window changed";
+  EXPECT_NEAR(hour.Inches("1008", 7), infoY, 0.011) << "the program's place of the Info window changed";
+  ExpectBesideTheArea(&hour, display, info, infoX, infoY, "the Info window after the frame moved");
+  s.Do("Close Window Info");
   EXPECT_TRUE(s.End()) << s.Log();
 }
 
