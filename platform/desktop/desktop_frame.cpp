@@ -89,7 +89,7 @@ QCursor CursorOf(int cursor) {
 class PadBoxWatch : public QObject {
  public:
   PadBoxWatch(int pad, QObject *parent) : QObject(parent), pad_(pad) {}
-  bool eventFilter(QObject *, QEvent *event) override {
+  bool eventFilter(QObject *object, QEvent *event) override {
     Frame *frame = TheFrame();
     if (!frame) return false;
     if (event->type() == QEvent::Close) {
@@ -100,6 +100,7 @@ class PadBoxWatch : public QObject {
       }
       return true;
     }
+    if (event->type() == QEvent::Move && frame->MovedByFrame(static_cast<QWidget *>(object))) return false;
     if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && !frame->Applying()) frame->PadBoxPlaced(pad_);
     return false;
   }
@@ -511,6 +512,7 @@ void Frame::FollowDocumentArea(QPoint moved) {
     // keeps the one it has from the area.
     if (s.dock && s.dock->isFloating() && s.dock->isVisible()) MoveOwnWindow(s.dock, s.dock->pos() + moved);
   }
+  for (auto &[index, pad] : pads_) PlacePadBox(&pad);
 }
 
 void Frame::MoveOwnWindow(QWidget *window, QPoint to) {
@@ -872,6 +874,7 @@ void Frame::ApplyPads(const Scene &scene) {
       pad.bar->setFloatable(false);
       // Floating: a tool window of the same buttons, standing where the program lays them
       // out in rows for the pad's width; its border sizes the pad, in whole buttons.
+      ownMoves_.erase(pad.box);
       delete pad.box;
       pad.boxButtons.clear();
       pad.box = new QWidget(this, Qt::Tool);
@@ -920,6 +923,7 @@ void Frame::ApplyPads(const Scene &scene) {
       removeToolBar(it->second.bar);
       delete it->second.bar;
     }
+    ownMoves_.erase(it->second.box);
     delete it->second.box;
     it = pads_.erase(it);
   }
@@ -930,7 +934,7 @@ void Frame::PadBoxPlaced(int padIndex) {
   if (it == pads_.end() || !it->second.box || !it->second.box->isVisible()) return;
   const ScenePad &p = it->second.scene;
   if (p.docked || !p.window) return;
-  const QPoint at = it->second.box->pos() - mapToGlobal(QPoint(0, 0));
+  const QPoint at = it->second.box->pos() - ProgramOrigin();
   const QSize size = it->second.box->size();
   if (at == QPoint(p.x, p.y) && size == QSize(p.width, p.height)) return;
   NoteHostCalled();
@@ -958,8 +962,9 @@ void Frame::PlacePadBox(Pad *pad) {
     if (button->geometry() != at) button->setGeometry(at);
     button->show();
   }
-  const QPoint corner = mapToGlobal(QPoint(0, 0)) + QPoint(p.x, p.y);
-  if (pad->box->pos() != corner) pad->box->move(corner);
+  // From the document area's corner, as the program counts a tool window's place.
+  const QPoint corner = ProgramOrigin() + QPoint(p.x, p.y);
+  if (pad->box->pos() != corner) MoveOwnWindow(pad->box, corner);
   if (pad->box->size() != QSize(p.width, p.height)) pad->box->resize(p.width, p.height);
   if (!pad->box->isVisible()) pad->box->show();
 }

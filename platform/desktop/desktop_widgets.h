@@ -234,8 +234,8 @@ class Frame : public QMainWindow {
   void DropWindow(Shown *shown);
   void PlaceWindow(Shown *shown);
   void ReportDocumentArea();
-  // The windows that stand on the screen beside the frame (tool windows and windows of
-  // text) kept at their places from the document area after its corner moved.
+  // The windows that stand on the screen beside the frame (tool windows, floating pads and
+  // windows of text) kept at their places from the document area after its corner moved.
   void FollowDocumentArea(QPoint moved);
   // A top-level window of the frame moved by the frame; the place is kept to know its news.
   void MoveOwnWindow(QWidget *window, QPoint to);

@@ -675,10 +675,10 @@ TEST(DesktopFirstHour, APersonsFirstHourWithRealEvents) {
   EXPECT_TRUE(s.End()) << s.Log();
 }
 
-// The windows beside the frame go with it: the Info window placed by a statement stands at
-// its place from the document area; the frame moved by the window manager (as a drag of its
-// title bar ends), it stands as far from the area as before, moved on the screen by what the
-// frame moved, and the program holds it where it did.
+// The windows beside the frame go with it: the Info window and the Drawing pad floated by
+// statements stand at their places from the document area; the frame moved by the window
+// manager (as a drag of its title bar ends), each stands as far from the area as before,
+// moved on the screen by what the frame moved, and the program holds them where it did.
 TEST(DesktopFirstHour, WindowsBesideTheFrameFollowItsMoves) {
   DesktopSession s("desktop_follow", "CV_TEST_WM_DISPLAY");
   std::string why;
@@ -690,8 +690,11 @@ TEST(DesktopFirstHour, WindowsBesideTheFrameFollowItsMoves) {
   Pause(500);
   s.Do("Open Window Info");
   s.Do("Set Window Info Position (2.5, 1.5) Units \"in\"");
+  s.Do("Alter ButtonPad \"Drawing\" Float Width 2 Position (5, 2) Units \"in\" Show");
   const std::string info = s.WaitForWindow("^Info Tool$", 50);
   ASSERT_FALSE(info.empty()) << "no Info window\n" << s.Log();
+  const std::string pad = s.WaitForWindow("^Drawing$", 50);
+  ASSERT_FALSE(pad.empty()) << "the Drawing pad does not float\n" << s.Log();
   Pause(800);
   auto corner = [&](const std::string &shot, int *x, int *y) {
     const std::string geometry = s.Xdo("getwindowgeometry --shell " + s.frame());
@@ -699,9 +702,13 @@ TEST(DesktopFirstHour, WindowsBesideTheFrameFollowItsMoves) {
                       GeometryValue(geometry, "WIDTH"), GeometryValue(geometry, "HEIGHT"), x, y);
   };
   ASSERT_TRUE(corner("9a_before", &hour.areaX, &hour.areaY)) << "no document area on the screen";
+  auto number = [&](const std::string &expression) { return std::atof(hour.Value(expression).c_str()); };
   const double infoX = hour.Inches("1008", 6), infoY = hour.Inches("1008", 7);
+  const double padX = number("ButtonPadInfo(\"Drawing\", 4)"), padY = number("ButtonPadInfo(\"Drawing\", 5)");
   EXPECT_NEAR(infoX, 2.5, 0.02);
+  EXPECT_NEAR(padX, 5, 0.02);
   ExpectBesideTheArea(&hour, display, info, infoX, infoY, "the Info window");
+  ExpectBesideTheArea(&hour, display, pad, padX, padY, "the floating pad");
   // Moved twice, as a drag of the title bar goes, and the screens compared.
   int frameX = 0, frameY = 0, cx = 0, cy = 0;
   FrameCorner(display, s.frame(), &frameX, &frameY, &cx, &cy);
@@ -720,7 +727,11 @@ TEST(DesktopFirstHour, WindowsBesideTheFrameFollowItsMoves) {
   EXPECT_EQ(hour.areaY - areaY, movedY - frameY);
   EXPECT_NEAR(hour.Inches("1008", 6), infoX, 0.011) << "the program's place of the Info window changed";
   EXPECT_NEAR(hour.Inches("1008", 7), infoY, 0.011) << "the program's place of the Info window changed";
+  EXPECT_NEAR(number("ButtonPadInfo(\"Drawing\", 4)"), padX, 0.011) << "the program's place of the pad changed";
+  EXPECT_NEAR(number("ButtonPadInfo(\"Drawing\", 5)"), padY, 0.011) << "the program's place of the pad changed";
   ExpectBesideTheArea(&hour, display, info, infoX, infoY, "the Info window after the frame moved");
+  ExpectBesideTheArea(&hour, display, pad, padX, padY, "the floating pad after the frame moved");
+  s.Do("Alter ButtonPad \"Drawing\" Fixed");
   s.Do("Close Window Info");
   EXPECT_TRUE(s.End()) << s.Log();
 }
