@@ -4,7 +4,8 @@
 // browser column widened by a drag of its border, a theme made from the Map menu's wizard
 // (F9), a legend from Map > Create Legend, a layout of every window from Window > New Layout
 // Window, the layout printed from File > Print to the PDF printer under a name typed into
-// its chooser, a state's name typed into the Info window and undone, the workspace saved,
+// its chooser, a state's name typed into the Info window and undone, a floating pad widened
+// by a drag of its border, the workspace saved,
 // every window closed by its close box and the workspace opened again (the browser with its
 // widened column). Each step is checked by the program's
 // own answers (through the running desktop's automation) and by the screen (the document
@@ -201,6 +202,53 @@ bool AreaCorner(const Screen &screen, int fx, int fy, int fw, int fh, int *x, in
   *x = left;
   *y = top;
   return left < fx + fw;
+}
+
+// A floating pad sized by a drag of its window's right border (the window manager's): the
+// pad wider in whole buttons, its buttons laid out again in the rows of the new width (more
+// of them on its first row), as ButtonPadInfo says; the screens kept as shot + a, b.
+void SizePadByItsBorder(DesktopSession *s, FirstHour *hour, const std::string &display, const std::string &shot) {
+  s->Do("Alter ButtonPad \"Drawing\" Float Width 2 Position (6, 0.5) Units \"in\" Show");
+  const std::string pad = s->WaitForWindow("^Drawing$", 50);
+  ASSERT_FALSE(pad.empty()) << "the Drawing pad does not float\n" << s->Log();
+  Pause(800);
+  ASSERT_EQ(hour->Value("ButtonPadInfo(\"Drawing\", 2)"), "2");
+  int fx = 0, fy = 0, cx = 0, cy = 0;
+  FrameCorner(display, pad, &fx, &fy, &cx, &cy);
+  const std::string geometry = s->Xdo("getwindowgeometry --shell " + pad);
+  const int w = GeometryValue(geometry, "WIDTH"), h = GeometryValue(geometry, "HEIGHT");
+  ASSERT_GT(w, 20) << geometry;
+  Grab(display, s->dir(), shot + "a_pad");
+  // The border's pixel just right of the client area, at half its height, dragged 2.5
+  // buttons' widths to the right.
+  const int edge = cx + w + std::max(0, (cx - fx) / 2), middle = cy + h / 2;
+  s->Xdo("mousemove --sync " + std::to_string(edge) + " " + std::to_string(middle) + " mousedown 1");
+  const int by = w * 5 / 4;
+  for (int step = 1; step <= 8; ++step) {
+    Pause(60);
+    s->Xdo("mousemove --sync " + std::to_string(edge + by * step / 8) + " " + std::to_string(middle));
+  }
+  Pause(100);
+  s->Xdo("mouseup 1");
+  Pause(1000);
+  const std::string width = hour->WaitFor("ButtonPadInfo(\"Drawing\", 2) > 3", "T", 30);
+  EXPECT_EQ(width, "T") << "the border's drag did not widen the pad: " << hour->Value("ButtonPadInfo(\"Drawing\", 2)")
+                        << "\n" << s->Log();
+  const std::string after = s->Xdo("getwindowgeometry --shell " + pad);
+  const int w2 = GeometryValue(after, "WIDTH"), h2 = GeometryValue(after, "HEIGHT");
+  EXPECT_GT(w2, w + w / 2) << after;
+  EXPECT_LT(h2, h) << after;
+  // The buttons stand across the new width: the client's right part of its first row shows
+  // icons where the narrow pad had none.
+  const Screen wide = Grab(display, s->dir(), shot + "b_pad_sized");
+  int cx2 = 0, cy2 = 0;
+  FrameCorner(display, pad, &fx, &fy, &cx2, &cy2);
+  const std::uint32_t ground = wide.At(cx2 + 1, cy2 + h2 - 2);
+  int inked = 0;
+  for (int y = cy2 + 2; y < cy2 + 18; ++y)
+    for (int x = cx2 + w + 4; x < cx2 + w2 - 4; ++x) inked += wide.At(x, y) != ground;
+  EXPECT_GT(inked, 20) << "no buttons stand in the widened part of the pad";
+  s->Do("Alter ButtonPad \"Drawing\" Fixed");
 }
 
 // The Info tool's click at the middle of the map's client area c (a state there), the Info
@@ -627,6 +675,9 @@ TEST(DesktopFirstHour, APersonsFirstHourWithRealEvents) {
   // its size, the row's fields in boxes; a click in the first box (the number), Tab to the
   // name, a new name typed and Enter write it to the row; Undo puts the name back.
   EditInInfoWindow(&s, &hour, display, c, "8c_info");
+
+  // The Drawing pad floated and sized by a drag of its window's border.
+  SizePadByItsBorder(&s, &hour, display, "8d");
 
   // The workspace saved; every window closed by its close box; the workspace opened again.
   const std::string workspace = s.dir() + "/hour.wor";
