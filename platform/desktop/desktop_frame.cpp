@@ -426,6 +426,9 @@ void Frame::Raise() {
 // window in front as a key and no menu opened. A key the shortcut did not take arrives
 // here before any widget sees it: the title of its letter is opened then.
 bool Frame::eventFilter(QObject *object, QEvent *event) {
+  // The document area moved or sized within the frame (a row of tool bars came or went): told
+  // and followed as a move of the frame, though the frame itself stayed.
+  if (object == area_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) ReportDocumentArea();
   if (event->type() == QEvent::KeyPress && object->isWidgetType()) {
     QWidget *top = static_cast<QWidget *>(object)->window();
     const bool ours = top == this || (top && top->windowType() == Qt::Tool && top->parentWidget() &&
@@ -482,6 +485,9 @@ void Frame::ReportDocumentArea() {
   // Before the frame is shown its area has no size of its own yet (the toolkit's placeholder
   // of a few pixels): windows made or maximised meanwhile would take that for the area.
   if (!isVisible()) return;
+  // While a scene is applied the area may pass through sizes it will not keep; Apply tells
+  // where it stands once it is done.
+  if (applying_) return;
   const QSize size = area_->viewport()->size();
   const QPoint corner = area_->viewport()->mapToGlobal(QPoint(0, 0));
   const QRect outer = frameGeometry();
@@ -496,7 +502,6 @@ void Frame::ReportDocumentArea() {
   cornerKnown_ = true;
   reportedFrame_ = outer;
   if (follow) FollowDocumentArea(moved);
-  if (applying_) return;
   NoteHostCalled();
   Host()->placed(0, corner.x(), corner.y(), size.width(), size.height());
   Host()->placed(CVD_FRAME_ON_SCREEN, outer.x(), outer.y(), outer.width(), outer.height());

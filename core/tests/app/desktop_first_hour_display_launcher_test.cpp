@@ -729,7 +729,8 @@ TEST(DesktopFirstHour, APersonsFirstHourWithRealEvents) {
 // The windows beside the frame go with it: the Info window and the Drawing pad floated by
 // statements stand at their places from the document area; the frame moved by the window
 // manager (as a drag of its title bar ends), each stands as far from the area as before,
-// moved on the screen by what the frame moved, and the program holds them where it did.
+// moved on the screen by what the frame moved, and the program holds them where it did; so
+// too when the docked pads are hidden and the document area moves up within the frame.
 TEST(DesktopFirstHour, WindowsBesideTheFrameFollowItsMoves) {
   DesktopSession s("desktop_follow", "CV_TEST_WM_DISPLAY");
   std::string why;
@@ -747,10 +748,14 @@ TEST(DesktopFirstHour, WindowsBesideTheFrameFollowItsMoves) {
   const std::string pad = s.WaitForWindow("^Drawing$", 50);
   ASSERT_FALSE(pad.empty()) << "the Drawing pad does not float\n" << s.Log();
   Pause(800);
+  // The area's corner from the frame's client corner as xwininfo gives it (xdotool's may be
+  // a stale one once the window manager moved the frame).
   auto corner = [&](const std::string &shot, int *x, int *y) {
     const std::string geometry = s.Xdo("getwindowgeometry --shell " + s.frame());
-    return AreaCorner(Grab(display, s.dir(), shot), GeometryValue(geometry, "X"), GeometryValue(geometry, "Y"),
-                      GeometryValue(geometry, "WIDTH"), GeometryValue(geometry, "HEIGHT"), x, y);
+    int outerX = 0, outerY = 0, clientX = 0, clientY = 0;
+    FrameCorner(display, s.frame(), &outerX, &outerY, &clientX, &clientY);
+    return AreaCorner(Grab(display, s.dir(), shot), clientX, clientY, GeometryValue(geometry, "WIDTH"),
+                      GeometryValue(geometry, "HEIGHT"), x, y);
   };
   ASSERT_TRUE(corner("9a_before", &hour.areaX, &hour.areaY)) << "no document area on the screen";
   auto number = [&](const std::string &expression) { return std::atof(hour.Value(expression).c_str()); };
@@ -782,6 +787,19 @@ TEST(DesktopFirstHour, WindowsBesideTheFrameFollowItsMoves) {
   EXPECT_NEAR(number("ButtonPadInfo(\"Drawing\", 5)"), padY, 0.011) << "the program's place of the pad changed";
   ExpectBesideTheArea(&hour, display, info, infoX, infoY, "the Info window after the frame moved");
   ExpectBesideTheArea(&hour, display, pad, padX, padY, "the floating pad after the frame moved");
+  // The docked pads hidden: the tool bar area goes and the document area's corner moves up
+  // within the frame, which stays; the windows beside it go up with it.
+  s.Do("Alter ButtonPad \"Main\" Hide");
+  s.Do("Alter ButtonPad \"Tools\" Hide");
+  Pause(1200);
+  const int rowX = hour.areaX, rowY = hour.areaY;
+  ASSERT_TRUE(corner("9c_no_bars", &hour.areaX, &hour.areaY)) << "no document area on the screen";
+  EXPECT_EQ(hour.areaX, rowX);
+  EXPECT_LT(hour.areaY, rowY - 10) << "hiding the docked pads did not give their room to the document area";
+  ExpectBesideTheArea(&hour, display, info, infoX, infoY, "the Info window after the tool bars went");
+  ExpectBesideTheArea(&hour, display, pad, padX, padY, "the floating pad after the tool bars went");
+  s.Do("Alter ButtonPad \"Main\" Show");
+  s.Do("Alter ButtonPad \"Tools\" Show");
   s.Do("Alter ButtonPad \"Drawing\" Fixed");
   s.Do("Close Window Info");
   EXPECT_TRUE(s.End()) << s.Log();
