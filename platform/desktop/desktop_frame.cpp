@@ -719,7 +719,15 @@ void Frame::ApplyWindows(const Scene &scene) {
       else if (w.state == 2) s.sub->showMaximized();
       else s.sub->showNormal();
     }
-    const bool moved = fresh || before.x != w.x || before.y != w.y || before.width != w.width ||
+    // A shown tool window away from its place though the program holds it as before: moved
+    // while the window manager had not yet framed it, its frame's corner was taken for its
+    // client's. The user's moves are the program's before this scene, so it is put back; a
+    // few times only, should the window manager keep it elsewhere.
+    if (fresh || before.x != w.x || before.y != w.y) s.putBack = 0;
+    const bool strayed = s.tool && !fresh && s.tool->isVisible() && s.putBack < 3 &&
+                         s.tool->pos() != ProgramOrigin() + QPoint(w.x, w.y);
+    if (strayed) ++s.putBack;
+    const bool moved = fresh || strayed || before.x != w.x || before.y != w.y || before.width != w.width ||
                        before.height != w.height || before.state != w.state;
     if (!s.sub) {
       // A tool window takes its rectangle before it shows: shown first, it is mapped at the

@@ -216,6 +216,7 @@ class Frame : public QMainWindow {
     QLineEdit *line = nullptr;
     Canvas *canvas = nullptr;
     std::string lastText;
+    int putBack = 0;  // times a tool window was put back at its place since the program moved it
   };
   struct Pad {
     QToolBar *bar = nullptr;   // docked: in the frame's tool bar area
