@@ -36,6 +36,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
@@ -88,7 +89,7 @@ QCursor CursorOf(int cursor) {
 class PadBoxWatch : public QObject {
  public:
   PadBoxWatch(int pad, QObject *parent) : QObject(parent), pad_(pad) {}
-  bool eventFilter(QObject *, QEvent *event) override {
+  bool eventFilter(QObject *object, QEvent *event) override {
     Frame *frame = TheFrame();
     if (!frame) return false;
     if (event->type() == QEvent::Close) {
@@ -99,6 +100,7 @@ class PadBoxWatch : public QObject {
       }
       return true;
     }
+    if (event->type() == QEvent::Move && frame->MovedByFrame(static_cast<QWidget *>(object))) return false;
     if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && !frame->Applying()) frame->PadBoxPlaced(pad_);
     return false;
   }
@@ -124,6 +126,7 @@ class WindowWatch : public QObject {
     if (event->type() == QEvent::Move && !frame->Applying()) {
       Canvas *c = frame->CanvasOf(id_);
       auto *w = static_cast<QWidget *>(object);
+      if (w->isWindow() && frame->MovedByFrame(w)) return false;
       if (c && c->width() > 0 && c->height() > 0) {
         NoteHostCalled();
         // A tool window stands on the screen; the program holds it from the document area's
@@ -423,6 +426,9 @@ void Frame::Raise() {
 // window in front as a key and no menu opened. A key the shortcut did not take arrives
 // here before any widget sees it: the title of its letter is opened then.
 bool Frame::eventFilter(QObject *object, QEvent *event) {
+  // The document area moved or sized within the frame (a row of tool bars came or went): told
+  // and followed as a move of the frame, though the frame itself stayed.
+  if (object == area_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize)) ReportDocumentArea();
   if (event->type() == QEvent::KeyPress && object->isWidgetType()) {
     QWidget *top = static_cast<QWidget *>(object)->window();
     const bool ours = top == this || (top && top->windowType() == Qt::Tool && top->parentWidget() &&
@@ -479,20 +485,63 @@ void Frame::ReportDocumentArea() {
   // Before the frame is shown its area has no size of its own yet (the toolkit's placeholder
   // of a few pixels): windows made or maximised meanwhile would take that for the area.
   if (!isVisible()) return;
+  // While a scene is applied the area may pass through sizes it will not keep; Apply tells
+  // where it stands once it is done.
+  if (applying_) return;
   const QSize size = area_->viewport()->size();
   const QPoint corner = area_->viewport()->mapToGlobal(QPoint(0, 0));
   const QRect outer = frameGeometry();
   if (size.width() == reportedWidth_ && size.height() == reportedHeight_ && corner == reportedCorner_ &&
       outer == reportedFrame_)
     return;
+  const QPoint moved = corner - reportedCorner_;
+  const bool follow = cornerKnown_ && !moved.isNull();
   reportedWidth_ = size.width();
   reportedHeight_ = size.height();
   reportedCorner_ = corner;
+  cornerKnown_ = true;
   reportedFrame_ = outer;
-  if (applying_) return;
+  if (follow) FollowDocumentArea(moved);
   NoteHostCalled();
   Host()->placed(0, corner.x(), corner.y(), size.width(), size.height());
   Host()->placed(CVD_FRAME_ON_SCREEN, outer.x(), outer.y(), outer.width(), outer.height());
+}
+
+// The frame moved or sized so that its document area's corner moved: the windows that stand
+// beside it keep their places from the area, as the program holds them (a window manager
+// moves only the frame).
+void Frame::FollowDocumentArea(QPoint moved) {
+  for (auto &[id, s] : windows_) {
+    if (s.tool && s.tool->isVisible()) MoveOwnWindow(s.tool, ProgramOrigin() + QPoint(s.scene.x, s.scene.y));
+    // A window of text floated out of its dock: the program does not hold its place; it
+    // keeps the one it has from the area.
+    if (s.dock && s.dock->isFloating() && s.dock->isVisible()) MoveOwnWindow(s.dock, s.dock->pos() + moved);
+  }
+  for (auto &[index, pad] : pads_) PlacePadBox(&pad);
+}
+
+void Frame::MoveOwnWindow(QWidget *window, QPoint to) {
+  std::vector<QPoint> &given = ownMoves_[window];
+  if (!given.empty() && given.back() == to && window->pos() == to) return;
+  given.push_back(to);
+  if (given.size() > 8) given.erase(given.begin());
+  window->move(to);
+}
+
+bool Frame::MovedByFrame(QWidget *window) {
+  auto it = ownMoves_.find(window);
+  if (it == ownMoves_.end()) return false;
+  std::vector<QPoint> &given = it->second;
+  const auto at = std::find(given.begin(), given.end(), window->pos());
+  if (at == given.end()) {
+    // The user's move: what the frame gave before is past.
+    given.clear();
+    return false;
+  }
+  // The places given before this one are past; this one may be told again (the toolkit
+  // tells a move when asked and again when the display did it).
+  given.erase(given.begin(), at);
+  return true;
 }
 
 void Frame::dragEnterEvent(QDragEnterEvent *event) {
@@ -599,6 +648,8 @@ void Frame::DropWindow(Shown *s) {
     area_->removeSubWindow(s->sub);
     delete s->sub;
   }
+  ownMoves_.erase(s->tool);
+  ownMoves_.erase(s->dock);
   delete s->tool;
   if (s->dock) {
     removeDockWidget(s->dock);
@@ -615,7 +666,7 @@ void Frame::PlaceWindow(Shown *s) {
       s->sub->setGeometry(w.x, w.y, w.width + m.left() + m.right(), w.height + m.top() + m.bottom());
     }
   } else if (s->tool) {
-    s->tool->move(ProgramOrigin() + QPoint(w.x, w.y));
+    MoveOwnWindow(s->tool, ProgramOrigin() + QPoint(w.x, w.y));
     s->tool->resize(w.width, w.height);
   }
 }
@@ -668,7 +719,15 @@ void Frame::ApplyWindows(const Scene &scene) {
       else if (w.state == 2) s.sub->showMaximized();
       else s.sub->showNormal();
     }
-    const bool moved = fresh || before.x != w.x || before.y != w.y || before.width != w.width ||
+    // A shown tool window away from its place though the program holds it as before: moved
+    // while the window manager had not yet framed it, its frame's corner was taken for its
+    // client's. The user's moves are the program's before this scene, so it is put back; a
+    // few times only, should the window manager keep it elsewhere.
+    if (fresh || before.x != w.x || before.y != w.y) s.putBack = 0;
+    const bool strayed = s.tool && !fresh && s.tool->isVisible() && s.putBack < 3 &&
+                         s.tool->pos() != ProgramOrigin() + QPoint(w.x, w.y);
+    if (strayed) ++s.putBack;
+    const bool moved = fresh || strayed || before.x != w.x || before.y != w.y || before.width != w.width ||
                        before.height != w.height || before.state != w.state;
     if (!s.sub) {
       // A tool window takes its rectangle before it shows: shown first, it is mapped at the
@@ -828,6 +887,7 @@ void Frame::ApplyPads(const Scene &scene) {
       pad.bar->setFloatable(false);
       // Floating: a tool window of the same buttons, standing where the program lays them
       // out in rows for the pad's width; its border sizes the pad, in whole buttons.
+      ownMoves_.erase(pad.box);
       delete pad.box;
       pad.boxButtons.clear();
       pad.box = new QWidget(this, Qt::Tool);
@@ -876,6 +936,7 @@ void Frame::ApplyPads(const Scene &scene) {
       removeToolBar(it->second.bar);
       delete it->second.bar;
     }
+    ownMoves_.erase(it->second.box);
     delete it->second.box;
     it = pads_.erase(it);
   }
@@ -886,7 +947,7 @@ void Frame::PadBoxPlaced(int padIndex) {
   if (it == pads_.end() || !it->second.box || !it->second.box->isVisible()) return;
   const ScenePad &p = it->second.scene;
   if (p.docked || !p.window) return;
-  const QPoint at = it->second.box->pos() - mapToGlobal(QPoint(0, 0));
+  const QPoint at = it->second.box->pos() - ProgramOrigin();
   const QSize size = it->second.box->size();
   if (at == QPoint(p.x, p.y) && size == QSize(p.width, p.height)) return;
   NoteHostCalled();
@@ -914,8 +975,9 @@ void Frame::PlacePadBox(Pad *pad) {
     if (button->geometry() != at) button->setGeometry(at);
     button->show();
   }
-  const QPoint corner = mapToGlobal(QPoint(0, 0)) + QPoint(p.x, p.y);
-  if (pad->box->pos() != corner) pad->box->move(corner);
+  // From the document area's corner, as the program counts a tool window's place.
+  const QPoint corner = ProgramOrigin() + QPoint(p.x, p.y);
+  if (pad->box->pos() != corner) MoveOwnWindow(pad->box, corner);
   if (pad->box->size() != QSize(p.width, p.height)) pad->box->resize(p.width, p.height);
   if (!pad->box->isVisible()) pad->box->show();
 }

@@ -187,6 +187,11 @@ class Frame : public QMainWindow {
   // The origin of the program's coordinates on the screen: the document area's corner. A tool
   // window's place is given from there, and its moves are told from there.
   QPoint ProgramOrigin() const;
+  // Whether the toolkit's news of a top-level window's move is of a place the frame gave it
+  // itself (following the program or the document area), not a move by the user. Such news
+  // may come late, after the frame moved on: told to the program from where the area stands
+  // then, it would shift the window.
+  bool MovedByFrame(QWidget *window);
   // Brought before the user: shown again when minimised, raised, given the focus.
   void Raise();
 
@@ -211,6 +216,7 @@ class Frame : public QMainWindow {
     QLineEdit *line = nullptr;
     Canvas *canvas = nullptr;
     std::string lastText;
+    int putBack = 0;  // times a tool window was put back at its place since the program moved it
   };
   struct Pad {
     QToolBar *bar = nullptr;   // docked: in the frame's tool bar area
@@ -229,6 +235,11 @@ class Frame : public QMainWindow {
   void DropWindow(Shown *shown);
   void PlaceWindow(Shown *shown);
   void ReportDocumentArea();
+  // The windows that stand on the screen beside the frame (tool windows, floating pads and
+  // windows of text) kept at their places from the document area after its corner moved.
+  void FollowDocumentArea(QPoint moved);
+  // A top-level window of the frame moved by the frame; the place is kept to know its news.
+  void MoveOwnWindow(QWidget *window, QPoint to);
 
   QMdiArea *area_ = nullptr;
   QLabel *statusField_ = nullptr;
@@ -243,6 +254,8 @@ class Frame : public QMainWindow {
   bool applying_ = false;
   int reportedWidth_ = -1, reportedHeight_ = -1;
   QPoint reportedCorner_{-1, -1};
+  bool cornerKnown_ = false;
+  std::map<QWidget *, std::vector<QPoint>> ownMoves_;  // the last places the frame gave each window
   QRect reportedFrame_;
   bool bordersKnown_ = false;
   QMargins borders_;

@@ -4,7 +4,8 @@
 // browser column widened by a drag of its border, a theme made from the Map menu's wizard
 // (F9), a legend from Map > Create Legend, a layout of every window from Window > New Layout
 // Window, the layout printed from File > Print to the PDF printer under a name typed into
-// its chooser, a state's name typed into the Info window and undone, the workspace saved,
+// its chooser, a state's name typed into the Info window and undone, a floating pad widened
+// by a drag of its border, the workspace saved,
 // every window closed by its close box and the workspace opened again (the browser with its
 // widened column). Each step is checked by the program's
 // own answers (through the running desktop's automation) and by the screen (the document
@@ -179,6 +180,77 @@ void ExpectToolWindowAtItsPlace(DesktopSession *s, FirstHour *hour, const std::s
                            << " in";
 }
 
+// A window beside the frame stands at the document area's corner plus the place the program
+// holds (inches at 96 pixels each): its frame's corner, within a pixel or two.
+void ExpectBesideTheArea(FirstHour *hour, const std::string &display, const std::string &window, double xInches,
+                         double yInches, const std::string &what) {
+  int x = 0, y = 0, cx = 0, cy = 0;
+  FrameCorner(display, window, &x, &y, &cx, &cy);
+  EXPECT_NEAR(x, hour->areaX + std::lround(xInches * 96), 2) << what << " across, held at " << xInches << " in";
+  EXPECT_NEAR(y, hour->areaY + std::lround(yInches * 96), 2) << what << " down, held at " << yInches << " in";
+}
+
+// The document area's corner on a screen of the frame: where the grey begins below the bars,
+// down the frame's middle, and where it begins across below that.
+bool AreaCorner(const Screen &screen, int fx, int fy, int fw, int fh, int *x, int *y) {
+  int top = -1;
+  for (int j = fy; j < fy + fh && top < 0; ++j)
+    if (screen.At(fx + fw / 2, j) == kAreaGrey) top = j;
+  if (top <= fy) return false;
+  int left = fx;
+  while (left < fx + fw && screen.At(left, top + 20) != kAreaGrey) ++left;
+  *x = left;
+  *y = top;
+  return left < fx + fw;
+}
+
+// A floating pad sized by a drag of its window's right border (the window manager's): the
+// pad wider in whole buttons, its buttons laid out again in the rows of the new width (more
+// of them on its first row), as ButtonPadInfo says; the screens kept as shot + a, b.
+void SizePadByItsBorder(DesktopSession *s, FirstHour *hour, const std::string &display, const std::string &shot) {
+  s->Do("Alter ButtonPad \"Drawing\" Float Width 2 Position (6, 0.5) Units \"in\" Show");
+  const std::string pad = s->WaitForWindow("^Drawing$", 50);
+  ASSERT_FALSE(pad.empty()) << "the Drawing pad does not float\n" << s->Log();
+  Pause(800);
+  ASSERT_EQ(hour->Value("ButtonPadInfo(\"Drawing\", 2)"), "2");
+  int fx = 0, fy = 0, cx = 0, cy = 0;
+  FrameCorner(display, pad, &fx, &fy, &cx, &cy);
+  const std::string geometry = s->Xdo("getwindowgeometry --shell " + pad);
+  const int w = GeometryValue(geometry, "WIDTH"), h = GeometryValue(geometry, "HEIGHT");
+  ASSERT_GT(w, 20) << geometry;
+  Grab(display, s->dir(), shot + "a_pad");
+  // The border's pixel just right of the client area, at half its height, dragged 2.5
+  // buttons' widths to the right.
+  const int edge = cx + w + std::max(0, (cx - fx) / 2), middle = cy + h / 2;
+  s->Xdo("mousemove --sync " + std::to_string(edge) + " " + std::to_string(middle) + " mousedown 1");
+  const int by = w * 5 / 4;
+  for (int step = 1; step <= 8; ++step) {
+    Pause(60);
+    s->Xdo("mousemove --sync " + std::to_string(edge + by * step / 8) + " " + std::to_string(middle));
+  }
+  Pause(100);
+  s->Xdo("mouseup 1");
+  Pause(1000);
+  const std::string width = hour->WaitFor("ButtonPadInfo(\"Drawing\", 2) > 3", "T", 30);
+  EXPECT_EQ(width, "T") << "the border's drag did not widen the pad: " << hour->Value("ButtonPadInfo(\"Drawing\", 2)")
+                        << "\n" << s->Log();
+  const std::string after = s->Xdo("getwindowgeometry --shell " + pad);
+  const int w2 = GeometryValue(after, "WIDTH"), h2 = GeometryValue(after, "HEIGHT");
+  EXPECT_GT(w2, w + w / 2) << after;
+  EXPECT_LT(h2, h) << after;
+  // The buttons stand across the new width: the client's right part of its first row shows
+  // icons where the narrow pad had none.
+  const Screen wide = Grab(display, s->dir(), shot + "b_pad_sized");
+  int cx2 = 0, cy2 = 0;
+  FrameCorner(display, pad, &fx, &fy, &cx2, &cy2);
+  const std::uint32_t ground = wide.At(cx2 + 1, cy2 + h2 - 2);
+  int inked = 0;
+  for (int y = cy2 + 2; y < cy2 + 18; ++y)
+    for (int x = cx2 + w + 4; x < cx2 + w2 - 4; ++x) inked += wide.At(x, y) != ground;
+  EXPECT_GT(inked, 20) << "no buttons stand in the widened part of the pad";
+  s->Do("Alter ButtonPad \"Drawing\" Fixed");
+}
+
 // The Info tool's click at the middle of the map's client area c (a state there), the Info
 // window's boxes worked by the keys, Enter and Undo; the screens kept as shot + a..d.
 void EditInInfoWindow(DesktopSession *s, FirstHour *hour, const std::string &display, const int c[4],
@@ -287,14 +359,7 @@ TEST(DesktopFirstHour, APersonsFirstHourWithRealEvents) {
   // The empty document area: its corner is where the grey begins below the bars.
   Screen empty = Grab(display, s.dir(), "0_start");
   ASSERT_GT(empty.width, 0);
-  int top = -1;
-  for (int y = fy; y < fy + fh && top < 0; ++y)
-    if (empty.At(fx + fw / 2, y) == kAreaGrey) top = y;
-  ASSERT_GT(top, fy) << "no document area on the screen";
-  int left = fx;
-  while (left < fx + fw && empty.At(left, top + 20) != kAreaGrey) ++left;
-  hour.areaX = left;
-  hour.areaY = top;
+  ASSERT_TRUE(AreaCorner(empty, fx, fy, fw, fh, &hour.areaX, &hour.areaY)) << "no document area on the screen";
 
   // File > Open: the menu opened by a click on its title, its second item by the keys, the
   // chooser given the table's path.
@@ -612,6 +677,9 @@ TEST(DesktopFirstHour, APersonsFirstHourWithRealEvents) {
   // name, a new name typed and Enter write it to the row; Undo puts the name back.
   EditInInfoWindow(&s, &hour, display, c, "8c_info");
 
+  // The Drawing pad floated and sized by a drag of its window's border.
+  SizePadByItsBorder(&s, &hour, display, "8d");
+
   // The workspace saved; every window closed by its close box; the workspace opened again.
   const std::string workspace = s.dir() + "/hour.wor";
   s.Do("Save Workspace As " + std::string("\"") + workspace + "\"");
@@ -656,6 +724,85 @@ TEST(DesktopFirstHour, APersonsFirstHourWithRealEvents) {
   }
   EXPECT_GT(Colours(again, c[0] + 10, c[1] + 10, c[2] - 20, c[3] - 20), 3) << "the reopened map is not drawn";
   s.Do("Rollback Table states");
+  EXPECT_TRUE(s.End()) << s.Log();
+}
+
+// The windows beside the frame go with it: the Info window and the Drawing pad floated by
+// statements stand at their places from the document area; the frame moved by the window
+// manager (as a drag of its title bar ends), each stands as far from the area as before,
+// moved on the screen by what the frame moved, and the program holds them where it did; so
+// too when the docked pads are hidden and the document area moves up within the frame.
+TEST(DesktopFirstHour, WindowsBesideTheFrameFollowItsMoves) {
+  DesktopSession s("desktop_follow", "CV_TEST_WM_DISPLAY");
+  std::string why;
+  ASSERT_TRUE(s.Start(&why)) << why;
+  ASSERT_EQ(MissingForDisplayTest({"convert", "identify"}, "CV_TEST_WM_DISPLAY"), "");
+  const std::string display = std::getenv("CV_TEST_WM_DISPLAY");
+  FirstHour hour(&s);
+  s.Xdo("windowactivate --sync " + s.frame());
+  Pause(500);
+  s.Do("Open Window Info");
+  s.Do("Set Window Info Position (2.5, 1.5) Units \"in\"");
+  s.Do("Alter ButtonPad \"Drawing\" Float Width 2 Position (5, 2) Units \"in\" Show");
+  const std::string info = s.WaitForWindow("^Info Tool$", 50);
+  ASSERT_FALSE(info.empty()) << "no Info window\n" << s.Log();
+  const std::string pad = s.WaitForWindow("^Drawing$", 50);
+  ASSERT_FALSE(pad.empty()) << "the Drawing pad does not float\n" << s.Log();
+  Pause(800);
+  // The area's corner from the frame's client corner as xwininfo gives it (xdotool's may be
+  // a stale one once the window manager moved the frame).
+  auto corner = [&](const std::string &shot, int *x, int *y) {
+    const std::string geometry = s.Xdo("getwindowgeometry --shell " + s.frame());
+    int outerX = 0, outerY = 0, clientX = 0, clientY = 0;
+    FrameCorner(display, s.frame(), &outerX, &outerY, &clientX, &clientY);
+    return AreaCorner(Grab(display, s.dir(), shot), clientX, clientY, GeometryValue(geometry, "WIDTH"),
+                      GeometryValue(geometry, "HEIGHT"), x, y);
+  };
+  ASSERT_TRUE(corner("9a_before", &hour.areaX, &hour.areaY)) << "no document area on the screen";
+  auto number = [&](const std::string &expression) { return std::atof(hour.Value(expression).c_str()); };
+  const double infoX = hour.Inches("1008", 6), infoY = hour.Inches("1008", 7);
+  const double padX = number("ButtonPadInfo(\"Drawing\", 4)"), padY = number("ButtonPadInfo(\"Drawing\", 5)");
+  EXPECT_NEAR(infoX, 2.5, 0.02);
+  EXPECT_NEAR(padX, 5, 0.02);
+  ExpectBesideTheArea(&hour, display, info, infoX, infoY, "the Info window");
+  ExpectBesideTheArea(&hour, display, pad, padX, padY, "the floating pad");
+  // Moved twice, as a drag of the title bar goes, and the screens compared.
+  int frameX = 0, frameY = 0, cx = 0, cy = 0;
+  FrameCorner(display, s.frame(), &frameX, &frameY, &cx, &cy);
+  for (const auto &[dx, dy] : std::vector<std::pair<int, int>>{{40, 25}, {90, 60}}) {
+    s.Xdo("windowmove " + s.frame() + " " + std::to_string(cx + dx) + " " + std::to_string(cy + dy));
+    Pause(150);
+  }
+  Pause(1200);
+  int movedX = 0, movedY = 0, mcx = 0, mcy = 0;
+  FrameCorner(display, s.frame(), &movedX, &movedY, &mcx, &mcy);
+  ASSERT_NEAR(movedX - frameX, 90, 2) << "the window manager did not move the frame";
+  ASSERT_NEAR(movedY - frameY, 60, 2) << "the window manager did not move the frame";
+  const int areaX = hour.areaX, areaY = hour.areaY;
+  ASSERT_TRUE(corner("9b_moved", &hour.areaX, &hour.areaY)) << "no document area on the screen";
+  EXPECT_EQ(hour.areaX - areaX, movedX - frameX);
+  EXPECT_EQ(hour.areaY - areaY, movedY - frameY);
+  EXPECT_NEAR(hour.Inches("1008", 6), infoX, 0.011) << "the program's place of the Info window changed";
+  EXPECT_NEAR(hour.Inches("1008", 7), infoY, 0.011) << "the program's place of the Info window changed";
+  EXPECT_NEAR(number("ButtonPadInfo(\"Drawing\", 4)"), padX, 0.011) << "the program's place of the pad changed";
+  EXPECT_NEAR(number("ButtonPadInfo(\"Drawing\", 5)"), padY, 0.011) << "the program's place of the pad changed";
+  ExpectBesideTheArea(&hour, display, info, infoX, infoY, "the Info window after the frame moved");
+  ExpectBesideTheArea(&hour, display, pad, padX, padY, "the floating pad after the frame moved");
+  // The docked pads hidden: the tool bar area goes and the document area's corner moves up
+  // within the frame, which stays; the windows beside it go up with it.
+  s.Do("Alter ButtonPad \"Main\" Hide");
+  s.Do("Alter ButtonPad \"Tools\" Hide");
+  Pause(1200);
+  const int rowX = hour.areaX, rowY = hour.areaY;
+  ASSERT_TRUE(corner("9c_no_bars", &hour.areaX, &hour.areaY)) << "no document area on the screen";
+  EXPECT_EQ(hour.areaX, rowX);
+  EXPECT_LT(hour.areaY, rowY - 10) << "hiding the docked pads did not give their room to the document area";
+  ExpectBesideTheArea(&hour, display, info, infoX, infoY, "the Info window after the tool bars went");
+  ExpectBesideTheArea(&hour, display, pad, padX, padY, "the floating pad after the tool bars went");
+  s.Do("Alter ButtonPad \"Main\" Show");
+  s.Do("Alter ButtonPad \"Tools\" Show");
+  s.Do("Alter ButtonPad \"Drawing\" Fixed");
+  s.Do("Close Window Info");
   EXPECT_TRUE(s.End()) << s.Log();
 }
 
