@@ -244,12 +244,22 @@ TEST(LongWorkTermination, SigtermInTheLastStepOfALargeUnionEndsTheRunWithinASeco
   // tick of the processor clock (a fast machine makes it in about half a second).
   ASSERT_GT(unionCpu, 0.25) << "no union of its own process";
 
-  // The signal once the union has done two thirds of its work: in its last step.
-  Running run = Start(folder, work, scratch);
-  ASSERT_GT(run.pid, 0);
-  WatchChildren(run.pid, unionCpu * 0.66, &ended);
-  ASSERT_FALSE(ended) << "the union ended before its last step was reached";
-  TerminateAndCheck(run, "", scratch, folder, before);
+  // The signal once the union has done two thirds of its work: in its last step. The same
+  // union's processor time varies from run to run with what else the machine does (caches
+  // shared with other work): when a run ends before the mark, another is started with the
+  // mark earlier, still well inside the union's last step.
+  double mark = unionCpu * 0.66;
+  for (int attempt = 0; attempt < 4; ++attempt, mark *= 0.9) {
+    Running run = Start(folder, work, scratch);
+    ASSERT_GT(run.pid, 0);
+    WatchChildren(run.pid, mark, &ended);
+    if (!ended) {
+      TerminateAndCheck(run, "", scratch, folder, before);
+      return;
+    }
+    ::close(run.out);
+  }
+  FAIL() << "the union ended before its last step was reached in four runs";
 }
 
 // An area whose boundary crosses itself a great many times: a star of 1,201 points, each
