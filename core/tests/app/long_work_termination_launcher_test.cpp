@@ -179,15 +179,35 @@ std::string MeshStatements() {
   return s + "Commit Table mesh\n";
 }
 
+// A file of /proc as it reads now: empty when the process is gone, also while it is going
+// (a read then fails with "No such process").
+std::string ReadProcFile(const std::string &path) {
+  std::string text;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0) {
+      text.clear();
+      break;
+    }
+    if (got == 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return text;
+}
+
 // The child process of the run (0 when it has none).
 pid_t ChildOf(pid_t pid) {
-  const std::string children = cvtest::ReadWhole("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  const std::string children = ReadProcFile("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
   return children.empty() ? 0 : static_cast<pid_t>(std::stol(children));
 }
 
 // The processor time a process has used, in seconds (0 once it is gone).
 double CpuSeconds(pid_t pid) {
-  const std::string stat = cvtest::ReadWhole("/proc/" + std::to_string(pid) + "/stat");
+  const std::string stat = ReadProcFile("/proc/" + std::to_string(pid) + "/stat");
   const std::size_t name = stat.rfind(')');
   if (name == std::string::npos) return 0;
   std::istringstream fields(stat.substr(name + 2));
