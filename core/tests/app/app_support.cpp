@@ -1,5 +1,7 @@
 #include "app_support.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -18,6 +20,26 @@
 #include "test_support.h"
 
 namespace apptest {
+
+bool CopyMadeOnce(const std::string &key, const std::function<void(const std::string &)> &make,
+                  const std::vector<std::string> &folders) {
+  static std::map<std::string, std::string> made;
+  auto found = made.find(key);
+  if (found == made.end()) {
+    const std::string folder = cvtest::FreshFolder(key);
+    make(folder);
+    if (::testing::Test::HasFatalFailure()) return false;
+    found = made.emplace(key, folder).first;
+  }
+  for (const std::string &to : folders) {
+    std::filesystem::create_directories(to);
+    for (const auto &e : std::filesystem::directory_iterator(found->second))
+      if (e.is_regular_file())
+        std::filesystem::copy_file(e.path(), std::filesystem::path(to) / e.path().filename(),
+                                   std::filesystem::copy_options::overwrite_existing);
+  }
+  return true;
+}
 
 namespace {
 std::vector<std::string> g_steps;

@@ -1,6 +1,7 @@
 // Running the application inside a test: input from a pipe, steps recorded.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -51,6 +52,12 @@ int StepKillerSteps(const std::string &log);
 // again (its files, permissions and subfolders).
 std::string StepSnapshotEnvironment(const std::string &folder, const std::string &log, const std::string &snapshots);
 void PutBackStepSnapshot(const std::string &folder, const std::string &snapshots, int step);
+// Files made once a run for the tests that start from them (a table of many rows written by
+// the launcher): the first call under `key` runs `make` on a fresh folder, and every call
+// copies the files that folder then holds (not its subfolders) into each of `folders`.
+// False when the making failed (a fatal failure of the test that made it).
+bool CopyMadeOnce(const std::string &key, const std::function<void(const std::string &)> &make,
+                  const std::vector<std::string> &folders);
 // The bytes of every file of the folder (not of its subfolders), by name; and their names
 // with their sizes ("a.tab(148) a.dat(200) "), for messages.
 using FolderFiles = std::map<std::string, std::string>;

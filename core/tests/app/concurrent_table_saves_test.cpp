@@ -81,19 +81,15 @@ int Lines(const std::string &text) {
 // A table "big.tab" of kRows rows (name Char, val Char) and a copy of its files aside.
 void MakeBigOnce(const std::string &folder, const std::string &aside);
 void MakeBig(const std::string &folder, const std::string &aside) {
-  // Made by the launcher for the first test that asks, and copied for the others.
-  static std::string made;
-  if (made.empty()) {
-    const std::string first = cvtest::FreshFolder("big_table_made");
-    MakeBigOnce(first, first + "/aside");
-    if (::testing::Test::HasFatalFailure()) return;
-    made = first + "/aside";
-  }
-  fs::create_directories(aside);
-  for (const char *f : {"big.tab", "big.dat"}) {
-    fs::copy_file(made + "/" + f, folder + "/" + f, fs::copy_options::overwrite_existing);
-    fs::copy_file(made + "/" + f, aside + "/" + f, fs::copy_options::overwrite_existing);
-  }
+  // Made by the launcher for the first test that asks (in a folder below the one whose
+  // files are copied, which takes the table's files aside), and copied for the others.
+  apptest::CopyMadeOnce(
+      "concurrent_saves_big",
+      [](const std::string &made) {
+        fs::create_directories(made + "/work");
+        MakeBigOnce(made + "/work", made);
+      },
+      {folder, aside});
 }
 void MakeBigOnce(const std::string &folder, const std::string &aside) {
   {

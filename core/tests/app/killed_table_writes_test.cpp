@@ -102,17 +102,7 @@ std::vector<std::string> Leftovers(const std::string &folder) {
 // A points table of kRows rows in the folder ("pts.tab"), ids 0 to kRows - 1: made once by
 // the launcher, and copied for each test after that.
 void MakePointsOnce(const std::string &folder);
-void MakePoints(const std::string &folder) {
-  static std::string made;
-  if (made.empty()) {
-    const std::string first = cvtest::FreshFolder("killed_points");
-    MakePointsOnce(first);
-    if (::testing::Test::HasFatalFailure()) return;
-    made = first;
-  }
-  for (const auto &e : fs::directory_iterator(made))
-    fs::copy_file(e.path(), folder + "/" + e.path().filename().string(), fs::copy_options::overwrite_existing);
-}
+void MakePoints(const std::string &folder) { apptest::CopyMadeOnce("killed_points", MakePointsOnce, {folder}); }
 void MakePointsOnce(const std::string &folder) {
   {
     std::ofstream text(folder + "/pts.txt", std::ios::binary);
