@@ -22,6 +22,8 @@ using namespace desktopdisplay;
 TEST(PrintServerDisplay, PrinterChosenInThePrintDialogByClicks) {
   ASSERT_EQ(MissingForDisplayTest({"xdotool", "dbus-daemon", "gdbus"}), "");
   ASSERT_EQ(printserver::Missing(), "");
+  // Nothing of this run may reach the default queue, which another test prints to.
+  const printserver::DefaultQueueLock defaultQueue;
   const char *display = std::getenv("CV_TEST_DISPLAY");
   const std::string dir = cvtest::FreshFolder("print_server_display");
   const std::string states = cvtest::CopyFixtureTable("us/states", dir);

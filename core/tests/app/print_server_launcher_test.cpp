@@ -51,6 +51,7 @@ PrintRun Prepare(const std::string &name, const std::string &server) {
 
 TEST(PrintServerLauncher, WindowsPrintOnTheServersPrintersAndSheets) {
   ASSERT_EQ(printserver::Missing(), "");
+  const printserver::DefaultQueueLock defaultQueue;
   ASSERT_TRUE(std::getenv("CV_TEST_DISPLAY")) << "no test display: start one with scripts/servers/xvfb.sh";
   printserver::Queue plotter("cv-tplot", "plotter", true);
   ASSERT_TRUE(plotter.ok());

@@ -1,5 +1,7 @@
 #include "print_server_support.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -65,6 +67,16 @@ Queue::Queue(const std::string &prefix, const std::string &model, bool landscape
 Queue::~Queue() {
   Admin("lpadmin -x " + name_);
   std::remove(file().c_str());
+}
+
+DefaultQueueLock::DefaultQueueLock() {
+  const std::string path = Env("CV_TEST_CUPS_DIR") + "/default-queue.lock";
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+}
+
+DefaultQueueLock::~DefaultQueueLock() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 std::string PendingJobs(const std::string &queue) {

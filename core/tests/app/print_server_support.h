@@ -38,6 +38,20 @@ class Queue {
   bool ok_ = false;
 };
 
+// Held by a test that prints to the server's default queue or checks what reached it, for
+// the test's whole length (a lock on a file of the server's folder): tests running at once
+// in other processes then never see each other's jobs there.
+class DefaultQueueLock {
+ public:
+  DefaultQueueLock();
+  ~DefaultQueueLock();
+  DefaultQueueLock(const DefaultQueueLock &) = delete;
+  DefaultQueueLock &operator=(const DefaultQueueLock &) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 // Waits (up to 20 s) until the queue's file holds a whole PDF (its end marker written and
 // the server's job done); its bytes, or "" when none came.
 std::string WaitForJob(const std::string &queue);
