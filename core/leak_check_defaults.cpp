@@ -21,6 +21,10 @@ extern "C" __attribute__((visibility("default"), used)) const char *__lsan_defau
 // loader enlarge a thread's TLS vector (the raster engine brings GDAL and its dozens of
 // libraries in after the first dynamic TLS was used), and the checker crashes at exit on the
 // stale range. Not intercepting the call keeps the checker on the loader's own TLS blocks.
+//
+// A failed check of undefined behaviour is a trap in the sanitizer build (CMakeLists.txt says
+// why): the AddressSanitizer reports it with its stack, as it does a bad address, instead of
+// the bare "Illegal instruction" of the signal's default.
 extern "C" __attribute__((visibility("default"), used)) const char *__asan_default_options() {
-  return "intercept_tls_get_addr=0";
+  return "intercept_tls_get_addr=0:handle_sigill=1";
 }
