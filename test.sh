@@ -5,8 +5,8 @@
 #  2. build/release: the Release tree ./run.sh builds (the options of
 #     scripts/release_options.sh: optimised, the same unity batches, no link-time
 #     optimisation), with the tests and with every header of the tree compiled alone
-#     (cmake/header_check.cmake); every test again, as some faults show only in optimised
-#     code. Then examples/world-tour.sh, with that tree's launcher, from a copy of the
+#     (cmake/header_check.cmake), built beside the first tree at the lowest priority; then
+#     every test again, as some faults show only in optimised code. Then examples/world-tour.sh, with that tree's launcher, from a copy of the
 #     checkout's tracked files with nothing beside it (scripts/check_fresh_clone_tour.sh).
 #  3. Only with CV_TEST_FUZZ=1: build/fuzz, the fuzz targets built with clang, libFuzzer and
 #     both sanitizers, each run once over every input of its corpus. (The sanitizer build
@@ -39,7 +39,6 @@ jobs="$(nproc)"
 # typed lines for want of CPU: it runs one shard per core.
 release_test_jobs="${CV_TEST_JOBS:-$((jobs * 2))}"
 sanitizer_test_jobs="${CV_TEST_JOBS:-$jobs}"
-test_jobs="$sanitizer_test_jobs"
 # Both trees are made once and thrown away: their components are compiled in unity batches
 # (cmake/unity_alone.cmake lists the files kept out of them, which scripts/unity_groups.py
 # puts in groups of their own). 0 compiles every file alone.
@@ -69,7 +68,8 @@ export CV_PG_STATE="$run_dir/pg.env"
 # likewise, each in its own folder below one that only this user enters.
 export CV_SERVERS_DIR="$(mktemp -d "$run_dir/servers.XXXXXX")"
 export CV_SERVERS_STATE="$CV_SERVERS_DIR.env"
-trap './scripts/test_servers.sh stop; ./scripts/pg_test_server.sh stop; rm -rf "$run_dir"' EXIT
+release_pid=""
+trap 'if [[ -n "$release_pid" ]]; then kill -- "-$release_pid" 2> /dev/null || true; fi; ./scripts/test_servers.sh stop; ./scripts/pg_test_server.sh stop; rm -rf "$run_dir"' EXIT
 ./scripts/pg_test_server.sh start
 ./scripts/test_servers.sh start
 # shellcheck disable=SC1091
@@ -93,36 +93,79 @@ EOF
 step() { printf '\n==== %s (%d s since the start)\n' "$*" "$SECONDS"; }
 failed=()
 times=()
-# Configures and builds one tree, then runs its tests; a failure is remembered and the
-# next tree still runs, so one run shows every build type's result.
-build_and_test() {
-  local name="$1" dir="$2" start="$SECONDS" built
+# Configures and builds one tree; a failure is remembered and the run goes on, so one run
+# shows every build type's result. Returns non-zero when the tree is not built.
+build_tree() {
+  local name="$1" dir="$2"
   shift 2
   if ! cmake -S . -B "$dir" -G Ninja "$@" || ! cmake --build "$dir" -j "$jobs"; then
     unity_hint
-    failed+=("$name build")
-    times+=("$(printf '%-10s build failed after %4d s' "$name" $((SECONDS - start)))")
-    return
+    return 1
   fi
-  built="$SECONDS"
-  step "$name: built in $((built - start)) s; its tests"
-  ctest --test-dir "$dir" --output-on-failure -j "$test_jobs" --timeout 600 || failed+=("$name tests")
-  times+=("$(printf '%-10s build %4d s, tests %4d s' "$name" $((built - start)) $((SECONDS - built)))")
 }
+# Runs a built tree's tests with the given number of shards at a time.
+test_tree() {
+  local name="$1" dir="$2" shards="$3" start="$SECONDS"
+  step "$name: its tests"
+  ctest --test-dir "$dir" --output-on-failure -j "$shards" --timeout 600 || failed+=("$name tests")
+  tested="$((SECONDS - start))"
+}
+
+# The product's options, from the one list ./run.sh reads (scripts/release_options.sh).
+# shellcheck source=scripts/release_options.sh
+source scripts/release_options.sh
+# The Release tree (the tree ./run.sh builds, with the tests and the header check) is built
+# beside the sanitizer tree's build and tests, at the lowest priority: it takes only what
+# they leave of the cores (a configure step, a link, a test waiting on a program it
+# started or on the display), and they run as fast as they would alone. On 2 cores the
+# builds and tests one after the other left the cores idle about a tenth of the run.
+step "Release build ($release) started beside the rest at the lowest priority"
+release_log="$run_dir/release-build.log"
+release_start="$SECONDS"
+# In a process group of its own (job control on for the start), so that a run stopped on
+# the way stops the build too.
+set -m
+(
+  renice -n 19 -p "$BASHPID" > /dev/null
+  if build_tree "release" "$release" "${release_options[@]}" -DCV_BUILD_TESTS=ON -DCV_HEADER_CHECK=ON \
+    -DCV_FIXTURES_DIR="$fixtures" > "$release_log" 2>&1; then
+    echo 0 > "$run_dir/release-build.rc"
+  else
+    echo 1 > "$run_dir/release-build.rc"
+  fi
+  echo "$SECONDS" > "$run_dir/release-build.end"
+) &
+release_pid=$!
+set +m
 
 step "Debug build with AddressSanitizer and UndefinedBehaviorSanitizer ($asan)"
 # Debug information of lines only (-g1): the sanitizers' reports still name file and line of
 # every frame, and a unit compiles in about 30% less time than with full -g.
-build_and_test "sanitizer" "$asan" -DCMAKE_BUILD_TYPE=Debug -DCV_SANITIZE=ON -DCV_BUILD_TESTS=ON \
-  -DCV_UNITY_BATCH="$unity" -DCV_FIXTURES_DIR="$fixtures" -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1
+sanitizer_start="$SECONDS"
+if build_tree "sanitizer" "$asan" -DCMAKE_BUILD_TYPE=Debug -DCV_SANITIZE=ON -DCV_BUILD_TESTS=ON \
+  -DCV_UNITY_BATCH="$unity" -DCV_FIXTURES_DIR="$fixtures" -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1; then
+  sanitizer_built="$((SECONDS - sanitizer_start))"
+  test_tree "sanitizer" "$asan" "$sanitizer_test_jobs"
+  times+=("$(printf '%-10s build %4d s, tests %4d s' sanitizer "$sanitizer_built" "$tested")")
+else
+  failed+=("sanitizer build")
+  times+=("$(printf '%-10s build failed after %4d s' sanitizer $((SECONDS - sanitizer_start)))")
+fi
 
-test_jobs="$release_test_jobs"
-step "Release build ($release): the tree ./run.sh builds, with the tests and the header check"
-# The product's options, from the one list ./run.sh reads (scripts/release_options.sh).
-# shellcheck source=scripts/release_options.sh
-source scripts/release_options.sh
-build_and_test "release" "$release" "${release_options[@]}" -DCV_BUILD_TESTS=ON -DCV_HEADER_CHECK=ON \
-  -DCV_FIXTURES_DIR="$fixtures"
+step "Release build ($release): its output, when it is done"
+waited="$SECONDS"
+wait "$release_pid" || true
+waited="$((SECONDS - waited))"
+cat "$release_log"
+release_end="$(cat "$run_dir/release-build.end" 2>/dev/null || echo "$SECONDS")"
+if [[ "$(cat "$run_dir/release-build.rc" 2>/dev/null)" == 0 ]]; then
+  test_tree "release" "$release" "$release_test_jobs"
+  times+=("$(printf '%-10s build done %4d s after the start (%d s waited for), tests %4d s' release \
+    $((release_end - release_start)) "$waited" "$tested")")
+else
+  failed+=("release build")
+  times+=("$(printf '%-10s build failed after %4d s' release $((release_end - release_start)))")
+fi
 
 step "The main job from a copy of the checkout with nothing beside it"
 if [[ -x "$release/bin/zodavozi" ]]; then
@@ -133,8 +176,15 @@ fi
 
 if [[ "${CV_TEST_FUZZ:-0}" == 1 ]]; then
   step "Fuzz targets with libFuzzer ($fuzz): every corpus replayed"
-  CC=clang CXX=clang++ build_and_test "fuzz" "$fuzz" -DCMAKE_BUILD_TYPE=Debug -DCV_FUZZ=ON \
-    -DCV_BUILD_TESTS=OFF
+  fuzz_start="$SECONDS"
+  if CC=clang CXX=clang++ build_tree "fuzz" "$fuzz" -DCMAKE_BUILD_TYPE=Debug -DCV_FUZZ=ON \
+    -DCV_BUILD_TESTS=OFF; then
+    fuzz_built="$((SECONDS - fuzz_start))"
+    test_tree "fuzz" "$fuzz" "$sanitizer_test_jobs"
+    times+=("$(printf '%-10s build %4d s, tests %4d s' fuzz "$fuzz_built" "$tested")")
+  else
+    failed+=("fuzz build")
+  fi
 fi
 
 step "The fixtures and the sample data as they were at the start"
