@@ -44,6 +44,11 @@ sanitizer_test_jobs="${CV_TEST_JOBS:-$jobs}"
 # puts in groups of their own). 0 compiles every file alone.
 # The Release tree takes the same number from scripts/release_options.sh.
 unity="${CV_UNITY_BATCH:-16}"
+# Where ccache is installed (CMakeLists.txt uses it), it takes each object's dependencies
+# from the compiler's own list (-MD) rather than by running the preprocessor a second time
+# on a miss: a clean clone's build misses throughout, and that second pass was about a
+# tenth of each unit's compile.
+export CCACHE_DEPEND="${CCACHE_DEPEND:-true}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
