@@ -242,19 +242,34 @@ TEST(LinkedCopyKills, AFetchIntoAFileKilledAtAnyStepLeavesNoTableOrTheWholeOne) 
   ASSERT_GT(steps, 0);
   EXPECT_EQ(apptest::RunLauncher("", look, "", folder).out, "120000\n");
   const Snapshot fresh = apptest::TakeFolderFiles(folder);
+  // What each kill leaves, in a folder of its own ("<step>"), opened by one run in turn:
+  // each step's table is its own, its open and count on lines of their own.
+  const std::string each = cvtest::FreshFolder("fetch_into_kills_each");
+  std::string looks;
+  for (int at = 1; at <= steps; ++at) {
+    const std::string step = std::to_string(at);
+    fs::create_directory(each + "/" + step);
+    apptest::PutBackStepSnapshot(each + "/" + step, kept, at);
+    looks += "Open Table \"" + step + "/t.tab\" As t" + step + "\nPrint \"" + step + " \" + TableInfo(t" + step +
+             ", 8)\n";
+  }
+  const auto seen = apptest::RunLauncher("", looks, "", each);
   int absent = 0, made = 0;
   for (int at = 1; at <= steps; ++at) {
     SCOPED_TRACE("killed at step " + std::to_string(at) + " of " + std::to_string(steps));
-    apptest::PutBackStepSnapshot(folder, kept, at);
-    const auto seen = apptest::RunLauncher("", look, "", folder);
-    const Snapshot after = apptest::TakeFolderFiles(folder);
+    const std::string step = std::to_string(at);
+    const Snapshot after = apptest::TakeFolderFiles(each + "/" + step);
+    const bool counted = ("\n" + seen.out).find("\n" + step + " 120000\n") != std::string::npos;
+    const std::string openError = apptest::ErrorBlockOfLine(seen.err, 2 * at - 1);
     if (after == fresh) {
       ++made;
-      EXPECT_EQ(seen.out, "120000\n");
+      EXPECT_TRUE(counted) << seen.out;
+      EXPECT_EQ(openError, "");
     } else {
       ++absent;
       EXPECT_EQ(apptest::FolderFileNames(after), apptest::FolderFileNames(old)) << "a part of the table is left";
-      EXPECT_NE(seen.status, 0);
+      EXPECT_NE(openError, "") << seen.err;
+      EXPECT_FALSE(counted) << seen.out;
     }
   }
   EXPECT_GT(absent, 0);
