@@ -53,7 +53,12 @@ std::string CopyFixtureTableReadOnly(const std::string &relative, const std::str
 
 std::string ReadWhole(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
+  // Read in blocks: a character at a time costs seconds on files of megabytes in the
+  // sanitizer builds.
+  std::string bytes;
+  char block[1 << 16];
+  while (in.read(block, sizeof block) || in.gcount() > 0) bytes.append(block, static_cast<std::size_t>(in.gcount()));
+  return bytes;
 }
 
 void WriteWhole(const std::string &path, const std::string &bytes) {

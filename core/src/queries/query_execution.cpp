@@ -77,6 +77,13 @@ struct JoinPair {
   // position has a longitude and latitude, while an object far from a projection's
   // centre has no position in it, so this direction meets every object.
   bool inFirstSystem = false;
+  // Decided in the first table's system: the rectangle each object of the second has
+  // there, by row id, made when the object is first moved (`backKnown` 1: made, 2: the
+  // object has no position there). Each row of the first table meets every object of the
+  // second, and most of them are far from it: their rectangles tell so without moving
+  // them again.
+  std::vector<IntRect> backRects;
+  std::vector<std::uint8_t> backKnown;
 };
 
 // The keys of the groups found, side by side in the order found (a key may be of any
@@ -765,8 +772,25 @@ int SpatialCandidates(Scan *s, int level, JoinPair &p) {
   PreparedObject leftForm;  // Intersects: the left object made ready once for its candidates
   while (RowCursorNext(&cursor, 1, candidate)) {
     if (p.inFirstSystem) {
-      if (!ObjectHasPositionIn(candidate, &p.transform.second, &p.transform.first)) continue;
+      const std::size_t id = candidate->rowId;
+      if (p.backKnown.empty()) {
+        p.backKnown.assign(static_cast<std::size_t>(std::max<std::int32_t>(GetTableRowCount(right), 0)) + 1, 0);
+        p.backRects.resize(p.backKnown.size());
+      }
+      std::uint8_t none = 0;  // a row id past the table's count is moved every time
+      std::uint8_t &known = id < p.backKnown.size() ? p.backKnown[id] : none;
+      if (known == 2) continue;
+      if (known == 1) {
+        const IntRect &m = p.backRects[id];
+        if (m.x2 < lo->mbr.x1 || lo->mbr.x2 < m.x1 || m.y2 < lo->mbr.y1 || lo->mbr.y2 < m.y1) continue;
+      }
+      if (!ObjectHasPositionIn(candidate, &p.transform.second, &p.transform.first)) {
+        known = 2;
+        continue;
+      }
       TransformObjectBack(candidate, &p.transform);
+      known = 1;
+      if (id < p.backRects.size()) p.backRects[id] = candidate->mbr;
       const IntRect &m = candidate->mbr;
       if (m.x2 < lo->mbr.x1 || lo->mbr.x2 < m.x1 || m.y2 < lo->mbr.y1 || lo->mbr.y2 < m.y1) continue;
     }

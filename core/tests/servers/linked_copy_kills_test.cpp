@@ -62,11 +62,13 @@ const char kPoints[] =
     "Commit Table pts\nClose All\n";
 
 // The copy onto a server killed at every local step (the server reached by the connect
-// lines, its table made anew by `clear`): no local table or the whole linked one, and after
-// each kill that left none the same statement makes the copy whole again, the server table
-// the killed copy left known as its own. `runs` counts the kills.
+// lines, its table made anew by `clear` and then by the lines `clearLines`, run by the same
+// launcher just before the copy: they change nothing in the folder, so the steps counted
+// are the copy's): no local table or the whole linked one, and after each kill that left
+// none the same statement makes the copy whole again, the server table the killed copy left
+// known as its own. `runs` counts the kills.
 void KillTheCopyAtEachLocalStep(const std::string &name, const std::string &connect, const std::string &table,
-                                const std::function<void()> &clear, int *runs) {
+                                const std::function<void()> &clear, const std::string &clearLines, int *runs) {
   const std::string folder = cvtest::FreshFolder(name);
   ASSERT_EQ(apptest::RunLauncher("", kPoints, "", folder).status, 0);
   const Snapshot old = apptest::TakeFolderFiles(folder);
@@ -74,10 +76,11 @@ void KillTheCopyAtEachLocalStep(const std::string &name, const std::string &conn
                                      "Connection n Table \"" + table + "\"\n";
   const std::string look = connect + "Open Table \"copy.tab\" As c\nPrint TableInfo(c, 8)\n" +
                            Sql("SELECT COUNT(*) FROM " + table, true);
+  const std::string clearedCopy = connect + clearLines + copy.substr(connect.size());
   const std::string log = cvtest::TempDir() + "/" + name + ".log";
   fs::remove(log);
   clear();
-  const auto whole = apptest::RunLauncher("", copy, apptest::StepKillerEnvironment(folder, 0, log), folder);
+  const auto whole = apptest::RunLauncher("", clearedCopy, apptest::StepKillerEnvironment(folder, 0, log), folder);
   ASSERT_EQ(whole.status, 0) << whole.err;
   const int steps = apptest::StepKillerSteps(log);
   ASSERT_GT(steps, 0);
@@ -89,7 +92,7 @@ void KillTheCopyAtEachLocalStep(const std::string &name, const std::string &conn
     SCOPED_TRACE("killed at step " + std::to_string(at) + " of " + std::to_string(steps));
     for (const char *ext : {"tab", "TAB", "dat", "map", "id", "ind"}) fs::remove(folder + "/copy." + ext);
     clear();
-    const auto killed = apptest::RunLauncher("", copy, apptest::StepKillerEnvironment(folder, at), folder);
+    const auto killed = apptest::RunLauncher("", clearedCopy, apptest::StepKillerEnvironment(folder, at), folder);
     EXPECT_NE(killed.status, 0) << "the copy went to its end";
     ++*runs;
     const auto seen = apptest::RunLauncher("", look, "", folder);
@@ -120,8 +123,7 @@ TEST(LinkedCopyKills, ACopyKilledAtAnyLocalStepLeavesNoLocalTableOrAWholeLinkedO
   const std::string folder = cvtest::FreshFolder("linked_copy_kills_clear");
   int runs = 0;
   // (Before the first copy there is no catalog: what is not there is no fault.)
-  KillTheCopyAtEachLocalStep("linked_copy_kills", Connect(), table,
-                             [&] { apptest::RunLauncher("", Connect() + Drop(table), "", folder); }, &runs);
+  KillTheCopyAtEachLocalStep("linked_copy_kills", Connect(), table, [] {}, Drop(table), &runs);
   apptest::RunLauncher("", Connect() + Drop(table), "", folder);
 }
 
@@ -132,7 +134,7 @@ TEST(LinkedCopyKills, ACopyOntoSqliteKilledAtAnyLocalStepIsMadeWholeByItsRetry) 
   const std::string connect =
       "Dim n, s As Integer\nn = Server_Connect(\"ODBC\", \"" + cvtest::SqliteConnectionString(base) + "\")\n";
   int runs = 0;
-  KillTheCopyAtEachLocalStep("linked_copy_kills_sqlite", connect, "victim", [&] { fs::remove(base); }, &runs);
+  KillTheCopyAtEachLocalStep("linked_copy_kills_sqlite", connect, "victim", [&] { fs::remove(base); }, "", &runs);
   EXPECT_GT(runs, 0);
   // A copy that went to its end leaves nothing of ours beside its table. (A kill at the
   // last local step may leave its name there, with the whole local table: that copy is
@@ -240,19 +242,34 @@ TEST(LinkedCopyKills, AFetchIntoAFileKilledAtAnyStepLeavesNoTableOrTheWholeOne) 
   ASSERT_GT(steps, 0);
   EXPECT_EQ(apptest::RunLauncher("", look, "", folder).out, "120000\n");
   const Snapshot fresh = apptest::TakeFolderFiles(folder);
+  // What each kill leaves, in a folder of its own ("<step>"), opened by one run in turn:
+  // each step's table is its own, its open and count on lines of their own.
+  const std::string each = cvtest::FreshFolder("fetch_into_kills_each");
+  std::string looks;
+  for (int at = 1; at <= steps; ++at) {
+    const std::string step = std::to_string(at);
+    fs::create_directory(each + "/" + step);
+    apptest::PutBackStepSnapshot(each + "/" + step, kept, at);
+    looks += "Open Table \"" + step + "/t.tab\" As t" + step + "\nPrint \"" + step + " \" + TableInfo(t" + step +
+             ", 8)\n";
+  }
+  const auto seen = apptest::RunLauncher("", looks, "", each);
   int absent = 0, made = 0;
   for (int at = 1; at <= steps; ++at) {
     SCOPED_TRACE("killed at step " + std::to_string(at) + " of " + std::to_string(steps));
-    apptest::PutBackStepSnapshot(folder, kept, at);
-    const auto seen = apptest::RunLauncher("", look, "", folder);
-    const Snapshot after = apptest::TakeFolderFiles(folder);
+    const std::string step = std::to_string(at);
+    const Snapshot after = apptest::TakeFolderFiles(each + "/" + step);
+    const bool counted = ("\n" + seen.out).find("\n" + step + " 120000\n") != std::string::npos;
+    const std::string openError = apptest::ErrorBlockOfLine(seen.err, 2 * at - 1);
     if (after == fresh) {
       ++made;
-      EXPECT_EQ(seen.out, "120000\n");
+      EXPECT_TRUE(counted) << seen.out;
+      EXPECT_EQ(openError, "");
     } else {
       ++absent;
       EXPECT_EQ(apptest::FolderFileNames(after), apptest::FolderFileNames(old)) << "a part of the table is left";
-      EXPECT_NE(seen.status, 0);
+      EXPECT_NE(openError, "") << seen.err;
+      EXPECT_FALSE(counted) << seen.out;
     }
   }
   EXPECT_GT(absent, 0);

@@ -64,6 +64,14 @@ std::vector<std::string> TableRows(const std::string &table, const std::vector<s
   std::vector<std::string> rows;
   cv::TableRecord *t = cv::FindTable(table.c_str());
   if (!t) return rows;
+  // Each column's expression made once and evaluated on every row (null: it does not
+  // parse or names nothing there, "<error>" on each row).
+  std::vector<cv::MemHandle> codes;
+  for (const std::string &column : columns) {
+    cv::MemHandle code = cv::ParseExpressionText((table + "." + column).c_str(), 0);
+    if (code && !cv::ResolveExpressionNames(0, nullptr, &code)) ffree2(&code);
+    codes.push_back(code);
+  }
   const std::int32_t count = cv::GetTableRowCount(t);
   for (std::int32_t r = 1; r <= count; ++r) {
     if (!cv::FetchRow(t, cv::kFetchRow, r)) {
@@ -73,10 +81,15 @@ std::vector<std::string> TableRows(const std::string &table, const std::vector<s
     std::string line;
     for (std::size_t i = 0; i < columns.size(); ++i) {
       if (i) line += "|";
-      line += EvalText(table + "." + columns[i]);
+      char buffer[1024] = "";
+      const bool ok = codes[i] && cv::EvaluateToText(static_cast<const cv::ExpressionCode *>(codes[i]), buffer,
+                                                     sizeof buffer, 0);
+      line += ok ? std::string(buffer) : "<error>";
     }
     rows.push_back(line);
   }
+  for (cv::MemHandle &code : codes)
+    if (code) ffree2(&code);
   cv::ClearErrors();
   return rows;
 }

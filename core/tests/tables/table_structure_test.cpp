@@ -862,30 +862,36 @@ TEST_F(TableStructure, ASwapKilledOnTheWayIsWholeHoweverTheTableIsNamedNext) {
     cvtest::CloseEverything();
     const auto after = FilesIn(folder);
     restore();
-    for (const Form &form : forms) {
-      SCOPED_TRACE(form.what);
-      for (int step = 1;; ++step) {
-        SCOPED_TRACE(step);
-        std::fflush(nullptr);
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-          if (::chdir(folder.c_str()) != 0) _exit(4);
-          g_killAtMove = step;
-          cv::SetTableFileMoveWatcher(KillAtMove);
-          cvtest::RunText("Open Table \"places.tab\"");
-          cvtest::RunText(write.statement);
-          _exit(3);  // never killed: no more moves
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        if (WEXITSTATUS(status) == 3) {
-          EXPECT_GT(step, 2);
-          restore();
-          break;
-        }
-        ASSERT_EQ(WEXITSTATUS(status), 9);
+    // A session killed at each move of the swap; what it left is then opened by each form
+    // of the name in turn, from what the kill left every time.
+    for (int step = 1;; ++step) {
+      SCOPED_TRACE(step);
+      std::fflush(nullptr);
+      const pid_t child = fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        if (::chdir(folder.c_str()) != 0) _exit(4);
+        g_killAtMove = step;
+        cv::SetTableFileMoveWatcher(KillAtMove);
+        cvtest::RunText("Open Table \"places.tab\"");
+        cvtest::RunText(write.statement);
+        _exit(3);  // never killed: no more moves
+      }
+      int status = 0;
+      ASSERT_EQ(waitpid(child, &status, 0), child);
+      ASSERT_TRUE(WIFEXITED(status));
+      if (WEXITSTATUS(status) == 3) {
+        EXPECT_GT(step, 2);
+        restore();
+        break;
+      }
+      ASSERT_EQ(WEXITSTATUS(status), 9);
+      const auto killed = Snapshot(folder);
+      for (const Form &form : forms) {
+        SCOPED_TRACE(form.what);
+        for (const std::string &name : FilesIn(folder))
+          if (!killed.count(name)) fs::remove(folder + "/" + name);
+        for (const auto &[name, bytes] : killed) cvtest::WriteWhole(folder + "/" + name, bytes);
         // A new session opens the table again, named its own way.
         if (form.inFolder) fs::current_path(folder);
         const int opened = cvtest::RunText("Open Table \"" + form.name(folder, write.table) + "\" As t");
@@ -901,8 +907,8 @@ TEST_F(TableStructure, ASwapKilledOnTheWayIsWholeHoweverTheTableIsNamedNext) {
           EXPECT_TRUE(Snapshot(folder) == before || FilesIn(folder) == after);
         }
         for (const std::string &name : FilesIn(folder)) EXPECT_EQ(name.find("~cv"), std::string::npos) << name;
-        restore();
       }
+      restore();
     }
   }
 }

@@ -133,10 +133,13 @@ class WmsWarp : public ::testing::Test {
     cv::ClearErrors();
     cv::SetErrorReportMode(1);
   }
-  // The map in the case's system showing its view, saved as PNG.
+  // The map in the case's system showing its view, saved as PNG. (Drawn once, at the
+  // view: not first at the old view in the new system.)
   Picture Show(const WarpCase &c) {
+    EXPECT_EQ(RunText("Set Map Redraw Off"), "");
     EXPECT_EQ(RunText(std::string("Set Map ") + c.coordSys + " Image Reprojection Always Resampling NearestNeighbor"), "");
     cv::SetMapViewRect(window_, map_, &c.view, 1, 0);
+    EXPECT_EQ(RunText("Set Map Redraw On"), "");
     EXPECT_NEAR(map_->view.x1, c.view.x1, 1e-6);
     EXPECT_NEAR(map_->view.y2, c.view.y2, 1e-6);
     const std::string path = folder_ + "/" + c.name + ".png";
