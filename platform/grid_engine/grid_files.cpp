@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
 #include <mutex>
 
@@ -219,9 +220,21 @@ bool ReadRows(CvGrid *grid, std::int32_t row, std::int32_t count, double *values
     return false;
   if (!RowsReadable(grid, row + count - 1)) return false;
   const int columns = grid->raster.columns;
+  const std::size_t cells = static_cast<std::size_t>(columns) * static_cast<std::size_t>(count);
+  // A Float32 band is read as floats and widened below, as each cell is marked: GDAL would
+  // otherwise widen every cell into the doubles, and the marking read them all again.
+  const bool asFloat = GDALGetRasterDataType(grid->band) == GDT_Float32;
+  if (asFloat) {
+    try {
+      if (grid->rowFloats.size() < cells) grid->rowFloats.resize(cells);
+    } catch (const std::bad_alloc &) {
+      return false;
+    }
+  }
   QuietErrors quiet;
-  if (GDALRasterIO(grid->band, GF_Read, 0, row, columns, count, values, columns, count, GDT_Float64, 0, 0) !=
-      CE_None)
+  if (GDALRasterIO(grid->band, GF_Read, 0, row, columns, count,
+                   asFloat ? static_cast<void *>(grid->rowFloats.data()) : static_cast<void *>(values), columns, count,
+                   asFloat ? GDT_Float32 : GDT_Float64, 0, 0) != CE_None)
     return false;
   // Whole rows are read in order (shading, calculation): once a read ends where a row of the
   // file's blocks ends, GDAL lets its blocks go instead of keeping the whole grid decoded.
@@ -230,20 +243,23 @@ bool ReadRows(CvGrid *grid, std::int32_t row, std::int32_t count, double *values
   if ((row + count) % std::max(by, 1) == 0 || row + count == grid->raster.rows) GDALFlushRasterCache(grid->band);
   // IsNoValue cell by cell, its tests of the grid taken once: each loop has no branch, so
   // the compiler runs it two cells a step.
-  const std::size_t cells = static_cast<std::size_t>(columns) * static_cast<std::size_t>(count);
   const double noValueAsDouble = grid->raster.noValue;
   const float noValueAsFloat = static_cast<float>(grid->raster.noValue);
-  auto mark = [&](auto isNoValue) {
+  auto mark = [&](const auto *read, auto isNoValue) {
     for (std::size_t i = 0; i < cells; ++i) {
-      const double v = values[i];
+      const double v = read[i];
       const bool none = std::isnan(v) || isNoValue(v);
       noValue[i] = none ? 1 : 0;
       values[i] = none ? 0.0 : v;
     }
   };
-  if (!grid->raster.hasNoValue) mark([](double) { return false; });
-  else if (grid->noValueAsFloat) mark([&](double v) { return static_cast<float>(v) == noValueAsFloat; });
-  else mark([&](double v) { return v == noValueAsDouble; });
+  auto markFrom = [&](const auto *read) {
+    if (!grid->raster.hasNoValue) mark(read, [](double) { return false; });
+    else if (grid->noValueAsFloat) mark(read, [&](double v) { return static_cast<float>(v) == noValueAsFloat; });
+    else mark(read, [&](double v) { return v == noValueAsDouble; });
+  };
+  if (asFloat) markFrom(static_cast<const float *>(grid->rowFloats.data()));
+  else markFrom(static_cast<const double *>(values));
   return true;
 }
 
@@ -256,8 +272,18 @@ template <typename T>
 bool ScanValueRange(CvGrid *grid, GDALDataType bufferType, double *minimum, double *maximum) {
   const std::int64_t columns = grid->raster.columns, rows = grid->raster.rows;
   const std::int64_t width = std::min<std::int64_t>(columns, 1 << 18);
-  const std::int64_t height = std::max<std::int64_t>(1, (1 << 18) / width);
+  std::int64_t height = std::max<std::int64_t>(1, (1 << 18) / width);
+  // Windows of whole rows end where a row of the file's blocks ends, so that the blocks read
+  // for a window are let go after it (GDAL would keep the whole grid decoded until the end):
+  // fewer pages touched, and the grid's bytes never all held at once.
+  int blockX = 0, blockY = 1;
+  GDALGetBlockSize(grid->band, &blockX, &blockY);
+  const std::int64_t blockRows = std::max(blockY, 1);
+  const bool byBlockRows = width == columns && blockRows * columns <= std::int64_t{1} << 22;
+  if (byBlockRows) height = std::max<std::int64_t>(1, height / blockRows) * blockRows;
   std::vector<T> buffer(static_cast<std::size_t>(width * std::min(height, rows)));
+  const double noValueAsDouble = grid->raster.noValue;
+  const float noValueAsFloat = static_cast<float>(grid->raster.noValue);
   double lo = std::numeric_limits<double>::infinity(), hi = -lo;
   QuietErrors quiet;
   for (std::int64_t y = 0; y < rows; y += height) {
@@ -270,15 +296,23 @@ bool ScanValueRange(CvGrid *grid, GDALDataType bufferType, double *minimum, doub
         return false;
       const std::size_t cells = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
       T l = std::numeric_limits<T>::infinity(), u = -l;
-      for (std::size_t i = 0; i < cells; ++i) {
-        const T v = buffer[i];
-        if (IsNoValue(grid, v)) continue;
-        l = std::min(l, v);
-        u = std::max(u, v);
-      }
+      // IsNoValue with its tests of the grid taken once, and the extremes kept by selects:
+      // the loop has no branch a cell.
+      auto extremes = [&](auto isNoValue) {
+        for (std::size_t i = 0; i < cells; ++i) {
+          const T v = buffer[i];
+          const bool none = std::isnan(v) | isNoValue(v);
+          l = none ? l : (v < l ? v : l);
+          u = none ? u : (u < v ? v : u);
+        }
+      };
+      if (!grid->raster.hasNoValue) extremes([](T) { return false; });
+      else if (grid->noValueAsFloat) extremes([&](T v) { return static_cast<float>(v) == noValueAsFloat; });
+      else extremes([&](T v) { return static_cast<double>(v) == noValueAsDouble; });
       lo = std::min(lo, static_cast<double>(l));
       hi = std::max(hi, static_cast<double>(u));
     }
+    if (byBlockRows) GDALFlushRasterCache(grid->band);
   }
   // The scan read every block once: none is kept decoded for it.
   GDALFlushRasterCache(grid->band);
