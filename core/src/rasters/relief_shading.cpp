@@ -170,8 +170,10 @@ namespace {
 // level ground unset (0); a neighbour without value, or beyond the edge, counts as the cell's
 // own height. The first and last cells are shaded apart, so the loop over the cells between
 // them has no test of the edge and the compiler runs it two cells a step (this file is
-// compiled without errno for the square roots, which are of numbers at least 1).
-void ShadeRow(const ReliefShadingSettings *s, const double *row, const double *north, const double *south,
+// compiled without errno for the square roots, which are of numbers at least 1). Where the
+// processor has AVX2 a copy made for it runs four cells a step; it has no fused multiply-add,
+// so its shades are the same numbers.
+__attribute__((target_clones("avx2", "default"))) void ShadeRow(const ReliefShadingSettings *s, const double *row, const double *north, const double *south,
               const std::uint8_t *rowNull, const std::uint8_t *northNull, const std::uint8_t *southNull,
               std::int16_t *shades) {
   const double k = s->range > 0 ? s->scaleFactor / s->range : 0;
