@@ -188,12 +188,20 @@ __attribute__((target_clones("avx2", "default"))) void ShadeRow(const ReliefShad
   };
   edge(0);
   if (last <= 0) return;
-  for (std::int32_t c = 1; c < last; ++c) {
-    // Every height is loaded before the choice, so that the choice is a select.
-    const double z = row[c], east = row[c + 1], west = row[c - 1], up = north[c], down = south[c];
-    const std::int16_t shade = ShadeOf(rowNull[c + 1] ? z : east, rowNull[c - 1] ? z : west,
-                                       northNull[c] ? z : up, southNull[c] ? z : down, k, kx, ky, kz);
-    shades[c] = rowNull[c] ? std::int16_t{0} : shade;
+  // Rows whose cells all hold values (the usual case) take the loop without the choices.
+  unsigned nulls = 0;
+  for (std::int32_t c = 0; c <= last; ++c) nulls |= rowNull[c] | northNull[c] | southNull[c];
+  if (nulls == 0) {
+    for (std::int32_t c = 1; c < last; ++c)
+      shades[c] = ShadeOf(row[c + 1], row[c - 1], north[c], south[c], k, kx, ky, kz);
+  } else {
+    for (std::int32_t c = 1; c < last; ++c) {
+      // Every height is loaded before the choice, so that the choice is a select.
+      const double z = row[c], east = row[c + 1], west = row[c - 1], up = north[c], down = south[c];
+      const std::int16_t shade = ShadeOf(rowNull[c + 1] ? z : east, rowNull[c - 1] ? z : west,
+                                         northNull[c] ? z : up, southNull[c] ? z : down, k, kx, ky, kz);
+      shades[c] = rowNull[c] ? std::int16_t{0} : shade;
+    }
   }
   edge(last);
 }
