@@ -10,6 +10,7 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <mutex>
 
 #include <cpl_error.h>
@@ -265,6 +266,55 @@ bool ReadRows(CvGrid *grid, std::int32_t row, std::int32_t count, double *values
 
 namespace {
 
+// The extremes of Float32 cells eight at a time, the cells without value (NaN, or the band's
+// no-value when it has one) passed over: each of the eight lanes keeps the first of its equal
+// extremes, as one pass in order would, so the lanes' extremes are those of the pass in order
+// unless they are zeros of both signs (the only equal numbers that differ), and then false
+// says the cells are to be gone through in order. The cells past the last eight are left to
+// the caller, taken in order after these.
+typedef float Floats4 __attribute__((vector_size(16)));
+typedef std::int32_t Masks4 __attribute__((vector_size(16)));
+
+template <bool kNoValue>
+bool FloatExtremes(const float *cells, std::size_t count, float noValue, float *low, float *high) {
+  const float inf = std::numeric_limits<float>::infinity();
+  // Two vectors of four lanes, so that each step's two comparisons do not wait on each other.
+  Floats4 l0 = {inf, inf, inf, inf}, u0 = -l0, l1 = l0, u1 = u0;
+  const Floats4 none = {noValue, noValue, noValue, noValue};
+  for (std::size_t i = 0; i + 8 <= count; i += 8) {
+    Floats4 v0, v1;
+    std::memcpy(&v0, cells + i, sizeof v0);
+    std::memcpy(&v1, cells + i + 4, sizeof v1);
+    Masks4 skip0 = v0 != v0, skip1 = v1 != v1;
+    if (kNoValue) {
+      skip0 |= v0 == none;
+      skip1 |= v1 == none;
+    }
+    const Masks4 less0 = (v0 < l0) & ~skip0, less1 = (v1 < l1) & ~skip1;
+    const Masks4 more0 = (u0 < v0) & ~skip0, more1 = (u1 < v1) & ~skip1;
+    l0 = less0 ? v0 : l0;
+    l1 = less1 ? v1 : l1;
+    u0 = more0 ? v0 : u0;
+    u1 = more1 ? v1 : u1;
+  }
+  const float l[8] = {l0[0], l1[0], l0[1], l1[1], l0[2], l1[2], l0[3], l1[3]};
+  const float u[8] = {u0[0], u1[0], u0[1], u1[1], u0[2], u1[2], u0[3], u1[3]};
+  float lo = *low, hi = *high;
+  for (int k = 0; k < 8; ++k) {
+    lo = l[k] < lo ? l[k] : lo;
+    hi = hi < u[k] ? u[k] : hi;
+  }
+  bool zeroLow[2] = {false, false}, zeroHigh[2] = {false, false};
+  for (int k = 0; k < 8; ++k) {
+    if (lo == 0 && l[k] == 0) zeroLow[std::signbit(l[k]) ? 1 : 0] = true;
+    if (hi == 0 && u[k] == 0) zeroHigh[std::signbit(u[k]) ? 1 : 0] = true;
+  }
+  if ((zeroLow[0] && zeroLow[1]) || (zeroHigh[0] && zeroHigh[1])) return false;
+  *low = lo;
+  *high = hi;
+  return true;
+}
+
 // The extremes of the cells with values, read in windows of about a quarter of a million
 // cells (whole rows where they are narrower than that) as T: a Float32 band is read as
 // floats, without a conversion of every cell; other bands as doubles.
@@ -299,7 +349,16 @@ bool ScanValueRange(CvGrid *grid, GDALDataType bufferType, double *minimum, doub
       // IsNoValue with its tests of the grid taken once, and the extremes kept by selects:
       // the loop has no branch a cell.
       auto extremes = [&](auto isNoValue) {
-        for (std::size_t i = 0; i < cells; ++i) {
+        std::size_t i = 0;
+        if constexpr (std::is_same_v<T, float>) {
+          // Eight cells a step where the no-value is compared as a float (or there is none).
+          const bool eight = !grid->raster.hasNoValue
+                                 ? FloatExtremes<false>(buffer.data(), cells, 0.0f, &l, &u)
+                                 : grid->noValueAsFloat &&
+                                       FloatExtremes<true>(buffer.data(), cells, noValueAsFloat, &l, &u);
+          if (eight) i = cells - cells % 8;
+        }
+        for (; i < cells; ++i) {
           const T v = buffer[i];
           const bool none = std::isnan(v) | isNoValue(v);
           l = none ? l : (v < l ? v : l);
