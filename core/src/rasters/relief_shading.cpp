@@ -47,7 +47,8 @@ Fn Entry(const ReliefShadingSettings *s, int word) {
 constexpr std::size_t kBandCells = std::size_t{1} << 16;
 
 // Makes the band hold rows r - 1 .. r + 1 (clamped to the grid), reading whole rows from the
-// engine in one call each time the run passes the band's end. False when a read failed.
+// engine in one call each time the run passes the band's end (the rows it shares with the
+// band before kept). False when a read failed.
 bool BandHolds(ReliefShadingSettings *s, std::int32_t r) {
   const std::int32_t from = std::max(r - 1, 0), to = std::min(r + 1, s->rows - 1);
   if (s->windowCount > 0 && from >= s->windowFirst && to < s->windowFirst + s->windowCount) return true;
@@ -56,8 +57,22 @@ bool BandHolds(ReliefShadingSettings *s, std::int32_t r) {
   const std::size_t columns = static_cast<std::size_t>(s->columns);
   const std::int32_t capacity = static_cast<std::int32_t>(s->windowValues.size() / columns);
   const std::int32_t count = std::min(capacity, s->rows - from);
+  // The rows of the band before that this one starts with (the row above the next to shade,
+  // and that row) move to its front instead of being read again.
+  std::int32_t kept = 0;
+  if (s->windowCount > 0 && from >= s->windowFirst && from < s->windowFirst + s->windowCount) {
+    kept = std::min(s->windowFirst + s->windowCount - from, count);
+    const std::size_t at = static_cast<std::size_t>(from - s->windowFirst) * columns;
+    const std::size_t cells = static_cast<std::size_t>(kept) * columns;
+    std::memmove(s->windowValues.data(), s->windowValues.data() + at, cells * sizeof(double));
+    std::memmove(s->windowNulls.data(), s->windowNulls.data() + at, cells);
+  }
   s->windowCount = 0;
-  if (count < to - from + 1 || !read(s->source ? s->source : s->grid, from, count, s->windowValues.data(), s->windowNulls.data())) return false;
+  const std::size_t keptCells = static_cast<std::size_t>(kept) * columns;
+  if (count < to - from + 1 ||
+      (count > kept && !read(s->source ? s->source : s->grid, from + kept, count - kept,
+                             s->windowValues.data() + keptCells, s->windowNulls.data() + keptCells)))
+    return false;
   s->windowFirst = from;
   s->windowCount = count;
   return true;
