@@ -325,11 +325,13 @@ bool ScanValueRange(CvGrid *grid, GDALDataType bufferType, double *minimum, doub
   std::int64_t height = std::max<std::int64_t>(1, (1 << 18) / width);
   // Windows of whole rows end where a row of the file's blocks ends, so that the blocks read
   // for a window are let go after it (GDAL would keep the whole grid decoded until the end):
-  // fewer pages touched, and the grid's bytes never all held at once.
+  // fewer pages touched, and the grid's bytes never all held at once. Rows of blocks of more
+  // than a million cells (a file of one strip, say) keep the windows of a quarter of a million
+  // cells, so that the window is never that large as well.
   int blockX = 0, blockY = 1;
   GDALGetBlockSize(grid->band, &blockX, &blockY);
   const std::int64_t blockRows = std::max(blockY, 1);
-  const bool byBlockRows = width == columns && blockRows * columns <= std::int64_t{1} << 22;
+  const bool byBlockRows = width == columns && blockRows * columns <= std::int64_t{1} << 20;
   if (byBlockRows) height = std::max<std::int64_t>(1, height / blockRows) * blockRows;
   std::vector<T> buffer(static_cast<std::size_t>(width * std::min(height, rows)));
   const double noValueAsDouble = grid->raster.noValue;
