@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
+#include <type_traits>
 #include <mutex>
 
 #include <cpl_error.h>
@@ -219,9 +221,21 @@ bool ReadRows(CvGrid *grid, std::int32_t row, std::int32_t count, double *values
     return false;
   if (!RowsReadable(grid, row + count - 1)) return false;
   const int columns = grid->raster.columns;
+  const std::size_t cells = static_cast<std::size_t>(columns) * static_cast<std::size_t>(count);
+  // A Float32 band is read as floats and widened below, as each cell is marked: GDAL would
+  // otherwise widen every cell into the doubles, and the marking read them all again.
+  const bool asFloat = GDALGetRasterDataType(grid->band) == GDT_Float32;
+  if (asFloat) {
+    try {
+      if (grid->rowFloats.size() < cells) grid->rowFloats.resize(cells);
+    } catch (const std::bad_alloc &) {
+      return false;
+    }
+  }
   QuietErrors quiet;
-  if (GDALRasterIO(grid->band, GF_Read, 0, row, columns, count, values, columns, count, GDT_Float64, 0, 0) !=
-      CE_None)
+  if (GDALRasterIO(grid->band, GF_Read, 0, row, columns, count,
+                   asFloat ? static_cast<void *>(grid->rowFloats.data()) : static_cast<void *>(values), columns, count,
+                   asFloat ? GDT_Float32 : GDT_Float64, 0, 0) != CE_None)
     return false;
   // Whole rows are read in order (shading, calculation): once a read ends where a row of the
   // file's blocks ends, GDAL lets its blocks go instead of keeping the whole grid decoded.
@@ -230,24 +244,76 @@ bool ReadRows(CvGrid *grid, std::int32_t row, std::int32_t count, double *values
   if ((row + count) % std::max(by, 1) == 0 || row + count == grid->raster.rows) GDALFlushRasterCache(grid->band);
   // IsNoValue cell by cell, its tests of the grid taken once: each loop has no branch, so
   // the compiler runs it two cells a step.
-  const std::size_t cells = static_cast<std::size_t>(columns) * static_cast<std::size_t>(count);
   const double noValueAsDouble = grid->raster.noValue;
   const float noValueAsFloat = static_cast<float>(grid->raster.noValue);
-  auto mark = [&](auto isNoValue) {
+  auto mark = [&](const auto *read, auto isNoValue) {
     for (std::size_t i = 0; i < cells; ++i) {
-      const double v = values[i];
+      const double v = read[i];
       const bool none = std::isnan(v) || isNoValue(v);
       noValue[i] = none ? 1 : 0;
       values[i] = none ? 0.0 : v;
     }
   };
-  if (!grid->raster.hasNoValue) mark([](double) { return false; });
-  else if (grid->noValueAsFloat) mark([&](double v) { return static_cast<float>(v) == noValueAsFloat; });
-  else mark([&](double v) { return v == noValueAsDouble; });
+  auto markFrom = [&](const auto *read) {
+    if (!grid->raster.hasNoValue) mark(read, [](double) { return false; });
+    else if (grid->noValueAsFloat) mark(read, [&](double v) { return static_cast<float>(v) == noValueAsFloat; });
+    else mark(read, [&](double v) { return v == noValueAsDouble; });
+  };
+  if (asFloat) markFrom(static_cast<const float *>(grid->rowFloats.data()));
+  else markFrom(static_cast<const double *>(values));
   return true;
 }
 
 namespace {
+
+// The extremes of Float32 cells eight at a time, the cells without value (NaN, or the band's
+// no-value when it has one) passed over: each of the eight lanes keeps the first of its equal
+// extremes, as one pass in order would, so the lanes' extremes are those of the pass in order
+// unless they are zeros of both signs (the only equal numbers that differ), and then false
+// says the cells are to be gone through in order. The cells past the last eight are left to
+// the caller, taken in order after these.
+typedef float Floats4 __attribute__((vector_size(16)));
+typedef std::int32_t Masks4 __attribute__((vector_size(16)));
+
+template <bool kNoValue>
+bool FloatExtremes(const float *cells, std::size_t count, float noValue, float *low, float *high) {
+  const float inf = std::numeric_limits<float>::infinity();
+  // Two vectors of four lanes, so that each step's two comparisons do not wait on each other.
+  Floats4 l0 = {inf, inf, inf, inf}, u0 = -l0, l1 = l0, u1 = u0;
+  const Floats4 none = {noValue, noValue, noValue, noValue};
+  for (std::size_t i = 0; i + 8 <= count; i += 8) {
+    Floats4 v0, v1;
+    std::memcpy(&v0, cells + i, sizeof v0);
+    std::memcpy(&v1, cells + i + 4, sizeof v1);
+    Masks4 skip0 = v0 != v0, skip1 = v1 != v1;
+    if (kNoValue) {
+      skip0 |= v0 == none;
+      skip1 |= v1 == none;
+    }
+    const Masks4 less0 = (v0 < l0) & ~skip0, less1 = (v1 < l1) & ~skip1;
+    const Masks4 more0 = (u0 < v0) & ~skip0, more1 = (u1 < v1) & ~skip1;
+    l0 = less0 ? v0 : l0;
+    l1 = less1 ? v1 : l1;
+    u0 = more0 ? v0 : u0;
+    u1 = more1 ? v1 : u1;
+  }
+  const float l[8] = {l0[0], l1[0], l0[1], l1[1], l0[2], l1[2], l0[3], l1[3]};
+  const float u[8] = {u0[0], u1[0], u0[1], u1[1], u0[2], u1[2], u0[3], u1[3]};
+  float lo = *low, hi = *high;
+  for (int k = 0; k < 8; ++k) {
+    lo = l[k] < lo ? l[k] : lo;
+    hi = hi < u[k] ? u[k] : hi;
+  }
+  bool zeroLow[2] = {false, false}, zeroHigh[2] = {false, false};
+  for (int k = 0; k < 8; ++k) {
+    if (lo == 0 && l[k] == 0) zeroLow[std::signbit(l[k]) ? 1 : 0] = true;
+    if (hi == 0 && u[k] == 0) zeroHigh[std::signbit(u[k]) ? 1 : 0] = true;
+  }
+  if ((zeroLow[0] && zeroLow[1]) || (zeroHigh[0] && zeroHigh[1])) return false;
+  *low = lo;
+  *high = hi;
+  return true;
+}
 
 // The extremes of the cells with values, read in windows of about a quarter of a million
 // cells (whole rows where they are narrower than that) as T: a Float32 band is read as
@@ -256,8 +322,20 @@ template <typename T>
 bool ScanValueRange(CvGrid *grid, GDALDataType bufferType, double *minimum, double *maximum) {
   const std::int64_t columns = grid->raster.columns, rows = grid->raster.rows;
   const std::int64_t width = std::min<std::int64_t>(columns, 1 << 18);
-  const std::int64_t height = std::max<std::int64_t>(1, (1 << 18) / width);
+  std::int64_t height = std::max<std::int64_t>(1, (1 << 18) / width);
+  // Windows of whole rows end where a row of the file's blocks ends, so that the blocks read
+  // for a window are let go after it (GDAL would keep the whole grid decoded until the end):
+  // fewer pages touched, and the grid's bytes never all held at once. Rows of blocks of more
+  // than a million cells (a file of one strip, say) keep the windows of a quarter of a million
+  // cells, so that the window is never that large as well.
+  int blockX = 0, blockY = 1;
+  GDALGetBlockSize(grid->band, &blockX, &blockY);
+  const std::int64_t blockRows = std::max(blockY, 1);
+  const bool byBlockRows = width == columns && blockRows * columns <= std::int64_t{1} << 20;
+  if (byBlockRows) height = std::max<std::int64_t>(1, height / blockRows) * blockRows;
   std::vector<T> buffer(static_cast<std::size_t>(width * std::min(height, rows)));
+  const double noValueAsDouble = grid->raster.noValue;
+  const float noValueAsFloat = static_cast<float>(grid->raster.noValue);
   double lo = std::numeric_limits<double>::infinity(), hi = -lo;
   QuietErrors quiet;
   for (std::int64_t y = 0; y < rows; y += height) {
@@ -270,15 +348,32 @@ bool ScanValueRange(CvGrid *grid, GDALDataType bufferType, double *minimum, doub
         return false;
       const std::size_t cells = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
       T l = std::numeric_limits<T>::infinity(), u = -l;
-      for (std::size_t i = 0; i < cells; ++i) {
-        const T v = buffer[i];
-        if (IsNoValue(grid, v)) continue;
-        l = std::min(l, v);
-        u = std::max(u, v);
-      }
+      // IsNoValue with its tests of the grid taken once, and the extremes kept by selects:
+      // the loop has no branch a cell.
+      auto extremes = [&](auto isNoValue) {
+        std::size_t i = 0;
+        if constexpr (std::is_same_v<T, float>) {
+          // Eight cells a step where the no-value is compared as a float (or there is none).
+          const bool eight = !grid->raster.hasNoValue
+                                 ? FloatExtremes<false>(buffer.data(), cells, 0.0f, &l, &u)
+                                 : grid->noValueAsFloat &&
+                                       FloatExtremes<true>(buffer.data(), cells, noValueAsFloat, &l, &u);
+          if (eight) i = cells - cells % 8;
+        }
+        for (; i < cells; ++i) {
+          const T v = buffer[i];
+          const bool none = std::isnan(v) | isNoValue(v);
+          l = none ? l : (v < l ? v : l);
+          u = none ? u : (u < v ? v : u);
+        }
+      };
+      if (!grid->raster.hasNoValue) extremes([](T) { return false; });
+      else if (grid->noValueAsFloat) extremes([&](T v) { return static_cast<float>(v) == noValueAsFloat; });
+      else extremes([&](T v) { return static_cast<double>(v) == noValueAsDouble; });
       lo = std::min(lo, static_cast<double>(l));
       hi = std::max(hi, static_cast<double>(u));
     }
+    if (byBlockRows) GDALFlushRasterCache(grid->band);
   }
   // The scan read every block once: none is kept decoded for it.
   GDALFlushRasterCache(grid->band);

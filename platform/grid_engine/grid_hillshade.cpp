@@ -98,9 +98,12 @@ CV_GRID_EXPORT int32_t GE_SetHillshadeRows(CvGridHandle h, int32_t row, int32_t 
     return 0;
   const std::size_t columns = static_cast<std::size_t>(h->raster.columns);
   const std::size_t cells = columns * static_cast<std::size_t>(count);
-  // Every shade is looked at, without a branch a cell (a run of rows is refused whole).
-  bool outside = false;
-  for (std::size_t i = 0; i < cells; ++i) outside |= (shades[i] < -255) | (shades[i] > 255);
+  // Every shade is looked at, without a branch a cell (a run of rows is refused whole): a
+  // shade is within -255..255 when it is at most 510 above -255, counted without sign, which
+  // the compiler checks many shades a step.
+  unsigned outside = 0;
+  for (std::size_t i = 0; i < cells; ++i)
+    outside |= static_cast<unsigned>(static_cast<std::uint16_t>(shades[i] + 255) > 510);
   if (outside) return 0;
   GDALRasterBandH band = ShadeBand(h);
   grid::QuietErrors quiet;

@@ -28,6 +28,8 @@ struct cv::CvGrid {
   std::int32_t cachedRow = -1;
   std::int32_t cachedStart = 0;
   std::vector<double> rowValues;
+  // Whole rows of a Float32 band as read, before they are widened (ReadRows).
+  std::vector<float> rowFloats;
   // The stretch whose read failed last (-1: none).
   std::int32_t failedRow = -1;
   std::int32_t failedStart = 0;

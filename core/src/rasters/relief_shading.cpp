@@ -47,7 +47,8 @@ Fn Entry(const ReliefShadingSettings *s, int word) {
 constexpr std::size_t kBandCells = std::size_t{1} << 16;
 
 // Makes the band hold rows r - 1 .. r + 1 (clamped to the grid), reading whole rows from the
-// engine in one call each time the run passes the band's end. False when a read failed.
+// engine in one call each time the run passes the band's end (the rows it shares with the
+// band before kept). False when a read failed.
 bool BandHolds(ReliefShadingSettings *s, std::int32_t r) {
   const std::int32_t from = std::max(r - 1, 0), to = std::min(r + 1, s->rows - 1);
   if (s->windowCount > 0 && from >= s->windowFirst && to < s->windowFirst + s->windowCount) return true;
@@ -56,8 +57,22 @@ bool BandHolds(ReliefShadingSettings *s, std::int32_t r) {
   const std::size_t columns = static_cast<std::size_t>(s->columns);
   const std::int32_t capacity = static_cast<std::int32_t>(s->windowValues.size() / columns);
   const std::int32_t count = std::min(capacity, s->rows - from);
+  // The rows of the band before that this one starts with (the row above the next to shade,
+  // and that row) move to its front instead of being read again.
+  std::int32_t kept = 0;
+  if (s->windowCount > 0 && from >= s->windowFirst && from < s->windowFirst + s->windowCount) {
+    kept = std::min(s->windowFirst + s->windowCount - from, count);
+    const std::size_t at = static_cast<std::size_t>(from - s->windowFirst) * columns;
+    const std::size_t cells = static_cast<std::size_t>(kept) * columns;
+    std::memmove(s->windowValues.data(), s->windowValues.data() + at, cells * sizeof(double));
+    std::memmove(s->windowNulls.data(), s->windowNulls.data() + at, cells);
+  }
   s->windowCount = 0;
-  if (count < to - from + 1 || !read(s->source ? s->source : s->grid, from, count, s->windowValues.data(), s->windowNulls.data())) return false;
+  const std::size_t keptCells = static_cast<std::size_t>(kept) * columns;
+  if (count < to - from + 1 ||
+      (count > kept && !read(s->source ? s->source : s->grid, from + kept, count - kept,
+                             s->windowValues.data() + keptCells, s->windowNulls.data() + keptCells)))
+    return false;
   s->windowFirst = from;
   s->windowCount = count;
   return true;
@@ -170,8 +185,10 @@ namespace {
 // level ground unset (0); a neighbour without value, or beyond the edge, counts as the cell's
 // own height. The first and last cells are shaded apart, so the loop over the cells between
 // them has no test of the edge and the compiler runs it two cells a step (this file is
-// compiled without errno for the square roots, which are of numbers at least 1).
-void ShadeRow(const ReliefShadingSettings *s, const double *row, const double *north, const double *south,
+// compiled without errno for the square roots, which are of numbers at least 1). Where the
+// processor has AVX2 a copy made for it runs four cells a step; it has no fused multiply-add,
+// so its shades are the same numbers.
+__attribute__((target_clones("avx2", "default"))) void ShadeRow(const ReliefShadingSettings *s, const double *row, const double *north, const double *south,
               const std::uint8_t *rowNull, const std::uint8_t *northNull, const std::uint8_t *southNull,
               std::int16_t *shades) {
   const double k = s->range > 0 ? s->scaleFactor / s->range : 0;
@@ -186,12 +203,20 @@ void ShadeRow(const ReliefShadingSettings *s, const double *row, const double *n
   };
   edge(0);
   if (last <= 0) return;
-  for (std::int32_t c = 1; c < last; ++c) {
-    // Every height is loaded before the choice, so that the choice is a select.
-    const double z = row[c], east = row[c + 1], west = row[c - 1], up = north[c], down = south[c];
-    const std::int16_t shade = ShadeOf(rowNull[c + 1] ? z : east, rowNull[c - 1] ? z : west,
-                                       northNull[c] ? z : up, southNull[c] ? z : down, k, kx, ky, kz);
-    shades[c] = rowNull[c] ? std::int16_t{0} : shade;
+  // Rows whose cells all hold values (the usual case) take the loop without the choices.
+  unsigned nulls = 0;
+  for (std::int32_t c = 0; c <= last; ++c) nulls |= rowNull[c] | northNull[c] | southNull[c];
+  if (nulls == 0) {
+    for (std::int32_t c = 1; c < last; ++c)
+      shades[c] = ShadeOf(row[c + 1], row[c - 1], north[c], south[c], k, kx, ky, kz);
+  } else {
+    for (std::int32_t c = 1; c < last; ++c) {
+      // Every height is loaded before the choice, so that the choice is a select.
+      const double z = row[c], east = row[c + 1], west = row[c - 1], up = north[c], down = south[c];
+      const std::int16_t shade = ShadeOf(rowNull[c + 1] ? z : east, rowNull[c - 1] ? z : west,
+                                         northNull[c] ? z : up, southNull[c] ? z : down, k, kx, ky, kz);
+      shades[c] = rowNull[c] ? std::int16_t{0} : shade;
+    }
   }
   edge(last);
 }

@@ -3,7 +3,10 @@
 // tools read from the same files (references made by scripts/make_grid_fixtures.sh).
 #include <gtest/gtest.h>
 
+#include <gdal.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -86,6 +89,73 @@ TEST(GridEngineValues, CellsRangeTypeAndPlaceAgreeWithGdalsTools) {
     for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(bounds[i], f.bounds[i]) << i;
     EXPECT_EQ(ops->closeGrid(&h), 1);
     EXPECT_EQ(h, nullptr);
+  }
+}
+
+// The range of a Float32 grid is that of one pass over its cells in order: cells without
+// value (NaN, the band's no-value) passed over wherever they are, the extremes found in any
+// lane of the cells and past the last whole group of them, and of equal extremes the first
+// (0 and -0 are equal: the one met first is the minimum or the maximum).
+TEST(GridEngineValues, TheRangeIsThatOfOnePassInOrder) {
+  struct Case {
+    const char *name;
+    std::vector<float> cells;
+    bool noValue;  // -9999 is the band's no-value
+    float minimum, maximum;
+  };
+  const float nan = std::nanf("");
+  std::vector<float> plain(21), zeros(21), zerosPlusFirst(21), negative(21), holes(21);
+  for (int i = 0; i < 21; ++i) {
+    plain[i] = static_cast<float>(10 + i);
+    zeros[i] = zerosPlusFirst[i] = holes[i] = static_cast<float>(5 + i);
+    negative[i] = static_cast<float>(-5 - i);
+  }
+  plain[19] = 1;
+  plain[3] = 99;
+  zeros[2] = -0.0f;
+  zeros[9] = 0.0f;
+  zerosPlusFirst[2] = 0.0f;
+  zerosPlusFirst[13] = -0.0f;
+  negative[4] = -0.0f;
+  negative[12] = 0.0f;
+  holes[0] = nan;
+  holes[1] = -9999;
+  holes[20] = -9999;
+  holes[17] = 2;
+  const Case kCases[] = {
+      {"extremes in a lane and past the groups", plain, false, 1, 99},
+      {"minus zero first", zeros, false, -0.0f, 25},
+      {"zero first", zerosPlusFirst, false, 0.0f, 25},
+      {"largest zeros", negative, false, -25, -0.0f},
+      {"cells without value", holes, true, 2, 24},
+  };
+  cv::CvGridEngine *ops = Engine();
+  ASSERT_NE(ops, nullptr);
+  const std::string folder = cvtest::FreshFolder("grid_range_in_order");
+  GDALAllRegister();
+  int n = 0;
+  for (const Case &c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder + "/grid" + std::to_string(n++) + ".tif";
+    const int columns = static_cast<int>(c.cells.size());
+    GDALDatasetH ds = GDALCreate(GDALGetDriverByName("GTiff"), path.c_str(), columns, 1, 1, GDT_Float32, nullptr);
+    ASSERT_NE(ds, nullptr);
+    if (c.noValue) GDALSetRasterNoDataValue(GDALGetRasterBand(ds, 1), -9999);
+    ASSERT_EQ(GDALRasterIO(GDALGetRasterBand(ds, 1), GF_Write, 0, 0, columns, 1, const_cast<float *>(c.cells.data()),
+                           columns, 1, GDT_Float32, 0, 0),
+              CE_None);
+    GDALClose(ds);
+    cv::RasterImageState state{};
+    cv::CvGridHandle h = nullptr;
+    ASSERT_EQ(ops->openGrid(path.c_str(), nullptr, &h), 1);
+    state.grid = h;
+    double lo = 0, hi = 0;
+    EXPECT_EQ(cv::GetGridValueRange(&state, &lo, &hi), 1);
+    EXPECT_EQ(lo, c.minimum);
+    EXPECT_EQ(hi, c.maximum);
+    EXPECT_EQ(std::signbit(lo), std::signbit(c.minimum));
+    EXPECT_EQ(std::signbit(hi), std::signbit(c.maximum));
+    EXPECT_EQ(ops->closeGrid(&h), 1);
   }
 }
 

@@ -507,3 +507,77 @@ TEST_F(ReliefShadingTest, ShadingLightsTheDrawnCells) {
 
 }  // namespace relief_shading_test
 }  // namespace
+
+namespace {
+namespace relief_shading_test {
+
+// The shades of grids laid out in every way the heights are read (a row a strip, strips of
+// many rows, tiles, doubles, whole numbers, with cells without value and a NaN) are the
+// shades the build before its reading changed made, value for value: the range and the
+// heights read in windows of whole blocks, and Float32 rows widened as they are marked, give
+// the same numbers. Each grid is shaded through the statements, its shades hashed.
+TEST(ReliefShadingLayouts, ShadesAreTheSameWhateverTheFilesBlocks) {
+  struct Case {
+    const char *name;
+    GDALDataType type;
+    const char *layout[4];
+    bool noValue;
+    std::uint64_t hash;
+  };
+  const Case kCases[] = {
+      {"rows", GDT_Float32, {"BLOCKYSIZE=1", nullptr}, false, 0x9b54c8fef5303831ull},
+      {"strips", GDT_Float32, {"BLOCKYSIZE=37", nullptr}, true, 0x1c71a89f8b3a02b5ull},
+      {"whole", GDT_Float32, {"BLOCKYSIZE=240", nullptr}, true, 0x1c71a89f8b3a02b5ull},
+      {"tiles", GDT_Float32, {"TILED=YES", "BLOCKXSIZE=64", "BLOCKYSIZE=48", nullptr}, true, 0x1c71a89f8b3a02b5ull},
+      {"doubles", GDT_Float64, {"BLOCKYSIZE=5", nullptr}, true, 0xee23776617f0ea18ull},
+      {"integers", GDT_Int16, {"TILED=YES", "BLOCKXSIZE=32", "BLOCKYSIZE=32", nullptr}, false, 0x654a610c4b4455cbull},
+  };
+  constexpr int kColumns = 310, kRows = 240;
+  const std::string folder = cvtest::FreshFolder("relief_shading_layouts");
+  GDALAllRegister();
+  for (const Case &c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string dem = folder + "/" + c.name + ".tif";
+    {
+      GDALDriverH gtiff = GDALGetDriverByName("GTiff");
+      GDALDatasetH ds = gtiff ? GDALCreate(gtiff, dem.c_str(), kColumns, kRows, 1, c.type,
+                                           const_cast<char **>(c.layout))
+                              : nullptr;
+      ASSERT_NE(ds, nullptr);
+      double transform[6] = {500000, 30, 0, 4100000, 0, -30};
+      GDALSetGeoTransform(ds, transform);
+      GDALRasterBandH band = GDALGetRasterBand(ds, 1);
+      if (c.noValue) GDALSetRasterNoDataValue(band, -9999);
+      std::vector<double> row(kColumns);
+      for (int r = 0; r < kRows; ++r) {
+        for (int col = 0; col < kColumns; ++col) {
+          row[col] = 500 + 300 * std::sin(col / 41.0) * std::cos(r / 37.0) + 40 * std::sin(col / 7.0 + r / 9.0) +
+                     0.05 * col;
+          if (c.noValue && ((r * 7 + col * 3) % 97 == 0 || (r > 100 && r < 110 && col > 200 && col < 230)))
+            row[col] = -9999;
+        }
+        if (c.noValue && c.type != GDT_Int16 && r == 50) row[60] = std::nan("");
+        ASSERT_EQ(GDALRasterIO(band, GF_Write, 0, r, kColumns, 1, row.data(), kColumns, 1, GDT_Float64, 0, 0),
+                  CE_None);
+      }
+      GDALClose(ds);
+    }
+    const std::string table = folder + "/" + c.name;
+    ASSERT_EQ(cvtest::RunText("Register Table \"" + dem + "\" Type \"GRID\"" + kUtm + " Into \"" + table + "\""), 1)
+        << cvtest::FirstErrorText();
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + table + "\" As dem"), 1) << cvtest::FirstErrorText();
+    ASSERT_EQ(cvtest::RunText("Relief Shade Grid dem Horizontal 135 Vertical 45 Scale 50"), 1)
+        << cvtest::FirstErrorText();
+    cvtest::RunText("Close Table dem");
+    int columns = 0, rows = 0;
+    const std::vector<int> shades = ReadShades(dem + ".shade.tif", &columns, &rows);
+    ASSERT_EQ(columns, kColumns);
+    ASSERT_EQ(rows, kRows);
+    std::uint64_t hash = 1469598103934665603ull;  // FNV-1a over the shades
+    for (int v : shades) hash = (hash ^ static_cast<std::uint32_t>(v)) * 1099511628211ull;
+    EXPECT_EQ(hash, c.hash) << "0x" << std::hex << hash;
+  }
+}
+
+}  // namespace relief_shading_test
+}  // namespace
