@@ -157,7 +157,16 @@ TEST(WriterStepKills, EachWriterKilledAtEachStepLeavesTheOldFilesOrTheNewOnesWho
           },
           {folder}));
     }
-    if (!w.setup.empty()) {
+    if (w.setup == kPoints) {
+      // The points table most writers start from names no folder: made once and copied.
+      ASSERT_TRUE(apptest::CopyMadeOnce(
+          "step_kills_points",
+          [&](const std::string &made) {
+            const auto run = apptest::RunLauncher("", w.setup, "", made);
+            ASSERT_EQ(run.status, 0) << run.err;
+          },
+          {folder}));
+    } else if (!w.setup.empty()) {
       const auto made = apptest::RunLauncher("", w.setup, "", folder);
       ASSERT_EQ(made.status, 0) << made.err;
     }
