@@ -211,6 +211,29 @@ std::string MessageTexts(const std::string &err) {
   return out;
 }
 
+std::map<int, std::string> MessageTextsByLine(const std::string &err) {
+  std::map<int, std::string> out;
+  int current = 0;
+  std::size_t at = 0;
+  while (at < err.size()) {
+    std::size_t end = err.find('\n', at);
+    std::string line = err.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+    at = end == std::string::npos ? err.size() : end + 1;
+    if (line.rfind("The statement: ", 0) == 0) continue;
+    const std::string tag = "(standard input:";
+    std::size_t open = line.find(tag);
+    if (open != std::string::npos) {
+      std::size_t close = line.find(") ", open);
+      if (close != std::string::npos) {
+        current = std::atoi(line.c_str() + open + tag.size());
+        line.erase(open, close + 2 - open);
+      }
+    }
+    out[current] += line;
+  }
+  return out;
+}
+
 std::string ErrorBlockOfLine(const std::string &err, int line, std::string *statement) {
   const std::string head = "Error: (standard input:" + std::to_string(line) + ") ";
   const std::size_t at = err.find(head);

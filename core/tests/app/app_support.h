@@ -72,6 +72,10 @@ std::string OwnUserFolders(const std::string &folder, const std::string &home);
 // before each message and the "The statement: ..." lines after it are left out, for tests
 // about what a message says rather than where.
 std::string MessageTexts(const std::string &err);
+// The same texts by the line of standard input each message names (a line of a message
+// that names none goes with the message before it; lines before any such message under 0),
+// for one run of several statements whose messages are checked each on its own.
+std::map<int, std::string> MessageTextsByLine(const std::string &err);
 
 // The error block a batch run reported for line `line` of its standard input: from its
 // "Error: (standard input:N) " up to the "The statement: " line after it; empty when the

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -116,15 +117,30 @@ struct Seen {
   long a = -1, b = -1, aVal = -1, bVal = -1;
 };
 Seen Look(const std::string &folder) {
-  const auto r = apptest::RunLauncher(
-      "", "Open Table \"" + folder + "/big.tab\" As big\n"
-          "Select * From big Where Left$(name, 1) = \"a\" Into na NoSelect\n"
-          "Select * From big Where Left$(name, 1) = \"b\" Into nb NoSelect\n"
-          "Select * From big Where val = \"10\" Into va NoSelect\n"
-          "Select * From big Where val = \"20\" Into vb NoSelect\n"
-          "Print TableInfo(na, 8) + \" \" + TableInfo(nb, 8) + \" \" + TableInfo(va, 8) + \" \" + TableInfo(vb, 8)\n");
+  // The rows counted by first letter of the name and by val in one pass (of the letters
+  // a, b and n and the vals 10, 20 and v0 to v6 there are 27 pairs at most).
+  std::string statements = "Open Table \"" + folder + "/big.tab\" As big\n"
+                           "Select Left$(name, 1) \"first\", val, Count(*) \"n\" From big Group By first, val "
+                           "Into g NoSelect\nPrint TableInfo(g, 8)\nFetch First From g\n";
+  for (int k = 0; k < 30; ++k) statements += "Print g.first + \" \" + g.val + \" \" + g.n\nFetch Next From g\n";
+  const auto r = apptest::RunLauncher("", statements);
   Seen s;
-  if (r.status == 0) std::sscanf(r.out.c_str(), "%ld %ld %ld %ld", &s.a, &s.b, &s.aVal, &s.bVal);
+  if (r.status != 0) return s;
+  std::istringstream out(r.out);
+  int groups = -1;
+  out >> groups;
+  EXPECT_GE(groups, 0) << r.out;
+  EXPECT_LE(groups, 30) << r.out;
+  s = Seen{0, 0, 0, 0};
+  for (int k = 0; k < groups && k < 30; ++k) {
+    std::string first, val;
+    long n = 0;
+    out >> first >> val >> n;
+    if (first == "a") s.a += n;
+    if (first == "b") s.b += n;
+    if (val == "10") s.aVal += n;
+    if (val == "20") s.bVal += n;
+  }
   return s;
 }
 

@@ -27,12 +27,13 @@ namespace create_grid_launcher_test {
 
 namespace fs = std::filesystem;
 
-// A table of 6000 points over 10 by 5 degrees ("pts.tab" of the folder), values 0..99.
+// A table of 1000 points over 10 by 5 degrees ("pts.tab" of the folder), values 0..99: the
+// points of every sixth i below 6000, which hold the corners (i = 0, 990, 996).
 void MakePoints(const std::string &folder) {
   {
     std::ofstream text(folder + "/pts.txt", std::ios::binary);
     text << "id,x,y,v\n";
-    for (int i = 0; i < 6000; ++i)
+    for (int i = 0; i < 6000; i += 6)
       text << i << "," << (i % 997) * 0.01 - 5 << "," << 45 + (i % 991) * 0.005 << "," << (i * 37) % 100 << "\n";
   }
   const auto r = apptest::RunLauncher(
@@ -87,6 +88,21 @@ bool WaitForLine(int fd, const std::string &line) {
   }
 }
 
+// Until the run's interpolation is under way: its rows are computed by threads of their
+// own, so the run has more than one thread then (half a second at most, for a machine of
+// one core).
+void WaitForWorkers(pid_t pid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+  while (std::chrono::steady_clock::now() < until) {
+    std::error_code ec;
+    std::size_t threads = 0;
+    for (fs::directory_iterator e(tasks, ec), end; !ec && e != end; e.increment(ec)) ++threads;
+    if (threads > 1) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
 std::vector<std::string> Names(const std::string &folder) {
   std::vector<std::string> out;
   for (const auto &e : fs::directory_iterator(folder)) out.push_back(e.path().filename().string());
@@ -107,14 +123,16 @@ TEST(CreateGridLauncher, AStoppedOrKilledRunLeavesTheGridItWasToReplace) {
   ASSERT_EQ(r.out, "20\n");
   const std::string grid = cvtest::ReadWhole(dir + "/g.tif"), tab = cvtest::ReadWhole(dir + "/g.TAB");
   const std::vector<std::string> files = Names(dir);
-  // A grid of 4 million cells from 6000 points: far longer than the moment to the signal.
+  // A grid of 3 million cells from 1000 points: far longer than the moment to the signal
+  // (a stop waits for the block of rows under way, each row of them 2500 cells from all
+  // the points: more points make only that wait longer).
   for (int signal : {SIGTERM, SIGKILL}) {
     SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGKILL");
     Running run = StartLauncher(dir, "Open Table \"" + dir + "/pts.tab\" As pts\nPrint \"started\"\n" + into +
                                          "0.004" + rest + "Print \"made\"\n");
     ASSERT_GT(run.pid, 0);
     EXPECT_TRUE(WaitForLine(run.out, "started"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    WaitForWorkers(run.pid);
     ::kill(run.pid, signal);
     int status = 0;
     ASSERT_EQ(::waitpid(run.pid, &status, 0), run.pid);

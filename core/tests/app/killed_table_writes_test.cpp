@@ -125,6 +125,20 @@ void MakePointsOnce(const std::string &folder) {
   ASSERT_EQ(OpenAndCount(folder + "/pts.tab").rows, kRows);
 }
 
+// The files of a table of the folder ("pts" unless named), kept aside and put back so that
+// each run starts alike.
+void KeepTable(const std::string &folder, const std::string &aside, const std::string &name = "pts") {
+  fs::create_directories(aside);
+  for (const char *ext : {".tab", ".dat", ".map", ".id"})
+    fs::copy_file(folder + "/" + name + ext, aside + "/" + name + ext, fs::copy_options::overwrite_existing);
+}
+void PutBackTable(const std::string &aside, const std::string &folder, const std::string &name = "pts") {
+  for (const auto &e : fs::directory_iterator(folder))
+    if (e.path().filename().string().rfind(name + ".", 0) == 0) fs::remove(e.path());
+  for (const char *ext : {".tab", ".dat", ".map", ".id"})
+    fs::copy_file(aside + "/" + name + ext, folder + "/" + name + ext, fs::copy_options::overwrite_existing);
+}
+
 TEST(KilledTableWrites, ACopyKilledOnTheWayIsAbsentOrWholeAndLeavesNothingBehind) {
   const std::string folder = cvtest::FreshFolder("killed_copy");
   MakePoints(folder);
@@ -158,10 +172,13 @@ TEST(KilledTableWrites, ACopyOverATableKilledOnTheWayLeavesOneOfTheTwoWhole) {
   const std::string copy = "Open Table \"" + folder + "/pts.tab\" As pts\nCommit Table pts As \"" + folder + "/out.tab\"\n";
   RunWhole(folder, old);
   ASSERT_EQ(OpenAndCount(folder + "/out.tab").rows, 5);
+  // The table of five rows, put back before each copy over it.
+  const std::string aside = cvtest::FreshFolder("killed_copy_over_aside");
+  KeepTable(folder, aside, "out");
   const double whole = RunWhole(folder, copy);
   for (double at : {0.2, 0.5, 0.8}) {
     SCOPED_TRACE("killed after " + std::to_string(at * whole) + " s of " + std::to_string(whole));
-    RunWhole(folder, old);
+    PutBackTable(aside, folder, "out");
     RunKilledAfter(folder, copy, at * whole);
     const Seen seen = OpenAndCount(folder + "/out.tab");
     EXPECT_TRUE(seen.rows == 5 || seen.rows == kRows) << seen.rows;
@@ -175,11 +192,12 @@ TEST(KilledTableWrites, ASaveKilledOnTheWayLeavesTheRowsAsTheyWereOrAsSavedAndNo
   MakePoints(folder);
   const std::string save = "Open Table \"" + folder + "/pts.tab\" As pts\nUpdate pts Set id = id + 1000000\n"
                            "Commit Table pts\n";
-  const std::string back = "Open Table \"" + folder + "/pts.tab\" As pts\nUpdate pts Set id = id - 1000000\n"
-                           "Commit Table pts\n";
+  // The rows as they were, put back after a save that went through.
+  const std::string aside = cvtest::FreshFolder("killed_save_aside");
+  KeepTable(folder, aside);
   const double whole = RunWhole(folder, save);
   ASSERT_EQ(OpenAndCount(folder + "/pts.tab").lastId, kRows - 1 + 1000000);
-  RunWhole(folder, back);
+  PutBackTable(aside, folder);
   for (double at : {0.3, 0.5, 0.7, 0.85, 0.95}) {
     SCOPED_TRACE("killed after " + std::to_string(at * whole) + " s of " + std::to_string(whole));
     RunKilledAfter(folder, save, at * whole);
@@ -187,21 +205,8 @@ TEST(KilledTableWrites, ASaveKilledOnTheWayLeavesTheRowsAsTheyWereOrAsSavedAndNo
     EXPECT_EQ(seen.rows, kRows);
     EXPECT_TRUE(seen.lastId == kRows - 1 || seen.lastId == kRows - 1 + 1000000) << seen.lastId;
     EXPECT_EQ(Leftovers(folder), std::vector<std::string>{});
-    if (seen.lastId != kRows - 1) RunWhole(folder, back);
+    if (seen.lastId != kRows - 1) PutBackTable(aside, folder);
   }
-}
-
-// The files of the points table, kept aside and put back so that each run starts alike.
-void KeepTable(const std::string &folder, const std::string &aside) {
-  fs::create_directories(aside);
-  for (const char *ext : {".tab", ".dat", ".map", ".id"})
-    fs::copy_file(folder + "/pts" + ext, aside + "/pts" + ext, fs::copy_options::overwrite_existing);
-}
-void PutBackTable(const std::string &aside, const std::string &folder) {
-  for (const auto &e : fs::directory_iterator(folder))
-    if (e.path().filename().string().rfind("pts.", 0) == 0) fs::remove(e.path());
-  for (const char *ext : {".tab", ".dat", ".map", ".id"})
-    fs::copy_file(aside + "/pts" + ext, folder + "/pts" + ext, fs::copy_options::overwrite_existing);
 }
 
 // Pack Table and Alter Table write the table again beside it: killed on the way, the

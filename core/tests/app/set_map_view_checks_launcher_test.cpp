@@ -5,7 +5,10 @@
 // unit can hold. What lies inside is taken.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app_support.h"
 #include "test_support.h"
@@ -52,11 +55,26 @@ const ViewCase kCases[] = {
 TEST(SetMapViewChecks, CentresAndScalesNoMapCanShowAreRefused) {
   const std::string folder = cvtest::FreshFolder("set-map-view-checks");
   const std::string table = cvtest::CopyFixtureTable("us/states", folder);
-  for (const ViewCase &c : kCases) {
-    SCOPED_TRACE(c.statement);
-    const auto r = RunLauncher("", "Open Table \"" + table + "\" As s\nMap From s\n" + c.statement + "\n", "", folder);
-    EXPECT_EQ(apptest::MessageTexts(r.err), c.error);
-    EXPECT_EQ(r.status, c.error[0] ? 1 : 0);
+  // One run of the statements taken and one of those refused, each statement on a map of
+  // its own (line 2 + 2k its Map From, line 3 + 2k the statement): each statement's
+  // messages are told apart by the line they name.
+  for (const bool refused : {false, true}) {
+    std::string statements = "Open Table \"" + table + "\" As s\n";
+    std::vector<std::pair<int, const ViewCase *>> lines;
+    for (const ViewCase &c : kCases) {
+      if ((c.error[0] != 0) != refused) continue;
+      statements += "Map From s\n" + std::string(c.statement) + "\n";
+      lines.emplace_back(3 + 2 * static_cast<int>(lines.size()), &c);
+    }
+    const auto r = RunLauncher("", statements, "", folder);
+    std::map<int, std::string> messages = apptest::MessageTextsByLine(r.err);
+    for (const auto &[line, c] : lines) {
+      SCOPED_TRACE(c->statement);
+      EXPECT_EQ(messages[line], c->error);
+      messages.erase(line);
+    }
+    for (const auto &[line, text] : messages) EXPECT_EQ(text, "") << "line " << line;
+    EXPECT_EQ(r.status, refused ? 1 : 0);
   }
   // In a projected system in force, the centre is checked in it.
   const auto r = RunLauncher("",

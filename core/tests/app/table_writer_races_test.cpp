@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -112,15 +113,33 @@ void PutBack(const std::string &aside, const std::string &folder) {
 struct Seen {
   long rows = -1, committed = -1, renamed = -1;
 };
-Seen Look(const std::string &folder) {
-  const auto r = apptest::RunLauncher(
-      "", "Open Table \"" + folder + "/big.tab\" As big\n"
-          "Select * From big Where val = \"c\" Into qc NoSelect\n"
-          "Select * From big Where Left$(name, 1) = \"b\" Into qb NoSelect\n"
-          "Print TableInfo(big, 8) + \" \" + TableInfo(qc, 8) + \" \" + TableInfo(qb, 8)\n");
-  Seen s;
-  if (r.status == 0) std::sscanf(r.out.c_str(), "%ld %ld %ld", &s.rows, &s.committed, &s.renamed);
-  return s;
+// The tables of the folders, looked at by one run (each trial leaves its table in its own
+// folder, so that the one run sees each as a run started after that trial would).
+std::vector<Seen> Look(const std::vector<std::string> &folders) {
+  std::string statements;
+  for (std::size_t k = 0; k < folders.size(); ++k) {
+    const std::string t = "big" + std::to_string(k), qc = "qc" + std::to_string(k), qb = "qb" + std::to_string(k);
+    statements += "Open Table \"" + folders[k] + "/big.tab\" As " + t + "\n"
+                  "Select * From " + t + " Where val = \"c\" Into " + qc + " NoSelect\n"
+                  "Select * From " + t + " Where Left$(name, 1) = \"b\" Into " + qb + " NoSelect\n"
+                  "Print \"" + std::to_string(k) + " \" + TableInfo(" + t + ", 8) + \" \" + TableInfo(" + qc +
+                  ", 8) + \" \" + TableInfo(" + qb + ", 8)\n"
+                  "Close Table " + t + "\n";
+  }
+  const auto r = apptest::RunLauncher("", statements);
+  // A table that does not open prints no line of its own: -1 each.
+  std::vector<Seen> seen(folders.size());
+  std::size_t at = 0;
+  while (at < r.out.size()) {
+    const std::size_t end = std::min(r.out.find('\n', at), r.out.size());
+    std::size_t k = 0;
+    Seen s;
+    if (std::sscanf(r.out.substr(at, end - at).c_str(), "%zu %ld %ld %ld", &k, &s.rows, &s.committed, &s.renamed) == 4 &&
+        k < seen.size())
+      seen[k] = s;
+    at = end + 1;
+  }
+  return seen;
 }
 
 std::string Opened(const std::string &folder, const std::string &rest) {
@@ -173,11 +192,12 @@ std::chrono::milliseconds Stagger(int trial) { return std::chrono::milliseconds(
 
 // One writer of another program started beside a commit, 16 times.
 void RaceBesideCommit(const char *race, const std::string &other, const std::string &tag) {
-  const std::string folder = cvtest::FreshFolder("writer_races_" + tag);
   const std::string aside = cvtest::FreshFolder("writer_races_" + tag + "_aside");
-  MakeBig(folder, aside);
-  Counts c;
+  std::vector<std::string> folders;
+  std::vector<Writer> commits, writers;
   for (int trial = 0; trial < 16; ++trial) {
+    const std::string folder = cvtest::FreshFolder("writer_races_" + tag + "_" + std::to_string(trial));
+    if (trial == 0) MakeBig(folder, aside);
     PutBack(aside, folder);
     Writer commit, writer;
     commit.pid = Start(folder, "commit", Opened(folder, kCommit));
@@ -187,11 +207,19 @@ void RaceBesideCommit(const char *race, const std::string &other, const std::str
     writer.status = Wait(writer.pid);
     commit.err = cvtest::ReadWhole(folder + "/commit.err");
     writer.err = cvtest::ReadWhole(folder + "/other.err");
+    folders.push_back(folder);
+    commits.push_back(commit);
+    writers.push_back(writer);
+  }
+  const std::vector<Seen> seens = Look(folders);
+  Counts c;
+  for (int trial = 0; trial < 16; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
     ++c.trials;
-    const Seen seen = Look(folder);
+    const Seen &seen = seens[trial];
     EXPECT_EQ(seen.rows, kRows) << "the table is whole";
-    Judge(commit, seen.committed, &c, "the commit");
-    EXPECT_LT(writer.status, 128) << writer.err;
+    Judge(commits[trial], seen.committed, &c, "the commit");
+    EXPECT_LT(writers[trial].status, 128) << writers[trial].err;
   }
   Report(race, c);
 }
@@ -212,11 +240,12 @@ TEST(TableWriterRaces, ACreateIndexBesideACommitNeverLosesItsEdits) {
 // saving is right only when the second read the first's save; otherwise the later one is
 // refused, its edits kept.
 TEST(TableWriterRaces, TwoCommitsOfOneTableNeverOverwriteEachOtherSilently) {
-  const std::string folder = cvtest::FreshFolder("writer_races_commits");
   const std::string aside = cvtest::FreshFolder("writer_races_commits_aside");
-  MakeBig(folder, aside);
-  Counts c;
+  std::vector<std::string> folders;
+  std::vector<Writer> vals, renames;
   for (int trial = 0; trial < 24; ++trial) {
+    const std::string folder = cvtest::FreshFolder("writer_races_commits_" + std::to_string(trial));
+    if (trial == 0) MakeBig(folder, aside);
     PutBack(aside, folder);
     // Both orders: the commit of val first, then the renaming one, and the other way.
     const bool valFirst = trial % 2 == 0;
@@ -230,11 +259,19 @@ TEST(TableWriterRaces, TwoCommitsOfOneTableNeverOverwriteEachOtherSilently) {
     second.status = Wait(second.pid);
     first.err = cvtest::ReadWhole(folder + "/first.err");
     second.err = cvtest::ReadWhole(folder + "/second.err");
+    folders.push_back(folder);
+    vals.push_back(val);
+    renames.push_back(rename);
+  }
+  const std::vector<Seen> seens = Look(folders);
+  Counts c;
+  for (int trial = 0; trial < 24; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
     c.trials += 1;
-    const Seen seen = Look(folder);
+    const Seen &seen = seens[trial];
     ASSERT_EQ(seen.rows, kRows);
-    Judge(val, seen.committed, &c, "the commit of val");
-    Judge(rename, seen.renamed, &c, "the commit of names");
+    Judge(vals[trial], seen.committed, &c, "the commit of val");
+    Judge(renames[trial], seen.renamed, &c, "the commit of names");
   }
   Report("Two Commits", c);
 }

@@ -6,7 +6,10 @@
 // for. A browser or a graph showing the table changes none of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "app_support.h"
 #include "test_support.h"
@@ -70,14 +73,48 @@ TEST(UndoBudget, ChangesLargerThanTheUndoKeepsSaySoAndSmallOnesAreUndone) {
        "Warning: This change of table s cannot be undone: it is larger than the undo keeps.\n"
        "Error: There is nothing to undo.\n"},
   };
-  for (const BudgetCase &c : cases) {
-    SCOPED_TRACE(c.what);
-    const std::string folder = cvtest::FreshFolder("undo-budget");
-    const std::string table = cvtest::CopyFixtureTable("us/states", folder);
-    const auto r = RunLauncher("", "Open Table \"" + table + "\" As s\n" + c.statements + "Rollback Table s\n", "", folder);
-    EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(apptest::MessageTexts(r.err), c.err);
-    EXPECT_EQ(r.status, c.err.find("Error") == std::string::npos ? 0 : 1);
+  // One run of the cases that end well and one of those that fail, each case on its own
+  // copy of the table, opened, changed, rolled back and closed with all it shows: each
+  // case's output follows its mark, its messages name its lines.
+  for (const bool failing : {false, true}) {
+    std::string statements;
+    int line = 0;
+    struct Placed {
+      const BudgetCase *c;
+      int first, last;
+      std::string mark;
+    };
+    std::vector<Placed> placed;
+    for (const BudgetCase &c : cases) {
+      if ((c.err.find("Error") != std::string::npos) != failing) continue;
+      const std::string folder = cvtest::FreshFolder("undo-budget");
+      const std::string table = cvtest::CopyFixtureTable("us/states", folder);
+      const std::string mark = "case " + std::to_string(placed.size());
+      const std::string one = "Print \"" + mark + "\"\nOpen Table \"" + table + "\" As s\n" + c.statements +
+                              "Rollback Table s\nClose All\n";
+      const int lines = static_cast<int>(std::count(one.begin(), one.end(), '\n'));
+      placed.push_back({&c, line + 1, line + lines, mark + "\n"});
+      statements += one;
+      line += lines;
+    }
+    const auto r = RunLauncher("", statements, "", cvtest::TempDir());
+    const std::map<int, std::string> messages = apptest::MessageTextsByLine(r.err);
+    std::string unplaced;
+    for (const auto &[at, text] : messages)
+      if (at < 1 || at > line) unplaced += text;
+    EXPECT_EQ(unplaced, "") << "messages of no case";
+    for (std::size_t k = 0; k < placed.size(); ++k) {
+      const Placed &p = placed[k];
+      SCOPED_TRACE(p.c->what);
+      std::string err;
+      for (auto m = messages.lower_bound(p.first); m != messages.end() && m->first <= p.last; ++m) err += m->second;
+      const std::size_t from = r.out.find(p.mark);
+      ASSERT_NE(from, std::string::npos) << r.out;
+      const std::size_t to = k + 1 < placed.size() ? r.out.find(placed[k + 1].mark, from) : r.out.size();
+      EXPECT_EQ(r.out.substr(from + p.mark.size(), to - from - p.mark.size()), p.c->out);
+      EXPECT_EQ(err, p.c->err);
+    }
+    EXPECT_EQ(r.status, failing ? 1 : 0);
   }
 }
 

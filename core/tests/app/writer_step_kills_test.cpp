@@ -51,6 +51,19 @@ struct Writer {
 
 std::string ManyPoints(const std::string &folder, int rows);
 
+// All a new run is given of the folder: every entry below it by name, with its kind, its
+// permissions and, for a file, its bytes.
+Snapshot Entries(const std::string &folder) {
+  Snapshot out;
+  for (const auto &e : fs::recursive_directory_iterator(folder)) {
+    const auto status = e.symlink_status();
+    std::string &what = out[fs::relative(e.path(), folder).string()];
+    what = std::to_string(static_cast<int>(status.type())) + " " + std::to_string(static_cast<int>(status.permissions())) + "\n";
+    if (status.type() == fs::file_type::regular) what += cvtest::ReadWhole(e.path().string());
+  }
+  return out;
+}
+
 const char kPoints[] =
     "Create Table pts (id Integer, name Char(12)) File \"pts.tab\"\n"
     "Create Map For pts CoordSys Earth Projection 1, 0\n"
@@ -134,12 +147,31 @@ TEST(WriterStepKills, EachWriterKilledAtEachStepLeavesTheOldFilesOrTheNewOnesWho
     const std::string folder = cvtest::FreshFolder("step_kills_" + std::to_string(k));
     fs::copy_file(std::string(CV_SOURCE_DIR) + "/core/tests/rasters/data/relief/terrain.asc", folder + "/terrain.asc");
     fs::copy_file(std::string(CV_SOURCE_DIR) + "/core/tests/rasters/data/relief/terrain.prj", folder + "/terrain.prj");
-    const std::string setup = (w.rows ? ManyPoints(folder, w.rows) : std::string()) + w.setup;
-    if (!setup.empty()) {
-      const auto made = apptest::RunLauncher("", setup, "", folder);
+    if (w.rows) {
+      // The table of many points is made once a run and copied for each writer.
+      ASSERT_TRUE(apptest::CopyMadeOnce(
+          "step_kills_points_" + std::to_string(w.rows),
+          [&](const std::string &made) {
+            const auto run = apptest::RunLauncher("", ManyPoints(made, w.rows), "", made);
+            ASSERT_EQ(run.status, 0) << run.err;
+          },
+          {folder}));
+    }
+    if (w.setup == kPoints) {
+      // The points table most writers start from names no folder: made once and copied.
+      ASSERT_TRUE(apptest::CopyMadeOnce(
+          "step_kills_points",
+          [&](const std::string &made) {
+            const auto run = apptest::RunLauncher("", w.setup, "", made);
+            ASSERT_EQ(run.status, 0) << run.err;
+          },
+          {folder}));
+    } else if (!w.setup.empty()) {
+      const auto made = apptest::RunLauncher("", w.setup, "", folder);
       ASSERT_EQ(made.status, 0) << made.err;
     }
     const Snapshot before = apptest::TakeFolderFiles(folder);
+    const Snapshot given = Entries(folder);
     // What a new run sees of the folder as it was, and then after the whole write.
     auto lookAt = [&]() {
       const auto seen = apptest::RunLauncher("", w.look, "", folder);
@@ -157,14 +189,26 @@ TEST(WriterStepKills, EachWriterKilledAtEachStepLeavesTheOldFilesOrTheNewOnesWho
     ASSERT_EQ(whole.status, 0) << whole.err;
     const int steps = apptest::StepKillerSteps(log);
     ASSERT_GT(steps, 0) << "the write changed nothing";
+    const Snapshot written = Entries(folder);
     const std::string seenAfter = lookAt();
     const Snapshot fresh = apptest::TakeFolderFiles(folder);
     ASSERT_TRUE(fresh != old) << "the write changed nothing";
+    // A new run is given only the folder's files: for files it was already given (the
+    // folder before the write, after the whole write, or a step's that another step
+    // left alike), what it saw and left then is what it sees and leaves again.
+    std::map<Snapshot, std::pair<std::string, Snapshot>> looked = {{given, {seenBefore, old}},
+                                                                   {written, {seenAfter, fresh}}};
     for (int at = 1; at <= steps; ++at) {
       SCOPED_TRACE("killed at step " + std::to_string(at) + " of " + std::to_string(steps));
       apptest::PutBackStepSnapshot(folder, kept, at);
-      const std::string seen = lookAt();
-      const Snapshot after = apptest::TakeFolderFiles(folder);
+      const Snapshot left = Entries(folder);
+      auto known = looked.find(left);
+      if (known == looked.end()) {
+        const std::string seenNow = lookAt();
+        known = looked.emplace(left, std::pair{seenNow, apptest::TakeFolderFiles(folder)}).first;
+      }
+      const std::string &seen = known->second.first;
+      const Snapshot &after = known->second.second;
       const bool isOld = after == old, isNew = after == fresh;
       EXPECT_TRUE(isOld || isNew) << "left: " << apptest::FolderFileNames(after) << "\nold:  " << apptest::FolderFileNames(old) << "\nnew:  " << apptest::FolderFileNames(fresh);
       EXPECT_EQ(seen, isNew ? seenAfter : seenBefore);
