@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <unordered_set>
@@ -16,16 +17,6 @@
 namespace cv {
 
 using RowStateKey = std::array<std::uint8_t, kRowStateKeySize>;
-
-// The keys' order (that of their bytes) through one number: the index is searched for
-// every row a statement writes.
-struct RowStateKeyLess {
-  static std::uint64_t Packed(const RowStateKey &k) {
-    return (static_cast<std::uint64_t>(k[0]) << 32) | (static_cast<std::uint64_t>(k[1]) << 24) |
-           (static_cast<std::uint64_t>(k[2]) << 16) | (static_cast<std::uint64_t>(k[3]) << 8) | k[4];
-  }
-  bool operator()(const RowStateKey &a, const RowStateKey &b) const { return Packed(a) < Packed(b); }
-};
 
 // One recorded inverse change of the current operation.
 struct UndoOperation {
@@ -53,6 +44,53 @@ struct StatementJournal {
   std::vector<JournalEntry> entries;
   // Rows already journaled: (row << 1) | object part.
   std::unordered_set<std::uint64_t> seen;
+};
+
+// The row-state index: for each row its row entry (state 2, 3 or 4, and for 2 and 4 the
+// location of its values) and its object entry (12 or 13), kept in pages of kPage rows
+// made when a row of the page is first changed and kept until the store goes, and the
+// free locations apart, the first freed reused first. Eight bytes a row of a changed
+// page: an Update of 1M rows kept a tree node of about 48 bytes for each, and searched the
+// tree for every row it wrote. Visited in the keys' order: by row, the row entry before
+// the object entry.
+class RowStateIndex {
+ public:
+  struct Entry {
+    std::int32_t location = 0;
+    std::uint8_t rowState = 0;     // 0: none
+    std::uint8_t objectState = 0;  // 0: none
+  };
+  // The row's entries, null when no row of its page was ever changed.
+  const Entry *Find(std::uint32_t row) const {
+    const std::size_t page = row / kPage;
+    if (page >= pages_.size() || !pages_[page]) return nullptr;
+    return &pages_[page][row % kPage];
+  }
+  Entry *Find(std::uint32_t row) {
+    return const_cast<Entry *>(static_cast<const RowStateIndex *>(this)->Find(row));
+  }
+  // The row's entries, its page made when needed; null when there is no memory for it.
+  Entry *Make(std::uint32_t row);
+  // Calls visit(row, entry) for each row of a made page with an entry, in row order; stops
+  // at the first that answers false (the result is then false).
+  template <typename Visit>
+  bool ForEach(Visit &&visit) const {
+    for (std::size_t page = 0; page < pages_.size(); ++page) {
+      if (!pages_[page]) continue;
+      for (std::uint32_t i = 0; i < kPage; ++i) {
+        const Entry &e = pages_[page][i];
+        if ((e.rowState || e.objectState) && !visit(static_cast<std::uint32_t>(page * kPage + i), e)) return false;
+      }
+    }
+    return true;
+  }
+  std::deque<std::int32_t> &FreeLocations() { return free_; }
+  const std::deque<std::int32_t> &FreeLocations() const { return free_; }
+
+ private:
+  static constexpr std::uint32_t kPage = 4096;
+  std::vector<std::unique_ptr<Entry[]>> pages_;
+  std::deque<std::int32_t> free_;
 };
 
 // The store's data: one record of column values per location. The locations lie in
@@ -98,8 +136,8 @@ class EditRecords {
 
 struct EditStore {
   TableStorage *storage = nullptr;
-  // The row-state index: key -> location of the row's values (0 for object entries).
-  std::multimap<RowStateKey, std::int32_t, RowStateKeyLess> index;
+  // The row-state index: the rows' states and the locations of their values.
+  RowStateIndex index;
   EditRecords data;
   ObjectStore objects{};        // kind 0 when the table has no objects
   std::int32_t entryCount = 0;
