@@ -6,6 +6,7 @@
 // changed rows go into an in-memory object store of the same coordinate system, which
 // the row cursor reads before the table's own store.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -29,104 +30,239 @@ namespace cv {
 
 // ---- The store's records -------------------------------------------------------------------
 
+namespace {
+
+// The bytes a packed value of the tag keeps after its tag byte, -1 for a tag not packed
+// (a text keeps its length and characters).
+int PlainBytes(unsigned tag) {
+  switch (tag) {
+    case kTagNone: return static_cast<int>(sizeof(ValuePayload));
+    case kTagDecimal:
+    case kTagFloat: return static_cast<int>(sizeof(double));
+    case kTagInteger: return static_cast<int>(sizeof(std::int32_t));
+    case kTagSmallInt: return static_cast<int>(sizeof(std::int16_t));
+    case kTagDate: return static_cast<int>(sizeof(DateRec));
+    case kTagLogical: return static_cast<int>(sizeof(std::uint8_t));
+    case kTagTime: return static_cast<int>(sizeof(TimeRec));
+    case kTagDateTime: return static_cast<int>(sizeof(DateTimeRec));
+    case kTagLargeInt: return static_cast<int>(sizeof(std::int64_t));
+    default: return -1;
+  }
+}
+
+// A text's length as 7 bits a byte, the last byte's top bit clear.
+std::size_t LengthBytes(std::size_t n) {
+  std::size_t bytes = 1;
+  while (n >= 0x80) {
+    n >>= 7;
+    ++bytes;
+  }
+  return bytes;
+}
+
+}  // namespace
+
+std::size_t EditRecords::PackedSize(const Value *values, int count) {
+  std::size_t n = 0;
+  for (int i = 0; i < count; ++i) {
+    const Value &v = values[i];
+    if (v.tag == kTagChar) {
+      const char *text = v.u.text.block ? GetValueString(&v) : nullptr;
+      if (!text) return 0;
+      const std::size_t length = std::strlen(text);
+      n += 1 + LengthBytes(length) + length;
+    } else {
+      const int bytes = PlainBytes(v.tag);
+      if (bytes < 0) return 0;
+      n += 1 + static_cast<std::size_t>(bytes);
+    }
+  }
+  return n;
+}
+
+void EditRecords::Pack(const Value *values, int count, std::uint8_t *out) {
+  for (int i = 0; i < count; ++i) {
+    const Value &v = values[i];
+    *out++ = static_cast<std::uint8_t>(v.tag);
+    if (v.tag == kTagChar) {
+      const char *text = GetValueString(&v);
+      std::size_t length = std::strlen(text);
+      const std::size_t all = length;
+      while (length >= 0x80) {
+        *out++ = static_cast<std::uint8_t>(0x80 | (length & 0x7F));
+        length >>= 7;
+      }
+      *out++ = static_cast<std::uint8_t>(length);
+      std::memcpy(out, text, all);
+      out += all;
+    } else {
+      const int bytes = PlainBytes(v.tag);
+      std::memcpy(out, &v.u, static_cast<std::size_t>(bytes));
+      out += bytes;
+    }
+  }
+}
+
+bool EditRecords::Room(Slot &slot, std::size_t bytes) {
+  if (slot.room >= bytes) return true;
+  if (used_ + bytes > kBlock) {
+    // Block numbers have 12 bits; past them records are kept apart.
+    if (blocks_.size() >= (1u << 12)) return false;
+    std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[kBlock]);
+    if (!block) return false;
+    try {
+      blocks_.push_back(std::move(block));
+    } catch (const std::bad_alloc &) {
+      return false;
+    }
+    used_ = 0;
+  }
+  slot.at = (static_cast<std::uint32_t>(blocks_.size() - 1) << 20) | used_;
+  slot.room = static_cast<std::uint16_t>(bytes);
+  used_ += static_cast<std::uint32_t>(bytes);
+  return true;
+}
+
 int EditRecords::Count(std::int32_t location) const {
-  if (location < 0 || location >= size_) return 0;
-  const std::uint16_t n = counts_[static_cast<std::size_t>(location)];
+  if (location < 0 || location >= Size()) return 0;
+  const std::uint16_t n = slots_[static_cast<std::size_t>(location)].count;
   if (n != kApart) return n;
   auto it = apart_.find(location);
   return it == apart_.end() ? 0 : static_cast<int>(it->second.size());
 }
 
 const Value *EditRecords::Values(std::int32_t location) const {
-  if (Count(location) == 0) return nullptr;
-  if (counts_[static_cast<std::size_t>(location)] == kApart) return apart_.find(location)->second.data();
-  return Slot(location);
+  const int count = Count(location);
+  if (count == 0) return nullptr;
+  const Slot &slot = slots_[static_cast<std::size_t>(location)];
+  if (slot.count == kApart) return apart_.find(location)->second.data();
+  if (unpacked_.size() < static_cast<std::size_t>(count)) unpacked_.resize(static_cast<std::size_t>(count), Value{});
+  const std::uint8_t *in = Bytes(slot);
+  for (int i = 0; i < count; ++i) {
+    Value &v = unpacked_[static_cast<std::size_t>(i)];
+    const unsigned tag = *in++;
+    if (tag == kTagChar) {
+      std::size_t length = 0;
+      for (int shift = 0;; shift += 7) {
+        const std::uint8_t b = *in++;
+        length |= static_cast<std::size_t>(b & 0x7F) << shift;
+        if (!(b & 0x80)) break;
+      }
+      // The text's block of the last record taken again when it has room.
+      char *text = nullptr;
+      if (v.tag == kTagChar && v.u.text.offset < 0 && v.u.text.block &&
+          HandleSize(&v.u.text.block) >= length + 1) {
+        text = v.u.text.block;
+      } else {
+        FreeValue(&v);
+        v = Value{};
+        v.tag = kTagChar;
+        v.u.text.offset = -1;
+        if (!AllocValueText(static_cast<std::uint32_t>(length), &v, &text)) {
+          v = Value{};
+          return nullptr;
+        }
+      }
+      std::memcpy(text, in, length);
+      text[length] = '\0';
+      in += length;
+    } else {
+      FreeValue(&v);
+      v = Value{};
+      v.tag = tag;
+      const int bytes = PlainBytes(tag);
+      std::memcpy(&v.u, in, static_cast<std::size_t>(bytes));
+      in += bytes;
+    }
+  }
+  return unpacked_.data();
 }
 
-std::int32_t EditRecords::Add(int width) {
-  if (width_ < 0) width_ = std::max(width, 1);
-  if (size_ % kChunk == 0 && static_cast<std::size_t>(size_ / kChunk) == chunks_.size()) {
-    std::unique_ptr<Value[]> chunk(new (std::nothrow) Value[static_cast<std::size_t>(kChunk) * width_]());
-    if (!chunk) return -1;
-    chunks_.push_back(std::move(chunk));
+std::int32_t EditRecords::Add(int) {
+  if (slots_.size() >= static_cast<std::size_t>(INT32_MAX)) return -1;
+  try {
+    slots_.push_back(Slot{});
+  } catch (const std::bad_alloc &) {
+    return -1;
   }
-  counts_.push_back(0);
-  return size_++;
+  return Size() - 1;
 }
 
 void EditRecords::Free(std::int32_t location) {
-  if (location < 0 || location >= size_) return;
-  std::uint16_t &n = counts_[static_cast<std::size_t>(location)];
-  if (n == kApart) {
+  if (location < 0 || location >= Size()) return;
+  Slot &slot = slots_[static_cast<std::size_t>(location)];
+  if (slot.count == kApart) {
     auto it = apart_.find(location);
     if (it != apart_.end()) {
       for (Value &v : it->second) FreeValue(&v);
       apart_.erase(it);
     }
-  } else {
-    Value *values = Slot(location);
-    for (int i = 0; i < n; ++i) {
-      FreeValue(&values[i]);
-      values[i] = Value{};
-    }
   }
-  n = 0;
+  // The room stays the location's, for the next record there.
+  slot.count = 0;
 }
 
-bool EditRecords::Save(std::int32_t location, const FieldDef *values, int count) {
-  if (location >= 0 && location < size_ && count <= width_) {
-    // Into the location's room, without a vector of its own.
-    Free(location);
-    Value *slot = Slot(location);
-    for (int i = 0; i < count; ++i) {
-      if (!DuplicateValue(&slot[i], &values[i].value)) {
-        for (int k = 0; k <= i; ++k) {
-          FreeValue(&slot[k]);
-          slot[k] = Value{};
-        }
-        return false;
-      }
-    }
-    counts_[static_cast<std::size_t>(location)] = static_cast<std::uint16_t>(std::max(count, 0));
+bool EditRecords::Store(std::int32_t location, const Value *values, int count) {
+  Free(location);
+  Slot &slot = slots_[static_cast<std::size_t>(location)];
+  const std::size_t bytes = PackedSize(values, count);
+  if (count > 0 && count < kApart && bytes > 0 && bytes <= kApartBytes && Room(slot, bytes)) {
+    Pack(values, count, Bytes(slot));
+    slot.count = static_cast<std::uint16_t>(count);
     return true;
   }
-  std::vector<Value> record(static_cast<std::size_t>(std::max(count, 0)));
+  if (count <= 0) return true;
+  std::vector<Value> record(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
-    if (!DuplicateValue(&record[static_cast<std::size_t>(i)], &values[i].value)) {
+    if (!DuplicateValue(&record[static_cast<std::size_t>(i)], &values[i])) {
       for (Value &v : record) FreeValue(&v);
-      Free(location);
       return false;
     }
   }
-  return Take(location, std::move(record));
+  apart_[location] = std::move(record);
+  slot.count = kApart;
+  return true;
+}
+
+bool EditRecords::Save(std::int32_t location, const FieldDef *values, int count) {
+  if (location < 0 || location >= Size()) return false;
+  // The columns' values side by side, not copied: the record copies what it keeps.
+  std::vector<Value> view(static_cast<std::size_t>(std::max(count, 0)));
+  for (int i = 0; i < count; ++i) view[static_cast<std::size_t>(i)] = values[i].value;
+  return Store(location, view.data(), count);
 }
 
 bool EditRecords::Take(std::int32_t location, std::vector<Value> &&values) {
-  if (location < 0 || location >= size_) {
+  if (location < 0 || location >= Size()) {
     for (Value &v : values) FreeValue(&v);
     values.clear();
     return false;
   }
   Free(location);
-  std::uint16_t &n = counts_[static_cast<std::size_t>(location)];
-  if (values.size() > static_cast<std::size_t>(width_)) {
+  Slot &slot = slots_[static_cast<std::size_t>(location)];
+  const int count = static_cast<int>(values.size());
+  const std::size_t bytes = PackedSize(values.data(), count);
+  if (count > 0 && count < kApart && bytes > 0 && bytes <= kApartBytes && Room(slot, bytes)) {
+    Pack(values.data(), count, Bytes(slot));
+    slot.count = static_cast<std::uint16_t>(count);
+    for (Value &v : values) FreeValue(&v);
+  } else if (count > 0) {
     apart_[location] = std::move(values);
-    n = kApart;
-  } else {
-    Value *slot = Slot(location);
-    for (std::size_t i = 0; i < values.size(); ++i) slot[i] = values[i];
-    n = static_cast<std::uint16_t>(values.size());
+    slot.count = kApart;
   }
   values.clear();
   return true;
 }
 
 void EditRecords::Clear() {
-  for (std::int32_t at = 0; at < size_; ++at) Free(at);
-  chunks_.clear();
-  counts_.clear();
+  for (auto &entry : apart_)
+    for (Value &v : entry.second) FreeValue(&v);
   apart_.clear();
-  size_ = 0;
+  for (Value &v : unpacked_) FreeValue(&v);
+  unpacked_.clear();
+  slots_.clear();
+  blocks_.clear();
+  used_ = kBlock;
 }
 
 void MakeRowStateKey(std::uint32_t row, std::uint8_t state, std::uint8_t key[kRowStateKeySize]) {

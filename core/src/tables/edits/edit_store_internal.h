@@ -93,12 +93,15 @@ class RowStateIndex {
   std::deque<std::int32_t> free_;
 };
 
-// The store's data: one record of column values per location. The locations lie in
-// chunks of kChunk, made as the store grows and never moved, each location with room for
-// the values of a row of the columns the store was made for (a record of more values,
-// which a change of the table's columns could give, is kept apart); one allocation a
-// chunk and none a row: an Update of 1M rows held a vector of values for each row, and
-// the vector of those vectors, about 40 bytes a row more than the values themselves.
+// The store's data: one record of column values per location. A record of plain values
+// (numbers, dates, times, logicals, texts) is kept packed, one tag byte and the value's
+// own bytes (a text's length and characters) each, in blocks of kBlock bytes made as the
+// store grows and never moved; one allocation a block and none a row. A rewrite that fits
+// the room of the location's record takes it, a longer one new room. A record of other
+// values (objects, styles) or of more bytes than kApartBytes is kept apart as values.
+// An Update of 1M rows of three columns kept 72 bytes of values a row this way, 23
+// packed. The values of a packed record are handed out unpacked, valid until the next
+// record is asked for or the store changes.
 class EditRecords {
  public:
   EditRecords() = default;
@@ -106,7 +109,7 @@ class EditRecords {
   EditRecords &operator=(const EditRecords &) = delete;
   ~EditRecords() { Clear(); }
   // The values a location holds of a record, and their count (0: no record there).
-  std::int32_t Size() const { return size_; }
+  std::int32_t Size() const { return static_cast<std::int32_t>(slots_.size()); }
   int Count(std::int32_t location) const;
   const Value *Values(std::int32_t location) const;
   // A new location, with no record; -1 when there is no memory for it.
@@ -121,17 +124,27 @@ class EditRecords {
   void Clear();
 
  private:
-  static constexpr std::int32_t kChunk = 4096;
-  Value *Slot(std::int32_t location) const {
-    return chunks_[static_cast<std::size_t>(location / kChunk)].get() +
-           static_cast<std::size_t>(location % kChunk) * static_cast<std::size_t>(width_);
-  }
-  int width_ = -1;  // the values of a location's room; set by the first Add
-  std::int32_t size_ = 0;
-  std::vector<std::unique_ptr<Value[]>> chunks_;
-  std::vector<std::uint16_t> counts_;  // per location; kApart for a record kept apart
-  std::map<std::int32_t, std::vector<Value>> apart_;
+  static constexpr std::uint32_t kBlock = 1u << 20;
+  static constexpr std::uint32_t kApartBytes = 16384;
   static constexpr std::uint16_t kApart = 0xFFFF;
+  struct Slot {
+    std::uint32_t at = 0;      // block number << 20 | offset of the packed bytes
+    std::uint16_t room = 0;    // bytes of room there (0: none yet)
+    std::uint16_t count = 0;   // values of the record; kApart for one kept apart
+  };
+  // The packed bytes of the values (0 when one of them cannot be packed).
+  static std::size_t PackedSize(const Value *values, int count);
+  static void Pack(const Value *values, int count, std::uint8_t *out);
+  // Room of `bytes` at the location (its own when it fits, else new); false without memory.
+  bool Room(Slot &slot, std::size_t bytes);
+  std::uint8_t *Bytes(const Slot &slot) const { return blocks_[slot.at >> 20].get() + (slot.at & (kBlock - 1)); }
+  bool Store(std::int32_t location, const Value *values, int count);
+  std::vector<Slot> slots_;
+  std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
+  std::uint32_t used_ = kBlock;  // bytes used of the last block
+  std::map<std::int32_t, std::vector<Value>> apart_;
+  // The last packed record handed out, unpacked.
+  mutable std::vector<Value> unpacked_;
 };
 
 struct EditStore {
