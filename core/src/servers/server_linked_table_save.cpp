@@ -1079,7 +1079,12 @@ class LinkSaver {
       if (counted_) {
         // One statement takes the arrays as bound values, updates the rows and answers how
         // many it updated: the arrays go once, in one exchange with the server.
-        for (const std::string &array : b.arrays) values.push_back(ServerParameter::Text(Braced(array)));
+        // Each array's text is let go once its braced copy is made: a batch's arrays are
+        // copied again by the driver and by libpq, and were held four times over.
+        for (std::string &array : b.arrays) {
+          values.push_back(ServerParameter::Text(Braced(array)));
+          std::string().swap(array);
+        }
         std::string items;
         for (std::size_t at = 0; at < arrayColumns.size(); ++at)
           items += (at ? ", unnest(" : "unnest(") + typed("?", at) + ") AS " + arrayColumns[at].second;
@@ -1091,7 +1096,12 @@ class LinkSaver {
                               : CountedWithUpdate("WITH cv_updated AS (" + updateFrom(rows) +
                                                       " RETURNING 1) SELECT count(*) FROM cv_updated",
                                                   values, &updated));
-        if (!counted) values.clear();
+        if (!counted) {
+          // The arrays again, for the statements that name or carry them.
+          for (std::size_t at = 0; at < b.arrays.size() && at < values.size(); ++at)
+            b.arrays[at] = values[at].text.substr(1, values[at].text.size() - 2);
+          values.clear();
+        }
       }
       if (!counted) {
         // The arrays' texts go to the server as values of settings of the transaction,
