@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -69,6 +70,12 @@ int CollectEdit(std::uint32_t row, std::uint8_t state, std::int32_t location, vo
   if (state == kEntryRowWritten || state == kEntryRowDeleted || state == kEntryRowAppended)
     static_cast<std::vector<Edit> *>(context)->push_back(Edit{row, state, location});
   return 1;
+}
+
+// Each edit of a row handed to the function the context is, until it answers false.
+int QueueEdit(std::uint32_t row, std::uint8_t state, std::int32_t location, void *context) {
+  if (state != kEntryRowWritten && state != kEntryRowDeleted && state != kEntryRowAppended) return 1;
+  return (*static_cast<std::function<bool(const Edit &)> *>(context))(Edit{row, state, location}) ? 1 : 0;
 }
 
 // The rows whose objects were written or deleted, with that state.
@@ -209,7 +216,6 @@ class LinkSaver {
         return false;
 
     std::vector<Edit> edits;
-    ForEachEditEntry(GetEditStore(s_), CollectEdit, &edits);
     // The objects of a table whose rows carry them go with the rows; a row whose object
     // alone changed is an update of its geometry. A linked copy's objects are those of
     // its server table, as the map catalog describes them.
@@ -228,6 +234,15 @@ class LinkSaver {
       // Edited objects the server table cannot take would be lost by the save.
       PostError(4, kMsgObjectsNotKept, t_->name, nullptr);
       return false;
+    }
+    // A linked copy's edited rows, when no object changed alone, are taken from the edit
+    // store as they are sent, in its order (that of the rows): a list of them all (12
+    // bytes a row) is made only where the rows go one by one. Otherwise listed here.
+    EditStore *store = GetEditStore(s_);
+    const bool streamed = !live_ && objectEdits_.empty();
+    if (!streamed) {
+      edits.reserve(static_cast<std::size_t>(EditStoreEntryCount(store)));
+      ForEachEditEntry(store, CollectEdit, &edits);
     }
     if (!objectEdits_.empty()) {
       std::set<std::uint32_t> listed;
@@ -259,7 +274,8 @@ class LinkSaver {
     // by one statement, and their updates sent together. A linked copy's rows as read are
     // those of its files, read through one use of them for the whole save.
     // (An Update of every row that left no edits needs none of it: no catalog read.)
-    batched_ = !edits.empty() && IsPostgresConnection(c_) && !sdo_ && ReadColumnTypes();
+    const bool anyEdit = streamed ? EditStoreEntryCount(store) > 0 : !edits.empty();
+    batched_ = anyEdit && IsPostgresConnection(c_) && !sdo_ && ReadColumnTypes();
     if (batched_ && !live_) {
       localRow_ = std::make_unique<RowBuffers>(s_);
       batched_ = ok = localOpen_ = OpenTableSource(s_, &s_->source, 1) != 0;
@@ -267,20 +283,30 @@ class LinkSaver {
     if (batched_) {
       std::vector<Edit> rest;
       std::size_t queued = 0;
-      for (const Edit &e : edits) {
+      // Each edit queued for its batch (false: the save ends).
+      std::function<bool(const Edit &)> queue = [&](const Edit &e) {
         // Reading the rows as they were takes a while for many edits: a stop is looked
         // for as they are read, not only once the block is sent.
         if (++queued % kStopLookRows == 0 && StopAsked()) {
           ok = false;
-          break;
+          return false;
         }
         if (!QueueChecked(e)) rest.push_back(e);
-        if (queuedRows_ >= kCheckedBlock && (!(ok = !StopAsked()) || !(ok = FlushChecked(&rest)))) break;
+        return !(queuedRows_ >= kCheckedBlock && (!(ok = !StopAsked()) || !(ok = FlushChecked(&rest))));
+      };
+      if (streamed) {
+        ForEachEditEntry(store, QueueEdit, &queue);
+      } else {
+        for (const Edit &e : edits)
+          if (!queue(e)) break;
       }
       if (ok && StopAsked()) ok = false;
       if (ok) ok = FlushChecked(&rest);
       if (!std::is_sorted(rest.begin(), rest.end(), byRow)) std::stable_sort(rest.begin(), rest.end(), byRow);
       edits = std::move(rest);
+    } else if (streamed) {
+      edits.reserve(static_cast<std::size_t>(EditStoreEntryCount(store)));
+      ForEachEditEntry(store, CollectEdit, &edits);
     }
     for (std::size_t at = 0; ok && at < edits.size(); at += kSaveBlock) {
       if (StopAsked()) {
@@ -1053,7 +1079,12 @@ class LinkSaver {
       if (counted_) {
         // One statement takes the arrays as bound values, updates the rows and answers how
         // many it updated: the arrays go once, in one exchange with the server.
-        for (const std::string &array : b.arrays) values.push_back(ServerParameter::Text(Braced(array)));
+        // Each array's text is let go once its braced copy is made: a batch's arrays are
+        // copied again by the driver and by libpq, and were held four times over.
+        for (std::string &array : b.arrays) {
+          values.push_back(ServerParameter::Text(Braced(array)));
+          std::string().swap(array);
+        }
         std::string items;
         for (std::size_t at = 0; at < arrayColumns.size(); ++at)
           items += (at ? ", unnest(" : "unnest(") + typed("?", at) + ") AS " + arrayColumns[at].second;
@@ -1065,7 +1096,12 @@ class LinkSaver {
                               : CountedWithUpdate("WITH cv_updated AS (" + updateFrom(rows) +
                                                       " RETURNING 1) SELECT count(*) FROM cv_updated",
                                                   values, &updated));
-        if (!counted) values.clear();
+        if (!counted) {
+          // The arrays again, for the statements that name or carry them.
+          for (std::size_t at = 0; at < b.arrays.size() && at < values.size(); ++at)
+            b.arrays[at] = values[at].text.substr(1, values[at].text.size() - 2);
+          values.clear();
+        }
       }
       if (!counted) {
         // The arrays' texts go to the server as values of settings of the transaction,

@@ -154,6 +154,51 @@ TEST_F(EditStoreTest, TheRecordsOfManyRowsAcrossTheStoresChunks) {
   EXPECT_EQ(count("t = \"new\" + Str$(n - 20000)"), "177");
 }
 
+// Every kind of column value goes into the store and comes back as it was: rows of each
+// type rewritten with their own values read the same from the store as from the files
+// before, texts grown past their record's room and shrunk again read as written, and a
+// save keeps what the store held.
+TEST_F(EditStoreTest, EveryKindOfValueComesBackFromTheStore) {
+  ASSERT_EQ(cvtest::RunText("Create Table every (code Integer, small SmallInt, name Char (254), amount Decimal (10,3), "
+                            "ratio Float, born Date, ok Logical, noon Time, stamp DateTime) File \"" +
+                            folder_ + "/every\""),
+            1)
+      << cvtest::FirstErrorText();
+  const char *rows[] = {
+      "1, -5, Chr$(196) + \"rmel \"\"q\"\"\", 1234.5, 0.125, \"19991231\", 1 = 1, \"12:34:56\", "
+      "NumberToDateTime(20200229235958000)",
+      "-2147483647, 32767, \"\", -0.001, -1e10, \"20000101\", 1 = 0, \"00:00:00\", NumberToDateTime(19700101000000000)",
+      "3, 0, String$(254, \"w\"), 0, 0, \"\", 1 = 0, \"\", NumberToDateTime(19991231235959000)",
+      "2147483647, -32767, \"x\", -99999.999, -1.5e-7, \"19000101\", 1 = 1, \"23:59:59\", NumberToDateTime(20240229134530000)",
+  };
+  for (const char *row : rows)
+    ASSERT_EQ(cvtest::RunText(std::string("Insert Into every (code, small, name, amount, ratio, born, ok, noon, stamp) "
+                                          "Values (") +
+                              row + ")"),
+              1)
+        << row << ": " << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Commit Table every"), 1) << cvtest::FirstErrorText();
+  const std::vector<std::string> columns = {"code", "small", "name", "amount", "ratio", "born", "ok", "noon", "stamp"};
+  const std::vector<std::string> saved = cvtest::TableRows("every", columns);
+  ASSERT_EQ(saved.size(), 4u);
+  // The whole record of each row goes into the store, whatever column the Update sets.
+  ASSERT_EQ(cvtest::RunText("Update every Set small = small"), 1) << cvtest::FirstErrorText();
+  ASSERT_NE(cv::GetEditStore(cvtest::StorageOf("every")), nullptr);
+  EXPECT_EQ(cvtest::TableRows("every", columns), saved);
+  // Longer texts than the rows' records had room for, then shorter ones again.
+  ASSERT_EQ(cvtest::RunText("Update every Set name = Left$(name + String$(200, \"z\"), 254)"), 1)
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Select Count(*) From every Where Len(name) >= 200 Into counted NoSelect"), 1);
+  EXPECT_EQ(cvtest::EvalText("counted.COL1"), "4");
+  cvtest::RunText("Close Table counted");
+  ASSERT_EQ(cvtest::RunText("Update every Set name = Left$(name, Len(name) - 200)"), 1) << cvtest::FirstErrorText();
+  const std::vector<std::string> shrunk = cvtest::TableRows("every", columns);
+  ASSERT_EQ(shrunk.size(), 4u);
+  for (std::size_t k : {0u, 1u, 3u}) EXPECT_EQ(shrunk[k], saved[k]) << k;
+  ASSERT_EQ(cvtest::RunText("Commit Table every"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(cvtest::TableRows("every", columns), shrunk);
+}
+
 // Rows edited in any order (a statement goes through them in order, a program or a
 // browser in any): each keeps its own entry and values, and freed locations are taken
 // again in the order they were freed.

@@ -1,10 +1,12 @@
 // The edit store: the pending changes of one base table, kept beside the table. The
-// row-state index maps 5-byte keys (row, state) to locations of the store's data; a
-// location freed by deleting a written row is remembered under (row 0, state 127) and
-// reused by the next written row, and a row written twice keeps its location. Objects of
+// row-state index holds, per changed row, the state of its values and of its object and
+// the location of its values in the store's data; a location freed by deleting a written
+// row is kept and reused by the next written row, and a row written twice keeps its
+// location. Objects of
 // changed rows go into an in-memory object store of the same coordinate system, which
 // the row cursor reads before the table's own store.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -28,104 +30,239 @@ namespace cv {
 
 // ---- The store's records -------------------------------------------------------------------
 
+namespace {
+
+// The bytes a packed value of the tag keeps after its tag byte, -1 for a tag not packed
+// (a text keeps its length and characters).
+int PlainBytes(unsigned tag) {
+  switch (tag) {
+    case kTagNone: return static_cast<int>(sizeof(ValuePayload));
+    case kTagDecimal:
+    case kTagFloat: return static_cast<int>(sizeof(double));
+    case kTagInteger: return static_cast<int>(sizeof(std::int32_t));
+    case kTagSmallInt: return static_cast<int>(sizeof(std::int16_t));
+    case kTagDate: return static_cast<int>(sizeof(DateRec));
+    case kTagLogical: return static_cast<int>(sizeof(std::uint8_t));
+    case kTagTime: return static_cast<int>(sizeof(TimeRec));
+    case kTagDateTime: return static_cast<int>(sizeof(DateTimeRec));
+    case kTagLargeInt: return static_cast<int>(sizeof(std::int64_t));
+    default: return -1;
+  }
+}
+
+// A text's length as 7 bits a byte, the last byte's top bit clear.
+std::size_t LengthBytes(std::size_t n) {
+  std::size_t bytes = 1;
+  while (n >= 0x80) {
+    n >>= 7;
+    ++bytes;
+  }
+  return bytes;
+}
+
+}  // namespace
+
+std::size_t EditRecords::PackedSize(const Value *values, int count) {
+  std::size_t n = 0;
+  for (int i = 0; i < count; ++i) {
+    const Value &v = values[i];
+    if (v.tag == kTagChar) {
+      const char *text = v.u.text.block ? GetValueString(&v) : nullptr;
+      if (!text) return 0;
+      const std::size_t length = std::strlen(text);
+      n += 1 + LengthBytes(length) + length;
+    } else {
+      const int bytes = PlainBytes(v.tag);
+      if (bytes < 0) return 0;
+      n += 1 + static_cast<std::size_t>(bytes);
+    }
+  }
+  return n;
+}
+
+void EditRecords::Pack(const Value *values, int count, std::uint8_t *out) {
+  for (int i = 0; i < count; ++i) {
+    const Value &v = values[i];
+    *out++ = static_cast<std::uint8_t>(v.tag);
+    if (v.tag == kTagChar) {
+      const char *text = GetValueString(&v);
+      std::size_t length = std::strlen(text);
+      const std::size_t all = length;
+      while (length >= 0x80) {
+        *out++ = static_cast<std::uint8_t>(0x80 | (length & 0x7F));
+        length >>= 7;
+      }
+      *out++ = static_cast<std::uint8_t>(length);
+      std::memcpy(out, text, all);
+      out += all;
+    } else {
+      const int bytes = PlainBytes(v.tag);
+      std::memcpy(out, &v.u, static_cast<std::size_t>(bytes));
+      out += bytes;
+    }
+  }
+}
+
+bool EditRecords::Room(Slot &slot, std::size_t bytes) {
+  if (slot.room >= bytes) return true;
+  if (used_ + bytes > kBlock) {
+    // Block numbers have 12 bits; past them records are kept apart.
+    if (blocks_.size() >= (1u << 12)) return false;
+    std::unique_ptr<std::uint8_t[]> block(new (std::nothrow) std::uint8_t[kBlock]);
+    if (!block) return false;
+    try {
+      blocks_.push_back(std::move(block));
+    } catch (const std::bad_alloc &) {
+      return false;
+    }
+    used_ = 0;
+  }
+  slot.at = (static_cast<std::uint32_t>(blocks_.size() - 1) << 20) | used_;
+  slot.room = static_cast<std::uint16_t>(bytes);
+  used_ += static_cast<std::uint32_t>(bytes);
+  return true;
+}
+
 int EditRecords::Count(std::int32_t location) const {
-  if (location < 0 || location >= size_) return 0;
-  const std::uint16_t n = counts_[static_cast<std::size_t>(location)];
+  if (location < 0 || location >= Size()) return 0;
+  const std::uint16_t n = slots_[static_cast<std::size_t>(location)].count;
   if (n != kApart) return n;
   auto it = apart_.find(location);
   return it == apart_.end() ? 0 : static_cast<int>(it->second.size());
 }
 
 const Value *EditRecords::Values(std::int32_t location) const {
-  if (Count(location) == 0) return nullptr;
-  if (counts_[static_cast<std::size_t>(location)] == kApart) return apart_.find(location)->second.data();
-  return Slot(location);
+  const int count = Count(location);
+  if (count == 0) return nullptr;
+  const Slot &slot = slots_[static_cast<std::size_t>(location)];
+  if (slot.count == kApart) return apart_.find(location)->second.data();
+  if (unpacked_.size() < static_cast<std::size_t>(count)) unpacked_.resize(static_cast<std::size_t>(count), Value{});
+  const std::uint8_t *in = Bytes(slot);
+  for (int i = 0; i < count; ++i) {
+    Value &v = unpacked_[static_cast<std::size_t>(i)];
+    const unsigned tag = *in++;
+    if (tag == kTagChar) {
+      std::size_t length = 0;
+      for (int shift = 0;; shift += 7) {
+        const std::uint8_t b = *in++;
+        length |= static_cast<std::size_t>(b & 0x7F) << shift;
+        if (!(b & 0x80)) break;
+      }
+      // The text's block of the last record taken again when it has room.
+      char *text = nullptr;
+      if (v.tag == kTagChar && v.u.text.offset < 0 && v.u.text.block &&
+          HandleSize(&v.u.text.block) >= length + 1) {
+        text = v.u.text.block;
+      } else {
+        FreeValue(&v);
+        v = Value{};
+        v.tag = kTagChar;
+        v.u.text.offset = -1;
+        if (!AllocValueText(static_cast<std::uint32_t>(length), &v, &text)) {
+          v = Value{};
+          return nullptr;
+        }
+      }
+      std::memcpy(text, in, length);
+      text[length] = '\0';
+      in += length;
+    } else {
+      FreeValue(&v);
+      v = Value{};
+      v.tag = tag;
+      const int bytes = PlainBytes(tag);
+      std::memcpy(&v.u, in, static_cast<std::size_t>(bytes));
+      in += bytes;
+    }
+  }
+  return unpacked_.data();
 }
 
-std::int32_t EditRecords::Add(int width) {
-  if (width_ < 0) width_ = std::max(width, 1);
-  if (size_ % kChunk == 0 && static_cast<std::size_t>(size_ / kChunk) == chunks_.size()) {
-    std::unique_ptr<Value[]> chunk(new (std::nothrow) Value[static_cast<std::size_t>(kChunk) * width_]());
-    if (!chunk) return -1;
-    chunks_.push_back(std::move(chunk));
+std::int32_t EditRecords::Add(int) {
+  if (slots_.size() >= static_cast<std::size_t>(INT32_MAX)) return -1;
+  try {
+    slots_.push_back(Slot{});
+  } catch (const std::bad_alloc &) {
+    return -1;
   }
-  counts_.push_back(0);
-  return size_++;
+  return Size() - 1;
 }
 
 void EditRecords::Free(std::int32_t location) {
-  if (location < 0 || location >= size_) return;
-  std::uint16_t &n = counts_[static_cast<std::size_t>(location)];
-  if (n == kApart) {
+  if (location < 0 || location >= Size()) return;
+  Slot &slot = slots_[static_cast<std::size_t>(location)];
+  if (slot.count == kApart) {
     auto it = apart_.find(location);
     if (it != apart_.end()) {
       for (Value &v : it->second) FreeValue(&v);
       apart_.erase(it);
     }
-  } else {
-    Value *values = Slot(location);
-    for (int i = 0; i < n; ++i) {
-      FreeValue(&values[i]);
-      values[i] = Value{};
-    }
   }
-  n = 0;
+  // The room stays the location's, for the next record there.
+  slot.count = 0;
 }
 
-bool EditRecords::Save(std::int32_t location, const FieldDef *values, int count) {
-  if (location >= 0 && location < size_ && count <= width_) {
-    // Into the location's room, without a vector of its own.
-    Free(location);
-    Value *slot = Slot(location);
-    for (int i = 0; i < count; ++i) {
-      if (!DuplicateValue(&slot[i], &values[i].value)) {
-        for (int k = 0; k <= i; ++k) {
-          FreeValue(&slot[k]);
-          slot[k] = Value{};
-        }
-        return false;
-      }
-    }
-    counts_[static_cast<std::size_t>(location)] = static_cast<std::uint16_t>(std::max(count, 0));
+bool EditRecords::Store(std::int32_t location, const Value *values, int count) {
+  Free(location);
+  Slot &slot = slots_[static_cast<std::size_t>(location)];
+  const std::size_t bytes = PackedSize(values, count);
+  if (count > 0 && count < kApart && bytes > 0 && bytes <= kApartBytes && Room(slot, bytes)) {
+    Pack(values, count, Bytes(slot));
+    slot.count = static_cast<std::uint16_t>(count);
     return true;
   }
-  std::vector<Value> record(static_cast<std::size_t>(std::max(count, 0)));
+  if (count <= 0) return true;
+  std::vector<Value> record(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
-    if (!DuplicateValue(&record[static_cast<std::size_t>(i)], &values[i].value)) {
+    if (!DuplicateValue(&record[static_cast<std::size_t>(i)], &values[i])) {
       for (Value &v : record) FreeValue(&v);
-      Free(location);
       return false;
     }
   }
-  return Take(location, std::move(record));
+  apart_[location] = std::move(record);
+  slot.count = kApart;
+  return true;
+}
+
+bool EditRecords::Save(std::int32_t location, const FieldDef *values, int count) {
+  if (location < 0 || location >= Size()) return false;
+  // The columns' values side by side, not copied: the record copies what it keeps.
+  std::vector<Value> view(static_cast<std::size_t>(std::max(count, 0)));
+  for (int i = 0; i < count; ++i) view[static_cast<std::size_t>(i)] = values[i].value;
+  return Store(location, view.data(), count);
 }
 
 bool EditRecords::Take(std::int32_t location, std::vector<Value> &&values) {
-  if (location < 0 || location >= size_) {
+  if (location < 0 || location >= Size()) {
     for (Value &v : values) FreeValue(&v);
     values.clear();
     return false;
   }
   Free(location);
-  std::uint16_t &n = counts_[static_cast<std::size_t>(location)];
-  if (values.size() > static_cast<std::size_t>(width_)) {
+  Slot &slot = slots_[static_cast<std::size_t>(location)];
+  const int count = static_cast<int>(values.size());
+  const std::size_t bytes = PackedSize(values.data(), count);
+  if (count > 0 && count < kApart && bytes > 0 && bytes <= kApartBytes && Room(slot, bytes)) {
+    Pack(values.data(), count, Bytes(slot));
+    slot.count = static_cast<std::uint16_t>(count);
+    for (Value &v : values) FreeValue(&v);
+  } else if (count > 0) {
     apart_[location] = std::move(values);
-    n = kApart;
-  } else {
-    Value *slot = Slot(location);
-    for (std::size_t i = 0; i < values.size(); ++i) slot[i] = values[i];
-    n = static_cast<std::uint16_t>(values.size());
+    slot.count = kApart;
   }
   values.clear();
   return true;
 }
 
 void EditRecords::Clear() {
-  for (std::int32_t at = 0; at < size_; ++at) Free(at);
-  chunks_.clear();
-  counts_.clear();
+  for (auto &entry : apart_)
+    for (Value &v : entry.second) FreeValue(&v);
   apart_.clear();
-  size_ = 0;
+  for (Value &v : unpacked_) FreeValue(&v);
+  unpacked_.clear();
+  slots_.clear();
+  blocks_.clear();
+  used_ = kBlock;
 }
 
 void MakeRowStateKey(std::uint32_t row, std::uint8_t state, std::uint8_t key[kRowStateKeySize]) {
@@ -152,57 +289,46 @@ RowStateKey KeyOf(std::uint32_t row, std::uint8_t state) {
   return k;
 }
 
+RowStateIndex::Entry *RowStateIndex::Make(std::uint32_t row) {
+  const std::size_t page = row / kPage;
+  if (page >= pages_.size()) {
+    try {
+      pages_.resize(page + 1);
+    } catch (const std::bad_alloc &) {
+      return nullptr;
+    }
+  }
+  if (!pages_[page]) {
+    pages_[page].reset(new (std::nothrow) Entry[kPage]());
+    if (!pages_[page]) return nullptr;
+  }
+  return &pages_[page][row % kPage];
+}
+
 namespace {
 
 // Every change of a row or object recorded so far (RowEditsRecorded).
 std::uint64_t g_rowEditsRecorded = 0;
 
-using IndexIter = decltype(EditStore::index)::iterator;
-using IndexCIter = decltype(EditStore::index)::const_iterator;
+using IndexEntry = RowStateIndex::Entry;
 
-// The first entry whose key is not below `key`. A statement goes through the rows in
-// order, so the key asked is mostly past the last entry, or (the free locations, row 0)
-// before the first: those are answered without a search.
-template <typename Index>
-auto LowerBound(Index &index, const RowStateKey &key) -> decltype(index.begin()) {
-  if (index.empty()) return index.end();
-  const RowStateKeyLess less;
-  if (less(std::prev(index.end())->first, key)) return index.end();
-  if (!less(index.begin()->first, key)) return index.begin();
-  return index.lower_bound(key);
+// A location for a row's values: the first freed, else a new one; -1 when there is no
+// memory for one.
+std::int32_t TakeLocation(EditStore *es) {
+  std::deque<std::int32_t> &free = es->index.FreeLocations();
+  if (!free.empty()) {
+    const std::int32_t location = free.front();
+    free.pop_front();
+    return location;
+  }
+  return es->data.Add(es->storage->fieldCount);
 }
 
-// The entry of the row with a state in [low, high], or end.
-template <typename Index>
-auto FindIn(Index &index, std::uint32_t row, std::uint8_t low, std::uint8_t high) -> decltype(index.begin()) {
-  auto it = LowerBound(index, KeyOf(row, low));
-  if (it == index.end()) return it;
-  std::uint32_t r = 0;
-  std::uint8_t st = 0;
-  ReadRowStateKey(it->first.data(), &r, &st);
-  if (r != row || st > high) return index.end();
-  return it;
+// The location's values dropped and the location kept for the next row written.
+void FreeLocation(EditStore *es, std::int32_t location) {
+  es->data.Free(location);
+  es->index.FreeLocations().push_back(location);
 }
-
-IndexCIter FindEntry(const EditStore *es, std::uint32_t row, std::uint8_t low, std::uint8_t high) {
-  return FindIn(es->index, row, low, high);
-}
-
-IndexIter FindEntryMutable(EditStore *es, std::uint32_t row, std::uint8_t low, std::uint8_t high) {
-  return FindIn(es->index, row, low, high);
-}
-
-// A new entry, after those of the same key; one past every other (the rows of a
-// statement in order) is put at the end without a search.
-void AddEntry(EditStore *es, std::uint32_t row, std::uint8_t state, std::int32_t location) {
-  const RowStateKey key = KeyOf(row, state);
-  if (es->index.empty() || !RowStateKeyLess()(key, std::prev(es->index.end())->first))
-    es->index.emplace_hint(es->index.end(), key, location);
-  else
-    es->index.emplace(key, location);
-}
-
-std::uint8_t StateOf(IndexCIter it) { return it->first[4]; }
 
 void FreeRecord(std::vector<Value> &record) {
   for (Value &v : record) FreeValue(&v);
@@ -267,12 +393,12 @@ int JournalBeforeChange(EditStore *es, std::uint32_t row, bool objectPart) {
   e.row = row;
   e.objectPart = objectPart;
   if (!objectPart) {
-    auto it = FindEntry(es, row, kEntryRowLowest, kEntryRowAppended);
-    if (it != es->index.end()) {
-      e.state = StateOf(it);
+    const IndexEntry *ie = es->index.Find(row);
+    if (ie && ie->rowState) {
+      e.state = ie->rowState;
       if (e.state == kEntryRowWritten || e.state == kEntryRowAppended) {
-        const Value *record = es->data.Values(it->second);
-        e.values.resize(static_cast<std::size_t>(es->data.Count(it->second)));
+        const Value *record = es->data.Values(ie->location);
+        e.values.resize(static_cast<std::size_t>(es->data.Count(ie->location)));
         for (std::size_t i = 0; i < e.values.size(); ++i) {
           e.values[i] = Value{};
           if (!DuplicateValue(&e.values[i], &record[i])) {
@@ -284,8 +410,8 @@ int JournalBeforeChange(EditStore *es, std::uint32_t row, bool objectPart) {
       }
     }
   } else {
-    auto it = FindEntry(es, row, kEntryObjectWritten, kEntryObjectDeleted);
-    if (it != es->index.end()) e.state = StateOf(it);
+    const IndexEntry *ie = es->index.Find(row);
+    if (ie && ie->objectState) e.state = ie->objectState;
     if (e.state == kEntryObjectWritten) {
       // The row's object as the store holds it (the edits' object is the one read).
       RowCursor cursor;
@@ -306,42 +432,39 @@ int JournalBeforeChange(EditStore *es, std::uint32_t row, bool objectPart) {
 // Puts one entry back as the journal found it.
 void RestoreJournalEntry(EditStore *es, JournalEntry &e) {
   if (!e.objectPart) {
-    auto it = FindEntryMutable(es, e.row, kEntryRowLowest, kEntryRowAppended);
-    if (it != es->index.end()) {
-      const std::uint8_t st = StateOf(it);
-      if (st == kEntryRowWritten || st == kEntryRowAppended) {
-        AddEntry(es, 0, kEntryFreeLocation, it->second);
-        es->data.Free(it->second);
-      }
-      es->index.erase(it);
+    // The journaled row's page was made by the change that journaled it.
+    IndexEntry *ie = es->index.Make(e.row);
+    if (!ie) {
+      FreeRecord(e.values);
+      return;
+    }
+    if (ie->rowState) {
+      if (ie->rowState == kEntryRowWritten || ie->rowState == kEntryRowAppended) FreeLocation(es, ie->location);
+      ie->rowState = 0;
+      ie->location = 0;
       --es->entryCount;
     }
     if (e.state == kEntryRowDeleted) {
-      AddEntry(es, e.row, kEntryRowDeleted, 0);
+      ie->rowState = kEntryRowDeleted;
       ++es->entryCount;
     } else if (e.state == kEntryRowWritten || e.state == kEntryRowAppended) {
-      std::int32_t location = -1;
-      auto fr = FindEntryMutable(es, 0, kEntryFreeLocation, kEntryFreeLocation);
-      if (fr != es->index.end()) {
-        location = fr->second;
-        es->index.erase(fr);
-      } else {
-        location = es->data.Add(es->storage->fieldCount);
-        if (location < 0) {
-          FreeRecord(e.values);
-          return;
-        }
+      const std::int32_t location = TakeLocation(es);
+      if (location < 0) {
+        FreeRecord(e.values);
+        return;
       }
       es->data.Take(location, std::move(e.values));
       e.values.clear();
-      AddEntry(es, e.row, e.state, location);
+      ie->rowState = e.state;
+      ie->location = location;
       ++es->entryCount;
     }
     return;
   }
-  auto it = FindEntryMutable(es, e.row, kEntryObjectWritten, kEntryObjectDeleted);
-  if (it != es->index.end()) {
-    es->index.erase(it);
+  IndexEntry *ie = es->index.Make(e.row);
+  if (!ie) return;
+  if (ie->objectState) {
+    ie->objectState = 0;
     --es->entryCount;
   }
   if (es->objects.kind != kStoreNone && BeginObjectStoreUse(&es->objects, 2)) {
@@ -356,7 +479,8 @@ void RestoreJournalEntry(EditStore *es, JournalEntry &e) {
     EndObjectStoreUse(&es->objects);
   }
   if (e.state == kEntryObjectWritten || e.state == kEntryObjectDeleted) {
-    AddEntry(es, e.row, e.state, 0);
+    ie = es->index.Find(e.row);
+    ie->objectState = e.state;
     ++es->entryCount;
   }
 }
@@ -398,6 +522,11 @@ int ApplyObjectEdit(EditStore *es, std::uint32_t row, int kind, const ObjectReco
     PostError(4, kMsgTableHasNoObjects, nullptr, nullptr);
     return 0;
   }
+  // The row's page of the index first: past this point nothing fails for want of it.
+  if (!es->index.Make(row)) {
+    PostError(4, kMsgEditStoreNoMemory, nullptr, nullptr);
+    return 0;
+  }
   if (!JournalBeforeChange(es, row, true)) return 0;
   if (IsRecording(es)) {
     // The row's object as the edits leave it.
@@ -422,9 +551,9 @@ int ApplyObjectEdit(EditStore *es, std::uint32_t row, int kind, const ObjectReco
     es->byteBudget -= bytes;
     RecordUndoOperation(es, std::move(op));
   }
-  auto it = FindEntryMutable(es, row, kEntryObjectWritten, kEntryObjectDeleted);
-  if (it != es->index.end()) {
-    es->index.erase(it);
+  IndexEntry *ie = es->index.Find(row);
+  if (ie->objectState) {
+    ie->objectState = 0;
     --es->entryCount;
   }
   if (!BeginObjectStoreUse(&es->objects, 2)) return 0;
@@ -434,13 +563,13 @@ int ApplyObjectEdit(EditStore *es, std::uint32_t row, int kind, const ObjectReco
     if (kind == kEditStoreObject) {
       ok = ReplaceObject(&w, object, row);
       if (ok) {
-        AddEntry(es, row, kEntryObjectWritten, 0);
+        ie->objectState = kEntryObjectWritten;
         ++es->entryCount;
       }
     } else {
       ok = DeleteObject(&w, row);
       if (ok && static_cast<std::int32_t>(row) <= es->savedRows) {
-        AddEntry(es, row, kEntryObjectDeleted, 0);
+        ie->objectState = kEntryObjectDeleted;
         ++es->entryCount;
       }
     }
@@ -455,6 +584,11 @@ int ApplyRowValuesEdit(EditStore *es, std::uint32_t row, int kind, const FieldDe
   const int count = s->fieldCount;
   // The row's values before the change (the store first, then the table): what the undo
   // keeps, and whether a row to delete is there. A write that no undo records needs none.
+  // The row's page of the index first: past this point nothing fails for want of it.
+  if (!es->index.Make(row)) {
+    PostError(4, kMsgEditStoreNoMemory, nullptr, nullptr);
+    return 0;
+  }
   const bool recording = IsRecording(es);
   int existed = 1;
   if (recording || kind == kEditDeleteRow) existed = ReadMergedRow(es, row, es->scratch);
@@ -480,53 +614,45 @@ int ApplyRowValuesEdit(EditStore *es, std::uint32_t row, int kind, const FieldDe
   }
   // The row's entry: a written or appended row keeps its location for a rewrite.
   std::int32_t location = -1;
-  auto it = FindEntryMutable(es, row, kEntryRowLowest, kEntryRowAppended);
-  if (it != es->index.end()) {
-    const std::uint8_t st = it->first[4];
-    if (st == kEntryRowWritten || st == kEntryRowAppended) {
-      if (kind == kEditDeleteRow) {
-        AddEntry(es, 0, kEntryFreeLocation, it->second);
-        es->data.Free(it->second);
-        es->index.erase(it);
-        --es->entryCount;
-      } else {
-        location = it->second;
-      }
-    } else {
-      es->index.erase(it);
+  IndexEntry *ie = es->index.Find(row);
+  if (ie->rowState == kEntryRowWritten || ie->rowState == kEntryRowAppended) {
+    if (kind == kEditDeleteRow) {
+      FreeLocation(es, ie->location);
+      ie->rowState = 0;
+      ie->location = 0;
       --es->entryCount;
+    } else {
+      location = ie->location;
     }
+  } else if (ie->rowState) {
+    ie->rowState = 0;
+    --es->entryCount;
   }
   if (kind == kEditDeleteRow) {
     if (static_cast<std::int32_t>(row) <= es->savedRows) {
-      AddEntry(es, row, kEntryRowDeleted, 0);
+      ie->rowState = kEntryRowDeleted;
       ++es->entryCount;
     }
     return 1;
   }
   const bool reuse = location >= 0;
   if (!reuse) {
-    auto fr = FindEntryMutable(es, 0, kEntryFreeLocation, kEntryFreeLocation);
-    if (fr != es->index.end()) {
-      location = fr->second;
-      es->index.erase(fr);
-    } else {
-      location = es->data.Add(s->fieldCount);
-      if (location < 0) {
-        PostError(4, kMsgEditStoreNoMemory, nullptr, nullptr);
-        return 0;
-      }
+    location = TakeLocation(es);
+    if (location < 0) {
+      PostError(4, kMsgEditStoreNoMemory, nullptr, nullptr);
+      return 0;
     }
   }
   if (!es->data.Save(location, values, count)) {
-    if (!reuse) AddEntry(es, 0, kEntryFreeLocation, location);
+    if (!reuse) FreeLocation(es, location);
     return 0;
   }
   if (!reuse) {
     // A row that is new to the table stays an appended row.
     int state = kind;
     if (static_cast<std::int32_t>(row) > es->savedRows) state = kEntryRowAppended;
-    AddEntry(es, row, static_cast<std::uint8_t>(state), location);
+    ie->rowState = static_cast<std::uint8_t>(state);
+    ie->location = location;
     ++es->entryCount;
   }
   const std::int32_t top = es->savedRows + s->appendedRows;
@@ -539,10 +665,10 @@ int ApplyRowValuesEdit(EditStore *es, std::uint32_t row, int kind, const FieldDe
 int ReadEditStoreRow(TableStorage *s, std::int32_t rowId) {
   EditStore *es = StoreOf(s);
   if (!es || rowId < 1) return -1;
-  auto it = FindEntry(es, static_cast<std::uint32_t>(rowId), kEntryRowLowest, kEntryRowAppended);
-  if (it != es->index.end()) {
-    if (StateOf(it) == kEntryRowDeleted) return 0;
-    return LoadEditStoreValues(es, it->second, s->fields);
+  const IndexEntry *ie = es->index.Find(static_cast<std::uint32_t>(rowId));
+  if (ie && ie->rowState) {
+    if (ie->rowState == kEntryRowDeleted) return 0;
+    return LoadEditStoreValues(es, ie->location, s->fields);
   }
   // A row above the saved ones without an entry was appended and deleted again.
   if (rowId > es->savedRows) return 0;
@@ -628,10 +754,10 @@ void LoadColumnValue(FieldDef *c, const Value &v) {
 }
 
 int ReadMergedRow(EditStore *es, std::uint32_t row, FieldDef *columns) {
-  auto it = FindEntry(es, row, kEntryRowLowest, kEntryRowAppended);
-  if (it != es->index.end()) {
-    if (StateOf(it) == kEntryRowDeleted) return 0;
-    return LoadEditStoreValues(es, it->second, columns);
+  const IndexEntry *ie = es->index.Find(row);
+  if (ie && ie->rowState) {
+    if (ie->rowState == kEntryRowDeleted) return 0;
+    return LoadEditStoreValues(es, ie->location, columns);
   }
   return ReadRowFromTable(es, row, columns);
 }
@@ -719,26 +845,22 @@ std::uint64_t RowEditsRecorded() { return g_rowEditsRecorded; }
 
 int GetRowEditState(const EditStore *es, std::uint32_t row) {
   if (!es) return kRowUnedited;
-  auto it = FindEntry(es, row, kEntryRowDeleted, kEntryObjectDeleted);
-  for (; it != es->index.end(); ++it) {
-    std::uint32_t r = 0;
-    std::uint8_t st = 0;
-    ReadRowStateKey(it->first.data(), &r, &st);
-    if (r != row) break;
-    if (st == kEntryObjectWritten) return kRowEdited;
-    if (st == kEntryObjectDeleted || st == kEntryRowDeleted) return kRowDeleted;
+  const IndexEntry *ie = es->index.Find(row);
+  if (ie) {
+    if (ie->rowState == kEntryRowDeleted) return kRowDeleted;
+    if (ie->objectState == kEntryObjectWritten) return kRowEdited;
+    if (ie->objectState == kEntryObjectDeleted) return kRowDeleted;
   }
   // An appended row that was deleted again has no object either.
-  if (static_cast<std::int32_t>(row) > es->savedRows &&
-      FindEntry(es, row, kEntryRowAppended, kEntryRowAppended) == es->index.end())
+  if (static_cast<std::int32_t>(row) > es->savedRows && !(ie && ie->rowState == kEntryRowAppended))
     return kRowDeleted;
   return kRowUnedited;
 }
 
 int GetRowEntryState(const EditStore *es, std::uint32_t row) {
   if (!es) return 0;
-  auto it = FindEntry(es, row, kEntryRowLowest, kEntryRowAppended);
-  return it == es->index.end() ? 0 : StateOf(it);
+  const IndexEntry *ie = es->index.Find(row);
+  return ie ? ie->rowState : 0;
 }
 
 int IsRowAppendedInStore(const EditStore *es, std::uint32_t row) {
@@ -787,12 +909,12 @@ std::int32_t EditStoreLocationCount(const EditStore *es) {
 }
 std::int32_t EditStoreRowLocation(const EditStore *es, std::uint32_t row) {
   if (!es) return -1;
-  auto it = FindEntry(es, row, kEntryRowWritten, kEntryRowAppended);
-  if (it == es->index.end() || StateOf(it) == kEntryRowDeleted) return -1;
-  return it->second;
+  const IndexEntry *ie = es->index.Find(row);
+  if (!ie || (ie->rowState != kEntryRowWritten && ie->rowState != kEntryRowAppended)) return -1;
+  return ie->location;
 }
 std::int32_t EditStoreFreeLocations(const EditStore *es) {
-  return es ? static_cast<std::int32_t>(es->index.count(KeyOf(0, kEntryFreeLocation))) : 0;
+  return es ? static_cast<std::int32_t>(es->index.FreeLocations().size()) : 0;
 }
 ObjectStore *EditStoreObjects(EditStore *es) {
   return es && es->objects.kind != kStoreNone ? &es->objects : nullptr;
@@ -800,14 +922,10 @@ ObjectStore *EditStoreObjects(EditStore *es) {
 
 int ForEachEditEntry(const EditStore *es, EditEntryVisitor visit, void *context) {
   if (!es || !visit) return 1;
-  for (const auto &[key, location] : es->index) {
-    std::uint32_t row = 0;
-    std::uint8_t st = 0;
-    ReadRowStateKey(key.data(), &row, &st);
-    if (st == kEntryFreeLocation) continue;
-    if (!visit(row, st, location, context)) return 0;
-  }
-  return 1;
+  return es->index.ForEach([&](std::uint32_t row, const IndexEntry &e) {
+    if (e.rowState && !visit(row, e.rowState, e.rowState == kEntryRowDeleted ? 0 : e.location, context)) return false;
+    return !e.objectState || visit(row, e.objectState, 0, context) != 0;
+  }) ? 1 : 0;
 }
 
 void InstallEditStore() {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <unordered_set>
@@ -16,16 +17,6 @@
 namespace cv {
 
 using RowStateKey = std::array<std::uint8_t, kRowStateKeySize>;
-
-// The keys' order (that of their bytes) through one number: the index is searched for
-// every row a statement writes.
-struct RowStateKeyLess {
-  static std::uint64_t Packed(const RowStateKey &k) {
-    return (static_cast<std::uint64_t>(k[0]) << 32) | (static_cast<std::uint64_t>(k[1]) << 24) |
-           (static_cast<std::uint64_t>(k[2]) << 16) | (static_cast<std::uint64_t>(k[3]) << 8) | k[4];
-  }
-  bool operator()(const RowStateKey &a, const RowStateKey &b) const { return Packed(a) < Packed(b); }
-};
 
 // One recorded inverse change of the current operation.
 struct UndoOperation {
@@ -55,12 +46,62 @@ struct StatementJournal {
   std::unordered_set<std::uint64_t> seen;
 };
 
-// The store's data: one record of column values per location. The locations lie in
-// chunks of kChunk, made as the store grows and never moved, each location with room for
-// the values of a row of the columns the store was made for (a record of more values,
-// which a change of the table's columns could give, is kept apart); one allocation a
-// chunk and none a row: an Update of 1M rows held a vector of values for each row, and
-// the vector of those vectors, about 40 bytes a row more than the values themselves.
+// The row-state index: for each row its row entry (state 2, 3 or 4, and for 2 and 4 the
+// location of its values) and its object entry (12 or 13), kept in pages of kPage rows
+// made when a row of the page is first changed and kept until the store goes, and the
+// free locations apart, the first freed reused first. Eight bytes a row of a changed
+// page: an Update of 1M rows kept a tree node of about 48 bytes for each, and searched the
+// tree for every row it wrote. Visited in the keys' order: by row, the row entry before
+// the object entry.
+class RowStateIndex {
+ public:
+  struct Entry {
+    std::int32_t location = 0;
+    std::uint8_t rowState = 0;     // 0: none
+    std::uint8_t objectState = 0;  // 0: none
+  };
+  // The row's entries, null when no row of its page was ever changed.
+  const Entry *Find(std::uint32_t row) const {
+    const std::size_t page = row / kPage;
+    if (page >= pages_.size() || !pages_[page]) return nullptr;
+    return &pages_[page][row % kPage];
+  }
+  Entry *Find(std::uint32_t row) {
+    return const_cast<Entry *>(static_cast<const RowStateIndex *>(this)->Find(row));
+  }
+  // The row's entries, its page made when needed; null when there is no memory for it.
+  Entry *Make(std::uint32_t row);
+  // Calls visit(row, entry) for each row of a made page with an entry, in row order; stops
+  // at the first that answers false (the result is then false).
+  template <typename Visit>
+  bool ForEach(Visit &&visit) const {
+    for (std::size_t page = 0; page < pages_.size(); ++page) {
+      if (!pages_[page]) continue;
+      for (std::uint32_t i = 0; i < kPage; ++i) {
+        const Entry &e = pages_[page][i];
+        if ((e.rowState || e.objectState) && !visit(static_cast<std::uint32_t>(page * kPage + i), e)) return false;
+      }
+    }
+    return true;
+  }
+  std::deque<std::int32_t> &FreeLocations() { return free_; }
+  const std::deque<std::int32_t> &FreeLocations() const { return free_; }
+
+ private:
+  static constexpr std::uint32_t kPage = 4096;
+  std::vector<std::unique_ptr<Entry[]>> pages_;
+  std::deque<std::int32_t> free_;
+};
+
+// The store's data: one record of column values per location. A record of plain values
+// (numbers, dates, times, logicals, texts) is kept packed, one tag byte and the value's
+// own bytes (a text's length and characters) each, in blocks of kBlock bytes made as the
+// store grows and never moved; one allocation a block and none a row. A rewrite that fits
+// the room of the location's record takes it, a longer one new room. A record of other
+// values (objects, styles) or of more bytes than kApartBytes is kept apart as values.
+// An Update of 1M rows of three columns kept 72 bytes of values a row this way, 23
+// packed. The values of a packed record are handed out unpacked, valid until the next
+// record is asked for or the store changes.
 class EditRecords {
  public:
   EditRecords() = default;
@@ -68,7 +109,7 @@ class EditRecords {
   EditRecords &operator=(const EditRecords &) = delete;
   ~EditRecords() { Clear(); }
   // The values a location holds of a record, and their count (0: no record there).
-  std::int32_t Size() const { return size_; }
+  std::int32_t Size() const { return static_cast<std::int32_t>(slots_.size()); }
   int Count(std::int32_t location) const;
   const Value *Values(std::int32_t location) const;
   // A new location, with no record; -1 when there is no memory for it.
@@ -83,23 +124,33 @@ class EditRecords {
   void Clear();
 
  private:
-  static constexpr std::int32_t kChunk = 4096;
-  Value *Slot(std::int32_t location) const {
-    return chunks_[static_cast<std::size_t>(location / kChunk)].get() +
-           static_cast<std::size_t>(location % kChunk) * static_cast<std::size_t>(width_);
-  }
-  int width_ = -1;  // the values of a location's room; set by the first Add
-  std::int32_t size_ = 0;
-  std::vector<std::unique_ptr<Value[]>> chunks_;
-  std::vector<std::uint16_t> counts_;  // per location; kApart for a record kept apart
-  std::map<std::int32_t, std::vector<Value>> apart_;
+  static constexpr std::uint32_t kBlock = 1u << 20;
+  static constexpr std::uint32_t kApartBytes = 16384;
   static constexpr std::uint16_t kApart = 0xFFFF;
+  struct Slot {
+    std::uint32_t at = 0;      // block number << 20 | offset of the packed bytes
+    std::uint16_t room = 0;    // bytes of room there (0: none yet)
+    std::uint16_t count = 0;   // values of the record; kApart for one kept apart
+  };
+  // The packed bytes of the values (0 when one of them cannot be packed).
+  static std::size_t PackedSize(const Value *values, int count);
+  static void Pack(const Value *values, int count, std::uint8_t *out);
+  // Room of `bytes` at the location (its own when it fits, else new); false without memory.
+  bool Room(Slot &slot, std::size_t bytes);
+  std::uint8_t *Bytes(const Slot &slot) const { return blocks_[slot.at >> 20].get() + (slot.at & (kBlock - 1)); }
+  bool Store(std::int32_t location, const Value *values, int count);
+  std::vector<Slot> slots_;
+  std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
+  std::uint32_t used_ = kBlock;  // bytes used of the last block
+  std::map<std::int32_t, std::vector<Value>> apart_;
+  // The last packed record handed out, unpacked.
+  mutable std::vector<Value> unpacked_;
 };
 
 struct EditStore {
   TableStorage *storage = nullptr;
-  // The row-state index: key -> location of the row's values (0 for object entries).
-  std::multimap<RowStateKey, std::int32_t, RowStateKeyLess> index;
+  // The row-state index: the rows' states and the locations of their values.
+  RowStateIndex index;
   EditRecords data;
   ObjectStore objects{};        // kind 0 when the table has no objects
   std::int32_t entryCount = 0;
