@@ -94,8 +94,10 @@ bool SetGridCalculatorRange(GridCalculator *calc, const char *name, double lower
 // The dialog host handed to a plug-in's ShowProperties as its parent.
 CvDialogHost *InterpolatorDialogHost();
 
-// Preprocess, then the steps under the progress meter; false when Preprocess fails or the
-// user cancels.
-bool RunGridInterpolation(CvParameterList *list, CvPointSource *source, CvInterpolator *object);
+// Preprocess, then the steps under the progress meter; false when Preprocess fails, the
+// user cancels or a step fails before the last (a cell not written, the plug-in stopped):
+// then *stepFailed, when given, is set, and the grid is not whole.
+bool RunGridInterpolation(CvParameterList *list, CvPointSource *source, CvInterpolator *object,
+                          bool *stepFailed = nullptr);
 
 }  // namespace cv

@@ -33,12 +33,21 @@ void TimingLine(const char *what, std::chrono::steady_clock::time_point *clock) 
   *clock = now;
 }
 
+// The plug-in and whether one of its steps failed: a step that says the run cannot go on
+// before its last one has ended the run without a whole grid.
+struct InterpolationRun {
+  CvInterpolator *object = nullptr;
+  bool failed = false;
+};
+
 std::uint16_t InterpolationStep(ProgressState *state) {
-  auto *object = static_cast<CvInterpolator *>(state->operation);
+  auto *run = static_cast<InterpolationRun *>(state->operation);
+  CvInterpolator *object = run->object;
   const std::uint32_t began = DialogTicks();
   for (;;) {
     std::int16_t finished = 0;
     if (!object->ops->step(object, &finished)) {
+      if (!finished) run->failed = true;
       SetProgressComplete(state, 1);
       break;
     }
@@ -54,7 +63,9 @@ std::uint16_t InterpolationStep(ProgressState *state) {
 
 }  // namespace
 
-bool RunGridInterpolation(CvParameterList *list, CvPointSource *source, CvInterpolator *object) {
+bool RunGridInterpolation(CvParameterList *list, CvPointSource *source, CvInterpolator *object,
+                          bool *stepFailed) {
+  if (stepFailed) *stepFailed = false;
   if (!list || !source || !object) return false;
   const bool feedback = TimingFeedback();
   auto clock = std::chrono::steady_clock::now();
@@ -65,10 +76,15 @@ bool RunGridInterpolation(CvParameterList *list, CvPointSource *source, CvInterp
   const char *text = LoadResString(kMsgInterpolationTitle);
   std::snprintf(title, sizeof title, "%s", text ? text : "");
   ProgressState state{};
-  InitProgressState(&state, object, title, kProgressCancel, steps > 0 ? steps : 1);
+  InterpolationRun run{object, false};
+  InitProgressState(&state, &run, title, kProgressCancel, steps > 0 ? steps : 1);
   RunProgressOperation(&state, InterpolationStep);
   object->ops->endRun(object);
   if (feedback) TimingLine("Interpolation", &clock);
+  if (run.failed) {
+    if (stepFailed) *stepFailed = true;
+    return false;
+  }
   return !IsProgressCancelled(&state);
 }
 

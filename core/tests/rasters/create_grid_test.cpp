@@ -794,5 +794,60 @@ TEST(CreateGridPointSource, PointsAreReadByIndex) {
   cv::FreeGridPointSource(&empty);
 }
 
+// A plug-in of three steps whose step gives up (returns 0) at the step given, before its
+// last: the run fails and says a step failed, so Create Grid reports an error and keeps no
+// grid; a run whose steps all go on, and one whose last step also says it is the end, are
+// whole. (A run that ended at a failed step counted as done, and a grid without its rows
+// was reported made.)
+struct StepPlugin {
+  CvInterpolator base{};
+  int failAt = 0;  // 0: none
+  int steps = 0;
+  bool endsWithZero = false;
+};
+StepPlugin *Step(CvInterpolator *self) { return reinterpret_cast<StepPlugin *>(self); }
+const CvInterpolatorOps kStepOps = [] {
+  CvInterpolatorOps ops{};
+  ops.preprocess = [](CvInterpolator *, CvParameterList *, CvPointSource *) -> int32_t { return 1; };
+  ops.beginRun = [](CvInterpolator *) -> int32_t { return 3; };
+  ops.step = [](CvInterpolator *self, int16_t *finished) -> int32_t {
+    StepPlugin *p = Step(self);
+    ++p->steps;
+    *finished = p->steps >= 3 ? 1 : 0;
+    if (p->steps == p->failAt) {
+      *finished = 0;
+      return 0;
+    }
+    return p->steps >= 3 && p->endsWithZero ? 0 : 1;
+  };
+  ops.endRun = [](CvInterpolator *) {};
+  return ops;
+}();
+
+TEST(CreateGridRun, AStepThatCannotGoOnBeforeTheLastFailsTheRun) {
+  cv::GridPointSource *source = cv::NewGridPointSource();
+  cv::ParameterList *list = cv::NewParameterList();
+  struct Case {
+    int failAt;
+    bool endsWithZero;
+    bool whole;
+    int steps;
+  };
+  for (const Case &c : {Case{0, false, true, 3}, Case{0, true, true, 3}, Case{2, false, false, 2},
+                        Case{1, false, false, 1}}) {
+    SCOPED_TRACE(c.failAt);
+    StepPlugin plugin;
+    plugin.base.ops = &kStepOps;
+    plugin.failAt = c.failAt;
+    plugin.endsWithZero = c.endsWithZero;
+    bool stepFailed = !c.whole;
+    EXPECT_EQ(cv::RunGridInterpolation(&list->base, &source->base, &plugin.base, &stepFailed), c.whole);
+    EXPECT_EQ(stepFailed, !c.whole);
+    EXPECT_EQ(plugin.steps, c.steps);
+  }
+  cv::FreeParameterList(&list);
+  cv::FreeGridPointSource(&source);
+}
+
 }  // namespace create_grid_test
 }  // namespace

@@ -657,7 +657,11 @@ int ExecuteCreateGrid(CreateGridRequest *r) {
   // Every cell starts without value; the interpolator writes those it reaches.
   run.source->writer = WriteGridCell;
   run.source->target = &run.target;
-  if (!RunGridInterpolation(list, &run.source->base, run.interpolator)) return 0;
+  bool stepFailed = false;
+  if (!RunGridInterpolation(list, &run.source->base, run.interpolator, &stepFailed)) {
+    if (stepFailed) PostError(4, kMsgGridFileNotCreated, path.c_str(), nullptr);
+    return 0;
+  }
   list->ops->remove(list, "Grid Height");
   list->ops->remove(list, "Grid Width");
   if (!BoundGridEntry<GE_CloseContinuousGrid_Fn>(run.target.holder, kGridWord_GE_CloseContinuousGrid)(&run.target.grid)) {
