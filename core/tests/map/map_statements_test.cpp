@@ -287,6 +287,31 @@ TEST_F(MapStatements, ABatchRunDrawsTheMapOnlyWhenItsPictureIsLookedAt) {
   EXPECT_TRUE(eager == lazy);
 }
 
+// The label functions walk the labels of the picture as the statements leave it: drawn on
+// demand, the first of them draws the map once and finds the labels drawn at once would.
+TEST_F(MapStatements, TheLabelFunctionsReadTheLabelsOfAPictureDrawnOnDemand) {
+  std::vector<std::string> rows[2];
+  for (const bool onDemand : {false, true}) {
+    cv::SetWindowPicturesOnDemand(onDemand);
+    cv::MapWindowRecord *map = MapOf("states");
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(RunStatement("Set Map Layer 1 Label Auto On"), 1);
+    ASSERT_EQ(RunStatement("Set Map Center (-100, 40) Zoom 1800 Units \"mi\""), 1);
+    const std::string id = Id(FrontMap());
+    const std::uint32_t before = map->layerDrawings;
+    std::string found = PrintValue("LabelFindFirst(" + id + ", 1, 0)");
+    if (onDemand) EXPECT_EQ(map->layerDrawings - before, 1u);
+    while (found == "T" && rows[onDemand].size() < 200) {
+      rows[onDemand].push_back(PrintValue("LabelInfo(" + id + ", 1, 6)"));
+      found = PrintValue("LabelFindNext(" + id + ", 1)");
+    }
+    if (onDemand) EXPECT_EQ(map->layerDrawings - before, 1u);
+    ASSERT_EQ(RunStatement("Close Window FrontWindow()"), 1);
+  }
+  EXPECT_GT(rows[0].size(), 5u);
+  EXPECT_EQ(rows[0], rows[1]);
+}
+
 // Read on demand, the screen copies still count one per statement that changed the map.
 TEST_F(MapStatements, ScreenCopiesCountOneDrawingPerChangeWhenDrawnOnDemand) {
   cv::SetWindowPicturesOnDemand(true);

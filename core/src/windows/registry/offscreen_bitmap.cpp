@@ -254,6 +254,8 @@ bool IsDrawTimeCaptured(FwObject window) {
 
 double GetLastDrawTime(FwObject window) {
   if (!IsDrawTimeCaptured(window)) return 0.0;
+  // The time of the drawing of the picture as it is now.
+  BringWindowPictureUpToDate(window);
   return GetWindowRecord(window)->lastDrawTime / 100.0;
 }
 
