@@ -198,6 +198,7 @@ const char *HostDescribe() {
 }
 
 int HostPixels(CvdWindow window, CvdPixels *out) {
+  BringWindowPictureUpToDate(static_cast<FwObject>(window));
   AppWindowRecord *r = GetWindowRecord(static_cast<FwObject>(window));
   if (!r || !r->hasOffscreen || !out) return 0;
   bool opaque = true;
@@ -209,7 +210,7 @@ int HostPixels(CvdWindow window, CvdPixels *out) {
 void HostPaint(CvdWindow window) {
   const FwObject w = static_cast<FwObject>(window);
   if (!GetWindowRecord(w) || !IsAppWindowShown(w) || GetOffscreenDrawDepth() > 0) return;
-  if (GetPendingUpdate(w, nullptr)) UpdateWindowNow(w);
+  if (GetPendingUpdate(w, nullptr)) PaintWindowNow(w);
 }
 
 // The display's pointer and keys enter as every input does, through the framework's one

@@ -40,6 +40,7 @@
 #include "language/statements/statement_files.h"
 #include "render/symbols.h"
 #include "app/desktop_session.h"
+#include "windows/registry/window_registry.h"
 #include "menus/menu_records.h"
 #include "app/recent_files_menu.h"
 #include "platform/registry/registry.h"
@@ -268,6 +269,9 @@ int StepToolWindows() {
   // the terminal, when there is one, still types into the statement window.
   if (IsDesktopRequested(GetArgumentCount(), GetArgumentVector()))
     StartDesktopSession(IsDesktopAsked(GetArgumentCount(), GetArgumentVector()));
+  // Without a display nobody sees a map between statements: its picture is drawn when
+  // something looks at it (a save, a print, a reader of its bitmap).
+  SetWindowPicturesOnDemand(!IsDesktopSessionActive());
   if (!GetStartupFlags().automationStart || !GetAppHooks().registerAutomationServer) StartTerminalSession();
   return 1;
 }

@@ -110,7 +110,7 @@ int MakeCentredText(FwObject window, DisplayContext *ctx, const DblPoint &anchor
                     ObjectHandle *h, ObjectRecord **o) {
   if (!NewObject(h, o, kObjText, 0)) return 0;
   const FontStyle font = GetCurrentStyles()->font;
-  if (!CreateTextObject(GetOffscreenTarget(window), *o, ctx, &font, text.c_str(), static_cast<int>(text.size()),
+  if (!CreateTextObject(GetOffscreenMeasuringSurface(window), *o, ctx, &font, text.c_str(), static_cast<int>(text.size()),
                         &anchor)) {
     FreeObject(h);
     return 0;

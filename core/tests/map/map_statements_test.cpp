@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "foundation/message_ids.h"
 #include "map_support.h"
@@ -13,6 +16,7 @@
 #include "tables/open_tables.h"
 #include "test_support.h"
 #include "foundation/units.h"
+#include "platform/image_files/image_files.h"
 #include "windows/registry/window_registry.h"
 
 using namespace maptest;
@@ -22,7 +26,10 @@ namespace {
 class MapStatements : public ::testing::Test {
  protected:
   void SetUp() override { OpenFixtureTables(); }
-  void TearDown() override { CloseAll(); }
+  void TearDown() override {
+    cv::SetWindowPicturesOnDemand(false);
+    CloseAll();
+  }
   // A map of the tables in a window of 4 x 3 inches (384 x 288 pixels at 96 per inch).
   cv::MapWindowRecord *MapOf(const std::string &tables) {
     unsigned error = 0;
@@ -222,6 +229,109 @@ TEST_F(MapStatements, ASetMapStatementDrawsTheMapOnceOrNotWhileRedrawIsOff) {
     ASSERT_EQ(RunStatement(c.statement), 1) << c.statement;
     EXPECT_EQ(cv::GetOffscreenScreenCopies(window) - before, c.drawings) << c.statement;
   }
+}
+
+// In a batch run the map's picture is drawn when something looks at it: the statements that
+// make and move the map draw nothing, the save draws the map once into its own picture, and
+// the first look at the window's bitmap draws it once more. What is saved and what the window
+// shows are the pictures the map drew at each statement before.
+TEST_F(MapStatements, ABatchRunDrawsTheMapOnlyWhenItsPictureIsLookedAt) {
+  const std::string dir = cvtest::FreshFolder("map_pictures_on_demand");
+  struct Step {
+    const char *statement;   // null: the window's bitmap is read
+    std::uint32_t drawings;  // of the map's layers, when drawn on demand
+  };
+  const auto run = [&](bool onDemand, const std::string &saved, std::vector<std::uint32_t> *pixels) {
+    cv::SetWindowPicturesOnDemand(onDemand);
+    const Step steps[] = {
+        {"Map From countries Width 4 Units \"in\" Height 3 Units \"in\"", 0},
+        {"Set Map CoordSys Earth Projection 9, 62, \"m\", -96, 23, 29.5, 45.5, 0, 0", 0},
+        {"Set Map Center (-96, 40) Zoom 3000 Units \"km\"", 0},
+        {"Set Map Layer 1 Display Global Global Brush (2, 65280, 16777215)", 0},
+        {nullptr, 0},  // the save's statement below
+        {nullptr, 1},  // the first look at the window
+        {nullptr, 0},  // the second finds it up to date
+    };
+    cv::MapWindowRecord *map = nullptr;
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+      const Step &step = steps[i];
+      const std::uint32_t before = map ? map->layerDrawings : 0;
+      if (step.statement) {
+        ASSERT_EQ(RunStatement(step.statement), 1) << step.statement;
+        map = FrontMapRecord();
+        ASSERT_NE(map, nullptr);
+      } else if (i == 4) {
+        ASSERT_EQ(RunStatement("Save Window FrontWindow() As \"" + saved + "\" Type \"PNG\""), 1);
+        if (onDemand) EXPECT_EQ(map->layerDrawings - before, 1u) << "the save";
+        continue;
+      } else {
+        const cv::FwObject target = cv::GetOffscreenTarget(FrontMap());
+        ASSERT_NE(target, 0);
+        if (i == 5) {
+          int w = 0, h = 0;
+          ASSERT_TRUE(cv::ReadDrawTargetPixels(target, pixels, &w, &h));
+        }
+      }
+      if (onDemand) EXPECT_EQ(map->layerDrawings - before, step.drawings) << (step.statement ? step.statement : "a look");
+    }
+    ASSERT_EQ(RunStatement("Close Window FrontWindow()"), 1);
+  };
+  std::vector<std::uint32_t> eager, lazy;
+  run(false, dir + "/eager.png", &eager);
+  run(true, dir + "/lazy.png", &lazy);
+  cv::SetWindowPicturesOnDemand(false);
+  const std::string saved = cvtest::ReadWhole(dir + "/eager.png");
+  ASSERT_FALSE(saved.empty());
+  EXPECT_TRUE(saved == cvtest::ReadWhole(dir + "/lazy.png"));
+  ASSERT_FALSE(eager.empty());
+  EXPECT_TRUE(eager == lazy);
+}
+
+// The label functions walk the labels of the picture as the statements leave it: drawn on
+// demand, the first of them draws the map once and finds the labels drawn at once would.
+TEST_F(MapStatements, TheLabelFunctionsReadTheLabelsOfAPictureDrawnOnDemand) {
+  std::vector<std::string> rows[2];
+  for (const bool onDemand : {false, true}) {
+    cv::SetWindowPicturesOnDemand(onDemand);
+    cv::MapWindowRecord *map = MapOf("states");
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(RunStatement("Set Map Layer 1 Label Auto On"), 1);
+    ASSERT_EQ(RunStatement("Set Map Center (-100, 40) Zoom 1800 Units \"mi\""), 1);
+    const std::string id = Id(FrontMap());
+    const std::uint32_t before = map->layerDrawings;
+    std::string found = PrintValue("LabelFindFirst(" + id + ", 1, 0)");
+    if (onDemand) EXPECT_EQ(map->layerDrawings - before, 1u);
+    while (found == "T" && rows[onDemand].size() < 200) {
+      rows[onDemand].push_back(PrintValue("LabelInfo(" + id + ", 1, 6)"));
+      found = PrintValue("LabelFindNext(" + id + ", 1)");
+    }
+    if (onDemand) EXPECT_EQ(map->layerDrawings - before, 1u);
+    ASSERT_EQ(RunStatement("Close Window FrontWindow()"), 1);
+  }
+  EXPECT_GT(rows[0].size(), 5u);
+  EXPECT_EQ(rows[0], rows[1]);
+}
+
+// Read on demand, the screen copies still count one per statement that changed the map.
+TEST_F(MapStatements, ScreenCopiesCountOneDrawingPerChangeWhenDrawnOnDemand) {
+  cv::SetWindowPicturesOnDemand(true);
+  ASSERT_NE(MapOf("countries"), nullptr);
+  const cv::FwObject window = FrontMap();
+  struct Case {
+    const char *statement;
+    std::uint32_t drawings;
+  } cases[] = {
+      {"Set Map CoordSys Earth Projection 1, 104 Center (10, 50) Zoom 2000 Units \"km\"", 1},
+      {"Set Map Redraw Off", 0},
+      {"Set Map Zoom 3000 Units \"km\"", 0},
+      {"Set Map Redraw On", 1},
+  };
+  for (const Case &c : cases) {
+    const std::uint32_t before = cv::GetOffscreenScreenCopies(window);
+    ASSERT_EQ(RunStatement(c.statement), 1) << c.statement;
+    EXPECT_EQ(cv::GetOffscreenScreenCopies(window) - before, c.drawings) << c.statement;
+  }
+  cv::SetWindowPicturesOnDemand(false);
 }
 
 TEST_F(MapStatements, LayerClausesAndLayerInfo) {

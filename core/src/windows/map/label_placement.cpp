@@ -734,7 +734,7 @@ int AutoLabelMap(FwObject window, MapWindowRecord *map, LayerRecord *only, bool 
                  bool overlapAllowed, bool duplicatesAllowed) {
   if (!map) return 0;
   SetMapAutoLabelRules(map, overlapAllowed, duplicatesAllowed);
-  FwObject measure = HasOffscreenBitmap(window) ? GetOffscreenTarget(window) : 0;
+  FwObject measure = HasOffscreenBitmap(window) ? GetOffscreenMeasuringSurface(window) : 0;
   FwObject scratch = 0;
   if (!measure) measure = scratch = BeginBitmapDraw(std::max(1, map->clientWidth),
                                                    std::max(1, map->clientHeight));
@@ -778,6 +778,8 @@ int AutoLabelMap(FwObject window, MapWindowRecord *map, LayerRecord *only, bool 
 }
 
 const std::vector<PlacedLabel> *GetPlacedLabels(const MapWindowRecord *map, bool screen) {
+  // The labels on screen are those of the window's picture as it is now.
+  if (map && screen && map->window) BringWindowPictureUpToDate(map->window);
   if (!map || !map->labelEdits) return nullptr;
   return screen ? &map->labelEdits->screen : &map->labelEdits->output;
 }

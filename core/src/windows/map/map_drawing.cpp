@@ -342,6 +342,7 @@ int DrawMapLayers(MapWindowRecord *map, FwObject target, const IntRect *rect,
                   const CoordSys *display, std::vector<Highlight> *highlights,
                   MapClipPaint *clip) {
   int ok = 1;
+  ++map->layerDrawings;
   for (LayerRecord *layer : LayersInDrawingOrder(map)) {
     // An image, a grid or a web map has no rows: the raster layer draws it whole (a grid
     // in its theme's colours), or it fails without it.
@@ -704,6 +705,13 @@ int ShowMapPictureMoved(FwObject window, int dx, int dy) {
 int RedrawMapHighlights(FwObject window) {
   MapWindowRecord *map = GetMapRecord(window);
   if (!map) return 0;
+  // A picture drawn on demand draws its highlight whole when it is looked at.
+  if (AreWindowPicturesOnDemand() && !map->redrawOff && !IsDrawStreamRequested(map)) {
+    if (AppWindowRecord *r = GetWindowRecord(window)) {
+      r->pictureOutOfDate = true;
+      return 1;
+    }
+  }
   FwObject target = HasOffscreenBitmap(window) ? GetOffscreenTarget(window) : 0;
   // Without a picture of the layers at the window's size, the whole map is drawn.
   if (!target || !map->layersPicture || map->pictureWidth != map->clientWidth ||

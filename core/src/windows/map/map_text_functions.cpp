@@ -43,7 +43,7 @@ bool WindowArgument(Value *top, const BuiltinFunctionRow *row, FwObject *window)
 // The surface text is measured on: the window's bitmap, made when it has none yet.
 FwObject MeasuringDevice(FwObject window) {
   if (!HasOffscreenBitmap(window)) CreateOffscreenBitmap(window, nullptr);
-  return GetOffscreenTarget(window);
+  return GetOffscreenMeasuringSurface(window);
 }
 
 bool DoubleArgument(Value *top, const BuiltinFunctionRow *row, int k, double *out) {

@@ -189,6 +189,8 @@ struct MapWindowRecord {
   // and the size it was drawn at: a selection change draws the highlight over it again.
   void *layersPicture;
   std::int32_t pictureWidth, pictureHeight;
+  // The times its layers were drawn anywhere (the window, a save, a print, a layout frame).
+  std::uint32_t layerDrawings;
   // Window settings shown by the map's information function.
   std::uint8_t scrollBars;        // scroll bars shown
   std::uint8_t autoscroll;        // dragging a tool past the edge scrolls the map (on)

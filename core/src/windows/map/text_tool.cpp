@@ -45,7 +45,7 @@ ObjectHandle MakeTypedObject(FwObject window, const std::string &text, LayerReco
   if (!NewObject(&handle, &o, kObjText, 0)) return nullptr;
   const FontStyle font = GetCurrentStyles()->font;
   const DblPoint anchor{static_cast<double>(g_typing.start.x), static_cast<double>(g_typing.start.y)};
-  FwObject device = GetOffscreenTarget(window);
+  FwObject device = GetOffscreenMeasuringSurface(window);
   if (!CreateTextObject(device, o, ctxOut, &font, text.c_str(), static_cast<int>(text.size()), &anchor)) {
     FreeObject(&handle);
     return nullptr;

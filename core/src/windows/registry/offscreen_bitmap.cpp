@@ -1,7 +1,9 @@
 // Offscreen bitmaps: maps, layouts, legends and 3D windows draw into an image surface of
 // the drawing layer that belongs to the window, with a pending region (the union of the
 // rectangles still to redraw) and a nestable begin/end around drawing. Headless, the
-// bitmap is the window's picture: it can be saved or compared at any time.
+// bitmap is the window's picture: it can be saved or compared at any time. In a batch run
+// a map's picture is drawn when something looks at it (its readers come through
+// BringWindowPictureUpToDate), not at each statement that changes the map.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -15,6 +17,7 @@ namespace cv {
 namespace {
 
 bool g_allowed = true;
+bool g_onDemand = false;          // map pictures drawn when looked at (batch runs)
 FwObject g_drawingWindow = 0;
 int g_depth = 0;
 int g_lead = 0, g_interval = 300;
@@ -116,7 +119,23 @@ int HasOffscreenBitmap(FwObject window) {
   return r ? r->hasOffscreen : 0;
 }
 
+void SetWindowPicturesOnDemand(bool on) { g_onDemand = on; }
+bool AreWindowPicturesOnDemand() { return g_onDemand; }
+
+void BringWindowPictureUpToDate(FwObject window) {
+  AppWindowRecord *r = GetWindowRecord(window);
+  if (!r || !r->pictureOutOfDate || g_depth > 0) return;
+  // The paint clears the mark before it draws, so its own reads of the bitmap come back
+  // here and find nothing to do.
+  PaintWindowNow(window);
+}
+
 FwObject GetOffscreenTarget(FwObject window) {
+  BringWindowPictureUpToDate(window);
+  return GetOffscreenMeasuringSurface(window);
+}
+
+FwObject GetOffscreenMeasuringSurface(FwObject window) {
   AppWindowRecord *r = GetWindowRecord(window);
   return r && r->hasOffscreen ? r->bitmap : 0;
 }
@@ -191,6 +210,7 @@ void BlitOffscreen(FwObject window) {
 }
 
 std::uint32_t GetOffscreenScreenCopies(FwObject window) {
+  BringWindowPictureUpToDate(window);
   AppWindowRecord *r = GetWindowRecord(window);
   return r ? r->screenCopies : 0;
 }
@@ -208,6 +228,7 @@ void GetOffscreenFlushTiming(int *lead, int *interval) {
 }
 
 int SaveWindowImage(FwObject window, const char *path) {
+  BringWindowPictureUpToDate(window);
   AppWindowRecord *r = GetWindowRecord(window);
   if (!r || !r->hasOffscreen || !path) return 0;
   return WriteDrawTargetPng(r->bitmap, path);
@@ -233,6 +254,8 @@ bool IsDrawTimeCaptured(FwObject window) {
 
 double GetLastDrawTime(FwObject window) {
   if (!IsDrawTimeCaptured(window)) return 0.0;
+  // The time of the drawing of the picture as it is now.
+  BringWindowPictureUpToDate(window);
   return GetWindowRecord(window)->lastDrawTime / 100.0;
 }
 

@@ -372,6 +372,18 @@ void InvalidateWindow(FwObject window, const int *rect) {
 }
 
 void UpdateWindowNow(FwObject window) {
+  if (AreWindowPicturesOnDemand()) {
+    AppWindowRecord *r = GetWindowRecord(window);
+    if (r && r->type == kWinMap) {
+      r->pictureOutOfDate = true;
+      return;
+    }
+  }
+  PaintWindowNow(window);
+}
+
+void PaintWindowNow(FwObject window) {
+  if (AppWindowRecord *r = GetWindowRecord(window)) r->pictureOutOfDate = false;
   bool deferred = IsDeferredDrawing();
   SetDeferredDrawing(false);
   if (FwObjectExists(window)) {

@@ -117,6 +117,9 @@ struct AppWindowRecord {
   // and the framework clock's time of the last one.
   std::uint32_t screenCopies;
   std::uint32_t lastScreenCopy;
+  // A paint asked for while pictures are drawn on demand and not drawn yet: the picture
+  // is out of date until something looks at it.
+  bool pictureOutOfDate;
 };
 
 inline TableRecord *const kSeamlessEntry = reinterpret_cast<TableRecord *>(std::intptr_t{-1});
@@ -279,7 +282,10 @@ bool IsAppWindowShown(FwObject window);
 void GetAppClientRect(FwObject window, int rect[4]);
 void GetWindowClientRect(FwObject window, int rect[4]);
 void InvalidateWindow(FwObject window, const int *rect);
+// Paints the window now; a map window whose pictures are drawn on demand is only marked
+// out of date (PaintWindowNow paints it whatever the mode).
 void UpdateWindowNow(FwObject window);
+void PaintWindowNow(FwObject window);
 void MoveAppWindow(FwObject window, int left, int top, int width, int height);
 // The mouse capture: the window that gets every mouse event until released.
 void CaptureMouseToWindow(FwObject window);
@@ -309,7 +315,20 @@ int CreateOffscreenBitmap(FwObject window, const int *rect);
 int ResizeOffscreenBitmap(FwObject window);
 void ReleaseOffscreenBitmap(FwObject window);
 int HasOffscreenBitmap(FwObject window);
+// Pictures drawn when looked at. In a batch run nobody sees a map window between statements,
+// so a statement that changes the map marks its picture out of date instead of drawing it;
+// whatever looks at the picture draws it first, once, through BringWindowPictureUpToDate.
+// The desktop keeps drawing at once (its paint looks at the picture anyway).
+void SetWindowPicturesOnDemand(bool on);
+bool AreWindowPicturesOnDemand();
+// Draws the window's picture when it is out of date (never while a window draws: the
+// picture stays marked for later). Every reader of the picture comes through here.
+void BringWindowPictureUpToDate(FwObject window);
+// The window's bitmap as a picture: brought up to date first. Drawing code that paints the
+// window reads it the same way; the mark is gone by the time it runs.
 FwObject GetOffscreenTarget(FwObject window);
+// The same bitmap as a surface that text is measured on, as it stands: no picture is drawn.
+FwObject GetOffscreenMeasuringSurface(FwObject window);
 void AddPendingUpdate(FwObject window, const int *rect);
 bool GetPendingUpdate(FwObject window, IntRect *rect);
 int BeginOffscreenDraw(FwObject window, int allowRefresh);
@@ -323,11 +342,12 @@ int GetOffscreenDrawDepth();
 void FlushOffscreenDrawIfDue();
 // Copies the window's bitmap to the screen.
 void BlitOffscreen(FwObject window);
+// The copies shown so far, the picture brought up to date first (asking is looking).
 std::uint32_t GetOffscreenScreenCopies(FwObject window);
 void SetOffscreenFlushTiming(int lead, int interval);
 void GetOffscreenFlushTiming(int *lead, int *interval);
 void SetOffscreenAllowed(bool allowed);
-// Writes the window's bitmap as PNG; 1 on success.
+// Writes the window's bitmap (brought up to date) as PNG; 1 on success.
 int SaveWindowImage(FwObject window, const char *path);
 // Draw-time capture ("-CaptureDrawTime").
 void SetDrawTimeCaptureSwitch(bool on);
