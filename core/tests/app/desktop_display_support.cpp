@@ -138,7 +138,8 @@ DesktopRun::~DesktopRun() {
   }
 }
 
-std::string DesktopRun::Xdo() const { return "DISPLAY=" + Quoted(display_) + " xdotool "; }
+std::string DesktopRun::Xdo() const { return Display() + "xdotool "; }
+std::string DesktopRun::Display() const { return "DISPLAY=" + Quoted(display_) + " "; }
 
 std::string DesktopRun::WaitForFrame() {
   // The frame of this run: its title, and the process that owns it.
@@ -189,8 +190,20 @@ std::string WaitForDialogWindow(const DesktopRun &run, const std::string &title)
   if (dialog.empty()) return "";
   // Mapped and drawn before it is clicked (a loaded machine takes its time).
   Shell(run.Xdo() + "windowactivate --sync " + dialog + " 2>/dev/null");
-  Pause(1000);
+  WaitForDrawn(run, dialog);
   return dialog;
+}
+
+bool WaitForDrawn(const DesktopRun &run, const std::string &window) {
+  // The window's picture as its count of colours and its signature ("12 3fa9...").
+  const std::string look = run.Display() + "import -window " + window + " -format '%k %#' info:- 2>/dev/null";
+  std::string last;
+  for (int i = 0; i < 100; ++i, Pause(50)) {
+    const std::string now = Shell(look);
+    if (std::atoi(now.c_str()) > 1 && now == last) return true;
+    last = now;
+  }
+  return false;
 }
 
 std::set<std::string> ShownWindowsOf(const DesktopRun &run) {
@@ -297,6 +310,8 @@ std::string DesktopSession::WaitForWindow(const std::string &title, int tenths) 
               "$' | tail -1");
   return w;
 }
+
+bool DesktopSession::WaitForDrawn(const std::string &window) { return desktopdisplay::WaitForDrawn(*run_, window); }
 
 bool DesktopSession::Gone(const std::string &title) {
   std::string w = "x";
