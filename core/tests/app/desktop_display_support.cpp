@@ -195,15 +195,25 @@ std::string WaitForDialogWindow(const DesktopRun &run, const std::string &title)
 }
 
 bool WaitForDrawn(const DesktopRun &run, const std::string &window) {
-  // The window's picture as its count of colours and its signature ("12 3fa9...").
-  const std::string look = run.Display() + "import -window " + window + " -format '%k %#' info:- 2>/dev/null";
+  // The window's pixels taken into a file of their own and read back.
+  char path[] = "/tmp/cv-drawn-XXXXXX";
+  const int fd = ::mkstemp(path);
+  if (fd < 0) return false;
+  ::close(fd);
+  const std::string look = run.Display() + "import -window " + window + " -depth 8 rgb:" + Quoted(path) + " 2>/dev/null";
   std::string last;
-  for (int i = 0; i < 100; ++i, Pause(50)) {
-    const std::string now = Shell(look);
-    if (std::atoi(now.c_str()) > 1 && now == last) return true;
-    last = now;
+  bool drawn = false;
+  for (int i = 0; i < 100 && !drawn; ++i) {
+    if (i > 0) Pause(50);
+    Shell(look);
+    std::string now = cvtest::ReadWhole(path);
+    bool coloured = false;
+    for (std::size_t k = 3; k + 3 <= now.size() && !coloured; k += 3) coloured = now.compare(k, 3, now, 0, 3) != 0;
+    drawn = coloured && now == last;
+    last = std::move(now);
   }
-  return false;
+  std::remove(path);
+  return drawn;
 }
 
 std::set<std::string> ShownWindowsOf(const DesktopRun &run) {
