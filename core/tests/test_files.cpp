@@ -52,12 +52,13 @@ std::string CopyFixtureTableReadOnly(const std::string &relative, const std::str
 }
 
 std::string ReadWhole(const std::string &path) {
+  // Read in blocks: a character at a time costs seconds for the large files some tests
+  // compare, in the sanitizers' builds.
   std::ifstream in(path, std::ios::binary);
-  // Read in blocks: a character at a time costs seconds on files of megabytes in the
-  // sanitizer builds.
   std::string bytes;
-  char block[1 << 16];
-  while (in.read(block, sizeof block) || in.gcount() > 0) bytes.append(block, static_cast<std::size_t>(in.gcount()));
+  std::vector<char> block(1 << 16);
+  while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)
+    bytes.append(block.data(), static_cast<std::size_t>(in.gcount()));
   return bytes;
 }
 

@@ -59,7 +59,7 @@ TEST(DesktopCloseBox, ExitAsksForSeveralTablesAndDoesWhatWasPressed) {
       dialog = Shell(run.Xdo() + "search --onlyvisible --name '^Save Changes$' 2>/dev/null | head -1");
     ASSERT_FALSE(dialog.empty()) << "no Save Changes window came\n" << run.Errors();
     Shell(run.Xdo() + "windowactivate --sync " + dialog + " 2>/dev/null");
-    Pause(800);
+    WaitForDrawn(run, dialog);
     const std::string geometry = Shell(run.Xdo() + "getwindowgeometry --shell " + dialog);
     const int width = GeometryValue(geometry, "WIDTH"), height = GeometryValue(geometry, "HEIGHT");
     ASSERT_GT(width, 0) << geometry;

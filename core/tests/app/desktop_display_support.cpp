@@ -138,7 +138,8 @@ DesktopRun::~DesktopRun() {
   }
 }
 
-std::string DesktopRun::Xdo() const { return "DISPLAY=" + Quoted(display_) + " xdotool "; }
+std::string DesktopRun::Xdo() const { return Display() + "xdotool "; }
+std::string DesktopRun::Display() const { return "DISPLAY=" + Quoted(display_) + " "; }
 
 std::string DesktopRun::WaitForFrame() {
   // The frame of this run: its title, and the process that owns it.
@@ -189,8 +190,30 @@ std::string WaitForDialogWindow(const DesktopRun &run, const std::string &title)
   if (dialog.empty()) return "";
   // Mapped and drawn before it is clicked (a loaded machine takes its time).
   Shell(run.Xdo() + "windowactivate --sync " + dialog + " 2>/dev/null");
-  Pause(1000);
+  WaitForDrawn(run, dialog);
   return dialog;
+}
+
+bool WaitForDrawn(const DesktopRun &run, const std::string &window) {
+  // The window's pixels taken into a file of their own and read back.
+  char path[] = "/tmp/cv-drawn-XXXXXX";
+  const int fd = ::mkstemp(path);
+  if (fd < 0) return false;
+  ::close(fd);
+  const std::string look = run.Display() + "import -window " + window + " -depth 8 rgb:" + Quoted(path) + " 2>/dev/null";
+  std::string last;
+  bool drawn = false;
+  for (int i = 0; i < 100 && !drawn; ++i) {
+    if (i > 0) Pause(50);
+    Shell(look);
+    std::string now = cvtest::ReadWhole(path);
+    bool coloured = false;
+    for (std::size_t k = 3; k + 3 <= now.size() && !coloured; k += 3) coloured = now.compare(k, 3, now, 0, 3) != 0;
+    drawn = coloured && now == last;
+    last = std::move(now);
+  }
+  std::remove(path);
+  return drawn;
 }
 
 std::set<std::string> ShownWindowsOf(const DesktopRun &run) {
@@ -297,6 +320,8 @@ std::string DesktopSession::WaitForWindow(const std::string &title, int tenths) 
               "$' | tail -1");
   return w;
 }
+
+bool DesktopSession::WaitForDrawn(const std::string &window) { return desktopdisplay::WaitForDrawn(*run_, window); }
 
 bool DesktopSession::Gone(const std::string &title) {
   std::string w = "x";

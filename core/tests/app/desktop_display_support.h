@@ -75,6 +75,8 @@ class DesktopRun {
   std::string WaitForFrame();
   // "xdotool " with the display, to go before a command.
   std::string Xdo() const;
+  // "DISPLAY=<the run's display> ", to go before an X client's command.
+  std::string Display() const;
   // "gdbus call" to the run's automation interface on its bus, to go before a method's name.
   std::string Gdbus() const;
   // An automation method called on the run's bus ("Do", "Eval") with the text, quoted for
@@ -99,6 +101,9 @@ class DesktopRun {
 // within 10 s); a window's size in the display's pixels (false when it has none); a click
 // of the pointer at a point of a window.
 std::string WaitForDialogWindow(const DesktopRun &run, const std::string &title);
+// Whether the window shows its picture drawn within about 10 s: more than one colour, and
+// the same picture in two looks one after the other (its painting done).
+bool WaitForDrawn(const DesktopRun &run, const std::string &window);
 std::set<std::string> ShownWindowsOf(const DesktopRun &run);
 std::string WaitForNewWindow(const DesktopRun &run, const std::set<std::string> &before, const std::string &except);
 bool WindowSize(const DesktopRun &run, const std::string &window, int *width, int *height);
@@ -134,6 +139,8 @@ class DesktopSession {
   std::string XdoCommand() const;
   // The newest shown window whose title matches; empty when none came within the time.
   std::string WaitForWindow(const std::string &title, int tenths = 100);
+  // Whether the window shows its picture drawn (as the free function above).
+  bool WaitForDrawn(const std::string &window);
   // Whether no shown window has the title (waiting a while for it to go).
   bool Gone(const std::string &title);
   // The screen into a PNG beside the test programs; true when one was written.

@@ -9,8 +9,8 @@
 // every window closed by its close box and the workspace opened again (the browser with its
 // widened column). Each step is checked by the program's
 // own answers (through the running desktop's automation) and by the screen (the document
-// area, the map's picture, the window areas); the screens are kept as PNG files in the
-// test's folder.
+// area, the map's picture, the window areas); the screens are kept in the test's folder (as
+// PNG files too when the test failed).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,19 +42,59 @@ struct Screen {
   }
 };
 
+// The screen taken straight into its pixels (dir/name.rgb), its size the display's.
 Screen Grab(const std::string &display, const std::string &dir, const std::string &name) {
   Screen s;
-  const std::string png = dir + "/" + name + ".png";
   const std::string raw = dir + "/" + name + ".rgb";
-  Shell("DISPLAY=" + Quoted(display) + " import -window root " + Quoted(png));
-  Shell("convert " + Quoted(png) + " -depth 8 rgb:" + Quoted(raw));
-  const std::string size = Shell("identify -format '%w %h' " + Quoted(png));
+  const std::string size = Shell("DISPLAY=" + Quoted(display) + " import -window root -depth 8 rgb:" + Quoted(raw) +
+                                 " && DISPLAY=" + Quoted(display) + " xdotool getdisplaygeometry");
   s.width = std::atoi(size.c_str());
   s.height = size.find(' ') == std::string::npos ? 0 : std::atoi(size.c_str() + size.find(' ') + 1);
   s.rgb = cvtest::ReadWhole(raw);
   if (s.rgb.size() != static_cast<std::size_t>(s.width) * static_cast<std::size_t>(s.height) * 3) s.width = s.height = 0;
   return s;
 }
+
+// Whether two screens agree within a rectangle.
+bool SameIn(const Screen &a, const Screen &b, const int r[4]) {
+  for (int y = r[1]; y < r[1] + r[3]; ++y)
+    for (int x = r[0]; x < r[0] + r[2]; ++x)
+      if (a.At(x, y) != b.At(x, y)) return false;
+  return true;
+}
+
+// The screen once it shows what `shows` looks for and two looks a third of a second apart
+// agree within the rectangle watched (its drawing there done); after about ten seconds,
+// whatever it shows then.
+template <typename Shows>
+Screen GrabSettled(const std::string &display, const std::string &dir, const std::string &name, const int watched[4],
+                   Shows shows) {
+  Screen last = Grab(display, dir, name);
+  for (int i = 0; i < 30; ++i) {
+    Pause(300);
+    Screen now = Grab(display, dir, name);
+    if (SameIn(now, last, watched) && shows(now)) return now;
+    last = std::move(now);
+  }
+  return last;
+}
+
+// When the test has failed, the screens it took are turned into PNG files beside their
+// pixels for a person to look at.
+struct ScreensShownOnFailure {
+  std::string display, dir;
+  ~ScreensShownOnFailure() {
+    if (!::testing::Test::HasFailure() || dir.empty()) return;
+    const std::string size = Shell("DISPLAY=" + Quoted(display) + " xdotool getdisplaygeometry | tr ' ' x");
+    for (const auto &entry : std::filesystem::directory_iterator(dir)) {
+      const std::filesystem::path raw = entry.path();
+      if (raw.extension() != ".rgb") continue;
+      std::filesystem::path png = raw;
+      png.replace_extension(".png");
+      Shell("convert -size " + size + " -depth 8 rgb:" + Quoted(raw.string()) + " " + Quoted(png.string()));
+    }
+  }
+};
 
 // The different colours in a rectangle of the screen (up to a few).
 int Colours(const Screen &s, int x, int y, int w, int h) {
@@ -118,7 +158,7 @@ class FirstHour {
     const std::string w = s_->WaitForWindow(title);
     if (w.empty()) return w;
     s_->Xdo("windowactivate --sync " + w);
-    Pause(500);
+    s_->WaitForDrawn(w);
     return w;
   }
   // A menu item chosen by the keys (the menu's Alt key, then the item's letter) with the
@@ -134,7 +174,7 @@ class FirstHour {
       const std::string w = s_->WaitForWindow(title, 60);
       if (!w.empty()) {
         s_->Xdo("windowactivate --sync " + w);
-        Pause(500);
+        s_->WaitForDrawn(w);
         return w;
       }
       Key("Escape");
@@ -346,6 +386,7 @@ TEST(DesktopFirstHour, APersonsFirstHourWithRealEvents) {
   ASSERT_TRUE(s.Start(&why)) << why;
   ASSERT_EQ(MissingForDisplayTest({"convert", "identify", "pdfinfo", "pdftoppm"}, "CV_TEST_WM_DISPLAY"), "");
   const std::string display = std::getenv("CV_TEST_WM_DISPLAY");
+  const ScreensShownOnFailure screens{display, s.dir()};
   const std::string table = cvtest::CopyFixtureTable("us/states", s.dir());
   FirstHour hour(&s);
   // The frame where the window manager put it, brought to the front with the keyboard.
@@ -534,8 +575,9 @@ TEST(DesktopFirstHour, APersonsFirstHourWithRealEvents) {
   EXPECT_EQ(hour.Value("LegendInfo(" + legend + ", 3)"), "2");
   int g[4];
   hour.Client(legend, g);
-  Pause(500);
-  const Screen legendShown = Grab(display, s.dir(), "4b_legend");
+  const Screen legendShown = GrabSettled(display, s.dir(), "4b_legend", g, [&](const Screen &shown) {
+    return Colours(shown, g[0] + 4, g[1] + 4, std::min(g[2], 200) - 8, 60) > 1;
+  });
   EXPECT_GT(Colours(legendShown, g[0] + 4, g[1] + 4, std::min(g[2], 200) - 8, 60), 1) << "the legend shows nothing";
 
   // A layout: Window > New Layout Window by the menu's keys; in its dialog (320 by 230)
@@ -550,8 +592,9 @@ TEST(DesktopFirstHour, APersonsFirstHourWithRealEvents) {
   EXPECT_EQ(hour.Value("TableInfo(WindowInfo(" + layout + ", 10), 8)"), "3");
   int l[4];
   hour.Client(layout, l);
-  Pause(800);
-  const Screen laidOut = Grab(display, s.dir(), "4c_layout");
+  const Screen laidOut = GrabSettled(display, s.dir(), "4c_layout", l, [&](const Screen &shown) {
+    return Colours(shown, l[0] + 4, l[1] + 4, l[2] - 8, l[3] - 8) > 2;
+  });
   EXPECT_GT(Colours(laidOut, l[0] + 4, l[1] + 4, l[2] - 8, l[3] - 8), 2) << "the layout shows no frames";
 
   // Print: File > Print (Ctrl+P) with the layout in front; in the Print dialog (420 by 250)
@@ -611,14 +654,18 @@ TEST(DesktopFirstHour, APersonsFirstHourWithRealEvents) {
   hour.ClickInTemplate(layerControl, 355, 106, 420, 330);
   hour.ClickInTemplate(layerControl, 215, 311, 420, 330);
   EXPECT_TRUE(s.Gone("^Layer Control$")) << "Layer Control's OK did not close it";
-  Pause(1500);
   auto green = [&](const Screen &screen) {
     int n = 0;
     for (int y = c[1]; y < c[1] + c[3]; ++y)
       for (int x = c[0]; x < c[0] + c[2]; ++x) n += screen.At(x, y) == 0x00FF00;
     return n;
   };
-  const Screen labelled = Grab(display, s.dir(), "7b_labels");
+  // Watched until both the map and the layout beside it have settled.
+  hour.Client(layout, l);
+  const int left = std::min(c[0], l[0]), top = std::min(c[1], l[1]);
+  const int both[4] = {left, top, std::max(c[0] + c[2], l[0] + l[2]) - left, std::max(c[1] + c[3], l[1] + l[3]) - top};
+  const Screen labelled =
+      GrabSettled(display, s.dir(), "7b_labels", both, [&](const Screen &shown) { return green(shown) > 100; });
   const int over = green(labelled);
   EXPECT_GT(over, 100) << "no labels drawn";
   // The layout beside the map still shows its frames drawn, not the blocks of colour that
@@ -639,15 +686,19 @@ TEST(DesktopFirstHour, APersonsFirstHourWithRealEvents) {
   // of them was drawn over by a lower layer's lines.
   s.Do("Set Map Window " + map + " Layer 2 Display Off");
   s.Do("Set Map Window " + map + " Layer 3 Display Off");
-  Pause(1500);
-  const int alone = green(Grab(display, s.dir(), "7c_labels_alone"));
+  // Waited for until the map's picture changed from the labelled one.
+  const Screen hidden =
+      GrabSettled(display, s.dir(), "7c_labels_alone", c, [&](const Screen &shown) { return !SameIn(shown, labelled, c); });
+  const int alone = green(hidden);
   EXPECT_NEAR(over, alone, alone / 100 + 2) << "a lower layer's lines cover the labels";
   s.Do("Set Map Window " + map + " Layer 2 Display Graphic");
   s.Do("Set Map Window " + map + " Layer 3 Display Graphic");
   s.Do("Remove Map Window " + map + " Layer countries");
   s.Do("Close Table countries");
-  Pause(1000);
-  EXPECT_GT(Colours(Grab(display, s.dir(), "7d_states_again"), c[0] + 10, c[1] + 10, c[2] - 20, c[3] - 20), 3)
+  EXPECT_GT(Colours(GrabSettled(display, s.dir(), "7d_states_again", c,
+                                [&](const Screen &shown) { return !SameIn(shown, hidden, c); }),
+                    c[0] + 10, c[1] + 10, c[2] - 20, c[3] - 20),
+            3)
       << "the states are not drawn again";
 
   // The ruler: its window's text follows the measure as the points are clicked.
@@ -662,11 +713,15 @@ TEST(DesktopFirstHour, APersonsFirstHourWithRealEvents) {
   const Screen first = Grab(display, s.dir(), "8a_ruler");
   hour.Click(c[0] + c[2] * 2 / 3, c[1] + c[3] / 2);
   s.Xdo("mousemove --sync " + std::to_string(c[0] + c[2] * 2 / 3) + " " + std::to_string(c[1] + c[3] / 3));
-  Pause(800);
-  const Screen measured = Grab(display, s.dir(), "8b_ruler");
-  int rulerChanged = 0;
-  for (int y = ry; y < ry + rh; ++y)
-    for (int x = rx; x < rx + rw; ++x) rulerChanged += first.At(x, y) != measured.At(x, y);
+  const int rulerArea[4] = {rx, ry, rw, rh};
+  auto rulerChangedIn = [&](const Screen &measured) {
+    int n = 0;
+    for (int y = ry; y < ry + rh; ++y)
+      for (int x = rx; x < rx + rw; ++x) n += first.At(x, y) != measured.At(x, y);
+    return n;
+  };
+  const int rulerChanged = rulerChangedIn(
+      GrabSettled(display, s.dir(), "8b_ruler", rulerArea, [&](const Screen &shown) { return rulerChangedIn(shown) > 20; }));
   EXPECT_GT(rulerChanged, 20) << "the Ruler window's text did not follow the measure: "
                               << hour.Value("WindowInfo(1007, 10)");
   s.Do("Run Menu Command 1701");
@@ -738,6 +793,7 @@ TEST(DesktopFirstHour, WindowsBesideTheFrameFollowItsMoves) {
   ASSERT_TRUE(s.Start(&why)) << why;
   ASSERT_EQ(MissingForDisplayTest({"convert", "identify"}, "CV_TEST_WM_DISPLAY"), "");
   const std::string display = std::getenv("CV_TEST_WM_DISPLAY");
+  const ScreensShownOnFailure screens{display, s.dir()};
   FirstHour hour(&s);
   s.Xdo("windowactivate --sync " + s.frame());
   Pause(500);
@@ -769,11 +825,30 @@ TEST(DesktopFirstHour, WindowsBesideTheFrameFollowItsMoves) {
   // Moved twice, as a drag of the title bar goes, and the screens compared.
   int frameX = 0, frameY = 0, cx = 0, cy = 0;
   FrameCorner(display, s.frame(), &frameX, &frameY, &cx, &cy);
+  // Where a window's frame stands now.
+  auto at = [&](const std::string &window) {
+    int x = 0, y = 0, wx = 0, wy = 0;
+    FrameCorner(display, window, &x, &y, &wx, &wy);
+    return std::pair<int, int>(x, y);
+  };
+  // Until the frame stands moved by (dx, dy) from where it was and the windows beside it
+  // stand moved by as much as the area (at most five seconds): what the moves are waited by.
+  const auto infoAt = at(info), padAt = at(pad);
+  auto followed = [&](int dx, int dy, int areaDy) {
+    for (int i = 0; i < 50; ++i, Pause(100)) {
+      const auto f = at(s.frame()), i1 = at(info), p1 = at(pad);
+      if (std::abs(f.first - frameX - dx) <= 2 && std::abs(f.second - frameY - dy) <= 2 &&
+          i1 == std::pair<int, int>(infoAt.first + dx, infoAt.second + dy + areaDy) &&
+          p1 == std::pair<int, int>(padAt.first + dx, padAt.second + dy + areaDy))
+        return;
+    }
+  };
   for (const auto &[dx, dy] : std::vector<std::pair<int, int>>{{40, 25}, {90, 60}}) {
     s.Xdo("windowmove " + s.frame() + " " + std::to_string(cx + dx) + " " + std::to_string(cy + dy));
     Pause(150);
   }
-  Pause(1200);
+  followed(90, 60, 0);
+  Pause(200);
   int movedX = 0, movedY = 0, mcx = 0, mcy = 0;
   FrameCorner(display, s.frame(), &movedX, &movedY, &mcx, &mcy);
   ASSERT_NEAR(movedX - frameX, 90, 2) << "the window manager did not move the frame";

@@ -45,7 +45,7 @@ TEST(DesktopPickerDisplay, ColourCellPickedByRealClicks) {
   ClickIn(run, dialog, 115 * sx, 55 * sy);
   const std::string grid = WaitForNewWindow(run, shown, "Line Style");
   ASSERT_FALSE(grid.empty()) << "no grid came\n" << run.Errors();
-  Pause(800);
+  WaitForDrawn(run, grid);
   int gridWidth = 0, gridHeight = 0;
   ASSERT_TRUE(WindowSize(run, grid, &gridWidth, &gridHeight));
   // Its 16 columns after the rows' strip of 40: the third column's first cell, red. The
@@ -194,7 +194,7 @@ TEST(DesktopProgramPickers, PickedByRealClicksAsTheAnswersPickThem) {
     const std::string title = p.title;
     const std::string grid = WaitForNewWindow(run, before, title.substr(1, title.size() - 2));
     ASSERT_FALSE(grid.empty()) << "no grid came\n" << run.Errors();
-    Pause(800);
+    WaitForDrawn(run, grid);
     double x = p.cellX, y = p.cellY;
     if (p.columns) {
       int gridWidth = 0, gridHeight = 0;

@@ -230,7 +230,7 @@ TEST(DesktopWindowsDisplay, ProgramDialogHandlersAlterTheShownDialog) {
   const std::string dialog = run.WaitForWindow("^Widths$");
   ASSERT_FALSE(dialog.empty()) << "the program's dialog did not come\n" << run.Log();
   run.Xdo("windowactivate --sync " + dialog + " 2>/dev/null");
-  Pause(1000);
+  run.WaitForDrawn(dialog);
   const std::string geometry = run.Xdo("getwindowgeometry --shell " + dialog);
   const int width = GeometryValue(geometry, "WIDTH"), height = GeometryValue(geometry, "HEIGHT");
   ASSERT_GT(width, 0) << geometry;
@@ -317,7 +317,7 @@ TEST(DesktopWindowsDisplay, ImageRegisteredByClicksOnTheImage) {
   const std::string window = run.WaitForWindow("^Image Registration");
   ASSERT_FALSE(window.empty()) << "the registration window did not come\n" << run.Log();
   run.Xdo("windowactivate --sync " + window + " 2>/dev/null");
-  Pause(1000);
+  run.WaitForDrawn(window);
   auto at = [&](const std::string &w, int x, int y) {
     return "--window " + w + " " + std::to_string(x) + " " + std::to_string(y);
   };
@@ -340,7 +340,7 @@ TEST(DesktopWindowsDisplay, ImageRegisteredByClicksOnTheImage) {
     ASSERT_FALSE(point.empty()) << "no point dialog came\n" << run.Log();
     first = false;
     run.Xdo("windowactivate --sync " + point + " 2>/dev/null");
-    Pause(600);
+    run.WaitForDrawn(point);
     const std::string geometry = run.Xdo("getwindowgeometry --shell " + point);
     const int width = GeometryValue(geometry, "WIDTH"), height = GeometryValue(geometry, "HEIGHT");
     ASSERT_GT(width, 0) << geometry;
@@ -397,7 +397,7 @@ TEST(DesktopWindowsDisplay, ImageAdjustedByClicksAndADrag) {
   const std::string window = run.WaitForWindow("^Adjust Image Styles");
   ASSERT_FALSE(window.empty()) << "the adjustment window did not come\n" << run.Log();
   run.Xdo("windowactivate --sync " + window + " 2>/dev/null");
-  Pause(1000);
+  run.WaitForDrawn(window);
   auto at = [&](int x, int y) { return "--window " + window + " " + std::to_string(x) + " " + std::to_string(y); };
   // Transparent (440 204 530 220), Pick (570 202 650 224), then the image, whose pixel
   // (0, 0) stands at the view's corner (10, 10) at one screen pixel a pixel.

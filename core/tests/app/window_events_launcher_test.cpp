@@ -37,7 +37,13 @@ struct Session {
       return statement + "\n";
     };
     const auto a = Run(events + saving("events.png"), env);
-    const auto b = Run(statements + saving("statements.png"), env);
+    ExpectSameAsEvents(what, a, statements + saving("statements.png"), env);
+  }
+  // The same for an events run already made (its picture saved as events.png): the
+  // statements' run (its picture saved as statements.png) prints and saves the same.
+  void ExpectSameAsEvents(const std::string &what, const apptest::ProcessResult &a, const std::string &statements,
+                          const std::string &env = "") const {
+    const auto b = Run(statements, env);
     EXPECT_EQ(a.status, 0) << what << ": " << a.err;
     EXPECT_EQ(b.status, 0) << what << ": " << b.err;
     EXPECT_EQ(a.out, b.out) << what;
@@ -178,7 +184,7 @@ TEST(WindowEvents, ThreeDToolsTurnPanDollyAndPick) {
       "Select CentroidX(obj) \"x\", CentroidY(obj) \"y\" From states Where name = \"Utah\" Into u\n"
       "Set Map3D Window w Camera Position (u.x, u.y, 5000000) FocalPoint (u.x, u.y, 0) Orientation (0, 1, 0, 0, 0, 0, 0, 0)\n"
       "Run Menu Command 304\n";
-  const std::string camera = "Print WindowInfo(w, 15)\n";
+  const std::string camera = "Print \"camera:\"\nPrint WindowInfo(w, 15)\n";
   const struct {
     const char *what;
     std::string events;
@@ -187,8 +193,11 @@ TEST(WindowEvents, ThreeDToolsTurnPanDollyAndPick) {
       {"panned", "Run Menu Command 1702\n@drag 300 200 260 200\n"},
       {"zoomed", "Run Menu Command 1705\n@click 300 200\n"},
   };
+  auto saving = [&](const std::string &file) { return "Save Window w As \"" + s.dir + "/" + file + ".png\" Type \"PNG\"\n"; };
   for (const auto &c : cases) {
-    const auto r = s.Run(prisms + camera + c.events + camera, env);
+    // One run of the events reads the camera before and after them and saves the picture
+    // they left.
+    const auto r = s.Run(prisms + camera + c.events + camera + saving("events"), env);
     ASSERT_EQ(r.status, 0) << c.what << ": " << r.err;
     const Camera before = CameraOf(r.out, 0), after = CameraOf(r.out, 1);
     ASSERT_FALSE(after.clause.empty()) << c.what << ": " << r.out;
@@ -208,9 +217,12 @@ TEST(WindowEvents, ThreeDToolsTurnPanDollyAndPick) {
       EXPECT_NEAR(Distance(after), Distance(before) / 1.333, 1e-6 * Distance(before));
       EXPECT_GT(std::abs(after.f[0] - before.f[0]) + std::abs(after.f[1] - before.f[1]), 1);
     }
-    // The camera the events left is one Set Map3D gives.
-    s.ExpectSame(c.what, prisms + c.events, prisms + "Set Map3D Window w " + after.clause + "\n",
-                 "Save Window w As @ Type \"PNG\"", env);
+    // The camera the events left is one Set Map3D gives: the statements print what the
+    // events' run printed up to its second look at the camera, and save the same picture.
+    apptest::ProcessResult events = r;
+    events.out.erase(events.out.rfind("camera:\n"));
+    s.ExpectSameAsEvents(c.what, events,
+                         prisms + camera + "Set Map3D Window w " + after.clause + "\n" + saving("statements"), env);
   }
   // The pick tool selects the row of the prism under the click, as Select does.
   s.ExpectSame("picked", prisms + "Run Menu Command 1707\n@click 320 240\nPrint SelectionInfo(3)\n",

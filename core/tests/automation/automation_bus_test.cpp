@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "lxx_assembler_support.h"
@@ -25,10 +26,10 @@ std::string ClientScript() { return std::string(CV_SOURCE_DIR) + "/core/tests/au
 // Waits for the child at most the seconds given; -1 when it was still running (it is then
 // killed).
 int WaitExit(pid_t pid, int seconds) {
-  for (int i = 0; i < seconds * 20; ++i) {
+  for (int i = 0; i < seconds * 100; ++i) {
     int status = 0;
     if (::waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ::kill(pid, SIGKILL);
   ::waitpid(pid, nullptr, 0);
@@ -640,12 +641,36 @@ TEST(AutomationBus, ABusStartedServerWhoseCallersTookNothingEnds) {
                               "--method org.freedesktop.DBus.NameHasOwner org.corvane.Corvane | grep -q true")
                            .c_str()) == 0;
   };
+  // The process owning the name (the bus started it: it is not this test's child); 0 when
+  // the name has no owner.
+  auto owner = [&]() -> pid_t {
+    std::system((env + "gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
+                       "--method org.freedesktop.DBus.GetConnectionUnixProcessID org.corvane.Corvane > '" + folder +
+                 "/owner.txt' 2>/dev/null")
+                    .c_str());
+    const std::string answer = cvtest::ReadWhole(folder + "/owner.txt");   // "(uint32 1234,)"
+    const std::size_t at = answer.find("uint32 ");
+    return at == std::string::npos ? 0 : static_cast<pid_t>(std::atol(answer.c_str() + at + 7));
+  };
+  // Whether a process is still there (a zombie left for its parent to reap counts as ended).
+  auto running = [](pid_t pid) {
+    const std::string stat = cvtest::ReadWhole("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t paren = stat.rfind(')');
+    return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z';
+  };
+  // The name gone within the seconds: the owner's end is watched in /proc (cheap to look at
+  // often), then the bus is asked once more that the name has no owner.
   auto goneWithin = [&](int seconds) {
-    for (int i = 0; i < seconds * 10; ++i) {
-      if (!owned()) return true;
+    const pid_t pid = owner();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    if (pid > 0)
+      while (running(pid) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    while (owned()) {
+      if (std::chrono::steady_clock::now() >= until) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    return false;
+    return true;
   };
   const std::string to = env + "gdbus ";
   const struct {

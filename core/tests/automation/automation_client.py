@@ -50,7 +50,7 @@ def show(key, value):
 # ordinary start ("ordinary" scenario) answers to a name of its own, the product's name and
 # its process id.
 daemon = dbus.Interface(bus.get_object('org.freedesktop.DBus', '/org/freedesktop/DBus'), 'org.freedesktop.DBus')
-for _ in range(600):
+for _ in range(6000):
     if sys.argv[1] == 'ordinary':
         own = [str(n) for n in daemon.ListNames() if str(n).startswith(NAME + '.Application_')]
         if own:
@@ -58,7 +58,7 @@ for _ in range(600):
             break
     elif daemon.NameHasOwner(NAME):
         break
-    time.sleep(0.1)
+    time.sleep(0.01)
 app = obj(APP)
 ref = dbus.Interface(app, 'org.corvane.Reference')
 # Most scenarios take a reference first and let it go at the end; the unheld ones only call
