@@ -208,26 +208,31 @@ TEST_F(MapStatements, RedrawOffAccumulatesOneRedraw) {
 
 // A Set Map statement draws the map once, as all its clauses leave it (a new system with a
 // centre and a zoom is not drawn first in the new system alone), and not at all while its
-// redraw is off.
+// redraw is off; so too when the picture is drawn on demand, as a batch run draws it, where
+// reading the screen copies is a look at the picture.
 TEST_F(MapStatements, ASetMapStatementDrawsTheMapOnceOrNotWhileRedrawIsOff) {
-  ASSERT_NE(MapOf("countries"), nullptr);
-  const cv::FwObject window = FrontMap();
-  struct Case {
-    const char *statement;
-    std::uint32_t drawings;
-  } cases[] = {
-      {"Set Map CoordSys Earth Projection 9, 62, \"m\", -96, 23, 29.5, 45.5, 0, 0", 1},
-      {"Set Map CoordSys Earth Projection 1, 104 Center (10, 50) Zoom 2000 Units \"km\"", 1},
-      {"Set Map Center (0, 0) Zoom 5000 Units \"km\"", 1},
-      {"Set Map Redraw Off", 0},
-      {"Set Map CoordSys Earth Projection 9, 62, \"m\", -96, 23, 29.5, 45.5, 0, 0 Center (-96, 40)", 0},
-      {"Set Map Zoom 3000 Units \"km\"", 0},
-      {"Set Map Redraw On", 1},
-  };
-  for (const Case &c : cases) {
-    const std::uint32_t before = cv::GetOffscreenScreenCopies(window);
-    ASSERT_EQ(RunStatement(c.statement), 1) << c.statement;
-    EXPECT_EQ(cv::GetOffscreenScreenCopies(window) - before, c.drawings) << c.statement;
+  for (bool onDemand : {false, true}) {
+    SCOPED_TRACE(onDemand ? "drawn on demand" : "drawn at once");
+    cv::SetWindowPicturesOnDemand(onDemand);
+    ASSERT_NE(MapOf("countries"), nullptr);
+    const cv::FwObject window = FrontMap();
+    struct Case {
+      const char *statement;
+      std::uint32_t drawings;
+    } cases[] = {
+        {"Set Map CoordSys Earth Projection 9, 62, \"m\", -96, 23, 29.5, 45.5, 0, 0", 1},
+        {"Set Map CoordSys Earth Projection 1, 104 Center (10, 50) Zoom 2000 Units \"km\"", 1},
+        {"Set Map Center (0, 0) Zoom 5000 Units \"km\"", 1},
+        {"Set Map Redraw Off", 0},
+        {"Set Map CoordSys Earth Projection 9, 62, \"m\", -96, 23, 29.5, 45.5, 0, 0 Center (-96, 40)", 0},
+        {"Set Map Zoom 3000 Units \"km\"", 0},
+        {"Set Map Redraw On", 1},
+    };
+    for (const Case &c : cases) {
+      const std::uint32_t before = cv::GetOffscreenScreenCopies(window);
+      ASSERT_EQ(RunStatement(c.statement), 1) << c.statement;
+      EXPECT_EQ(cv::GetOffscreenScreenCopies(window) - before, c.drawings) << c.statement;
+    }
   }
 }
 
@@ -310,28 +315,6 @@ TEST_F(MapStatements, TheLabelFunctionsReadTheLabelsOfAPictureDrawnOnDemand) {
   }
   EXPECT_GT(rows[0].size(), 5u);
   EXPECT_EQ(rows[0], rows[1]);
-}
-
-// Read on demand, the screen copies still count one per statement that changed the map.
-TEST_F(MapStatements, ScreenCopiesCountOneDrawingPerChangeWhenDrawnOnDemand) {
-  cv::SetWindowPicturesOnDemand(true);
-  ASSERT_NE(MapOf("countries"), nullptr);
-  const cv::FwObject window = FrontMap();
-  struct Case {
-    const char *statement;
-    std::uint32_t drawings;
-  } cases[] = {
-      {"Set Map CoordSys Earth Projection 1, 104 Center (10, 50) Zoom 2000 Units \"km\"", 1},
-      {"Set Map Redraw Off", 0},
-      {"Set Map Zoom 3000 Units \"km\"", 0},
-      {"Set Map Redraw On", 1},
-  };
-  for (const Case &c : cases) {
-    const std::uint32_t before = cv::GetOffscreenScreenCopies(window);
-    ASSERT_EQ(RunStatement(c.statement), 1) << c.statement;
-    EXPECT_EQ(cv::GetOffscreenScreenCopies(window) - before, c.drawings) << c.statement;
-  }
-  cv::SetWindowPicturesOnDemand(false);
 }
 
 TEST_F(MapStatements, LayerClausesAndLayerInfo) {
