@@ -154,7 +154,8 @@ int ForEachEditEntry(const EditStore *store, EditEntryVisitor visit, void *conte
 // Loads the values kept at a location into column buffers (one FieldDef per column).
 int LoadEditStoreValues(const EditStore *store, std::int32_t location, FieldDef *columns);
 // The values kept at a location, one per column, as the store holds them (null when the
-// location holds no row); valid until the store changes.
+// location holds no row); valid until the values of another location are asked for or the
+// store changes (a record of plain values is kept packed and handed out unpacked).
 const Value *EditStoreValues(const EditStore *store, std::int32_t location);
 
 // ---- Undo ----------------------------------------------------------------------------------------
