@@ -193,26 +193,12 @@ std::string OwnUserFolders(const std::string &folder, const std::string &home) {
          "/cache' HOME='" + home + "'";
 }
 
-std::string MessageTexts(const std::string &err) {
-  std::string out;
-  std::size_t at = 0;
-  while (at < err.size()) {
-    std::size_t end = err.find('\n', at);
-    std::string line = err.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
-    at = end == std::string::npos ? err.size() : end + 1;
-    if (line.rfind("The statement: ", 0) == 0) continue;
-    std::size_t open = line.find("(standard input:");
-    if (open != std::string::npos) {
-      std::size_t close = line.find(") ", open);
-      if (close != std::string::npos) line.erase(open, close + 2 - open);
-    }
-    out += line;
-  }
-  return out;
-}
-
-std::map<int, std::string> MessageTextsByLine(const std::string &err) {
-  std::map<int, std::string> out;
+namespace {
+// Each line of the launcher's standard error but the "The statement: " echoes, without its
+// "(standard input:N) " tag, with the input line it names (or the last one named before).
+template <typename Visit>
+void ForEachMessageLine(const std::string &err, Visit visit) {
+  const std::string tag = "(standard input:";
   int current = 0;
   std::size_t at = 0;
   while (at < err.size()) {
@@ -220,7 +206,6 @@ std::map<int, std::string> MessageTextsByLine(const std::string &err) {
     std::string line = err.substr(at, end == std::string::npos ? std::string::npos : end + 1 - at);
     at = end == std::string::npos ? err.size() : end + 1;
     if (line.rfind("The statement: ", 0) == 0) continue;
-    const std::string tag = "(standard input:";
     std::size_t open = line.find(tag);
     if (open != std::string::npos) {
       std::size_t close = line.find(") ", open);
@@ -229,8 +214,20 @@ std::map<int, std::string> MessageTextsByLine(const std::string &err) {
         line.erase(open, close + 2 - open);
       }
     }
-    out[current] += line;
+    visit(current, line);
   }
+}
+}  // namespace
+
+std::string MessageTexts(const std::string &err) {
+  std::string out;
+  ForEachMessageLine(err, [&](int, const std::string &line) { out += line; });
+  return out;
+}
+
+std::map<int, std::string> MessageTextsByLine(const std::string &err) {
+  std::map<int, std::string> out;
+  ForEachMessageLine(err, [&](int line, const std::string &text) { out[line] += text; });
   return out;
 }
 
