@@ -79,6 +79,7 @@ int TakeFwPromptInterrupt() {
 }
 
 void BeginFwWork() { g_workInterrupts = 0; }
+int FwWorkInterrupts() { return g_workInterrupts; }
 
 void RaiseFwTermination() {
   g_termination = 1;

@@ -21,6 +21,9 @@ void SetFwWaitingForInput(bool waiting, bool prompt);
 int TakeFwPromptInterrupt();
 // A new piece of work starts: Ctrl+C counts from zero again.
 void BeginFwWork();
+// The number of Ctrl+C of the work under way (0 or 1: a second ends the process). Safe to
+// read from any thread.
+int FwWorkInterrupts();
 
 // A request from outside to end the run (SIGTERM, SIGHUP). Work that polls for the user's
 // break stops as for Ctrl+C, and keeps stopping: the flag stays until cleared. Raising it

@@ -65,9 +65,14 @@ class InverseDistance final : public Method {
     return true;
   }
 
-  void Row(int32_t row, double *values) const override {
+  // A cell may weigh every point: the stop request is asked every few cells.
+  bool Row(int32_t row, double *values, const StopRequest &stop) const override {
     std::vector<Candidate> found;
-    for (int32_t c = 0; c < columns_; ++c) values[c] = Cell(c, row, found);
+    for (int32_t c = 0; c < columns_; ++c) {
+      if ((c & 15) == 15 && stop.Requested()) return false;
+      values[c] = Cell(c, row, found);
+    }
+    return true;
   }
 
  private:

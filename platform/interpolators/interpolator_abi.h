@@ -138,6 +138,35 @@ struct CvInterpolator {
 
 typedef CvInterpolator *(*CreateInterpolator_Fn)(void);
 
+/* ---- Interface version 2: a step the program can stop ------------------------------------
+ * A plug-in of this version also exports "InterpolatorInterfaceVersion" (no arguments; 2 or
+ * more), and its objects' operation tables are CvInterpolatorOps2: the table above, then
+ * stepWithContext. The program then calls stepWithContext instead of step. A plug-in
+ * without that export is of the first version: its steps run as before, each to its end. */
+#define CV_INTERPOLATOR_VERSION_FUNCTION "InterpolatorInterfaceVersion"
+#define CV_INTERPOLATOR_INTERFACE_VERSION 2
+
+/* What the program hands each step. size is the record's size in bytes (later versions add
+ * members at the end only). stopRequested may be called from any thread of the plug-in, as
+ * often as every few cells: non-zero once the run is to stop (the user's Cancel or break, a
+ * request to end the program), and from then on. The step then returns 0 with *finished 0
+ * as soon as it can, without writing the cells it did not finish. Called on the thread that
+ * called the step, it also lets the program's waiting events in (the meter's button). */
+typedef struct CvStepContext CvStepContext;
+struct CvStepContext {
+  uint32_t size;
+  int32_t (*stopRequested)(CvStepContext *context);
+};
+
+typedef struct CvInterpolatorOps2 {
+  CvInterpolatorOps base;                                                          /* slots 0-10 */
+  /* One step as step does, stopping inside it on the context's request. */
+  int32_t (*stepWithContext)(CvInterpolator *self, CvStepContext *context,
+                             int16_t *finished);                                   /* slot 11 */
+} CvInterpolatorOps2;
+
+typedef int32_t (*InterpolatorInterfaceVersion_Fn)(void);
+
 #ifdef __cplusplus
 }
 #endif

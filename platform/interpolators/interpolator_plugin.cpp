@@ -1,5 +1,6 @@
 // The interpolator object of the plug-ins of this folder: parameters, points, and the run
-// in steps of a block of rows, computed on the machine's cores and written in row order.
+// in steps of a block of rows, computed on the machine's cores and written in row order;
+// of the interface's second version, so a step stops inside its rows when the program asks.
 #include "platform/interpolators/interpolator_plugin.h"
 
 #include <algorithm>
@@ -103,19 +104,27 @@ int32_t BeginRun(CvInterpolator *object) {
   return (self->input.rows + self->rowsPerStep - 1) / self->rowsPerStep;
 }
 
-int32_t Step(CvInterpolator *object, int16_t *finished) {
+// One block of rows, computed on the machine's cores, then written in row order. With a
+// context, a stop request ends the block where each of its threads is, and nothing of it
+// is written.
+int32_t RunStep(CvInterpolator *object, CvStepContext *context, int16_t *finished) {
   Plugin *self = Self(object);
   if (finished) *finished = 0;
   if (!self->source) return 0;
+  const StopRequest stop(context && context->size >= sizeof(CvStepContext) && context->stopRequested ? context
+                                                                                                   : nullptr);
   const int32_t first = self->nextRow;
   const int32_t last = std::min(self->input.rows, first + self->rowsPerStep);
   const int32_t columns = self->input.columns;
   std::vector<double> block(static_cast<size_t>(last - first) * static_cast<size_t>(columns));
   const int32_t threads = std::max<int32_t>(
       1, std::min<int32_t>(last - first, static_cast<int32_t>(std::thread::hardware_concurrency())));
+  // The calling thread takes rows too: its asks let the program's events in.
   auto work = [&](int32_t t) {
     for (int32_t r = first + t; r < last; r += threads)
-      self->method->Row(r, block.data() + static_cast<size_t>(r - first) * columns);
+      if (stop.Requested() ||
+          !self->method->Row(r, block.data() + static_cast<size_t>(r - first) * columns, stop))
+        return;
   };
   if (threads == 1) {
     work(0);
@@ -125,6 +134,7 @@ int32_t Step(CvInterpolator *object, int16_t *finished) {
     work(0);
     for (auto &th : pool) th.join();
   }
+  if (stop.Requested()) return 0;
   for (int32_t r = first; r < last; ++r)
     for (int32_t c = 0; c < columns; ++c) {
       CvGridPoint cell{c, r, block[static_cast<size_t>(r - first) * columns + c]};
@@ -135,6 +145,9 @@ int32_t Step(CvInterpolator *object, int16_t *finished) {
   return 1;
 }
 
+// The first interface's step: the block always runs to its end.
+int32_t Step(CvInterpolator *object, int16_t *finished) { return RunStep(object, nullptr, finished); }
+
 void EndRun(CvInterpolator *object) { Self(object)->source = nullptr; }
 
 void Release(CvInterpolator *object) { delete Self(object); }
@@ -143,10 +156,19 @@ void SetHelpFile(CvInterpolator *object, const char *path) {
   Self(object)->helpFile = path ? path : "";
 }
 
-const CvInterpolatorOps kOps = {nullptr, GetName,  nullptr, ShowProperties, nullptr, Preprocess,
-                                BeginRun, Step,    EndRun,  Release,        SetHelpFile};
+const CvInterpolatorOps2 kOps = {
+    {nullptr, GetName, nullptr, ShowProperties, nullptr, Preprocess, BeginRun, Step, EndRun, Release, SetHelpFile},
+    RunStep};
 
 }  // namespace
+
+bool StopRequest::Requested() const {
+  if (!context_) return false;
+  if (seen_.load(std::memory_order_relaxed)) return true;
+  if (!context_->stopRequested(context_)) return false;
+  seen_.store(true, std::memory_order_relaxed);
+  return true;
+}
 
 double ParameterOr(CvParameterList *list, const char *name, double fallback) {
   double value = fallback;
@@ -156,9 +178,13 @@ double ParameterOr(CvParameterList *list, const char *name, double fallback) {
 
 CvInterpolator *NewInterpolator(Method *method) {
   auto *self = new Plugin;
-  self->base.ops = &kOps;
+  self->base.ops = &kOps.base;
   self->method.reset(method);
   return &self->base;
 }
 
 }  // namespace cv::interpolators
+
+extern "C" __attribute__((visibility("default"))) int32_t InterpolatorInterfaceVersion(void) {
+  return CV_INTERPOLATOR_INTERFACE_VERSION;
+}

@@ -3,6 +3,7 @@
 // the cells through the point source. Each plug-in supplies its name and a Cell function.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,14 +31,28 @@ struct Property {
   int32_t choices = 0;
 };
 
+// The program's request to stop the step under way, as the rows computing it see it: any
+// thread may ask, every few cells (a thread that saw it tells the others).
+class StopRequest {
+ public:
+  explicit StopRequest(CvStepContext *context) : context_(context) {}
+  bool Requested() const;
+
+ private:
+  CvStepContext *context_;
+  mutable std::atomic<bool> seen_{false};
+};
+
 // One plug-in's method: prepares from the parameters and points, then gives each row's
 // cell values (NaN for a cell left without value). Rows may be asked from several threads.
+// A row whose computation takes long asks the stop request every few cells and, once it is
+// there, returns false at once (its values are not used).
 class Method {
  public:
   virtual ~Method() = default;
   virtual const char *Name() const = 0;
   virtual bool Prepare(CvParameterList *list, const RunInput &input) = 0;
-  virtual void Row(int32_t row, double *values) const = 0;
+  virtual bool Row(int32_t row, double *values, const StopRequest &stop) const = 0;
   // The properties dialog: its template in the program's resources and what it shows.
   virtual int32_t DialogTemplate() const = 0;
   virtual std::vector<Property> Properties() const = 0;

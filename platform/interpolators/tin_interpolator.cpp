@@ -62,8 +62,10 @@ class Triangulated final : public Method {
     return true;
   }
 
-  void Row(int32_t row, double *values) const override {
+  // The cells were filled by Prepare: a row is a copy, too short to ask for a stop.
+  bool Row(int32_t row, double *values, const StopRequest &) const override {
     std::copy_n(cells_.begin() + static_cast<std::ptrdiff_t>(row) * columns_, columns_, values);
+    return true;
   }
 
  private:

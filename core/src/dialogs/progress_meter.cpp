@@ -153,6 +153,22 @@ std::int16_t UpdateProgress(ProgressState *s, double fraction, std::int32_t coun
   return 1;
 }
 
+bool PollProgressStop(ProgressState *s) {
+  if (!s) return false;
+  if (s->liveUpdates && s->stopRequested != 1) {
+    static std::uint32_t lastPoll = 0;
+    const std::uint32_t now = DialogTicks();
+    if (now - lastPoll >= 10) {
+      lastPoll = now;
+      ProcessPendingEvents();
+      if (const CvdOps *display = FwDisplay();
+          display && display->wait && Meter().dialog && IsFwDialog(Meter().dialog) && !IsWindowBeingDrawn())
+        display->wait(nullptr, nullptr, nullptr, 0, 0);
+    }
+  }
+  return s->stopRequested == 1;
+}
+
 void AddProgressQuiet(ProgressState *s, double fraction, std::int32_t count) {
   if (s && fraction > 0)
     s->done = Saturate(static_cast<double>(s->done) + std::trunc(fraction * count * 100.0));

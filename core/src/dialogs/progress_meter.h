@@ -73,6 +73,11 @@ std::uint32_t RunProgressOperation(ProgressState *state, ProgressStepFunction st
 std::uint32_t RunWithProgress(ProgressState *state);
 std::int16_t UpdateProgress(ProgressState *state, double fraction, std::int32_t count,
                             std::uint16_t force);
+// For a step busy with work that cannot report progress yet: lets waiting events in (the
+// queued break, the meter's button on the display) at most every tenth of a second while
+// the meter is shown; true once the user asked the operation to stop. Only on the thread
+// that runs the meter.
+bool PollProgressStop(ProgressState *state);
 void AddProgressQuiet(ProgressState *state, double fraction, std::int32_t count);
 void ReduceProgressTotal(ProgressState *state, std::int32_t n);
 std::uint16_t IsProgressCancelled(const ProgressState *state);

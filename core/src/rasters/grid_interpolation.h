@@ -67,6 +67,11 @@ CvInterpolator *FindInterpolatorPlugin(const char *name);
 // "IDW;TIN;" of every plug-in, made once per process; null when there is none.
 const char *GetInterpolatorPluginNames();
 void ReleaseInterpolator(CvInterpolator **object);
+// The interface version of the plug-in an object came from (1 for an object of unknown
+// origin), kept from its finding until its release; version 2 or more has a step that can
+// be stopped (CvInterpolatorOps2).
+int GetInterpolatorVersion(const CvInterpolator *object);
+void SetInterpolatorVersion(const CvInterpolator *object, int version);   // 1: forgotten
 // Forgets the list of names (tests pointing the program's folder elsewhere).
 void ForgetInterpolatorPluginNames();
 
@@ -95,8 +100,11 @@ bool SetGridCalculatorRange(GridCalculator *calc, const char *name, double lower
 CvDialogHost *InterpolatorDialogHost();
 
 // Preprocess, then the steps under the progress meter; false when Preprocess fails, the
-// user cancels or a step fails before the last (a cell not written, the plug-in stopped):
-// then *stepFailed, when given, is set, and the grid is not whole.
+// run is stopped (the meter's Cancel, the user's break, a request to end the program:
+// "Operation cancelled" is posted) or a step fails before the last (a cell not written,
+// the plug-in gave up): then *stepFailed, when given, is set, and the grid is not whole.
+// A plug-in of the second interface is asked to stop inside its step; one of the first
+// ends the step under way.
 bool RunGridInterpolation(CvParameterList *list, CvPointSource *source, CvInterpolator *object,
                           bool *stepFailed = nullptr);
 

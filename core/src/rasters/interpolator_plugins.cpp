@@ -1,11 +1,13 @@
 // Finding the interpolator plug-ins: the libraries "*.cvi" of the program's folder (the
 // engine libraries' folder), each loaded by its full path and asked for its name. The
 // library of a plug-in handed out stays loaded for the rest of the process; the others are
-// freed at once.
+// freed at once. The interface version each library declares is kept with the objects
+// handed out: the run calls a step the program can stop only of a plug-in that has it.
 #include <dirent.h>
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <map>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -43,6 +45,18 @@ std::vector<std::string> PluginFiles(const std::string &folder) {
   return files;
 }
 
+std::map<const CvInterpolator *, int> &Versions() {
+  static std::map<const CvInterpolator *, int> versions;
+  return versions;
+}
+
+// The version the library declares: the first one without the declaration.
+int LibraryVersion(void *module) {
+  auto declared = reinterpret_cast<InterpolatorInterfaceVersion_Fn>(dlsym(module, CV_INTERPOLATOR_VERSION_FUNCTION));
+  const int version = declared ? declared() : 1;
+  return version < 1 ? 1 : version;
+}
+
 // Calls fn(object, module) for each plug-in object made, until it returns true (it then owns
 // the object and the module); the others are released and their libraries freed.
 template <typename Fn>
@@ -66,12 +80,13 @@ void ForEachPlugin(Fn fn) {
 CvInterpolator *FindInterpolatorPlugin(const char *name) {
   if (!name) return nullptr;
   CvInterpolator *found = nullptr;
-  ForEachPlugin([&](CvInterpolator *object, void *) {
+  ForEachPlugin([&](CvInterpolator *object, void *module) {
     char own[65] = "";
     object->ops->getName(object, own, sizeof own);
     own[sizeof own - 1] = 0;
     if (!StringsEqualNoCase(own, name)) return false;
     found = object;   // its library stays loaded
+    SetInterpolatorVersion(found, LibraryVersion(module));
     return true;
   });
   return found;
@@ -95,8 +110,20 @@ const char *GetInterpolatorPluginNames() {
 
 void ForgetInterpolatorPluginNames() { Names() = NameList{}; }
 
+void SetInterpolatorVersion(const CvInterpolator *object, int version) {
+  if (!object) return;
+  if (version > 1) Versions()[object] = version;
+  else Versions().erase(object);
+}
+
+int GetInterpolatorVersion(const CvInterpolator *object) {
+  const auto found = Versions().find(object);
+  return found == Versions().end() ? 1 : found->second;
+}
+
 void ReleaseInterpolator(CvInterpolator **object) {
   if (!object || !*object) return;
+  Versions().erase(*object);
   (*object)->ops->release(*object);
   *object = nullptr;
 }
