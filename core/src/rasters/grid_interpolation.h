@@ -99,10 +99,11 @@ bool SetGridCalculatorRange(GridCalculator *calc, const char *name, double lower
 // The dialog host handed to a plug-in's ShowProperties as its parent.
 CvDialogHost *InterpolatorDialogHost();
 
-// Preprocess, then the steps under the progress meter; false when Preprocess fails, the
-// run is stopped (the meter's Cancel, the user's break, a request to end the program:
-// "Operation cancelled" is posted) or a step fails before the last (a cell not written,
-// the plug-in gave up): then *stepFailed, when given, is set, and the grid is not whole.
+// Preprocess, then the steps under the progress meter; false when the run is stopped (the
+// meter's Cancel, the user's break, a request to end the program: "Operation cancelled"
+// is posted), or when Preprocess fails or a step fails before the last (a cell not
+// written, the plug-in gave up): then *stepFailed, when given, is set. Either way the grid
+// is not whole.
 // A plug-in of the second interface is asked to stop inside its step; one of the first
 // ends the step under way.
 bool RunGridInterpolation(CvParameterList *list, CvPointSource *source, CvInterpolator *object,

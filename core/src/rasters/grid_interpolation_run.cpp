@@ -100,7 +100,11 @@ bool RunGridInterpolation(CvParameterList *list, CvPointSource *source, CvInterp
   if (!list || !source || !object) return false;
   const bool feedback = TimingFeedback();
   auto clock = std::chrono::steady_clock::now();
-  if (!object->ops->preprocess(object, list, source)) return false;
+  // Parameters or points the plug-in cannot take fail the run as a step that fails does.
+  if (!object->ops->preprocess(object, list, source)) {
+    if (stepFailed) *stepFailed = true;
+    return false;
+  }
   if (feedback) TimingLine("Preprocessing", &clock);
   const std::int32_t steps = object->ops->beginRun(object);
   char title[256];

@@ -13,6 +13,7 @@
 #include "dialogs/progress_meter.h"
 #include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
+#include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/fw_interrupt.h"
@@ -122,16 +123,23 @@ const CvInterpolatorOps2 kBlockingOps = [] {
 
 // The request reaches the step it came in: the step stops there, the run ends cancelled (not
 // failed) with the message a Cancel gives, and no later step runs. Signals are seen from any
-// thread; the meter's Cancel where the meter runs. (A step ran its whole block first.)
+// thread; the meter's Cancel where the meter runs; also with the meter hidden, where the
+// steps run in a plain loop. (A step ran its whole block first; without the meter a stop
+// said nothing.)
 TEST(GridInterpolationStop, AStepOfTheSecondInterfaceStopsWhereItIsOnTheRequest) {
   cv::GridPointSource *source = cv::NewGridPointSource();
   cv::ParameterList *list = cv::NewParameterList();
   struct Case {
     Request request;
     bool fromWorker;
+    bool meterHidden;   // the steps run in the plain loop
   };
-  for (const Case &c : {Case{Request::kTerminate, true}, Case{Request::kInterrupt, true}, Case{Request::kCancel, false}}) {
-    SCOPED_TRACE(RequestName(c.request));
+  for (const Case &c : {Case{Request::kTerminate, true, false}, Case{Request::kInterrupt, true, false},
+                        Case{Request::kCancel, false, false}, Case{Request::kTerminate, false, true},
+                        Case{Request::kInterrupt, true, true}}) {
+    SCOPED_TRACE(std::string(RequestName(c.request)) + (c.meterHidden ? ", meter hidden" : ""));
+    const std::intptr_t display = cv::GetWinAttr(cv::kFwApplication, cv::kFwAttrProgressDisplay);
+    if (c.meterHidden) cv::SetWinAttr(cv::kFwApplication, cv::kFwAttrProgressDisplay, 2);
     BlockingPlugin plugin;
     plugin.base.ops = &kBlockingOps.base;
     plugin.fromWorker = c.fromWorker;
@@ -140,6 +148,7 @@ TEST(GridInterpolationStop, AStepOfTheSecondInterfaceStopsWhereItIsOnTheRequest)
     bool stepFailed = true;
     EXPECT_FALSE(cv::RunGridInterpolation(&list->base, &source->base, &plugin.base, &stepFailed));
     Restore();
+    cv::SetWinAttr(cv::kFwApplication, cv::kFwAttrProgressDisplay, display);
     EXPECT_FALSE(stepFailed);
     EXPECT_EQ(plugin.steps, 1);
     EXPECT_EQ(plugin.oldSteps, 0);
