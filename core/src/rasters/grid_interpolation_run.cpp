@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <type_traits>
 
 #include "rasters/grid_interpolation.h"
 #include "windows/lexaform_window.h"
@@ -52,6 +53,8 @@ struct InterpolationRun {
   std::atomic<bool> stop{false};
   bool failed = false;
 };
+
+static_assert(std::is_standard_layout_v<InterpolationRun>, "the context is the run's first member");
 
 // The stop request: SIGTERM or SIGHUP, the user's Ctrl+C, or (asked on the meter's thread,
 // which then lets the events in) the meter's Cancel and the break queued for it. Any
@@ -129,7 +132,12 @@ bool RunGridInterpolation(CvParameterList *list, CvPointSource *source, CvInterp
     if (stepFailed) *stepFailed = true;
     return false;
   }
-  if (!IsProgressCancelled(&state)) return true;
+  // Whole only when the last step said so: a meter that could not open ran none.
+  if (IsProgressComplete(&state) && !IsProgressCancelled(&state)) return true;
+  if (!IsProgressCancelled(&state)) {
+    if (stepFailed) *stepFailed = true;
+    return false;
+  }
   if (!meterShown && run.stop.load() && !IsProgressBarStatementRunning())
     PostError(4, kMsgOperationCancelled, nullptr, nullptr);
   return false;
