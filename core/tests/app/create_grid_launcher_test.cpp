@@ -124,8 +124,7 @@ TEST(CreateGridLauncher, AStoppedOrKilledRunLeavesTheGridItWasToReplace) {
   const std::string grid = cvtest::ReadWhole(dir + "/g.tif"), tab = cvtest::ReadWhole(dir + "/g.TAB");
   const std::vector<std::string> files = Names(dir);
   // A grid of 3 million cells from 1000 points: far longer than the moment to the signal
-  // (a stop waits for the block of rows under way, each row of them 2500 cells from all
-  // the points: more points make only that wait longer).
+  // (the plug-in hears the stop within a few cells of each row under way).
   for (int signal : {SIGTERM, SIGKILL}) {
     SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGKILL");
     Running run = StartLauncher(dir, "Open Table \"" + dir + "/pts.tab\" As pts\nPrint \"started\"\n" + into +
