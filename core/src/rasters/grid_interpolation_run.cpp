@@ -118,7 +118,10 @@ bool RunGridInterpolation(CvParameterList *list, CvPointSource *source, CvInterp
   run.context.size = sizeof(CvStepContext);
   run.context.stopRequested = StopRequested;
   run.object = object;
-  if (GetInterpolatorVersion(object) >= 2) run.stoppable = reinterpret_cast<const CvInterpolatorOps2 *>(object->ops);
+  if (GetInterpolatorVersion(object) >= 2) {
+    run.stoppable = reinterpret_cast<const CvInterpolatorOps2 *>(object->ops);
+    if (!run.stoppable->stepWithContext) run.stoppable = nullptr;   // steps as the first version's
+  }
   run.state = &state;
   run.meterThread = std::this_thread::get_id();
   run.interruptedBefore = FwWorkInterrupts() > 0;
