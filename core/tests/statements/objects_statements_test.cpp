@@ -20,6 +20,7 @@
 #include "language/statements/statement_files.h"
 #include "foundation/message_ids.h"
 #include "statement_folder_support.h"
+#include "statement_support.h"
 #include "test_support.h"
 
 namespace {
@@ -234,6 +235,33 @@ TEST_F(ObjectsStatements, DisaggregateMoveOffsetAndPlineSplit) {
   ASSERT_TRUE(Do("Objects Pline Split At Node 3 Data name = name"));
   EXPECT_EQ(Number("SelectionInfo(3)"), 2);
   EXPECT_EQ(Aggregate("Select Sum(ObjectInfo(obj, 21)) From Selection"), nodes + 1);
+}
+
+// A target row deleted leaves the editing target however it was deleted: through its
+// table, through a query over it or through the Selection. The cut then works on the rows
+// that are left (it said a row of the target could not be read, and changed nothing).
+TEST_F(ObjectsStatements, DeletedTargetRowsLeaveTheTarget) {
+  const char *const deletes[] = {
+      "Delete From states Where RowID = 52",
+      "Select * From states Where name = \"Idaho\" Into idaho NoSelect\nDelete From idaho",
+      "Select * From states Where name = \"Idaho\"\nDelete From Selection",
+  };
+  for (const char *d : deletes) {
+    SCOPED_TRACE(d);
+    OpenCopy("us", "states");
+    ASSERT_EQ(Aggregate("Select RowID From states Where name = \"Idaho\""), 52);
+    ASSERT_TRUE(Do("Select * From states Where name = \"Idaho\" Or name = \"Utah\""));
+    ASSERT_TRUE(Do("Set Target On"));
+    std::string rest = d;
+    for (std::size_t at; (at = rest.find('\n')) != std::string::npos; rest.erase(0, at + 1))
+      ASSERT_TRUE(Do(rest.substr(0, at)));
+    ASSERT_TRUE(Do(rest));
+    ASSERT_TRUE(Do("Select * From states Where name = \"Wyoming\""));
+    EXPECT_TRUE(Do("Objects Erase Data name = name")) << cvtest::FirstErrorText();
+    EXPECT_EQ(Aggregate("Select Count(*) From states Where name = \"Idaho\""), 0);
+    EXPECT_EQ(Aggregate("Select Count(*) From states Where name = \"Utah\""), 1);
+    Do("Close All");
+  }
 }
 
 TEST_F(ObjectsStatements, WrongStatementsChangeNothing) {
