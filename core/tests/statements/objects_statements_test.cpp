@@ -264,6 +264,28 @@ TEST_F(ObjectsStatements, DeletedTargetRowsLeaveTheTarget) {
   }
 }
 
+// A Rollback that discards edits clears the editing target of its table: the target may
+// name rows the edits added, which are gone (Objects Erase then stopped at such a row).
+// A Rollback with nothing to discard leaves the target alone.
+TEST_F(ObjectsStatements, RollbackClearsTheTargetOfItsTable) {
+  OpenCopy("us", "states");
+  ASSERT_TRUE(Do("Insert Into states (name, obj) Values (\"box\", CreateCircle(-112, 40, 100))"));
+  ASSERT_TRUE(Do("Select * From states Where name = \"box\" Or name = \"Utah\""));
+  ASSERT_TRUE(Do("Set Target On"));
+  ASSERT_TRUE(Do("Rollback Table states"));
+  ASSERT_TRUE(Do("Select * From states Where name = \"Nevada\""));
+  EXPECT_FALSE(Do("Objects Erase Data name = name"));
+  EXPECT_TRUE(Posted(kMsgProcNoTarget));
+  EXPECT_EQ(Number("TableInfo(states, 8)"), 56);
+
+  ASSERT_TRUE(Do("Select * From states Where name = \"Utah\""));
+  ASSERT_TRUE(Do("Set Target On"));
+  ASSERT_TRUE(Do("Rollback Table states"));
+  ASSERT_TRUE(Do("Select * From states Where name = \"Nevada\""));
+  EXPECT_TRUE(Do("Objects Erase Data name = name")) << cvtest::FirstErrorText();
+  EXPECT_EQ(Aggregate("Select Count(*) From states Where name = \"Utah\""), 1);
+}
+
 TEST_F(ObjectsStatements, WrongStatementsChangeNothing) {
   OpenCopy("us", "states");
   OpenCopy("world", "borders");
