@@ -286,6 +286,33 @@ TEST_F(ObjectsStatements, RollbackClearsTheTargetOfItsTable) {
   EXPECT_EQ(Aggregate("Select Count(*) From states Where name = \"Utah\""), 1);
 }
 
+// A target the cutters cover whole leaves no piece and is erased, whether it is the only
+// target or another target leaves pieces (alone, it stayed as it was).
+TEST_F(ObjectsStatements, ATargetErasedWholeGoes) {
+  const struct Case {
+    const char *targets;
+    double rows;  // states rows afterwards, counted with the deleted ones
+  } cases[] = {
+      {"name = \"dot\"", 57},
+      {"name = \"dot\" Or name = \"Nevada\"", 58},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.targets);
+    OpenCopy("us", "states");
+    ASSERT_TRUE(Do("Insert Into states (name, obj) Values (\"dot\", CreateCircle(-111.5, 39.5, 10))"));
+    ASSERT_TRUE(Do(std::string("Select * From states Where ") + c.targets));
+    ASSERT_TRUE(Do("Set Target On"));
+    ASSERT_TRUE(Do("Select * From states Where name = \"Utah\""));
+    EXPECT_TRUE(Do("Objects Erase Data name = name")) << cvtest::FirstErrorText();
+    EXPECT_EQ(Aggregate("Select Count(*) From states Where name = \"dot\""), 0);
+    EXPECT_EQ(Aggregate("Select Count(*) From states Where name = \"Utah\""), 1);
+    EXPECT_EQ(Number("TableInfo(states, 8)"), c.rows);
+    EXPECT_FALSE(Do("Objects Erase"));
+    EXPECT_TRUE(Posted(kMsgProcNoTarget));
+    Do("Close All");
+  }
+}
+
 TEST_F(ObjectsStatements, WrongStatementsChangeNothing) {
   OpenCopy("us", "states");
   OpenCopy("world", "borders");
