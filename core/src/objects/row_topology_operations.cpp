@@ -5,7 +5,8 @@
 // leaves both tables as they were. Then the pieces are written as new rows carrying the
 // values of the target they came from (Proportion scaled by the piece's share of the
 // target's area), and the targets cut are deleted, every one of them even when one
-// cannot be. Overlay changes the targets in place.
+// cannot be (a target the cutters cover whole leaves no piece and goes too). Overlay
+// changes the targets in place.
 #include <algorithm>
 #include <vector>
 
@@ -220,9 +221,11 @@ int RunRowTopologyOperation(OperationRows *cutters, OperationRows *targets, Fiel
   }
   TableTransform none;
   none.Init(table, table);
-  if (pending.empty() && untouched.empty()) {
+  // No piece at all: said so. Targets the cutters covered whole still go, as they do
+  // when other targets leave pieces.
+  if (pending.empty()) {
     PostError(1, kMsgNothingProduced, nullptr, nullptr);
-    return 1;
+    if (consumed.empty() && untouched.empty()) return 1;
   }
   ok = WritePendingRows(targets, table, fields, &pending, consumed, none);
   if (ok && !untouched.empty()) ok = DeleteConsumedRows(table, untouched);

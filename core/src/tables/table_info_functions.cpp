@@ -132,10 +132,11 @@ int EvalEotOrNumCols(Value **top, const BuiltinFunctionRow *row) {
   Value *slot = BuiltinArgument(*top, row, 1);
   TableRecord *t = TableFromValue(slot, row, nullptr);
   if (!t) return 0;
-  // A table of no rows has no current row: it is at its end wherever it stands.
+  // A table of no rows has no current row: it is at its end wherever it stands. A Fetch
+  // that went past either end leaves it at its end.
   if (BuiltinId(row) == 1027) {
     const std::int32_t count = GetTableRowCount(t);
-    SlotLogical(slot, count < 1 || t->currentRow > count);
+    SlotLogical(slot, count < 1 || t->currentRow > count || (t->currentRow < 1 && t->fetchedBeforeStart));
   }
   else SlotSmall(slot, t->columnCount);
   return 1;

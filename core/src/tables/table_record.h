@@ -263,6 +263,7 @@ struct TableRecord {
   std::int32_t viewRowCount;
   int viewDefinitionFile;
   std::int32_t currentRow;      // 0 before the first row
+  std::uint8_t fetchedBeforeStart;  // the last Fetch statement went back past the first row
   std::uint8_t hidden;
   std::uint8_t access;
   std::uint8_t special;

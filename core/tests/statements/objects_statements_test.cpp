@@ -20,6 +20,7 @@
 #include "language/statements/statement_files.h"
 #include "foundation/message_ids.h"
 #include "statement_folder_support.h"
+#include "statement_support.h"
 #include "test_support.h"
 
 namespace {
@@ -234,6 +235,82 @@ TEST_F(ObjectsStatements, DisaggregateMoveOffsetAndPlineSplit) {
   ASSERT_TRUE(Do("Objects Pline Split At Node 3 Data name = name"));
   EXPECT_EQ(Number("SelectionInfo(3)"), 2);
   EXPECT_EQ(Aggregate("Select Sum(ObjectInfo(obj, 21)) From Selection"), nodes + 1);
+}
+
+// A target row deleted leaves the editing target however it was deleted: through its
+// table, through a query over it or through the Selection. The cut then works on the rows
+// that are left (it said a row of the target could not be read, and changed nothing).
+TEST_F(ObjectsStatements, DeletedTargetRowsLeaveTheTarget) {
+  const char *const deletes[] = {
+      "Delete From states Where RowID = 52",
+      "Select * From states Where name = \"Idaho\" Into idaho NoSelect\nDelete From idaho",
+      "Select * From states Where name = \"Idaho\"\nDelete From Selection",
+  };
+  for (const char *d : deletes) {
+    SCOPED_TRACE(d);
+    OpenCopy("us", "states");
+    ASSERT_EQ(Aggregate("Select RowID From states Where name = \"Idaho\""), 52);
+    ASSERT_TRUE(Do("Select * From states Where name = \"Idaho\" Or name = \"Utah\""));
+    ASSERT_TRUE(Do("Set Target On"));
+    std::string rest = d;
+    for (std::size_t at; (at = rest.find('\n')) != std::string::npos; rest.erase(0, at + 1))
+      ASSERT_TRUE(Do(rest.substr(0, at)));
+    ASSERT_TRUE(Do(rest));
+    ASSERT_TRUE(Do("Select * From states Where name = \"Wyoming\""));
+    EXPECT_TRUE(Do("Objects Erase Data name = name")) << cvtest::FirstErrorText();
+    EXPECT_EQ(Aggregate("Select Count(*) From states Where name = \"Idaho\""), 0);
+    EXPECT_EQ(Aggregate("Select Count(*) From states Where name = \"Utah\""), 1);
+    Do("Close All");
+  }
+}
+
+// A Rollback that discards edits clears the editing target of its table: the target may
+// name rows the edits added, which are gone (Objects Erase then stopped at such a row).
+// A Rollback with nothing to discard leaves the target alone.
+TEST_F(ObjectsStatements, RollbackClearsTheTargetOfItsTable) {
+  OpenCopy("us", "states");
+  ASSERT_TRUE(Do("Insert Into states (name, obj) Values (\"box\", CreateCircle(-112, 40, 100))"));
+  ASSERT_TRUE(Do("Select * From states Where name = \"box\" Or name = \"Utah\""));
+  ASSERT_TRUE(Do("Set Target On"));
+  ASSERT_TRUE(Do("Rollback Table states"));
+  ASSERT_TRUE(Do("Select * From states Where name = \"Nevada\""));
+  EXPECT_FALSE(Do("Objects Erase Data name = name"));
+  EXPECT_TRUE(Posted(kMsgProcNoTarget));
+  EXPECT_EQ(Number("TableInfo(states, 8)"), 56);
+
+  ASSERT_TRUE(Do("Select * From states Where name = \"Utah\""));
+  ASSERT_TRUE(Do("Set Target On"));
+  ASSERT_TRUE(Do("Rollback Table states"));
+  ASSERT_TRUE(Do("Select * From states Where name = \"Nevada\""));
+  EXPECT_TRUE(Do("Objects Erase Data name = name")) << cvtest::FirstErrorText();
+  EXPECT_EQ(Aggregate("Select Count(*) From states Where name = \"Utah\""), 1);
+}
+
+// A target the cutters cover whole leaves no piece and is erased, whether it is the only
+// target or another target leaves pieces (alone, it stayed as it was).
+TEST_F(ObjectsStatements, ATargetErasedWholeGoes) {
+  const struct Case {
+    const char *targets;
+    double rows;  // states rows afterwards, counted with the deleted ones
+  } cases[] = {
+      {"name = \"dot\"", 57},
+      {"name = \"dot\" Or name = \"Nevada\"", 58},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.targets);
+    OpenCopy("us", "states");
+    ASSERT_TRUE(Do("Insert Into states (name, obj) Values (\"dot\", CreateCircle(-111.5, 39.5, 10))"));
+    ASSERT_TRUE(Do(std::string("Select * From states Where ") + c.targets));
+    ASSERT_TRUE(Do("Set Target On"));
+    ASSERT_TRUE(Do("Select * From states Where name = \"Utah\""));
+    EXPECT_TRUE(Do("Objects Erase Data name = name")) << cvtest::FirstErrorText();
+    EXPECT_EQ(Aggregate("Select Count(*) From states Where name = \"dot\""), 0);
+    EXPECT_EQ(Aggregate("Select Count(*) From states Where name = \"Utah\""), 1);
+    EXPECT_EQ(Number("TableInfo(states, 8)"), c.rows);
+    EXPECT_FALSE(Do("Objects Erase"));
+    EXPECT_TRUE(Posted(kMsgProcNoTarget));
+    Do("Close All");
+  }
 }
 
 TEST_F(ObjectsStatements, WrongStatementsChangeNothing) {

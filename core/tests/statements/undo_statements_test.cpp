@@ -192,4 +192,24 @@ TEST_F(UndoStatements, NothingToUndoIsRefused) {
   EXPECT_TRUE(Posted(cv::kMsgNothingToUndo));
 }
 
+// The rows an undo takes away (an undone Insert) leave the selection and the editing
+// target: the selection counts the rows left, and a cut works on the target rows left
+// (it stopped at the row that was gone, saying it could not be read).
+TEST_F(UndoStatements, RowsTheUndoTakesAwayLeaveTheSelectionAndTheTarget) {
+  OpenCopy("us", "states");
+  ASSERT_TRUE(Do("Insert Into states (name, obj) Values (\"box\", CreateCircle(-112, 40, 100))"));
+  ASSERT_TRUE(Do("Select * From states Where name = \"box\" Or name = \"Utah\""));
+  ASSERT_TRUE(Do("Run Menu Command 201")) << ErrorText();
+  EXPECT_EQ(Print("SelectionInfo(3)"), "1");
+
+  ASSERT_TRUE(Do("Insert Into states (name, obj) Values (\"box\", CreateCircle(-112, 40, 100))"));
+  ASSERT_TRUE(Do("Select * From states Where name = \"box\" Or name = \"Utah\""));
+  ASSERT_TRUE(Do("Set Target On"));
+  ASSERT_TRUE(Do("Run Menu Command 201")) << ErrorText();
+  ASSERT_TRUE(Do("Select * From states Where name = \"Nevada\""));
+  EXPECT_TRUE(Do("Objects Erase Data name = name")) << ErrorText();
+  EXPECT_EQ(Aggregate("Select Count(*) From states Where name = \"Utah\""), 1);
+  EXPECT_EQ(Aggregate("Select Count(*) From states Where name = \"box\""), 0);
+}
+
 }  // namespace

@@ -73,6 +73,28 @@ TEST_F(RowEditTest, WrongStatementsFailAndChangeNothing) {
   EXPECT_EQ(cv::EditStoreEntryCount(cv::GetEditStore(cvtest::StorageOf("places"))), 0);
 }
 
+// A Where RowID past the last row names no row: the statement changes nothing and leaves
+// the table unedited (it was marked edited, and its save asked for at the end).
+TEST_F(RowEditTest, ARowPastTheLastChangesNothing) {
+  const char *const statements[] = {
+      "Delete From places Where RowID = 99999",
+      "Delete Object From places Where RowID = 178",
+      "Update places Set name = \"x\" Where RowID = 99999",
+      "Update places Set obj = CreatePoint(1, 2) Where RowID = 178",
+  };
+  const auto before = cvtest::TableRows("places", {"code", "name", "obj"});
+  for (const char *statement : statements) {
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunText(statement), 1) << statement << ": " << cvtest::FirstErrorText();
+    EXPECT_EQ(cvtest::EvalText("TableInfo(places, 9)"), "F") << statement;
+    EXPECT_EQ(cvtest::EvalText("TableInfo(places, 8)"), "177") << statement;
+  }
+  EXPECT_EQ(cvtest::TableRows("places", {"code", "name", "obj"}), before);
+  // The last row itself is a row.
+  ASSERT_EQ(cvtest::RunText("Update places Set name = \"x\" Where RowID = 177"), 1);
+  EXPECT_EQ(cvtest::EvalText("TableInfo(places, 9)"), "T");
+}
+
 // A statement that fails on a later row (its value cannot be computed there) leaves its
 // table as it was: the rows before are taken back, the message says none were changed,
 // and a table without edits before is not marked edited after (nor by a change refused

@@ -23,6 +23,7 @@
 #include "tables/open_tables.h"
 #include "tables/rows/row_fetch.h"
 #include "edit_support.h"
+#include "statement_support.h"
 #include "test_support.h"
 #include "foundation/value.h"
 
@@ -167,25 +168,29 @@ TEST_F(FetchMoves, StatementsAtBothEnds) {
     int ok;
     std::int32_t row;  // current row afterwards
     const char *name;  // value of states.name afterwards ("" cleared)
+    const char *eot;   // EOT(states) afterwards: past either end is the end of the table
   };
   const Step steps[] = {
-      {"Fetch Last From states", 1, 56, "Rhode Island"},
-      {"Fetch Next From states", 1, 57, ""},           // past the end: no error, buffers cleared
-      {"Fetch Prev From states", 1, 56, "Rhode Island"}, // back to the last row
-      {"Fetch Rec 3 From states", 1, 3, "Arizona"},
-      {"Fetch Prev From states", 1, 2, "Alaska"},
-      {"Fetch Prev From states", 1, 1, "Alabama"},
-      {"Fetch Prev From states", 1, 0, ""},            // before the first row
-      {"Fetch Next From states", 1, 1, "Alabama"},
-      {"Fetch Rec 0 From states", 1, 0, ""},
-      {"Fetch Rec -4 From states", 1, 0, ""},
-      {"Fetch Rec 999 From states", 1, 57, ""},
-      {"Fetch First From states", 1, 1, "Alabama"},
+      {"Fetch Last From states", 1, 56, "Rhode Island", "F"},
+      {"Fetch Next From states", 1, 57, "", "T"},           // past the end: no error, buffers cleared
+      {"Fetch Prev From states", 1, 56, "Rhode Island", "F"}, // back to the last row
+      {"Fetch Rec 3 From states", 1, 3, "Arizona", "F"},
+      {"Fetch Prev From states", 1, 2, "Alaska", "F"},
+      {"Fetch Prev From states", 1, 1, "Alabama", "F"},
+      {"Fetch Prev From states", 1, 0, "", "T"},            // before the first row
+      {"Fetch Prev From states", 1, 0, "", "T"},
+      {"Fetch Next From states", 1, 1, "Alabama", "F"},
+      {"Fetch Rec 0 From states", 1, 0, "", "T"},
+      {"Fetch First From states", 1, 1, "Alabama", "F"},
+      {"Fetch Rec -4 From states", 1, 0, "", "T"},
+      {"Fetch Rec 999 From states", 1, 57, "", "T"},
+      {"Fetch First From states", 1, 1, "Alabama", "F"},
   };
   for (const Step &s : steps) {
     EXPECT_EQ(cvtest::RunText(s.statement), s.ok) << s.statement << cvtest::FirstErrorText();
     EXPECT_EQ(t->currentRow, s.row) << s.statement;
     EXPECT_EQ(Name(), s.name) << s.statement;
+    EXPECT_EQ(cvtest::EvalText("EOT(states)"), s.eot) << s.statement;
   }
 }
 

@@ -276,6 +276,16 @@ int RunInsertStatement(int) {
 
 // ---- Update --------------------------------------------------------------------------------------
 
+// A row past the last row of a table in a native or dBASE file: a Where RowID that names
+// it changes nothing, and leaves the table unedited (it was marked edited, and a save
+// was asked for at the end, for edits it did not have).
+bool PastLastFileRow(TableRecord *t, std::int32_t row) {
+  if (!t || t->storageClass != kClassBase || t->memberCount < 1 || !t->members[0]) return false;
+  const int kind = t->members[0]->source.kind;
+  if (kind != kSourceKindNative && kind != kSourceKindDbase) return false;
+  return row > GetTableRowCount(t);
+}
+
 int RunUpdateStatement(int) {
   NextToken();  // past "update"
   if (IsKeyword(kKwWindow)) {
@@ -357,7 +367,7 @@ int RunUpdateStatement(int) {
   int given = 0;
   if (!ParseWhereRowId(name, withPrivate, &row, &given)) return 0;
   if (check) return 1;
-  if (given && row < 1) return 1;  // no table has that row
+  if (given && (row < 1 || PastLastFileRow(t, row))) return 1;  // no table has that row
   if (!base) return 0;
   // A server table may take an Update of every row as one statement of its own.
   if (row == 0 && GetRemoteSaverHooks().updateAllRows) {
@@ -397,7 +407,7 @@ int RunDeleteStatement(int) {
     PostTableNotChangeable(t);
     return 0;
   }
-  if (given && row < 1) return 1;
+  if (given && (row < 1 || PastLastFileRow(t, row))) return 1;
   if (row == 0) ForetellUndoLoss(GetTableSourceRecord(t), GetTableRowCount(t));
   const int ok = DeleteRows(objects, t, row, nullptr, 0);
   EndForetoldUndoLoss();

@@ -21,6 +21,7 @@
 #include "foundation/mbstring.h"
 #include "objects/object_record.h"
 #include "tables/open_tables.h"
+#include "tables/row_id_list.h"
 #include "foundation/res_string.h"
 #include "tables/table_hooks.h"
 #include "foundation/message_ids.h"
@@ -404,6 +405,22 @@ int UndoQueueLength() {
   return SavedQueueValid() ? static_cast<int>(g_status.saved.size()) : 0;
 }
 
+namespace {
+
+// Rows an undo deletes (an undone insert) leave the selection, and they and the rows whose
+// objects it removes leave the editing target, as when a statement deletes them.
+void LeaveSelectionAndTarget(TableStorage *s, const RowIdList *rows, const RowIdList *noObject) {
+  const EditSelectionHooks &h = GetEditSelectionHooks();
+  TableRecord *selection = h.selectionBaseTable ? h.selectionBaseTable() : nullptr;
+  if (rows && selection && h.deselectRows && selection->memberCount > 0 && selection->members[0] == s)
+    h.deselectRows(selection, rows);
+  TableRecord *target = GetEditTargetTable();
+  if (noObject && target && target->memberCount > 0 && target->members[0] == s)
+    RemoveEditTargetRows(target, noObject);
+}
+
+}  // namespace
+
 int RunUndo() {
   EditStore *es = StatusStore();
   TableStorage *s = g_status.storage;
@@ -433,6 +450,8 @@ int RunUndo() {
   int count = 0;
   FieldDef *buffer = NewColumnBuffers(s, &count);
   int ok = 1;
+  RowIdList gone = nullptr;      // rows the undo deletes (an undone insert)
+  RowIdList noObject = nullptr;  // rows whose objects it removes, and the rows it deletes
   // The inverses were recorded in the order of the changes; the last change is undone
   // first so that a row changed twice ends with its first values.
   for (auto it = queue.rbegin(); it != queue.rend() && ok; ++it) {
@@ -454,6 +473,8 @@ int RunUndo() {
         break;
       case kEditDeleteRow:
         ok = ApplyRowEdit(s, row, kEditDeleteRow, nullptr, nullptr);
+        if (ok && (gone || RowIdListCreate(&gone))) RowIdListAdd(&gone, row);
+        if (ok && (noObject || RowIdListCreate(&noObject))) RowIdListAdd(&noObject, row);
         break;
       case kEditStoreObject: {
         ObjectRecord *o = op.object ? LockObject(op.object) : nullptr;
@@ -463,6 +484,7 @@ int RunUndo() {
       }
       case kEditDeleteObject:
         ok = ApplyRowEdit(s, row, kEditDeleteObject, nullptr, nullptr);
+        if (ok && (noObject || RowIdListCreate(&noObject))) RowIdListAdd(&noObject, row);
         break;
       default:
         break;
@@ -470,6 +492,9 @@ int RunUndo() {
   }
   FreeColumnBuffers(&buffer, count);
   for (UndoOperation &op : queue) FreeUndoOperation(&op);
+  LeaveSelectionAndTarget(s, gone ? &gone : nullptr, noObject ? &noObject : nullptr);
+  if (gone) ffree2(&gone);
+  if (noObject) ffree2(&noObject);
   // The inverses just recorded are the next run's queue; apply order is again reversed,
   // so put them back in the order of the changes they undo.
   g_status.storage = s;

@@ -598,7 +598,10 @@ int DeleteRows(int objectsOnly, TableRecord *t, std::int32_t row, const RowIdLis
   // table, the Selection itself or another query over it) leave the selection.
   TableRecord *selectionBase = g_selectionHooks.selectionBaseTable ? g_selectionHooks.selectionBaseTable() : nullptr;
   const bool selectionTable = selectionBase && s && BaseStorage(selectionBase) == s;
-  const bool keepList = (!objectsOnly && selectionTable) || GetEditTargetTable() == t;
+  // So do they leave the editing target, also when deleted through a query over its table.
+  TableRecord *targetTable = GetEditTargetTable();
+  const bool targetRows = targetTable && s && BaseStorage(targetTable) == s;
+  const bool keepList = (!objectsOnly && selectionTable) || targetRows;
   if (keepList) RowIdListCreate(&op.deletedRows);
   int ok = 0;
   if (s && MarkTableEdited(s, editMode ? editMode : kOperationDelete))
@@ -606,7 +609,7 @@ int DeleteRows(int objectsOnly, TableRecord *t, std::int32_t row, const RowIdLis
   if (op.deletedRows) {
     if (!objectsOnly && selectionTable && g_selectionHooks.deselectRows)
       g_selectionHooks.deselectRows(t, &op.deletedRows);
-    RemoveEditTargetRows(t, &op.deletedRows);
+    if (targetRows) RemoveEditTargetRows(targetTable, &op.deletedRows);
     ffree2(&op.deletedRows);
   }
   if (op.changed) TableEvents().storageRowsChanged.Notify(s);

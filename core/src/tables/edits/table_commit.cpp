@@ -1304,6 +1304,9 @@ int RollbackTable(TableStorage *s) {
     sel.clearSelection();
   if (!s->editStore) return 0;
   DiscardEditStore(s);
+  // The editing target may name rows the edits added, which are gone now: it is cleared,
+  // as it is when its table closes.
+  if (owner) ClearEditTarget(owner);
   if (s->source.kind == kSourceKindRemote && g_remoteSavers.editsDropped) g_remoteSavers.editsDropped(s);
   s->appendedRows = 0;
   s->editFlag = 0;

@@ -667,6 +667,9 @@ int FetchTableRow(const char *name, int mode, std::int32_t row) {
     if (!failedHard()) PostError(4, kMsgNoRowLoaded, nullptr, nullptr);
     ok = 0;
   }
+  // Before the first row is an end of the table too (a Fetch Prev from the first row, a
+  // Fetch Rec 0), for EOT; a table only opened, or positioned by anything else, is not.
+  t->fetchedBeforeStart = pastEnd && t->currentRow < 1 ? 1 : 0;
   if (program) {
     Bookmark *b = FindBookmark(program, t);
     if (b) b->row = t->currentRow;
