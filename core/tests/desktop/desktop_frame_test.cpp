@@ -173,5 +173,22 @@ TEST(DesktopFrame, AFloatingPadShowsFloatingInTheRowsOfItsWidth) {
   EXPECT_EQ(fixed, "pad\tDrawing\tshown\tdocked");
 }
 
+// The statement window shows what was typed into it and, in the order they ran, the
+// statements the menus composed for the user (what a dialog or a menu item did can be read
+// there and typed again).
+TEST(DesktopFrame, TheStatementWindowShowsTheStatementsTheMenusRan) {
+  std::string dump;
+  const int rc = RunOnDesktop("", [&] {
+    EXPECT_EQ(Display()->trigger("type Print 1"), 1);
+    // With no window to frame, Window > New Layout Window makes the layout at once (the
+    // menus brought up to date first, as the loop does between two events).
+    Dump();
+    EXPECT_EQ(Display()->trigger("menu Window/New Layout Window..."), 1);
+    dump = Dump();
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_EQ(Line(dump, "text\t7\t"), "text\t7\tPrint 1\\nLayout\\n") << dump;
+}
+
 }  // namespace desktop_frame_test
 }  // namespace
