@@ -333,10 +333,10 @@ void HostPadShown(int padIndex, int shown) {
 
 // A line of the statement window's text (UTF-8), the oldest lines dropped past 64 KB.
 void AppendStatementLog(const std::string &utf8) {
-  for (char c : utf8) {
-    if (c == '\r') continue;
-    g_statementLog += c;
-  }
+  std::size_t end = utf8.size();
+  while (end > 0 && (utf8[end - 1] == '\r' || utf8[end - 1] == '\n')) --end;  // one line break after it
+  for (std::size_t i = 0; i < end; ++i)
+    if (utf8[i] != '\r') g_statementLog += utf8[i];
   g_statementLog += "\n";
   if (g_statementLog.size() > 65535) g_statementLog.erase(0, g_statementLog.size() - 65535);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "desktop_support.h"
+#include "language/interpreter/interpreter.h"
 #include "windows/map/map_window.h"
 #include "platform/graphics/graphics.h"
 #include "test_support.h"
@@ -184,10 +185,13 @@ TEST(DesktopFrame, TheStatementWindowShowsTheStatementsTheMenusRan) {
     // menus brought up to date first, as the loop does between two events).
     Dump();
     EXPECT_EQ(Display()->trigger("menu Window/New Layout Window..."), 1);
+    // A statement of several lines that the writers end with a line break shows its lines
+    // and no empty one after them.
+    cv::EchoStatementText("Set Map\r\n  Layer 1\r\n");
     dump = Dump();
   });
   ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
-  EXPECT_EQ(Line(dump, "text\t7\t"), "text\t7\tPrint 1\\nLayout\\n") << dump;
+  EXPECT_EQ(Line(dump, "text\t7\t"), "text\t7\tPrint 1\\nLayout\\nSet Map\\n  Layer 1\\n") << dump;
 }
 
 }  // namespace desktop_frame_test
