@@ -197,6 +197,28 @@ TEST_F(SaveWindowAs, TheProposedNameTakesTheExtensionOfTheTypeUsedLast) {
   EXPECT_EQ(driver, "JPEG");
 }
 
+// A window whose picture has a size of its own (a layout: its pages, whatever its window
+// shows of them) is saved at that size, not at its window's.
+int PagesOfThreeByTwoInches(FwObject, int *width, int *height) {
+  *width = 288;
+  *height = 192;
+  return 1;
+}
+
+TEST_F(SaveWindowAs, AWindowWithAPictureSizeOfItsOwnIsSavedAtIt) {
+  int type = 0;
+  GetWindowTypeAndData(window_, &type, nullptr);
+  SetWindowOutputSize(type, PagesOfThreeByTwoInches);
+  const std::string name = folder_ + "/pages.png";
+  PushScriptedDialog({kSaveDialog, {FwSelect(kTypeList, kPngPosition), FwType(kFileName, "pages.png"), FwPress(1)}});
+  PushScriptedDialog({kSaveWindowDialog, {FwPress(1)}});
+  ClearErrors();
+  const int saved = SaveWindowToFile(window_);
+  SetWindowOutputSize(type, nullptr);
+  ASSERT_EQ(saved, 1);
+  EXPECT_EQ(ImageSize(name), std::make_pair(288, 192));  // the window is 240 x 160
+}
+
 TEST_F(SaveWindowAs, OptionsKeepProportionsAndFitTheTypesLimits) {
   MoveAppWindow(window_, 0, 0, 800, 600);
   struct Case {
