@@ -1061,6 +1061,8 @@ std::string Frame::Dump() const {
     }
     out << '\n';
     if (s.canvas && !s.canvas->BarsText().empty()) out << "bars\t" << id << '\t' << s.canvas->BarsText().substr(1) << '\n';
+    // A text window's lines, each break shown as "\n".
+    if (s.text) out << "text\t" << id << '\t' << s.text->toPlainText().replace('\n', "\\n").toStdString() << '\n';
   }
   const QSize area = area_->viewport()->size();
   out << "documents\t" << area.width() << ' ' << area.height() << '\n';

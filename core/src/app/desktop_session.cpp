@@ -38,6 +38,7 @@
 #include "platform/framework/fw_window_services.h"
 #include "platform/graphics/graphics.h"
 #include "foundation/res_string.h"
+#include "language/interpreter/interpreter.h"
 #include "menus/shortcut_menus.h"
 #include "menus/toolbars_dialog.h"
 #include "app/startup_documents.h"
@@ -53,7 +54,8 @@ namespace {
 bool g_active = false;
 std::string g_scene;
 std::string g_windowText;
-std::string g_statementLog;   // the lines run from the statement window
+std::string g_statementLog;   // the lines run from the statement window, and those echoed
+StatementEchoSink g_previousEcho = nullptr;
 std::vector<std::uint32_t> g_icon;
 std::vector<std::string> g_clipNames;
 std::vector<FwClipboardFormat> g_offered;
@@ -329,11 +331,27 @@ void HostPadShown(int padIndex, int shown) {
   if (pad && (pad->shown != 0) != (shown != 0)) ShowButtonPad(pad->title, pad->id, shown);
 }
 
-void HostTyped(const char *line) {
-  if (!line) return;
-  g_statementLog += line;
+// A line of the statement window's text (UTF-8), the oldest lines dropped past 64 KB.
+void AppendStatementLog(const std::string &utf8) {
+  std::size_t end = utf8.size();
+  while (end > 0 && (utf8[end - 1] == '\r' || utf8[end - 1] == '\n')) --end;  // one line break after it
+  for (std::size_t i = 0; i < end; ++i)
+    if (utf8[i] != '\r') g_statementLog += utf8[i];
   g_statementLog += "\n";
   if (g_statementLog.size() > 65535) g_statementLog.erase(0, g_statementLog.size() - 65535);
+}
+
+// The statements the menus, tools and dialogs compose and run are shown in the statement
+// window as the typed ones are, so that what a dialog did can be read, copied and typed
+// again.
+void EchoToStatementLog(const char *text) {
+  if (text) AppendStatementLog(SystemToUtf8(text));
+  if (g_previousEcho) g_previousEcho(text);
+}
+
+void HostTyped(const char *line) {
+  if (!line) return;
+  AppendStatementLog(line);
   RunStatementWindowLine(line);
 }
 
@@ -523,6 +541,7 @@ bool StartDesktopSession(bool asked) {
     return false;
   }
   g_active = true;
+  g_previousEcho = SetStatementEchoSink(&EchoToStatementLog);
   g_previousRegistryHooks = GetWindowRegistryHooks();
   WindowRegistryHooks hooks = g_previousRegistryHooks;
   hooks.showShortcutMenu = &ShowShortcutMenuOnDesktop;
@@ -555,6 +574,8 @@ void StopDesktopSession() {
   SetWindowRegistryHooks(hooks);
   SetFwFileChooser(nullptr);
   SetFwClipboardExchange(FwClipboardExchange{});
+  SetStatementEchoSink(g_previousEcho);
+  g_previousEcho = nullptr;
   g_statementLog.clear();
   g_scene.clear();
 }

@@ -29,10 +29,7 @@ namespace {
 bool g_printJobActive = false;
 
 std::string SafeTitle(FwObject window) {
-  std::string out;
-  if (AppWindowRecord *r = GetWindowRecord(window))
-    for (const char *c = r->title; *c; ++c)
-      out += (*c == '/' || *c == '\\' || *c == ':' || *c == '"') ? '_' : *c;
+  const std::string out = WindowFileTitle(window);
   return out.empty() ? std::string("Corvane") : out;
 }
 
@@ -186,6 +183,14 @@ std::string VirtualPrinterFolder() {
   if (folder[0]) return folder;
   const char *home = std::getenv("HOME");
   return std::string(home && *home ? home : "/tmp");
+}
+
+std::string WindowFileTitle(FwObject window) {
+  std::string out;
+  if (AppWindowRecord *r = GetWindowRecord(window))
+    for (const char *c = r->title; *c; ++c)
+      out += (*c == '/' || *c == '\\' || *c == ':' || *c == '"') ? '_' : *c;
+  return out;
 }
 
 std::string ProposedPdfPath(FwObject window) { return VirtualPrinterFolder() + "/" + SafeTitle(window) + ".pdf"; }

@@ -223,8 +223,15 @@ int SaveWindowOptionsProc(FwObject dialog, FwEvent *event) {
   if (event->code == kFwEventCreate) {
     o.decimals = static_cast<std::int16_t>(DecimalsForPixel(o.paperUnits, screen));
     o.format = 4;
+    // The window's size: a layout's is its pages (its picture whatever its window shows),
+    // any other's its client area.
     int client[4] = {0, 0, 0, 0};
     GetWindowClientRect(o.window, client);
+    int ownWidth = 0, ownHeight = 0;
+    if (GetWindowOutputSize(o.window, st->windowType, &ownWidth, &ownHeight)) {
+      client[2] = ownWidth;
+      client[3] = ownHeight;
+    }
     o.windowWidth = std::max(1, client[2]);
     o.windowHeight = std::max(1, client[3]);
     o.imageWidth = o.windowWidth;
@@ -388,10 +395,13 @@ int SaveWindowToFile(FwObject window) {
     PostError(4, kMsgExportNoMetafile, nullptr, nullptr);
     return 0;
   }
-  // The proposal: the image folder and a name with the extension of the type used last.
+  // The proposal: the image folder and the window's title (the general name when it has
+  // none) with the extension of the type used last.
   char folder[kFilePathSize] = "";
   if (!GetDefaultDirectory(kImageFolderKind, folder, sizeof folder)) GetCurrentDirectorySlash(folder);
-  const std::string proposed = std::string(folder) + LoadResString(kTextProposedName);
+  const std::string title = WindowFileTitle(window);
+  const std::string proposed =
+      std::string(folder) + (title.empty() ? std::string(LoadResString(kTextProposedName)) : title + ".");
   char path[kFilePathSize];
   SetKindExtensionSized(path, sizeof path, proposed.c_str(), g_lastExportType);
   int kind = g_lastExportType;

@@ -51,11 +51,14 @@ double ThemePixels(std::int16_t pixels, double size, int unit, bool vertical) {
   ConvertUnits(&inches, kUnitInch, size, unit);
   return std::nearbyint(inches * (vertical ? ScreenResolutionY() : ScreenResolutionX()));
 }
+// Drawn at a display scale (a map shown in a layout frame at the layout's zoom), charts
+// shrink and grow with the map's symbols, pens and fonts: a frame shown at a fifth of the
+// page's size shows its charts at a fifth of their size on the page.
 double MaxPixels(const ThemeRecord *theme) {
-  return ThemePixels(theme->maxSizePixels, theme->chartMaxSize, theme->sizeUnit, true);
+  return ThemePixels(theme->maxSizePixels, theme->chartMaxSize, theme->sizeUnit, true) * GetDisplayScale();
 }
 double BarPixelsWide(const ThemeRecord *theme) {
-  return ThemePixels(theme->barWidthPixels, theme->barWidth, theme->sizeUnit, false);
+  return ThemePixels(theme->barWidthPixels, theme->barWidth, theme->sizeUnit, false) * GetDisplayScale();
 }
 
 int Graduation(const ThemeRecord *theme) { return static_cast<int>((theme->chartFlags & kChartGraduationMask) >> 7); }

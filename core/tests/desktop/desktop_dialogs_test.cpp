@@ -149,6 +149,45 @@ TEST(DesktopDialogs, EveryTemplateShowsItsControlsAtTheirRectangles) {
   EXPECT_TRUE(faults.empty()) << all;
 }
 
+// The options of Save Window As say what each of their number fields holds: the label
+// nearest on its left in the same row.
+TEST(DesktopDialogs, SaveWindowAsOptionsLabelTheirFields) {
+  struct Case {
+    int edit;
+    const char *label;
+  } cases[] = {{6, "Width:"}, {8, "Height:"}, {12, "Resolution:"}, {13, "Width:"}, {15, "Height:"}};
+  std::string dump;
+  const int rc = RunOnDesktop("", [&] {
+    const auto dialog = static_cast<cv::FwObject>(cv::OpenTemplateDialog(9, 5010, 0, NoEvents, nullptr));
+    ASSERT_TRUE(dialog);
+    dump = Dump();
+    cv::CloseFwWindow(dialog);
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  // control template id class widget x y w h l t r b default enabled shown text
+  const std::vector<std::string> controls = LinesStarting(dump, "control\t5010\t");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.edit);
+    std::vector<std::string> edit;
+    for (const std::string &line : controls)
+      if (std::atoi(Fields(line)[2].c_str()) == c.edit) edit = Fields(line);
+    ASSERT_FALSE(edit.empty()) << dump;
+    const int ex = std::atoi(edit[5].c_str()), ey = std::atoi(edit[6].c_str()), eh = std::atoi(edit[8].c_str());
+    std::string label;
+    int nearest = 1 << 30;
+    for (const std::string &line : controls) {
+      const std::vector<std::string> f = Fields(line);
+      if (f[4] != "QLabel" || f.size() < 17 || f[16].empty()) continue;
+      const int x = std::atoi(f[5].c_str()), y = std::atoi(f[6].c_str()), w = std::atoi(f[7].c_str()),
+                h = std::atoi(f[8].c_str());
+      if (x + w > ex || y >= ey + eh || y + h <= ey || ex - (x + w) >= nearest) continue;
+      nearest = ex - (x + w);
+      label = f[16];
+    }
+    EXPECT_EQ(label, c.label) << dump;
+  }
+}
+
 // Line Style from the Options menu, worked by the mouse and keys on its widgets: the
 // width in points typed into its combo after the Points radio button is clicked, and OK.
 TEST(DesktopDialogs, LineStyleWorkedByClicksSetsTheCurrentPen) {

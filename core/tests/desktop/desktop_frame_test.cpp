@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "desktop_support.h"
+#include "language/interpreter/interpreter.h"
 #include "windows/map/map_window.h"
 #include "platform/graphics/graphics.h"
 #include "test_support.h"
@@ -171,6 +172,26 @@ TEST(DesktopFrame, AFloatingPadShowsFloatingInTheRowsOfItsWidth) {
   EXPECT_EQ(g[5], "row 4") << sized;
   EXPECT_GT(std::atoi(g[4].c_str()), std::atoi(f[4].c_str())) << floating << " -> " << sized;
   EXPECT_EQ(fixed, "pad\tDrawing\tshown\tdocked");
+}
+
+// The statement window shows what was typed into it and, in the order they ran, the
+// statements the menus composed for the user (what a dialog or a menu item did can be read
+// there and typed again).
+TEST(DesktopFrame, TheStatementWindowShowsTheStatementsTheMenusRan) {
+  std::string dump;
+  const int rc = RunOnDesktop("", [&] {
+    EXPECT_EQ(Display()->trigger("type Print 1"), 1);
+    // With no window to frame, Window > New Layout Window makes the layout at once (the
+    // menus brought up to date first, as the loop does between two events).
+    Dump();
+    EXPECT_EQ(Display()->trigger("menu Window/New Layout Window..."), 1);
+    // A statement of several lines that the writers end with a line break shows its lines
+    // and no empty one after them.
+    cv::EchoStatementText("Set Map\r\n  Layer 1\r\n");
+    dump = Dump();
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_EQ(Line(dump, "text\t7\t"), "text\t7\tPrint 1\\nLayout\\nSet Map\\n  Layer 1\\n") << dump;
 }
 
 }  // namespace desktop_frame_test

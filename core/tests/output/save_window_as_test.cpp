@@ -7,6 +7,7 @@
 
 #include <gdal.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -163,13 +164,23 @@ TEST_F(SaveWindowAs, CancelInEitherDialogRunsNothing) {
 }
 
 TEST_F(SaveWindowAs, TheProposedNameTakesTheExtensionOfTheTypeUsedLast) {
-  // Accepting the proposal: the image folder and a .bmp name the first time.
+  // Accepting the proposal: the image folder and the window's title as a .bmp name the
+  // first time (a slash of the title, which a name cannot hold, an underscore).
+  int type = 0;
+  GetWindowTypeAndData(window_, &type, nullptr);
+  MakeWindowTitle(window_, type, "Shapes/Plot");
+  ASSERT_NE(GetWindowRecord(window_), nullptr);
+  std::string title = GetWindowRecord(window_)->title;
+  ASSERT_NE(title.find("Shapes/Plot"), std::string::npos);
+  std::replace(title.begin(), title.end(), '/', '_');
   PushScriptedDialog({kSaveDialog, {FwPress(1)}});
   PushScriptedDialog({kSaveWindowDialog, {FwPress(1)}});
   ASSERT_EQ(SaveWindowToFile(window_), 1);
   std::string bmp;
   for (const auto &entry : std::filesystem::directory_iterator(folder_)) bmp = entry.path().string();
   ASSERT_EQ(std::filesystem::path(bmp).extension(), ".bmp");
+  // Named after the window saved, not a name of another window's.
+  EXPECT_EQ(std::filesystem::path(bmp).stem().string(), title);
   EXPECT_EQ(ImageSize(bmp), std::make_pair(240, 160));
   // A JPEG saved under another name, then the proposal ends in the JPEG extension.
   PushScriptedDialog({kSaveDialog, {FwSelect(kTypeList, kJpegPosition), FwType(kFileName, folder_ + "/other.jpg"),
@@ -184,6 +195,28 @@ TEST_F(SaveWindowAs, TheProposedNameTakesTheExtensionOfTheTypeUsedLast) {
   std::string driver;
   EXPECT_EQ(ImageSize(proposed, &driver), std::make_pair(240, 160)) << proposed;
   EXPECT_EQ(driver, "JPEG");
+}
+
+// A window whose picture has a size of its own (a layout: its pages, whatever its window
+// shows of them) is saved at that size, not at its window's.
+int PagesOfThreeByTwoInches(FwObject, int *width, int *height) {
+  *width = 288;
+  *height = 192;
+  return 1;
+}
+
+TEST_F(SaveWindowAs, AWindowWithAPictureSizeOfItsOwnIsSavedAtIt) {
+  int type = 0;
+  GetWindowTypeAndData(window_, &type, nullptr);
+  SetWindowOutputSize(type, PagesOfThreeByTwoInches);
+  const std::string name = folder_ + "/pages.png";
+  PushScriptedDialog({kSaveDialog, {FwSelect(kTypeList, kPngPosition), FwType(kFileName, "pages.png"), FwPress(1)}});
+  PushScriptedDialog({kSaveWindowDialog, {FwPress(1)}});
+  ClearErrors();
+  const int saved = SaveWindowToFile(window_);
+  SetWindowOutputSize(type, nullptr);
+  ASSERT_EQ(saved, 1);
+  EXPECT_EQ(ImageSize(name), std::make_pair(288, 192));  // the window is 240 x 160
 }
 
 TEST_F(SaveWindowAs, OptionsKeepProportionsAndFitTheTypesLimits) {

@@ -13,6 +13,7 @@
 #include "coordsys/coordsys.h"
 #include "coordsys/display_transform.h"
 #include "platform/graphics/graphics.h"
+#include "render/fonts.h"
 #include "themes/theme_record.h"
 
 namespace {
@@ -225,6 +226,51 @@ TEST(ChartObjects, PiesAndBarsOnAPicture) {
   EXPECT_EQ(cv::GetDrawPixel(target, 155, 146), 0x0000FFu);
   EXPECT_EQ(cv::GetDrawPixel(target, 150, 160), 0xFFFFFFu) << "nothing below the base line";
   cv::DestroyDrawTarget(target);
+}
+
+// Charts drawn at a display scale (a map in a layout frame at the layout's zoom) take it
+// as the symbols, pens and fonts of the map do: a frame at a quarter of the page's size
+// shows its charts a quarter as large.
+TEST(ChartObjects, ChartsFollowTheDisplayScale) {
+  ChartTestDisplay d;
+  const cv::IntPoint at = d.World(100, 100);
+  struct Case {
+    double scale;
+    int barsWide, barsHigh, pieAcross;
+  } cases[] = {{1.0, 40, 40, 40}, {0.5, 20, 20, 20}, {0.25, 10, 10, 10}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.scale);
+    cv::SetDisplayScale(c.scale);
+    auto deviceSize = [&](const cv::ChartObject &o, int *w, int *h) {
+      const cv::IntPoint corners[2] = {{o.box.x1, o.box.y1}, {o.box.x2, o.box.y2}};
+      cv::IntPoint dev[2];
+      cv::WorldToDisplayPoints(corners, dev, &d.ctx, 2);
+      *w = std::abs(dev[1].x - dev[0].x);
+      *h = std::abs(dev[1].y - dev[0].y);
+    };
+    ChartTestTheme bars(cv::kThemeBar, 2);
+    bars.theme->maxSizePixels = 40;
+    bars.theme->barWidthPixels = 40;
+    bars.theme->graduatedMaxValue = 100;
+    bars.theme->graduationMethod = 16;
+    bars.theme->chartFlags = 3 | (1 << 2) | 0x80;
+    const double values[] = {100, 50};
+    cv::ChartObject o;
+    ASSERT_EQ(cv::BuildBarObject(bars.theme, values, 150, &at, &d.ctx, &o), 1);
+    int w = 0, h = 0;
+    deviceSize(o, &w, &h);
+    // (within the two pixels of the plane's whole units)
+    EXPECT_NEAR(w, c.barsWide, 2);
+    EXPECT_NEAR(h, c.barsHigh, 2);
+    ChartTestTheme pie(cv::kThemePie, 2);
+    pie.theme->maxSizePixels = 40;
+    pie.theme->chartFlags = 3 | (3 << 2);
+    cv::ChartObject p;
+    ASSERT_EQ(cv::BuildPieObject(pie.theme, values, 150, &at, &d.ctx, &p), 1);
+    deviceSize(p, &w, &h);
+    EXPECT_NEAR(w, c.pieAcross, 2);
+  }
+  cv::SetDisplayScale(1.0);
 }
 
 }  // namespace
