@@ -395,13 +395,11 @@ int SaveWindowToFile(FwObject window) {
     PostError(4, kMsgExportNoMetafile, nullptr, nullptr);
     return 0;
   }
-  // The proposal: the image folder and the window's title (the general name when it has
-  // none) with the extension of the type used last.
+  // The proposal: the image folder and the general name of a new file, with the extension
+  // of the type used last.
   char folder[kFilePathSize] = "";
   if (!GetDefaultDirectory(kImageFolderKind, folder, sizeof folder)) GetCurrentDirectorySlash(folder);
-  const std::string title = WindowFileTitle(window);
-  const std::string proposed =
-      std::string(folder) + (title.empty() ? std::string(LoadResString(kTextProposedName)) : title + ".");
+  const std::string proposed = std::string(folder) + LoadResString(kTextProposedName);
   char path[kFilePathSize];
   SetKindExtensionSized(path, sizeof path, proposed.c_str(), g_lastExportType);
   int kind = g_lastExportType;

@@ -7,7 +7,6 @@
 
 #include <gdal.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -164,23 +163,15 @@ TEST_F(SaveWindowAs, CancelInEitherDialogRunsNothing) {
 }
 
 TEST_F(SaveWindowAs, TheProposedNameTakesTheExtensionOfTheTypeUsedLast) {
-  // Accepting the proposal: the image folder and the window's title as a .bmp name the
-  // first time (a slash of the title, which a name cannot hold, an underscore).
-  int type = 0;
-  GetWindowTypeAndData(window_, &type, nullptr);
-  MakeWindowTitle(window_, type, "Shapes/Plot");
-  ASSERT_NE(GetWindowRecord(window_), nullptr);
-  std::string title = GetWindowRecord(window_)->title;
-  ASSERT_NE(title.find("Shapes/Plot"), std::string::npos);
-  std::replace(title.begin(), title.end(), '/', '_');
+  // Accepting the proposal: the image folder and the general name of a new file as a .bmp
+  // name the first time, whatever window is saved.
   PushScriptedDialog({kSaveDialog, {FwPress(1)}});
   PushScriptedDialog({kSaveWindowDialog, {FwPress(1)}});
   ASSERT_EQ(SaveWindowToFile(window_), 1);
   std::string bmp;
   for (const auto &entry : std::filesystem::directory_iterator(folder_)) bmp = entry.path().string();
   ASSERT_EQ(std::filesystem::path(bmp).extension(), ".bmp");
-  // Named after the window saved, not a name of another window's.
-  EXPECT_EQ(std::filesystem::path(bmp).stem().string(), title);
+  EXPECT_EQ(std::filesystem::path(bmp).stem().string(), "Untitled");
   EXPECT_EQ(ImageSize(bmp), std::make_pair(240, 160));
   // A JPEG saved under another name, then the proposal ends in the JPEG extension.
   PushScriptedDialog({kSaveDialog, {FwSelect(kTypeList, kJpegPosition), FwType(kFileName, folder_ + "/other.jpg"),
