@@ -372,7 +372,8 @@ class LinkSaver {
     const std::string &keyName = names_[static_cast<std::size_t>(key_)];
     // A row version no transaction changed since the snapshot: one whose transaction the
     // snapshot saw ended (before its first running one, and none of those running).
-    const std::string snapshot = "CAST(" + QuoteSqlText(c_, u.snapshot) + " AS pg_snapshot)";
+    // (The snapshot is the session's setting that the copy's statement made.)
+    const std::string snapshot = "CAST(current_setting(" + u.snapshot + ") AS pg_snapshot)";
     const auto xid = [](const std::string &xid8) { return "((" + xid8 + "::text::bigint % 4294967296)::text)::xid"; };
     std::string sql = "UPDATE " + table_ + " SET " + u.setSql + " WHERE age(xmin) > (SELECT age(" +
                       xid("pg_snapshot_xmax(" + snapshot + ")") + ")) AND xmin NOT IN (SELECT " + xid("cv_running") +

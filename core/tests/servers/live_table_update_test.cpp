@@ -171,6 +171,33 @@ TEST_F(LiveTableUpdate, RowsAnotherClientChangedAreSettledByTheCollisionMode) {
   }
 }
 
+// Two Updates waiting on one connection, a row of each changed by another client after
+// the first Update and before the second: each Commit tells the rows changed since its own
+// copy (the server keeps each copy's snapshot for its Commit), so the later Update saves
+// every row, the earlier one stops at the row changed after it, and changes nothing.
+TEST_F(LiveTableUpdate, EachUpdateTellsTheRowsChangedSinceItsOwnCopy) {
+  MakeTable("early");
+  MakeTable("late");
+  const std::string early = schema_ + ".early", late = schema_ + ".late";
+  ASSERT_TRUE(ServerRun("Update early Set value = value + 1")) << Errors();
+  OtherClient("UPDATE " + early + " SET value = -1 WHERE id = 5; UPDATE " + late + " SET value = -1 WHERE id = 5");
+  ASSERT_TRUE(ServerRun("Update late Set value = value + 1")) << Errors();
+  EXPECT_EQ(Copies(), "2");
+  ASSERT_TRUE(ServerRun("Commit Table late")) << Errors();
+  EXPECT_EQ(One("SELECT value::text FROM " + late + " WHERE id = 5"), "0");
+  EXPECT_EQ(One("SELECT count(*)::text FROM " + late + " a JOIN " + late + "_psql b USING (id) WHERE a.value = b.value + 1"),
+            std::to_string(kRows - 1));
+  cv::ClearErrors();
+  EXPECT_FALSE(ServerRun("Commit Table early"));
+  EXPECT_TRUE(cv::HasError(762)) << Errors();
+  EXPECT_EQ(One("SELECT value::text FROM " + early + " WHERE id = 5"), "-1");
+  EXPECT_EQ(One("SELECT count(*)::text FROM " + early + " a JOIN " + early + "_psql b USING (id) WHERE a.value = b.value"),
+            std::to_string(kRows - 1));
+  cv::ClearErrors();
+  ASSERT_TRUE(ServerRun("Rollback Table early")) << Errors();
+  EXPECT_EQ(Copies(), "0");
+}
+
 // A table whose query reads some of its server table's rows updates those alone.
 TEST_F(LiveTableUpdate, AQueryOfSomeRowsUpdatesThoseAlone) {
   MakeTable("part", " WHERE id > 1000");
