@@ -198,6 +198,46 @@ TEST_F(LiveTableUpdate, EachUpdateTellsTheRowsChangedSinceItsOwnCopy) {
   EXPECT_EQ(Copies(), "0");
 }
 
+// Every row of the copy taken as a single edit, compared with the server's: when the
+// session's setting that keeps the copy's snapshot was reset between the Update and Commit,
+// and when another client wrote a thousand rows meanwhile (their values as they were: the
+// edits of the save outgrow the undo, a warning that is no failure). The row another client
+// changed is settled by the collision mode, every other row is saved.
+TEST_F(LiveTableUpdate, RowsTakenOneByOneFromTheCopyAreComparedAndSaved) {
+  struct Case {
+    const char *name;
+    bool reset;         // the snapshot's setting reset on the table's connection
+    const char *other;  // what another client runs besides changing row 5
+  };
+  const Case cases[] = {
+      {"reset", true, ""},
+      {"many", false, "; UPDATE {t} SET name = name WHERE id > 2000"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeTable(c.name);
+    const std::string t = schema_ + "." + c.name;
+    ASSERT_TRUE(ServerRun(std::string("Update ") + c.name + " Set value = value + 1")) << Errors();
+    std::string other = "UPDATE " + t + " SET value = -1 WHERE id = 5" + c.other;
+    for (std::size_t at; (at = other.find("{t}")) != std::string::npos;) other.replace(at, 3, t);
+    OtherClient(other);
+    if (c.reset) {
+      const std::string copy = One("SELECT relname::text FROM pg_class WHERE relname LIKE 'cv\\_update\\_" +
+                                   std::to_string(::getpid()) + "\\_%'");
+      const std::string s = ServerEval("Server_Execute(" + n_ + ", \"RESET cv." + copy + "\")");
+      ASSERT_NE(s, "<error>");
+      ServerRun("Server " + s + " Close");
+    }
+    cv::ClearErrors();
+    ASSERT_TRUE(ServerRun(std::string("Commit Table ") + c.name + " Automatic DiscardUpdates")) << Errors();
+    EXPECT_EQ(One("SELECT value::text FROM " + t + " WHERE id = 5"), "-1");
+    EXPECT_EQ(One("SELECT count(*)::text FROM " + t + " a JOIN " + t + "_psql b USING (id) WHERE a.value = b.value + 1"),
+              std::to_string(kRows - 1));
+    EXPECT_EQ(Copies(), "0");
+    ASSERT_TRUE(ServerRun(std::string("Close Table ") + c.name)) << Errors();
+  }
+}
+
 // A table whose query reads some of its server table's rows updates those alone.
 TEST_F(LiveTableUpdate, AQueryOfSomeRowsUpdatesThoseAlone) {
   MakeTable("part", " WHERE id > 1000");
