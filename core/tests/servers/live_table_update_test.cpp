@@ -176,25 +176,25 @@ TEST_F(LiveTableUpdate, RowsAnotherClientChangedAreSettledByTheCollisionMode) {
 // copy (the server keeps each copy's snapshot for its Commit), so the later Update saves
 // every row, the earlier one stops at the row changed after it, and changes nothing.
 TEST_F(LiveTableUpdate, EachUpdateTellsTheRowsChangedSinceItsOwnCopy) {
-  MakeTable("early");
-  MakeTable("late");
-  const std::string early = schema_ + ".early", late = schema_ + ".late";
-  ASSERT_TRUE(ServerRun("Update early Set value = value + 1")) << Errors();
+  MakeTable("updfirst");
+  MakeTable("updsecond");
+  const std::string early = schema_ + ".updfirst", late = schema_ + ".updsecond";
+  ASSERT_TRUE(ServerRun("Update updfirst Set value = value + 1")) << Errors();
   OtherClient("UPDATE " + early + " SET value = -1 WHERE id = 5; UPDATE " + late + " SET value = -1 WHERE id = 5");
-  ASSERT_TRUE(ServerRun("Update late Set value = value + 1")) << Errors();
+  ASSERT_TRUE(ServerRun("Update updsecond Set value = value + 1")) << Errors();
   EXPECT_EQ(Copies(), "2");
-  ASSERT_TRUE(ServerRun("Commit Table late")) << Errors();
+  ASSERT_TRUE(ServerRun("Commit Table updsecond")) << Errors();
   EXPECT_EQ(One("SELECT value::text FROM " + late + " WHERE id = 5"), "0");
   EXPECT_EQ(One("SELECT count(*)::text FROM " + late + " a JOIN " + late + "_psql b USING (id) WHERE a.value = b.value + 1"),
             std::to_string(kRows - 1));
   cv::ClearErrors();
-  EXPECT_FALSE(ServerRun("Commit Table early"));
+  EXPECT_FALSE(ServerRun("Commit Table updfirst"));
   EXPECT_TRUE(cv::HasError(762)) << Errors();
   EXPECT_EQ(One("SELECT value::text FROM " + early + " WHERE id = 5"), "-1");
   EXPECT_EQ(One("SELECT count(*)::text FROM " + early + " a JOIN " + early + "_psql b USING (id) WHERE a.value = b.value"),
             std::to_string(kRows - 1));
   cv::ClearErrors();
-  ASSERT_TRUE(ServerRun("Rollback Table early")) << Errors();
+  ASSERT_TRUE(ServerRun("Rollback Table updfirst")) << Errors();
   EXPECT_EQ(Copies(), "0");
 }
 
@@ -210,8 +210,8 @@ TEST_F(LiveTableUpdate, RowsTakenOneByOneFromTheCopyAreComparedAndSaved) {
     const char *other;  // what another client runs besides changing row 5
   };
   const Case cases[] = {
-      {"reset", true, ""},
-      {"many", false, "; UPDATE {t} SET name = name WHERE id > 2000"},
+      {"snapreset", true, ""},
+      {"manyrows", false, "; UPDATE {t} SET name = name WHERE id > 2000"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
