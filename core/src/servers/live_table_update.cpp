@@ -146,19 +146,6 @@ bool ReadsWholeTable(const std::string &query) {
   return at == query.size() && !quoted;
 }
 
-// A setting's text (false, message posted, when it cannot be read).
-bool ReadSetting(DbmsConnection *c, const std::string &quotedName, std::string *out) {
-  ServerStatement *st = ServerExecute(c, ("SELECT current_setting(" + quotedName + ")").c_str());
-  Value v{};
-  const bool ok = st && ServerFetch(c, st, -1) && !IsStatementAtEnd(st) && GetFetchedColumnValue(c, st, &v, 1) &&
-                  v.tag == kTagChar && GetValueString(&v);
-  if (ok) *out = GetValueString(&v);
-  FreeValue(&v);
-  if (st) ServerCloseStatement(c, st);
-  if (!ok && !GetErrorCode()) PostServerError(c);
-  return ok;
-}
-
 // Update t Set ... of every row: 1 done, 0 failed (message posted), -1 not taken (the
 // Update goes row by row).
 int DeferAllRowsUpdate(TableRecord *t, TableStorage *s, const ColumnAssignment *a, int count) {
@@ -214,13 +201,15 @@ int DeferAllRowsUpdate(TableRecord *t, TableStorage *s, const ColumnAssignment *
   for (int column : targets)
     if (operands.count(column)) return -1;
   // The rows as they are now, kept on the server for the Commit, and the snapshot they
-  // were read in (kept by the statement that reads them, in a setting of the session).
+  // were read in (kept by the statement that reads them, in a setting of the session,
+  // which the Commit's UPDATE reads there: nothing of it comes to the program).
   std::string columns;
   for (const std::string &n : names) columns += (columns.empty() ? "" : ", ") + n;
   const std::string copyName = "cv_update_" + std::to_string(::getpid()) + "_" + std::to_string(++g_copies);
   update->copy = "pg_temp." + copyName;
   update->whole = ReadsWholeTable(query);
   const std::string setting = QuoteSqlText(c, "cv." + copyName);
+  update->snapshot = setting;
   // A server that cannot (an older one, without pg_current_snapshot) has the Update go row
   // by row.
   SavedErrors saved;
@@ -258,10 +247,6 @@ int DeferAllRowsUpdate(TableRecord *t, TableStorage *s, const ColumnAssignment *
     }
   }
   const std::int32_t rows = GetTableRowCount(t);
-  if (!ReadSetting(c, setting, &update->snapshot)) {
-    DropLiveUpdateCopy(c, *update);
-    return 0;
-  }
   // The table has pending edits now, and no undo: a change of more rows than the undo
   // keeps says so, as the Update row by row does.
   if (!MarkTableEdited(s, kOperationUpdate)) {

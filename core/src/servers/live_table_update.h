@@ -40,7 +40,8 @@ struct LiveUpdate {
   };
   std::vector<Assignment> sets;
   std::string copy;      // the temporary table of the rows as the Update found them
-  std::string snapshot;  // the server's snapshot the copy was read in (pg_snapshot text)
+  std::string snapshot;  // the session setting holding the snapshot the copy was read in
+                         // (its name as an SQL text)
   std::string setSql;    // the SET list over the server table's columns
   bool whole = false;    // the table's query reads every row of its server table
   std::int64_t rows = 0;  // rows of the copy

@@ -44,11 +44,13 @@ void Copy(char *out, std::size_t size, const std::string &text) {
 }
 
 // PostgreSQL: PostGIS answers its version function only where the extension is made
-// in the database.
+// in the database. (The version is read as a cast, a value that is no column of a table:
+// PostgreSQL's driver describes a table's column by reading the catalog first, two
+// statements more on every connection.)
 void DetectPostgis(DbmsConnection *c) {
   if (!IsPostgresConnection(c)) return;
   std::string version;
-  if (!ProbeText(c, "SELECT extversion FROM pg_catalog.pg_extension WHERE extname = 'postgis'", &version))
+  if (!ProbeText(c, "SELECT extversion::varchar FROM pg_catalog.pg_extension WHERE extname = 'postgis'", &version))
     return;
   Copy(c->extensionName, sizeof c->extensionName, "PostGIS");
   Copy(c->extensionVersion, sizeof c->extensionVersion, version);

@@ -372,7 +372,11 @@ class LinkSaver {
     const std::string &keyName = names_[static_cast<std::size_t>(key_)];
     // A row version no transaction changed since the snapshot: one whose transaction the
     // snapshot saw ended (before its first running one, and none of those running).
-    const std::string snapshot = "CAST(" + QuoteSqlText(c_, u.snapshot) + " AS pg_snapshot)";
+    // (The snapshot is the session's setting that the copy's statement made. One the
+    // session lost meanwhile, to a RESET ALL say, tells no row version: every row of the
+    // copy then goes the way of single edits below, compared with the server's.)
+    const std::string snapshot =
+        "CAST(NULLIF(current_setting(" + u.snapshot + ", true), '') AS pg_snapshot)";
     const auto xid = [](const std::string &xid8) { return "((" + xid8 + "::text::bigint % 4294967296)::text)::xid"; };
     std::string sql = "UPDATE " + table_ + " SET " + u.setSql + " WHERE age(xmin) > (SELECT age(" +
                       xid("pg_snapshot_xmax(" + snapshot + ")") + ")) AND xmin NOT IN (SELECT " + xid("cv_running") +
@@ -397,7 +401,9 @@ class LinkSaver {
       ok = FetchedRowValues(st, &row);
       rows.push_back(std::move(row));
     }
-    if (ok && GetErrorCode()) ok = false;
+    // (A fetch that fails posts an error; a warning posted before, by an edit of the
+    // save that outgrew the undo, is no failure.)
+    if (ok && GetErrorCode() && !OnlyWarningsPosted()) ok = false;
     ServerCloseStatement(c_, st);
     for (std::vector<Value> &row : rows) {
       double key = 0;
@@ -1154,7 +1160,9 @@ class LinkSaver {
         FreeValue(&converted);
         if (ok) missed.insert(literal);
       }
-      if (ok && GetErrorCode()) ok = false;
+      // (A fetch that fails posts an error; a warning posted before, by an edit of the
+      // save that outgrew the undo, is no failure.)
+      if (ok && GetErrorCode() && !OnlyWarningsPosted()) ok = false;
       ServerCloseStatement(c_, st);
       if (!ok) return false;
       for (const Edit &edit : b.edits) {

@@ -171,6 +171,73 @@ TEST_F(LiveTableUpdate, RowsAnotherClientChangedAreSettledByTheCollisionMode) {
   }
 }
 
+// Two Updates waiting on one connection, a row of each changed by another client after
+// the first Update and before the second: each Commit tells the rows changed since its own
+// copy (the server keeps each copy's snapshot for its Commit), so the later Update saves
+// every row, the earlier one stops at the row changed after it, and changes nothing.
+TEST_F(LiveTableUpdate, EachUpdateTellsTheRowsChangedSinceItsOwnCopy) {
+  MakeTable("updfirst");
+  MakeTable("updsecond");
+  const std::string early = schema_ + ".updfirst", late = schema_ + ".updsecond";
+  ASSERT_TRUE(ServerRun("Update updfirst Set value = value + 1")) << Errors();
+  OtherClient("UPDATE " + early + " SET value = -1 WHERE id = 5; UPDATE " + late + " SET value = -1 WHERE id = 5");
+  ASSERT_TRUE(ServerRun("Update updsecond Set value = value + 1")) << Errors();
+  EXPECT_EQ(Copies(), "2");
+  ASSERT_TRUE(ServerRun("Commit Table updsecond")) << Errors();
+  EXPECT_EQ(One("SELECT value::text FROM " + late + " WHERE id = 5"), "0");
+  EXPECT_EQ(One("SELECT count(*)::text FROM " + late + " a JOIN " + late + "_psql b USING (id) WHERE a.value = b.value + 1"),
+            std::to_string(kRows - 1));
+  cv::ClearErrors();
+  EXPECT_FALSE(ServerRun("Commit Table updfirst"));
+  EXPECT_TRUE(cv::HasError(762)) << Errors();
+  EXPECT_EQ(One("SELECT value::text FROM " + early + " WHERE id = 5"), "-1");
+  EXPECT_EQ(One("SELECT count(*)::text FROM " + early + " a JOIN " + early + "_psql b USING (id) WHERE a.value = b.value"),
+            std::to_string(kRows - 1));
+  cv::ClearErrors();
+  ASSERT_TRUE(ServerRun("Rollback Table updfirst")) << Errors();
+  EXPECT_EQ(Copies(), "0");
+}
+
+// Every row of the copy taken as a single edit, compared with the server's: when the
+// session's setting that keeps the copy's snapshot was reset between the Update and Commit,
+// and when another client wrote a thousand rows meanwhile (their values as they were: the
+// edits of the save outgrow the undo, a warning that is no failure). The row another client
+// changed is settled by the collision mode, every other row is saved.
+TEST_F(LiveTableUpdate, RowsTakenOneByOneFromTheCopyAreComparedAndSaved) {
+  struct Case {
+    const char *name;
+    bool reset;         // the snapshot's setting reset on the table's connection
+    const char *other;  // what another client runs besides changing row 5
+  };
+  const Case cases[] = {
+      {"snapreset", true, ""},
+      {"manyrows", false, "; UPDATE {t} SET name = name WHERE id > 2000"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeTable(c.name);
+    const std::string t = schema_ + "." + c.name;
+    ASSERT_TRUE(ServerRun(std::string("Update ") + c.name + " Set value = value + 1")) << Errors();
+    std::string other = "UPDATE " + t + " SET value = -1 WHERE id = 5" + c.other;
+    for (std::size_t at; (at = other.find("{t}")) != std::string::npos;) other.replace(at, 3, t);
+    OtherClient(other);
+    if (c.reset) {
+      const std::string copy = One("SELECT relname::text FROM pg_class WHERE relname LIKE 'cv\\_update\\_" +
+                                   std::to_string(::getpid()) + "\\_%'");
+      const std::string s = ServerEval("Server_Execute(" + n_ + ", \"RESET cv." + copy + "\")");
+      ASSERT_NE(s, "<error>");
+      ServerRun("Server " + s + " Close");
+    }
+    cv::ClearErrors();
+    ASSERT_TRUE(ServerRun(std::string("Commit Table ") + c.name + " Automatic DiscardUpdates")) << Errors();
+    EXPECT_EQ(One("SELECT value::text FROM " + t + " WHERE id = 5"), "-1");
+    EXPECT_EQ(One("SELECT count(*)::text FROM " + t + " a JOIN " + t + "_psql b USING (id) WHERE a.value = b.value + 1"),
+              std::to_string(kRows - 1));
+    EXPECT_EQ(Copies(), "0");
+    ASSERT_TRUE(ServerRun(std::string("Close Table ") + c.name)) << Errors();
+  }
+}
+
 // A table whose query reads some of its server table's rows updates those alone.
 TEST_F(LiveTableUpdate, AQueryOfSomeRowsUpdatesThoseAlone) {
   MakeTable("part", " WHERE id > 1000");

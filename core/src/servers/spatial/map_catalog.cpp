@@ -231,7 +231,10 @@ int InsertMapCatalogRow(DbmsConnection *c, const MapCatalogEntry &given) {
 
 namespace {
 
-bool ReadCatalogRow(DbmsConnection *c, const std::string &owner, const std::string &table, MapCatalogEntry *entry) {
+// The catalog's row of the table; `read` (when given) says whether the catalog could be
+// read at all (a database without one fails the statement).
+bool ReadCatalogRow(DbmsConnection *c, const std::string &owner, const std::string &table, MapCatalogEntry *entry,
+                    bool *read = nullptr) {
   *entry = MapCatalogEntry();
   SavedErrors saved;
   SaveErrors(&saved);
@@ -239,6 +242,7 @@ bool ReadCatalogRow(DbmsConnection *c, const std::string &owner, const std::stri
                           "DB_Y_UR, COORDINATESYSTEM, SYMBOL, XCOLUMNNAME, YCOLUMNNAME, RENDITIONTYPE, "
                           "RENDITIONCOLUMN, NUMBER_ROWS FROM " + MapCatalogName(c) + RowCondition(c, owner, table);
   ServerStatement *s = ServerExecute(c, sql.c_str());
+  if (read) *read = s != nullptr;
   bool ok = s && ServerFetch(c, s, -1) && !IsStatementAtEnd(s);
   if (ok) {
     bool isNull = false, number = false;
@@ -274,11 +278,13 @@ bool ReadCatalogRow(DbmsConnection *c, const std::string &owner, const std::stri
 
 bool ReadMapCatalogEntry(DbmsConnection *c, const std::string &owner, const std::string &table,
                          MapCatalogEntry *entry) {
-  if (ReadCatalogRow(c, owner, table, entry) || owner.empty() || owner == kNoOwner) return entry->valid;
+  bool read = false;
+  if (ReadCatalogRow(c, owner, table, entry, &read) || owner.empty() || owner == kNoOwner) return entry->valid;
   // A row stored without an owner (a catalog written before rows took the table's
-  // schema) describes the table that the bare name finds.
+  // schema) describes the table that the bare name finds. (A catalog that could not be
+  // read has no such row either: it is not asked twice.)
   MapCatalogEntry unowned;
-  if (!entry->table.empty() || !ReadCatalogRow(c, kNoOwner, table, &unowned) || TableSchema(c, table) != owner)
+  if (!read || !entry->table.empty() || !ReadCatalogRow(c, kNoOwner, table, &unowned) || TableSchema(c, table) != owner)
     return false;
   *entry = unowned;
   return true;
