@@ -151,6 +151,31 @@ TEST_F(ExportStatement, ThePlacesDataFileIsTheFixturesOwn) {
   EXPECT_EQ(first, "242,\"Fiji\",2723413.87,020214000");  // CSV keeps its comma
 }
 
+// The CSV type named starts from the comma and takes the Delimiter clause's character; a
+// file named .csv without a Type keeps the comma whatever the clause says.
+TEST_F(ExportStatement, TheCsvTypeNameTakesTheDelimiterGiven) {
+  ASSERT_EQ(ictest::RunText("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\""), 1);
+  struct Case {
+    const char *file, *clauses, *first;
+  } cases[] = {
+      {"a.csv", "Type \"CSV\" Delimiter \";\"", "242;\"Fiji\";2723413.87;020214000"},
+      {"b.txt", "Type \"CSV\" Delimiter 124", "242|\"Fiji\"|2723413.87|020214000"},
+      {"c.txt", "Type \"CSV\"", "242,\"Fiji\",2723413.87,020214000"},
+      {"d.csv", "Delimiter \";\"", "242,\"Fiji\",2723413.87,020214000"},
+  };
+  for (const Case &c : cases) {
+    ASSERT_EQ(ictest::RunText("Export places Into \"" + folder + "/" + c.file + "\" " + c.clauses), 1)
+        << c.file << ": " << ictest::FirstErrorText();
+    std::ifstream in(folder + "/" + c.file);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, c.first) << c.file << " " << c.clauses;
+  }
+  cv::ClearErrors();
+  EXPECT_EQ(ictest::RunText("Export places Into \"" + folder + "/e.csv\" Type \"CSV\" Version 12"), 0);
+  EXPECT_NE(ictest::FirstErrorText().find("exporting to CSV"), std::string::npos) << ictest::FirstErrorText();
+}
+
 // Rows deleted from a table are not exported (and do not stop the export), in every text
 // format: only the rows the user sees are written.
 TEST_F(ExportStatement, DeletedRowsAreLeftOut) {

@@ -442,12 +442,20 @@ int RunExportStatement(int) {
   ExportOptions o;
   DxfExportOptions dxf;
   DxfExportClauseState dxfState;
+  bool csvType = false;  // the CSV type named (told so in messages)
   if (IsKeyword(kKwType)) {
     NextToken();
     if (!ParseFormatWord(&kind)) return 0;
     if (kind && !IsExportFormat(kind)) {
       PostError(4, kMsgUnknownTableType, FormatWord(kind), nullptr);
       return 0;
+    }
+    // The CSV type named is delimited text that starts from the comma: a Delimiter clause
+    // then gives its own (only a file named .csv without a Type keeps the comma whatever).
+    if (kind == kFormatCsv) {
+      kind = kFormatText;
+      o.delimiter = ',';
+      csvType = true;
     }
   }
   while (HasCurrentToken()) {
@@ -458,7 +466,7 @@ int RunExportStatement(int) {
       if (kind && kind != kFormatDxf) {
         char found[64];
         TokenText(CurrentToken(), found, sizeof found);
-        PostError(4, kMsgExportClause, found, FormatWord(kind));
+        PostError(4, kMsgExportClause, found, FormatWord(csvType ? kFormatCsv : kind));
         return 0;
       }
       if (!ParseDxfExportClause(&dxf, &dxfState)) return 0;
