@@ -22,6 +22,7 @@
 #include "language/expressions/expression.h"
 #include "statements/interchange/file_formats.h"
 #include "foundation/file_replacement.h"
+#include "foundation/held_files.h"
 #include "interchange/interchange_file.h"
 #include "language/interpreter/interpreter.h"
 #include "language/lexer/keywords.h"
@@ -532,6 +533,22 @@ int RunExportStatement(int) {
     // own to write (the header said "Columns 0", which no import reads).
     PostError(4, kMsgTableNotUsable, t->name, nullptr);
     return 0;
+  }
+  // A file the system holds (a file of an open table, the exported one's own among them)
+  // is never written over, Overwrite or not: the table would lose its rows under it.
+  {
+    std::vector<std::string> written = {path};
+    if (kind == kFormatInterchange) {
+      char data[kMaxPath];
+      strcpyn(data, path, sizeof data);
+      ReplaceExtension(data, ".cvd");
+      written.push_back(data);
+    }
+    for (const std::string &file : written)
+      if (FindVFileOfFile(file.c_str())) {
+        PostError(4, kMsgFileAlreadyOpen, file.c_str(), nullptr);
+        return 0;
+      }
   }
   if (!o.overwrite && CheckFileAccess(path, 0) == 0) {
     PostError(4, kMsgFileExistsNoOverwrite, path, nullptr);
