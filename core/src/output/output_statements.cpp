@@ -13,6 +13,7 @@
 #include "dialogs/file_dialogs.h"
 #include "windows/tool_windows/status_bar.h"
 #include "foundation/error_stack.h"
+#include "foundation/held_files.h"
 #include "language/interpreter/interpreter.h"
 #include "language/lexer/keywords.h"
 #include "windows/map/map_window_writer.h"
@@ -102,6 +103,12 @@ int RunPrintWinStatement(int) {
   }
   if (IsCompileMode()) return 1;
   if (hasFile) {
+    // A file the system holds (a file of an open table) is never printed over, Overwrite
+    // or not.
+    if (FindVFileOfFile(file.c_str())) {
+      PostError(4, kMsgFileAlreadyOpen, file.c_str(), nullptr);
+      return 0;
+    }
     // The message says which: a file kept because Overwrite was not given, or a name that
     // cannot be written at all.
     const bool kept = FileExists(file.c_str()) && !overwrite;

@@ -7,6 +7,7 @@
 
 #include "language/clauses/clause_parsers.h"
 #include "foundation/error_stack.h"
+#include "foundation/held_files.h"
 #include "language/interpreter/interpreter.h"
 #include "language/lexer/keywords.h"
 #include "windows/map/map_window.h"
@@ -113,6 +114,11 @@ int RunSaveWindowStatement(int) {
     return 0;
   }
   if (check) return 1;
+  // A file the system holds (a file of an open table) is never written over by a picture.
+  if (FindVFileOfFile(file.c_str())) {
+    PostError(4, kMsgFileAlreadyOpen, file.c_str(), nullptr);
+    return 0;
+  }
   if (!IsWritableExportType(type)) {
     // Named by the language, never written by this system.
     const std::string what = "Save Window Type \"" + std::string(ExportTypeName(type)) + "\"";

@@ -1,6 +1,7 @@
 // Dot density drawing. Dots are tried at random points of an object's (or polygon's)
 // bounding box and kept when they fall inside; every placed dot allows 100 more tries, so
-// a sliver of a polygon can end with fewer dots than asked rather than loop for long.
+// a sliver of a polygon can end with fewer dots than asked rather than loop for long, and
+// an area gets at most four dots for each of its pixels on the output.
 #include "themes/dot_density.h"
 
 #include <algorithm>
@@ -47,6 +48,18 @@ int DrawRandomDots(FwObject target, const ObjectRecord *object, const DotArea &a
   const FwPen pen = theme->dotShape == 0 ? FwPen{1, 2, 0, colour} : FwPen{1, 1, 0, colour};
   SetPen(target, &pen);
   DotRandom random((colour + static_cast<std::uint32_t>(rowId)) & 0xFFFF);
+  // More dots than four for each pixel the area covers on the output only paint the same
+  // pixels again (at four a pixel all but every one of them is covered): a value per dot
+  // far too small for the data draws the area full of dots instead of trying billions.
+  {
+    const IntPoint corners[2] = {{area.box.x1, area.box.y1}, {area.box.x2, area.box.y2}};
+    IntPoint shown[2]{};
+    WorldToDisplayPoints(corners, shown, ctx, 2);
+    const double pixels = (std::fabs(static_cast<double>(shown[1].x) - shown[0].x) + 1) *
+                          (std::fabs(static_cast<double>(shown[1].y) - shown[0].y) + 1);
+    const double most = 4 * pixels;
+    if (count > most) count = static_cast<int>(most);
+  }
   const double width = static_cast<double>(area.box.x2) - area.box.x1;
   const double height = static_cast<double>(area.box.y2) - area.box.y1;
   int placed = 0, attempts = 0, limit = 100;

@@ -30,6 +30,7 @@
 #include "dialogs/file_dialogs.h"
 #include "foundation/file_kinds.h"
 #include "foundation/file_replacement.h"
+#include "foundation/held_files.h"
 #include "foundation/vfile.h"
 #include "language/interpreter/interpreter.h"
 #include "language/lexer/keywords.h"
@@ -443,6 +444,12 @@ int WriteWorkspace(const char *path) {
   if (!std::strchr(slash ? slash + 1 : full, '.')) AddDefaultExtension(full, kKindWorkspace);
   if (!NormalizePath(full)) {
     PostError(4, kMsgWorkspaceNotSaved, path ? path : "", nullptr);
+    return 0;
+  }
+  // A file the system holds (a file of an open table) is never written over.
+  if (FindVFileOfFile(full)) {
+    PostError(4, kMsgFileAlreadyOpen, full, nullptr);
+    PostError(4, kMsgWorkspaceNotSaved, full, nullptr);
     return 0;
   }
   // A name ending in "cws" asks for the map windows of a CWS document instead.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -172,6 +173,103 @@ TEST_F(DxfExport, RoundTripThroughOurImport) {
     // The first column's values came back as attributes.
     EXPECT_EQ(ictest::TableValues("c", {"Country"}), ictest::TableValues("back", {"Country"})) << form;
     ASSERT_EQ(1, ictest::RunText("Close Table back"));
+  }
+}
+
+// Release 13: every entity carries the subclass markers of its kind, and each group
+// stands in the part its marker opens (an attribute's tag after AcDbAttribute, an arc's
+// angles after AcDbArc), as readers that go by the markers look for them. Release 12
+// writes no marker.
+TEST_F(DxfExport, Release13EntitiesCarryTheirSubclassMarkers) {
+  const std::string folder = cvtest::FreshFolder("dxf-export-markers");
+  const std::string tab = cvtest::CopyFixtureTable("shapes/shapes", cvtest::FreshFolder("dxf-export-table"));
+  ASSERT_EQ(1, ictest::RunText("Open Table \"" + tab + "\" As t"));
+  for (const char *form : {"", " Preserve MultiPolygonRgns"}) {
+    ASSERT_EQ(1, ictest::RunText("Export t Into \"" + folder + "/m13.dxf\" Type \"DXF\" Version 13 Overwrite "
+                                 "Preserve AttributeData" + std::string(form)))
+        << ictest::FirstErrorText();
+    ASSERT_EQ(1, ictest::RunText("Export t Into \"" + folder + "/m12.dxf\" Type \"DXF\" Overwrite "
+                                 "Preserve AttributeData" + std::string(form)))
+        << ictest::FirstErrorText();
+    struct Kind {
+      const char *entity;
+      std::vector<std::string> markers;
+      int code;            // a group of the entity's own part ...
+      const char *marker;  // ... that stands after this marker
+    };
+    const Kind kinds[] = {
+        {"POINT", {"AcDbEntity", "AcDbPoint"}, 10, "AcDbPoint"},
+        {"LINE", {"AcDbEntity", "AcDbLine"}, 11, "AcDbLine"},
+        {"ARC", {"AcDbEntity", "AcDbCircle", "AcDbArc"}, 50, "AcDbArc"},
+        {"CIRCLE", {"AcDbEntity", "AcDbCircle"}, 40, "AcDbCircle"},
+        {"TEXT", {"AcDbEntity", "AcDbText", "AcDbText"}, 1, "AcDbText"},
+        {"POLYLINE", {"AcDbEntity", "AcDb2dPolyline"}, 66, "AcDb2dPolyline"},
+        {"VERTEX", {"AcDbEntity", "AcDbVertex", "AcDb2dVertex"}, 10, "AcDb2dVertex"},
+        {"SEQEND", {"AcDbEntity"}, 8, "AcDbEntity"},
+        {"INSERT", {"AcDbEntity", "AcDbBlockReference"}, 2, "AcDbBlockReference"},
+        {"BLOCK", {"AcDbEntity", "AcDbBlockBegin"}, 2, "AcDbBlockBegin"},
+        {"ENDBLK", {"AcDbEntity", "AcDbBlockEnd"}, 8, "AcDbEntity"},
+        {"ATTDEF", {"AcDbEntity", "AcDbText", "AcDbAttributeDefinition"}, 2, "AcDbAttributeDefinition"},
+        {"ATTRIB", {"AcDbEntity", "AcDbText", "AcDbAttribute"}, 2, "AcDbAttribute"},
+    };
+    struct Seen {
+      std::string entity;
+      std::vector<std::string> markers;
+      std::vector<int> codes;  // each group's code, with the number of markers before it
+      std::vector<std::size_t> after;
+    };
+    auto read = [](const std::string &path, bool *anyMarker) {
+      std::vector<Seen> out;
+      cv::dxf::GroupReader r;
+      EXPECT_TRUE(r.Open(path.c_str())) << path;
+      cv::dxf::Group g;
+      std::string section;
+      bool sectionName = false;
+      while (r.Read(&g)) {
+        if (g.code == 100) *anyMarker = true;
+        if (g.code == 0) {
+          sectionName = std::string(g.text) == "SECTION";
+          if (section == "BLOCKS" || section == "ENTITIES") out.push_back(Seen{g.text, {}, {}, {}});
+          if (std::string(g.text) == "ENDSEC") section.clear();
+          continue;
+        }
+        if (sectionName && g.code == 2) {
+          section = g.text;
+          sectionName = false;
+          continue;
+        }
+        if (out.empty() || out.back().entity == "ENDSEC") continue;
+        if (g.code == 100) out.back().markers.push_back(g.text);
+        out.back().codes.push_back(g.code);
+        out.back().after.push_back(out.back().markers.size());
+      }
+      return out;
+    };
+    bool marked12 = false, marked13 = false;
+    const std::vector<Seen> seen = read(folder + "/m13.dxf", &marked13);
+    read(folder + "/m12.dxf", &marked12);
+    EXPECT_FALSE(marked12) << "a release 12 file holds no subclass marker";
+    ASSERT_TRUE(marked13);
+    std::set<std::string> found;
+    for (const Seen &e : seen) {
+      if (e.entity == "ENDSEC" || e.entity == "EOF") continue;
+      const Kind *kind = nullptr;
+      for (const Kind &k : kinds)
+        if (e.entity == k.entity) kind = &k;
+      ASSERT_NE(kind, nullptr) << e.entity << form;
+      found.insert(e.entity);
+      EXPECT_EQ(e.markers, kind->markers) << e.entity << form;
+      // Where the marker stands among the markers (the first of equal names).
+      std::size_t need = 0;
+      for (std::size_t m = 0; m < kind->markers.size() && !need; ++m)
+        if (kind->markers[m] == kind->marker) need = m + 1;
+      bool placed = false;
+      for (std::size_t c = 0; c < e.codes.size(); ++c)
+        if (e.codes[c] == kind->code) placed = e.after[c] >= need;
+      EXPECT_TRUE(placed) << e.entity << " group " << kind->code << " before " << kind->marker << form;
+    }
+    for (const char *k : {"POINT", "LINE", "TEXT", "POLYLINE", "VERTEX", "INSERT", "BLOCK", "ATTDEF", "ATTRIB"})
+      EXPECT_TRUE(found.count(k)) << k << form;
   }
 }
 

@@ -151,6 +151,31 @@ TEST_F(ExportStatement, ThePlacesDataFileIsTheFixturesOwn) {
   EXPECT_EQ(first, "242,\"Fiji\",2723413.87,020214000");  // CSV keeps its comma
 }
 
+// The CSV type named starts from the comma and takes the Delimiter clause's character; a
+// file named .csv without a Type keeps the comma whatever the clause says.
+TEST_F(ExportStatement, TheCsvTypeNameTakesTheDelimiterGiven) {
+  ASSERT_EQ(ictest::RunText("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\""), 1);
+  struct Case {
+    const char *file, *clauses, *first;
+  } cases[] = {
+      {"a.csv", "Type \"CSV\" Delimiter \";\"", "242;\"Fiji\";2723413.87;020214000"},
+      {"b.txt", "Type \"CSV\" Delimiter 124", "242|\"Fiji\"|2723413.87|020214000"},
+      {"c.txt", "Type \"CSV\"", "242,\"Fiji\",2723413.87,020214000"},
+      {"d.csv", "Delimiter \";\"", "242,\"Fiji\",2723413.87,020214000"},
+  };
+  for (const Case &c : cases) {
+    ASSERT_EQ(ictest::RunText("Export places Into \"" + folder + "/" + c.file + "\" " + c.clauses), 1)
+        << c.file << ": " << ictest::FirstErrorText();
+    std::ifstream in(folder + "/" + c.file);
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, c.first) << c.file << " " << c.clauses;
+  }
+  cv::ClearErrors();
+  EXPECT_EQ(ictest::RunText("Export places Into \"" + folder + "/e.csv\" Type \"CSV\" Version 12"), 0);
+  EXPECT_NE(ictest::FirstErrorText().find("exporting to CSV"), std::string::npos) << ictest::FirstErrorText();
+}
+
 // Rows deleted from a table are not exported (and do not stop the export), in every text
 // format: only the rows the user sees are written.
 TEST_F(ExportStatement, DeletedRowsAreLeftOut) {
@@ -177,6 +202,42 @@ TEST_F(ExportStatement, DeletedRowsAreLeftOut) {
   cvd.erase(std::remove(cvd.begin(), cvd.end(), '\r'), cvd.end());
   EXPECT_EQ(cvd, "2,\"two\"\n");
   ASSERT_EQ(ictest::RunText("Close Table gone"), 1);
+}
+
+// The files of an open table are never written over, Overwrite or not: exporting into the
+// table's own data, map or header file (or an interchange pair whose data file would be
+// one of them) is refused with the file named, and the table keeps every row and object.
+TEST_F(ExportStatement, TheFilesOfAnOpenTableAreNotWrittenOver) {
+  const std::string tab = cvtest::CopyFixtureTable("world/countries", folder);
+  ASSERT_EQ(ictest::RunText("Open Table \"" + tab + "\" As c"), 1) << ictest::FirstErrorText();
+  const std::string base = tab.substr(0, tab.size() - 4);
+  std::vector<std::string> before;
+  for (const char *ext : {".tab", ".dat", ".map", ".id"}) before.push_back(ictest::ReadWhole(base + ext));
+  struct Case {
+    std::string clauses, named;
+  } cases[] = {
+      {"Into \"" + base + ".dat\" Type \"ASCII\" Overwrite", base + ".dat"},
+      {"Into \"" + base + ".tab\" Type \"CSV\" Overwrite", base + ".tab"},
+      {"Into \"" + base + ".map\" Type \"DXF\" Overwrite", base + ".map"},
+      {"Into \"" + base + ".id\" Type \"DBF\" Overwrite", base + ".id"},
+      {"Into \"" + base + ".dat\" Type \"ASCII\"", base + ".dat"},
+      {"Into \"" + base + ".tab\" Type \"CVF\" Overwrite", base + ".tab"},
+  };
+  for (const Case &c : cases) {
+    cv::ClearErrors();
+    EXPECT_EQ(ictest::RunText("Export c " + c.clauses), 0) << c.clauses;
+    EXPECT_TRUE(cv::HasError(cv::kMsgFileAlreadyOpen)) << c.clauses << ": " << ictest::FirstErrorText();
+    EXPECT_NE(ictest::FirstErrorText().find(c.named), std::string::npos) << ictest::FirstErrorText();
+  }
+  cv::ClearErrors();
+  const char *exts[] = {".tab", ".dat", ".map", ".id"};
+  for (std::size_t k = 0; k < before.size(); ++k)
+    EXPECT_EQ(ictest::ReadWhole(base + exts[k]), before[k]) << exts[k];
+  EXPECT_FALSE(std::filesystem::exists(base + ".cvd"));
+  // Closed, its files are files like any other.
+  ASSERT_EQ(ictest::RunText("Close Table c"), 1);
+  ASSERT_EQ(ictest::RunText("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\" As p"), 1);
+  EXPECT_EQ(ictest::RunText("Export p Into \"" + base + ".dat\" Type \"ASCII\" Overwrite"), 1) << ictest::FirstErrorText();
 }
 
 TEST_F(ExportStatement, RefusedTargetsAndClauses) {

@@ -320,6 +320,28 @@ TEST_F(SaveWindow, AFailedSaveKeepsWhatTheNameHeld) {
   EXPECT_GT(failures, 0) << "the save never met the full disk";
 }
 
+// The files of an open table are never written over by a picture, a print or a
+// workspace, Overwrite or not: each statement is refused naming the file, and the table's
+// files stay as they were.
+TEST_F(SaveWindow, TheFilesOfAnOpenTableAreNotWrittenOver) {
+  const std::string tab = cvtest::CopyFixtureTable("world/countries", cvtest::FreshFolder("held-files"));
+  ASSERT_EQ(Run("Open Table \"" + tab + "\" As held"), 0u);
+  const std::string base = tab.substr(0, tab.size() - 4);
+  const char *exts[] = {".tab", ".dat", ".map", ".id"};
+  std::vector<std::string> before;
+  for (const char *ext : exts) before.push_back(cvtest::ReadWhole(base + ext));
+  const std::string statements[] = {
+      "Save Window " + id_ + " As \"" + base + ".dat\" Type \"PNG\"",
+      "Save Window " + id_ + " As \"" + base + ".id\" Type \"BMP\"",
+      "PrintWin Window " + id_ + " File \"" + base + ".map\" Overwrite",
+      "Save Workspace As \"" + base + ".tab\"",
+  };
+  for (const std::string &statement : statements)
+    EXPECT_EQ(Run(statement), static_cast<unsigned>(kMsgFileAlreadyOpen)) << statement;
+  for (std::size_t k = 0; k < before.size(); ++k) EXPECT_EQ(cvtest::ReadWhole(base + exts[k]), before[k]) << exts[k];
+  EXPECT_EQ(Run("Close Table held"), 0u);
+}
+
 TEST_F(SaveWindow, ComposedStatementKeepsAQuotedFileNameWhole) {
   SaveWindowOptions o;
   o.confirmed = 1;

@@ -96,6 +96,25 @@ TEST(DotDensity, SameDotsEveryPaintInsideTheRegion) {
   cv::DestroyDrawTarget(b);
 }
 
+// A value per dot far too small for the data asks for billions of dots: the square of
+// 100 by 100 pixels gets at most four for each of its pixels and is drawn full of them,
+// at once, as on a map of such a theme; a count it can hold is drawn whole.
+TEST(DotDensity, AnAreaGetsAtMostFourDotsAPixel) {
+  DotTestScene s;
+  cv::FwObject a = cv::CreateImageDrawTarget(200, 200);
+  cv::ClearDrawTarget(a, 0xFFFFFF);
+  const int placed = cv::DrawDotDensity(a, s.Region(), &s.ctx, s.theme, 2000000000, 5, nullptr);
+  EXPECT_GT(placed, 0);
+  EXPECT_LE(placed, 4 * 101 * 101);
+  long white = 0;
+  for (int y = 52; y < 148; ++y)
+    for (int x = 52; x < 148; ++x) white += cv::GetDrawPixel(a, x, y) == 0xFFFFFF;
+  EXPECT_LT(white, 96 * 96 / 100) << "the square is all but full of dots";
+  cv::ClearDrawTarget(a, 0xFFFFFF);
+  EXPECT_EQ(cv::DrawDotDensity(a, s.Region(), &s.ctx, s.theme, 3000, 5, nullptr), 3000);
+  cv::DestroyDrawTarget(a);
+}
+
 TEST(DotDensity, LeavesTheProcessRandomGeneratorAlone) {
   DotTestScene s;
   cv::FwObject a = cv::CreateImageDrawTarget(200, 200);

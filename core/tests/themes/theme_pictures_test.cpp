@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "render/drawing.h"
 #include "foundation/error_stack.h"
@@ -185,6 +186,36 @@ TEST_F(ThemePictures, DotDensityOfTheStates) {
   // The same map painted again shows the same dots.
   ASSERT_EQ(cv::PaintMapWindow(Window()), 1);
   EXPECT_EQ(CountColour(0x2050A0), dots);
+}
+
+// A value per dot far too small for the data (tens of millions of dots) draws the states
+// full of dots at once, as many as their pixels can show, and no dot off the land.
+TEST_F(ThemePictures, DotDensityFarTooDenseFillsTheLandOnly) {
+  ASSERT_EQ(Run("Map From states Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  ASSERT_EQ(Run("Set Map Layer 1 Display Global Global Pen (1, 2, 16777215) Brush (2, 16777215, 16777215)"), 1);
+  ASSERT_EQ(Run("Set Map Center (-96, 38) Zoom 3000 Units \"mi\""), 1);
+  ASSERT_EQ(Run("Shade 1 With area_sqdeg Density 0.00001 Square Width 1 Color 255"), 1);
+  cv::FwObject bitmap = cv::GetOffscreenTarget(Window());
+  int w = 0, h = 0;
+  cv::GetDrawTargetSize(bitmap, &w, &h);
+  std::vector<std::uint32_t> dots(static_cast<std::size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) dots[static_cast<std::size_t>(y) * w + x] = cv::GetDrawPixel(bitmap, x, y);
+  // The land alone, in green, with the theme off.
+  ASSERT_EQ(Run("Set Map Layer 1 Display Off"), 1);
+  ASSERT_EQ(Run("Set Map Layer 2 Display Global Global Pen (1, 2, 65280) Brush (2, 65280, 65280)"), 1);
+  bitmap = cv::GetOffscreenTarget(Window());
+  long onLand = 0, offLand = 0, land = 0;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const bool isLand = cv::GetDrawPixel(bitmap, x, y) == 0x00FF00;
+      land += isLand;
+      if (dots[static_cast<std::size_t>(y) * w + x] != 0x0000FF) continue;
+      (isLand ? onLand : offLand) += 1;
+    }
+  ASSERT_GT(land, 10000);
+  EXPECT_GT(onLand, land * 9 / 10) << "the land is all but full of dots";
+  EXPECT_LT(offLand, w) << "dots off the land";
 }
 
 }  // namespace

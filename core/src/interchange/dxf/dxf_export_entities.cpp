@@ -3,7 +3,9 @@
 // rectangles and polylines and regions (POLYLINE with VERTEX and SEQEND; several parts as
 // one block with Preserve MultiPolygonRgns), texts (a TEXT per line). With Preserve
 // AttributeData an object's entities go into a block of their own and the row's values
-// ride on the INSERT of that block as attributes.
+// ride on the INSERT of that block as attributes. From release 13 every entity carries the
+// subclass markers of its kind, each group in the part its marker opens: readers that go
+// by the markers (an attribute's tag and value, an arc's angles) find them there.
 #include "interchange/dxf/dxf_export.h"
 
 #include <cmath>
@@ -30,35 +32,41 @@ bool Header(GroupWriter *w, const char *name, const Style &s, bool linetype = tr
 }
 
 bool PointEntity(GroupWriter *w, double x, double y, const Style &s) {
-  return w->Text(0, "POINT") && w->Handle() && w->Subclass("AcDbEntity") && w->Text(8, kLayer) && w->Int(62, s.colour) && w->Point(10, x, y, 0);
+  return w->Text(0, "POINT") && w->Handle() && w->Subclass("AcDbEntity") && w->Text(8, kLayer) && w->Int(62, s.colour) &&
+         w->Subclass("AcDbPoint") && w->Point(10, x, y, 0);
 }
 
 bool LineEntity(GroupWriter *w, double x1, double y1, double x2, double y2, const Style &s) {
-  return Header(w, "LINE", s) && w->Point(10, x1, y1, 0) && w->Point(11, x2, y2, 0);
+  return Header(w, "LINE", s) && w->Subclass("AcDbLine") && w->Point(10, x1, y1, 0) && w->Point(11, x2, y2, 0);
 }
 
 bool PolylineStart(GroupWriter *w, const Style &s, int flags, int curveType) {
-  return Header(w, "POLYLINE", s) && w->Int(66, 1) && w->Point(10, 0, 0, 0) && (flags == 0 || w->Int(70, flags)) &&
+  return Header(w, "POLYLINE", s) && w->Subclass("AcDb2dPolyline") && w->Int(66, 1) && w->Point(10, 0, 0, 0) && (flags == 0 || w->Int(70, flags)) &&
          (curveType == 0 || w->Int(75, curveType));
 }
 
 bool VertexEntity(GroupWriter *w, double x, double y) {
-  return w->Text(0, "VERTEX") && w->Handle() && w->Subclass("AcDbEntity") && w->Text(8, kLayer) && w->Point(10, x, y, 0);
+  return w->Text(0, "VERTEX") && w->Handle() && w->Subclass("AcDbEntity") && w->Text(8, kLayer) && w->Subclass("AcDbVertex") &&
+         w->Subclass("AcDb2dVertex") && w->Point(10, x, y, 0);
 }
 
 bool Seqend(GroupWriter *w, const Style &s) { return w->Text(0, "SEQEND") && w->Handle() && w->Subclass("AcDbEntity") && w->Text(8, kLayer) && w->Int(62, s.colour); }
 
 bool BlockBegin(Exporter *x, GroupWriter *w, const std::string &name, int flags) {
   x->blockNames.push_back(name);
-  return w->Text(0, "BLOCK") && w->Handle() && w->Subclass("AcDbEntity") && w->Text(8, kLayer) && w->Text(2, name) && w->Int(70, flags) && w->Point(10, 0, 0, 0) &&
+  return w->Text(0, "BLOCK") && w->Handle() && w->Subclass("AcDbEntity") && w->Text(8, kLayer) &&
+         w->Subclass("AcDbBlockBegin") && w->Text(2, name) && w->Int(70, flags) && w->Point(10, 0, 0, 0) &&
          w->Text(3, name);
 }
 
-bool BlockEnd(GroupWriter *w) { return w->Text(0, "ENDBLK") && w->Handle() && w->Subclass("AcDbEntity") && w->Text(8, kLayer); }
+bool BlockEnd(GroupWriter *w) {
+  return w->Text(0, "ENDBLK") && w->Handle() && w->Subclass("AcDbEntity") && w->Text(8, kLayer) && w->Subclass("AcDbBlockEnd");
+}
 
 bool Attdefs(Exporter *x, GroupWriter *w) {
   for (const std::string &name : x->columnNames)
-    if (!(w->Text(0, "ATTDEF") && w->Handle() && w->Subclass("AcDbEntity") && w->Text(8, kLayer) && w->Point(10, 0, 0, 0) && w->Real(40, 0.2) && w->Text(1, "") &&
+    if (!(w->Text(0, "ATTDEF") && w->Handle() && w->Subclass("AcDbEntity") && w->Text(8, kLayer) && w->Subclass("AcDbText") &&
+          w->Point(10, 0, 0, 0) && w->Real(40, 0.2) && w->Text(1, "") && w->Subclass("AcDbAttributeDefinition") &&
           w->Text(3, "") && w->Text(2, name) && w->Int(70, 1)))
       return false;
   return true;
@@ -66,8 +74,9 @@ bool Attdefs(Exporter *x, GroupWriter *w) {
 
 bool Attribs(Exporter *x, GroupWriter *w, double px, double py) {
   for (std::size_t k = 0; k < x->columnNames.size(); ++k)
-    if (!(w->Text(0, "ATTRIB") && w->Handle() && w->Subclass("AcDbEntity") && w->Text(8, kLayer) && w->Point(10, px, py, 0) && w->Real(40, 0.2) &&
-          w->Text(1, x->values[k]) && w->Text(2, x->columnNames[k]) && w->Int(70, 1)))
+    if (!(w->Text(0, "ATTRIB") && w->Handle() && w->Subclass("AcDbEntity") && w->Text(8, kLayer) && w->Subclass("AcDbText") &&
+          w->Point(10, px, py, 0) && w->Real(40, 0.2) && w->Text(1, x->values[k]) && w->Subclass("AcDbAttribute") &&
+          w->Text(2, x->columnNames[k]) && w->Int(70, 1)))
       return false;
   return true;
 }
@@ -85,8 +94,9 @@ GroupWriter *BeginWrapped(Exporter *x, std::string *name) {
 bool EndWrapped(Exporter *x, const std::string &name, double ax, double ay, const Style &s) {
   if (!x->options->attributeData) return true;
   GroupWriter *e = x->entities;
-  const bool ok = Attdefs(x, x->blocks) && BlockEnd(x->blocks) && e->Text(0, "INSERT") && e->Handle() && e->Subclass("AcDbEntity") && e->Text(2, name) &&
-                  e->Text(8, kLayer) && e->Int(66, 1) && e->Point(10, 0, 0, 0) && Attribs(x, e, ax, ay) && Seqend(e, s);
+  const bool ok = Attdefs(x, x->blocks) && BlockEnd(x->blocks) && e->Text(0, "INSERT") && e->Handle() && e->Subclass("AcDbEntity") &&
+                  e->Text(8, kLayer) && e->Subclass("AcDbBlockReference") && e->Int(66, 1) && e->Text(2, name) &&
+                  e->Point(10, 0, 0, 0) && Attribs(x, e, ax, ay) && Seqend(e, s);
   ++x->attributeBlocks;
   return ok;
 }
@@ -97,8 +107,9 @@ bool InsertBlock(Exporter *x, const std::string &block, double px, double py, co
                  bool linetype) {
   GroupWriter *e = x->entities;
   const bool attributes = x->options->attributeData;
-  bool ok = e->Text(0, "INSERT") && e->Handle() && e->Subclass("AcDbEntity") && e->Text(2, block) && (!linetype || e->Text(6, s.linetype)) && e->Text(8, kLayer) &&
-            (!attributes || e->Int(66, 1)) && e->Int(62, s.colour) && e->Point(10, px, py, 0) &&
+  bool ok = e->Text(0, "INSERT") && e->Handle() && e->Subclass("AcDbEntity") && e->Text(8, kLayer) &&
+            (!linetype || e->Text(6, s.linetype)) && e->Int(62, s.colour) && e->Subclass("AcDbBlockReference") &&
+            (!attributes || e->Int(66, 1)) && e->Text(2, block) && e->Point(10, px, py, 0) &&
             (xs == 1 || e->Real(41, xs)) && (ys == 1 || e->Real(42, ys));
   if (ok && attributes) {
     ok = Attribs(x, e, px, py) && Seqend(e, s);
@@ -124,15 +135,16 @@ bool ExportArc(Exporter *x, const ObjectRecord *o) {
     GroupWriter *g = BeginWrapped(x, &name);
     if (!g) return false;
     const double radius = (w == 0 ? h : w) / 2;
-    const bool ok = Header(g, "ARC", st) && g->Point(10, cx, cy, 0) && g->Real(40, radius) && g->Real(50, start) &&
-                    g->Real(51, end);
+    const bool ok = Header(g, "ARC", st) && g->Subclass("AcDbCircle") && g->Point(10, cx, cy, 0) && g->Real(40, radius) &&
+                    g->Subclass("AcDbArc") && g->Real(50, start) && g->Real(51, end);
     return ok && EndWrapped(x, name, cx, cy, st);
   }
   char b[40];
   std::snprintf(b, sizeof b, "ELLIPTICAL_ARC_%d", x->arcBlocks++);
   GroupWriter *g = x->blocks;
   const bool ok = BlockBegin(x, g, b, x->options->attributeData ? 66 : 64) && Header(g, "ARC", st) &&
-                  g->Point(10, 0, 0, 0) && g->Real(40, w / 2) && g->Real(50, start) && g->Real(51, end) &&
+                  g->Subclass("AcDbCircle") && g->Point(10, 0, 0, 0) && g->Real(40, w / 2) && g->Subclass("AcDbArc") &&
+                  g->Real(50, start) && g->Real(51, end) &&
                   (!x->options->attributeData || Attdefs(x, g)) && BlockEnd(g);
   return ok && InsertBlock(x, b, cx, cy, st, 1, h / w, false);
 }
@@ -149,7 +161,8 @@ bool ExportEllipse(Exporter *x, const ObjectRecord *o) {
     std::string name;
     GroupWriter *g = BeginWrapped(x, &name);
     if (!g) return false;
-    return Header(g, "CIRCLE", st) && g->Point(10, cx, cy, 0) && g->Real(40, a) && EndWrapped(x, name, cx, cy, st);
+    return Header(g, "CIRCLE", st) && g->Subclass("AcDbCircle") && g->Point(10, cx, cy, 0) && g->Real(40, a) &&
+           EndWrapped(x, name, cx, cy, st);
   }
   if (!x->unitCircleWritten) {
     GroupWriter *g = x->blocks;
@@ -157,7 +170,7 @@ bool ExportEllipse(Exporter *x, const ObjectRecord *o) {
     byBlock.linetype = "BYBLOCK";
     byBlock.colour = 0;
     if (!(BlockBegin(x, g, "UNIT_CIRCLE", x->options->attributeData ? 66 : 64) && Header(g, "CIRCLE", byBlock) &&
-          g->Point(10, 0, 0, 0) && g->Real(40, 1) && (!x->options->attributeData || Attdefs(x, g)) && BlockEnd(g)))
+          g->Subclass("AcDbCircle") && g->Point(10, 0, 0, 0) && g->Real(40, 1) && (!x->options->attributeData || Attdefs(x, g)) && BlockEnd(g)))
       return false;
     x->unitCircleWritten = true;
   }
@@ -210,8 +223,9 @@ bool ExportPolyline(Exporter *x, const ObjectRecord *o) {
     ok = ok && (!x->options->attributeData || Attdefs(x, g)) && BlockEnd(g);
     if (!ok) return false;
     GroupWriter *e = x->entities;
-    ok = e->Text(0, "INSERT") && e->Handle() && e->Subclass("AcDbEntity") && e->Text(2, b) && e->Text(8, kLayer) && e->Int(62, st.colour) &&
-         (!x->options->attributeData || e->Int(66, 1)) && e->Point(10, 0, 0, 0);
+    ok = e->Text(0, "INSERT") && e->Handle() && e->Subclass("AcDbEntity") && e->Text(8, kLayer) && e->Int(62, st.colour) &&
+         e->Subclass("AcDbBlockReference") && (!x->options->attributeData || e->Int(66, 1)) && e->Text(2, b) &&
+         e->Point(10, 0, 0, 0);
     if (ok && x->options->attributeData) {
       ok = Attribs(x, e, parts[0][0].first, parts[0][0].second) && Seqend(e, st);
       ++x->attributeBlocks;
@@ -268,9 +282,10 @@ bool ExportText(Exporter *x, const ObjectRecord *o) {
     std::string name;
     GroupWriter *g = BeginWrapped(x, &name);
     if (!g) return false;
-    if (!(g->Text(0, "TEXT") && g->Handle() && g->Subclass("AcDbEntity") && g->Text(8, kLayer) && g->Int(62, st.colour) && g->Point(10, bx, by, 0) &&
-          g->Real(40, h) && g->Text(1, t) && (degrees == 0 || g->Real(50, degrees)) &&
-          ((o->u.text.font.style & 2) == 0 || g->Real(51, 20)) && EndWrapped(x, name, bx, y1, st)))
+    if (!(g->Text(0, "TEXT") && g->Handle() && g->Subclass("AcDbEntity") && g->Text(8, kLayer) && g->Int(62, st.colour) &&
+          g->Subclass("AcDbText") && g->Point(10, bx, by, 0) && g->Real(40, h) && g->Text(1, t) &&
+          (degrees == 0 || g->Real(50, degrees)) && ((o->u.text.font.style & 2) == 0 || g->Real(51, 20)) &&
+          g->Subclass("AcDbText") && EndWrapped(x, name, bx, y1, st)))
       return false;
   }
   return true;

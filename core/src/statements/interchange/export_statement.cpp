@@ -22,6 +22,7 @@
 #include "language/expressions/expression.h"
 #include "statements/interchange/file_formats.h"
 #include "foundation/file_replacement.h"
+#include "foundation/held_files.h"
 #include "interchange/interchange_file.h"
 #include "language/interpreter/interpreter.h"
 #include "language/lexer/keywords.h"
@@ -442,12 +443,20 @@ int RunExportStatement(int) {
   ExportOptions o;
   DxfExportOptions dxf;
   DxfExportClauseState dxfState;
+  bool csvType = false;  // the CSV type named (told so in messages)
   if (IsKeyword(kKwType)) {
     NextToken();
     if (!ParseFormatWord(&kind)) return 0;
     if (kind && !IsExportFormat(kind)) {
       PostError(4, kMsgUnknownTableType, FormatWord(kind), nullptr);
       return 0;
+    }
+    // The CSV type named is delimited text that starts from the comma: a Delimiter clause
+    // then gives its own (only a file named .csv without a Type keeps the comma whatever).
+    if (kind == kFormatCsv) {
+      kind = kFormatText;
+      o.delimiter = ',';
+      csvType = true;
     }
   }
   while (HasCurrentToken()) {
@@ -458,7 +467,7 @@ int RunExportStatement(int) {
       if (kind && kind != kFormatDxf) {
         char found[64];
         TokenText(CurrentToken(), found, sizeof found);
-        PostError(4, kMsgExportClause, found, FormatWord(kind));
+        PostError(4, kMsgExportClause, found, FormatWord(csvType ? kFormatCsv : kind));
         return 0;
       }
       if (!ParseDxfExportClause(&dxf, &dxfState)) return 0;
@@ -524,6 +533,22 @@ int RunExportStatement(int) {
     // own to write (the header said "Columns 0", which no import reads).
     PostError(4, kMsgTableNotUsable, t->name, nullptr);
     return 0;
+  }
+  // A file the system holds (a file of an open table, the exported one's own among them)
+  // is never written over, Overwrite or not: the table would lose its rows under it.
+  {
+    std::vector<std::string> written = {path};
+    if (kind == kFormatInterchange) {
+      char data[kMaxPath];
+      strcpyn(data, path, sizeof data);
+      ReplaceExtension(data, ".cvd");
+      written.push_back(data);
+    }
+    for (const std::string &file : written)
+      if (FindVFileOfFile(file.c_str())) {
+        PostError(4, kMsgFileAlreadyOpen, file.c_str(), nullptr);
+        return 0;
+      }
   }
   if (!o.overwrite && CheckFileAccess(path, 0) == 0) {
     PostError(4, kMsgFileExistsNoOverwrite, path, nullptr);
