@@ -272,7 +272,9 @@ class LinkSaver {
     // A linked copy whose only edit is an Update of every row the server computes alike:
     // one UPDATE of the rows no client changed since the copy read them, which stands for
     // every edit when it updates every row of the copy.
-    const bool whole = ok && !live_ && streamed && SendWholeUpdate(query, store);
+    bool failed = false;
+    const bool whole = ok && !live_ && streamed && SendWholeUpdate(query, store, &failed);
+    if (failed) ok = false;
     // On PostgreSQL the rows go in blocks: updated rows as one UPDATE per set of columns
     // that also checks each row is still as it was read (the rows it did not update, and
     // every other edit, go one by one below); the server's rows of a block of those read
@@ -452,9 +454,10 @@ class LinkSaver {
   // stands for the copy's edits only when it updated every row of the copy (every row
   // older than that snapshot is a row of the copy); otherwise it is taken back (true is
   // not answered) and the edits go as checked batches, each row compared with the
-  // server's. The snapshot comes from the copy's file: it is checked and bound, never
-  // part of the statement's text.
-  bool SendWholeUpdate(const std::string &query, EditStore *store) {
+  // server's (*failed when the transaction could not begin again). The snapshot comes
+  // from the copy's file: it is checked and bound, never part of the statement's text.
+  bool SendWholeUpdate(const std::string &query, EditStore *store, bool *failed) {
+    *failed = false;
     const std::vector<LiveUpdate::Assignment> *sets = LinkedCopyWholeUpdate(s_);
     if (!sets || !store || !IsPostgresConnection(c_) || objectSlot_ || !objectEdits_.empty() ||
         !LinkQueryReadsWholeTable(query))
@@ -485,16 +488,18 @@ class LinkSaver {
         LiveUpdateSetSql(*sets, names_) + " WHERE age(xmin) > (SELECT age(" + xid("pg_snapshot_xmin(s)") +
         ") FROM cv_snapshot) AND (SELECT pg_snapshot_xmax(pg_current_snapshot())::text::bigint - "
         "pg_snapshot_xmin(s)::text::bigint FROM cv_snapshot) < 1000000000";
+    // The save's first statement: taken back, the transaction begins again (nothing else
+    // was sent in it).
     SavedErrors saved;
     SaveErrors(&saved);
-    bool all = false;
-    if (Execute("SAVEPOINT cv_whole_update")) {
-      ServerStatement *st = ServerExecuteBound(c_, sql, {ServerParameter::Text(snapshot)});
-      all = st && st->rowsChangedKnown && st->rowsChanged == rows.written;
-      if (st) ServerCloseStatement(c_, st);
-      all = Execute(all ? "RELEASE SAVEPOINT cv_whole_update" : "ROLLBACK TO SAVEPOINT cv_whole_update") && all;
-    }
+    ServerStatement *st = ServerExecuteBound(c_, sql, {ServerParameter::Text(snapshot)});
+    const bool all = st && st->rowsChangedKnown && st->rowsChanged == rows.written;
+    if (st) ServerCloseStatement(c_, st);
     RestoreErrors(&saved);
+    if (!all) {
+      ServerRollback(c_);
+      *failed = !ServerBeginTransaction(c_);
+    }
     return all;
   }
 
