@@ -3,6 +3,7 @@
 // another client changed since they were read settled by the Commit statement's mode.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -264,6 +265,7 @@ TEST_F(ServerLinkedSave, AnUpdateOfEveryRowGoesAsOneStatementUnlessAnotherClient
     const char *what;
     const char *other;  // what another client does after the link
     const char *more;   // another edit of the copy
+    bool refresh;       // the copy refreshed after the other client's change
     const char *clause;
     bool saved;
     int whole;              // the UPDATEs of every row the server kept
@@ -272,17 +274,23 @@ TEST_F(ServerLinkedSave, AnUpdateOfEveryRowGoesAsOneStatementUnlessAnotherClient
     std::size_t rows;
   };
   const Case cases[] = {
-      {"nobody else", "", "", " Automatic NoCollision", true, 1, 30, "", 30},
-      {"a row added", "INSERT INTO %t VALUES (31, 'r31', 5, 'n')", "", " Automatic NoCollision",
+      {"nobody else", "", "", false, " Automatic NoCollision", true, 1, 30, "", 30},
+      {"a row added", "INSERT INTO %t VALUES (31, 'r31', 5, 'n')", "", false, " Automatic NoCollision",
        true, 1, 30, "31:5 ", 31},
-      {"stopped", "UPDATE %t SET pop = 999 WHERE id = 7; DELETE FROM %t WHERE id = 13", "",
+      {"stopped", "UPDATE %t SET pop = 999 WHERE id = 7; DELETE FROM %t WHERE id = 13", "", false,
        " Automatic NoCollision", false, 0, 0, nullptr, 29},
-      {"mine", "UPDATE %t SET pop = 999 WHERE id = 7; DELETE FROM %t WHERE id = 13", "", " Automatic ApplyUpdates",
+      {"mine", "UPDATE %t SET pop = 999 WHERE id = 7; DELETE FROM %t WHERE id = 13", "", false,
+       " Automatic ApplyUpdates",
        true, 0, 30, "", 30},
-      {"theirs", "UPDATE %t SET pop = 999 WHERE id = 7; DELETE FROM %t WHERE id = 13", "",
+      {"theirs", "UPDATE %t SET pop = 999 WHERE id = 7; DELETE FROM %t WHERE id = 13", "", false,
        " Automatic DiscardUpdates", true, 0, 28, "7:999 ", 29},
-      {"a name edited too", "", "Update t Set name = \"five\" Where RowID = 5", " Automatic NoCollision", true, 0,
+      {"a name edited too", "", "Update t Set name = \"five\" Where RowID = 5", false,
+       " Automatic NoCollision", true, 0,
        30, "", 30},
+      // The refresh reads the rows again with their snapshot: the row changed before it is
+      // the copy's as the server holds it.
+      {"refreshed", "UPDATE %t SET pop = 999 WHERE id = 7; DELETE FROM %t WHERE id = 13", "", true,
+       " Automatic NoCollision", true, 1, 28, "7:1000 ", 29},
   };
   // The Update's value of a row: its pop as made (null, read as 0, on every tenth) plus 1.
   auto updated = [](int id) {
@@ -312,6 +320,7 @@ TEST_F(ServerLinkedSave, AnUpdateOfEveryRowGoesAsOneStatementUnlessAnotherClient
     std::string other = k.other;
     for (std::size_t at; (at = other.find("%t")) != std::string::npos;) other.replace(at, 2, table);
     if (!other.empty()) ASSERT_TRUE(cvtest::ServerSql(connection, other));
+    if (k.refresh) ASSERT_TRUE(ServerRun("Server Refresh t")) << ::testing::PrintToString(cvtest::TakeServerErrors());
     ASSERT_TRUE(ServerRun("Update t Set pop = pop + 1")) << ::testing::PrintToString(cvtest::TakeServerErrors());
     if (*k.more) ASSERT_TRUE(ServerRun(k.more));
     cv::ClearErrors();
@@ -342,15 +351,18 @@ TEST_F(ServerLinkedSave, AnUpdateOfEveryRowGoesAsOneStatementUnlessAnotherClient
       const std::string file = folder + "/t" + std::to_string(links_) + ".tab";
       ServerRun("Close Table t");
       ASSERT_TRUE(ServerRun("Open Table \"" + file + "\" As t"));
-      std::string local;
+      // (In key order: a refreshed copy has its rows in the server's order.)
+      std::map<int, std::string> byKey;
       for (bool more = ServerRun("Fetch First From t"); more && ServerEval("EOT(t)") == "F";
            more = ServerRun("Fetch Next From t")) {
         const std::string id = ServerEval("t.id");
         std::vector<std::string> one =
             cvtest::ServerRows(connection, "SELECT pop::text FROM " + table + " WHERE id = " + id);
-        local += id + ":" + (one.empty() ? "<none>" : one[0]) + ":" + ServerEval("t.name") + " ";
+        byKey[std::atoi(id.c_str())] = id + ":" + (one.empty() ? "<none>" : one[0]) + ":" + ServerEval("t.name") + " ";
         if (!one.empty()) EXPECT_EQ(ServerEval("t.pop"), one[0]) << id;
       }
+      std::string local;
+      for (const auto &entry : byKey) local += entry.second;
       EXPECT_EQ(local, server);
     }
     ServerRun("Rollback Table t");
