@@ -451,6 +451,12 @@ TEST(LinkedCopyKills, AWholeUpdateKilledWhileTheServerRunsItLeavesBothSidesAsLin
     const auto made = apptest::RunLauncher(
         "", Connect() + Drop(table) + Sql("CREATE TABLE " + table + " (id integer PRIMARY KEY, v float8)", false) +
                 Sql("INSERT INTO " + table + " SELECT g, g * 0.5 FROM generate_series(1, 2000) g", false) +
+                // (Once no transaction begun before the rows runs: the link's snapshot then
+                // sees them older than any it runs beside.)
+                Sql("DO $$BEGIN FOR k IN 1..600 LOOP EXIT WHEN NOT EXISTS (SELECT 1 FROM pg_stat_activity WHERE "
+                    "backend_xid IS NOT NULL AND pid <> pg_backend_pid() AND age(backend_xid) >= (SELECT "
+                    "min(age(xmin)) FROM " + table + ")); PERFORM pg_sleep(0.1); PERFORM pg_stat_clear_snapshot(); END LOOP; "
+                    "END$$", false) +
                 "Server n Link Table \"SELECT * FROM " + table + "\" Into lb File \"lb.tab\"\nClose All\n",
         "", folder);
     ASSERT_EQ(made.status, 0) << made.err;

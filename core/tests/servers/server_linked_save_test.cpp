@@ -314,13 +314,17 @@ TEST_F(ServerLinkedSave, AnUpdateOfEveryRowGoesAsOneStatementUnlessAnotherClient
                                   "(current_query()); RETURN NULL; END$$"));
     ASSERT_TRUE(cvtest::ServerSql(connection, "CREATE TRIGGER whole_logged AFTER UPDATE ON " + table +
                                                   " FOR EACH STATEMENT EXECUTE FUNCTION " + schema + ".whole_logged()"));
+    ASSERT_TRUE(cvtest::WaitForTableRowsSettled(connection, table));
     ASSERT_TRUE(ServerRun("Server " + n_ + " Link Table \"SELECT * FROM " + table + "\" Into t File \"" + folder +
                           "/t" + std::to_string(++links_) + ".tab\""))
         << ::testing::PrintToString(cvtest::TakeServerErrors());
     std::string other = k.other;
     for (std::size_t at; (at = other.find("%t")) != std::string::npos;) other.replace(at, 2, table);
     if (!other.empty()) ASSERT_TRUE(cvtest::ServerSql(connection, other));
-    if (k.refresh) ASSERT_TRUE(ServerRun("Server Refresh t")) << ::testing::PrintToString(cvtest::TakeServerErrors());
+    if (k.refresh) {
+      ASSERT_TRUE(cvtest::WaitForTableRowsSettled(connection, table));
+      ASSERT_TRUE(ServerRun("Server Refresh t")) << ::testing::PrintToString(cvtest::TakeServerErrors());
+    }
     ASSERT_TRUE(ServerRun("Update t Set pop = pop + 1")) << ::testing::PrintToString(cvtest::TakeServerErrors());
     if (*k.more) ASSERT_TRUE(ServerRun(k.more));
     cv::ClearErrors();
