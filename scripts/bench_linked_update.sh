@@ -2,9 +2,9 @@
 # An Update of every row of a linked copy of a PostgreSQL table (1,000,000 rows unless told
 # otherwise) saved by Commit Table (the launcher of a Release build: connect, open the copy,
 # update, commit) against psql running the same UPDATE on the server, run in turns so that
-# the machine's load falls on both alike. Before each run, untimed, the copy's files are put
-# back as linked and the server's rows as they were, and the table is vacuumed: every run
-# starts from the same state. The medians and best of each, their ratios, and the peak
+# the machine's load falls on both alike. Before each run, untimed, the server's rows are
+# put back as they were, the table is vacuumed and linked again (the copy made afresh, as
+# a copy is linked before it is edited): every run starts from the same state. The medians and best of each, their ratios, and the peak
 # memory of each are printed. Both are timed as whole processes.
 #
 # With a second build (an earlier commit's, say), its launcher takes its turn in the same
@@ -31,13 +31,12 @@ psql -c "DROP SCHEMA IF EXISTS $SCHEMA CASCADE; CREATE SCHEMA $SCHEMA" \
   -c "VACUUM ANALYZE $SCHEMA.lb"
 CONNECTION="DRIVER={PostgreSQL Unicode};SERVER=$CV_PG_HOST;PORT=$CV_PG_PORT;DATABASE=$CV_PG_DATABASE;UID=$CV_PG_USER;PWD=$CV_PG_PASSWORD"
 export HOME=$WORK XDG_CONFIG_HOME=$WORK/config XDG_DATA_HOME=$WORK/data
-mkdir -p "$WORK/copy" "$WORK/linked"
+mkdir -p "$WORK/copy"
 cat > "$WORK/link.txt" <<STATEMENTS
 Dim n As Integer
 n = Server_Connect("ODBC", "$CONNECTION")
-Server n Link Table "SELECT * FROM $SCHEMA.lb" Into lb File "$WORK/linked/lb.tab"
+Server n Link Table "SELECT * FROM $SCHEMA.lb" Into lb File "$WORK/copy/lb.tab"
 STATEMENTS
-"$BUILD/bin/zodavozi" < "$WORK/link.txt"
 cat > "$WORK/update.txt" <<STATEMENTS
 Dim n As Integer
 n = Server_Connect("ODBC", "$CONNECTION")
@@ -48,8 +47,8 @@ STATEMENTS
 # The state every run starts from.
 reset() {
   rm -f "$WORK"/copy/*
-  cp "$WORK"/linked/* "$WORK/copy/"
   psql -c "UPDATE $SCHEMA.lb SET val = id * 0.5" -c "VACUUM ANALYZE $SCHEMA.lb"
+  "$BUILD/bin/zodavozi" < "$WORK/link.txt"
 }
 # The seconds and peak kilobytes of one run of the command given, as "seconds kilobytes".
 timed() {

@@ -262,6 +262,42 @@ int DeferAllRowsUpdate(TableRecord *t, TableStorage *s, const ColumnAssignment *
   return 1;
 }
 
+// The Update of every row of a linked copy that went row by row over a copy without edits:
+// its Set, when the server computes it alike, and the count of changes recorded once it
+// was done (any change after it makes it no longer the copy's only edit).
+struct LinkedWholeUpdate {
+  const TableStorage *storage = nullptr;
+  std::uint64_t edits = 0;
+  std::vector<LiveUpdate::Assignment> sets;
+};
+LinkedWholeUpdate g_linkedUpdate;
+
+void LinkedRowsUpdated(TableRecord *t, TableStorage *s, const ColumnAssignment *a, int count) {
+  g_linkedUpdate = LinkedWholeUpdate{};
+  if (!t || !s || !s->dbmsLinked || GetLiveSource(s) || t->storageClass != kClassBase || count < 1) return;
+  std::vector<bool> floats(static_cast<std::size_t>(s->fieldCount), false);
+  for (int k = 0; k < s->fieldCount; ++k) floats[static_cast<std::size_t>(k)] = s->fields[k].type == kTagFloat;
+  LinkedWholeUpdate update;
+  std::set<int> targets, operands;
+  for (int i = 0; i < count; ++i) {
+    const int column = a[i].column;
+    if (a[i].kind != kAssignExpression || column < 0 || column >= s->fieldCount ||
+        !floats[static_cast<std::size_t>(column)] || !targets.insert(column).second)
+      return;
+    LiveUpdate::Assignment set;
+    set.column = column;
+    if (!TakeApart(a[i].code, s, floats, &set.terms)) return;
+    for (const LiveUpdate::Term &term : set.terms)
+      if (term.kind == LiveUpdate::Term::kColumn && term.column != column) operands.insert(term.column);
+    update.sets.push_back(std::move(set));
+  }
+  for (int column : targets)
+    if (operands.count(column)) return;
+  update.storage = s;
+  update.edits = RowEditsRecorded();
+  g_linkedUpdate = std::move(update);
+}
+
 void LiveEditsDropped(TableStorage *s) {
   if (LiveSource *live = GetLiveSource(s)) EndLivePendingUpdate(live);
 }
@@ -347,6 +383,61 @@ bool ReadServerColumnTypes(DbmsConnection *c, const std::string &table, std::map
   return ok;
 }
 
+const std::vector<LiveUpdate::Assignment> *LinkedCopyWholeUpdate(const TableStorage *s) {
+  if (!s || g_linkedUpdate.storage != s || g_linkedUpdate.edits != RowEditsRecorded() || g_linkedUpdate.sets.empty())
+    return nullptr;
+  return &g_linkedUpdate.sets;
+}
+
+std::string LiveUpdateSetSql(const std::vector<LiveUpdate::Assignment> &sets, const std::vector<std::string> &names) {
+  std::string sql;
+  for (const LiveUpdate::Assignment &set : sets)
+    sql += (sql.empty() ? "" : ", ") + names[static_cast<std::size_t>(set.column)] + " = " + SqlOf(set.terms, names);
+  return sql;
+}
+
+bool LinkQueryReadsWholeTable(const std::string &query) {
+  std::string owner, table;
+  return ReadsWholeTable(query) && LinkQueryServerTable(query, &owner, &table);
+}
+
+std::string SnapshotKeepingQuery(DbmsConnection *c, const std::string &query, const std::string &run,
+                                 std::string *setting) {
+  setting->clear();
+  if (!c || !IsPostgresConnection(c) || !LinkQueryReadsWholeTable(query)) return "";
+  // A name of its own for each read: a setting left by an earlier one is never taken.
+  std::string rows = run;
+  while (!rows.empty() && (rows.back() == ';' || std::isspace(static_cast<unsigned char>(rows.back())))) rows.pop_back();
+  *setting = QuoteSqlText(c, "cv.link_" + std::to_string(::getpid()) + "_" + std::to_string(++g_copies));
+  return "SELECT * FROM (" + rows + ") AS cv_query WHERE (SELECT set_config(" + *setting +
+         ", pg_current_snapshot()::text, false)) IS NOT NULL";
+}
+
+bool IsSnapshotText(const std::string &text) {
+  if (text.empty() || text.size() > 65536) return false;
+  int colons = 0;
+  for (char ch : text) {
+    if (ch == ':') ++colons;
+    else if (!std::isdigit(static_cast<unsigned char>(ch)) && ch != ',') return false;
+  }
+  return colons == 2 && std::isdigit(static_cast<unsigned char>(text[0]));
+}
+
+bool KeptSnapshot(DbmsConnection *c, const std::string &setting, std::string *snapshot) {
+  if (setting.empty()) return false;
+  SavedErrors saved;
+  SaveErrors(&saved);
+  ServerStatement *st = ServerExecute(c, ("SELECT current_setting(" + setting + ", true)").c_str());
+  Value v{};
+  const bool ok = st && ServerFetch(c, st, -1) && !IsStatementAtEnd(st) && GetFetchedColumnValue(c, st, &v, 1) &&
+                  v.tag == kTagChar && GetValueString(&v) && IsSnapshotText(GetValueString(&v));
+  if (ok) *snapshot = GetValueString(&v);
+  FreeValue(&v);
+  if (st) ServerCloseStatement(c, st);
+  RestoreErrors(&saved);
+  return ok;
+}
+
 void DropLiveUpdateCopy(DbmsConnection *c, const LiveUpdate &update) {
   if (!c || update.copy.empty()) return;
   SavedErrors saved;
@@ -360,6 +451,7 @@ void InstallLiveTableUpdate() {
   RemoteSaverHooks h = GetRemoteSaverHooks();
   h.updateAllRows = DeferAllRowsUpdate;
   h.editsDropped = LiveEditsDropped;
+  h.allRowsUpdated = LinkedRowsUpdated;
   SetRemoteSaverHooks(h);
 }
 

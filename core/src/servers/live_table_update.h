@@ -58,6 +58,30 @@ void DropLiveUpdateCopy(DbmsConnection *c, const LiveUpdate &update);
 // false (no message) when they cannot be read.
 bool ReadServerColumnTypes(DbmsConnection *c, const std::string &table, std::map<std::string, std::string> *byName);
 
+// A linked copy of a whole PostgreSQL table keeps the snapshot its rows were read in (at
+// the link or its refresh). An Update of every row of the copy, when it is the copy's only
+// edit and its Set is one the server computes alike, is kept here; the copy's Commit then
+// sends it as one UPDATE of the rows whose versions are older than that snapshot's first
+// running transaction (no client changed them since the copy read them), and only when it
+// updates every row of the copy is it kept: else it is taken back and the rows go the way
+// of checked batches, each compared with the server's.
+//
+// The Set of the Update of every row that is the copy's only edit since it was made (null
+// when there is none, or any other change was recorded since).
+const std::vector<LiveUpdate::Assignment> *LinkedCopyWholeUpdate(const TableStorage *s);
+// The SET list of those assignments over the server's quoted column names.
+std::string LiveUpdateSetSql(const std::vector<LiveUpdate::Assignment> &sets, const std::vector<std::string> &names);
+// Whether a link's query reads every row of its one server table ("SELECT ... FROM t").
+bool LinkQueryReadsWholeTable(const std::string &query);
+// A link's query `run` wrapped so that the server keeps the snapshot it reads the rows in
+// (the setting's name, quoted, into *setting); "" when the connection or the query cannot.
+std::string SnapshotKeepingQuery(DbmsConnection *c, const std::string &query, const std::string &run,
+                                 std::string *setting);
+// The snapshot the wrapped query kept (false, no message, when there is none).
+bool KeptSnapshot(DbmsConnection *c, const std::string &setting, std::string *snapshot);
+// Whether a text is a snapshot as the server writes one ("xmin:xmax:xip,...").
+bool IsSnapshotText(const std::string &text);
+
 void InstallLiveTableUpdate();
 
 }  // namespace cv

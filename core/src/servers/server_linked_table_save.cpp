@@ -57,6 +57,7 @@ namespace cv {
 namespace {
 
 constexpr unsigned kResLinkQueryKey = 6093;
+constexpr unsigned kResLinkSnapshotKey = 46773;
 
 enum CollisionMode { kCollisionAsk = 1, kCollisionStop = 2, kCollisionMine = 3, kCollisionTheirs = 4 };
 
@@ -268,13 +269,19 @@ class LinkSaver {
       ok = SendPendingUpdate(*LivePendingUpdate(live_), &edits);
       if (!std::is_sorted(edits.begin(), edits.end(), byRow)) std::stable_sort(edits.begin(), edits.end(), byRow);
     }
+    // A linked copy whose only edit is an Update of every row the server computes alike:
+    // one UPDATE of the rows no client changed since the copy read them, which stands for
+    // every edit when it updates every row of the copy.
+    bool failed = false;
+    const bool whole = ok && !live_ && streamed && SendWholeUpdate(query, store, &failed);
+    if (failed) ok = false;
     // On PostgreSQL the rows go in blocks: updated rows as one UPDATE per set of columns
     // that also checks each row is still as it was read (the rows it did not update, and
     // every other edit, go one by one below); the server's rows of a block of those read
     // by one statement, and their updates sent together. A linked copy's rows as read are
     // those of its files, read through one use of them for the whole save.
     // (An Update of every row that left no edits needs none of it: no catalog read.)
-    const bool anyEdit = streamed ? EditStoreEntryCount(store) > 0 : !edits.empty();
+    const bool anyEdit = !whole && (streamed ? EditStoreEntryCount(store) > 0 : !edits.empty());
     batched_ = anyEdit && IsPostgresConnection(c_) && !sdo_ && ReadColumnTypes();
     if (batched_ && !live_) {
       localRow_ = std::make_unique<RowBuffers>(s_);
@@ -304,7 +311,7 @@ class LinkSaver {
       if (ok) ok = FlushChecked(&rest);
       if (!std::is_sorted(rest.begin(), rest.end(), byRow)) std::stable_sort(rest.begin(), rest.end(), byRow);
       edits = std::move(rest);
-    } else if (streamed) {
+    } else if (streamed && !whole) {
       edits.reserve(static_cast<std::size_t>(EditStoreEntryCount(store)));
       ForEachEditEntry(store, CollectEdit, &edits);
     }
@@ -432,6 +439,74 @@ class LinkSaver {
       for (Value &v : row) FreeValue(&v);
     }
     return ok;
+  }
+
+  // Counts the rows an Update of every row wrote (any other edit: `other`).
+  struct WrittenRows {
+    std::int64_t written = 0;
+    bool other = false;
+  };
+  static int CountWritten(std::uint32_t, std::uint8_t state, std::int32_t, void *context) {
+    auto *n = static_cast<WrittenRows *>(context);
+    if (state == kEntryRowWritten) ++n->written;
+    else n->other = true;
+    return n->other ? 0 : 1;
+  }
+
+  // The Update of every row of a linked copy of a whole table, the copy's only edit since
+  // it was linked or refreshed, as one UPDATE of the server's rows whose versions are older
+  // than the first transaction the copy's snapshot saw running: no client changed those
+  // since the copy read them, and the Set computes from them what the copy computed. It
+  // stands for the copy's edits only when it updated every row of the copy (every row
+  // older than that snapshot is a row of the copy); otherwise it is taken back (true is
+  // not answered) and the edits go as checked batches, each row compared with the
+  // server's (*failed when the transaction could not begin again). The snapshot comes
+  // from the copy's file: it is checked and bound, never part of the statement's text.
+  bool SendWholeUpdate(const std::string &query, EditStore *store, bool *failed) {
+    *failed = false;
+    const std::vector<LiveUpdate::Assignment> *sets = LinkedCopyWholeUpdate(s_);
+    if (!sets || !store || !IsPostgresConnection(c_) || objectSlot_ || !objectEdits_.empty() ||
+        !LinkQueryReadsWholeTable(query))
+      return false;
+    const int size = GetMetadataValueSize(t_, LoadResString(kResLinkSnapshotKey));
+    if (size <= 0) return false;
+    std::string snapshot(static_cast<std::size_t>(size) + 1, '\0');
+    if (GetTableMetadata(t_, LoadResString(kResLinkSnapshotKey), size + 1, snapshot.data()) <= 0) return false;
+    snapshot.resize(std::strlen(snapshot.c_str()));
+    if (!IsSnapshotText(snapshot)) return false;
+    WrittenRows rows;
+    ForEachEditEntry(store, CountWritten, &rows);
+    if (rows.other || rows.written <= 0) return false;
+    // The columns set and read are the server's double precision columns, the key none.
+    if (!ReadColumnTypes()) return false;
+    for (const LiveUpdate::Assignment &set : *sets) {
+      if (set.column == key_ || types_[static_cast<std::size_t>(set.column)] != "double precision") return false;
+      for (const LiveUpdate::Term &term : set.terms)
+        if (term.kind == LiveUpdate::Term::kColumn &&
+            (term.column == key_ || types_[static_cast<std::size_t>(term.column)] != "double precision"))
+          return false;
+    }
+    const auto xid = [](const std::string &xid8) { return "((" + xid8 + "::text::bigint % 4294967296)::text)::xid"; };
+    // (Versions are told apart by 32-bit transaction ids: a snapshot a billion
+    // transactions old or more takes none.)
+    const std::string sql =
+        "WITH cv_snapshot AS (SELECT CAST(CAST(? AS text) AS pg_snapshot) AS s) UPDATE " + table_ + " SET " +
+        LiveUpdateSetSql(*sets, names_) + " WHERE age(xmin) > (SELECT age(" + xid("pg_snapshot_xmin(s)") +
+        ") FROM cv_snapshot) AND (SELECT pg_snapshot_xmax(pg_current_snapshot())::text::bigint - "
+        "pg_snapshot_xmin(s)::text::bigint FROM cv_snapshot) < 1000000000";
+    // The save's first statement: taken back, the transaction begins again (nothing else
+    // was sent in it).
+    SavedErrors saved;
+    SaveErrors(&saved);
+    ServerStatement *st = ServerExecuteBound(c_, sql, {ServerParameter::Text(snapshot)});
+    const bool all = st && st->rowsChangedKnown && st->rowsChanged == rows.written;
+    if (st) ServerCloseStatement(c_, st);
+    RestoreErrors(&saved);
+    if (!all) {
+      ServerRollback(c_);
+      *failed = !ServerBeginTransaction(c_);
+    }
+    return all;
   }
 
   // Runs a statement that returns no rows (prepared, with its values bound, when it has

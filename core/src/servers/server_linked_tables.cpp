@@ -22,6 +22,7 @@
 #include "tables/rows/object_store.h"
 #include "foundation/message_ids.h"
 #include "servers/live_remote_source.h"
+#include "servers/live_table_update.h"
 #include "servers/spatial/linked_objects.h"
 #include "servers/versioning/versioned_tables.h"
 #include "servers/versioning/versioning_messages.h"
@@ -45,6 +46,7 @@ constexpr unsigned kResLinkConnectionKey = 6095;
 constexpr unsigned kResLinkKey = 6096;
 constexpr unsigned kResLinkToolkitKey = 7127;
 constexpr unsigned kResLinkServerColumnsKey = 46772;
+constexpr unsigned kResLinkSnapshotKey = 46773;
 constexpr unsigned kResDefaultToolkitName = 6999;
 
 // Metadata values are one line: line breaks become blanks.
@@ -123,6 +125,24 @@ bool WriteLinkMetadata(TableRecord *t, const std::string &connectionString, cons
     if (!SetTableMetadata(t, ServerColumnKey(s->fields[k].name).c_str(), OneLine(name).c_str())) return false;
   }
   return true;
+}
+
+// Runs a link's query. On PostgreSQL, a query of every row of one table (`keep`: a copy
+// without objects or versions) reads its rows keeping the snapshot they are read in, its
+// setting named in *setting; a server that cannot runs the query as it is.
+ServerStatement *ExecuteKeepingSnapshot(DbmsConnection *c, const std::string &query, const std::string &run, bool keep,
+                                        std::string *setting) {
+  setting->clear();
+  const std::string keeping = keep ? SnapshotKeepingQuery(c, query, run, setting) : std::string();
+  if (!keeping.empty()) {
+    SavedErrors saved;
+    SaveErrors(&saved);
+    ServerStatement *s = ServerExecute(c, keeping.c_str());
+    RestoreErrors(&saved);
+    if (s) return s;
+    setting->clear();
+  }
+  return ServerExecute(c, run.c_str());
 }
 
 }  // namespace
@@ -236,8 +256,10 @@ bool LinkServerTable(const LinkTableRequest &r) {
   }
   // A server table the map catalog describes brings its objects with its rows.
   LinkedObjects objects;
-  std::string run, stored;
-  ServerStatement *s = PrepareLinkedQuery(c, r.query, &objects, &run, &stored) ? ServerExecute(c, run.c_str()) : nullptr;
+  std::string run, stored, setting;
+  ServerStatement *s = PrepareLinkedQuery(c, r.query, &objects, &run, &stored)
+                           ? ExecuteKeepingSnapshot(c, r.query, run, !r.versioned && !objects.mappable, &setting)
+                           : nullptr;
   if (!s) {
     if (!mine) LeaveTableWorkspace(c);
     DropLinkConnection(c, mine);
@@ -254,6 +276,8 @@ bool LinkServerTable(const LinkTableRequest &r) {
   ok = ok && AppendServerRows(c, s, alias, objects.mappable ? &rowObjects : nullptr, false);
   if (created && !ok && !GetErrorCode()) PostError(4, kMsgLinkFetchFailed, nullptr, nullptr);
   ServerCloseStatement(c, s);
+  std::string snapshot;
+  if (ok && !KeptSnapshot(c, setting, &snapshot)) snapshot.clear();
   if (!mine) LeaveTableWorkspace(c);
   TableRecord *t = created ? FindTable(alias) : nullptr;
   TableStorage *storage = BaseStorage(t);
@@ -261,7 +285,8 @@ bool LinkServerTable(const LinkTableRequest &r) {
     // Marked linked before the metadata is written: the definition is rewritten with it.
     storage->dbmsLinked = 1;
     ok = WriteLinkMetadata(t, c->connectionString, c->toolkit, stored, r.readOnly, serverNames) &&
-         WriteTableWorkspace(t, workspace);
+         WriteTableWorkspace(t, workspace) &&
+         (snapshot.empty() || SetTableMetadata(t, LoadResString(kResLinkSnapshotKey), snapshot.c_str()));
     if (ok && r.readOnly) storage->access = t->access = kAccessNoRowEdit | kAccessNoStructure;
     if (!ok) storage->dbmsLinked = 0;
   }
@@ -348,7 +373,10 @@ bool RefreshLinkedTable(const char *name) {
       prepared = false;
     }
   }
-  ServerStatement *s = prepared ? ServerExecute(c, run.c_str()) : nullptr;
+  // The snapshot the rows are read in replaces the one of the rows read before.
+  std::string setting;
+  ServerStatement *s = prepared ? ExecuteKeepingSnapshot(c, query, run, !mappable && !ReadTableWorkspace(t).versioned, &setting)
+                                : nullptr;
   if (!s) {
     if (c && !mine) LeaveTableWorkspace(c);
     DropLinkConnection(c, mine);
@@ -377,9 +405,22 @@ bool RefreshLinkedTable(const char *name) {
   const ServerRowObjects rowObjects = LinkedRowObjects(&objects);
   if (ok) ok = AppendServerRows(c, s, table, mappable ? &rowObjects : nullptr);
   RunStatementQuiet(("Set Table " + table + " Undo On").c_str(), 0);
+  ServerCloseStatement(c, s);
+  s = nullptr;
+  std::string snapshot;
+  if (!ok || !KeptSnapshot(c, setting, &snapshot)) snapshot.clear();
+  // The snapshot of the rows now read replaces the one of the rows read before (or goes).
+  // One that cannot be written stays as it was: rows no client changed since the older
+  // snapshot are as the refresh read them, and any other row is not taken by it.
+  if (TableRecord *record = FindTable(table.c_str()); ok && record) {
+    SavedErrors saved;
+    SaveErrors(&saved);
+    if (snapshot.empty() || !SetTableMetadata(record, LoadResString(kResLinkSnapshotKey), snapshot.c_str()))
+      DeleteTableMetadata(record, LoadResString(kResLinkSnapshotKey));
+    RestoreErrors(&saved);
+  }
   // The definition the pack wrote without the link gets it back.
   if (!setAside(false) || !WriteTableDefinition(BaseStorage(FindTable(table.c_str())))) ok = false;
-  ServerCloseStatement(c, s);
   if (!mine) LeaveTableWorkspace(c);
   DropLinkConnection(c, mine);
   if (!ok) PostError(4, kMsgRefreshFailed, name, nullptr);

@@ -436,5 +436,77 @@ TEST(LinkedCopyKills, ALinkedCommitStoppedWhileTheServerWaitsSavesNothingAndSays
   apptest::RunLauncher("", Connect() + Drop(table), "", folder);
 }
 
+// An Update of every row of a linked copy of a whole table, sent at its Commit as one
+// UPDATE of the rows no client changed since the link, killed (SIGKILL) or stopped
+// (SIGTERM) while that UPDATE waits for another client's lock: the server has none of the
+// edits, nor has the copy, and the same Update and Commit run again save every row on
+// both sides.
+TEST(LinkedCopyKills, AWholeUpdateKilledWhileTheServerRunsItLeavesBothSidesAsLinked) {
+  const std::string folder = cvtest::FreshFolder("linked_whole_killed");
+  const std::string table = "cvk" + std::to_string(::getpid()) + "_whole";
+  const std::string edit = "Open Table \"lb.tab\" As lb\nUpdate lb Set v = v + 100000\nCommit Table lb\n";
+  for (int signal : {SIGKILL, SIGTERM}) {
+    SCOPED_TRACE(signal == SIGKILL ? "SIGKILL" : "SIGTERM");
+    for (const auto &e : fs::directory_iterator(folder)) fs::remove(e.path());
+    const auto made = apptest::RunLauncher(
+        "", Connect() + Drop(table) + Sql("CREATE TABLE " + table + " (id integer PRIMARY KEY, v float8)", false) +
+                Sql("INSERT INTO " + table + " SELECT g, g * 0.5 FROM generate_series(1, 2000) g", false) +
+                // (Once no transaction begun before the rows runs: the link's snapshot then
+                // sees them older than any it runs beside.)
+                Sql("DO $$BEGIN FOR k IN 1..600 LOOP EXIT WHEN NOT EXISTS (SELECT 1 FROM pg_stat_activity WHERE "
+                    "backend_xid IS NOT NULL AND pid <> pg_backend_pid() AND age(backend_xid) >= (SELECT "
+                    "min(age(xmin)) FROM " + table + ")); PERFORM pg_sleep(0.1); PERFORM pg_stat_clear_snapshot(); END LOOP; "
+                    "END$$", false) +
+                "Server n Link Table \"SELECT * FROM " + table + "\" Into lb File \"lb.tab\"\nClose All\n",
+        "", folder);
+    ASSERT_EQ(made.status, 0) << made.err;
+    const apptest::FolderFiles linked = apptest::TakeFolderFiles(folder);
+    const Child holder = Start(folder, Connect() + "Server n Begin Transaction\n" +
+                                           Sql("LOCK TABLE " + table + " IN EXCLUSIVE MODE", false) +
+                                           "Print \"locked\"\n" + Sql("SELECT pg_sleep(60)", false));
+    std::string held;
+    ASSERT_TRUE(ReadUntil(holder.out, &held, "locked")) << cvtest::ReadWhole(folder + "/err.txt");
+    const Child committer = Start(folder, Connect() + edit + "Print \"after\"\n");
+    // The commit's one UPDATE of the rows unchanged since the link waits for the lock.
+    const std::string waiting = Connect() + Sql("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = "
+                                                "'Lock' AND query LIKE '%cv_snapshot%" + table + "%'", true);
+    bool waits = false;
+    for (int k = 0; k < 200 && !waits; ++k) {
+      waits = apptest::RunLauncher("", waiting, "", folder).out == "1\n";
+      if (!waits) ::usleep(50000);
+    }
+    EXPECT_TRUE(waits) << "the commit's UPDATE of every row never waited for the server";
+    int status = 0;
+    EXPECT_GE(SignalAndWait(committer.pid, signal, &status), 0);
+    std::string out;
+    ReadUntil(committer.out, &out, "never printed");
+    ::close(committer.out);
+    int holderStatus = 0;
+    EXPECT_GE(SignalAndWait(holder.pid, SIGTERM, &holderStatus), 0);
+    ::close(holder.out);
+    EXPECT_EQ(out, "");
+    // Nothing of the edits anywhere: the copy's files are as linked (a stop's journal or
+    // copies gone with it).
+    const auto server = apptest::RunLauncher(
+        "", Connect() + Sql("SELECT COUNT(*) FROM " + table + " WHERE v > 100000", true), "", folder);
+    EXPECT_EQ(server.out, "0\n") << server.err;
+    const auto local = apptest::RunLauncher(
+        "", "Open Table \"lb.tab\" As lb\nSelect * From lb Where v > 100000 Into q\nPrint TableInfo(q, 8)\n", "", folder);
+    EXPECT_EQ(local.out, "0\n") << local.err;
+    fs::remove(folder + "/err.txt");
+    EXPECT_EQ(apptest::FolderFileNames(apptest::TakeFolderFiles(folder)), apptest::FolderFileNames(linked));
+    // The same edit again saves every row, on the server and in the copy.
+    const auto again = apptest::RunLauncher("", Connect() + edit, "", folder);
+    EXPECT_EQ(again.status, 0) << again.err;
+    const auto saved = apptest::RunLauncher(
+        "", Connect() + Sql("SELECT COUNT(*) FROM " + table + " WHERE v = id * 0.5 + 100000", true) +
+                "Open Table \"lb.tab\" As lb\nSelect * From lb Where v = id * 0.5 + 100000 Into q\n"
+                "Print TableInfo(q, 8)\n",
+        "", folder);
+    EXPECT_EQ(saved.out, "2000\n2000\n") << saved.err;
+  }
+  apptest::RunLauncher("", Connect() + Drop(table), "", folder);
+}
+
 }  // namespace linked_copy_kills_test
 }  // namespace

@@ -3,6 +3,7 @@
 // another client changed since they were read settled by the Commit statement's mode.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,136 @@ TEST_F(ServerLinkedSave, AnEditOfEveryRowMeetsEachRowAnotherClientChanged) {
     ServerRun("Close Table t");
   }
   ASSERT_TRUE(cvtest::ServerSql(connection, "DROP TABLE " + table));
+}
+
+// An Update of every row of a linked copy of a whole table, its only edit, goes to the
+// server as one UPDATE of the rows no client changed since the link (the server's log of
+// statements shows it); when another client changed or deleted a row meanwhile, or the
+// copy has other edits too, it is taken back and every row is compared with the server's
+// and settled by the Commit's mode as before. A row another client added is not the
+// copy's and is left as it is. The copy's files then hold the server's rows.
+TEST_F(ServerLinkedSave, AnUpdateOfEveryRowGoesAsOneStatementUnlessAnotherClientChangedARow) {
+  const std::string folder = cvtest::FreshFolder("linked-whole");
+  const int c = cvtest::ServerConnect(cvtest::PostgresConnectionString());
+  ASSERT_GT(c, 0);
+  n_ = std::to_string(c);
+  cv::DbmsConnection *connection = cv::FindConnection(cv::GetDbmsLayer(), c);
+  const std::string schema = cvtest::ServerTestSchema();
+  const std::string table = schema + ".whole", log = schema + ".whole_log";
+  struct Case {
+    const char *what;
+    const char *other;  // what another client does after the link
+    const char *more;   // another edit of the copy
+    bool refresh;       // the copy refreshed after the other client's change
+    const char *clause;
+    bool saved;
+    int whole;              // the UPDATEs of every row the server kept
+    int edited;             // the server's rows with the Update's value after
+    const char *differing;  // "id:pop" of the server's other rows (saved cases)
+    std::size_t rows;
+  };
+  const Case cases[] = {
+      {"nobody else", "", "", false, " Automatic NoCollision", true, 1, 30, "", 30},
+      {"a row added", "INSERT INTO %t VALUES (31, 'r31', 5, 'n')", "", false, " Automatic NoCollision",
+       true, 1, 30, "31:5 ", 31},
+      {"stopped", "UPDATE %t SET pop = 999 WHERE id = 7; DELETE FROM %t WHERE id = 13", "", false,
+       " Automatic NoCollision", false, 0, 0, nullptr, 29},
+      {"mine", "UPDATE %t SET pop = 999 WHERE id = 7; DELETE FROM %t WHERE id = 13", "", false,
+       " Automatic ApplyUpdates",
+       true, 0, 30, "", 30},
+      {"theirs", "UPDATE %t SET pop = 999 WHERE id = 7; DELETE FROM %t WHERE id = 13", "", false,
+       " Automatic DiscardUpdates", true, 0, 28, "7:999 ", 29},
+      {"a name edited too", "", "Update t Set name = \"five\" Where RowID = 5", false,
+       " Automatic NoCollision", true, 0,
+       30, "", 30},
+      // The refresh reads the rows again with their snapshot: the row changed before it is
+      // the copy's as the server holds it.
+      {"refreshed", "UPDATE %t SET pop = 999 WHERE id = 7; DELETE FROM %t WHERE id = 13", "", true,
+       " Automatic NoCollision", true, 1, 28, "7:1000 ", 29},
+  };
+  // The Update's value of a row: its pop as made (null, read as 0, on every tenth) plus 1.
+  auto updated = [](int id) {
+    char pop[32];
+    std::snprintf(pop, sizeof pop, "%g", (id % 10 == 0 ? 0 : id * 1.5) + 1);
+    return std::string(pop);
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    ASSERT_TRUE(cvtest::ServerSql(connection, "DROP TABLE IF EXISTS " + table));
+    ASSERT_TRUE(cvtest::ServerSql(connection, "DROP TABLE IF EXISTS " + log));
+    ASSERT_TRUE(cvtest::ServerSql(connection, "CREATE TABLE " + table +
+                                                  " (id integer PRIMARY KEY, name varchar(20), pop float8, note text)"));
+    ASSERT_TRUE(cvtest::ServerSql(connection, "INSERT INTO " + table + " SELECT i, 'r' || i, CASE WHEN i % 10 = 0 "
+                                  "THEN NULL ELSE i * 1.5 END, CASE WHEN i % 3 = 0 THEN NULL ELSE 'x' END "
+                                  "FROM generate_series(1, 30) i"));
+    // Every UPDATE statement that reaches the table, as sent.
+    ASSERT_TRUE(cvtest::ServerSql(connection, "CREATE TABLE " + log + " (q text)"));
+    ASSERT_TRUE(cvtest::ServerSql(connection, "CREATE OR REPLACE FUNCTION " + schema + ".whole_logged() RETURNS "
+                                  "trigger LANGUAGE plpgsql AS $$BEGIN INSERT INTO " + log + " VALUES "
+                                  "(current_query()); RETURN NULL; END$$"));
+    ASSERT_TRUE(cvtest::ServerSql(connection, "CREATE TRIGGER whole_logged AFTER UPDATE ON " + table +
+                                                  " FOR EACH STATEMENT EXECUTE FUNCTION " + schema + ".whole_logged()"));
+    ASSERT_TRUE(cvtest::WaitForTableRowsSettled(connection, table));
+    ASSERT_TRUE(ServerRun("Server " + n_ + " Link Table \"SELECT * FROM " + table + "\" Into t File \"" + folder +
+                          "/t" + std::to_string(++links_) + ".tab\""))
+        << ::testing::PrintToString(cvtest::TakeServerErrors());
+    std::string other = k.other;
+    for (std::size_t at; (at = other.find("%t")) != std::string::npos;) other.replace(at, 2, table);
+    if (!other.empty()) ASSERT_TRUE(cvtest::ServerSql(connection, other));
+    if (k.refresh) {
+      ASSERT_TRUE(cvtest::WaitForTableRowsSettled(connection, table));
+      ASSERT_TRUE(ServerRun("Server Refresh t")) << ::testing::PrintToString(cvtest::TakeServerErrors());
+    }
+    ASSERT_TRUE(ServerRun("Update t Set pop = pop + 1")) << ::testing::PrintToString(cvtest::TakeServerErrors());
+    if (*k.more) ASSERT_TRUE(ServerRun(k.more));
+    cv::ClearErrors();
+    EXPECT_EQ(ServerRun(std::string("Commit Table t") + k.clause), k.saved)
+        << ::testing::PrintToString(cvtest::TakeServerErrors());
+    if (!k.saved) EXPECT_TRUE(cv::HasError(762));
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::ServerRows(connection, "SELECT count(*)::text FROM " + log + " WHERE q LIKE '%cv_snapshot%'"),
+              std::vector<std::string>{std::to_string(k.whole)});
+    std::string differing, server;
+    int edited = 0;
+    const std::vector<std::string> rows =
+        cvtest::ServerRows(connection, "SELECT id::text || ':' || COALESCE(pop::text, '') || ':' || name FROM " +
+                                           table + " ORDER BY id");
+    for (const std::string &row : rows) {
+      const int id = std::atoi(row.c_str());
+      const std::string idPop = row.substr(0, row.rfind(':'));
+      if (idPop == std::to_string(id) + ":" + updated(id)) ++edited;
+      else differing += idPop + " ";
+      if (id != 31) server += row + " ";
+    }
+    EXPECT_EQ(edited, k.edited);
+    if (k.differing) EXPECT_EQ(differing, k.differing);
+    EXPECT_EQ(rows.size(), k.rows);
+    if (*k.more && k.saved) EXPECT_NE(server.find("5:" + updated(5) + ":five "), std::string::npos) << server;
+    // The copy's files hold the server's rows (those of the copy).
+    if (k.saved) {
+      const std::string file = folder + "/t" + std::to_string(links_) + ".tab";
+      ServerRun("Close Table t");
+      ASSERT_TRUE(ServerRun("Open Table \"" + file + "\" As t"));
+      // (In key order: a refreshed copy has its rows in the server's order.)
+      std::map<int, std::string> byKey;
+      for (bool more = ServerRun("Fetch First From t"); more && ServerEval("EOT(t)") == "F";
+           more = ServerRun("Fetch Next From t")) {
+        const std::string id = ServerEval("t.id");
+        std::vector<std::string> one =
+            cvtest::ServerRows(connection, "SELECT pop::text FROM " + table + " WHERE id = " + id);
+        byKey[std::atoi(id.c_str())] = id + ":" + (one.empty() ? "<none>" : one[0]) + ":" + ServerEval("t.name") + " ";
+        if (!one.empty()) EXPECT_EQ(ServerEval("t.pop"), one[0]) << id;
+      }
+      std::string local;
+      for (const auto &entry : byKey) local += entry.second;
+      EXPECT_EQ(local, server);
+    }
+    ServerRun("Rollback Table t");
+    ServerRun("Close Table t");
+  }
+  ASSERT_TRUE(cvtest::ServerSql(connection, "DROP TABLE " + table));
+  ASSERT_TRUE(cvtest::ServerSql(connection, "DROP TABLE " + log));
+  ASSERT_TRUE(cvtest::ServerSql(connection, "DROP FUNCTION " + schema + ".whole_logged()"));
 }
 
 // An edit of more rows than one batch of the save carries goes in several batches inside

@@ -121,6 +121,18 @@ bool ServerSql(cv::DbmsConnection *c, const std::string &sql) {
   return true;
 }
 
+bool WaitForTableRowsSettled(cv::DbmsConnection *c, const std::string &table) {
+  // The newest row version's transaction, against the transactions running elsewhere.
+  const std::string sql = "SELECT count(*)::text FROM pg_stat_activity WHERE backend_xid IS NOT NULL AND pid <> "
+                          "pg_backend_pid() AND age(backend_xid) >= (SELECT min(age(xmin)) FROM " + table + ")";
+  for (int k = 0; k < 600; ++k) {
+    const std::vector<std::string> running = ServerRows(c, sql);
+    if (running.size() == 1 && running[0] == "0") return true;
+    ::usleep(100000);
+  }
+  return false;
+}
+
 std::vector<std::string> ServerRows(cv::DbmsConnection *c, const std::string &sql) {
   std::vector<std::string> out;
   cv::ServerStatement *s = cv::ServerExecute(c, sql.c_str());

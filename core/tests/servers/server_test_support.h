@@ -34,6 +34,11 @@ int ServerConnect(const std::string &connectionString);
 // row's columns as texts joined by "," (empty for a value that is not text).
 bool ServerSql(cv::DbmsConnection *c, const std::string &sql);
 std::vector<std::string> ServerRows(cv::DbmsConnection *c, const std::string &sql);
+// Waits (at most 60 s) until no transaction of another session that began before the last
+// change of the table's rows still runs: a snapshot taken then sees every row version of
+// the table as older than any transaction running (tests running beside this one on the
+// same server may hold one open for a while). False when one still runs.
+bool WaitForTableRowsSettled(cv::DbmsConnection *c, const std::string &table);
 // The message ids left on the error stack, then cleared.
 std::vector<unsigned> TakeServerErrors();
 

@@ -376,8 +376,12 @@ int RunUpdateStatement(int) {
   }
   // A change of more rows than the undo keeps says so before it begins.
   if (row == 0) ForetellUndoLoss(base, GetTableRowCount(t));
+  const EditStore *before = GetEditStore(base);
+  const bool fresh = row == 0 && (!before || EditStoreEntryCount(before) == 0);
   const int ok = UpdateRows(t, base, a.list.data(), static_cast<int>(a.list.size()), row, 0, 0);
   EndForetoldUndoLoss();
+  if (ok && fresh && GetRemoteSaverHooks().allRowsUpdated)
+    GetRemoteSaverHooks().allRowsUpdated(t, base, a.list.data(), static_cast<int>(a.list.size()));
   return ok;
 }
 

@@ -176,6 +176,10 @@ struct RemoteSaverHooks {
                        int count) = nullptr;
   // The pending edits of a server table were rolled back.
   void (*editsDropped)(TableStorage *storage) = nullptr;
+  // An Update of every row went row by row over a table that had no edits before it (a
+  // linked copy's saver may send it to the server as one statement).
+  void (*allRowsUpdated)(TableRecord *table, TableStorage *storage, const ColumnAssignment *assignments,
+                         int count) = nullptr;
 };
 void SetRemoteSaverHooks(const RemoteSaverHooks &hooks);
 // Writes the edits kept for the storage into its own files, through the journal, as a
