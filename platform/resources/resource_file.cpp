@@ -43,6 +43,10 @@ struct ResourceLookup {
   std::unique_ptr<std::atomic<char *>[]> copies;
   // Per block: its lines, once cut (the later of one kind and id counts).
   std::unique_ptr<std::unique_ptr<std::vector<std::string>>[]> blockLines;
+  // The text the index gave last: its id (the high half) and its slot plus one. A start asks
+  // whether a text is there and then for the text, some sixty times: the second asking is
+  // answered from here, without a second search of the index's pages.
+  std::atomic<std::uint64_t> lastFound{0};
   ~ResourceLookup() {
     if (!copies) return;
     const std::size_t n = byIndex ? index.textCount : texts.size();
@@ -291,16 +295,26 @@ const char *FindResourceText(const ResourceModule *module, unsigned id) {
     ResourceLookup *l = m->lookup.load(std::memory_order_acquire);
     std::size_t slot = 0, offset = 0;
     if (l->byIndex) {
+      const std::uint64_t last = l->lastFound.load(std::memory_order_relaxed);
+      if (last != 0 && static_cast<unsigned>(last >> 32) == id) {
+        const std::size_t lastSlot = static_cast<std::size_t>(last & 0xffffffffu) - 1;
+        if (char *copy = l->copies[lastSlot].load(std::memory_order_acquire)) return copy;
+      }
       std::size_t line = 0;
       const int found = FindIndexedText(m->data, l->index, id, &slot, &line);
       if (found == 0) return nullptr;
       if (found > 0) {
-        if (char *copy = l->copies[slot].load(std::memory_order_acquire)) return copy;
+        const std::uint64_t foundNow = (static_cast<std::uint64_t>(id) << 32) | (slot + 1);
+        if (char *copy = l->copies[slot].load(std::memory_order_acquire)) {
+          l->lastFound.store(foundNow, std::memory_order_relaxed);
+          return copy;
+        }
         std::lock_guard<std::mutex> lock(m->readying);
         if (char *copy = l->copies[slot].load(std::memory_order_relaxed)) return copy;
         if (IndexedLineFits(*m, line, id, &offset)) {
           char *copy = CopyText(*m, offset);
           l->copies[slot].store(copy, std::memory_order_release);
+          l->lastFound.store(foundNow, std::memory_order_relaxed);
           return copy;
         }
       }

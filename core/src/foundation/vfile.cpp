@@ -119,8 +119,10 @@ int TryOsOpen(VFileEntry &e, int mode, int *fdOut) {
       ::close(fd);
       return kErrNotRegular;
     }
-    const int status = ::fcntl(fd, F_GETFL);
-    if (status == -1 || ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == -1) {
+    // The status flags are the ones just asked for, without the wait: set as they are (the
+    // access mode and the creation flags are not status flags and are left as they are),
+    // with no call to read them back first.
+    if (::fcntl(fd, F_SETFL, flags) == -1) {
       const int err = errno;
       ::close(fd);
       return err;

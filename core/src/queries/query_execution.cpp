@@ -57,6 +57,18 @@ void ShowMessageFormatted(unsigned id, const char *arg0, const char *arg1);
 
 namespace {
 
+// Sorts the rows an index found. An index gives the entries of one key mostly in the order
+// of their rows, a few at the end out of it (a key's run that spans a node added later):
+// the sorted part is kept as it is and the rest sorted and merged into it, where sorting
+// the whole list (such a list is a poor case of the library's sort) cost a tenth of a
+// millisecond for a thousand rows.
+void SortRowIds(std::vector<std::int32_t> *rows) {
+  const auto sortedUntil = std::is_sorted_until(rows->begin(), rows->end());
+  if (sortedUntil == rows->end()) return;
+  std::sort(sortedUntil, rows->end());
+  std::inplace_merge(rows->begin(), sortedUntil, rows->end());
+}
+
 int g_interrupted = 0;
 int g_reorderJoins = 1;
 
@@ -1553,8 +1565,10 @@ void PlanFirstTable(Scan *s) {
       if (s->firstRows.size() > 1 && sound && !GetLastErrorCode() &&
           LookupRowsByKey(&lookup, kOpPrev, nullptr, nullptr) > 0)
         checkCurrent();
-      // No row is under one key twice in a sound index.
-      std::sort(s->firstRows.begin(), s->firstRows.end());
+      // No row is under one key twice in a sound index. The entries of one key lie in the
+      // order of their rows (as an index is built): the sort is only for an index that
+      // gives them otherwise.
+      SortRowIds(&s->firstRows);
       if (std::adjacent_find(s->firstRows.begin(), s->firstRows.end()) != s->firstRows.end()) sound = false;
       if (checkRows && !s->firstRows.empty()) {
         rowCheck.on = true;
@@ -1590,7 +1604,7 @@ void PlanFirstTable(Scan *s) {
     ffree2(&copy);
     return;
   }
-  std::sort(s->firstRows.begin(), s->firstRows.end());
+  SortRowIds(&s->firstRows);
   s->firstRows.erase(std::unique(s->firstRows.begin(), s->firstRows.end()), s->firstRows.end());
   s->indexed = true;
   if (s->indexCovers) ffree2(&copy);  // nothing is left to test

@@ -4,6 +4,9 @@
 #include "rasters/relief_shading.h"
 
 #include <algorithm>
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -187,10 +190,14 @@ namespace {
 // them has no test of the edge and the compiler runs it two cells a step (this file is
 // compiled without errno for the square roots, which are of numbers at least 1). Where the
 // processor has AVX2 a copy made for it runs four cells a step; it has no fused multiply-add,
-// so its shades are the same numbers.
-__attribute__((target_clones("avx2", "default"))) void ShadeRow(const ReliefShadingSettings *s, const double *row, const double *north, const double *south,
-              const std::uint8_t *rowNull, const std::uint8_t *northNull, const std::uint8_t *southNull,
-              std::int16_t *shades) {
+// so its shades are the same numbers. The copy is chosen at the first row shaded (ProcessorHasAvx2),
+// not by the compiler's own choice among clones: that brought the runtime's survey of the
+// processor into every start, a few dozen CPUID instructions that each leave a virtual machine
+// for its host, a fiftieth of a short run that shades nothing.
+__attribute__((always_inline)) inline void ShadeRowCells(const ReliefShadingSettings *s, const double *row,
+                                                         const double *north, const double *south,
+                                                         const std::uint8_t *rowNull, const std::uint8_t *northNull,
+                                                         const std::uint8_t *southNull, std::int16_t *shades) {
   const double k = s->range > 0 ? s->scaleFactor / s->range : 0;
   const double kx = s->kx, ky = s->ky, kz = s->kz;
   const std::int32_t last = s->columns - 1;
@@ -219,6 +226,46 @@ __attribute__((target_clones("avx2", "default"))) void ShadeRow(const ReliefShad
     }
   }
   edge(last);
+}
+
+__attribute__((target("avx2"))) void ShadeRowAvx2(const ReliefShadingSettings *s, const double *row,
+                                                  const double *north, const double *south,
+                                                  const std::uint8_t *rowNull, const std::uint8_t *northNull,
+                                                  const std::uint8_t *southNull, std::int16_t *shades) {
+  ShadeRowCells(s, row, north, south, rowNull, northNull, southNull, shades);
+}
+
+void ShadeRowPlain(const ReliefShadingSettings *s, const double *row, const double *north, const double *south,
+                   const std::uint8_t *rowNull, const std::uint8_t *northNull, const std::uint8_t *southNull,
+                   std::int16_t *shades) {
+  ShadeRowCells(s, row, north, south, rowNull, northNull, southNull, shades);
+}
+
+// Whether the processor runs AVX2 and the system keeps its registers across switches: the
+// processor's feature bits for AVX (with XSAVE enabled by the system) and AVX2, and the
+// system's own word (XGETBV) that it saves the SSE and AVX state.
+bool ProcessorHasAvx2() {
+#if defined(__x86_64__) || defined(__i386__)
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+  const bool osxsave = (c & (1u << 27)) != 0, avx = (c & (1u << 28)) != 0;
+  if (!osxsave || !avx) return false;
+  unsigned low = 0, high = 0;
+  __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+  if ((low & 6u) != 6u) return false;
+  if (__get_cpuid_max(0, nullptr) < 7) return false;
+  __cpuid_count(7, 0, a, b, c, d);
+  return (b & (1u << 5)) != 0;
+#else
+  return false;
+#endif
+}
+
+void ShadeRow(const ReliefShadingSettings *s, const double *row, const double *north, const double *south,
+              const std::uint8_t *rowNull, const std::uint8_t *northNull, const std::uint8_t *southNull,
+              std::int16_t *shades) {
+  static const bool avx2 = ProcessorHasAvx2();
+  (avx2 ? ShadeRowAvx2 : ShadeRowPlain)(s, row, north, south, rowNull, northNull, southNull, shades);
 }
 
 }  // namespace

@@ -7,10 +7,12 @@
 // Statement-level variables declared by a Dim of the text exist only once it runs: the
 // check keeps the names its own Dim and Undim statements declare and remove, so that a
 // later assignment to them parses as one.
+#include <algorithm>
 #include <cctype>
+#include <functional>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 #include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
@@ -27,7 +29,11 @@ namespace {
 bool g_compileMode = false;
 bool g_checkEnded = false;
 int g_statementsChecked = 0;
-std::unordered_set<StatementHandler> g_checkedHandlers;
+// The handlers that parse in compile mode: every start marks some hundred and fifty, and
+// a check asks after them only when a text is checked. Kept as they come and sorted at the
+// first question (a set's nodes and rehashes were a hundredth of a short run).
+std::vector<StatementHandler> g_checkedHandlers;
+bool g_checkedHandlersSorted = true;
 std::unordered_map<std::string, bool> g_compileVariables;  // upper-case name: declared
 
 std::string FoldedName(const char *name) {
@@ -89,11 +95,22 @@ void NoteCheckedStatement() {
 }
 
 void MarkCheckedHandler(StatementHandler handler) {
-  if (handler) g_checkedHandlers.insert(handler);
+  if (!handler) return;
+  g_checkedHandlers.push_back(handler);
+  g_checkedHandlersSorted = false;
 }
 
 int IsCheckedHandler(StatementHandler handler) {
-  return handler && g_checkedHandlers.count(handler) ? 1 : 0;
+  if (!handler) return 0;
+  if (!g_checkedHandlersSorted) {
+    std::sort(g_checkedHandlers.begin(), g_checkedHandlers.end(), std::less<StatementHandler>());
+    g_checkedHandlers.erase(std::unique(g_checkedHandlers.begin(), g_checkedHandlers.end()), g_checkedHandlers.end());
+    g_checkedHandlersSorted = true;
+  }
+  return std::binary_search(g_checkedHandlers.begin(), g_checkedHandlers.end(), handler,
+                            std::less<StatementHandler>())
+             ? 1
+             : 0;
 }
 
 int CallStatementHandler(StatementHandler handler, int argument) {

@@ -314,11 +314,19 @@ struct DbfHeldBlocks {
   // The record after the last block read, into the buffer or here (0: none yet).
   std::uint32_t following = 0;
   // The last record read out of the buffer, and whether the reads have gone back before
-  // it: reads that only move forwards (a scan, the rows an index gives in order) never come
-  // back to a block, and keep none.
+  // it often enough to be read out of order: reads that only move forwards (a scan, the
+  // rows an index gives in order) never come back to a block, and keep none. A few steps
+  // back are no such order: a query by an index reads the rows at both ends of the key's
+  // run first, to hold them against their keys, then the rows in order, and keeping each
+  // of those blocks (a block a row, never read again) took a page of new memory a row.
   std::uint32_t last = 0;
+  std::uint32_t stepsBack = 0;
   bool keeping = false;
 };
+
+// The steps back that make reads out of order (the first blocks of those reads are read
+// again when they come back).
+constexpr std::uint32_t kStepsBackBeforeKeeping = 16;
 
 void DropDbfHeldBlocks(DbfFile *d) {
   if (!d || !d->held) return;
@@ -356,7 +364,7 @@ int HeldRecord(DbfFile *d, std::uint32_t record, std::uint32_t count, const std:
     *out = h.blocks[b].get() + static_cast<std::size_t>(offset) * d->recordLength;
     return kDbfOk;
   }
-  if (record < h.last) h.keeping = true;
+  if (record < h.last && !h.keeping && ++h.stepsBack >= kStepsBackBeforeKeeping) h.keeping = true;
   h.last = record;
   if (!h.keeping || GoesOn(d, record)) return kDbfOk;
   const std::uint32_t first = static_cast<std::uint32_t>(b) * h.records + 1;
