@@ -32,7 +32,9 @@ std::string CatalogColumns(const std::vector<cv::ServerColumnDescription> &colum
 }
 
 TEST(ServerCatalog, PostgresOwnersTablesColumnsAndKeys) {
-  std::string schema = cvtest::ServerTestSchema();
+  // A schema of the test's own: its tables are listed whole, and the process's schema holds
+  // those of the tests run before it too.
+  const std::string schema = cvtest::OwnServerTestSchema("catalog");
   cv::DbmsConnection *c = CatalogConnect(cvtest::PostgresConnectionString());
   ASSERT_TRUE(c);
   // "a_b" and "axb": a name is never read as a pattern, so each lists only its own columns.
