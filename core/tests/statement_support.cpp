@@ -27,12 +27,8 @@ int RunFresh(const std::string &statement) {
 
 int RunStatement(const std::string &statement, unsigned *error, std::string *errorText) {
   cv::ClearErrors();
-  // The errors are kept for the caller while the statement runs, and the mode the caller had
-  // comes back after it: left keeping, every later test's boxes would go unshown.
-  const int previous = cv::GetErrorReportMode();
   cv::SetErrorReportMode(2);
   const int ok = cv::RunStatementQuiet(statement.c_str(), 0);
-  cv::SetErrorReportMode(previous);
   const cv::ErrorStack *stack = cv::GetErrorStack();
   if (error) *error = stack->postCount ? stack->entries[0].id : 0;
   if (errorText) {
