@@ -44,13 +44,16 @@ void FreshUserFolders() {
   ::setenv("TMPDIR", home.c_str(), 1);
 }
 
-// Every test starts as if the program had just started: an empty error stack, no scripted
-// answers or shown messages, no statement-level variables, empty user folders, and the
-// recording message sink (a test that sent the boxes elsewhere does not silence the next).
+// Every test starts as if the program had just started: an empty error stack whose errors
+// are shown (a test that kept them for itself, as RunStatement leaves them kept, does not
+// hide the next one's boxes), no scripted answers or shown messages, no statement-level
+// variables, empty user folders, and the recording message sink (a test that sent the boxes
+// elsewhere does not silence the next).
 class CleanState : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo &) override {
     cv::SetMessageSink(RecordMessage, nullptr);
     cv::ClearErrors();
+    cv::SetErrorReportMode(1);
     cv::ClearScriptedAnswers();
     cv::FreeStatementVariables();
     FreshUserFolders();

@@ -1,7 +1,7 @@
 // How other applications reach the loaded programs: a text handed to one of a program's
 // handler procedures through CommandInfo's message slot. A message for the remote-message
-// handler waits in the deferred queue and is delivered when its turn comes (dropped when
-// the program has ended or has no such handler switched on); a query runs the
+// handler waits in the deferred queue and is delivered when its turn comes (dropped from
+// the queue when the program ends, and when it has no such handler switched on); a query runs the
 // remote-query handler at once and answers the handler's result as text; a map generator
 // message runs the map generator handler at once and answers nothing.
 #include <string>
@@ -78,6 +78,11 @@ int SendProgramMessage(ProgramContext *program, const std::string &text) {
   return QueueProgramMessage(program, text.c_str());
 }
 
-void InstallProgramMessages() { SetDeferredProgramHandler(&DeliverProgramMessage); }
+void InstallProgramMessages() {
+  SetDeferredProgramHandler(&DeliverProgramMessage);
+  // A program's messages still queued go when it ends: kept, one would reach whatever
+  // program is loaded next at the ended one's place.
+  ProgramGoneListeners().Add(&DropProgramMessages);
+}
 
 }  // namespace cv

@@ -65,20 +65,31 @@ bool MakeLargeTable(const std::string &dir, const std::string &launcher, std::ui
   return out.good();
 }
 
+// Whether the display's keyboard goes to the window (its keys reach it and no other) within
+// about 10 s.
+bool WaitForKeyboard(const std::string &xdo, const std::string &window) {
+  std::string focus;
+  for (int i = 0; i < 100 && focus != window; ++i, Pause(100)) focus = Shell(xdo + "getwindowfocus 2>/dev/null");
+  return focus == window;
+}
+
 // A statement typed into the statement window's line (at the frame's foot, above the status
-// bar) and Enter pressed.
+// bar) and Enter pressed, once the click into the line has given the frame the keyboard.
 void TypeStatement(const std::string &xdo, const std::string &frame, const std::string &statement) {
   const std::string geometry = Shell(xdo + "getwindowgeometry --shell " + frame);
   const int width = GeometryValue(geometry, "WIDTH"), height = GeometryValue(geometry, "HEIGHT");
   Shell(xdo + "mousemove --window " + frame + " " + std::to_string(width / 2) + " " + std::to_string(height - 36) +
         " click 1");
-  Pause(300);
+  EXPECT_TRUE(WaitForKeyboard(xdo, frame)) << "the frame did not take the keyboard for: " << statement;
   Shell(xdo + "type --delay 2 '" + statement + "'");
   Shell(xdo + "key Return");
 }
 
 // The meter's Cancel clicked once it shows; false when no meter came or it stayed. With `box`,
-// the box that then tells the work was cancelled is closed by Enter.
+// the error box that then tells the work was cancelled is waited for (on a loaded machine it
+// comes well after the meter went: an Enter pressed before it goes nowhere, and the box then
+// blocks the frame from every click and key after), closed by Enter once it has the keyboard,
+// and waited away; false when it did not come or stayed.
 bool CancelMeter(const std::string &xdo, bool box, std::string *why) {
   std::string meter;
   for (int i = 0; i < 1000 && meter.empty(); ++i, Pause(10))
@@ -101,10 +112,23 @@ bool CancelMeter(const std::string &xdo, bool box, std::string *why) {
     return false;
   }
   if (box) {
-    // The box telling that the work was cancelled, closed by Enter.
-    Pause(800);
+    auto errorBox = [&] { return Shell(xdo + "search --onlyvisible --name '^Error$' 2>/dev/null | head -1"); };
+    std::string shown;
+    for (int i = 0; i < 300 && shown.empty(); ++i, Pause(100)) shown = errorBox();
+    if (shown.empty()) {
+      *why = "no box told that the work was cancelled";
+      return false;
+    }
+    if (!WaitForKeyboard(xdo, shown)) {
+      *why = "the box telling that the work was cancelled did not take the keyboard";
+      return false;
+    }
     Shell(xdo + "key Return");
-    Pause(300);
+    for (int i = 0; i < 100 && !errorBox().empty(); ++i) Pause(100);
+    if (!errorBox().empty()) {
+      *why = "Enter did not close the box telling that the work was cancelled";
+      return false;
+    }
   }
   return true;
 }
@@ -177,17 +201,10 @@ TEST(DesktopProgressDisplay, LongWorkStopsByTheMetersCancelAndByEsc) {
   type("Create Grid From places With pop Into \"" + dir +
        "/made.tif\" Type \"GTiff\" Inflect 0 Cell Size 0.02 Interpolate With \"IDW\" Version \"100\" Using -1");
   EXPECT_TRUE(cancelMeter(&why)) << why << "\n" << run.Errors();
-  // On a loaded machine the click into the statement line can come while the frame is still
-  // busy after the cancel, and the typed statement is lost: after ten seconds it is typed
-  // again, and the end is given a minute.
+  // Typed once, with the box of the cancel gone: it is not lost, however slow the end.
   type("End Corvane");
   int status = 0;
-  bool ended = run.WaitForEnd(100, &status);
-  if (!ended) {
-    type("End Corvane");
-    ended = run.WaitForEnd(600, &status);
-  }
-  EXPECT_TRUE(ended) << "the run did not end";
+  EXPECT_TRUE(run.WaitForEnd(600, &status)) << "the run did not end";
   for (std::size_t i = 0; i < bigFiles.size(); ++i)
     EXPECT_TRUE(cvtest::ReadWhole(bigFiles[i]) == bigBytes[i]) << bigFiles[i] << " changed";
   EXPECT_EQ(NamesStarting(dir, "copy"), std::vector<std::string>{});

@@ -89,8 +89,10 @@ TEST(AutomationPrograms, ProgramsAndGlobalsAreSharedAndDisconnectedAtTheEnd) {
   EXPECT_EQ(first.object->Invoke(*doMember, cv::kMemberMethod, {cv::TextValue("x")}, &answer).code, 0);
   EXPECT_EQ(cv::DeferredStatementCount(), queued + 1);
 
-  // The program ends: the objects stay, disconnected.
+  // The program ends: the objects stay, disconnected, and its message still queued goes
+  // with it (whether or not a DDE server ever ran in the process).
   ASSERT_EQ(cv::RunStatementQuiet(("Terminate Application \"" + path + "\"").c_str(), 0), 1);
+  EXPECT_EQ(cv::DeferredStatementCount(), queued);
   EXPECT_EQ(cv::LoadedProgramCount(), 0);
   EXPECT_EQ(Call(first.object, "Name", cv::kMemberGet).type, 0);
   EXPECT_EQ(Call(first.object, "FullName", cv::kMemberGet).type, 0);
@@ -99,7 +101,7 @@ TEST(AutomationPrograms, ProgramsAndGlobalsAreSharedAndDisconnectedAtTheEnd) {
   EXPECT_EQ(Call(count.object, "Parent", cv::kMemberGet).object, nullptr);
   Call(count.object, "Value", cv::kMemberPut, {cv::TextValue("5")});   // does nothing
   EXPECT_EQ(first.object->Invoke(*doMember, cv::kMemberMethod, {cv::TextValue("y")}, &answer).code, 0);
-  EXPECT_EQ(cv::DeferredStatementCount(), queued + 1);   // nothing queued once ended
+  EXPECT_EQ(cv::DeferredStatementCount(), queued);   // nothing queued once ended
   cv::ClearDeferredStatements();
   EXPECT_EQ(Call(programs.object, "Count", cv::kMemberGet).integer, 0);
 

@@ -128,6 +128,9 @@ TEST(OleWindowDrag, DropOnALayoutMakesAFrameThere) {
   EXPECT_NEAR(x, at.x, 0.02) << statements;
   EXPECT_NEAR(y, at.y, 0.02) << statements;
   cv::SetCurrentMapTool(cv::kToolSelect);
+  // Close All leaves the layout (it shows no table of its own); left, it would lie over the
+  // windows of the tests after this one.
+  EXPECT_TRUE(cv::RunStatementText(("Close Window " + std::to_string(static_cast<long>(layout))).c_str(), 0));
   cv::RunStatementText("Close All", 0);
 }
 

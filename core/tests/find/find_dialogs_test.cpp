@@ -19,6 +19,7 @@
 #include "foundation/paths.h"
 #include "app/app.h"
 #include "settings/preferences.h"
+#include "tables/open_tables.h"
 #include "find_folder_support.h"
 #include "platform/framework/fw_dialogs.h"
 #include "test_support.h"
@@ -126,6 +127,9 @@ TEST_F(FindDialogs, AddressTypedIntoTheCommandsDialogIsNotAnEditedAddress) {
 }
 
 TEST_F(FindDialogs, FindCommandCentresAndMarksTheMap) {
+  // The map's cosmetic table is numbered from 1 as in a session that just started, whatever
+  // the tests before this one in the process made.
+  cv::ResetTableNameCounters();
   OpenData("streets");
   ASSERT_TRUE(Do("Map From streets"));
   ASSERT_TRUE(Do("Set CoordSys Table streets"));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -300,6 +301,21 @@ TEST_F(Charsets, CodePagesFromTheLocale) {
 }
 
 TEST_F(Charsets, StartUpOnALatinAndAJapaneseSystem) {
+  // However the test ends, the process starts up again as the Latin system it was before
+  // (the English locale's pages 1252 and 437): the OEM page a start-up chose stays the
+  // page of CodePage437 text for every later test of the program.
+  struct LatinStartUp {
+    ~LatinStartUp() {
+      const char *all = std::getenv("LC_ALL");
+      const std::string saved = all ? all : "";
+      ::setenv("LC_ALL", "C", 1);
+      ::setenv("CORVANE_CODEPAGE", "1252", 1);
+      cv::InitSystemCharset();
+      ::unsetenv("CORVANE_CODEPAGE");
+      if (all) ::setenv("LC_ALL", saved.c_str(), 1);
+      else ::unsetenv("LC_ALL");
+    }
+  } latinAgain;
   ::setenv("CORVANE_CODEPAGE", "1252", 1);
   ASSERT_TRUE(cv::InitSystemCharset());
   EXPECT_EQ(cv::SystemCharset(), 10);
@@ -335,7 +351,6 @@ TEST_F(Charsets, StartUpOnALatinAndAJapaneseSystem) {
   char j[] = "a\x82\x61";
   cv::NormalizeText(j, 0);
   EXPECT_STREQ(j, "A\x82\x61");
-  ::unsetenv("CORVANE_CODEPAGE");
 }
 
 // Text of ASCII bytes alone (paths, statements, most messages) converts without the

@@ -64,11 +64,14 @@ TEST_F(ResStringTest, UnknownIdGivesEmptyTextAndTellsTheUser) {
 }
 
 TEST_F(ResStringTest, ExistsDoesNotAdvanceTheRing) {
+  // Wherever the ring stands (the tests before this one loaded texts too), the text loaded a
+  // whole turn after `a` is in a's buffer only when the two asks took no buffer.
   const char *a = LoadResString(100);
   EXPECT_EQ(ResStringExists(101), 1);
   EXPECT_EQ(ResStringExists(999), 0);
+  for (int i = 0; i < kResStringBuffers - 1; ++i) LoadResString(101);
   const char *b = LoadResString(102);
-  EXPECT_EQ(b, a + kResStringSize);
+  EXPECT_EQ(b, a);
   EXPECT_STREQ(b, "tab\there");
 }
 

@@ -480,6 +480,16 @@ int Yes(FwObject) { return 1; }
 int No(FwObject) { return 0; }
 
 TEST_F(SaveWindow, GeoTiffOfAMapCarriesItsView) {
+  // The program's own map drawer and export hooks come back however the test ends: left
+  // empty, every later test of the program that saves a map window would find no drawer.
+  struct MapOutputKept {
+    const WindowOutputDrawer drawer = GetWindowOutputDrawer(kWinMap);
+    const MapExportHooks hooks = GetMapExportHooks();
+    ~MapOutputKept() {
+      SetMapExportHooks(hooks);
+      SetWindowOutputDrawer(kWinMap, drawer);
+    }
+  } kept;
   SetWindowOutputDrawer(kWinMap, cvtest::DrawShapes);
   AppWindowCreate a;
   a.rect[2] = 300;
@@ -540,8 +550,6 @@ TEST_F(SaveWindow, GeoTiffOfAMapCarriesItsView) {
   SetMapExportHooks(hooks);
   EXPECT_EQ(Run("Save Window " + id + " As \"" + Path("n.tif") + "\" Type \"GeoTIFF\""), 1892u);
   EXPECT_FALSE(Exists(Path("n.tif")));
-  SetMapExportHooks(MapExportHooks{});
-  SetWindowOutputDrawer(kWinMap, nullptr);
 }
 
 // The window's export options reach the saved image: with antialiasing the pixels along

@@ -269,6 +269,12 @@ TEST(GridFiles, GridToCellPutsCellCentresOnWholeNumbers) {
 // Two overlapping regions of a table merge into the clip region: the cells whose centres
 // they cover are written, the others left without value.
 TEST(GridFiles, ClipRegionFromATablesRegions) {
+  // The session's coordinate system the test sets is put back however it ends: left, the
+  // grids the later tests of the program make would be laid out in its metres.
+  struct SessionSystemKept {
+    const int index = cv::GetSessionCoordSysIndex();
+    ~SessionSystemKept() { cv::SetSessionCoordSysIndex(index); }
+  } kept;
   const std::string folder = cvtest::FreshFolder("grid_files_clip");
   const std::string plane = "CoordSys NonEarth Units \"m\" Bounds (0, 0) (1000, 1000)";
   ASSERT_EQ(cvtest::RunText("Create Table clipper (id Integer) File \"" + folder + "/clipper.tab\""), 1)

@@ -32,15 +32,13 @@ std::string CatalogColumns(const std::vector<cv::ServerColumnDescription> &colum
 }
 
 TEST(ServerCatalog, PostgresOwnersTablesColumnsAndKeys) {
-  // A schema of the test's own: the one the other tests of the process share holds their
-  // tables too, and the walk lists every table of it.
-  const std::string schema = cvtest::ServerTestSchema() + "_catalog";
+  // A schema of the test's own: its tables are listed whole, and the process's schema holds
+  // those of the tests run before it too.
+  const std::string schema = cvtest::OwnServerTestSchema("catalog");
   cv::DbmsConnection *c = CatalogConnect(cvtest::PostgresConnectionString());
   ASSERT_TRUE(c);
   // "a_b" and "axb": a name is never read as a pattern, so each lists only its own columns.
   const std::string sql[] = {
-      "DROP SCHEMA IF EXISTS " + schema + " CASCADE",
-      "CREATE SCHEMA " + schema,
       "CREATE TABLE " + schema + ".a_b (k2 integer, k1 varchar(10), v double precision, d date, "
       "PRIMARY KEY (k1, k2))",
       "CREATE TABLE " + schema + ".axb (other smallint)",
@@ -77,8 +75,6 @@ TEST(ServerCatalog, PostgresOwnersTablesColumnsAndKeys) {
   // A walk may be run again at once (the driver ended the last one).
   ASSERT_TRUE(cv::ListServerTables(c, schema, &tables));
   EXPECT_EQ(tables.size(), 4u);
-  if (cv::ServerStatement *s = cv::ServerExecute(c, ("DROP SCHEMA " + schema + " CASCADE").c_str()))
-    cv::ServerCloseStatement(c, s);
   EXPECT_TRUE(cv::DisconnectServer(c, true));
 }
 

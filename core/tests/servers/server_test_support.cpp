@@ -6,10 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "foundation/error_stack.h"
 #include "language/expressions/expression.h"
@@ -30,15 +32,20 @@ std::string ServerTestEnv(const char *name) {
 }
 
 std::string g_serverTestSchema;
+// The schemas of single tests (OwnServerTestSchema), dropped with the process's.
+std::vector<std::string> g_ownServerTestSchemas;
 
-// Drops the process's schema at the end, through a connection of its own.
+// Drops the process's schemas at the end, through a connection of its own.
 class ServerTestSchemaDropper : public ::testing::Environment {
  public:
   void TearDown() override {
-    if (g_serverTestSchema.empty()) return;
+    if (g_serverTestSchema.empty() && g_ownServerTestSchemas.empty()) return;
     int c = ServerConnect(PostgresConnectionString());
     if (!c) return;
-    ServerEval("Server_Execute(" + std::to_string(c) + ", \"DROP SCHEMA " + g_serverTestSchema + " CASCADE\")");
+    for (const std::string &own : g_ownServerTestSchemas)
+      ServerEval("Server_Execute(" + std::to_string(c) + ", \"DROP SCHEMA IF EXISTS " + own + " CASCADE\")");
+    if (!g_serverTestSchema.empty())
+      ServerEval("Server_Execute(" + std::to_string(c) + ", \"DROP SCHEMA " + g_serverTestSchema + " CASCADE\")");
     ServerRun("Server " + std::to_string(c) + " Disconnect");
     cv::ClearErrors();
   }
@@ -77,6 +84,20 @@ std::string ServerTestSchema() {
   EXPECT_NE(ServerEval("Server_Execute(" + n + ", \"CREATE SCHEMA " + name + "\")"), "<error>");
   ServerRun("Server " + n + " Disconnect");
   g_serverTestSchema = name;
+  return name;
+}
+
+std::string OwnServerTestSchema(const std::string &part) {
+  const std::string name = "cvt_" + std::to_string(getpid()) + "_" + part;
+  int c = ServerConnect(PostgresConnectionString());
+  if (!c) return name;
+  const std::string n = std::to_string(c);
+  // Empty whatever an earlier test of the name in this process left.
+  EXPECT_NE(ServerEval("Server_Execute(" + n + ", \"DROP SCHEMA IF EXISTS " + name + " CASCADE\")"), "<error>");
+  EXPECT_NE(ServerEval("Server_Execute(" + n + ", \"CREATE SCHEMA " + name + "\")"), "<error>");
+  ServerRun("Server " + n + " Disconnect");
+  if (std::find(g_ownServerTestSchemas.begin(), g_ownServerTestSchemas.end(), name) == g_ownServerTestSchemas.end())
+    g_ownServerTestSchemas.push_back(name);
   return name;
 }
 

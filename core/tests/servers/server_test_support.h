@@ -24,6 +24,10 @@ std::string SqliteConnectionString(const std::string &file);
 // The schema of this test process on the test server (made on first use, dropped at
 // exit), so shards and programs running at once never meet.
 std::string ServerTestSchema();
+// A schema of one test's own beside the process's (named after it and `part`), made empty
+// and dropped at exit with the process's: for a test that lists what its schema holds,
+// where the process's schema also holds the tables the other tests of the run left.
+std::string OwnServerTestSchema(const std::string &part);
 
 // An expression's value as text ("<error>" when it fails), and a statement text run.
 std::string ServerEval(const std::string &expression);

@@ -44,11 +44,13 @@ void PutF64(std::vector<std::uint8_t> &b, std::size_t at, double v) {
   for (int i = 0; i < 8; ++i) b[at + i] = static_cast<std::uint8_t>(bits >> (8 * i));
 }
 
-// A copy of a fixture map file, changed by the caller.
+// A copy of a fixture map file, changed by the caller, in a folder of these tests' own (the
+// map style tests make files of the same names in the process's temporary folder).
 std::string DamagedCopy(const char *name, void (*change)(std::vector<std::uint8_t> &)) {
+  static const std::string folder = cvtest::FreshFolder("map_header_damaged");
   auto bytes = ReadAll(cvtest::FixturePath("world/places.map"));
   change(bytes);
-  std::string path = cvtest::TempDir() + "/" + name;
+  std::string path = folder + "/" + name;
   WriteAll(path, bytes);
   return path;
 }

@@ -278,6 +278,9 @@ TEST_F(OpenTables, AUserAndAProgramHoldingATableKeepItUntilBothLetGo) {
 }
 
 TEST_F(OpenTables, RegisteringARegularTableUnderATakenNameGivesItAQueryName) {
+  // Query tables are numbered from 1 as in a session that just started, whatever the tests
+  // before this one in the process made.
+  cv::ResetTableNameCounters();
   ASSERT_TRUE(RunText("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\""));
   cv::TableStorage *s = cv::NewTableStorage();
   ASSERT_NE(s, nullptr);

@@ -429,6 +429,11 @@ int StartDdeServer(int skipFirstExecute) {
 void StopDdeServer() {
   if (!g_running) return;
   g_running = false;
+  // Programs loaded and ended from now on are no longer the server's business: its
+  // listeners go with it (left, a program's end would still drop its queued messages, as
+  // only a running server's conversations need).
+  ProgramGoneListeners().Remove(&ProgramGone);
+  ProgramLoadedListeners().Remove(&ProgramLoaded);
   for (const std::string &name : g_ownedNames) DdeBusTable().releaseName(g_bus, name.c_str());
   g_ownedNames.clear();
   g_conversations.clear();

@@ -37,10 +37,13 @@ bool Bind(T *slot, const char *name) {
   return *slot != nullptr;
 }
 
-// Every operation, or null when the library lacks one.
+// Every operation, or null when the library lacks one. Bound again once the library was
+// unloaded and loaded anew: the entries of the one before point at nothing then.
 const SearchCalls *Calls() {
   static SearchCalls c;
   static bool bound = false;
+  static unsigned generation = 0;
+  if (bound && (!IsWebServiceLibraryLoaded() || generation != WebServiceLibraryGeneration())) bound = false;
   if (!bound) {
     bound = Bind(&c.createGeocoder, "Geocode_CreateGeocoder") &&
             Bind(&c.releaseGeocoder, "Geocode_ReleaseGeocoder") &&
@@ -54,6 +57,7 @@ const SearchCalls *Calls() {
             Bind(&c.candidateLocation, "Geocode_CandidateLocation") &&
             Bind(&c.candidateField, "Geocode_CandidateField") &&
             Bind(&c.releaseResponse, "Geocode_ReleaseResponse");
+    generation = WebServiceLibraryGeneration();
   }
   return bound ? &c : nullptr;
 }
