@@ -374,8 +374,8 @@ class LinkSaver {
   // since the Update copied them. The others (changed or deleted meanwhile, or whose
   // version is not older than every transaction the snapshot saw running) become edits of
   // their own, from their copied values to those values updated, unless the row was edited
-  // here since: that edit stands for it. Their values are compared with the server's as any
-  // edit's are.
+  // here since: that edit stands for it, from the copied values. Their values are compared
+  // with the server's as any edit's are.
   bool SendPendingUpdate(const LiveUpdate &u, std::vector<Edit> *edits) {
     const std::string &keyName = names_[static_cast<std::size_t>(key_)];
     // A row version no transaction changed since the snapshot: one older than the first
@@ -422,7 +422,12 @@ class LinkSaver {
       double key = 0;
       const std::int32_t number =
           ok && ValueToDouble(&row[static_cast<std::size_t>(key_)], &key) ? LiveRowOfKey(live_, key) : 0;
-      if (ok && number > 0 && !GetRowEntryState(GetEditStore(s_), static_cast<std::uint32_t>(number))) {
+      if (ok && number > 0 && GetRowEntryState(GetEditStore(s_), static_cast<std::uint32_t>(number))) {
+        // A row edited here since was read with the Update's values, which the server does
+        // not hold: its edit starts from the row as the Update found it, and is compared
+        // with the server's from there.
+        LiveKeepOriginalRow(live_, number, std::move(row));
+      } else if (ok && number > 0) {
         RowBuffers now(s_);
         std::vector<Value> updated(row.size());
         for (std::size_t k = 0; ok && k < row.size(); ++k) ok = DuplicateValue(&updated[k], &row[k]) != 0;

@@ -1,9 +1,10 @@
 // An Update of every row of a live PostgreSQL table whose Set the server computes alike
 // goes to the server as one UPDATE at Commit: no row is read for it, the rows read before
 // Commit show its new values, the saved rows equal those of the server's own UPDATE of a
-// copy, a row another client changed or deleted meanwhile is settled by the Commit's
-// collision mode, Rollback leaves the server as it was, and an Update the server cannot
-// compute goes row by row as before.
+// copy, a row another client changed or deleted meanwhile (a savepoint's change too) is
+// settled by the Commit's collision mode, rows whose versions the copy's snapshot cannot
+// vouch for are compared with the copy and saved, Rollback leaves the server as it was,
+// and an Update the server cannot compute goes row by row as before.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -293,6 +294,44 @@ TEST_F(LiveTableUpdate, ARowChangedInASavepointOfATransactionRunningThenIsSettle
     ASSERT_TRUE(ServerRun(std::string("Close Table ") + c.name)) << Errors();
     ServerRun("Server " + std::to_string(n) + " Disconnect");
   }
+}
+
+// Every row's version newer than the first transaction the copy's snapshot saw running (a
+// transaction of another client held open from before the table's rows were written to
+// after the Update): each row is compared with the copy, a row edited here after the Update
+// from the copy's values too. Another client's change is settled by the collision mode
+// column by column (a column both sides changed keeps the other client's value, one
+// changed here alone takes the edit), and every other row is saved.
+TEST_F(LiveTableUpdate, RowsNewerThanATransactionRunningAtTheCopyAreComparedAndSaved) {
+  const int n = cvtest::ServerConnect(cvtest::PostgresConnectionString());
+  cv::DbmsConnection *held = n ? cv::FindConnection(cv::GetDbmsLayer(), n) : nullptr;
+  ASSERT_TRUE(held);
+  ASSERT_TRUE(cvtest::ServerSql(held, "BEGIN"));
+  ASSERT_EQ(cvtest::ServerRows(held, "SELECT txid_current()::text").size(), 1u);
+  MakeTable("updwindow");
+  const std::string t = schema_ + ".updwindow";
+  ASSERT_TRUE(ServerRun("Update updwindow Set value = value + 1, other = other * 2\n"
+                        "Update updwindow Set value = value + 10 Where RowID = 3\n"
+                        "Update updwindow Set value = value + 10 Where RowID = 6\n"
+                        "Delete From updwindow Where RowID = 4"))
+      << Errors();
+  OtherClient("UPDATE " + t + " SET value = -1 WHERE id = 5; UPDATE " + t + " SET name = 'theirs' WHERE id = 6");
+  cv::ClearErrors();
+  const bool saved = ServerRun("Commit Table updwindow Automatic DiscardUpdates");
+  const std::string errors = Errors();
+  ASSERT_TRUE(cvtest::ServerSql(held, "COMMIT"));
+  ASSERT_TRUE(saved) << errors;
+  const std::string rows = "SELECT string_agg(id || ':' || CASE WHEN a.value = b.value + 11 THEN 'edited' ELSE "
+                           "a.value::text END || ',' || (a.other = b.other * 2) || ',' || a.name, ' ' ORDER BY id) "
+                           "FROM " + t + " a JOIN " + t + "_psql b USING (id) WHERE id BETWEEN 3 AND 6";
+  EXPECT_EQ(One(rows), "3:edited,true,n3 5:-1,true,n5 6:edited,true,theirs");
+  EXPECT_EQ(One("SELECT count(*)::text FROM " + t + " a JOIN " + t + "_psql b USING (id) WHERE a.value = b.value + 1 " +
+                "AND a.other = b.other * 2 AND a.name = b.name"),
+            std::to_string(kRows - 4));
+  EXPECT_EQ(One("SELECT count(*)::text FROM " + t), std::to_string(kRows - 1));
+  EXPECT_EQ(Copies(), "0");
+  EXPECT_EQ(Shows("updwindow", kRows - 1, t), "T");
+  ServerRun("Server " + std::to_string(n) + " Disconnect");
 }
 
 // A table whose query reads some of its server table's rows updates those alone.
