@@ -4,7 +4,8 @@
 # same UPDATE on the server, run in turns so that the machine's load falls on both alike;
 # the median and the best of each and their ratios are printed. Both are timed as whole
 # processes, each run on the same two cores (taskset, when there is one; CORES sets them).
-# RUNS turns are taken (7 unless set).
+# RUNS turns are taken (7 unless set). Each Commit must have sent the single UPDATE (a
+# trigger counts the statements): one that compared rows one by one stops the bench.
 #
 # With a second build (an earlier commit's, say), its launcher takes its turn in the same
 # runs and its best and ratio are printed beside, so that the two compare under one load.
@@ -24,7 +25,10 @@ psql() { command $PSQL "$@"; }
 psql -c "DROP SCHEMA IF EXISTS bench_update CASCADE; CREATE SCHEMA bench_update" \
   -c "CREATE TABLE bench_update.rows (id integer PRIMARY KEY, value double precision, name varchar(12))" \
   -c "INSERT INTO bench_update.rows SELECT i, i * 0.5, 'n' || i FROM generate_series(1, $ROWS) i" \
-  -c "ANALYZE bench_update.rows"
+  -c "ANALYZE bench_update.rows" \
+  -c "CREATE TABLE bench_update.statements (n integer)" \
+  -c "CREATE FUNCTION bench_update.counted() RETURNS trigger LANGUAGE plpgsql AS \$\$ BEGIN INSERT INTO bench_update.statements VALUES (1); RETURN NULL; END \$\$" \
+  -c "CREATE TRIGGER counted AFTER UPDATE ON bench_update.rows FOR EACH STATEMENT EXECUTE FUNCTION bench_update.counted()"
 CONNECTION="DRIVER={PostgreSQL Unicode};SERVER=$CV_PG_HOST;PORT=$CV_PG_PORT;DATABASE=$CV_PG_DATABASE;UID=$CV_PG_USER;PWD=$CV_PG_PASSWORD"
 export HOME=$WORK XDG_CONFIG_HOME=$WORK/config XDG_DATA_HOME=$WORK/data
 cat > "$WORK/register.txt" <<STATEMENTS
@@ -45,11 +49,19 @@ RUNS=${RUNS:-7}
 CORES=${CORES:-0,1}
 pin=""
 if command -v taskset > /dev/null; then pin="taskset -c $CORES"; fi
+# The UPDATE statements run on the table since the last call (a trigger counts them).
+statements() { psql -At -c "WITH d AS (DELETE FROM bench_update.statements RETURNING 1) SELECT count(*) FROM d"; }
 # One run of a launcher, its time in seconds.
 launcher() {
+  statements > /dev/null
   s=$(now); $pin "$1/bin/zodavozi" < "$WORK/update.txt" > "$WORK/out.txt" 2>&1; e=$(now)
   # The one line expected: an Update of more rows than the undo keeps says so.
   if grep -v "cannot be undone" "$WORK/out.txt" | grep -q .; then cat "$WORK/out.txt" >&2; exit 1; fi
+  # The Commit timed is the single UPDATE: the rows left to it are compared one by one (a
+  # transaction running on the server across the Update, an autovacuum's ANALYZE say,
+  # leaves them so), which is another work.
+  n=$(statements)
+  if [ "$n" != 1 ]; then echo "$1: the Commit ran $n UPDATE statements, not the single one" >&2; exit 1; fi
   echo "$e - $s" | bc
 }
 # The median and the least of the times in a file, one a line.

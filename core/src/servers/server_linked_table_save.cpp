@@ -372,22 +372,28 @@ class LinkSaver {
 
   // The Update of every row of a live table: one UPDATE of the rows no other client changed
   // since the Update copied them. The others (changed or deleted meanwhile, or whose
-  // version the snapshot cannot tell) become edits of their own, from their copied values
-  // to those values updated, unless the row was edited here since: that edit stands for
-  // it. Their values are compared with the server's as any edit's are.
+  // version is not older than every transaction the snapshot saw running) become edits of
+  // their own, from their copied values to those values updated, unless the row was edited
+  // here since: that edit stands for it, from the copied values. Their values are compared
+  // with the server's as any edit's are.
   bool SendPendingUpdate(const LiveUpdate &u, std::vector<Edit> *edits) {
     const std::string &keyName = names_[static_cast<std::size_t>(key_)];
-    // A row version no transaction changed since the snapshot: one whose transaction the
-    // snapshot saw ended (before its first running one, and none of those running).
-    // (The snapshot is the session's setting that the copy's statement made. One the
-    // session lost meanwhile, to a RESET ALL say, tells no row version: every row of the
-    // copy then goes the way of single edits below, compared with the server's.)
+    // A row version no transaction changed since the snapshot: one older than the first
+    // transaction the snapshot saw running. (A version between that one and the last the
+    // snapshot knew may be a subtransaction's, a savepoint of a transaction then running:
+    // the snapshot lists running transactions, not their subtransactions, so such a
+    // version tells nothing and its row goes the careful way below.) (The snapshot is the
+    // session's setting that the copy's statement made. One the session lost meanwhile,
+    // to a RESET ALL say, tells no row version: every row of the copy then goes the way of
+    // single edits below, compared with the server's.) (Versions are told apart by 32-bit
+    // transaction ids: a snapshot a billion transactions old or more takes none.)
     const std::string snapshot =
         "CAST(NULLIF(current_setting(" + u.snapshot + ", true), '') AS pg_snapshot)";
     const auto xid = [](const std::string &xid8) { return "((" + xid8 + "::text::bigint % 4294967296)::text)::xid"; };
     std::string sql = "UPDATE " + table_ + " SET " + u.setSql + " WHERE age(xmin) > (SELECT age(" +
-                      xid("pg_snapshot_xmax(" + snapshot + ")") + ")) AND xmin NOT IN (SELECT " + xid("cv_running") +
-                      " FROM pg_snapshot_xip(" + snapshot + ") AS cv_running)";
+                      xid("pg_snapshot_xmin(" + snapshot + ")") + ")) AND (SELECT pg_snapshot_xmax(" +
+                      "pg_current_snapshot())::text::bigint - pg_snapshot_xmin(" + snapshot +
+                      ")::text::bigint) < 1000000000";
     // Of the rows of the table's query then.
     if (!u.whole) sql += " AND " + keyName + " IN (SELECT " + keyName + " FROM " + u.copy + ")";
     ServerStatement *st = ServerExecute(c_, sql.c_str());
@@ -416,7 +422,12 @@ class LinkSaver {
       double key = 0;
       const std::int32_t number =
           ok && ValueToDouble(&row[static_cast<std::size_t>(key_)], &key) ? LiveRowOfKey(live_, key) : 0;
-      if (ok && number > 0 && !GetRowEntryState(GetEditStore(s_), static_cast<std::uint32_t>(number))) {
+      if (ok && number > 0 && GetRowEntryState(GetEditStore(s_), static_cast<std::uint32_t>(number))) {
+        // A row edited here since was read with the Update's values, which the server does
+        // not hold: its edit starts from the row as the Update found it, and is compared
+        // with the server's from there.
+        LiveKeepOriginalRow(live_, number, std::move(row));
+      } else if (ok && number > 0) {
         RowBuffers now(s_);
         std::vector<Value> updated(row.size());
         for (std::size_t k = 0; ok && k < row.size(); ++k) ok = DuplicateValue(&updated[k], &row[k]) != 0;

@@ -1,9 +1,10 @@
 // An Update of every row of a live PostgreSQL table whose Set the server computes alike
 // goes to the server as one UPDATE at Commit: no row is read for it, the rows read before
 // Commit show its new values, the saved rows equal those of the server's own UPDATE of a
-// copy, a row another client changed or deleted meanwhile is settled by the Commit's
-// collision mode, Rollback leaves the server as it was, and an Update the server cannot
-// compute goes row by row as before.
+// copy, a row another client changed or deleted meanwhile (a savepoint's change too) is
+// settled by the Commit's collision mode, rows whose versions the copy's snapshot cannot
+// vouch for are compared with the copy and saved, Rollback leaves the server as it was,
+// and an Update the server cannot compute goes row by row as before.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -42,7 +43,10 @@ class LiveTableUpdate : public cvtest::PostgresTest {
     return rows.size() == 1 ? rows[0] : "<" + std::to_string(rows.size()) + " rows>";
   }
   // A live table of kRows rows (value i * 0.37, other -1.3 i) with a trigger counting the
-  // UPDATE statements run on it, and its copy `name`_psql.
+  // UPDATE statements run on it, and its copy `name`_psql. (A test counting the Commit's
+  // statements waits until no transaction older than the rows runs: the Commit's UPDATE
+  // takes only rows older than every transaction its copy's snapshot saw running, and tests
+  // beside this one on the same server may hold one open for a while.)
   void MakeTable(const std::string &name, const std::string &where = "") {
     const std::string t = schema_ + "." + name;
     ASSERT_TRUE(Sql("CREATE TABLE " + t + " (id integer PRIMARY KEY, value float8, other float8, name varchar(20))"));
@@ -97,6 +101,7 @@ class LiveTableUpdate : public cvtest::PostgresTest {
 TEST_F(LiveTableUpdate, AnUpdateOfEveryRowIsOneStatementThatEqualsTheServersOwn) {
   MakeTable("upd");
   const std::string t = schema_ + ".upd";
+  ASSERT_TRUE(cvtest::WaitForTableRowsSettled(c_, t));
   const std::int64_t before = RowsRead("upd");
   ASSERT_TRUE(ServerRun("Update upd Set value = value * 2 + 0.1, other = -other / 3")) << Errors();
   // No row was read for it (the table's current row may be read again).
@@ -238,10 +243,102 @@ TEST_F(LiveTableUpdate, RowsTakenOneByOneFromTheCopyAreComparedAndSaved) {
   }
 }
 
+// A row another client changed in a savepoint of its transaction, running when the Update
+// copied the rows and committed after it: the copy's snapshot lists the running transaction,
+// not its subtransaction, so the row's version tells nothing of it. The Commit settles that
+// row by its collision mode and saves every other row.
+TEST_F(LiveTableUpdate, ARowChangedInASavepointOfATransactionRunningThenIsSettled) {
+  struct Case {
+    const char *name, *clause;
+    bool saved;
+    const char *row5;  // "updated" (the Update of the row as it was), "theirs"
+  };
+  const Case cases[] = {
+      {"subxstops", "", false, "theirs"},
+      {"subxmine", " Automatic ApplyUpdates", true, "updated"},
+      {"subxtheirs", " Automatic DiscardUpdates", true, "theirs"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeTable(c.name);
+    const std::string t = schema_ + "." + c.name;
+    const int n = cvtest::ServerConnect(cvtest::PostgresConnectionString());
+    cv::DbmsConnection *other = n ? cv::FindConnection(cv::GetDbmsLayer(), n) : nullptr;
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(cvtest::ServerSql(other, "BEGIN"));
+    ASSERT_TRUE(cvtest::ServerSql(other, "SAVEPOINT edit"));
+    ASSERT_TRUE(cvtest::ServerSql(other, "UPDATE " + t + " SET value = -1 WHERE id = 5"));
+    ASSERT_TRUE(cvtest::ServerSql(other, "RELEASE SAVEPOINT edit"));
+    // A transaction begun after the savepoint's and ended before the Update: the copy's
+    // snapshot reaches past the savepoint's transaction id.
+    ASSERT_EQ(Rows("SELECT txid_current()::text").size(), 1u);
+    ASSERT_TRUE(ServerRun(std::string("Update ") + c.name + " Set value = value + 1")) << Errors();
+    ASSERT_TRUE(cvtest::ServerSql(other, "COMMIT"));
+    cv::ClearErrors();
+    EXPECT_EQ(ServerRun(std::string("Commit Table ") + c.name + c.clause), c.saved) << Errors();
+    if (!c.saved) {
+      EXPECT_TRUE(cv::HasError(762)) << Errors();
+    }
+    EXPECT_EQ(One("SELECT CASE WHEN a.value = b.value + 1 AND a.other = b.other THEN 'updated' WHEN a.value = -1 "
+                  "THEN 'theirs' ELSE a.value::text END FROM " + t + " a JOIN " + t + "_psql b USING (id) WHERE id = 5"),
+              c.row5);
+    EXPECT_EQ(One("SELECT count(*)::text FROM " + t + " a JOIN " + t + "_psql b USING (id) WHERE id <> 5 AND " +
+                  "a.value = b.value" + (c.saved ? " + 1" : "")),
+              std::to_string(kRows - 1));
+    cv::ClearErrors();
+    if (!c.saved) {
+      EXPECT_TRUE(ServerRun(std::string("Rollback Table ") + c.name)) << Errors();
+    }
+    EXPECT_EQ(Shows(c.name, 5, t), "T");
+    EXPECT_EQ(Copies(), "0");
+    ASSERT_TRUE(ServerRun(std::string("Close Table ") + c.name)) << Errors();
+    ServerRun("Server " + std::to_string(n) + " Disconnect");
+  }
+}
+
+// Every row's version newer than the first transaction the copy's snapshot saw running (a
+// transaction of another client held open from before the table's rows were written to
+// after the Update): each row is compared with the copy, a row edited here after the Update
+// from the copy's values too. Another client's change is settled by the collision mode
+// column by column (a column both sides changed keeps the other client's value, one
+// changed here alone takes the edit), and every other row is saved.
+TEST_F(LiveTableUpdate, RowsNewerThanATransactionRunningAtTheCopyAreComparedAndSaved) {
+  const int n = cvtest::ServerConnect(cvtest::PostgresConnectionString());
+  cv::DbmsConnection *held = n ? cv::FindConnection(cv::GetDbmsLayer(), n) : nullptr;
+  ASSERT_TRUE(held);
+  ASSERT_TRUE(cvtest::ServerSql(held, "BEGIN"));
+  ASSERT_EQ(cvtest::ServerRows(held, "SELECT txid_current()::text").size(), 1u);
+  MakeTable("updwindow");
+  const std::string t = schema_ + ".updwindow";
+  ASSERT_TRUE(ServerRun("Update updwindow Set value = value + 1, other = other * 2\n"
+                        "Update updwindow Set value = value + 10 Where RowID = 3\n"
+                        "Update updwindow Set value = value + 10 Where RowID = 6\n"
+                        "Delete From updwindow Where RowID = 4"))
+      << Errors();
+  OtherClient("UPDATE " + t + " SET value = -1 WHERE id = 5; UPDATE " + t + " SET name = 'theirs' WHERE id = 6");
+  cv::ClearErrors();
+  const bool saved = ServerRun("Commit Table updwindow Automatic DiscardUpdates");
+  const std::string errors = Errors();
+  ASSERT_TRUE(cvtest::ServerSql(held, "COMMIT"));
+  ASSERT_TRUE(saved) << errors;
+  const std::string rows = "SELECT string_agg(id || ':' || CASE WHEN a.value = b.value + 11 THEN 'edited' ELSE "
+                           "a.value::text END || ',' || (a.other = b.other * 2) || ',' || a.name, ' ' ORDER BY id) "
+                           "FROM " + t + " a JOIN " + t + "_psql b USING (id) WHERE id BETWEEN 3 AND 6";
+  EXPECT_EQ(One(rows), "3:edited,true,n3 5:-1,true,n5 6:edited,true,theirs");
+  EXPECT_EQ(One("SELECT count(*)::text FROM " + t + " a JOIN " + t + "_psql b USING (id) WHERE a.value = b.value + 1 " +
+                "AND a.other = b.other * 2 AND a.name = b.name"),
+            std::to_string(kRows - 4));
+  EXPECT_EQ(One("SELECT count(*)::text FROM " + t), std::to_string(kRows - 1));
+  EXPECT_EQ(Copies(), "0");
+  EXPECT_EQ(Shows("updwindow", kRows - 1, t), "T");
+  ServerRun("Server " + std::to_string(n) + " Disconnect");
+}
+
 // A table whose query reads some of its server table's rows updates those alone.
 TEST_F(LiveTableUpdate, AQueryOfSomeRowsUpdatesThoseAlone) {
   MakeTable("part", " WHERE id > 1000");
   const std::string t = schema_ + ".part";
+  ASSERT_TRUE(cvtest::WaitForTableRowsSettled(c_, t));
   ASSERT_TRUE(ServerRun("Update part Set other = other * 3")) << Errors();
   EXPECT_EQ(Copies(), "1");
   ASSERT_TRUE(ServerRun("Commit Table part")) << Errors();
