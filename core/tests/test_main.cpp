@@ -13,7 +13,9 @@
 #include "foundation/error_stack.h"
 #include "language/expressions/name_binding.h"
 #include "platform/framework/framework.h"
+#include "settings/default_directories.h"
 #include "test_support.h"
+#include "themes/theme_templates.h"
 
 namespace cvtest {
 
@@ -47,8 +49,10 @@ void FreshUserFolders() {
 // Every test starts as if the program had just started: an empty error stack whose errors
 // are shown (a test that kept them for itself, as RunStatement leaves them kept, does not
 // hide the next one's boxes), no scripted answers or shown messages, no statement-level
-// variables, empty user folders, and the recording message sink (a test that sent the boxes
-// elsewhere does not silence the next).
+// variables, empty user folders with the default directories read from them again and no
+// template list read from an earlier test's template folder (a test that pointed the
+// templates at a folder of its own does not hand its templates to the next), and the
+// recording message sink (a test that sent the boxes elsewhere does not silence the next).
 class CleanState : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo &) override {
     cv::SetMessageSink(RecordMessage, nullptr);
@@ -57,6 +61,8 @@ class CleanState : public ::testing::EmptyTestEventListener {
     cv::ClearScriptedAnswers();
     cv::FreeStatementVariables();
     FreshUserFolders();
+    cv::ResetDefaultDirectories();
+    cv::FreeTemplateList();
     g_shown.clear();
   }
 };

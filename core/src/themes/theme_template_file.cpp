@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -611,9 +612,12 @@ int HandleRecord(ThemeRecord *t, int type, const std::uint8_t *body, int size, R
     case kRecRangeBounds: {
       const int n = ForEachElement(body, size, kElemBounds, [&](int k, const std::uint8_t *e) {
         if (k + 1 > t->rangeCount) return 1;
+        // A bound that is no number (damaged bytes) could be neither drawn nor written
+        // back as a statement: the file is refused.
+        const double low = GetDouble(e), high = GetDouble(e + 8);
+        if (!std::isfinite(low) || !std::isfinite(high)) return 0;
         Value lo{}, hi{};
-        int ok = MakeValue(&lo, kTagFloat, GetDouble(e)) && MakeValue(&hi, kTagFloat, GetDouble(e + 8)) &&
-                 SetBinBounds(t, k + 1, &lo, &hi);
+        int ok = MakeValue(&lo, kTagFloat, low) && MakeValue(&hi, kTagFloat, high) && SetBinBounds(t, k + 1, &lo, &hi);
         FreeValue(&lo);
         FreeValue(&hi);
         return ok;
@@ -847,6 +851,24 @@ int EncodeGridTemplate(const GridTemplateSettings &g, const TemplateSaveOptions 
   return 1;
 }
 
+namespace {
+
+// Custom ranges are their bounds. A template of custom ranges that holds no bounds for
+// some of its ranges (saved without them, or by a writer that leaves them out) gives none
+// to use: such ranges are computed from the data, by equal counts as a new ranges theme's
+// are, keeping the template's count and styles. Left custom, the wizard would make a
+// theme whose ranges have no values, which no Shade statement can say.
+void GiveComputedRangesWhereNoBounds(ThemeRecord *t) {
+  if (t->themeType != kThemeRanges || t->rangeMethod != kRangeCustom || !t->bins) return;
+  for (int i = 1; i <= t->rangeCount; ++i)
+    if (t->bins[i].minValue.tag == kTagNone || t->bins[i].maxValue.tag == kTagNone) {
+      SetRangeMethod(t, kRangeEqualCount);
+      return;
+    }
+}
+
+}  // namespace
+
 int TemplateTypeOfBytes(const std::uint8_t *data, std::size_t size) {
   if (!data || size < 3 || GetU16(data) != kTemplateMagic) return -1;
   return data[2];
@@ -875,6 +897,7 @@ int DecodeThemeTemplate(const std::uint8_t *data, std::size_t size, ThemeRecord 
     return 0;
   }
   CheckCustomOrder(t);
+  GiveComputedRangesWhereNoBounds(t);
   *out = t;
   return 1;
 }

@@ -867,6 +867,45 @@ TEST_F(ThemeWizard, DefaultTemplatesGiveTheirSettings) {
   cv::FreeTemplateList();
 }
 
+// A template of custom ranges saved without their bounds gives the wizard its count and
+// styles; the ranges themselves come from the data, so the Shade statement can be written.
+TEST_F(ThemeWizard, ACustomRangesTemplateWithoutBoundsTakesTheRangesFromTheData) {
+  cv::SetDefaultDirectory(cv::kTemplateFileKind, (cvtest::FreshFolder("wizard-no-bounds") + "/").c_str());
+  cv::FreeTemplateList();
+  cv::ThemeRecord *custom = cv::NewRangesTheme();
+  ASSERT_NE(custom, nullptr);
+  ASSERT_EQ(custom->rangeMethod, cv::kRangeCustom);
+  ASSERT_TRUE(cv::ResizeThemeBins(custom, 3));
+  for (int i = 0; i <= 3; ++i) {
+    const cv::BrushStyle brush{2, 0x300000u * static_cast<std::uint32_t>(i + 1), 0xFFFFFF, 0};
+    cv::SetRangeStyles(custom, i, &brush, nullptr, nullptr, nullptr);
+  }
+  cv::TemplateSaveOptions options;
+  options.saveLegend = options.saveStyles = 1;   // no bounds
+  ASSERT_TRUE(cv::WriteThemeTemplate("Three Without Bounds", options, custom));
+  cv::FreeThemeHandle(&custom);
+  const auto echoed = Create({CustomiseScript(kTypeStepDlg, {cv::FwValue(8 + cv::kThemeRanges, "on"),
+                                                            cv::FwValue(16, "Three Without Bounds"), cv::FwPress(5)}),
+                              CustomiseScript(kFieldStepDlg, {cv::FwValue(9, "area_sqdeg"), cv::FwPress(5)}),
+                              CustomiseScript(kCustomiseDlg, {cv::FwPress(1)})});
+  ASSERT_EQ(echoed.size(), 2u);
+  cv::ThemeRecord *t = ThemeAt(0);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->rangeCount, 3) << echoed[0];
+  double lo = 0, hi = 0, lo3 = 0, hi3 = 0;
+  ASSERT_TRUE(cv::GetBinBounds(t, 1, &lo, &hi));
+  ASSERT_TRUE(cv::GetBinBounds(t, 3, &lo3, &hi3));
+  EXPECT_LT(lo, hi);
+  EXPECT_LE(hi, lo3);
+  EXPECT_GE(hi3, 282.9) << "the last range reaches the largest state";
+  const std::string made = ThemeText();
+  ASSERT_EQ(CustomiseRun("Remove Map Layer 1"), 1);
+  ASSERT_EQ(CustomiseRun(echoed[0]), 1) << echoed[0];
+  ASSERT_EQ(CustomiseRun(echoed[1]), 1) << echoed[1];
+  EXPECT_EQ(ThemeText(), made);
+  cv::FreeTemplateList();
+}
+
 // Cancel at any step runs nothing; Back returns to the step before with the choices kept.
 TEST_F(ThemeWizard, CancelAndBack) {
   const int layers = cv::GetMapLayerCount(cv::GetMapRecord(Map()));

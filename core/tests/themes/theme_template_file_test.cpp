@@ -3,8 +3,10 @@
 // format refused, and damaged files refused without a half-filled theme.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "byte_order.h"
@@ -282,6 +284,17 @@ TEST(ThemeTemplateFile, DamagedBytesAreRefusedWhole) {
   ThmBytes badType = good;
   badType[2] = 9;
   cases.push_back({"a theme type that does not exist", badType});
+  // Bounds that are no numbers: an infinite lower bound, a NaN upper bound.
+  const auto recs = ThmTestRecords(good);
+  const auto bounds = std::find_if(recs.begin(), recs.end(), [](const ThmTestRecord &r) { return r.type == 11; });
+  ASSERT_NE(bounds, recs.end());
+  for (const auto &[what, offset, bits] :
+       {std::tuple<const char *, std::size_t, std::uint64_t>{"an infinite bound", 4, 0x7FF0000000000000ull},
+        {"a bound that is not a number", 4 + 16 + 8, 0x7FF8000000000000ull}}) {
+    ThmBytes notANumber = good;
+    cv::PutU64(&notANumber[bounds->bodyAt + offset], bits);
+    cases.push_back({what, notANumber});
+  }
   for (const Case &c : cases) {
     cv::ThemeRecord *t = reinterpret_cast<cv::ThemeRecord *>(1);
     EXPECT_FALSE(cv::DecodeThemeTemplate(c.bytes.data(), c.bytes.size(), &t)) << c.what;
