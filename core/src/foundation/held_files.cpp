@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "foundation/error_stack.h"
+#include "foundation/message_ids.h"
 #include "foundation/paths.h"
 #include "foundation/vfile.h"
 #include "foundation/vfile_internal.h"
@@ -33,6 +35,12 @@ int FindVFileOfFile(const char *path) {
       return static_cast<int>(i) + kVFileFirstHandle;
   }
   return 0;
+}
+
+bool RefuseHeldFile(const char *path) {
+  if (!FindVFileOfFile(path)) return false;
+  PostError(4, kMsgFileAlreadyOpen, path, nullptr);
+  return true;
 }
 
 }  // namespace cv

@@ -11,4 +11,9 @@ namespace cv {
 // decides. 0 when none.
 int FindVFileOfFile(const char *path);
 
+// For a writer about to put a file at the path: when the system holds a file there (an open
+// table's own), posts "File ... is already open." and answers true; the writer then writes
+// nothing, Overwrite or not, as the table would lose its rows under it.
+bool RefuseHeldFile(const char *path);
+
 }  // namespace cv

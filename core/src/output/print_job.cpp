@@ -29,7 +29,10 @@ namespace {
 bool g_printJobActive = false;
 
 std::string SafeTitle(FwObject window) {
-  const std::string out = WindowFileTitle(window);
+  std::string out;
+  if (AppWindowRecord *r = GetWindowRecord(window))
+    for (const char *c = r->title; *c; ++c)
+      out += (*c == '/' || *c == '\\' || *c == ':' || *c == '"') ? '_' : *c;
   return out.empty() ? std::string("Corvane") : out;
 }
 
@@ -183,14 +186,6 @@ std::string VirtualPrinterFolder() {
   if (folder[0]) return folder;
   const char *home = std::getenv("HOME");
   return std::string(home && *home ? home : "/tmp");
-}
-
-std::string WindowFileTitle(FwObject window) {
-  std::string out;
-  if (AppWindowRecord *r = GetWindowRecord(window))
-    for (const char *c = r->title; *c; ++c)
-      out += (*c == '/' || *c == '\\' || *c == ':' || *c == '"') ? '_' : *c;
-  return out;
 }
 
 std::string ProposedPdfPath(FwObject window) { return VirtualPrinterFolder() + "/" + SafeTitle(window) + ".pdf"; }

@@ -115,10 +115,7 @@ int RunSaveWindowStatement(int) {
   }
   if (check) return 1;
   // A file the system holds (a file of an open table) is never written over by a picture.
-  if (FindVFileOfFile(file.c_str())) {
-    PostError(4, kMsgFileAlreadyOpen, file.c_str(), nullptr);
-    return 0;
-  }
+  if (RefuseHeldFile(file.c_str())) return 0;
   if (!IsWritableExportType(type)) {
     // Named by the language, never written by this system.
     const std::string what = "Save Window Type \"" + std::string(ExportTypeName(type)) + "\"";

@@ -152,9 +152,6 @@ void SetPrintThroughLayoutHook(PrintThroughLayoutHook hook);
 std::string VirtualPrinterFolder();
 // Where the PDF printer puts a window's pages unless told: its title, in that folder.
 std::string ProposedPdfPath(FwObject window);
-// A window's title as a file's name: the characters a path cannot hold in a name (slashes,
-// backslashes, colons, quotes) made underscores; empty when the window has no title.
-std::string WindowFileTitle(FwObject window);
 
 // ---- Printer records and device contexts ------------------------------------------------------
 

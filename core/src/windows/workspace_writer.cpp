@@ -447,8 +447,7 @@ int WriteWorkspace(const char *path) {
     return 0;
   }
   // A file the system holds (a file of an open table) is never written over.
-  if (FindVFileOfFile(full)) {
-    PostError(4, kMsgFileAlreadyOpen, full, nullptr);
+  if (RefuseHeldFile(full)) {
     PostError(4, kMsgWorkspaceNotSaved, full, nullptr);
     return 0;
   }

@@ -545,10 +545,7 @@ int RunExportStatement(int) {
       written.push_back(data);
     }
     for (const std::string &file : written)
-      if (FindVFileOfFile(file.c_str())) {
-        PostError(4, kMsgFileAlreadyOpen, file.c_str(), nullptr);
-        return 0;
-      }
+      if (RefuseHeldFile(file.c_str())) return 0;
   }
   if (!o.overwrite && CheckFileAccess(path, 0) == 0) {
     PostError(4, kMsgFileExistsNoOverwrite, path, nullptr);
