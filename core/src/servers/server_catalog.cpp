@@ -10,6 +10,7 @@
 #include "servers/server_entries.h"
 #include "servers/server_layer.h"
 #include "servers/server_text_charset.h"
+#include "foundation/value.h"
 
 namespace cv {
 
@@ -91,8 +92,46 @@ bool ListServerColumns(DbmsConnection *c, const std::string &owner, const std::s
       [&] { CV_SERVER_CALL(c, SrvIterateColumns, c, 3, buffer, nullptr, nullptr); });
 }
 
+namespace {
+
+// The key columns of a PostgreSQL table named with its schema, in the key's order, read
+// from the server's catalog in one small query (the driver's own catalog query joins six
+// catalog tables: a few milliseconds on a new connection, at every Open Table of a live
+// table). False, with nothing posted, when the query fails.
+bool ReadPostgresTableKey(DbmsConnection *c, const std::string &owner, const std::string &table,
+                          std::vector<std::string> *keys) {
+  SavedErrors saved;
+  SaveErrors(&saved);
+  const std::string sql =
+      "SELECT a.attname::text FROM pg_catalog.pg_index i JOIN pg_catalog.pg_class t ON t.oid = i.indrelid "
+      "JOIN pg_catalog.pg_namespace n ON n.oid = t.relnamespace JOIN pg_catalog.pg_attribute a ON "
+      "a.attrelid = t.oid AND a.attnum = ANY (i.indkey) WHERE t.relname = " + QuoteSqlText(c, table) +
+      " AND n.nspname = " + QuoteSqlText(c, owner) +
+      " AND i.indisprimary AND NOT a.attisdropped ORDER BY array_position(i.indkey::int2[], a.attnum)";
+  ServerStatement *st = ServerExecute(c, sql.c_str());
+  bool ok = st != nullptr;
+  while (ok && (ok = ServerFetch(c, st, -1)) && !IsStatementAtEnd(st)) {
+    Value name{};
+    ok = GetFetchedColumnValue(c, st, &name, 1) && name.tag == kTagChar && GetValueString(&name);
+    if (ok && keys->size() < static_cast<std::size_t>(kKeyEntries)) keys->push_back(GetValueString(&name));
+    FreeValue(&name);
+  }
+  if (st) ServerCloseStatement(c, st);
+  RestoreErrors(&saved);
+  if (!ok) keys->clear();
+  return ok;
+}
+
+}  // namespace
+
 bool ReadServerTableKey(DbmsConnection *c, const std::string &owner, const std::string &table,
                         std::vector<std::string> *keys) {
+  keys->clear();
+  // (A table without a primary key of its own is the driver's to answer: it also takes the
+  // index named after the table's key, "<table>_pkey", which a versioned table's view
+  // keeps from the table it was made of.)
+  if (!owner.empty() && IsPostgresConnection(c) && ReadPostgresTableKey(c, owner, table, keys) && !keys->empty())
+    return true;
   keys->clear();
   std::vector<char> entries(kKeyEntrySize * kKeyEntries, '\0');
   int found = 0;

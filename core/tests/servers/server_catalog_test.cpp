@@ -78,6 +78,48 @@ TEST(ServerCatalog, PostgresOwnersTablesColumnsAndKeys) {
   EXPECT_TRUE(cv::DisconnectServer(c, true));
 }
 
+// The key of a PostgreSQL table named with its schema, read from the server's catalog: its
+// columns in the key's order (not the table's), names taken exactly as given (quoted,
+// mixed case), a column dropped before the key's not counted, and no key for a table
+// with only a unique index or of another schema.
+TEST(ServerCatalog, PostgresKeysAreTheServersPrimaryKeyInItsOrder) {
+  const std::string schema = cvtest::OwnServerTestSchema("catalogkeys");
+  cv::DbmsConnection *c = CatalogConnect(cvtest::PostgresConnectionString());
+  ASSERT_TRUE(c);
+  const std::string sql[] = {
+      "CREATE TABLE " + schema + ".\"Mixed Case\" (gone integer, \"Key Col\" integer, v integer)",
+      "ALTER TABLE " + schema + ".\"Mixed Case\" DROP COLUMN gone",
+      "ALTER TABLE " + schema + ".\"Mixed Case\" ADD PRIMARY KEY (\"Key Col\")",
+      "CREATE TABLE " + schema + ".three (a integer, b integer, c integer, PRIMARY KEY (c, a, b))",
+      "CREATE TABLE " + schema + ".uniq (u integer UNIQUE, v integer)",
+  };
+  for (const std::string &q : sql) {
+    cv::ServerStatement *s = cv::ServerExecute(c, q.c_str());
+    ASSERT_TRUE(s) << q;
+    cv::ServerCloseStatement(c, s);
+  }
+  struct Case {
+    std::string owner, table;
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {
+      {schema, "Mixed Case", {"Key Col"}},
+      {schema, "mixed case", {}},
+      {schema, "three", {"c", "a", "b"}},
+      {schema, "uniq", {}},
+      {"public", "three", {}},
+      {schema, "it's not there", {}},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.owner + "." + k.table);
+    std::vector<std::string> keys{"left from before"};
+    ASSERT_TRUE(cv::ReadServerTableKey(c, k.owner, k.table, &keys));
+    EXPECT_EQ(keys, k.keys);
+  }
+  EXPECT_TRUE(cvtest::TakeServerErrors().empty());
+  EXPECT_TRUE(cv::DisconnectServer(c, true));
+}
+
 TEST(ServerCatalog, SqliteTablesColumnsAndKeys) {
   cv::DbmsConnection *c =
       CatalogConnect(cvtest::SqliteConnectionString(cvtest::FreshFolder("catalog-sqlite") + "/c.db"));
