@@ -556,7 +556,10 @@ bool OpenLive(LiveSource *live) {
     return false;
   }
   live->storedQuery = live->query;
-  if (g_objectHooks.columnsQuery && !g_objectHooks.columnsQuery(live->c, live->storedQuery, &live->query))
+  // What the column query reads of the table's objects serves their opening below.
+  std::shared_ptr<LinkedObjects> described;
+  if (g_objectHooks.columnsQuery &&
+      !g_objectHooks.columnsQuery(live->c, live->storedQuery, &live->query, &described))
     return false;
   ServerStatement *st = ServerExecute(live->c, NoRowsSql(live->query).c_str());
   if (!st) return false;
@@ -593,7 +596,8 @@ bool OpenLive(LiveSource *live) {
   // The first block of keys; the rest are read as rows beyond them are asked for.
   if (!ContinueScan(live, kFirstKeyBlock)) return false;
   live->countPending = !live->map.AllRead();
-  if (g_objectHooks.openObjects && !g_objectHooks.openObjects(s, live->c, live->query)) return false;
+  if (g_objectHooks.openObjects && !g_objectHooks.openObjects(s, live->c, live->query, described.get()))
+    return false;
   return true;
 }
 

@@ -20,6 +20,8 @@
 
 namespace cv {
 
+struct LinkedObjects;
+
 struct LiveSource;
 
 // An open connection with the same string (passwords aside) and toolkit, or a new one
@@ -88,12 +90,16 @@ struct LiveObjectHooks {
                              double y2, std::string *condition) = nullptr;
   // Called once the columns of an opening table are known: sets up the table's objects
   // when the server's map catalog describes them (a table it does not describe has
-  // none). False fails the opening (message posted).
-  bool (*openObjects)(TableStorage *storage, DbmsConnection *c, const std::string &query) = nullptr;
+  // none). `described` is what columnsQuery read of them for this opening (null when it
+  // read nothing: they are read here). False fails the opening (message posted).
+  bool (*openObjects)(TableStorage *storage, DbmsConnection *c, const std::string &query,
+                      const LinkedObjects *described) = nullptr;
   // The query the table reads its columns with (its stored query without the columns its
-  // objects are made from, which come with each row's object); false fails the opening
-  // (message posted).
-  bool (*columnsQuery)(DbmsConnection *c, const std::string &query, std::string *out) = nullptr;
+  // objects are made from, which come with each row's object), and what it read of the
+  // table's objects into *described, for openObjects: one reading of the map catalog an
+  // opening. False fails the opening (message posted).
+  bool (*columnsQuery)(DbmsConnection *c, const std::string &query, std::string *out,
+                       std::shared_ptr<LinkedObjects> *described) = nullptr;
 };
 void SetLiveObjectHooks(const LiveObjectHooks &hooks);
 const LiveObjectHooks &GetLiveObjectHooks();

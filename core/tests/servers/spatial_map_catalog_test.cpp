@@ -208,6 +208,58 @@ TEST(SpatialMapCatalog, ACatalogMadeMeanwhileByAnotherSessionIsTaken) {
   cvtest::ServerRun("Server " + std::to_string(n) + " Disconnect");
 }
 
+// Open Table of a live table reads the map catalog once: the query of its columns and the
+// opening of its objects share what was read, for a table the catalog describes and for
+// one it does not. (The catalog here is a view that counts its reads, in a database of
+// the test's own.)
+TEST(SpatialMapCatalog, OpenTableOfALiveTableReadsTheCatalogOnce) {
+  const int n = cvtest::ServerConnect(cvtest::PostgresConnectionString());
+  cv::DbmsConnection *c = n ? cv::FindConnection(cv::GetDbmsLayer(), n) : nullptr;
+  ASSERT_TRUE(c);
+  const std::string database = "cvt_catalog_reads_" + std::to_string(getpid());
+  ASSERT_TRUE(cvtest::ServerSql(c, "DROP DATABASE IF EXISTS " + database));
+  ASSERT_TRUE(cvtest::ServerSql(c, "CREATE DATABASE " + database));
+  const int d = cvtest::ServerConnect(cvtest::PostgresDatabaseConnectionString(database));
+  cv::DbmsConnection *dc = d ? cv::FindConnection(cv::GetDbmsLayer(), d) : nullptr;
+  ASSERT_TRUE(dc);
+  const std::string server = "Server " + std::to_string(d) + " ";
+  ASSERT_TRUE(cvtest::ServerSql(dc, "CREATE TABLE pts (id integer PRIMARY KEY, \"X\" float8, \"Y\" float8)"));
+  ASSERT_TRUE(cvtest::ServerSql(dc, "INSERT INTO pts VALUES (1, 2.5, 48.75), (2, -70.25, -33.5)"));
+  ASSERT_TRUE(cvtest::ServerSql(dc, "CREATE TABLE plain (id integer PRIMARY KEY, v float8)"));
+  ASSERT_TRUE(cvtest::ServerRun(server + "Create Map For \"pts\" Type XYINDEX (\"X\", \"Y\") CoordSys Earth "
+                                "Projection 1, 104 ObjectType Point"))
+      << ::testing::PrintToString(cvtest::TakeServerErrors());
+  for (const char *ddl :
+       {"ALTER TABLE corvane.corvane_mapcatalog RENAME TO listed", "CREATE TABLE corvane.reads (n integer)",
+        "CREATE FUNCTION corvane.counted() RETURNS boolean VOLATILE LANGUAGE plpgsql AS $$ BEGIN INSERT INTO "
+        "corvane.reads VALUES (1); RETURN true; END $$",
+        "CREATE VIEW corvane.corvane_mapcatalog AS SELECT l.* FROM (SELECT corvane.counted() AS counted) c, "
+        "corvane.listed l WHERE c.counted"})
+    ASSERT_TRUE(cvtest::ServerSql(dc, ddl)) << ddl;
+  const std::string folder = cvtest::FreshFolder("catalog-reads");
+  struct Case {
+    const char *table;
+    bool mappable;
+  };
+  for (const Case &k : {Case{"pts", true}, Case{"plain", false}}) {
+    SCOPED_TRACE(k.table);
+    const std::string tab = folder + "/" + k.table + ".tab";
+    ASSERT_TRUE(cvtest::ServerRun("Register Table \"" + std::string(k.table) + "\" Type ODBC Table \"SELECT * FROM " +
+                                  k.table + "\" Connection Handle " + std::to_string(d) + " Into \"" + tab + "\""))
+        << ::testing::PrintToString(cvtest::TakeServerErrors());
+    ASSERT_TRUE(cvtest::ServerSql(dc, "DELETE FROM corvane.reads"));
+    ASSERT_TRUE(cvtest::ServerRun("Open Table \"" + tab + "\" As live"))
+        << ::testing::PrintToString(cvtest::TakeServerErrors());
+    EXPECT_EQ(cvtest::ServerEval("TableInfo(live, 5)"), k.mappable ? "T" : "F");
+    EXPECT_EQ(cvtest::ServerRows(dc, "SELECT count(*)::text FROM corvane.reads"), (std::vector<std::string>{"1"}));
+    ASSERT_TRUE(cvtest::ServerRun("Close Table live"));
+  }
+  cv::ClearErrors();
+  cvtest::ServerRun(server + "Disconnect");
+  EXPECT_TRUE(cvtest::ServerSql(c, "DROP DATABASE " + database));
+  cvtest::ServerRun("Server " + std::to_string(n) + " Disconnect");
+}
+
 std::vector<std::string> Column(cv::DbmsConnection *c, const std::string &sql) {
   std::vector<std::string> out;
   cv::ServerStatement *s = cv::ServerExecute(c, sql.c_str());

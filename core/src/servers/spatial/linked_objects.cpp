@@ -71,19 +71,22 @@ std::string AfterSelect(const std::string &query) {
 
 }  // namespace
 
-bool LiveColumnsQuery(DbmsConnection *c, const std::string &query, std::string *out) {
+bool LiveColumnsQuery(DbmsConnection *c, const std::string &query, std::string *out,
+                      std::shared_ptr<LinkedObjects> *described) {
   *out = query;
   std::string owner, table;
   if (!QueryServerTable(query, &owner, &table)) return true;
   const std::string after = AfterSelect(query);
   if (after.empty()) return true;
-  ServerObjects objects;
-  MapCatalogEntry entry;
-  bool mappable = false;
-  if (!DescribeServerObjects(c, owner, table, &objects, &entry, &mappable)) return false;
+  auto read = std::make_shared<LinkedObjects>();
+  read->owner = owner;
+  read->table = table;
+  if (!DescribeServerObjects(c, owner, table, &read->objects, &read->entry, &read->mappable)) return false;
+  if (described) *described = read;
+  const ServerObjects &objects = read->objects;
   // Only objects made from columns of the row: a layer whose geometry lies in rows of
   // a table of its own keeps its columns.
-  if (!mappable || LiveGeometryItems(objects.geometry).empty()) return true;
+  if (!read->mappable || LiveGeometryItems(objects.geometry).empty()) return true;
   SpatialSelectParts parts;
   if (!SplitSelectStatement(after, &parts)) return false;
   std::vector<std::string> items;

@@ -4,6 +4,7 @@
 // catalog's coordinate system and with its default styles.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "servers/server_layer.h"
@@ -34,8 +35,10 @@ bool PrepareLinkedQuery(DbmsConnection *c, const std::string &query, LinkedObjec
 // The query a live table reads its rows' columns with: for a plain SELECT of a table the
 // map catalog describes, the select items of its object leave the list ("*" stands for
 // the table's other columns), as in a link, since the object comes with the row on its
-// own; any other query as it is. False (message posted) when the server fails.
-bool LiveColumnsQuery(DbmsConnection *c, const std::string &query, std::string *out);
+// own; any other query as it is. What it read of the table's objects goes into
+// *described (when given). False (message posted) when the server fails.
+bool LiveColumnsQuery(DbmsConnection *c, const std::string &query, std::string *out,
+                      std::shared_ptr<LinkedObjects> *described = nullptr);
 // The maker of the appended rows' objects (the objects record must outlive the appends).
 ServerRowObjects LinkedRowObjects(const LinkedObjects *objects);
 // The statement that gives the new local table its map.

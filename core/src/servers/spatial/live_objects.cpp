@@ -26,6 +26,7 @@
 #include "foundation/message_ids.h"
 #include "servers/live_remote_source.h"
 #include "servers/live_table_sql.h"
+#include "servers/spatial/linked_objects.h"
 #include "servers/oracle/annotation_text_object.h"
 #include "servers/oracle/oracle_relational_layers.h"
 #include "servers/oracle/oracle_spatial.h"
@@ -346,13 +347,20 @@ bool ColumnSrid(DbmsConnection *c, const std::string &owner, const std::string &
   return true;
 }
 
-bool OpenObjects(TableStorage *storage, DbmsConnection *c, const std::string &query) {
+bool OpenObjects(TableStorage *storage, DbmsConnection *c, const std::string &query, const LinkedObjects *described) {
   std::string owner, table;
   if (!QueryServerTable(query, &owner, &table)) return true;
   MapCatalogEntry entry;
   auto r = std::make_unique<RemoteObjects>();
   bool mappable = false;
-  if (!DescribeServerObjects(c, owner, table, r.get(), &entry, &mappable)) return false;
+  // The objects the opening's column query read (of the same table) are not read again.
+  if (described && described->owner == owner && described->table == table) {
+    static_cast<ServerObjects &>(*r) = described->objects;
+    entry = described->entry;
+    mappable = described->mappable;
+  } else if (!DescribeServerObjects(c, owner, table, r.get(), &entry, &mappable)) {
+    return false;
+  }
   if (!mappable) return true;
   r->objectMask = entry.objectMask;
   r->generation = LiveGeneration(storage);
