@@ -2,8 +2,9 @@
 # An Update of every row of a live PostgreSQL table of 50,000 rows saved by Commit Table
 # (the launcher of a Release build: connect, open, update, commit) against psql running the
 # same UPDATE on the server, run in turns so that the machine's load falls on both alike;
-# the median and the best of each and their ratios are printed. Both are timed as whole
-# processes, each run on the same two cores (taskset, when there is one; CORES sets them).
+# the median and the best of each, their ratios and the median of the ratios of each turn's
+# pair are printed. Both are timed as whole processes, each run on the same two cores
+# (taskset, when there is one; CORES sets them).
 # RUNS turns are taken (7 unless set). Each Commit must have sent the single UPDATE (a
 # trigger counts the statements): one that compared rows one by one stops the bench.
 #
@@ -81,10 +82,13 @@ per=2
 if [ -n "$OTHER" ]; then per=3; fi
 psql -At -c "SELECT count(*) FROM bench_update.rows WHERE value <> id * 0.5 + $((RUNS * per))"
 ratio() { echo "scale=2; $1 / $2" | bc; }
+# The median of the ratios of each turn's pair (A's time over B's in the same turn).
+pairs() { paste "$1" "$2" | awk '{ print $1 / $2 }' > "$WORK/pairs"; median "$WORK/pairs"; }
 m=$(median "$WORK/theirs"); b=$(best "$WORK/theirs")
 echo "psql: median $m s, best $b s"
-echo "zodavozi: median $(median "$WORK/ours") s, best $(best "$WORK/ours") s; ratio of medians $(ratio "$(median "$WORK/ours")" "$m"), of bests $(ratio "$(best "$WORK/ours")" "$b")"
+echo "zodavozi: median $(median "$WORK/ours") s, best $(best "$WORK/ours") s; ratio of medians $(ratio "$(median "$WORK/ours")" "$m"), of bests $(ratio "$(best "$WORK/ours")" "$b"); median of the pairs' ratios $(pairs "$WORK/ours" "$WORK/theirs")"
 if [ -n "$OTHER" ]; then
-  echo "$OTHER: median $(median "$WORK/other") s, best $(best "$WORK/other") s; ratio of medians $(ratio "$(median "$WORK/other")" "$m"), of bests $(ratio "$(best "$WORK/other")" "$b")"
+  echo "$OTHER: median $(median "$WORK/other") s, best $(best "$WORK/other") s; ratio of medians $(ratio "$(median "$WORK/other")" "$m"), of bests $(ratio "$(best "$WORK/other")" "$b"); median of the pairs' ratios $(pairs "$WORK/other" "$WORK/theirs")"
+  echo "zodavozi against $OTHER: median of the pairs' ratios $(pairs "$WORK/ours" "$WORK/other")"
 fi
 psql -c "DROP SCHEMA bench_update CASCADE"
