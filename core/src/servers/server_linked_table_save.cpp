@@ -24,6 +24,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -535,21 +536,27 @@ class LinkSaver {
       // back only whether it ran: what failed is posted here, afterwards.
       std::atomic<bool> over{false};
       bool ran = false;
-      std::thread server([&update, &ran, &over] {
+      const auto runOnServer = [&update, &ran, &over] {
         ran = update.Run();
         over.store(true, std::memory_order_release);
-      });
+      };
+      std::thread server;
+      try {
+        server = std::thread(runOnServer);
+      } catch (const std::system_error &) {
+        runOnServer();  // no thread to be had: the two parts one after the other
+      }
       if (s_->dbmsLinked && (s_->source.kind == kSourceKindNative || s_->source.kind == kSourceKindDbase)) {
         held_ = BeginHeldLocalSave(s_);
         localFailed = !held_;
       }
-      // Copy files that cannot take the edits end the save: the server's work is not
-      // waited for (a cancel asked before the statement reached the server is asked again).
+      // The copy's files refusing the edits end the save: the server's work is not waited
+      // for (a cancel asked before the statement reached the server is asked again).
       while (localFailed && !over.load(std::memory_order_acquire)) {
         CancelRunningServerCalls();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
       }
-      server.join();
+      if (server.joinable()) server.join();
       const ServerStatement *st = update.Statement();
       all = !localFailed && ran && st->rowsChangedKnown && st->rowsChanged == rows.written;
     }

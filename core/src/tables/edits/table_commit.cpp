@@ -221,6 +221,10 @@ class ChangedBytesJournal {
     return true;
   }
 
+  // Keeps the whole file at once: for a save that changes most of it, one pass and one
+  // sync instead of a sync for every stretch the file's writes reach.
+  bool KeepWhole() { return Keep(0, -1); }
+
   void End() {
     if (watching_) VFileEndWatch(this);
     watching_ = false;
@@ -995,6 +999,18 @@ class JournalSave {
       RemoveCopies(files_, marker_, self_);
       return 0;
     }
+    // Edits of most of the rows change most of the data file: its journal keeps it whole
+    // before the first change. (Kept stretch by stretch, the syncs of a million rows' save
+    // were hundreds, each making the file system write out what other programs wrote.)
+    if (!delimited_ && es_ && es_->savedRows > 0 && EditStoreEntryCount(es_) >= es_->savedRows / 2)
+      for (std::size_t k = 0; k < files_.size(); ++k)
+        if (files_[k].handle == s_->source.file && !journals[k]->KeepWhole()) {
+          TellWriteFailed(CopyPath(files_[k].path, marker_, self_), errno ? errno : EIO);
+          journals.clear();
+          written_ = true;
+          End(false);
+          return 0;
+        }
     int ok = delimited_ ? ApplyDelimitedEdits(s_, es_, rowsMoved, &lock_) : ApplyEdits(s_, es_);
     if (ok && VFileFlushBlocks(-1) < 0) ok = 0;
     if (ok) {
