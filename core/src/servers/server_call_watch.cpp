@@ -87,6 +87,16 @@ void WatchServerDriver(SrvCancelEntry cancel) {
   w.cancels.push_back(cancel);
 }
 
+void CancelRunningServerCalls() {
+  Watch &w = TheWatch();
+  std::vector<SrvCancelEntry> cancels;
+  {
+    std::lock_guard<std::mutex> held(w.lock);
+    cancels = w.cancels;
+  }
+  for (SrvCancelEntry cancel : cancels) cancel();
+}
+
 void StopServerCallWatch() {
   Watch &w = TheWatch();
   std::thread *t = nullptr;

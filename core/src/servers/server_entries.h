@@ -32,6 +32,9 @@ struct ServerCallWatch {
 
 // Learns a driver's cancel entry (null: the driver has none).
 void WatchServerDriver(SrvCancelEntry cancel);
+// Has every driver that can cancel ask its server to stop the statements it runs now (a
+// statement run on a thread of its own that is no longer wanted; from any thread).
+void CancelRunningServerCalls();
 // Ends the watching thread (at the unloading of the drivers).
 void StopServerCallWatch();
 

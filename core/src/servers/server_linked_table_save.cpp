@@ -11,8 +11,10 @@
 // the key the server generates (RETURNING, the last insert id) when it brings none of its
 // own: keys are never guessed.
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +24,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "coordsys/coordsys.h"
@@ -35,6 +39,7 @@
 #include "tables/edits/row_edit.h"
 #include "servers/server_layer.h"
 #include "foundation/message_ids.h"
+#include "servers/server_entries.h"
 #include "servers/server_parameters.h"
 #include "servers/oracle/sdo_relational_save.h"
 #include "servers/versioning/versioned_tables.h"
@@ -160,6 +165,7 @@ class LinkSaver {
  public:
   LinkSaver(TableStorage *s, TableRecord *t, int mode) : s_(s), t_(t), mode_(mode), live_(GetLiveSource(s)) {}
   ~LinkSaver() {
+    if (held_) EndHeldLocalSave(held_, 0);
     if (localOpen_) ReleaseTableSource(&s_->source);
     DropPrefetched();
     for (auto &entry : insertedKeys_) FreeValue(&entry.second);
@@ -281,7 +287,7 @@ class LinkSaver {
     // by one statement, and their updates sent together. A linked copy's rows as read are
     // those of its files, read through one use of them for the whole save.
     // (An Update of every row that left no edits needs none of it: no catalog read.)
-    const bool anyEdit = !whole && (streamed ? EditStoreEntryCount(store) > 0 : !edits.empty());
+    const bool anyEdit = ok && !whole && (streamed ? EditStoreEntryCount(store) > 0 : !edits.empty());
     batched_ = anyEdit && IsPostgresConnection(c_) && !sdo_ && ReadColumnTypes();
     if (batched_ && !live_) {
       localRow_ = std::make_unique<RowBuffers>(s_);
@@ -311,7 +317,7 @@ class LinkSaver {
       if (ok) ok = FlushChecked(&rest);
       if (!std::is_sorted(rest.begin(), rest.end(), byRow)) std::stable_sort(rest.begin(), rest.end(), byRow);
       edits = std::move(rest);
-    } else if (streamed && !whole) {
+    } else if (ok && streamed && !whole) {
       edits.reserve(static_cast<std::size_t>(EditStoreEntryCount(store)));
       ForEachEditEntry(store, CollectEdit, &edits);
     }
@@ -344,10 +350,18 @@ class LinkSaver {
       StopAsked();
       ServerRollback(c_);
     }
+    if (held_) {
+      // The copy's files written while the server updated take effect once it committed.
+      const bool kept = EndHeldLocalSave(held_, ok ? 1 : 0) != 0;
+      held_ = nullptr;
+      if (ok) result_ = kept ? kRemoteSavedWithLocalCopy : kRemoteSavedLocalBehind;
+    }
     for (auto &entry : insertedKeys_) FreeValue(&entry.second);
     insertedKeys_.clear();
     return ok;
   }
+
+  int Result() const { return result_; }
 
  private:
   // The user's break or a request to end the run (a server statement running then is
@@ -509,10 +523,56 @@ class LinkSaver {
     // was sent in it).
     SavedErrors saved;
     SaveErrors(&saved);
-    ServerStatement *st = ServerExecuteBound(c_, sql, {ServerParameter::Text(snapshot)});
-    const bool all = st && st->rowsChangedKnown && st->rowsChanged == rows.written;
-    if (st) ServerCloseStatement(c_, st);
+    PreparedServerStatement update;
+    const bool prepared = update.Prepare(c_, sql, {ServerParameter::Text(snapshot)});
     RestoreErrors(&saved);
+    bool all = false, localFailed = false;
+    if (prepared) {
+      // The server's pass over the table takes as long as psql's UPDATE: a linked copy's
+      // files take the edits meanwhile, on this thread, through the save's journal, which
+      // holds them until the server commits (a stop or a failure on either side puts them
+      // back). The statement runs on a thread of its own, which uses nothing but the
+      // connection (this thread leaves it alone until the statement is over) and gives
+      // back only whether it ran: what failed is posted here, afterwards.
+      std::atomic<bool> over{false};
+      bool ran = false;
+      const auto runOnServer = [&update, &ran, &over] {
+        ran = update.Run();
+        over.store(true, std::memory_order_release);
+      };
+      std::thread server;
+      try {
+        server = std::thread(runOnServer);
+      } catch (const std::system_error &) {
+        runOnServer();  // no thread to be had: the two parts one after the other
+      }
+      if (s_->dbmsLinked && (s_->source.kind == kSourceKindNative || s_->source.kind == kSourceKindDbase)) {
+        held_ = BeginHeldLocalSave(s_);
+        localFailed = !held_;
+      }
+      // The copy's files refusing the edits end the save: the server's work is not waited
+      // for (a cancel asked before the statement reached the server is asked again).
+      while (localFailed && !over.load(std::memory_order_acquire)) {
+        CancelRunningServerCalls();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      if (server.joinable()) server.join();
+      const ServerStatement *st = update.Statement();
+      all = !localFailed && ran && st->rowsChangedKnown && st->rowsChanged == rows.written;
+    }
+    update.Close();
+    if (held_ && !all) {
+      // The copy's files go back as they were; the rows go the careful way below, and the
+      // files take the edits once the server committed them.
+      const bool back = EndHeldLocalSave(held_, 0) != 0;
+      held_ = nullptr;
+      if (!back) localFailed = true;
+    }
+    if (localFailed) {
+      // What the copy's files said stands: the save ends here, nothing kept anywhere.
+      *failed = true;
+      return false;
+    }
     if (!all) {
       ServerRollback(c_);
       *failed = !ServerBeginTransaction(c_);
@@ -1585,6 +1645,9 @@ class LinkSaver {
   std::unique_ptr<SdoRelationalSave> sdo_;  // a relational SDO layer's object saves
   std::vector<std::int32_t> deletedRows_;
   std::vector<std::pair<std::int32_t, Value>> insertedKeys_;
+  // A linked copy's files written while the server ran its Update of every row.
+  HeldLocalSave *held_ = nullptr;
+  int result_ = kRemoteSaved;
   DbmsConnection *c_ = nullptr;
   bool mine_ = false;
   ServerStatement *statement_ = nullptr;
@@ -1597,7 +1660,7 @@ int SaveServerTableEdits(TableStorage *s, int mode) {
   TableRecord *t = GetOwnerTable(s);
   if (!t) return 0;
   LinkSaver saver(s, t, mode);
-  return saver.Run() ? 1 : 0;
+  return saver.Run() ? saver.Result() : kRemoteSaveFailed;
 }
 
 }  // namespace

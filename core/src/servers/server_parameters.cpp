@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "foundation/error_stack.h"
 #include "servers/server_layer.h"
@@ -96,10 +97,25 @@ constexpr std::size_t kServerBytesPerCharacter = 4;
 // A length no driver writes: an output the driver left alone reads as no value.
 constexpr std::int32_t kNotWritten = -3;
 
-// Binds and runs `parameters`; the values read back go to `readBack` (the same values),
-// null when there are none to read.
-ServerStatement *ExecuteBound(DbmsConnection *c, const std::string &sql, const std::vector<ServerParameter> &parameters,
-                              std::vector<ServerParameter> *readBack) {
+}  // namespace
+
+// The records and buffers the driver reads while it binds, and writes while it runs:
+// they live until the statement has run.
+struct BindBuffers {
+  explicit BindBuffers(std::size_t n) : records(n), descriptors(n), numbers(n), texts(n), converted(n) {}
+  std::vector<SdoGeometry> records;
+  std::vector<ResultColumn> descriptors;
+  std::vector<double> numbers;
+  std::vector<std::vector<char>> texts;
+  std::vector<std::string> converted;
+};
+
+namespace {
+
+// Prepares `sql` and binds `parameters` to its markers: the statement, or null with the
+// failure posted (the statement's record gone).
+ServerStatement *PrepareBound(DbmsConnection *c, const std::string &sql, const std::vector<ServerParameter> &parameters,
+                              std::vector<ServerParameter> *readBack, BindBuffers *buffers) {
   const int markers = CountParameterMarkers(sql);
   if (markers != static_cast<int>(parameters.size())) {
     const std::string m = std::to_string(markers), n = std::to_string(parameters.size());
@@ -119,13 +135,11 @@ ServerStatement *ExecuteBound(DbmsConnection *c, const std::string &sql, const s
     PostError(4, kMsgServerNoMemory, nullptr, nullptr);
     return nullptr;
   }
-  // The records and buffers the driver reads while it binds, and writes while it runs:
-  // they live until the statement has run.
-  std::vector<SdoGeometry> records(parameters.size());
-  std::vector<ResultColumn> descriptors(parameters.size());
-  std::vector<double> numbers(parameters.size());
-  std::vector<std::vector<char>> texts(parameters.size());
-  std::vector<std::string> converted(parameters.size());
+  std::vector<SdoGeometry> &records = buffers->records;
+  std::vector<ResultColumn> &descriptors = buffers->descriptors;
+  std::vector<double> &numbers = buffers->numbers;
+  std::vector<std::vector<char>> &texts = buffers->texts;
+  std::vector<std::string> &converted = buffers->converted;
   // The text goes in the server's character set, as every statement's does.
   const std::string text = ServerTextOut(sql.c_str());
   bool ok = CheckStatementHandle(c->layer, s) && CV_SERVER_CALL(c, SrvPrepare, c, s, text.c_str());
@@ -172,7 +186,24 @@ ServerStatement *ExecuteBound(DbmsConnection *c, const std::string &sql, const s
     ok = CV_SERVER_CALL(c, SrvBindParm, c, s, &d, static_cast<std::uint16_t>(i + 1)) != 0;
     if (p.IsOut()) d.length = kNotWritten;
   }
-  if (ok) ok = CV_SERVER_CALL(c, SrvExecutePrep, c, s) != 0;
+  if (ok) return s;
+  PostServerError(c);
+  CV_SERVER_CALL(c, SrvClose, c, s, 1);
+  FreeStatementRecord(c->layer, s);
+  return nullptr;
+}
+
+// Binds and runs `parameters`; the values read back go to `readBack` (the same values),
+// null when there are none to read.
+ServerStatement *ExecuteBound(DbmsConnection *c, const std::string &sql, const std::vector<ServerParameter> &parameters,
+                              std::vector<ServerParameter> *readBack) {
+  BindBuffers buffers(parameters.size());
+  ServerStatement *s = PrepareBound(c, sql, parameters, readBack, &buffers);
+  if (!s) return nullptr;
+  const std::vector<ResultColumn> &descriptors = buffers.descriptors;
+  std::vector<double> &numbers = buffers.numbers;
+  std::vector<std::vector<char>> &texts = buffers.texts;
+  bool ok = CV_SERVER_CALL(c, SrvExecutePrep, c, s) != 0;
   if (!ok) PostServerError(c);
   // The values read back, kept apart until all of them are whole: a failed call leaves
   // the caller's values as they were.
@@ -227,6 +258,35 @@ ServerStatement *ServerExecuteBound(DbmsConnection *c, const std::string &sql,
 ServerStatement *ServerExecuteBound(DbmsConnection *c, const std::string &sql,
                                     std::vector<ServerParameter> *parameters) {
   return ExecuteBound(c, sql, *parameters, parameters);
+}
+
+PreparedServerStatement::PreparedServerStatement() = default;
+PreparedServerStatement::~PreparedServerStatement() { Close(); }
+
+bool PreparedServerStatement::Prepare(DbmsConnection *c, const std::string &sql,
+                                      const std::vector<ServerParameter> &parameters) {
+  Close();
+  buffers_ = std::make_unique<BindBuffers>(parameters.size());
+  statement_ = PrepareBound(c, sql, parameters, nullptr, buffers_.get());
+  if (!statement_) {
+    buffers_.reset();
+    return false;
+  }
+  c_ = c;
+  return true;
+}
+
+bool PreparedServerStatement::Run() {
+  ran_ = statement_ && CV_SERVER_CALL(c_, SrvExecutePrep, c_, statement_) != 0;
+  return ran_;
+}
+
+void PreparedServerStatement::Close() {
+  if (statement_) ServerCloseStatement(c_, statement_);
+  statement_ = nullptr;
+  c_ = nullptr;
+  ran_ = false;
+  buffers_.reset();
 }
 
 }  // namespace cv

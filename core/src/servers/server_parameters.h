@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,5 +57,32 @@ ServerStatement *ServerExecuteBound(DbmsConnection *c, const std::string &sql,
 // (46961) after the statement ran: a value is never kept cut.
 ServerStatement *ServerExecuteBound(DbmsConnection *c, const std::string &sql,
                                     std::vector<ServerParameter> *parameters);
+
+// A statement of input values prepared and bound now, run later: Run may be called on
+// another thread than the one that prepared it, while no other thread uses the connection
+// (the statement waits for the server for as long as the server takes, and the preparing
+// thread goes on with other work meanwhile). Run posts nothing: a failure stays in the
+// connection's record (PostServerError posts it, on the thread that posts errors, once
+// the run is over). Closed by Close or the destructor, on the preparing thread.
+struct BindBuffers;
+class PreparedServerStatement {
+ public:
+  PreparedServerStatement();
+  PreparedServerStatement(const PreparedServerStatement &) = delete;
+  PreparedServerStatement &operator=(const PreparedServerStatement &) = delete;
+  ~PreparedServerStatement();
+
+  // As ServerExecuteBound, but nothing runs yet: false with the failure posted.
+  bool Prepare(DbmsConnection *c, const std::string &sql, const std::vector<ServerParameter> &parameters);
+  bool Run();
+  void Close();
+  ServerStatement *Statement() const { return statement_; }
+
+ private:
+  DbmsConnection *c_ = nullptr;
+  ServerStatement *statement_ = nullptr;
+  std::unique_ptr<BindBuffers> buffers_;
+  bool ran_ = false;
+};
 
 }  // namespace cv

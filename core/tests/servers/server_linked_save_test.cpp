@@ -3,10 +3,19 @@
 // another client changed since they were read settled by the Commit statement's mode.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "app_support.h"
 #include "foundation/error_stack.h"
 #include "platform/framework/fw_dialogs.h"
 #include "servers/server_layer.h"
@@ -375,6 +384,148 @@ TEST_F(ServerLinkedSave, AnUpdateOfEveryRowGoesAsOneStatementUnlessAnotherClient
   ASSERT_TRUE(cvtest::ServerSql(connection, "DROP TABLE " + table));
   ASSERT_TRUE(cvtest::ServerSql(connection, "DROP TABLE " + log));
   ASSERT_TRUE(cvtest::ServerSql(connection, "DROP FUNCTION " + schema + ".whole_logged()"));
+}
+
+// The texts of the errors posted, one a line (the stack left as it was).
+std::string PostedTexts() {
+  std::string all;
+  char text[2048];
+  for (int restart = 1; cv::FetchErrorText(restart, text, sizeof text) > 0; restart = 0) all += std::string(text) + "\n";
+  return all;
+}
+
+// Makes a folder read-only for this process, or writable again: as root (whom no mode
+// stops) through the file system's immutable flag. False when the file system refuses.
+bool SetFolderReadOnly(const std::string &folder, bool on) {
+  if (::geteuid() != 0) return ::chmod(folder.c_str(), on ? 0555 : 0755) == 0;
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+  ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// An Update of every row of a linked copy goes to the server as one UPDATE while the
+// copy's files take the edits beside it: when either side fails (the server's statement
+// refused by a trigger, a constraint or a lock held past the lock timeout; the copy's
+// folder read-only, or the name of a file the save writes taken), neither keeps anything:
+// the server's rows and the copy's files are as linked, the messages say why, and the edits
+// stay for another Commit, which saves them on both sides once the fault is gone.
+TEST_F(ServerLinkedSave, AnUpdateOfEveryRowFailingOnEitherSideLeavesBothAsLinked) {
+  const int c = cvtest::ServerConnect(cvtest::PostgresConnectionString());
+  ASSERT_GT(c, 0);
+  n_ = std::to_string(c);
+  cv::DbmsConnection *connection = cv::FindConnection(cv::GetDbmsLayer(), c);
+  const std::string schema = cvtest::ServerTestSchema();
+  const std::string table = schema + ".whole_fails";
+  const char *database = std::getenv("CV_PG_DATABASE");
+  ASSERT_TRUE(database);
+  enum Fault { kServer, kLockHeld, kReadOnlyFolder, kJournalNameTaken };
+  struct Case {
+    const char *what;
+    Fault fault;
+    const char *before;  // SQL run before the link (%t the table, %s the schema)
+    const char *after;   // SQL that takes the fault away
+    const char *says;    // what the messages name
+  };
+  // A statement trigger that keeps the server's UPDATE going for a while first, so that the
+  // copy's files are written while it runs.
+  const std::string slow = "CREATE OR REPLACE FUNCTION %s.whole_slow() RETURNS trigger LANGUAGE plpgsql AS "
+                           "$$BEGIN PERFORM pg_sleep(0.5); RETURN NULL; END$$; CREATE TRIGGER whole_slow BEFORE "
+                           "UPDATE ON %t FOR EACH STATEMENT EXECUTE FUNCTION %s.whole_slow()";
+  const Case cases[] = {
+      {"a trigger raises", kServer,
+       "CREATE OR REPLACE FUNCTION %s.whole_refuse() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN PERFORM "
+       "pg_sleep(0.3); RAISE EXCEPTION 'the trigger refuses the rows'; END$$; CREATE TRIGGER whole_refuse BEFORE "
+       "UPDATE ON %t FOR EACH STATEMENT EXECUTE FUNCTION %s.whole_refuse()",
+       "DROP TRIGGER whole_refuse ON %t", "the trigger refuses the rows"},
+      {"a constraint", kServer, "ALTER TABLE %t ADD CONSTRAINT whole_small CHECK (pop < 50000)",
+       "ALTER TABLE %t DROP CONSTRAINT whole_small", "whole_small"},
+      {"a lock held", kLockHeld, "", "", "lock timeout"},
+      {"the copy's folder read-only", kReadOnlyFolder, "", "", "t.dat"},
+      {"the name of the data file's journal taken", kJournalNameTaken, "", "", "journal"},
+  };
+  const auto fill = [&](std::string sql) {
+    for (std::size_t at; (at = sql.find("%t")) != std::string::npos;) sql.replace(at, 2, table);
+    for (std::size_t at; (at = sql.find("%s")) != std::string::npos;) sql.replace(at, 2, schema);
+    return sql;
+  };
+  int k = 0;
+  for (const Case &f : cases) {
+    SCOPED_TRACE(f.what);
+    const std::string folder = cvtest::FreshFolder("linked-whole-fails-" + std::to_string(++k));
+    const std::string file = folder + "/t.tab";
+    ASSERT_TRUE(cvtest::ServerSql(connection, "DROP TABLE IF EXISTS " + table));
+    ASSERT_TRUE(cvtest::ServerSql(connection, "CREATE TABLE " + table +
+                                                  " (id integer PRIMARY KEY, name varchar(20), pop float8)"));
+    ASSERT_TRUE(cvtest::ServerSql(connection, "INSERT INTO " + table +
+                                                  " SELECT i, 'r' || i, i * 1.5 FROM generate_series(1, 3000) i"));
+    ASSERT_TRUE(cvtest::ServerSql(connection, fill(*f.before ? f.before : slow)));
+    ASSERT_TRUE(cvtest::WaitForTableRowsSettled(connection, table));
+    ASSERT_TRUE(ServerRun("Server " + n_ + " Link Table \"SELECT * FROM " + table + "\" Into t File \"" + file + "\""))
+        << ::testing::PrintToString(cvtest::TakeServerErrors());
+    ServerRun("Close Table t");
+    const apptest::FolderFiles linked = apptest::TakeFolderFiles(folder);
+    ASSERT_TRUE(ServerRun("Open Table \"" + file + "\" As t"));
+    ASSERT_TRUE(ServerRun("Update t Set pop = pop + 100000")) << ::testing::PrintToString(cvtest::TakeServerErrors());
+    int holder = 0;
+    if (f.fault == kLockHeld) {
+      ASSERT_TRUE(cvtest::ServerSql(connection, "SET lock_timeout = '300ms'"));
+      holder = cvtest::StartOtherSession(database, "BEGIN; LOCK TABLE " + table +
+                                                       " IN EXCLUSIVE MODE; SELECT 'whole_held', pg_sleep(3); COMMIT;");
+      ASSERT_TRUE(cvtest::WaitForOtherSession(connection, database, "whole_held"));
+    }
+    const std::string taken = folder + "/t.dat-journal-" + std::to_string(::getpid());
+    if (f.fault == kJournalNameTaken) {
+      ASSERT_TRUE(std::filesystem::create_directory(taken));
+      cvtest::WriteWhole(taken + "/in the way", "x");
+    }
+    bool readOnly = false;
+    if (f.fault == kReadOnlyFolder) {
+      readOnly = SetFolderReadOnly(folder, true);
+      if (!readOnly) {
+        // (A file system without the flag: the case cannot be made here.)
+        ::testing::Test::RecordProperty("read_only_folder", "not made");
+        ServerRun("Rollback Table t");
+        ServerRun("Close Table t");
+        continue;
+      }
+    }
+    cv::ClearErrors();
+    EXPECT_FALSE(ServerRun("Commit Table t"));
+    const std::string said = PostedTexts();
+    cv::ClearErrors();
+    EXPECT_NE(said.find(f.says), std::string::npos) << said;
+    EXPECT_NE(said.find("could not be saved"), std::string::npos) << said;
+    EXPECT_EQ(said.find("local copy could not be brought up to date"), std::string::npos) << said;
+    if (readOnly) ASSERT_TRUE(SetFolderReadOnly(folder, false));
+    if (f.fault == kJournalNameTaken) std::filesystem::remove_all(taken);
+    if (holder) {
+      ASSERT_TRUE(cvtest::ServerSql(connection, "SET lock_timeout = 0"));
+      EXPECT_TRUE(cvtest::OtherSessionEnded(holder));
+    }
+    // Neither side has any of the edits.
+    EXPECT_EQ(cvtest::ServerRows(connection, "SELECT count(*)::text FROM " + table + " WHERE pop >= 50000"),
+              std::vector<std::string>{"0"});
+    EXPECT_TRUE(apptest::TakeFolderFiles(folder) == linked) << apptest::FolderFileNames(apptest::TakeFolderFiles(folder));
+    // The edits are kept: with the fault gone the same Commit saves them on both sides.
+    if (*f.after) ASSERT_TRUE(cvtest::ServerSql(connection, fill(f.after)));
+    EXPECT_TRUE(ServerRun("Commit Table t")) << ::testing::PrintToString(cvtest::TakeServerErrors());
+    EXPECT_EQ(cvtest::ServerRows(connection, "SELECT count(*)::text FROM " + table + " WHERE pop = id * 1.5 + 100000"),
+              std::vector<std::string>{"3000"});
+    ServerRun("Close Table t");
+    ASSERT_TRUE(ServerRun("Open Table \"" + file + "\" As t"));
+    EXPECT_EQ(ServerEval("TableInfo(t, 8)"), "3000");
+    ASSERT_TRUE(ServerRun("Select * From t Where pop = id * 1.5 + 100000 Into saved"));
+    EXPECT_EQ(ServerEval("TableInfo(saved, 8)"), "3000");
+    ServerRun("Close All");
+  }
+  ASSERT_TRUE(cvtest::ServerSql(connection, "DROP TABLE " + table));
+  ASSERT_TRUE(cvtest::ServerSql(connection, fill("DROP FUNCTION IF EXISTS %s.whole_refuse()")));
+  ASSERT_TRUE(cvtest::ServerSql(connection, fill("DROP FUNCTION IF EXISTS %s.whole_slow()")));
 }
 
 // An edit of more rows than one batch of the save carries goes in several batches inside

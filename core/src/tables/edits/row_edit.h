@@ -152,6 +152,28 @@ int LastSaveStepCount();
 // test turns it off for speed).
 void SetSaveSync(int on);
 
+// A linked copy's local save made while its server takes the same edits: the edits are
+// written into the copy's files through the save's journal (its lock held, its marker and
+// journals beside the files, so that a process killed meanwhile leaves a save the next
+// open takes back), and take effect only at EndHeldLocalSave with `keep`, once the server
+// committed; without it the files are put back as they were and the edits stay. Null when
+// the files could not take the edits (the failure posted, the files as they were).
+// EndHeldLocalSave answers 1 when it did what it was asked (0: the files are as they
+// were, the failure posted).
+struct HeldLocalSave;
+HeldLocalSave *BeginHeldLocalSave(TableStorage *storage);
+int EndHeldLocalSave(HeldLocalSave *save, int keep);
+
+// What a saver of a table kept on a server answers: failed (the edits kept), saved on the
+// server (a linked table's local copy is then saved after it), saved on both sides, or
+// saved on the server with the local copy left behind it.
+enum RemoteSaveResult {
+  kRemoteSaveFailed = 0,
+  kRemoteSaved = 1,
+  kRemoteSavedWithLocalCopy = 2,
+  kRemoteSavedLocalBehind = 3,
+};
+
 // The savers of tables kept on a server: tables linked to a database server and live
 // remote tables (remote), and tables of a web feature service (wfs). Installed by the
 // server layers; until then such a save says "not available yet" and keeps the edits.

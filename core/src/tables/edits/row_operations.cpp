@@ -63,7 +63,9 @@ int ProgressStep(void *context) {
     }
     run->row = NextRow(run->op, &run->cursor);
     ++run->done;
-    if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(200)) break;
+    // (The clock is read every few rows: read every row, it took a tenth of an Update's
+    // time over a million rows.)
+    if (run->done % 64 == 0 && std::chrono::steady_clock::now() - start > std::chrono::milliseconds(200)) break;
   }
   NoteTableWorkProgress(run->done, run->count);
   return run->row >= 0 ? 1 : 0;

@@ -221,6 +221,10 @@ class ChangedBytesJournal {
     return true;
   }
 
+  // Keeps the whole file at once: for a save that changes most of it, one pass and one
+  // sync instead of a sync for every stretch the file's writes reach.
+  bool KeepWhole() { return Keep(0, -1); }
+
   void End() {
     if (watching_) VFileEndWatch(this);
     watching_ = false;
@@ -941,91 +945,156 @@ int MayWriteOver(TableStorage *s, EditStore *es, const TableLock &lock, const ch
   return 1;
 }
 
+// A save through the journal in its two parts: the edits written into the table's files
+// (Write), and the moment it takes effect or is taken back (End). Between them the
+// table's lock is held, the files hold the edits, and the marker with the journals stands
+// beside them: a process killed then leaves a save that the next open or save takes back.
+class JournalSave {
+ public:
+  JournalSave(TableStorage *s, EditStore *es, int delimited, bool checked)
+      : s_(s), es_(es), delimited_(delimited), checked_(checked) {}
+  JournalSave(const JournalSave &) = delete;
+  JournalSave &operator=(const JournalSave &) = delete;
+  ~JournalSave() {
+    if (written_) End(false);
+  }
+
+  // Writes the edits: 1 when the files hold them, 0 when not (what was posted says why;
+  // the files are as they were).
+  int Write(int *rowsMoved) {
+    tab_ = TabPath(s_);
+    if (tab_.empty()) return 0;
+    name_ = GetOwnerTable(s_) ? GetOwnerTable(s_)->name : s_->name;
+    self_ = Self();
+    marker_ = MarkerPath(tab_, self_);
+    if (!lock_.Take(s_)) return 0;
+    // A save that was left unfinished (by a process killed on the way, or a take-back of
+    // ours that failed) goes back first.
+    const std::vector<LeftMarker> left = LeftMarkers(tab_);
+    if (!left.empty()) {
+      const std::vector<SavedFile> files = FilesOf(s_);
+      const int back = TakeBackLeftSaves(left, &lock_);
+      lock_.Release();
+      if (!back) {
+        PostError(4, kMsgJournalRestoreFailed, name_, nullptr);
+        return 0;
+      }
+      RefreshStorage(s_, files);
+      // Saves of our own that failed were taken back: the files are again those the edits
+      // were made over (their times moved with the take-back).
+      bool ours = true;
+      for (const LeftMarker &m : left) ours = ours && m.pid == self_;
+      if (ours && es_) StampTableFiles(s_, es_->baseFiles);
+      if (!lock_.Take(s_)) return 0;
+    }
+    if (checked_ && !MayWriteOver(s_, es_, lock_, name_)) return 0;
+    VFileFlushBlocks(-1);
+    files_ = FilesOf(s_);
+    usesBefore_ = s_->source.useCount;
+    // A text file's new text is renamed over it: its copy is kept whole. Other saves change
+    // the files in place, and keep only what they change.
+    ChangeJournals journals;
+    if (!CopyTableFiles(files_, marker_, self_, delimited_ ? nullptr : &journals)) {
+      journals.clear();
+      RemoveCopies(files_, marker_, self_);
+      return 0;
+    }
+    // Edits of most of the rows change most of the data file: its journal keeps it whole
+    // before the first change. (Kept stretch by stretch, the syncs of a million rows' save
+    // were hundreds, each making the file system write out what other programs wrote.)
+    if (!delimited_ && es_ && es_->savedRows > 0 && EditStoreEntryCount(es_) >= es_->savedRows / 2)
+      for (std::size_t k = 0; k < files_.size(); ++k)
+        if (files_[k].handle == s_->source.file && !journals[k]->KeepWhole()) {
+          TellWriteFailed(CopyPath(files_[k].path, marker_, self_), errno ? errno : EIO);
+          journals.clear();
+          written_ = true;
+          End(false);
+          return 0;
+        }
+    int ok = delimited_ ? ApplyDelimitedEdits(s_, es_, rowsMoved, &lock_) : ApplyEdits(s_, es_);
+    if (ok && VFileFlushBlocks(-1) < 0) ok = 0;
+    if (ok) {
+      // A write the system kept back may fail only at the close: before the save counts.
+      // The data file stays open, and the table locked, until the save is over.
+      for (const SavedFile &f : files_) {
+        const int told = f.handle == lock_.Handle() ? VFileSyncOs(f.handle, g_sync ? 1 : 0)
+                                                    : VFileCloseOsIfOpen(f.handle);
+        if (told < 0) ok = 0;
+      }
+    }
+    journals.clear();
+    written_ = true;
+    if (!ok) {
+      End(false);
+      return 0;
+    }
+    return 1;
+  }
+
+  // With `keep` the save takes effect (1; 0 when it could not, the files put back); without
+  // it the files are put back (1 when they were). Either way the lock goes.
+  int End(bool keep) {
+    if (!written_) return 0;
+    written_ = false;
+    const bool asked = keep;
+    // What the files could not write back must not reach them once they are put back (nor
+    // be told again when they close).
+    if (!keep)
+      for (const SavedFile &f : files_) VFileDiscardWrites(f.handle);
+    // The save takes effect here.
+    if (keep && (!Step() || std::remove(marker_.c_str()) != 0)) keep = false;
+    if (keep) {
+      RemoveCopies(files_, marker_, self_);
+      lock_.Release();
+      // The text file is a new file now: its lines are counted again.
+      if (delimited_) RefreshStorage(s_, files_);
+      return 1;
+    }
+    if (delimited_) std::remove(FreshTextPath(HandlePath(s_->source.file), self_).c_str());
+    // What the files could not write back was the failed save's (dropped above); the rows
+    // are read from the files again.
+    AbandonTableSourceWrites(&s_->source, usesBefore_);
+    const int back = RestoreFromMarker(marker_, self_, &lock_);
+    lock_.Release();
+    if (!back) {
+      // The files stay as the failed save left them (what the storage holds fits them);
+      // the next save or open puts the copies back first.
+      PostError(4, kMsgJournalRestoreFailed, name_, nullptr);
+      return 0;
+    }
+    RefreshStorage(s_, files_);
+    // Put back as they were when the save began: the edits are over them still.
+    if (checked_ && es_) StampTableFiles(s_, es_->baseFiles);
+    return asked ? 0 : 1;
+  }
+
+  // Put back though nothing failed here (the work the save went with did): the edits stay,
+  // over the files as they were. 1 when they were put back.
+  int TakeBack() {
+    checked_ = true;
+    return End(false);
+  }
+
+ private:
+  TableStorage *s_;
+  EditStore *es_;
+  int delimited_;
+  bool checked_;
+  std::string tab_, marker_;
+  const char *name_ = "";
+  long self_ = 0;
+  TableLock lock_;
+  std::vector<SavedFile> files_;
+  std::uint8_t usesBefore_ = 0;
+  bool written_ = false;
+};
+
 // Saves through the journal: `delimited` rewrites a text file, else the edits are applied
 // to the records of the data, map and row-position files. With `checked`, the files must
 // be as the edits found them (MayWriteOver).
 int SaveThroughJournal(TableStorage *s, EditStore *es, int delimited, int *rowsMoved, bool checked = false) {
-  const std::string tab = TabPath(s);
-  if (tab.empty()) return 0;
-  const char *name = GetOwnerTable(s) ? GetOwnerTable(s)->name : s->name;
-  const long self = Self();
-  const std::string marker = MarkerPath(tab, self);
-  TableLock lock;
-  if (!lock.Take(s)) return 0;
-  // A save that was left unfinished (by a process killed on the way, or a take-back of
-  // ours that failed) goes back first.
-  const std::vector<LeftMarker> left = LeftMarkers(tab);
-  if (!left.empty()) {
-    const std::vector<SavedFile> files = FilesOf(s);
-    const int back = TakeBackLeftSaves(left, &lock);
-    lock.Release();
-    if (!back) {
-      PostError(4, kMsgJournalRestoreFailed, name, nullptr);
-      return 0;
-    }
-    RefreshStorage(s, files);
-    // Saves of our own that failed were taken back: the files are again those the edits
-    // were made over (their times moved with the take-back).
-    bool ours = true;
-    for (const LeftMarker &m : left) ours = ours && m.pid == self;
-    if (ours && es) StampTableFiles(s, es->baseFiles);
-    if (!lock.Take(s)) return 0;
-  }
-  if (checked && !MayWriteOver(s, es, lock, name)) return 0;
-  VFileFlushBlocks(-1);
-  const std::vector<SavedFile> files = FilesOf(s);
-  const std::uint8_t usesBefore = s->source.useCount;
-  // A text file's new text is renamed over it: its copy is kept whole. Other saves change
-  // the files in place, and keep only what they change.
-  ChangeJournals journals;
-  if (!CopyTableFiles(files, marker, self, delimited ? nullptr : &journals)) {
-    journals.clear();
-    RemoveCopies(files, marker, self);
-    return 0;
-  }
-  int ok = delimited ? ApplyDelimitedEdits(s, es, rowsMoved, &lock) : ApplyEdits(s, es);
-  if (ok && VFileFlushBlocks(-1) < 0) ok = 0;
-  if (ok) {
-    // A write the system kept back may fail only at the close: before the save counts.
-    // The data file stays open, and the table locked, until the save is over.
-    for (const SavedFile &f : files) {
-      const int told = f.handle == lock.Handle() ? VFileSyncOs(f.handle, g_sync ? 1 : 0)
-                                                 : VFileCloseOsIfOpen(f.handle);
-      if (told < 0) ok = 0;
-    }
-  }
-  // What the files could not write back must not reach them once they are put back (nor
-  // be told again when they close).
-  if (!ok)
-    for (const SavedFile &f : files) VFileDiscardWrites(f.handle);
-  journals.clear();
-  if (ok) {
-    // The save takes effect here.
-    if (!Step() || std::remove(marker.c_str()) != 0) ok = 0;
-  }
-  if (ok) {
-    RemoveCopies(files, marker, self);
-    lock.Release();
-    // The text file is a new file now: its lines are counted again.
-    if (delimited) RefreshStorage(s, files);
-    return 1;
-  }
-  if (delimited) std::remove(FreshTextPath(HandlePath(s->source.file), self).c_str());
-  // What the files could not write back was the failed save's (dropped above); the rows
-  // are read from the files again.
-  AbandonTableSourceWrites(&s->source, usesBefore);
-  const int back = RestoreFromMarker(marker, self, &lock);
-  lock.Release();
-  if (!back) {
-    // The files stay as the failed save left them (what the storage holds fits them);
-    // the next save or open puts the copies back first.
-    PostError(4, kMsgJournalRestoreFailed, name, nullptr);
-    return 0;
-  }
-  RefreshStorage(s, files);
-  // Put back as they were when the save began: the edits are over them still.
-  if (checked && es) StampTableFiles(s, es->baseFiles);
-  return 0;
+  JournalSave save(s, es, delimited, checked);
+  return save.Write(rowsMoved) && save.End(true);
 }
 
 // The path of the index file the storage has, or would be given beside its definition.
@@ -1155,6 +1224,26 @@ int SaveEditsToLocalFiles(TableStorage *s) {
   return SaveThroughJournal(s, es, 0, &rowsMoved);
 }
 
+struct HeldLocalSave {
+  explicit HeldLocalSave(TableStorage *s) : save(s, GetEditStore(s), 0, false) {}
+  JournalSave save;
+};
+
+HeldLocalSave *BeginHeldLocalSave(TableStorage *s) {
+  if (!s || !GetEditStore(s) || (s->source.kind != kSourceKindNative && s->source.kind != kSourceKindDbase)) return nullptr;
+  auto held = std::make_unique<HeldLocalSave>(s);
+  int rowsMoved = 0;
+  if (!held->save.Write(&rowsMoved)) return nullptr;
+  return held.release();
+}
+
+int EndHeldLocalSave(HeldLocalSave *held, int keep) {
+  if (!held) return 0;
+  const int ok = keep ? held->save.End(true) : held->save.TakeBack();
+  delete held;
+  return ok;
+}
+
 void RereadOpenTableFiles(TableStorage *s) {
   if (s) RefreshStorage(s, FilesOf(s));
 }
@@ -1219,9 +1308,16 @@ int SaveEdits(TableStorage *s, int saveMode, bool usersEdits) {
   switch (onServer ? -1 : s->source.kind) {
     case -1:
       ok = SaveOnServer(s, saveMode, name);
-      // The server holds the edits now: a linked table's local copy takes them too, even
-      // when a stop is asked meanwhile (the save is then reported as done, which it is).
-      if (ok && s->dbmsLinked && (s->source.kind == kSourceKindNative || s->source.kind == kSourceKindDbase)) {
+      if (ok == kRemoteSavedLocalBehind) {
+        // The server has the edits; only the local copy lags behind them.
+        PostError(4, kMsgLinkedCopyNotLevel, name, nullptr);
+        return 0;
+      }
+      // The server holds the edits now: a linked table's local copy takes them too (unless
+      // its saver wrote them beside the server's work), even when a stop is asked
+      // meanwhile (the save is then reported as done, which it is).
+      if (ok == kRemoteSavedWithLocalCopy) ok = 1;
+      else if (ok && s->dbmsLinked && (s->source.kind == kSourceKindNative || s->source.kind == kSourceKindDbase)) {
         g_unstoppable = true;
         ok = SaveThroughJournal(s, es, 0, &rowsMoved);
         g_unstoppable = false;
