@@ -1550,7 +1550,8 @@ void PlanFirstTable(Scan *s) {
       const bool checkRows =
           !covers && canCheck && InitIndexKey(&rowCheck.rowKey, rec->current.value.tag, rec->current.width) != 0;
       std::int32_t row = LookupRowsByKey(&lookup, kOpFindFirst, &plan->key, nullptr);
-      for (; row > 0; row = LookupRowsByKey(&lookup, kOpNextEqual, &plan->key, nullptr)) {
+      // The steps through the run compare with the key the first search prepared.
+      for (; row > 0; row = LookupRowsByKey(&lookup, kOpNextEqual, &lookup.search, nullptr)) {
         s->firstRows.push_back(row);
         if (s->firstRows.size() == 1) {
           if (checkRows) rowCheck.key.assign(rec->current.bytes, rec->current.bytes + rec->current.width);

@@ -50,9 +50,11 @@ struct Lookup {
   }
 };
 
+constexpr int kOwnSearchKey = -1;  // the lookup's own search key, as a search left it
+
 struct Step {
   int op;
-  int key;          // search value for the operations that take one
+  int key;          // search value for the operations that take one, or kOwnSearchKey
   std::int32_t row; // expected result
 };
 
@@ -64,7 +66,8 @@ void RunSteps(Lookup &lk, const std::vector<Step> &steps, const char *what) {
   int i = 0;
   for (const Step &s : steps) {
     search.value.u.integer = s.key;
-    EXPECT_EQ(cv::LookupRowsByKey(&lk.l, s.op, &search, &out), s.row) << what << " step " << i;
+    const cv::IndexKey *key = s.key == kOwnSearchKey ? &lk.l.search : &search;
+    EXPECT_EQ(cv::LookupRowsByKey(&lk.l, s.op, key, &out), s.row) << what << " step " << i;
     ++i;
   }
   EXPECT_EQ(cv::EndIndexUse(&lk.l), 1);
@@ -108,6 +111,21 @@ TEST(KeyLookup, ViewSkipsRowsItLacks) {
        {cv::kOpLast, 0, 60}},
       "method 3");
   EXPECT_EQ(cv::CountLookupRows(&lk.l), 3);
+}
+
+// The steps through a run of equal entries may name the key the search before prepared
+// (the lookup's own): they go as with the key itself, and stop where its run ends; before
+// any search has prepared it, it finds nothing.
+TEST(KeyLookup, TheOwnSearchKeyIsTheLastSearchedOne) {
+  Lookup lk("m4.IND");
+  lk.l.method = cv::kLookupTemporary;
+  RunSteps(lk,
+      {{cv::kOpNextEqual, kOwnSearchKey, 0}, {cv::kOpFindFirst, kOwnSearchKey, 0},
+       {cv::kOpFindFirst, 7, 3}, {cv::kOpNextEqual, kOwnSearchKey, 4}, {cv::kOpNextEqual, kOwnSearchKey, 2},
+       {cv::kOpNextEqual, kOwnSearchKey, 0},  // the next entry holds 9
+       {cv::kOpFindLast, 9, 5}, {cv::kOpPrevEqual, kOwnSearchKey, 6}, {cv::kOpPrevEqual, kOwnSearchKey, 0},
+       {cv::kOpFindFirst, 8, 0}, {cv::kOpNextEqual, kOwnSearchKey, 0}},
+      "own key");
 }
 
 TEST(KeyLookup, NotReadyWithoutMethod) {
