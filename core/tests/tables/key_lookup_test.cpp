@@ -1,5 +1,6 @@
 // Key lookups by the three methods and the twelve index operations.
 #include "tables/key_lookup.h"
+#include "tables/column_key.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,46 @@ TEST(KeyLookup, TheOwnSearchKeyIsTheLastSearchedOne) {
        {cv::kOpFindLast, 9, 5}, {cv::kOpPrevEqual, kOwnSearchKey, 6}, {cv::kOpPrevEqual, kOwnSearchKey, 0},
        {cv::kOpFindFirst, 8, 0}, {cv::kOpNextEqual, kOwnSearchKey, 0}},
       "own key");
+}
+
+// The rest of a run of equal keys in one pass: the row ids in the index's order, the record
+// left on the entry that ends the run (decoded, as a step leaves it), or on none past the
+// last entry.
+TEST(KeyLookup, TheRestOfARunOfEqualKeysInOnePass) {
+  Lookup lk("m5.IND");
+  lk.l.method = cv::kLookupTemporary;
+  cv::IndexKey search{};
+  cv::InitColumnIndexKey(&lk.l, &search);
+  ASSERT_EQ(cv::BeginIndexUse(&lk.l), 1);
+  const struct {
+    int key;
+    std::int32_t first;
+    std::vector<std::int32_t> rest;
+    std::int32_t after;  // the row id of the entry the record is left on, 0 none
+    int afterKey;
+  } cases[] = {
+      {5, 1, {}, 3, 7},
+      {7, 3, {4, 2}, 6, 9},
+      {9, 6, {5}, 0, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.key);
+    search.value.u.integer = c.key;
+    ASSERT_EQ(cv::LookupRowsByKey(&lk.l, cv::kOpFindFirst, &search, nullptr), c.first);
+    std::vector<std::int32_t> rows = {99};
+    EXPECT_EQ(cv::NextEqualIndexRows(lk.l.fileInUse, lk.l.recordInUse, &rows), static_cast<int>(c.rest.size()));
+    std::vector<std::int32_t> expected = {99};
+    expected.insert(expected.end(), c.rest.begin(), c.rest.end());
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(lk.rec.current.rowId, c.after);
+    if (c.after) EXPECT_EQ(lk.rec.current.value.u.integer, c.afterKey);
+  }
+  // Without a current entry there is no run.
+  std::vector<std::int32_t> none;
+  EXPECT_EQ(cv::NextEqualIndexRows(lk.l.fileInUse, lk.l.recordInUse, &none), 0);
+  EXPECT_TRUE(none.empty());
+  EXPECT_EQ(cv::EndIndexUse(&lk.l), 1);
+  cv::FreeIndexKey(&search);
 }
 
 TEST(KeyLookup, NotReadyWithoutMethod) {
