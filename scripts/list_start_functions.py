@@ -2,9 +2,9 @@
 """The core's functions a short batch run executes, for the release link to lay out together.
 
 Runs `echo 'Print 1' | zodavozi` twice (a first start in a new home, and a usual one), then
-a short query (a table it made beforehand opened, a row found through its index, the sum of
-its points' x) and a short run of the table writers (Commit Table As, Create Index) under
-callgrind (valgrind must be installed), takes every
+a short query (a table it made beforehand opened, a row found through its index, the rows of
+a key counted by the index alone, the sum of its points' x) and a short run of the table
+writers (Commit Table As, Create Index) under callgrind (valgrind must be installed), takes every
 function of the core it executed (by its linker name, without the suffixes link-time
 optimisation gives its copies) and writes them, in the order callgrind met them, to
 cmake/start_functions.txt. The release link (with link-time optimisation or without) puts these
@@ -35,6 +35,8 @@ Close Table q
 QUERY = """Open Table "{folder}/q.tab" As q
 Select count(*), sum(value) From q Where name = "b" Into r NoSelect
 Print r.COL2
+Select Count(*) From q Where name = "b" Into c NoSelect
+Print c.COL1
 Select Sum(CentroidX(obj)) From q Into s NoSelect
 Print s.COL1
 """

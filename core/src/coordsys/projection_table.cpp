@@ -59,7 +59,11 @@ void ProjectIdentity(const DblPoint *in, DblPoint *out, const CoordSys *, int n)
 }
 
 void InitIdentityProjection(CoordSys *cs) {
-  cs->projConstants[0] = std::cos(ClampValue(cs->params.proj[0], -80.0, 80.0) * kDegToRad);
+  // Without a standard parallel (nearly every such system) the factor is 1 exactly, as the
+  // cosine gives it: a short run then never calls into the maths library, whose first call
+  // binds it and reads its code in.
+  const double parallel = ClampValue(cs->params.proj[0], -80.0, 80.0);
+  cs->projConstants[0] = parallel == 0 ? 1.0 : std::cos(parallel * kDegToRad);
   cs->originLongitude = 0;
   cs->longitudeSpan = 0;
 }

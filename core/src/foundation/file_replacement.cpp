@@ -233,15 +233,26 @@ bool FileHoldsExactly(const char *path, const void *bytes, std::size_t size) {
   const char *expected = static_cast<const char *>(bytes);
   char buffer[16384];
   std::size_t at = 0;
-  while (same && at < size) {
-    const std::size_t want = size - at < sizeof buffer ? size - at : sizeof buffer;
+  // Nothing may follow (the file grew since its size was taken): the last read asks for a
+  // byte more than the rest, and the end of the file answers it (a short file, a workspace
+  // compared at the exit, is read in one call).
+  bool endSeen = false;
+  while (same && !endSeen) {
+    const std::size_t rest = size - at;
+    const std::size_t want = rest < sizeof buffer ? rest + 1 : sizeof buffer;
     const ssize_t r = ::read(fd, buffer, want);
     if (r < 0 && errno == EINTR) continue;
-    if (r <= 0 || std::memcmp(buffer, expected + at, static_cast<std::size_t>(r)) != 0) same = false;
-    else at += static_cast<std::size_t>(r);
+    if (r < 0 || static_cast<std::size_t>(r) > rest ||
+        std::memcmp(buffer, expected + at, static_cast<std::size_t>(r)) != 0) {
+      same = false;
+    } else if (r == 0) {
+      endSeen = true;
+      same = at == size;
+    } else {
+      at += static_cast<std::size_t>(r);
+      if (rest < sizeof buffer && static_cast<std::size_t>(r) == rest) endSeen = true;
+    }
   }
-  // Nothing may follow (the file grew since its size was taken).
-  if (same && ::read(fd, buffer, 1) != 0) same = false;
   ::close(fd);
   return same;
 }

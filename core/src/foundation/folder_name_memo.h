@@ -36,5 +36,11 @@ int FolderNameMemoPresence(const char *path);
 // The names on disk of the entries of a folder (an operating-system path), as it is now:
 // a folder read before and unchanged since is not read again. 0 when it cannot be read.
 int ListFolderEntries(const char *osFolder, std::vector<std::string> *names);
+// The names on disk of the entries of a folder (an operating-system path) that `keep`
+// takes, read from the folder as it is now; 0 when it cannot be read. A folder of tens of
+// thousands of entries is not held for this; one of a few hundred (a table's folder) is
+// kept as ListFolderEntries keeps it, so that the lookups of the files that follow (an
+// open's data, map and index files) need not read it again.
+int ListFolderEntriesThat(const char *osFolder, bool (*keep)(const char *name), std::vector<std::string> *names);
 
 }  // namespace cv

@@ -335,6 +335,81 @@ int ListFolderEntries(const char *osFolder, std::vector<std::string> *names) {
 
 namespace {
 
+// A folder of more names is not kept by a filtered listing: what it is asked for is a
+// few names of the many, and holding the rest would cost more than a second read.
+constexpr std::size_t kFilteredNamesKept = 512;
+
+// The entries of the folder open on fd that `keep` takes into `names`; every entry as
+// ListFolder lists it into `all` while they are few (`whole` false once they are not).
+bool ListFolderThat(int fd, bool (*keep)(const char *), std::vector<std::string> *names, FolderNames *all,
+                    bool *whole) {
+  alignas(8) char buffer[8192];
+  *whole = true;
+  for (;;) {
+    const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    for (ssize_t at = 0; at < n;) {
+      const auto *d = reinterpret_cast<const struct dirent64 *>(buffer + at);
+      if (d->d_reclen == 0) return false;
+      at += d->d_reclen;
+      const bool dots = !std::strcmp(d->d_name, ".") || !std::strcmp(d->d_name, "..");
+      if (!dots && keep(d->d_name)) names->push_back(d->d_name);
+      if (!*whole) continue;
+      if (all->size() >= kFilteredNamesKept) {
+        // Too many to keep: only the names asked for are held from here on.
+        *whole = false;
+        FolderNames().swap(*all);
+        continue;
+      }
+      all->push_back({Utf8ToSystem(d->d_name), d->d_name, d->d_type});
+    }
+  }
+}
+
+}  // namespace
+
+int ListFolderEntriesThat(const char *osFolder, bool (*keep)(const char *name), std::vector<std::string> *names) {
+  if (!osFolder || !*osFolder || !keep || !names) return 0;
+  names->clear();
+  std::string folder = osFolder;
+  if (folder.back() != '/') folder += '/';
+  const bool absolute = folder[0] == '/';
+  // A folder kept and unchanged since is not read again.
+  auto kept = absolute ? g_listedFolders.find(folder) : g_listedFolders.end();
+  if (kept != g_listedFolders.end()) {
+    struct stat st;
+    if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && SameFolderState(kept->second.identity, st)) {
+      for (const auto &entry : kept->second.names)
+        if (entry.onDisk != "." && entry.onDisk != ".." && keep(entry.onDisk.c_str())) names->push_back(entry.onDisk);
+      return 1;
+    }
+    g_listedFolders.erase(kept);
+  }
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return 0;
+  }
+  FolderNames all;
+  bool whole = true;
+  const bool read = ListFolderThat(fd, keep, names, &all, &whole);
+  ::close(fd);
+  if (!read) return 0;
+  if (absolute && whole && FolderSettled(st)) {
+    if (g_listedFolders.size() >= kListedFoldersKept) g_listedFolders.clear();
+    ListedFolder &entry = g_listedFolders[folder];
+    entry.identity = st;
+    entry.names = std::move(all);
+  }
+  return 1;
+}
+
+namespace {
+
 // FindPathIgnoringCase; `missing` when the caller has just found no file at the path.
 int FindPathIgnoringCaseAfter(const char *path, char *out, int size, bool missing) {
   if (!path || !out || size <= 0) return 0;

@@ -96,6 +96,9 @@ enum DigitizerMessage : unsigned {
 
 // The state of the run; the tablet's library is bound on first use.
 DigitizerState *GetDigitizerState();
+// The run's state when something made it already, else null: for those that only read a
+// setup (a workspace being written), which a run that never used the digitizer has not.
+const DigitizerState *DigitizerStateIfMade();
 void ShutdownDigitizer();
 int IsTabletAvailable();
 int IsDigitizingOn();

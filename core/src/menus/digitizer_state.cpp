@@ -54,6 +54,8 @@ DigitizerState *GetDigitizerState() {
   return Run().state;
 }
 
+const DigitizerState *DigitizerStateIfMade() { return Run().state; }
+
 void ShutdownDigitizer() {
   DigitizerRun &r = Run();
   // Digitizing ends first: the window lets the tablet go and the poll stops.

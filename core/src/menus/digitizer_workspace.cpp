@@ -31,7 +31,9 @@ std::string Quoted(const char *text) {
 }  // namespace
 
 std::string DigitizerWorkspaceText() {
-  const DigitizerState *st = GetDigitizerState();
+  // A run that never set the digitizer up has nothing to write: the tablet's library is
+  // not looked for on its account (each workspace at the exit would do it otherwise).
+  const DigitizerState *st = DigitizerStateIfMade();
   if (!st || st->points.empty()) return "";
   const bool geographic = (st->flags & kDigitizerGeographic) != 0;
   std::string out = "Set Digitizer\n";

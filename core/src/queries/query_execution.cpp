@@ -1327,6 +1327,17 @@ int JoinThroughHeldObjects(Scan *s) {
   return VisitPairs(s, &pairs);
 }
 
+// Whether every column of the result is a Count of one group (no Group By): each row
+// found adds one to each, whatever it holds.
+bool CountsAlone(const Scan *s) {
+  const QueryBuild *b = s->build;
+  const int columns = s->query->columnCount;
+  if (b->group.count || columns <= 0 || s->groups.size() != 1) return false;
+  for (int c = 0; c < columns; ++c)
+    if (b->aggregates[static_cast<std::size_t>(c)] != kAggregateCount) return false;
+  return true;
+}
+
 int VisitLevel(Scan *s, int level) {
   if (s->stopped || s->failed) return 0;
   if (level == s->sourceCount) {
@@ -1343,6 +1354,15 @@ int VisitLevel(Scan *s, int level) {
         // result needs nothing else of it: counted without reading the row.
         ++s->rows;
         if (!AccumulateGroup(s)) s->failed = true;
+        // A result of counts alone, in one group, takes the other entries at once.
+        if (i == 0 && !s->failed && CountsAlone(s)) {
+          const long more = static_cast<long>(s->firstRows.size()) - 1;
+          Scan::Group &g = s->groups.back();
+          s->rows += more;
+          g.count += more;
+          for (Value &slot : g.values) slot.u.integer = static_cast<std::int32_t>(g.count);
+          break;
+        }
         continue;
       }
       if (s->indexCheck.on) {
@@ -1550,7 +1570,20 @@ void PlanFirstTable(Scan *s) {
       const bool checkRows =
           !covers && canCheck && InitIndexKey(&rowCheck.rowKey, rec->current.value.tag, rec->current.width) != 0;
       std::int32_t row = LookupRowsByKey(&lookup, kOpFindFirst, &plan->key, nullptr);
-      for (; row > 0; row = LookupRowsByKey(&lookup, kOpNextEqual, &plan->key, nullptr)) {
+      // A count takes the rest of the run's row ids in one pass through the entries (the
+      // index's row ids are the table's rows): only those out of the table's range are
+      // refused, as the steps below refuse them.
+      if (row > 0 && covers && lookup.recordInUse && lookup.mapRowId == SameRowNumber) {
+        s->firstRows.push_back(row);
+        checkCurrent();
+        const std::size_t from = s->firstRows.size();
+        NextEqualIndexRows(lookup.fileInUse, lookup.recordInUse, &s->firstRows);
+        for (std::size_t i = from; i < s->firstRows.size(); ++i)
+          if (s->firstRows[i] < 1 || s->firstRows[i] > rows) sound = false;
+        row = 0;
+      }
+      // The steps through the run compare with the key the first search prepared.
+      for (; row > 0; row = LookupRowsByKey(&lookup, kOpNextEqual, &lookup.search, nullptr)) {
         s->firstRows.push_back(row);
         if (s->firstRows.size() == 1) {
           if (checkRows) rowCheck.key.assign(rec->current.bytes, rec->current.bytes + rec->current.width);

@@ -474,6 +474,33 @@ int Step(IndexFile *file, IndexRecord *record, int direction, IndexKey *out) {
   return 1;
 }
 
+int NextEqualRows(IndexFile *file, IndexRecord *record, std::vector<std::int32_t> *rows) {
+  if (record->slot < 1 || record->slot > file->slotCount || record->current.rowId == 0) return 0;
+  Reposition(file, record);
+  if (record->current.rowId == 0) return 0;
+  // Each entry's key is compared as the index holds it; only the entry that ends the run
+  // is decoded, as a step to it would.
+  const int width = record->current.width;
+  std::uint8_t next[256];
+  int appended = 0;
+  for (;;) {
+    std::uint32_t value = 0;
+    if (!StepIndex(file, record->slot, +1, next, &value)) {
+      ClearCurrent(record);
+      return appended;
+    }
+    if (std::memcmp(next, record->current.bytes, static_cast<std::size_t>(width)) != 0) {
+      std::memcpy(record->current.bytes, next, static_cast<std::size_t>(width));
+      record->current.rowId = static_cast<std::int32_t>(value);
+      DecodeIndexKey(&record->current);
+      return appended;
+    }
+    record->current.rowId = static_cast<std::int32_t>(value);
+    rows->push_back(static_cast<std::int32_t>(value));
+    ++appended;
+  }
+}
+
 int StepDistinct(IndexFile *file, IndexRecord *record, int direction, IndexKey *out) {
   if (record->current.rowId == 0) return Step(file, record, direction, out);
   std::uint8_t was[256];
@@ -588,6 +615,9 @@ int NextIndexKey(IndexFile *file, IndexRecord *record, IndexKey *out) {
 }
 int PrevIndexKey(IndexFile *file, IndexRecord *record, IndexKey *out) {
   return Step(file, record, -1, out);
+}
+int NextEqualIndexRows(IndexFile *file, IndexRecord *record, std::vector<std::int32_t> *rows) {
+  return rows ? NextEqualRows(file, record, rows) : -1;
 }
 int NextDistinctIndexKey(IndexFile *file, IndexRecord *record, IndexKey *out) {
   return StepDistinct(file, record, +1, out);

@@ -12,6 +12,8 @@
 //   DateTime     year with the top bit inverted, month, day, then the time
 #pragma once
 
+#include <vector>
+
 #include <cstdint>
 
 #include "tables/index_file.h"
@@ -72,6 +74,11 @@ int SeekFirstIndexKey(IndexFile *file, IndexRecord *record);
 int SeekLastIndexKey(IndexFile *file, IndexRecord *record);
 int NextIndexKey(IndexFile *file, IndexRecord *record, IndexKey *out);
 int PrevIndexKey(IndexFile *file, IndexRecord *record, IndexKey *out);
+// Steps forward from the current entry through those of its key, appending the row id of
+// each (the current one's not among them); leaves the record on the first entry of
+// another key, as NextIndexKey does, or without a current entry past the last (or where a
+// step found the index damaged, which it posts). The number appended.
+int NextEqualIndexRows(IndexFile *file, IndexRecord *record, std::vector<std::int32_t> *rows);
 int NextDistinctIndexKey(IndexFile *file, IndexRecord *record, IndexKey *out);
 int PrevDistinctIndexKey(IndexFile *file, IndexRecord *record, IndexKey *out);
 int ReadFirstIndexKey(IndexFile *file, IndexRecord *record, IndexKey *out);

@@ -1209,16 +1209,26 @@ int StepIndex(IndexFile *f, int slot, int direction, std::uint8_t *key, std::uin
   if (!s || s->curLeaf == 0) return 0;
   std::uint32_t node = s->curLeaf;
   int pos = s->curPos + direction;
-  // A level's links can never lead through more nodes than the file has blocks.
-  const std::int32_t length = VFileLength(f->file);
-  std::int64_t hopsLeft = length > 0 ? length / f->blockSize : 0;
-  const std::uint32_t end = FileEnd(f);
+  // A level's links can never lead through more nodes than the file has blocks. The
+  // file's size is asked for only when the step leaves its node (most steps stay in it).
+  std::int64_t hopsLeft = -1;
+  std::uint32_t end = 0;
+  bool endKnown = false;
+  auto fileEnd = [&]() {
+    if (!endKnown) {
+      const std::int32_t length = VFileLength(f->file);
+      hopsLeft = length > 0 ? length / f->blockSize : 0;
+      end = FileEnd(f);
+      endKnown = true;
+    }
+    return end;
+  };
   // A node is checked when it comes from the file, not at each step within it.
   bool held = f->buffer1Offset == node;
   for (;;) {
     std::uint8_t *b = ReadNode(f, node);
     if (!b) return 0;
-    if (!held && !NodeChecked(f, *s, b, node, true, end)) return Damaged();
+    if (!held && !NodeChecked(f, *s, b, node, true, fileEnd())) return Damaged();
     held = true;
     NodeView n{b, s->width};
     if (pos >= 0 && pos < n.count()) {
@@ -1242,6 +1252,7 @@ int StepIndex(IndexFile *f, int slot, int direction, std::uint8_t *key, std::uin
       PostError(4, kMsgIndexDamaged, nullptr, nullptr);
       return 0;
     }
+    fileEnd();
     if (--hopsLeft < 0) {
       PostError(4, kMsgIndexDamaged, nullptr, nullptr);
       return 0;

@@ -91,7 +91,12 @@ std::int32_t LookupRowsByKey(KeyLookup *l, int op, const IndexKey *searchKey, In
   int found = 0;
   bool needsSearch = op == kOpFindFirst || op == kOpFindLast || op == kOpNextEqual ||
                      op == kOpPrevEqual;
-  if (needsSearch && (!searchKey || !PrepareSearchKey(l, searchKey))) {
+  // The lookup's own search key is the one an earlier search prepared, when it is of the
+  // index's form still.
+  const bool ownKey = searchKey == &l->search;
+  const bool ready = ownKey && l->search.bytes && l->search.value.tag == rec->current.value.tag &&
+                     l->search.width == rec->current.width;
+  if (needsSearch && !ready && (!searchKey || ownKey || !PrepareSearchKey(l, searchKey))) {
     EndIndexUse(l);
     return 0;
   }

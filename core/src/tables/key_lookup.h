@@ -67,6 +67,9 @@ int InitColumnIndexKey(const KeyLookup *lookup, IndexKey *key);
 void FreeKeyLookup(KeyLookup *lookup);
 // Runs one index operation; the result is the row number found (nonzero), else 0. The
 // current key, with the row number as its row id, is copied to `out` when given.
+// `searchKey` may be the lookup's own `search`, the key of an earlier search by it in the
+// index's form: it is then used as it stands (the steps through a run of equal entries
+// need not prepare the same key again each), and fails when no search prepared it.
 std::int32_t LookupRowsByKey(KeyLookup *lookup, int operation, const IndexKey *searchKey,
                              IndexKey *out);
 // Counts the rows the lookup reaches (with method 3 only those of the view).

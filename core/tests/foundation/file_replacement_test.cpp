@@ -53,6 +53,36 @@ TEST(FileReplacement, TheTargetKeepsItsPermissionsAndItsLinks) {
   EXPECT_EQ(st.st_mode & 0777, 0666u & ~mask);
 }
 
+// A file holds exactly the bytes only when it has each of them and nothing after: a byte
+// more or less, or one other, anywhere (the last of a file longer than one read too).
+TEST(FileReplacement, AFileHoldsExactlyItsBytesAndNoMore) {
+  const std::string folder = cvtest::FreshFolder("holds_exactly");
+  const std::string big(40000, 'w');
+  const struct {
+    const char *name;
+    std::string onDisk;
+    std::string compared;
+    bool same;
+  } cases[] = {
+      {"equal", "!Workspace\n", "!Workspace\n", true},
+      {"both empty", "", "", true},
+      {"a byte more on disk", "abcd", "abc", false},
+      {"a byte less on disk", "abc", "abcd", false},
+      {"one byte other", "abcd", "abce", false},
+      {"empty against bytes", "", "a", false},
+      {"long, equal", big, big, true},
+      {"long, a byte more on disk", big + "x", big, false},
+      {"long, the last byte other", big.substr(0, big.size() - 1) + "x", big, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = folder + "/file.txt";
+    cvtest::WriteWhole(path, c.onDisk);
+    EXPECT_EQ(cv::FileHoldsExactly(path.c_str(), c.compared.data(), c.compared.size()), c.same);
+  }
+  EXPECT_FALSE(cv::FileHoldsExactly((folder + "/none.txt").c_str(), "", 0));
+}
+
 TEST(FileReplacement, ADeviceIsWrittenIntoAndStays) {
   struct stat device;
   if (::stat("/dev/full", &device) != 0 || !S_ISCHR(device.st_mode)) GTEST_SKIP() << "no /dev/full";

@@ -192,6 +192,38 @@ TEST_F(IndexedEquality, CountsFromTheIndexAreThoseOfTheRows) {
   EXPECT_EQ(ResultValue("counted", 0), 19);
 }
 
+// Runs of equal keys longer than an index node holds (a count then takes the run's
+// entries across the nodes' links): the count and the counts beside a sum are those of a
+// scan, for the key that ends the index, the one that begins it and one between.
+TEST_F(IndexedEquality, CountsOfRunsOverSeveralNodesAreThoseOfTheRows) {
+  const std::string folder = cvtest::FreshFolder("indexed_long_runs");
+  Run("Create Table ix (s Char(10), i Integer) File \"" + folder + "/ix.tab\"");
+  const char *names[] = {"mid", "first", "last", "mid", "mid"};
+  for (int r = 1; r <= 600; ++r)
+    Run("Insert Into ix (s, i) Values (\"" + std::string(names[r % 5]) + "\", " + std::to_string(r) + ")");
+  Run("Commit Table ix");
+  Run("Create Index On ix (s)");
+  for (const char *key : {"first", "mid", "last", "middle", "zzz", "a"}) {
+    SCOPED_TRACE(key);
+    const std::string k = std::string("\"") + key + "\"";
+    Run("Select i From ix Where s + \"\" = " + k + " Into listed NoSelect");
+    cv::TableRecord *listed = cv::FindTable("listed");
+    ASSERT_NE(listed, nullptr);
+    const std::int32_t rows = cv::GetTableRowCount(listed);
+    Run("Select Count(*) From ix Where s = " + k + " Into counted NoSelect");
+    EXPECT_EQ(ResultValue("counted", 0), rows);
+    Run("Select Count(*), Count(*) From ix Where s = " + k + " Into twice NoSelect");
+    EXPECT_EQ(ResultValue("twice", 0), rows);
+    EXPECT_EQ(ResultValue("twice", 1), rows);
+    Run("Select Count(*), Sum(i) From ix Where s = " + k + " Into summed NoSelect");
+    EXPECT_EQ(ResultValue("summed", 0), rows);
+    for (const char *t : {"listed", "counted", "twice", "summed"}) Run(std::string("Close Table ") + t);
+  }
+  // Each key's rows, by the counts above: 360 of "mid", 120 each of the others.
+  Run("Select Count(*) From ix Where s = \"mid\" Into counted NoSelect");
+  EXPECT_EQ(ResultValue("counted", 0), 360);
+}
+
 TEST_F(IndexedEquality, ARowIdChangedAmongEqualKeysChangesNoAnswer) {
   const std::string folder = cvtest::FreshFolder("indexed_run_damage");
   Run("Create Table ix (s Char(10), i Integer) File \"" + folder + "/ix.tab\"");

@@ -1,5 +1,6 @@
 // Key lookups by the three methods and the twelve index operations.
 #include "tables/key_lookup.h"
+#include "tables/column_key.h"
 
 #include <gtest/gtest.h>
 
@@ -50,9 +51,11 @@ struct Lookup {
   }
 };
 
+constexpr int kOwnSearchKey = -1;  // the lookup's own search key, as a search left it
+
 struct Step {
   int op;
-  int key;          // search value for the operations that take one
+  int key;          // search value for the operations that take one, or kOwnSearchKey
   std::int32_t row; // expected result
 };
 
@@ -64,7 +67,8 @@ void RunSteps(Lookup &lk, const std::vector<Step> &steps, const char *what) {
   int i = 0;
   for (const Step &s : steps) {
     search.value.u.integer = s.key;
-    EXPECT_EQ(cv::LookupRowsByKey(&lk.l, s.op, &search, &out), s.row) << what << " step " << i;
+    const cv::IndexKey *key = s.key == kOwnSearchKey ? &lk.l.search : &search;
+    EXPECT_EQ(cv::LookupRowsByKey(&lk.l, s.op, key, &out), s.row) << what << " step " << i;
     ++i;
   }
   EXPECT_EQ(cv::EndIndexUse(&lk.l), 1);
@@ -108,6 +112,61 @@ TEST(KeyLookup, ViewSkipsRowsItLacks) {
        {cv::kOpLast, 0, 60}},
       "method 3");
   EXPECT_EQ(cv::CountLookupRows(&lk.l), 3);
+}
+
+// The steps through a run of equal entries may name the key the search before prepared
+// (the lookup's own): they go as with the key itself, and stop where its run ends; before
+// any search has prepared it, it finds nothing.
+TEST(KeyLookup, TheOwnSearchKeyIsTheLastSearchedOne) {
+  Lookup lk("m4.IND");
+  lk.l.method = cv::kLookupTemporary;
+  RunSteps(lk,
+      {{cv::kOpNextEqual, kOwnSearchKey, 0}, {cv::kOpFindFirst, kOwnSearchKey, 0},
+       {cv::kOpFindFirst, 7, 3}, {cv::kOpNextEqual, kOwnSearchKey, 4}, {cv::kOpNextEqual, kOwnSearchKey, 2},
+       {cv::kOpNextEqual, kOwnSearchKey, 0},  // the next entry holds 9
+       {cv::kOpFindLast, 9, 5}, {cv::kOpPrevEqual, kOwnSearchKey, 6}, {cv::kOpPrevEqual, kOwnSearchKey, 0},
+       {cv::kOpFindFirst, 8, 0}, {cv::kOpNextEqual, kOwnSearchKey, 0}},
+      "own key");
+}
+
+// The rest of a run of equal keys in one pass: the row ids in the index's order, the record
+// left on the entry that ends the run (decoded, as a step leaves it), or on none past the
+// last entry.
+TEST(KeyLookup, TheRestOfARunOfEqualKeysInOnePass) {
+  Lookup lk("m5.IND");
+  lk.l.method = cv::kLookupTemporary;
+  cv::IndexKey search{};
+  cv::InitColumnIndexKey(&lk.l, &search);
+  ASSERT_EQ(cv::BeginIndexUse(&lk.l), 1);
+  const struct {
+    int key;
+    std::int32_t first;
+    std::vector<std::int32_t> rest;
+    std::int32_t after;  // the row id of the entry the record is left on, 0 none
+    int afterKey;
+  } cases[] = {
+      {5, 1, {}, 3, 7},
+      {7, 3, {4, 2}, 6, 9},
+      {9, 6, {5}, 0, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.key);
+    search.value.u.integer = c.key;
+    ASSERT_EQ(cv::LookupRowsByKey(&lk.l, cv::kOpFindFirst, &search, nullptr), c.first);
+    std::vector<std::int32_t> rows = {99};
+    EXPECT_EQ(cv::NextEqualIndexRows(lk.l.fileInUse, lk.l.recordInUse, &rows), static_cast<int>(c.rest.size()));
+    std::vector<std::int32_t> expected = {99};
+    expected.insert(expected.end(), c.rest.begin(), c.rest.end());
+    EXPECT_EQ(rows, expected);
+    EXPECT_EQ(lk.rec.current.rowId, c.after);
+    if (c.after) EXPECT_EQ(lk.rec.current.value.u.integer, c.afterKey);
+  }
+  // Without a current entry there is no run.
+  std::vector<std::int32_t> none;
+  EXPECT_EQ(cv::NextEqualIndexRows(lk.l.fileInUse, lk.l.recordInUse, &none), 0);
+  EXPECT_TRUE(none.empty());
+  EXPECT_EQ(cv::EndIndexUse(&lk.l), 1);
+  cv::FreeIndexKey(&search);
 }
 
 TEST(KeyLookup, NotReadyWithoutMethod) {

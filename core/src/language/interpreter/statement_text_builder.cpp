@@ -131,11 +131,20 @@ int FormatRoundTripDouble(double d, char *out, int size) {
       shortest = std::clamp(mantissaDigits, 6, 17);
     }
   }
+  // Each trial written and read back by the library's exact conversions (the "%.*g" of the
+  // C locale, and strtod's reading of it): the formatted-output and text-to-number code of
+  // the C library is then never read in by a run that writes a workspace at its exit.
+  text[0] = 0;
   for (int digits = shortest; digits <= 17; ++digits) {
-    std::snprintf(text, sizeof text, "%.*g", digits, d);
-    if (std::strtod(text, nullptr) == d) break;
+    const std::to_chars_result r =
+        std::to_chars(text, text + sizeof text - 1, d, std::chars_format::general, digits);
+    if (r.ec != std::errc()) return 0;
+    *r.ptr = 0;
+    double back = 0;
+    const std::from_chars_result f = std::from_chars(text, r.ptr, back);
+    if (f.ec == std::errc() && f.ptr == r.ptr && back == d) break;
   }
-  if (static_cast<int>(std::strlen(text)) >= size) return 0;
+  if (!text[0] || static_cast<int>(std::strlen(text)) >= size) return 0;
   std::strcpy(out, text);
   return 1;
 }

@@ -159,21 +159,15 @@ std::vector<std::string> NamesBeside(const std::string &path) {
 }
 
 // The names (as on disk) of the entries of the folder of `path` that `keep` takes, read
-// straight from the folder as it is listed: a working folder of tens
-// of thousands of entries (a shared temporary folder) is not held whole, nor kept, for the
-// few names a sweep looks at.
-template <typename Keep>
-std::vector<std::string> OsNamesBesideThat(const std::string &path, Keep keep) {
+// from the folder as it is: a working folder of tens of thousands of entries (a shared
+// temporary folder) is not held whole, nor kept, for the few names a sweep looks at; a
+// table's folder of a few entries is kept for the lookups of its files that follow.
+std::vector<std::string> OsNamesBesideThat(const std::string &path, bool (*keep)(const char *)) {
   std::vector<std::string> out;
   const std::string os = OsName(path);
   const std::size_t slash = os.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : os.substr(0, slash);
-  DIR *d = ::opendir(folder.c_str());
-  if (!d) return out;
-  while (const dirent *e = ::readdir(d))
-    if (e->d_name[0] && std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0 && keep(e->d_name))
-      out.push_back(e->d_name);
-  ::closedir(d);
+  if (!ListFolderEntriesThat(folder.c_str(), keep, &out)) out.clear();
   return out;
 }
 
@@ -522,7 +516,7 @@ void RemoveLeftoversBeside(const char *tabPath) {
   // Only the names a leftover of ours can have, and the tables' definitions they belong to.
   // The hidden working names of ours are among them, so the folder is read once for both
   // passes below (a second time only when the first changed it).
-  auto leftover = [](const char *name) {
+  auto leftover = [](const char *name) -> bool {
     const std::size_t length = std::strlen(name);
     return std::strstr(name, ".~cv") || std::strstr(name, "-sort-") || std::strstr(name, "-journal-") ||
            std::strstr(name, "-new-") || (length > 4 && strcasecmp(name + length - 4, ".tab") == 0);
