@@ -169,6 +169,42 @@ TEST_F(DelimitedTables, LongLinesAndBrokenLines) {
   EXPECT_EQ(cvtest::EvalValue("lines.name"), "first");
 }
 
+// A statement that goes through every row fails at a broken line and makes nothing of
+// the rows it read before it: no copy missing the line, no result, no inserted rows.
+TEST_F(DelimitedTables, ABrokenLineFailsStatementsOverAllRows) {
+  const std::string path = Write("broken.csv", "id,name\n1,first\n2,\"never closed\n3,third\n");
+  ASSERT_NE(RegisterAndOpen(path, "broken"), nullptr);
+  ASSERT_EQ(cvtest::RunText("Create Table whole (id Integer, name Char(20)) File \"" + folder + "/whole.tab\""), 1)
+      << cvtest::FirstErrorText();
+  struct Case {
+    std::string statement;
+    const char *madeFile;   // what the statement would have made, "" none
+    const char *madeTable;  // the table it would have opened, "" none
+  };
+  const Case cases[] = {
+      {"Commit Table broken As \"" + folder + "/copy.tab\"", "copy.tab", ""},
+      {"Commit Table broken As \"" + folder + "/copy.dbf\" Type DBF", "copy.dbf", ""},
+      {"Export broken Into \"" + folder + "/out.dbf\" Type \"DBF\"", "out.dbf", ""},
+      {"Select * From broken Into everything", "", "everything"},
+      {"Select * From broken Where id > 0 Into some", "", "some"},
+      {"Select Count(*) From broken Into counted", "", "counted"},
+      {"Insert Into whole Select * From broken", "", ""},
+  };
+  for (const Case &c : cases) {
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunText(c.statement), 0) << c.statement;
+    EXPECT_TRUE(cv::HasError(cv::kMsgDelimitedOpenQuote)) << c.statement << ": " << cvtest::FirstErrorText();
+    if (*c.madeFile) {
+      struct stat st;
+      EXPECT_NE(::stat((folder + "/" + c.madeFile).c_str(), &st), 0) << c.statement << " left " << c.madeFile;
+    }
+    if (*c.madeTable) {
+      EXPECT_EQ(cv::FindTable(c.madeTable), nullptr) << c.statement;
+    }
+  }
+  EXPECT_EQ(cvtest::EvalValue("TableInfo(whole, 8) + \" \" + TableInfo(whole, 9)"), "0 F");
+}
+
 TEST_F(DelimitedTables, RegisteredFixturesReadAsTheIndependentReaderSaw) {
   // The expected rows: code, name, pop (noon is not in the shapefile's table).
   std::ifstream in(cvtest::FixturePath("expected/places.csv"));
