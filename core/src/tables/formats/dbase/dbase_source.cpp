@@ -274,6 +274,9 @@ int FormatDbaseNumber(char *text, int width, int decimals, double value, int cla
   bool fits = std::isfinite(value);
   double v = fits ? value : 0.0;
   if (fits && decimals > 0) v = RoundHalfUp(v, decimals);
+  // Rounding a value near the top of the doubles overflows ("inf", which would fit a
+  // wide field as its text): it fits no field.
+  fits = fits && std::isfinite(v);
   if (fits) {
     std::snprintf(text, 300, "%*.*f", width, decimals, v);
     fits = static_cast<int>(std::strlen(text)) <= width;
