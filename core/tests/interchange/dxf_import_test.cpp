@@ -145,7 +145,11 @@ std::string DxfImportCopy(const std::string &source, const std::string &folder, 
 
 class DxfImport : public ::testing::Test {
  protected:
-  void TearDown() override { ictest::CloseEverything(); }
+  void TearDown() override {
+    // A test that reads nodes in a drawing's own system gives the session's back.
+    ictest::RunText("Set CoordSys Earth Projection 1, 104");
+    ictest::CloseEverything();
+  }
 };
 
 // Another program's drawing of 286 lightweight polylines: one row each, every node where
