@@ -267,6 +267,51 @@ TEST_F(DelimitedTables, RegisteredFixturesReadAsTheIndependentReaderSaw) {
   EXPECT_NE(stat((folder + "/x.TAB").c_str(), &st), 0);
 }
 
+// A dBASE file registered without a Charset clause is read in the set it says it is in,
+// as ogrinfo reads it: the code page its .cpg names, else the one of its language driver
+// byte; a file that says neither (or "the system's ANSI page", 0x57) is in the system set.
+TEST_F(DelimitedTables, ADbaseFileIsReadInTheSetItSaysItIsIn) {
+  // One Char(10) column NAME and one row holding the text.
+  auto dbase = [](std::uint8_t driver, const std::string &text) {
+    std::string h(32, '\0');
+    h[0] = 3, h[1] = 126, h[2] = 12, h[3] = 31, h[4] = 1;
+    h[8] = 32 + 32 + 1, h[10] = 11, h[29] = static_cast<char>(driver);
+    std::string field(32, '\0');
+    field.replace(0, 4, "NAME");
+    field[11] = 'C', field[16] = 10;
+    return h + field + "\r" + " " + (text + std::string(10, ' ')).substr(0, 10) + "\x1a";
+  };
+  struct Case {
+    const char *name;
+    std::uint8_t driver;
+    std::string text;  // "cafe" with its e acute in the file's code page
+    const char *cpg;   // the .cpg beside the file, "" none
+    const char *charset;
+  };
+  const Case cases[] = {
+      {"ansi", 0x03, "caf\xE9", "", "WindowsLatin1"},
+      {"dos850", 0x02, "caf\x82", "", "CodePage850"},
+      {"dos437", 0x01, "caf\x82", "", "CodePage437"},
+      {"german850", 0x10, "caf\x82", "", "CodePage850"},
+      {"system", 0x57, "caf\xE9", "", "WindowsLatin1"},
+      {"unsaid", 0x00, "caf\xE9", "", "WindowsLatin1"},
+      {"cpg", 0x00, "caf\xC3\xA9", "UTF-8", "UTF-8"},
+      {"cpgfirst", 0x02, "caf\xC3\xA9", "UTF-8\r\n", "UTF-8"},
+  };
+  for (const Case &c : cases) {
+    const std::string path = Write(std::string(c.name) + ".dbf", dbase(c.driver, c.text));
+    if (*c.cpg) Write(std::string(c.name) + ".cpg", c.cpg);
+    ASSERT_EQ(cvtest::RunText("Register Table \"" + path + "\" Type DBF"), 1) << c.name << ": " << cvtest::FirstErrorText();
+    const std::string tab = folder + "/" + c.name + ".TAB";
+    EXPECT_NE(cvtest::ReadWhole(tab).find(std::string("Charset \"") + c.charset + "\""), std::string::npos)
+        << c.name << ": " << cvtest::ReadWhole(tab);
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + tab + "\" As t"), 1) << c.name << ": " << cvtest::FirstErrorText();
+    ASSERT_EQ(cvtest::RunText("Fetch First From t"), 1) << c.name;
+    EXPECT_EQ(cvtest::EvalValue("t.NAME"), cv::Utf8ToSystem("caf\xC3\xA9")) << c.name;
+    ASSERT_EQ(cvtest::RunText("Close Table t"), 1);
+  }
+}
+
 // Tables whose texts are in another set than the system's: the same cities as UTF-8
 // text, as WindowsCyrillic text (iconv) and as a WindowsCyrillic dBASE file (ogr2ogr),
 // read on a Cyrillic and on a Latin system, against what the independent reader read
