@@ -267,6 +267,31 @@ TEST_F(DelimitedTables, RegisteredFixturesReadAsTheIndependentReaderSaw) {
   EXPECT_NE(stat((folder + "/x.TAB").c_str(), &st), 0);
 }
 
+// A text with line breaks saved as delimited text keeps its row on one line (the breaks
+// as blanks, as Export writes them): the copy opens and reads back every row.
+TEST_F(DelimitedTables, LineBreaksInTextsStayInTheirRow) {
+  ASSERT_EQ(cvtest::RunText("Create Table broken (id Integer, txt Char(40)) File \"" + folder + "/breaks.tab\""), 1)
+      << cvtest::FirstErrorText();
+  const char *const texts[] = {"one\ntwo", "cr\rhere", "both\r\nends", "plain"};
+  const char *const want[] = {"one two", "cr here", "both  ends", "plain"};
+  for (int i = 0; i < 4; ++i) {
+    std::string text;
+    for (const char *p = texts[i]; *p; ++p)
+      text += *p == '\n' ? "\" + Chr$(10) + \"" : *p == '\r' ? "\" + Chr$(13) + \"" : std::string(1, *p);
+    ASSERT_EQ(cvtest::RunText("Insert Into broken Values (" + std::to_string(i + 1) + ", \"" + text + "\")"), 1)
+        << cvtest::FirstErrorText();
+  }
+  const std::string copy = folder + "/breaks_out.txt";
+  ASSERT_EQ(cvtest::RunText("Commit Table broken As \"" + copy + "\" Type ASCII Delimiter \",\" Titles"), 1)
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/breaks_out.tab\" As back"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::EvalValue("TableInfo(back, 8)"), "4");
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(cvtest::RunText("Fetch Rec " + std::to_string(i + 1) + " From back"), 1) << cvtest::FirstErrorText();
+    EXPECT_EQ(cvtest::EvalValue("back.id + \"|\" + back.txt"), std::to_string(i + 1) + "|" + want[i]);
+  }
+}
+
 // A dBASE file registered without a Charset clause is read in the set it says it is in,
 // as ogrinfo reads it: the code page its .cpg names, else the one of its language driver
 // byte; a file that says neither (or "the system's ANSI page", 0x57) is in the system set.

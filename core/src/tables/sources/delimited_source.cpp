@@ -350,10 +350,12 @@ int FormatDelimitedLine(const TableSource *s, const FieldDef *columns, std::stri
       ValueToTextCore(&v, text, sizeof text, columns[i].decimals, 0);
     }
     if (IsStringTag(v.tag)) {
+      // A line is a row: a line break in a text would end it there and leave a quote
+      // that is never closed, so it is written as a blank (as Export writes it).
       line += '"';
       for (const char *p = text; *p; ++p) {
         if (*p == '"') line += '"';
-        line += *p;
+        line += *p == '\n' || *p == '\r' ? ' ' : *p;
       }
       line += '"';
     } else {
