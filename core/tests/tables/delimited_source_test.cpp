@@ -292,6 +292,23 @@ TEST_F(DelimitedTables, LineBreaksInTextsStayInTheirRow) {
   }
 }
 
+// A text file that begins with the UTF-8 byte-order mark is UTF-8 without a Charset
+// clause: its letters read as such, and the mark is no part of the first column's name.
+TEST_F(DelimitedTables, AUtf8MarkNamesTheSet) {
+  const std::string path = Write("marked.csv", "\xEF\xBB\xBFname,amount\nZ\xC3\xBCrich,1.5\n");
+  ASSERT_NE(RegisterAndOpen(path, "marked"), nullptr);
+  EXPECT_NE(cvtest::ReadWhole(folder + "/marked.TAB").find("Charset \"UTF-8\""), std::string::npos)
+      << cvtest::ReadWhole(folder + "/marked.TAB");
+  EXPECT_EQ(cvtest::EvalValue("ColumnInfo(marked, \"COL1\", 1)"), "name");
+  ASSERT_EQ(cvtest::RunText("Fetch First From marked"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(cvtest::EvalValue("marked.name + \"|\" + marked.amount"), cv::Utf8ToSystem("Z\xC3\xBCrich|1.5"));
+  // A Charset clause still decides.
+  ASSERT_EQ(cvtest::RunText("Close Table marked"), 1);
+  ASSERT_EQ(cvtest::RunText("Register Table \"" + path + "\" Type ASCII Delimiter \",\" Titles Charset \"WindowsLatin1\""), 1)
+      << cvtest::FirstErrorText();
+  EXPECT_NE(cvtest::ReadWhole(folder + "/marked.TAB").find("Charset \"WindowsLatin1\""), std::string::npos);
+}
+
 // A dBASE file registered without a Charset clause is read in the set it says it is in,
 // as ogrinfo reads it: the code page its .cpg names, else the one of its language driver
 // byte; a file that says neither (or "the system's ANSI page", 0x57) is in the system set.

@@ -26,6 +26,7 @@
 #include "foundation/charset.h"
 #include "foundation/error_stack.h"
 #include "foundation/file_kinds.h"
+#include "tables/sources/delimited_source.h"
 #include "tables/sources/foreign_registration.h"
 #include "language/interpreter/interpreter.h"
 #include "language/lexer/keywords.h"
@@ -282,6 +283,12 @@ int RunRegisterStatement(int) {
     char found[kMaxPath];
     if (CheckFileAccess(data, 0) != 0 && FindPathIgnoringCase(data, found, sizeof found))
       strcpyn(data, found, sizeof data);
+  } else if ((type.kind == kSourceKindDelimited || type.kind == kSourceKindCsv) && !type.options.charsetGiven &&
+             !IsCompileMode() && DelimitedFileHasUtf8Mark(data)) {
+    // A text file that begins with the UTF-8 mark says its set: without a Charset clause
+    // it is read in it (and the mark is no part of its first column's name).
+    type.options.charset = static_cast<std::int16_t>(kCharsetUtf8);
+    type.options.neutralCharset = 0;
   } else if (type.kind == kSourceKindDbase && !type.options.charsetGiven && !IsCompileMode()) {
     // Without a Charset clause a dBASE file's texts are in the set its .cpg names, or else
     // the code page its language driver byte names, as other readers of the file take

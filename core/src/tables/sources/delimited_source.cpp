@@ -23,6 +23,7 @@
 
 #include "foundation/charset.h"
 #include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
 #include "foundation/mbstring.h"
 #include "foundation/paths.h"
 #include "foundation/memory_handle.h"
@@ -264,6 +265,24 @@ int ReleaseDelimitedSource(TableSource *s) {
   DelimitedState *st = StateOf(s);
   if (st && st->uses > 0) --st->uses;
   return 1;
+}
+
+int DelimitedFileHasUtf8Mark(const char *path) {
+  if (!path || !*path) return 0;
+  const int file = NewVFileHandleUnchecked(path, kKindNone);
+  if (!file) {
+    ClearErrors();
+    return 0;
+  }
+  char mark[3] = {};
+  int n = -1;
+  if (VFileOpenBinary(file, kVFileRead, nullptr) >= 0) {
+    n = VFileRead(file, mark, 3);
+    VFileClose(file);
+  }
+  VFileFree(file);
+  if (n < 0) ClearErrors();  // opening the file says what is wrong with it
+  return n == 3 && std::memcmp(mark, "\xEF\xBB\xBF", 3) == 0 ? 1 : 0;
 }
 
 void FreeDelimitedHeader(TableSource *s) {
