@@ -309,6 +309,33 @@ TEST_F(DelimitedTables, AUtf8MarkNamesTheSet) {
   EXPECT_NE(cvtest::ReadWhole(folder + "/marked.TAB").find("Charset \"WindowsLatin1\""), std::string::npos);
 }
 
+// Long column names that share their first ten characters give a dBASE copy fields of
+// their own names (a number at the end, as other writers do), which the copy registered
+// again reads as as many distinct columns.
+TEST_F(DelimitedTables, DbaseCopiesGiveEveryFieldItsOwnName) {
+  std::string columns;
+  for (int year = 2001; year <= 2012; ++year) columns += "population_" + std::to_string(year) + " Integer, ";
+  ASSERT_EQ(cvtest::RunText("Create Table years (" + columns + "population Integer) File \"" + folder + "/years.tab\""), 1)
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Insert Into years (population_2002, population_2012) Values (2, 12)"), 1);
+  const std::string dbf = folder + "/years_copy.dbf";
+  ASSERT_EQ(cvtest::RunText("Commit Table years As \"" + dbf + "\" Type DBF"), 1) << cvtest::FirstErrorText();
+  // The field names as the file holds them.
+  const std::string bytes = cvtest::ReadWhole(dbf);
+  std::vector<std::string> names;
+  for (std::size_t at = 32; at + 32 <= bytes.size() && bytes[at] != '\r'; at += 32)
+    names.push_back(bytes.substr(at, 11).c_str());
+  const std::vector<std::string> want = {"POPULATION", "POPULATI_1", "POPULATI_2", "POPULATI_3", "POPULATI_4",
+                                         "POPULATI_5", "POPULATI_6", "POPULATI_7", "POPULATI_8", "POPULATI_9",
+                                         "POPULAT_10", "POPULAT_11", "POPULAT_12"};
+  EXPECT_EQ(names, want);
+  ASSERT_EQ(cvtest::RunText("Register Table \"" + dbf + "\" Type DBF Into \"" + folder + "/years_back.tab\""), 1)
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/years_back.tab\" As back"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Fetch First From back"), 1);
+  EXPECT_EQ(cvtest::EvalValue("back.populati_1 + \" \" + back.populat_11 + \" \" + back.populat_12"), "2 12 0");
+}
+
 // A dBASE file registered without a Charset clause is read in the set it says it is in,
 // as ogrinfo reads it: the code page its .cpg names, else the one of its language driver
 // byte; a file that says neither (or "the system's ANSI page", 0x57) is in the system set.

@@ -658,6 +658,21 @@ int CreateDbaseSource(DbfSource *source, DbfColumn *columns, int count) {
   bool convert = !g_nameConversionOff && !LocalizedFieldNames();
   for (int i = 0; i < count; ++i) {
     MakeDbaseFieldName(columns[i].name, convert, sys, source->charset, fieldInfo[i].name);
+    // Names cut to ten characters may meet ("population_2020", "population_2021"): a
+    // field named as one before it takes a number at its end ("POPULATI_1"), as no
+    // reader could tell two fields of one name apart.
+    auto taken = [&](const char *name) {
+      for (int k = 0; k < i; ++k)
+        if (StringsEqualNoCase(fieldInfo[k].name, name)) return true;
+      return false;
+    };
+    for (int n = 1; taken(fieldInfo[i].name) && n < 100000; ++n) {
+      const std::string suffix = "_" + std::to_string(n);
+      std::string base(fieldInfo[i].name);
+      base = base.substr(0, WholeCharsPrefix(source->charset > 0 ? source->charset : sys, base.data(), base.size(),
+                                             10 - suffix.size()));
+      strcpyn(fieldInfo[i].name, (base + suffix).c_str(), 11);
+    }
     if (!DbaseFieldFor(columns[i], &fieldInfo[i])) {
       PostError(4, kMsgColumnTypeNoField, columns[i].name, nullptr);
       ffree2(&fieldInfo);
