@@ -26,6 +26,7 @@ ErrorStack *g_stack = nullptr;
 unsigned g_errorCount = 0;        // process-wide, read by GetLastErrorCode
 int g_reportMode = 1;             // 1 show, 2 keep
 unsigned g_reportsShown = 0;      // process-wide, never reset: how often errors were shown
+unsigned g_failuresPosted = 0;    // process-wide, never reset: every error posted, repeats too
 ErrorContextProvider g_provider = nullptr;
 ErrorHandOver g_handOver = nullptr;
 
@@ -95,6 +96,10 @@ void StoreText(ErrorStack *s, const char *text, std::uint16_t *off, std::uint16_
 
 void StoreEntry(int severity, unsigned messageId, const char *arg1, const char *arg2,
                 bool marker) {
+  // Counted before anything can drop it: a caller that asks whether its step failed with
+  // an error learns it also when the entry repeats one already stored, or a program's
+  // handler is running.
+  if (!marker && severity > kSeverityWarning) ++g_failuresPosted;
   ErrorContext ctx = CurrentContext();
   if (ctx.runMode == 2 && ctx.programTrapActive) return;
   ErrorStack *s = Stack();
@@ -227,6 +232,8 @@ void RestoreErrors(const SavedErrors *saved) {
   if (ErrorStack *s = Stack()) std::memcpy(s, &saved->stack, sizeof *s);
   g_errorCount = saved->count;
 }
+
+unsigned FailuresPosted() { return g_failuresPosted; }
 
 int GetLastErrorCode() {
   ErrorContext ctx = CurrentContext();

@@ -86,6 +86,10 @@ void RestoreErrors(const SavedErrors *saved);
 // errors posted name the user's file instead. Pushed and popped in pairs.
 void PushShownName(const char *working, const char *shown);
 void PopShownName();
+// How many errors (not warnings) were posted since start-up, repeats of a stored entry
+// among them: two readings around a step tell whether it failed with an error or only
+// passed something over (a deleted row) without one.
+unsigned FailuresPosted();
 int GetLastErrorCode();
 int GetErrorCode();
 int HasError(unsigned messageId);

@@ -432,6 +432,10 @@ int ReadInterchangeRows(InterchangeReader *reader, InterchangeFile *out, std::si
       if (pos < data.size() && data[pos] == '\n') ++pos;
       reader->dataPos = pos;
     }
+    // A pair whose data file is there and holds no line at all is one without rows (asked
+    // for before the import); one that ends part way is a file cut short.
+    if (hasObject && !hasLine && !data.empty()) ++reader->objectsWithoutLine;
+    if (!hasObject && hasLine) ++reader->linesWithoutObject;
     fields.resize(out->columns.size());
     out->objects.push_back(h);
     out->rows.push_back(std::move(fields));

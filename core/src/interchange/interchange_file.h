@@ -69,6 +69,9 @@ struct InterchangeReader {
   std::size_t dataPos = 0;
   std::int32_t rowsRead = 0;
   bool objectsEnded = false;
+  // Rows the two files did not pair: objects past the data file's last line (a data file
+  // cut short), data lines past the last object (a header file cut short).
+  std::int32_t objectsWithoutLine = 0, linesWithoutObject = 0;
 };
 int BeginInterchangeRead(const char *path, InterchangeFile *out, InterchangeReader *reader);
 int ReadInterchangeRows(InterchangeReader *reader, InterchangeFile *out, std::size_t maxRows);

@@ -453,6 +453,8 @@ int ImportInterchangeFile(const char *source, const char *targetTab, int overwri
   }
   const std::int32_t taken = job.taken;
   const std::int32_t brokenAt = f.brokenAt;
+  const std::int32_t objectsWithoutLine = reader.objectsWithoutLine;
+  const std::int32_t linesWithoutObject = reader.linesWithoutObject;
   std::unique_ptr<SavedErrors> readerErrors = std::move(job.readerErrors);
   EndInterchangeRead(&reader);
   // What came in stays, also when a damaged file broke off part way; files the disk
@@ -528,6 +530,18 @@ int ImportInterchangeFile(const char *source, const char *targetTab, int overwri
     if (!ok) PostError(4, 923, targetTab, nullptr);
     if (ok) ok = OpenTableByFile(targetTab, nullptr, 0, 0, 0, 0);
   }
+  // Both files are taken in whole, but the user is told when they did not pair up: one
+  // of them was cut short.
+  if (ok && objectsWithoutLine > 0) {
+    char data[kMaxPath];
+    strcpyn(data, source, sizeof data);
+    ReplaceExtension(data, ".cvd");
+    PostError(kSeverityWarning, kMsgInterchangeRowsShort, FileName(data).c_str(),
+              std::to_string(objectsWithoutLine).c_str());
+  }
+  if (ok && linesWithoutObject > 0)
+    PostError(kSeverityWarning, kMsgInterchangeObjectsShort, FileName(source).c_str(),
+              std::to_string(linesWithoutObject).c_str());
   if (!rowsOk || brokenAt) {
     char count[24];
     std::snprintf(count, sizeof count, "%ld", static_cast<long>(taken));

@@ -731,7 +731,11 @@ int ConditionHolds(const Scan *s, int *ok) {
 int VisitLevel(Scan *s, int level);
 
 int TryCandidate(Scan *s, int level, std::int32_t row) {
-  if (!FetchRow(s->sources[level], kFetchRow, row)) return 1;  // a row that cannot be read is passed over
+  // A deleted row is passed over; one whose read failed with an error fails the query,
+  // whose result would otherwise lack it.
+  const int read = FetchRowOfPass(s->sources[level], row);
+  if (read < 0) s->failed = true;
+  if (read <= 0) return read == 0 ? 1 : 0;
   return VisitLevel(s, level + 1);
 }
 

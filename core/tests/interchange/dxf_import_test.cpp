@@ -145,7 +145,11 @@ std::string DxfImportCopy(const std::string &source, const std::string &folder, 
 
 class DxfImport : public ::testing::Test {
  protected:
-  void TearDown() override { ictest::CloseEverything(); }
+  void TearDown() override {
+    // A test that reads nodes in a drawing's own system gives the session's back.
+    ictest::RunText("Set CoordSys Earth Projection 1, 104");
+    ictest::CloseEverything();
+  }
 };
 
 // Another program's drawing of 286 lightweight polylines: one row each, every node where
@@ -402,6 +406,85 @@ TEST_F(DxfImport, FailuresLeaveNoTable) {
       << ictest::FirstErrorText();
   double grid = 0;
   EXPECT_EQ(6u, DxfImportRows(cv::FindTable("g"), &grid).size());
+}
+
+// A spline becomes the polyline of its control points; one given by its fit points
+// alone (as fit-point editors write them) is the line through those, not an empty
+// object that failed the whole import.
+TEST_F(DxfImport, SplinesByControlOrFitPoints) {
+  const std::string folder = cvtest::FreshFolder("dxf-splines");
+  auto spline = [](const std::string &groups) { return "  0\nSPLINE\n  8\n0\n 70\n8\n 71\n3\n" + groups; };
+  const std::string control = " 72\n0\n 73\n4\n 74\n0\n 10\n0\n 20\n0\n 10\n1\n 20\n3\n 10\n2\n 20\n-1\n 10\n3\n 20\n0\n";
+  const std::string fit = " 72\n0\n 73\n0\n 74\n3\n 11\n10\n 21\n10\n 11\n12\n 21\n14\n 11\n15\n 21\n11\n";
+  const std::string both = " 72\n0\n 73\n2\n 74\n2\n 10\n20\n 20\n20\n 10\n24\n 20\n22\n 11\n21\n 21\n21\n 11\n23\n 21\n23\n";
+  const std::string dxf = folder + "/splines.dxf";
+  cvtest::WriteWhole(dxf, "  0\nSECTION\n  2\nENTITIES\n" + spline(control) + spline(fit) + spline(both) +
+                              "  0\nENDSEC\n  0\nEOF\n");
+  ASSERT_EQ(1, ictest::RunText("Import \"" + dxf + "\" Type \"DXF\"")) << ictest::FirstErrorText();
+  ASSERT_EQ(1, ictest::RunText("Set CoordSys Table splines"));
+  struct Want {
+    const char *nodes;  // x y of every node
+    const char *smoothed;
+  };
+  const Want wants[] = {{"0 0 1 3 2 -1 3 0", "T"}, {"10 10 12 14 15 11", "F"}, {"20 20 24 22", "T"}};
+  ASSERT_EQ(ictest::EvalValue("TableInfo(splines, 8)"), "3");
+  for (int row = 1; row <= 3; ++row) {
+    const Want &w = wants[row - 1];
+    ASSERT_EQ(1, ictest::RunText("Fetch Rec " + std::to_string(row) + " From splines"));
+    ASSERT_EQ(ictest::EvalValue("ObjectInfo(splines.obj, 1)"), "4") << row;
+    std::string nodes;
+    const int count = std::stoi(ictest::EvalValue("ObjectInfo(splines.obj, 21)"));
+    for (int n = 1; n <= count; ++n) {
+      const std::string k = std::to_string(n);
+      nodes += (n > 1 ? " " : "") + ictest::EvalValue("Round(ObjectNodeX(splines.obj, 1, " + k + "), 0.001)") + " " +
+               ictest::EvalValue("Round(ObjectNodeY(splines.obj, 1, " + k + "), 0.001)");
+    }
+    EXPECT_EQ(nodes, w.nodes) << row;
+    EXPECT_EQ(ictest::EvalValue("ObjectInfo(splines.obj, 4)"), w.smoothed) << row;
+  }
+}
+
+// A drawing whose header gives no extents (no header at all, or the 1e20 of a drawing
+// never measured, beside the paper limits) is measured from its entities: entities far
+// from the origin are imported where they are, not left out as beyond the range of the
+// coordinate system made for the drawing.
+TEST_F(DxfImport, DrawingsWithoutExtentsKeepEveryEntity) {
+  const std::string folder = cvtest::FreshFolder("dxf-noextents");
+  const std::string entities =
+      "  0\nSECTION\n  2\nENTITIES\n"
+      "  0\nLINE\n  8\n0\n 10\n500000\n 20\n4000000\n 11\n500100\n 21\n4000100\n"
+      "  0\nCIRCLE\n  8\n0\n 10\n500050\n 20\n4000050\n 40\n25\n"
+      "  0\nENDSEC\n  0\nEOF\n";
+  auto variable = [](const char *name, const char *x, const char *y) {
+    return std::string("  9\n") + name + "\n 10\n" + x + "\n 20\n" + y + "\n";
+  };
+  const std::string unmeasured = "  0\nSECTION\n  2\nHEADER\n" + variable("$EXTMIN", "1e+20", "1e+20") +
+                                 variable("$EXTMAX", "-1e+20", "-1e+20") + variable("$LIMMIN", "0", "0") +
+                                 variable("$LIMMAX", "420", "297") + "  0\nENDSEC\n";
+  struct Case {
+    const char *name;
+    std::string text;
+  };
+  const Case cases[] = {{"noheader", entities}, {"unmeasured", unmeasured + entities}};
+  for (const Case &c : cases) {
+    const std::string dxf = folder + "/" + c.name + ".dxf";
+    cvtest::WriteWhole(dxf, c.text);
+    cv::ClearErrors();
+    ASSERT_EQ(1, ictest::RunText("Import \"" + dxf + "\" Type \"DXF\" Warnings Off")) << c.name << ": " << ictest::FirstErrorText();
+    const std::string t = c.name;
+    ASSERT_EQ(1, ictest::RunText("Set CoordSys Table " + t));
+    ASSERT_EQ(1, ictest::RunText("Select * From " + t + " Where Obj Into drawn"));
+    EXPECT_EQ(ictest::EvalValue("TableInfo(drawn, 8)"), "2") << c.name;
+    ASSERT_EQ(1, ictest::RunText("Fetch Rec 1 From " + t));
+    const double want[4] = {500000, 4000000, 500100, 4000100};
+    for (int k = 0; k < 4; ++k)
+      EXPECT_NEAR(std::stod(ictest::EvalValue("ObjectGeography(" + t + ".obj, " + std::to_string(k + 1) + ")")),
+                  want[k], 0.01) << c.name << " " << k;
+    ASSERT_EQ(1, ictest::RunText("Fetch Rec 2 From " + t));
+    EXPECT_NEAR(std::stod(ictest::EvalValue("CentroidX(" + t + ".obj)")), 500050, 0.01) << c.name;
+    EXPECT_NEAR(std::stod(ictest::EvalValue("ObjectGeography(" + t + ".obj, 4)")), 4000075, 0.05) << c.name;
+    ASSERT_EQ(1, ictest::RunText("Close Table drawn"));
+  }
 }
 
 // Clauses the statement refuses before it reads anything.

@@ -226,6 +226,44 @@ TEST_F(ImportStatement, AFailureInTheRowsIsAFailureWithTheCount) {
   EXPECT_EQ(objects[2], "");
 }
 
+// Two files that do not pair up (one cut short at a line's end) are taken in whole, and
+// the import says how many rows lack their values or their object.
+TEST_F(ImportStatement, FilesThatDoNotPairUpAreTold) {
+  const std::string header =
+      "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\nCoordSys Earth Projection 1, 104\n"
+      "Columns 2\n  id Integer\n  name Char(10)\nData\n\n";
+  struct Case {
+    const char *name;
+    std::string objects, lines;
+    unsigned warning;  // 0 none
+    const char *count;
+    int rows;
+  };
+  const Case cases[] = {
+      {"paired", "Point 1 2\nNone\nPoint 5 6\n", "1,\"a\"\n2,\"b\"\n3,\"c\"\n", 0, "", 3},
+      {"datacut", "Point 1 2\nNone\nPoint 5 6\nPoint 7 8\n", "1,\"a\"\n", cv::kMsgInterchangeRowsShort, "3", 4},
+      {"headercut", "Point 1 2\n", "1,\"a\"\n2,\"b\"\n3,\"c\"\n", cv::kMsgInterchangeObjectsShort, "2", 3},
+  };
+  for (const Case &c : cases) {
+    ictest::WriteWhole(folder + "/" + c.name + ".cvf", header + c.objects);
+    ictest::WriteWhole(folder + "/" + c.name + ".cvd", c.lines);
+    cv::ClearErrors();
+    ASSERT_EQ(ictest::RunText("Import \"" + folder + "/" + c.name + ".cvf\""), 1) << c.name << ": " << ictest::FirstErrorText();
+    const auto posted = cvtest::PostedErrors();
+    if (c.warning) {
+      ASSERT_EQ(posted.size(), 1u) << c.name;
+      EXPECT_EQ(posted[0].id, c.warning) << c.name;
+      EXPECT_EQ(posted[0].arg2, c.count) << c.name;
+      EXPECT_TRUE(cv::OnlyWarningsPosted()) << c.name;
+    } else {
+      EXPECT_TRUE(posted.empty()) << c.name << ": " << ictest::FirstErrorText();
+    }
+    cv::TableRecord *t = cv::FindTable(c.name);
+    ASSERT_NE(t, nullptr) << c.name;
+    EXPECT_EQ(cv::GetTableRowCount(t), c.rows) << c.name;
+  }
+}
+
 // The rows are read under the progress meter, a slice at a time: a damaged clause far
 // into the file keeps every row before it (over many slices) and says how many; Cancel
 // before the reading reaches the damage leaves nothing behind and says cancelled.

@@ -169,6 +169,42 @@ TEST_F(DelimitedTables, LongLinesAndBrokenLines) {
   EXPECT_EQ(cvtest::EvalValue("lines.name"), "first");
 }
 
+// A statement that goes through every row fails at a broken line and makes nothing of
+// the rows it read before it: no copy missing the line, no result, no inserted rows.
+TEST_F(DelimitedTables, ABrokenLineFailsStatementsOverAllRows) {
+  const std::string path = Write("broken.csv", "id,name\n1,first\n2,\"never closed\n3,third\n");
+  ASSERT_NE(RegisterAndOpen(path, "broken"), nullptr);
+  ASSERT_EQ(cvtest::RunText("Create Table whole (id Integer, name Char(20)) File \"" + folder + "/whole.tab\""), 1)
+      << cvtest::FirstErrorText();
+  struct Case {
+    std::string statement;
+    const char *madeFile;   // what the statement would have made, "" none
+    const char *madeTable;  // the table it would have opened, "" none
+  };
+  const Case cases[] = {
+      {"Commit Table broken As \"" + folder + "/copy.tab\"", "copy.tab", ""},
+      {"Commit Table broken As \"" + folder + "/copy.dbf\" Type DBF", "copy.dbf", ""},
+      {"Export broken Into \"" + folder + "/out.dbf\" Type \"DBF\"", "out.dbf", ""},
+      {"Select * From broken Into everything", "", "everything"},
+      {"Select * From broken Where id > 0 Into some", "", "some"},
+      {"Select Count(*) From broken Into counted", "", "counted"},
+      {"Insert Into whole Select * From broken", "", ""},
+  };
+  for (const Case &c : cases) {
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunText(c.statement), 0) << c.statement;
+    EXPECT_TRUE(cv::HasError(cv::kMsgDelimitedOpenQuote)) << c.statement << ": " << cvtest::FirstErrorText();
+    if (*c.madeFile) {
+      struct stat st;
+      EXPECT_NE(::stat((folder + "/" + c.madeFile).c_str(), &st), 0) << c.statement << " left " << c.madeFile;
+    }
+    if (*c.madeTable) {
+      EXPECT_EQ(cv::FindTable(c.madeTable), nullptr) << c.statement;
+    }
+  }
+  EXPECT_EQ(cvtest::EvalValue("TableInfo(whole, 8) + \" \" + TableInfo(whole, 9)"), "0 F");
+}
+
 TEST_F(DelimitedTables, RegisteredFixturesReadAsTheIndependentReaderSaw) {
   // The expected rows: code, name, pop (noon is not in the shapefile's table).
   std::ifstream in(cvtest::FixturePath("expected/places.csv"));
@@ -229,6 +265,120 @@ TEST_F(DelimitedTables, RegisteredFixturesReadAsTheIndependentReaderSaw) {
             0);
   struct stat st {};
   EXPECT_NE(stat((folder + "/x.TAB").c_str(), &st), 0);
+}
+
+// A text with line breaks saved as delimited text keeps its row on one line (the breaks
+// as blanks, as Export writes them): the copy opens and reads back every row.
+TEST_F(DelimitedTables, LineBreaksInTextsStayInTheirRow) {
+  ASSERT_EQ(cvtest::RunText("Create Table broken (id Integer, txt Char(40)) File \"" + folder + "/breaks.tab\""), 1)
+      << cvtest::FirstErrorText();
+  const char *const texts[] = {"one\ntwo", "cr\rhere", "both\r\nends", "plain"};
+  const char *const want[] = {"one two", "cr here", "both  ends", "plain"};
+  for (int i = 0; i < 4; ++i) {
+    std::string text;
+    for (const char *p = texts[i]; *p; ++p)
+      text += *p == '\n' ? "\" + Chr$(10) + \"" : *p == '\r' ? "\" + Chr$(13) + \"" : std::string(1, *p);
+    ASSERT_EQ(cvtest::RunText("Insert Into broken Values (" + std::to_string(i + 1) + ", \"" + text + "\")"), 1)
+        << cvtest::FirstErrorText();
+  }
+  const std::string copy = folder + "/breaks_out.txt";
+  ASSERT_EQ(cvtest::RunText("Commit Table broken As \"" + copy + "\" Type ASCII Delimiter \",\" Titles"), 1)
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/breaks_out.tab\" As back"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::EvalValue("TableInfo(back, 8)"), "4");
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(cvtest::RunText("Fetch Rec " + std::to_string(i + 1) + " From back"), 1) << cvtest::FirstErrorText();
+    EXPECT_EQ(cvtest::EvalValue("back.id + \"|\" + back.txt"), std::to_string(i + 1) + "|" + want[i]);
+  }
+}
+
+// A text file that begins with the UTF-8 byte-order mark is UTF-8 without a Charset
+// clause: its letters read as such, and the mark is no part of the first column's name.
+TEST_F(DelimitedTables, AUtf8MarkNamesTheSet) {
+  const std::string path = Write("marked.csv", "\xEF\xBB\xBFname,amount\nZ\xC3\xBCrich,1.5\n");
+  ASSERT_NE(RegisterAndOpen(path, "marked"), nullptr);
+  EXPECT_NE(cvtest::ReadWhole(folder + "/marked.TAB").find("Charset \"UTF-8\""), std::string::npos)
+      << cvtest::ReadWhole(folder + "/marked.TAB");
+  EXPECT_EQ(cvtest::EvalValue("ColumnInfo(marked, \"COL1\", 1)"), "name");
+  ASSERT_EQ(cvtest::RunText("Fetch First From marked"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(cvtest::EvalValue("marked.name + \"|\" + marked.amount"), cv::Utf8ToSystem("Z\xC3\xBCrich|1.5"));
+  // A Charset clause still decides.
+  ASSERT_EQ(cvtest::RunText("Close Table marked"), 1);
+  ASSERT_EQ(cvtest::RunText("Register Table \"" + path + "\" Type ASCII Delimiter \",\" Titles Charset \"WindowsLatin1\""), 1)
+      << cvtest::FirstErrorText();
+  EXPECT_NE(cvtest::ReadWhole(folder + "/marked.TAB").find("Charset \"WindowsLatin1\""), std::string::npos);
+}
+
+// Long column names that share their first ten characters give a dBASE copy fields of
+// their own names (a number at the end, as other writers do), which the copy registered
+// again reads as as many distinct columns.
+TEST_F(DelimitedTables, DbaseCopiesGiveEveryFieldItsOwnName) {
+  std::string columns;
+  for (int year = 2001; year <= 2012; ++year) columns += "population_" + std::to_string(year) + " Integer, ";
+  ASSERT_EQ(cvtest::RunText("Create Table years (" + columns + "population Integer) File \"" + folder + "/years.tab\""), 1)
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Insert Into years (population_2002, population_2012) Values (2, 12)"), 1);
+  const std::string dbf = folder + "/years_copy.dbf";
+  ASSERT_EQ(cvtest::RunText("Commit Table years As \"" + dbf + "\" Type DBF"), 1) << cvtest::FirstErrorText();
+  // The field names as the file holds them.
+  const std::string bytes = cvtest::ReadWhole(dbf);
+  std::vector<std::string> names;
+  for (std::size_t at = 32; at + 32 <= bytes.size() && bytes[at] != '\r'; at += 32)
+    names.push_back(bytes.substr(at, 11).c_str());
+  const std::vector<std::string> want = {"POPULATION", "POPULATI_1", "POPULATI_2", "POPULATI_3", "POPULATI_4",
+                                         "POPULATI_5", "POPULATI_6", "POPULATI_7", "POPULATI_8", "POPULATI_9",
+                                         "POPULAT_10", "POPULAT_11", "POPULAT_12"};
+  EXPECT_EQ(names, want);
+  ASSERT_EQ(cvtest::RunText("Register Table \"" + dbf + "\" Type DBF Into \"" + folder + "/years_back.tab\""), 1)
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/years_back.tab\" As back"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Fetch First From back"), 1);
+  EXPECT_EQ(cvtest::EvalValue("back.populati_1 + \" \" + back.populat_11 + \" \" + back.populat_12"), "2 12 0");
+}
+
+// A dBASE file registered without a Charset clause is read in the set it says it is in,
+// as ogrinfo reads it: the code page its .cpg names, else the one of its language driver
+// byte; a file that says neither (or "the system's ANSI page", 0x57) is in the system set.
+TEST_F(DelimitedTables, ADbaseFileIsReadInTheSetItSaysItIsIn) {
+  // One Char(10) column NAME and one row holding the text.
+  auto dbase = [](std::uint8_t driver, const std::string &text) {
+    std::string h(32, '\0');
+    h[0] = 3, h[1] = 126, h[2] = 12, h[3] = 31, h[4] = 1;
+    h[8] = 32 + 32 + 1, h[10] = 11, h[29] = static_cast<char>(driver);
+    std::string field(32, '\0');
+    field.replace(0, 4, "NAME");
+    field[11] = 'C', field[16] = 10;
+    return h + field + "\r" + " " + (text + std::string(10, ' ')).substr(0, 10) + "\x1a";
+  };
+  struct Case {
+    const char *name;
+    std::uint8_t driver;
+    std::string text;  // "cafe" with its e acute in the file's code page
+    const char *cpg;   // the .cpg beside the file, "" none
+    const char *charset;
+  };
+  const Case cases[] = {
+      {"ansi", 0x03, "caf\xE9", "", "WindowsLatin1"},
+      {"dos850", 0x02, "caf\x82", "", "CodePage850"},
+      {"dos437", 0x01, "caf\x82", "", "CodePage437"},
+      {"german850", 0x10, "caf\x82", "", "CodePage850"},
+      {"system", 0x57, "caf\xE9", "", "WindowsLatin1"},
+      {"unsaid", 0x00, "caf\xE9", "", "WindowsLatin1"},
+      {"cpg", 0x00, "caf\xC3\xA9", "UTF-8", "UTF-8"},
+      {"cpgfirst", 0x02, "caf\xC3\xA9", "UTF-8\r\n", "UTF-8"},
+  };
+  for (const Case &c : cases) {
+    const std::string path = Write(std::string(c.name) + ".dbf", dbase(c.driver, c.text));
+    if (*c.cpg) Write(std::string(c.name) + ".cpg", c.cpg);
+    ASSERT_EQ(cvtest::RunText("Register Table \"" + path + "\" Type DBF"), 1) << c.name << ": " << cvtest::FirstErrorText();
+    const std::string tab = folder + "/" + c.name + ".TAB";
+    EXPECT_NE(cvtest::ReadWhole(tab).find(std::string("Charset \"") + c.charset + "\""), std::string::npos)
+        << c.name << ": " << cvtest::ReadWhole(tab);
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + tab + "\" As t"), 1) << c.name << ": " << cvtest::FirstErrorText();
+    ASSERT_EQ(cvtest::RunText("Fetch First From t"), 1) << c.name;
+    EXPECT_EQ(cvtest::EvalValue("t.NAME"), cv::Utf8ToSystem("caf\xC3\xA9")) << c.name;
+    ASSERT_EQ(cvtest::RunText("Close Table t"), 1);
+  }
 }
 
 // Tables whose texts are in another set than the system's: the same cities as UTF-8

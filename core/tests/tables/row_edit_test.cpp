@@ -3,6 +3,8 @@
 // progress threshold, the editing target.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 
 #include <string>
@@ -59,6 +61,9 @@ TEST_F(RowEditTest, WrongStatementsFailAndChangeNothing) {
       {"Rollback Table nosuch", 311},
       {"Set Table places", 1236},
       {"Commit Table places As \"x.tab\" Version 200", 1282},
+      // Numbers beyond what a Decimal column writes, however near the top of the doubles.
+      {"Update places Set pop = 1e307 Where RowID = 2", cv::kMsgValueDoesNotFit},
+      {"Insert Into places (code, pop) Values (1, -1e307)", cv::kMsgValueDoesNotFit},
   };
   const std::vector<std::string> before = cvtest::TableRows("places", {"code", "name", "obj"});
   for (const Case &c : cases) {
@@ -71,6 +76,20 @@ TEST_F(RowEditTest, WrongStatementsFailAndChangeNothing) {
   cv::ClearErrors();
   EXPECT_EQ(cvtest::TableRows("places", {"code", "name", "obj"}), before);
   EXPECT_EQ(cv::EditStoreEntryCount(cv::GetEditStore(cvtest::StorageOf("places"))), 0);
+}
+
+// A Float too large for the number field of a dBASE copy is refused with its value and
+// column, and no copy is made: never a field that reads back as infinity.
+TEST_F(RowEditTest, AFloatNoDbaseFieldHoldsRefusesTheCopy) {
+  ASSERT_EQ(cvtest::RunText("Update countries Set area_deg = 1e300 Where RowID = 3"), 1) << cvtest::FirstErrorText();
+  const std::string copy = folder_ + "/huge.dbf";
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::RunText("Commit Table countries As \"" + copy + "\" Type DBF"), 0);
+  EXPECT_TRUE(cv::HasError(cv::kMsgValueDoesNotFit)) << cvtest::FirstErrorText();
+  EXPECT_NE(cvtest::FirstErrorText().find("area_deg"), std::string::npos) << cvtest::FirstErrorText();
+  struct stat st;
+  EXPECT_NE(::stat(copy.c_str(), &st), 0) << "no copy is left";
+  EXPECT_NE(::stat((folder_ + "/huge.tab").c_str(), &st), 0) << "no definition is left";
 }
 
 // A Where RowID past the last row names no row: the statement changes nothing and leaves

@@ -326,7 +326,9 @@ bool ConvertRectangle(Reader *r, Entity *e, ObjectRecord *o) {
 
 bool ConvertSpline(Reader *r, const Entity &e, ObjectRecord *o) {
   r->code = 0;
-  const bool fitPoints = e.degree == 0 || e.rational;
+  // A spline given by its fit points alone (no control points, as drawings written by
+  // fit-point editors are) is the line through them.
+  const bool fitPoints = e.degree == 0 || e.rational || (e.control.empty() && !e.fit.empty());
   const std::vector<Point3> &src = fitPoints ? e.fit : e.control;
   std::vector<IntPoint> pts(src.size());
   for (std::size_t k = 0; k < src.size(); ++k)

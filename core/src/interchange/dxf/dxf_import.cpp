@@ -220,6 +220,11 @@ bool BeginReading(Reader *r) {
   }
   r->code = 0;
   r->warningsOff = r->options->warningsOff;
+  if (!r->extentsValid && !MeasureEntityExtents(r)) {
+    r->code = kErrRead;
+    r->codeLine = r->groups.Line();
+    return false;
+  }
   if (!SkipClassesSection(r)) {
     r->code = r->groups.Error() == kErrEndOfFile ? kErrRead : r->groups.Error();
     r->codeLine = r->groups.ErrorLine() ? r->groups.ErrorLine() : r->groups.Line();

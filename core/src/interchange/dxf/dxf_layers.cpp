@@ -98,11 +98,57 @@ bool ReadHeaderSection(Reader *r) {
     r->code = kWarnNoHeader;
     return true;
   }
+  r->extentsValid = extentsValid;
   if (!extentsValid && limitsSeen) std::copy(limits, limits + 4, r->extents);
   if (r->extents[0] > r->extents[2]) std::swap(r->extents[0], r->extents[2]);
   if (r->extents[1] > r->extents[3]) std::swap(r->extents[1], r->extents[3]);
   for (double &v : r->extents)
     if (!std::isfinite(v)) v = 0;
+  return true;
+}
+
+bool MeasureEntityExtents(Reader *r) {
+  const GroupReader::Mark back = r->groups.Where();
+  Group g;
+  // A file without a header stands after its first SECTION, its name still to read.
+  bool inEntities = false, sectionNamed = true, any[2] = {false, false};
+  double low[2] = {0, 0}, high[2] = {0, 0}, pad = 0;
+  while (r->groups.Read(&g)) {
+    if (g.code == 0) {
+      const unsigned id = KeywordId(g);
+      if (id == kKwEof || (inEntities && id == kKwEndsec)) break;
+      sectionNamed = id == kKwSection;
+      continue;
+    }
+    if (sectionNamed) {
+      sectionNamed = false;
+      if (g.code == 2) inEntities = KeywordId(g) == kKwEntities;
+      continue;
+    }
+    if (!inEntities || !std::isfinite(g.d) || std::fabs(g.d) >= 1e18) continue;
+    // Codes 10-18 are x values of points, 20-28 their y values; 40 a radius, a height or
+    // a width.
+    if (g.code == 40) {
+      pad = std::max(pad, std::fabs(g.d));
+      continue;
+    }
+    const int axis = g.code >= 10 && g.code <= 18 ? 0 : g.code >= 20 && g.code <= 28 ? 1 : -1;
+    if (axis < 0) continue;
+    if (!any[axis]) low[axis] = high[axis] = g.d;
+    low[axis] = std::min(low[axis], g.d);
+    high[axis] = std::max(high[axis], g.d);
+    any[axis] = true;
+  }
+  // What stopped the pass (a damaged group, the end of the file) is the reading's to meet
+  // again in its place.
+  r->groups.ClearError();
+  if (!r->groups.GoTo(back)) return false;
+  if (any[0] && any[1]) {
+    r->extents[0] = low[0] - pad;
+    r->extents[1] = low[1] - pad;
+    r->extents[2] = high[0] + pad;
+    r->extents[3] = high[1] + pad;
+  }
   return true;
 }
 

@@ -79,6 +79,7 @@ struct Reader {
   int pdmode = 0;
   double extents[4] = {0, 0, 1, 1};
   bool extentsRead = false;
+  bool extentsValid = false;  // the header gave the drawing's extents
   bool headerSeen = false, tablesSeen = false, blocksSeen = false;
   std::vector<Layer> layers;  // sorted by name, case ignored
   int defaultLayer = 0;
@@ -112,6 +113,12 @@ struct Reader {
 
 // --- The header, tables, layers and mapping (dxf_layers.cpp) ----------------------------
 bool ReadHeaderSection(Reader *r);
+// A drawing whose header gives no extents (no header, or the 1e20 of a drawing never
+// measured) takes the extents of its entities' coordinates, widened by their largest
+// radius, height or width: the coordinate system made for it then holds every entity,
+// not only those near the paper limits. The reading goes on where it was; false when
+// it cannot be put back there.
+bool MeasureEntityExtents(Reader *r);
 // Passes over a CLASSES section; false with the group reader's error when it is damaged
 // or cut short.
 bool SkipClassesSection(Reader *r);

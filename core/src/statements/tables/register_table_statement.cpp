@@ -18,12 +18,15 @@
 #include <string.h>  // explicit_bzero
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "webservices/wfs/wfs_tables.h"
 #include "language/clauses/clause_parsers.h"
+#include "foundation/charset.h"
 #include "foundation/error_stack.h"
 #include "foundation/file_kinds.h"
+#include "tables/sources/delimited_source.h"
 #include "tables/sources/foreign_registration.h"
 #include "language/interpreter/interpreter.h"
 #include "language/lexer/keywords.h"
@@ -35,6 +38,7 @@
 #include "tables/edits/row_edit.h"
 #include "foundation/message_ids.h"
 #include "statements/tables/table_statements_internal.h"
+#include "tables/formats/dbase/dbase_file.h"
 #include "tables/formats/shapefile/shapefile_tables.h"
 #include "tables/definition/table_definition.h"
 #include "tables/sources/table_source.h"
@@ -279,6 +283,25 @@ int RunRegisterStatement(int) {
     char found[kMaxPath];
     if (CheckFileAccess(data, 0) != 0 && FindPathIgnoringCase(data, found, sizeof found))
       strcpyn(data, found, sizeof data);
+  } else if ((type.kind == kSourceKindDelimited || type.kind == kSourceKindCsv) && !type.options.charsetGiven &&
+             !IsCompileMode() && DelimitedFileHasUtf8Mark(data)) {
+    // A text file that begins with the UTF-8 mark says its set: without a Charset clause
+    // it is read in it (and the mark is no part of its first column's name).
+    type.options.charset = static_cast<std::int16_t>(kCharsetUtf8);
+    type.options.neutralCharset = 0;
+  } else if (type.kind == kSourceKindDbase && !type.options.charsetGiven && !IsCompileMode()) {
+    // Without a Charset clause a dBASE file's texts are in the set its .cpg names, or else
+    // the code page its language driver byte names, as other readers of the file take
+    // them; a file that says neither is in the system's set.
+    int charset = ReadShapefileCharset(data);
+    if (charset < 0) {
+      const int codePage = ReadDbfFileCodePage(data);
+      if (codePage > 0) charset = CharsetFromCodePageName(std::to_string(codePage).c_str());
+    }
+    if (charset >= 0) {
+      type.options.charset = static_cast<std::int16_t>(charset);
+      type.options.neutralCharset = 0;
+    }
   }
   char tab[kMaxPath];
   if (IsKeyword(kKwInto)) {

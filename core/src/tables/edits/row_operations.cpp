@@ -337,7 +337,10 @@ int UpdateRowStep(RowOperation *op) {
 int CopyRowStep(RowOperation *op) {
   TableRecord *t = op->table;
   TableStorage *target = op->target;
-  if (op->source && !FetchRow(op->source, kFetchRow, op->currentRow)) return 1;
+  if (op->source) {
+    const int read = FetchRowOfPass(op->source, op->currentRow);
+    if (read <= 0) return read == 0 ? 1 : 0;
+  }
   for (int i = 0; i < target->fieldCount; ++i) ClearColumnValue(&op->values[i]);
   ObjectHandle object = nullptr;
   if (!ApplyAssignments(op, target, &object)) {

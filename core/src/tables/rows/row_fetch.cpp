@@ -225,6 +225,12 @@ int FetchRow(TableRecord *t, int mode, std::int32_t row, std::int32_t *rowId, in
   return ok;
 }
 
+int FetchRowOfPass(TableRecord *t, std::int32_t row) {
+  const unsigned before = FailuresPosted();
+  if (FetchRow(t, kFetchRow, row)) return 1;
+  return FailuresPosted() != before ? -1 : 0;
+}
+
 // ---- The own current row of queries ------------------------------------------------------------
 
 namespace {

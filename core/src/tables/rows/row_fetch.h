@@ -66,6 +66,11 @@ enum FetchMode : int {
 // error; the buffers are then cleared (modes 3 and 4 keep them).
 int FetchRow(TableRecord *table, int mode, std::int32_t row, std::int32_t *rowId = nullptr,
              int *selected = nullptr, int *pastEnd = nullptr);
+// Loads a row for a pass over a table's rows: 1 loaded; 0 a row with nothing to read (a
+// deleted row), which the pass goes past; -1 a row whose read failed with an error (a
+// damaged line of a text file, a record the file no longer has), which ends the pass, or
+// what it makes (a copy, a result, inserted rows) would lack the row without a word.
+int FetchRowOfPass(TableRecord *table, std::int32_t row);
 int FetchRowById(TableRecord *table, std::int32_t rowId);
 // The current row id of the table's object member (or last member), and that storage.
 std::int32_t GetCurrentRowId(const TableRecord *table, TableStorage **storage);

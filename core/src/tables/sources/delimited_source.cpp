@@ -23,6 +23,7 @@
 
 #include "foundation/charset.h"
 #include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
 #include "foundation/mbstring.h"
 #include "foundation/paths.h"
 #include "foundation/memory_handle.h"
@@ -266,6 +267,24 @@ int ReleaseDelimitedSource(TableSource *s) {
   return 1;
 }
 
+int DelimitedFileHasUtf8Mark(const char *path) {
+  if (!path || !*path) return 0;
+  const int file = NewVFileHandleUnchecked(path, kKindNone);
+  if (!file) {
+    ClearErrors();
+    return 0;
+  }
+  char mark[3] = {};
+  int n = -1;
+  if (VFileOpenBinary(file, kVFileRead, nullptr) >= 0) {
+    n = VFileRead(file, mark, 3);
+    VFileClose(file);
+  }
+  VFileFree(file);
+  if (n < 0) ClearErrors();  // opening the file says what is wrong with it
+  return n == 3 && std::memcmp(mark, "\xEF\xBB\xBF", 3) == 0 ? 1 : 0;
+}
+
 void FreeDelimitedHeader(TableSource *s) {
   if (s) FreeState(s);
 }
@@ -350,10 +369,12 @@ int FormatDelimitedLine(const TableSource *s, const FieldDef *columns, std::stri
       ValueToTextCore(&v, text, sizeof text, columns[i].decimals, 0);
     }
     if (IsStringTag(v.tag)) {
+      // A line is a row: a line break in a text would end it there and leave a quote
+      // that is never closed, so it is written as a blank (as Export writes it).
       line += '"';
       for (const char *p = text; *p; ++p) {
         if (*p == '"') line += '"';
-        line += *p;
+        line += *p == '\n' || *p == '\r' ? ' ' : *p;
       }
       line += '"';
     } else {

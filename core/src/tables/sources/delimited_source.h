@@ -32,6 +32,8 @@ int CreateDelimitedSource(TableSource *source, FieldDef *columns, int count);
 // field is text), names "_COLn" or from the header line. *columns is a memory handle.
 int ReadDelimitedColumns(TableSource *source, FieldDef **columns, int *count);
 void FreeDelimitedHeader(TableSource *source);
+// 1 when the text file at the path begins with the UTF-8 byte-order mark.
+int DelimitedFileHasUtf8Mark(const char *path);
 
 // What RewriteDelimitedFile writes for a row, as its callback answers.
 enum DelimitedRowAnswer : int {

@@ -521,22 +521,71 @@ int CloseDbfFile(DbfFile *d) {
   return result;
 }
 
-std::uint8_t DbfLanguageDriver(int codePage) {
-  // The drivers readers know best for each code page: the DOS code pages by their
-  // international drivers, the Windows and Macintosh ones by their own.
-  static const struct {
-    int codePage;
-    std::uint8_t driver;
-  } kDrivers[] = {
+namespace {
+
+// The drivers readers know best for each code page: the DOS code pages by their
+// international drivers, the Windows and Macintosh ones by their own.
+const struct {
+  int codePage;
+  std::uint8_t driver;
+} kDrivers[] = {
       {437, 0x01},   {850, 0x02},   {1252, 0x03},  {10000, 0x04}, {865, 0x66},  {866, 0x65},
       {852, 0x64},   {861, 0x67},   {737, 0x6A},   {857, 0x6B},   {863, 0x6C},  {860, 0x24},
       {932, 0x13},   {936, 0x4D},   {949, 0x4E},   {950, 0x4F},   {874, 0x50},  {1250, 0xC8},
       {1251, 0xC9},  {1253, 0xCB},  {1254, 0xCA},  {1255, 0x7D},  {1256, 0x7E}, {1257, 0xCC},
       {10007, 0x96}, {10029, 0x97}, {10006, 0x98},
-  };
+};
+
+// The other drivers of the same code pages that files carry (national DOS drivers).
+const struct {
+  std::uint8_t driver;
+  int codePage;
+} kOtherDrivers[] = {
+    {0x08, 865}, {0x09, 437}, {0x0A, 850}, {0x0B, 437}, {0x0D, 437}, {0x0E, 850}, {0x0F, 437},
+    {0x10, 850}, {0x11, 437}, {0x12, 850}, {0x14, 850}, {0x15, 437}, {0x16, 850}, {0x17, 865},
+    {0x18, 437}, {0x19, 437}, {0x1A, 850}, {0x1B, 437}, {0x1C, 863}, {0x1D, 850}, {0x1F, 852},
+    {0x22, 852}, {0x23, 852}, {0x25, 850}, {0x26, 866}, {0x37, 850}, {0x40, 852}, {0x58, 1252},
+    {0x59, 1252}, {0x78, 950}, {0x79, 949}, {0x7A, 936}, {0x7B, 932}, {0x7C, 874}, {0x86, 737},
+    {0x87, 852}, {0x88, 857},
+};
+
+}  // namespace
+
+std::uint8_t DbfLanguageDriver(int codePage) {
   for (const auto &d : kDrivers)
     if (d.codePage == codePage) return d.driver;
   return 0;
+}
+
+int DbfDriverCodePage(std::uint8_t driver) {
+  if (driver == 0) return 0;
+  for (const auto &d : kDrivers)
+    if (d.driver == driver) return d.codePage;
+  for (const auto &d : kOtherDrivers)
+    if (d.driver == driver) return d.codePage;
+  return 0;
+}
+
+int ReadDbfFileCodePage(const char *path) {
+  if (!path || !*path) return 0;
+  const int file = NewVFileHandleUnchecked(path, kKindNone);
+  if (!file) {
+    ClearErrors();
+    return 0;
+  }
+  std::uint8_t header[32] = {};
+  int n = -1;
+  if (VFileOpenBinary(file, kVFileRead, nullptr) >= 0) {
+    n = VFileRead(file, header, static_cast<int>(sizeof header));
+    VFileClose(file);
+  }
+  VFileFree(file);
+  if (n < static_cast<int>(sizeof header)) {
+    // Too short to be a dBASE file: opening it says so.
+    ClearErrors();
+    return 0;
+  }
+  return DbfDriverCodePage(header[29]);
 }
 
 int CreateDbfFile(int file, int count, const DbfFieldInfo *fieldInfo, std::uint8_t languageDriver) {

@@ -153,5 +153,11 @@ int CreateDbfFile(int file, int fieldCount, const DbfFieldInfo *fieldInfo,
 // The language driver byte of a code page (437, 1252, 10000 ...); 0 for a code page that
 // has none.
 std::uint8_t DbfLanguageDriver(int codePage);
+// The code page of a language driver byte (byte 29 of the header), 0 for none or one
+// this table does not know (0x57, "the system's ANSI page", among them).
+int DbfDriverCodePage(std::uint8_t driver);
+// The code page the language driver of the dBASE file at the path names; 0 when it names
+// none or the file cannot be read (its opening reports that).
+int ReadDbfFileCodePage(const char *path);
 
 }  // namespace cv

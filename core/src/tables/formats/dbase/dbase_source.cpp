@@ -274,6 +274,9 @@ int FormatDbaseNumber(char *text, int width, int decimals, double value, int cla
   bool fits = std::isfinite(value);
   double v = fits ? value : 0.0;
   if (fits && decimals > 0) v = RoundHalfUp(v, decimals);
+  // Rounding a value near the top of the doubles overflows ("inf", which would fit a
+  // wide field as its text): it fits no field.
+  fits = fits && std::isfinite(v);
   if (fits) {
     std::snprintf(text, 300, "%*.*f", width, decimals, v);
     fits = static_cast<int>(std::strlen(text)) <= width;
@@ -655,6 +658,21 @@ int CreateDbaseSource(DbfSource *source, DbfColumn *columns, int count) {
   bool convert = !g_nameConversionOff && !LocalizedFieldNames();
   for (int i = 0; i < count; ++i) {
     MakeDbaseFieldName(columns[i].name, convert, sys, source->charset, fieldInfo[i].name);
+    // Names cut to ten characters may meet ("population_2020", "population_2021"): a
+    // field named as one before it takes a number at its end ("POPULATI_1"), as no
+    // reader could tell two fields of one name apart.
+    auto taken = [&](const char *name) {
+      for (int k = 0; k < i; ++k)
+        if (StringsEqualNoCase(fieldInfo[k].name, name)) return true;
+      return false;
+    };
+    for (int n = 1; taken(fieldInfo[i].name) && n < 100000; ++n) {
+      const std::string suffix = "_" + std::to_string(n);
+      std::string base(fieldInfo[i].name);
+      base = base.substr(0, WholeCharsPrefix(source->charset > 0 ? source->charset : sys, base.data(), base.size(),
+                                             10 - suffix.size()));
+      strcpyn(fieldInfo[i].name, (base + suffix).c_str(), 11);
+    }
     if (!DbaseFieldFor(columns[i], &fieldInfo[i])) {
       PostError(4, kMsgColumnTypeNoField, columns[i].name, nullptr);
       ffree2(&fieldInfo);
