@@ -91,6 +91,13 @@ int DescribeEsriSpatialReference(const char *text, int length, SrsDescription *o
         out->scaleFactor = Param(h, SRS_PP_SCALE_FACTOR, &out->hasScaleFactor);
         out->falseEasting = Param(h, SRS_PP_FALSE_EASTING, nullptr);
         out->falseNorthing = Param(h, SRS_PP_FALSE_NORTHING, nullptr);
+        const char *extension = osr.OSRGetAttrValue(h, "EXTENSION", 1);
+        const std::string proj4 = extension ? std::string(" ") + extension + " " : std::string();
+        out->webMercatorSphere = proj4.find(" +proj=merc ") != std::string::npos &&
+                                         proj4.find(" +a=6378137 ") != std::string::npos &&
+                                         proj4.find(" +b=6378137 ") != std::string::npos
+                                     ? 1
+                                     : 0;
       }
     }
     osr.OSRDestroySpatialReference(h);
