@@ -26,6 +26,7 @@ struct SrsDescription {
   // latitudes stay the datum's own (the web maps' Mercator, which the library reads with
   // WGS 84's ellipsoid and says so only in its PROJ.4 extension).
   int webMercatorSphere;
+  int epsgCode;  // the EPSG code the text names for the whole system, 0 when none
 };
 
 // Reads the well-known text (the bytes of a .prj file, not necessarily terminated).

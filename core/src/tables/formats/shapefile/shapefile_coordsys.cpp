@@ -1,7 +1,8 @@
 // The coordinate system of a shapefile: its ".prj" file (ESRI well-known text) is read
 // through the spatial-reference layer (platform/spatial_reference) into a description,
 // which is written here as CoordSys clause text and read into a record by the
-// coordinate-system layer's own clause reader. Systems that have no clause form here (an
+// coordinate-system layer's own clause reader. A text that names its EPSG code (the
+// translator's layers do) takes the projection file's entry for it. Systems that have no clause form here (an
 // unknown projection, datum or unit) are not guessed: the result is 0 and the caller
 // decides (Register Table's CoordSys Auto posts 1707).
 #include "tables/formats/shapefile/shapefile_tables.h"
@@ -81,6 +82,27 @@ bool DatumPart(const srs::SrsDescription &d, char *out, std::size_t size) {
   return true;
 }
 
+// The projection file's entry for an EPSG code the text names, as clause text with its
+// bounds: the entry carries the datum's own shift, which the names and ellipsoids below
+// cannot. False when the file has no such entry (nothing posted).
+bool EpsgClause(int code, char *clause, int size) {
+  SavedErrors saved;
+  SaveErrors(&saved);
+  std::int16_t type = 0;
+  CoordSysParams params{};
+  DblRect bounds{};
+  int hasBounds = 0;
+  CoordSys cs{};
+  bool ok = FindProjectionFileCode(code, &type, &params, &bounds, &hasBounds) != 0;
+  if (ok) {
+    if (!hasBounds) GetDefaultCoordSysBounds(type, &params, &bounds);
+    ok = MakeCoordSysBounded(&cs, type, &params, &bounds) && CoordSysToText(&cs, clause, size, 1);
+  }
+  RestoreErrors(&saved);
+  if (!ok) clause[0] = 0;
+  return ok;
+}
+
 const char *UnitName(double metres) {
   if (Near(metres, 1.0, 1e-12)) return "m";
   if (Near(metres, 1000.0, 1e-9)) return "km";
@@ -100,6 +122,7 @@ int SpatialReferenceToClause(const char *wkt, int length, char *clause, int size
       PostError(4, kMsgLibraryLoadFailed, failure, nullptr);
     return 0;
   }
+  if (d.epsgCode && EpsgClause(d.epsgCode, clause, size)) return 1;
   if (!Near(d.primeMeridian, 0.0, 1e-9)) return 0;
   char datum[40];
   if (!DatumPart(d, datum, sizeof datum)) return 0;
