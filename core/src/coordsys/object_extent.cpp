@@ -10,6 +10,7 @@
 // bounds in the session's system (ObjectGeography, MBR) both measure this way.
 #include "coordsys/object_extent.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "objects/object_record.h"
@@ -126,6 +127,39 @@ bool ObjectHasPositionIn(const ObjectRecord *object, const CoordSys *from, const
   for (const DblPoint &p : scratch.points)
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
   return true;
+}
+
+bool ObjectWithinProjectionRange(const ObjectRecord *object, const CoordSys *from, const CoordSys *to) {
+  if (!object || !from || !to) return true;
+  const int type = to->projectionType;
+  if (type != kProjLambertAzimuthal && type != kProjLambertAzimuthal29 && type != kProjAzimuthalEquidistant &&
+      type != kProjAzimuthalEquidistant28)
+    return true;
+  const double degree = 3.14159265358979323846 / 180;
+  const double range = std::clamp(to->params.proj[2], 1.0, 180.0) * degree;
+  if (range >= 180 * degree) return true;
+  static thread_local ConvertedExtentScratch scratch;
+  scratch.nodes.clear();
+  CollectObjectNodes(object, &scratch.nodes);
+  const int n = static_cast<int>(scratch.nodes.size());
+  scratch.points.resize(scratch.nodes.size());
+  DatumBlock datum{};
+  IntPointsToGeographic(scratch.nodes.data(), scratch.points.data(), from, n, &datum);
+  ShiftDatumToCoordSys(scratch.points.data(), scratch.points.data(), to, n, &datum);
+  const double lon0 = to->params.proj[0] * degree, lat0 = std::clamp(to->params.proj[1], -90.0, 90.0) * degree;
+  const double sinLat0 = std::sin(lat0), cosLat0 = std::cos(lat0);
+  // A hair beyond the circle is still on it: the range's own places stay.
+  const double limit = std::cos(range) - 1e-12;
+  for (const DblPoint &p : scratch.points) {
+    const double lon = p.x * degree, lat = p.y * degree;
+    const double cosDistance = sinLat0 * std::sin(lat) + cosLat0 * std::cos(lat) * std::cos(lon - lon0);
+    if (cosDistance < limit) return false;
+  }
+  return true;
+}
+
+bool ObjectStorableIn(const ObjectRecord *object, const CoordSys *from, const CoordSys *to) {
+  return ObjectHasPositionIn(object, from, to) && ObjectWithinProjectionRange(object, from, to);
 }
 
 bool ObjectReachesGridEdge(const ObjectRecord *object) {

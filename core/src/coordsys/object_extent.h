@@ -39,6 +39,16 @@ bool ConvertedObjectExtent(const ObjectRecord *object, const CoordSys *from, con
 // no position.
 bool ObjectHasPositionIn(const ObjectRecord *object, const CoordSys *from, const CoordSys *to);
 
+// Whether every node of the object lies within the range of an azimuthal system `to` (the
+// Lambert azimuthal equal-area and the azimuthal equidistant, whose last parameter is the
+// range in degrees about their origin): beyond it the projection lays a place on the
+// range's circle, somewhere it is not. True at once for every other system. Drawing may
+// show such a place on the circle; storing it there would move it for good.
+bool ObjectWithinProjectionRange(const ObjectRecord *object, const CoordSys *from, const CoordSys *to);
+
+// Whether the object may be stored in `to`: it has a position there, within the range.
+bool ObjectStorableIn(const ObjectRecord *object, const CoordSys *from, const CoordSys *to);
+
 // Whether an object converted onto a grid reached its edge there, where the conversion
 // holds every coordinate that lies beyond the bounds.
 bool ObjectReachesGridEdge(const ObjectRecord *object);
