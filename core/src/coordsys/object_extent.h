@@ -24,7 +24,8 @@ struct ConvertedExtentScratch {
 bool ExtendConvertedObjectExtent(const ObjectRecord *object, const CoordSys *from, const CoordSys *to,
                                  int withAffine, DblRect *box, ConvertedExtentScratch *scratch);
 // The extent of a rectangle of `from` (an ellipse's or a box's) in the coordinates of
-// `to` (affine part included): the bounds of points along its converted outline.
+// `to` (affine part included): the bounds of points along its converted outline, and of
+// a pole the rectangle holds where `from` draws the pole as a point.
 bool ConvertedRectExtent(const IntRect *rect, const CoordSys *from, const CoordSys *to, DblRect *out);
 // The extent of one object in the coordinates of `to` (affine part included); false when
 // no node has a position there.
