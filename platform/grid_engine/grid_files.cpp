@@ -342,10 +342,18 @@ bool ScanValueRange(CvGrid *grid, GDALDataType bufferType, double *minimum, doub
     const int h = static_cast<int>(std::min(height, rows - y));
     for (std::int64_t x = 0; x < columns; x += width) {
       const int w = static_cast<int>(std::min(width, columns - x));
-      if (!RowsReadable(grid, static_cast<std::int32_t>(y + h - 1))) return false;
-      if (GDALRasterIO(grid->band, GF_Read, static_cast<int>(x), static_cast<int>(y), w, h, buffer.data(), w, h,
-                       bufferType, 0, 0) != CE_None)
+      // A cut or damaged file says where its cells stop, for the message of whoever asked.
+      if (!RowsReadable(grid, static_cast<std::int32_t>(y + h - 1))) {
+        OpenFailure() = "its rows stop before row " + std::to_string(grid->rowsChecked + 1);
         return false;
+      }
+      if (GDALRasterIO(grid->band, GF_Read, static_cast<int>(x), static_cast<int>(y), w, h, buffer.data(), w, h,
+                       bufferType, 0, 0) != CE_None) {
+        const char *why = CPLGetLastErrorMsg();
+        OpenFailure() = std::string("some of its cells cannot be read") +
+                        (why && why[0] ? std::string(": ") + why : std::string());
+        return false;
+      }
       const std::size_t cells = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
       T l = std::numeric_limits<T>::infinity(), u = -l;
       // IsNoValue with its tests of the grid taken once, and the extremes kept by selects:

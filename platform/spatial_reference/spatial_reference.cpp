@@ -8,6 +8,7 @@
 #include <cpl_error.h>
 #include <ogr_srs_api.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -21,7 +22,8 @@ namespace {
   X(CPLPushErrorHandler) X(CPLPopErrorHandler) X(CPLQuietErrorHandler)                        \
   X(OSRNewSpatialReference) X(OSRDestroySpatialReference) X(OSRImportFromESRI)                \
   X(OSRIsGeographic) X(OSRIsProjected) X(OSRGetAttrValue) X(OSRGetSemiMajor)                  \
-  X(OSRGetInvFlattening) X(OSRGetPrimeMeridian) X(OSRGetLinearUnits) X(OSRGetProjParm)
+  X(OSRGetInvFlattening) X(OSRGetPrimeMeridian) X(OSRGetLinearUnits) X(OSRGetProjParm)  \
+  X(OSRGetAuthorityName) X(OSRGetAuthorityCode)
 CV_DEFERRED_FUNCTIONS(GdalSrsFunctions, CV_GDAL_SRS_FUNCTIONS);
 
 GdalSrsFunctions osr;
@@ -69,6 +71,13 @@ int DescribeEsriSpatialReference(const char *text, int length, SrsDescription *o
       out->projected = osr.OSRIsProjected(h) ? 1 : 0;
       CopyName(out->projection, osr.OSRGetAttrValue(h, "PROJECTION", 0));
       CopyName(out->datum, osr.OSRGetAttrValue(h, "DATUM", 0));
+      const char *authority = osr.OSRGetAuthorityName(h, nullptr);
+      const char *code = osr.OSRGetAuthorityCode(h, nullptr);
+      if (authority && code && std::strcmp(authority, "EPSG") == 0) {
+        char *end = nullptr;
+        const long n = std::strtol(code, &end, 10);
+        if (end != code && *end == 0 && n > 0 && n < 1000000) out->epsgCode = static_cast<int>(n);
+      }
       OGRErr err = OGRERR_NONE;
       out->semiMajor = osr.OSRGetSemiMajor(h, &err);
       out->inverseFlattening = osr.OSRGetInvFlattening(h, &err);
@@ -91,6 +100,13 @@ int DescribeEsriSpatialReference(const char *text, int length, SrsDescription *o
         out->scaleFactor = Param(h, SRS_PP_SCALE_FACTOR, &out->hasScaleFactor);
         out->falseEasting = Param(h, SRS_PP_FALSE_EASTING, nullptr);
         out->falseNorthing = Param(h, SRS_PP_FALSE_NORTHING, nullptr);
+        const char *extension = osr.OSRGetAttrValue(h, "EXTENSION", 1);
+        const std::string proj4 = extension ? std::string(" ") + extension + " " : std::string();
+        out->webMercatorSphere = proj4.find(" +proj=merc ") != std::string::npos &&
+                                         proj4.find(" +a=6378137 ") != std::string::npos &&
+                                         proj4.find(" +b=6378137 ") != std::string::npos
+                                     ? 1
+                                     : 0;
       }
     }
     osr.OSRDestroySpatialReference(h);

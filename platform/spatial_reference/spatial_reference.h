@@ -22,6 +22,11 @@ struct SrsDescription {
   double centralMeridian, latitudeOfOrigin, standardParallel1, standardParallel2;
   double scaleFactor, falseEasting, falseNorthing;
   int hasStandardParallel1, hasStandardParallel2, hasScaleFactor;
+  // 1: the projection is worked on the sphere of radius 6378137 while longitudes and
+  // latitudes stay the datum's own (the web maps' Mercator, which the library reads with
+  // WGS 84's ellipsoid and says so only in its PROJ.4 extension).
+  int webMercatorSphere;
+  int epsgCode;  // the EPSG code the text names for the whole system, 0 when none
 };
 
 // Reads the well-known text (the bytes of a .prj file, not necessarily terminated).

@@ -10,6 +10,7 @@
 // bounds in the session's system (ObjectGeography, MBR) both measure this way.
 #include "coordsys/object_extent.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "objects/object_record.h"
@@ -91,6 +92,43 @@ bool ExtendByNodes(const CoordSys *from, const CoordSys *to, int withAffine, Dbl
   return found;
 }
 
+// The poles a rectangle of `from` holds inside it where `from` draws a pole as one point
+// (a polar or conic projection, a transverse Mercator): every meridian meets there, so the
+// rectangle's converted region reaches the pole, which its converted outline does not
+// show; in a longitude/latitude system it also spans every longitude.
+void ExtendByPolesInside(const IntRect &r, const CoordSys *from, const CoordSys *to, int withAffine, DblRect *box) {
+  if (from->projectionType == kProjNonEarth || to->projectionType == kProjNonEarth || (from->flags & kCsDisplay) ||
+      (to->flags & kCsDisplay))
+    return;
+  for (const double latitude : {90.0, -90.0}) {
+    const DblPoint pole[2] = {{from->originLongitude, latitude}, {from->originLongitude + 90, latitude}};
+    IntPoint image[2];
+    GeographicToIntPoints(pole, image, from, 2, &from->params.datum);
+    // Within a millionth of the rectangle's size (the projections' own clamps leave a
+    // pole a fraction of a metre from its centre).
+    const double apart = std::max({1.0, 1e-6 * (static_cast<double>(r.x2) - r.x1), 1e-6 * (static_cast<double>(r.y2) - r.y1)});
+    if (std::fabs(static_cast<double>(image[0].x) - image[1].x) > apart ||
+        std::fabs(static_cast<double>(image[0].y) - image[1].y) > apart)
+      continue;  // the pole is a line here: the outline meets it where the rectangle does
+    if (image[0].x <= r.x1 || image[0].x >= r.x2 || image[0].y <= r.y1 || image[0].y >= r.y2) continue;
+    if (to->projectionType == kProjLongLat && !(to->params.affineFlags & 1)) {
+      const DblPoint west{-180, latitude}, east{180, latitude};
+      ExtendDblRect(box, &west);
+      ExtendDblRect(box, &east);
+      continue;
+    }
+    DblPoint converted = pole[0];
+    if (withAffine)
+      GeographicToCoordsDatum(&converted, &converted, to, 1, &from->params.datum);
+    else
+      GeographicToPreAffine(&converted, &converted, to, 1, &from->params.datum);
+    // A pole the target cannot hold (a Mercator's, at its stand-in for infinity) is left out.
+    if (std::isfinite(converted.x) && std::isfinite(converted.y) && std::fabs(converted.x) < 1e9 &&
+        std::fabs(converted.y) < 1e9)
+      ExtendDblRect(box, &converted);
+  }
+}
+
 }  // namespace
 
 bool ExtendConvertedObjectExtent(const ObjectRecord *object, const CoordSys *from, const CoordSys *to,
@@ -108,6 +146,7 @@ bool ConvertedRectExtent(const IntRect *rect, const CoordSys *from, const CoordS
   DblRect box{};
   SetEmptyDblRect(&box);
   if (!ExtendByNodes(from, to, 1, &box, &scratch)) return false;
+  ExtendByPolesInside(*rect, from, to, 1, &box);
   *out = box;
   return true;
 }
@@ -126,6 +165,39 @@ bool ObjectHasPositionIn(const ObjectRecord *object, const CoordSys *from, const
   for (const DblPoint &p : scratch.points)
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
   return true;
+}
+
+bool ObjectWithinProjectionRange(const ObjectRecord *object, const CoordSys *from, const CoordSys *to) {
+  if (!object || !from || !to) return true;
+  const int type = to->projectionType;
+  if (type != kProjLambertAzimuthal && type != kProjLambertAzimuthal29 && type != kProjAzimuthalEquidistant &&
+      type != kProjAzimuthalEquidistant28)
+    return true;
+  const double degree = 3.14159265358979323846 / 180;
+  const double range = std::clamp(to->params.proj[2], 1.0, 180.0) * degree;
+  if (range >= 180 * degree) return true;
+  static thread_local ConvertedExtentScratch scratch;
+  scratch.nodes.clear();
+  CollectObjectNodes(object, &scratch.nodes);
+  const int n = static_cast<int>(scratch.nodes.size());
+  scratch.points.resize(scratch.nodes.size());
+  DatumBlock datum{};
+  IntPointsToGeographic(scratch.nodes.data(), scratch.points.data(), from, n, &datum);
+  ShiftDatumToCoordSys(scratch.points.data(), scratch.points.data(), to, n, &datum);
+  const double lon0 = to->params.proj[0] * degree, lat0 = std::clamp(to->params.proj[1], -90.0, 90.0) * degree;
+  const double sinLat0 = std::sin(lat0), cosLat0 = std::cos(lat0);
+  // A hair beyond the circle is still on it: the range's own places stay.
+  const double limit = std::cos(range) - 1e-12;
+  for (const DblPoint &p : scratch.points) {
+    const double lon = p.x * degree, lat = p.y * degree;
+    const double cosDistance = sinLat0 * std::sin(lat) + cosLat0 * std::cos(lat) * std::cos(lon - lon0);
+    if (cosDistance < limit) return false;
+  }
+  return true;
+}
+
+bool ObjectStorableIn(const ObjectRecord *object, const CoordSys *from, const CoordSys *to) {
+  return ObjectHasPositionIn(object, from, to) && ObjectWithinProjectionRange(object, from, to);
 }
 
 bool ObjectReachesGridEdge(const ObjectRecord *object) {

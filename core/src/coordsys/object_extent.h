@@ -24,7 +24,8 @@ struct ConvertedExtentScratch {
 bool ExtendConvertedObjectExtent(const ObjectRecord *object, const CoordSys *from, const CoordSys *to,
                                  int withAffine, DblRect *box, ConvertedExtentScratch *scratch);
 // The extent of a rectangle of `from` (an ellipse's or a box's) in the coordinates of
-// `to` (affine part included): the bounds of points along its converted outline.
+// `to` (affine part included): the bounds of points along its converted outline, and of
+// a pole the rectangle holds where `from` draws the pole as a point.
 bool ConvertedRectExtent(const IntRect *rect, const CoordSys *from, const CoordSys *to, DblRect *out);
 // The extent of one object in the coordinates of `to` (affine part included); false when
 // no node has a position there.
@@ -38,6 +39,16 @@ bool ConvertedObjectExtent(const ObjectRecord *object, const CoordSys *from, con
 // they meet every other such node: the geographic tests take such an object as having
 // no position.
 bool ObjectHasPositionIn(const ObjectRecord *object, const CoordSys *from, const CoordSys *to);
+
+// Whether every node of the object lies within the range of an azimuthal system `to` (the
+// Lambert azimuthal equal-area and the azimuthal equidistant, whose last parameter is the
+// range in degrees about their origin): beyond it the projection lays a place on the
+// range's circle, somewhere it is not. True at once for every other system. Drawing may
+// show such a place on the circle; storing it there would move it for good.
+bool ObjectWithinProjectionRange(const ObjectRecord *object, const CoordSys *from, const CoordSys *to);
+
+// Whether the object may be stored in `to`: it has a position there, within the range.
+bool ObjectStorableIn(const ObjectRecord *object, const CoordSys *from, const CoordSys *to);
 
 // Whether an object converted onto a grid reached its edge there, where the conversion
 // holds every coordinate that lies beyond the bounds.

@@ -396,6 +396,8 @@ bool TransformNodesOnce(ObjectRecord *r, const CoordTransform *ctx) {
 
 bool TransformObjectIfPlaced(ObjectRecord *object, const CoordTransform *ctx) {
   if (!object || (ctx->flags & kCtIdentical)) return true;
+  // Beyond an azimuthal system's range the places are laid on its circle: somewhere else.
+  if (!ObjectWithinProjectionRange(object, &ctx->first, &ctx->second)) return false;
   // Beyond the second system's bounds the nodes are held on the edge of its grid: the
   // object would stand somewhere else.
   if (TransformPointOnce(object, ctx) || TransformNodesOnce(object, ctx)) return !ObjectReachesGridEdge(object);

@@ -303,6 +303,66 @@ TEST_F(ShapefileTables, ACharsetAfterTheCoordSysSaysWhereItGoes) {
   cv::ClearErrors();
 }
 
+// Shapefiles that ogr2ogr wrote in projected systems (scripts/make_projected_shapefile_fixtures.sh):
+// each registered with CoordSys Auto gives back the longitudes and latitudes of the places
+// ogr2ogr projected. The web maps' Mercator, on the sphere of radius 6378137, was read as
+// WGS 84's ellipsoidal Mercator (Tromso 14 km north of itself); the Mercator with a latitude
+// of true scale and the Lambert azimuthal equal-area were refused.
+TEST_F(ShapefileTables, ProjectedPrjFilesGiveBackThePlaces) {
+  const std::string data = std::string(CV_SOURCE_DIR) + "/core/tests/interchange/data/projected_shp/";
+  struct Place {
+    std::string name;
+    double lon, lat;
+  };
+  std::vector<Place> places;
+  std::ifstream csv(data + "places.csv");
+  std::string line;
+  std::getline(csv, line);
+  while (std::getline(csv, line)) {
+    std::istringstream fields(line);
+    Place p;
+    std::string lon, lat;
+    std::getline(fields, p.name, ',');
+    std::getline(fields, lon, ',');
+    std::getline(fields, lat, ',');
+    p.lon = std::stod(lon);
+    p.lat = std::stod(lat);
+    places.push_back(p);
+  }
+  ASSERT_EQ(places.size(), 5u);
+  const int session = cv::GetSessionCoordSysIndex();
+  struct Case {
+    const char *name;
+    const char *clause;  // the start of the table's CoordSys clause
+  };
+  const Case cases[] = {
+      {"web_mercator", "CoordSys Earth Projection 10, 999, 54, 0, 0, 0, \"m\", 0 "},
+      {"world_mercator", "CoordSys Earth Projection 10, 104, \"m\", 0 "},
+      {"mercator_41", "CoordSys Earth Projection 26, 104, \"m\", 100, -41 "},
+      {"europe_laea",
+       "CoordSys Earth Projection 4, 115, \"m\", 10, 52, 90 Affine Units \"m\", 1, 0, 4321000, 0, 1, 3210000 "},
+  };
+  for (const Case &c : cases) {
+    for (const char *ext : {".shp", ".shx", ".dbf", ".prj"})
+      fs::copy_file(data + c.name + ext, folder + "/" + c.name + ext, fs::copy_options::overwrite_existing);
+    ASSERT_EQ(ictest::RunText("Register Table \"" + folder + "/" + c.name + ".shp\" Type SHAPEFILE CoordSys Auto"), 1)
+        << c.name << ": " << ictest::FirstErrorText();
+    ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/" + c.name + ".TAB\" As t"), 1) << ictest::FirstErrorText();
+    EXPECT_EQ(ictest::EvalValue("TableInfo(t, 29)").rfind(c.clause, 0), 0u)
+        << c.name << ": " << ictest::EvalValue("TableInfo(t, 29)");
+    ASSERT_EQ(ictest::RunText("Set CoordSys Earth Projection 1, 104"), 1);
+    for (std::size_t row = 1; row <= places.size(); ++row) {
+      const Place &p = places[row - 1];
+      ASSERT_EQ(ictest::RunText("Fetch Rec " + std::to_string(row) + " From t"), 1);
+      EXPECT_EQ(ictest::EvalValue("t.name"), p.name);
+      EXPECT_NEAR(std::stod(ictest::EvalValue("CentroidX(t.obj)")), p.lon, 1e-6) << c.name << " " << p.name;
+      EXPECT_NEAR(std::stod(ictest::EvalValue("CentroidY(t.obj)")), p.lat, 1e-6) << c.name << " " << p.name;
+    }
+    cv::SetSessionCoordSysIndex(session);
+    ASSERT_EQ(ictest::RunText("Close Table t"), 1);
+  }
+}
+
 TEST(ShapefileMetadata, PersistentCacheValues) {
   struct Case {
     const char *value;
@@ -339,6 +399,10 @@ TEST(ShapefileCoordSys, WellKnownTextAsClauses) {
        "CoordSys Earth Projection 8, 104, \"m\", 15, 0, 0.9996, 500000, 0"},
       // A datum that has no number here, and text that is not a system.
       {"GEOGCS[\"x\",DATUM[\"D_Somewhere\",SPHEROID[\"Odd\",6377000.0,300.0]],PRIMEM[\"Greenwich\",0.0],"
+       "UNIT[\"Degree\",0.0174532925199433]]",
+       nullptr},
+      // WGS 84 by name on another ellipsoid is not WGS 84.
+      {"GEOGCS[\"x\",DATUM[\"D_WGS_1984\",SPHEROID[\"Odd\",6377000.0,300.0]],PRIMEM[\"Greenwich\",0.0],"
        "UNIT[\"Degree\",0.0174532925199433]]",
        nullptr},
       {"not a coordinate system", nullptr},

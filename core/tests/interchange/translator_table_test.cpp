@@ -9,6 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -210,6 +213,71 @@ TEST_F(TranslatorTables, ABadRegistrationLeavesNoDefinition) {
                             "/broken.geojson\" Type \"FME\" Format \"GeoJSON\" Schema \"x\""),
             1);
   EXPECT_FALSE(fs::exists(folder + "/broken.TAB"));
+}
+
+// Layers that name their systems by EPSG code (data/translator_crs/,
+// scripts/make_translator_crs_fixtures.sh), registered without a CoordSys clause: the
+// British National Grid takes the projection file's entry with its datum shift and gives
+// back the places ogr2ogr projected; a system without a CoordSys form is refused, naming
+// the layer, and writes no definition. Both were longitude/latitude tables before, every
+// point clamped into the world's box.
+TEST_F(TranslatorTables, LayerSystemsByTheirEpsgCodes) {
+  const std::string data = std::string(CV_SOURCE_DIR) + "/core/tests/interchange/data/translator_crs/";
+  for (const char *name : {"national_grid.geojson", "polar.geojson"})
+    fs::copy_file(data + name, folder + "/" + name, fs::copy_options::overwrite_existing);
+  // The projection file the program ships.
+  std::ifstream shipped(std::string(CV_SOURCE_DIR) + "/core/src/coordsys/data/corvane.PRJ", std::ios::binary);
+  const std::string projections((std::istreambuf_iterator<char>(shipped)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(cv::LoadProjectionFileBytes(projections.data(), projections.size()), 1);
+  struct Reload {
+    ~Reload() { cv::CloseProjectionFileCache(); }
+  } reload;
+  ASSERT_EQ(ictest::RunText("Register Table \"" + folder + "/national_grid.geojson\" Type \"FME\" Format \"GeoJSON\" "
+                            "Schema \"places\" Into \"" + folder + "/grid.tab\""),
+            1)
+      << ictest::FirstErrorText();
+  ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/grid.tab\" As grid"), 1) << ictest::FirstErrorText();
+  EXPECT_EQ(ictest::EvalValue("TableInfo(grid, 29)").rfind("CoordSys Earth Projection 8, 9999, 9, 446.448, -125.157, "
+                                                           "542.06, -0.15, -0.247, -0.842, -20.489, 0, \"m\", -2, 49, "
+                                                           "0.9996012717, 400000, -100000 ",
+                                                           0),
+            0u)
+      << ictest::EvalValue("TableInfo(grid, 29)");
+  std::ifstream csv(data + "places.csv");
+  std::string line;
+  std::getline(csv, line);
+  const int session = cv::GetSessionCoordSysIndex();
+  ASSERT_EQ(ictest::RunText("Set CoordSys Earth Projection 1, 104"), 1);
+  int row = 0;
+  while (std::getline(csv, line)) {
+    std::istringstream fields(line);
+    std::string name, lon, lat;
+    std::getline(fields, name, ',');
+    std::getline(fields, lon, ',');
+    std::getline(fields, lat, ',');
+    ASSERT_EQ(ictest::RunText("Fetch Rec " + std::to_string(++row) + " From grid"), 1);
+    EXPECT_EQ(ictest::EvalValue("grid.name"), name);
+    EXPECT_NEAR(std::stod(ictest::EvalValue("CentroidX(grid.obj)")), std::stod(lon), 1e-6) << name;
+    EXPECT_NEAR(std::stod(ictest::EvalValue("CentroidY(grid.obj)")), std::stod(lat), 1e-6) << name;
+  }
+  cv::SetSessionCoordSysIndex(session);
+  EXPECT_EQ(row, 4);
+  cv::ClearErrors();
+  EXPECT_EQ(ictest::RunText("Register Table \"" + folder + "/polar.geojson\" Type \"FME\" Format \"GeoJSON\" "
+                            "Schema \"places\" Into \"" + folder + "/polar.tab\""),
+            0);
+  EXPECT_TRUE(cv::HasError(cv::kMsgTranslatorCoordSysUnread));
+  EXPECT_FALSE(fs::exists(folder + "/polar.tab"));
+  // Named by the user, the system is the clause's (the CoordSys clause did not parse).
+  cv::ClearErrors();
+  EXPECT_EQ(ictest::RunText("Register Table \"" + folder + "/polar.geojson\" Type \"FME\" Format \"GeoJSON\" "
+                            "Schema \"places\" CoordSys NonEarth Units \"m\" Bounds (-1e7, -1e7) (1e7, 1e7) Into \"" +
+                            folder + "/polar.tab\""),
+            1)
+      << ictest::FirstErrorText();
+  ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/polar.tab\" As polar"), 1) << ictest::FirstErrorText();
+  EXPECT_EQ(ictest::EvalValue("TableInfo(polar, 29)").rfind("CoordSys NonEarth Units \"m\"", 0), 0u)
+      << ictest::EvalValue("TableInfo(polar, 29)");
 }
 
 // A definition of a database source (a PostgreSQL server on a port where none listens)

@@ -706,6 +706,10 @@ TEST_F(CreateGridTest, FailuresSayWhy) {
       {"Create Grid From places With 0 * pop Ignore 0 Into " + Q("a.tif") + " Inflect 0 Cell Size 5 Interpolate With \"IDW\" Using 0", 1378},
       // Parameters the interpolator cannot take (it said nothing of why before).
       {"Create Grid From places With pop Into " + Q("a.tif") + " Inflect 0 Cell Size 5 Interpolate With \"IDW\" Using 1 \"Exponent\" : \"nan\"", 1371},
+      // Values that are no numbers (taken as 0 before: an exponent of 0, every cell the mean).
+      {"Create Grid From places With pop Into " + Q("a.tif") + " Inflect 0 Cell Size 5 Interpolate With \"IDW\" Using 1 \"Exponent\" : \"abc\"", 1372},
+      {"Create Grid From places With pop Into " + Q("a.tif") + " Inflect 0 Cell Size 5 Interpolate With \"IDW\" Using 2 \"Exponent\" : \"2\" \"Search Radius\" : \"\"", 1372},
+      {"Create Grid From places With pop Into " + Q("a.tif") + " Inflect 0 Cell Size 5 Interpolate With \"IDW\" Using 1 \"Search Radius\" : \"6 km\"", 1372},
       // More cells than a grid can be made of, also beyond 2^31 of them.
       {"Create Grid From places With pop Into " + Q("a.tif") + " Inflect 0 Cell Size 0.015 Interpolate With \"IDW\" Using 0", 1541},
       {"Create Grid From places With pop Into " + Q("a.tif") + " Inflect 0 Cell Size 0.001 Interpolate With \"IDW\" Using 0", 1541},

@@ -168,6 +168,27 @@ TEST_F(GridTableFunctionsTest, AGridTooLargeForItsRangeSaysWhy) {
   cvtest::RunText("Close Table huge");
 }
 
+// A grid file cut short after its header (a copy whose download stopped) opens as a table;
+// asked for its range or a cell, the functions name the file and say its cells cannot be
+// read, not that the table is of the wrong type.
+TEST_F(GridTableFunctionsTest, ACutGridSaysItsCellsCannotBeRead) {
+  // scripts/make_cut_grid_fixture.py: the header and the first strips of a 60 x 40 grid.
+  const std::string file = folder_ + "/cut.tif";
+  fs::copy_file(std::string(CV_SOURCE_DIR) + "/core/tests/rasters/data/bad/cut_grid.tif", file,
+                fs::copy_options::overwrite_existing);
+  ASSERT_EQ(cvtest::RunText("Register Table \"" + file + "\" Type \"GRID\" Into \"" + folder_ + "/cut\""), 1)
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder_ + "/cut\" As cut"), 1) << cvtest::FirstErrorText();
+  for (const char *call : {"GridTableInfo(cut, 2)", "GetGridCellValue(cut, 5, 5)", "IsGridCellNull(cut, 5, 5)"}) {
+    cvtest::RasterEval(call);
+    const std::string text = cvtest::FirstErrorText();
+    EXPECT_NE(text.find(file), std::string::npos) << call << ": " << text;
+    EXPECT_NE(text.find("cannot be read"), std::string::npos) << call << ": " << text;
+    EXPECT_EQ(text.find("wrong type"), std::string::npos) << call << ": " << text;
+  }
+  cvtest::RunText("Close Table cut");
+}
+
 // A grid table whose metadata names a relief shading file hands it to the engine when a grid
 // object opens over it; without the key the engine keeps its own name.
 TEST_F(GridTableFunctionsTest, OpeningOverATableHandsOnItsShadingFile) {

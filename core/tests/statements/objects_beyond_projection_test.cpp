@@ -140,4 +140,68 @@ TEST_F(ObjectsBeyondGrid, ACopyLeavesOutWhatWouldBeMovedAndKeepsTheRest) {
   }
 }
 
+// Azimuthal systems (the Lambert azimuthal equal-area of Europe as the projection file has
+// it, range 90 degrees about 10 E 52 N; an azimuthal equidistant of range 60 about the
+// north pole) lay every place beyond their range on the range's circle. Stored there, a
+// place in Chile or New Zealand stood on the circle thousands of kilometres from itself,
+// without a word: each way in now refuses such an object, a copy leaves it out with a
+// warning, and places within the range are stored where they stand.
+struct RangeCase {
+  const char *system;
+  const char *nearPoint;  // longitude, latitude within the range
+  const char *farPoint;   // beyond it
+};
+
+class ObjectsBeyondRange : public cvtest::StatementFolderTest,
+                           public ::testing::WithParamInterface<RangeCase> {
+ protected:
+  ObjectsBeyondRange() : StatementFolderTest("beyond_range") {}
+  double Rows(const std::string &table) { return Number("TableInfo(" + table + ", 8)"); }
+};
+
+TEST_P(ObjectsBeyondRange, APlaceBeyondTheRangeIsNotStoredOnItsCircle) {
+  const RangeCase c = GetParam();
+  ASSERT_TRUE(Do("Set CoordSys Earth Projection 1, 104"));
+  ASSERT_TRUE(Do("Create Table ll (n Integer) File \"" + dir_ + "/ll.tab\""));
+  ASSERT_TRUE(Do("Create Map For ll CoordSys Earth Projection 1, 104"));
+  ASSERT_TRUE(Do(std::string("Insert Into ll (n, obj) Values (1, CreatePoint(") + c.nearPoint + "))"));
+  ASSERT_TRUE(Do(std::string("Insert Into ll (n, obj) Values (2, CreatePoint(") + c.farPoint + "))"));
+  ASSERT_TRUE(Do(std::string("Insert Into ll (n, obj) Values (3, CreateLine(") + c.nearPoint + ", " + c.farPoint +
+                 "))"));
+  ASSERT_TRUE(Do("Commit Table ll"));
+  ASSERT_TRUE(Do("Create Table az (n Integer) File \"" + dir_ + "/az.tab\""));
+  ASSERT_TRUE(Do(std::string("Create Map For az CoordSys ") + c.system));
+  // Values and rows of another table: refused, the table as it was.
+  EXPECT_FALSE(Do(std::string("Insert Into az (n, obj) Values (7, CreatePoint(") + c.farPoint + "))"));
+  EXPECT_TRUE(Posted(cv::kMsgObjectBeyondProjection));
+  EXPECT_FALSE(Do("Insert Into az (n, obj) Select n, obj From ll"));
+  EXPECT_TRUE(Posted(cv::kMsgObjectBeyondProjection));
+  EXPECT_EQ(Rows("az"), 0);
+  ASSERT_TRUE(Do(std::string("Insert Into az (n, obj) Values (1, CreatePoint(") + c.nearPoint + "))"));
+  EXPECT_FALSE(Do(std::string("Update az Set obj = CreateLine(") + c.nearPoint + ", " + c.farPoint + ")"));
+  EXPECT_TRUE(Posted(cv::kMsgObjectBeyondProjection));
+  // A copy keeps every row, the near point where it stands.
+  const std::string target = dir_ + "/copy.tab";
+  ASSERT_TRUE(Do("Commit Table ll As \"" + target + "\" CoordSys " + c.system));
+  EXPECT_TRUE(Posted(cv::kMsgObjectBeyondProjection));
+  ASSERT_TRUE(Do("Open Table \"" + target + "\" As copied"));
+  EXPECT_EQ(Rows("copied"), 3);
+  ASSERT_TRUE(Do("Fetch Rec 1 From copied"));
+  const std::string nearPoint = c.nearPoint;
+  EXPECT_NEAR(Number("CentroidX(copied.obj)"), std::stod(nearPoint), 1e-6);
+  EXPECT_NEAR(Number("CentroidY(copied.obj)"), std::stod(nearPoint.substr(nearPoint.find(',') + 1)), 1e-6);
+  for (int row : {2, 3}) {
+    ASSERT_TRUE(Do("Fetch Rec " + std::to_string(row) + " From copied"));
+    EXPECT_EQ(Number("Len(Str$(copied.obj))"), 0) << row;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Systems, ObjectsBeyondRange,
+    ::testing::Values(RangeCase{"Earth Projection 4, 33, \"m\", 10, 52, 90 Affine Units \"m\", 1, 0, 4321000, 0, 1, "
+                                "3210000 Bounds (-4699030.77, -5810047.85) (13341030.77, 12230047.85)",
+                                "-70, 40", "-70, -33"},
+                      RangeCase{"Earth Projection 5, 104, \"m\", 0, 90, 60 Bounds (-1e7, -1e7) (1e7, 1e7)",
+                                "100, 35", "100, 25"}));
+
 }  // namespace

@@ -72,4 +72,46 @@ TEST_F(TableBoundsInSession, BoundsAreThoseOfTheConvertedOutline) {
   }
 }
 
+// A table in a polar system whose box holds the pole (data/polar_table_bounds.csv, made
+// by scripts/make_polar_table_bounds_reference.py with GDAL's bounds transformation): in
+// longitude/latitude its bounds reach the pole and span every longitude. The converted
+// outline alone stopped at the box's edges, 50 degrees short of the pole, and at the
+// longitudes its samples happened to meet.
+TEST_F(TableBoundsInSession, ABoxAroundAPoleReachesIt) {
+  std::ifstream in(std::string(CV_SOURCE_DIR) + "/core/tests/statements/data/polar_table_bounds.csv");
+  ASSERT_TRUE(in.good());
+  std::string line;
+  int n = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::stringstream s(line);
+    std::string name, system, points, field;
+    std::getline(s, name, '|');
+    std::getline(s, system, '|');
+    std::getline(s, points, '|');
+    double box[4];
+    for (double &v : box) {
+      std::getline(s, field, '|');
+      v = std::strtod(field.c_str(), nullptr);
+    }
+    SCOPED_TRACE(name);
+    const std::string table = "polar" + std::to_string(++n);
+    ASSERT_TRUE(Do("Set CoordSys Earth Projection 1, 104"));
+    ASSERT_TRUE(Do("Create Table " + table + " (n Integer) File \"" + dir_ + "/" + table + ".tab\""));
+    ASSERT_TRUE(Do("Create Map For " + table + " CoordSys " + system));
+    std::stringstream each(points);
+    std::string point;
+    while (std::getline(each, point, ';')) {
+      const std::size_t space = point.find(' ');
+      ASSERT_TRUE(Do("Insert Into " + table + " (n, obj) Values (1, CreatePoint(" + point.substr(0, space) + ", " +
+                     point.substr(space + 1) + "))"));
+    }
+    ASSERT_TRUE(Do("Commit Table " + table));
+    // The box's edges are sampled, not densified as GDAL's: a few hundredths of a degree.
+    for (int k = 0; k < 4; ++k)
+      EXPECT_NEAR(Number("TableInfo(" + table + ", " + std::to_string(20 + k) + ")"), box[k], 0.05)
+          << "code " << 20 + k;
+  }
+}
+
 }  // namespace

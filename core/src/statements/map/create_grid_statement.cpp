@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -206,6 +207,20 @@ int ParseCreateGrid(CreateGridRequest *r) {
     r->parameters.emplace_back(std::move(name), std::move(value));
   }
   return 1;
+}
+
+// A parameter's value text as a number: the whole text, blanks about it allowed (what the
+// number may be is the interpolator's to say).
+bool ParameterNumber(const std::string &text, double *value) {
+  const char *start = text.c_str();
+  while (*start == ' ' || *start == '\t') ++start;
+  char *end = nullptr;
+  const double v = std::strtod(start, &end);
+  if (end == start) return false;
+  while (*end == ' ' || *end == '\t') ++end;
+  if (*end) return false;
+  *value = v;
+  return true;
 }
 
 bool IsNumericGridValue(unsigned type) {
@@ -501,6 +516,17 @@ int ExecuteCreateGrid(CreateGridRequest *r) {
     PostError(4, kMsgInterpolatorNotFound, r->interpolator, nullptr);
     return 0;
   }
+  // Each parameter's value is a number: a text that is none (an exponent of "abc") would
+  // be taken as 0 and make another grid than the one asked for.
+  std::vector<double> values;
+  for (const auto &p : r->parameters) {
+    double value = 0;
+    if (!ParameterNumber(p.second, &value)) {
+      PostError(4, kMsgGridParameterNotNumber, p.first.c_str(), p.second.c_str());
+      return 0;
+    }
+    values.push_back(value);
+  }
   run.target.holder = ProcessGridEngineHolder();
   if (!IsGridEngineBound(run.target.holder)) {
     PostError(4, kMsgRasterEngineUnavailable, nullptr, nullptr);
@@ -613,7 +639,7 @@ int ExecuteCreateGrid(CreateGridRequest *r) {
 
   run.parameters = NewParameterList();
   CvParameterList *list = &run.parameters->base;
-  for (const auto &p : r->parameters) list->ops->set(list, p.first.c_str(), std::atof(p.second.c_str()));
+  for (std::size_t i = 0; i < r->parameters.size(); ++i) list->ops->set(list, r->parameters[i].first.c_str(), values[i]);
   list->ops->set(list, "Grid Height", frame.rows);
   list->ops->set(list, "Grid Width", frame.columns);
   double aggregation = 0;

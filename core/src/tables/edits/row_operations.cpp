@@ -104,9 +104,10 @@ int ObjectOfValue(Value *v, const char *columnName) {
 
 // Whether the object has a place in the table's system; posts why not. A node beyond the
 // reach of the table's projection (a transverse Mercator far from its central meridian)
-// has no coordinates there: converted, it would be stored at the corner of the grid.
+// has no coordinates there: converted, it would be stored at the corner of the grid; one
+// beyond an azimuthal projection's range would be stored on the range's circle.
 int FitsTableCoordSys(TableRecord *table, const ObjectRecord *o, const CoordSys *from, const CoordSys *to) {
-  if (ObjectHasPositionIn(o, from, to)) return 1;
+  if (ObjectStorableIn(o, from, to)) return 1;
   PostError(4, kMsgObjectBeyondProjection, table->name, nullptr);
   return 0;
 }

@@ -162,7 +162,7 @@ int CopyCosmeticObjects(TableRecord *cosmetic, const CoordSys *from, TableRecord
   while (ok && RowCursorNext(&cursor, 1, object)) {
     // An object the target's projection has no place for stops the copy (it would be
     // stored at the corner of the grid).
-    if (!ObjectHasPositionIn(object, from, &to)) {
+    if (!ObjectStorableIn(object, from, &to)) {
       PostError(4, kMsgObjectBeyondProjection, target->name, nullptr);
       ok = 0;
       break;

@@ -1,7 +1,8 @@
 // The coordinate system of a shapefile: its ".prj" file (ESRI well-known text) is read
 // through the spatial-reference layer (platform/spatial_reference) into a description,
 // which is written here as CoordSys clause text and read into a record by the
-// coordinate-system layer's own clause reader. Systems that have no clause form here (an
+// coordinate-system layer's own clause reader. A text that names its EPSG code (the
+// translator's layers do) takes the projection file's entry for it. Systems that have no clause form here (an
 // unknown projection, datum or unit) are not guessed: the result is 0 and the caller
 // decides (Register Table's CoordSys Auto posts 1707).
 #include "tables/formats/shapefile/shapefile_tables.h"
@@ -35,19 +36,71 @@ bool NameHas(const char *name, const char *part) {
   return n.find(p) != std::string::npos;
 }
 
-// The datum number of the clause: by name first, then by the ellipsoid of the datums
-// that carry no shift from WGS 84. 0 when none fits.
-int DatumNumber(const srs::SrsDescription &d) {
-  if (NameHas(d.datum, "1927") && NameHas(d.datum, "north")) return 62;
-  if (NameHas(d.datum, "north") && NameHas(d.datum, "1983")) return 74;
-  if (NameHas(d.datum, "wgs") && NameHas(d.datum, "84")) return 104;
-  if (NameHas(d.datum, "1984") && NameHas(d.datum, "world")) return 104;
-  if (NameHas(d.datum, "terrestrial") && NameHas(d.datum, "1989")) return 115;
-  if (Near(d.semiMajor, 6378137.0, 1e-3)) {
-    if (Near(d.inverseFlattening, 298.257223563, 1e-8)) return 104;
-    if (Near(d.inverseFlattening, 298.257222101, 1e-8)) return 74;
+struct Ellipsoid {
+  double a, inverseFlattening;
+};
+constexpr Ellipsoid kClarke1866{6378206.4, 294.978698213898};
+constexpr Ellipsoid kGrs80{6378137.0, 298.257222101};
+constexpr Ellipsoid kWgs84{6378137.0, 298.257223563};
+
+bool EllipsoidIs(const srs::SrsDescription &d, const Ellipsoid &e) {
+  return Near(d.semiMajor, e.a, 1e-3) && Near(d.inverseFlattening, e.inverseFlattening, 1e-6);
+}
+
+// The datum part of the clause ("104", or a datum given by its parameters): by name first,
+// then by the ellipsoid of the datums that carry no shift from WGS 84. A datum is taken by
+// its name only when the text's ellipsoid is that datum's own. The web maps' Mercator
+// (WGS 84's longitudes and latitudes, unshifted, projected on the sphere of radius 6378137)
+// is the Web Mercator sphere's datum: on WGS 84's ellipsoid its latitudes would be tens of
+// kilometres off. False when none fits.
+bool DatumPart(const srs::SrsDescription &d, char *out, std::size_t size) {
+  if (d.webMercatorSphere) {
+    // The Web Mercator sphere (ellipsoid 54) with no shift from WGS 84.
+    if (!EllipsoidIs(d, kWgs84)) return false;
+    std::snprintf(out, size, "999, 54, 0, 0, 0");
+    return true;
   }
-  return 0;
+  int number = 0;
+  Ellipsoid own{};
+  if (NameHas(d.datum, "1927") && NameHas(d.datum, "north")) {
+    number = 62, own = kClarke1866;
+  } else if (NameHas(d.datum, "north") && NameHas(d.datum, "1983")) {
+    number = 74, own = kGrs80;
+  } else if ((NameHas(d.datum, "wgs") && NameHas(d.datum, "84")) ||
+             (NameHas(d.datum, "1984") && NameHas(d.datum, "world"))) {
+    number = 104, own = kWgs84;
+  } else if (NameHas(d.datum, "terrestrial") && NameHas(d.datum, "1989")) {
+    number = 115, own = kGrs80;
+  }
+  if (number && !EllipsoidIs(d, own)) number = 0;
+  if (!number && Near(d.semiMajor, 6378137.0, 1e-3)) {
+    if (EllipsoidIs(d, kWgs84)) number = 104;
+    else if (EllipsoidIs(d, kGrs80)) number = 74;
+  }
+  if (!number) return false;
+  std::snprintf(out, size, "%d", number);
+  return true;
+}
+
+// The projection file's entry for an EPSG code the text names, as clause text with its
+// bounds: the entry carries the datum's own shift, which the names and ellipsoids below
+// cannot. False when the file has no such entry (nothing posted).
+bool EpsgClause(int code, char *clause, int size) {
+  SavedErrors saved;
+  SaveErrors(&saved);
+  std::int16_t type = 0;
+  CoordSysParams params{};
+  DblRect bounds{};
+  int hasBounds = 0;
+  CoordSys cs{};
+  bool ok = FindProjectionFileCode(code, &type, &params, &bounds, &hasBounds) != 0;
+  if (ok) {
+    if (!hasBounds) GetDefaultCoordSysBounds(type, &params, &bounds);
+    ok = MakeCoordSysBounded(&cs, type, &params, &bounds) && CoordSysToText(&cs, clause, size, 1);
+  }
+  RestoreErrors(&saved);
+  if (!ok) clause[0] = 0;
+  return ok;
 }
 
 const char *UnitName(double metres) {
@@ -69,11 +122,12 @@ int SpatialReferenceToClause(const char *wkt, int length, char *clause, int size
       PostError(4, kMsgLibraryLoadFailed, failure, nullptr);
     return 0;
   }
+  if (d.epsgCode && EpsgClause(d.epsgCode, clause, size)) return 1;
   if (!Near(d.primeMeridian, 0.0, 1e-9)) return 0;
-  const int datum = DatumNumber(d);
-  if (!datum) return 0;
+  char datum[40];
+  if (!DatumPart(d, datum, sizeof datum)) return 0;
   if (d.geographic) {
-    std::snprintf(clause, static_cast<std::size_t>(size), "CoordSys Earth Projection 1, %d", datum);
+    std::snprintf(clause, static_cast<std::size_t>(size), "CoordSys Earth Projection 1, %s", datum);
     return 1;
   }
   const char *unit = UnitName(d.linearUnit);
@@ -81,26 +135,40 @@ int SpatialReferenceToClause(const char *wkt, int length, char *clause, int size
   const char *p = d.projection;
   char text[512];
   if (NameHas(p, "albers")) {
-    std::snprintf(text, sizeof text, "CoordSys Earth Projection 9, %d, \"%s\", %.15g, %.15g, %.15g, %.15g, %.15g, %.15g",
+    std::snprintf(text, sizeof text, "CoordSys Earth Projection 9, %s, \"%s\", %.15g, %.15g, %.15g, %.15g, %.15g, %.15g",
                   datum, unit, d.centralMeridian, d.latitudeOfOrigin, d.standardParallel1,
                   d.standardParallel2, d.falseEasting, d.falseNorthing);
   } else if (NameHas(p, "lambert_conformal_conic")) {
     const double sp2 = d.hasStandardParallel2 ? d.standardParallel2 : d.standardParallel1;
     if (d.hasScaleFactor && !Near(d.scaleFactor, 1.0, 1e-12)) return 0;
-    std::snprintf(text, sizeof text, "CoordSys Earth Projection 3, %d, \"%s\", %.15g, %.15g, %.15g, %.15g, %.15g, %.15g",
+    std::snprintf(text, sizeof text, "CoordSys Earth Projection 3, %s, \"%s\", %.15g, %.15g, %.15g, %.15g, %.15g, %.15g",
                   datum, unit, d.centralMeridian, d.latitudeOfOrigin,
                   d.hasStandardParallel1 ? d.standardParallel1 : d.latitudeOfOrigin, sp2,
                   d.falseEasting, d.falseNorthing);
   } else if (NameHas(p, "transverse_mercator")) {
-    std::snprintf(text, sizeof text, "CoordSys Earth Projection 8, %d, \"%s\", %.15g, %.15g, %.15g, %.15g, %.15g",
+    std::snprintf(text, sizeof text, "CoordSys Earth Projection 8, %s, \"%s\", %.15g, %.15g, %.15g, %.15g, %.15g",
                   datum, unit, d.centralMeridian, d.latitudeOfOrigin,
                   d.hasScaleFactor ? d.scaleFactor : 1.0, d.falseEasting, d.falseNorthing);
-  } else if (NameHas(p, "mercator_1sp") || std::strcmp(p, "Mercator") == 0) {
+  } else if (NameHas(p, "mercator_1sp") || NameHas(p, "mercator_2sp") || std::strcmp(p, "Mercator") == 0) {
     if ((d.hasScaleFactor && !Near(d.scaleFactor, 1.0, 1e-12)) || d.falseEasting != 0 ||
         d.falseNorthing != 0)
       return 0;
-    std::snprintf(text, sizeof text, "CoordSys Earth Projection 10, %d, \"%s\", %.15g", datum,
-                  unit, d.centralMeridian);
+    // A latitude of true scale other than the equator is the Mercator of type 26.
+    if (d.hasStandardParallel1 && d.standardParallel1 != 0)
+      std::snprintf(text, sizeof text, "CoordSys Earth Projection 26, %s, \"%s\", %.15g, %.15g", datum,
+                    unit, d.centralMeridian, d.standardParallel1);
+    else
+      std::snprintf(text, sizeof text, "CoordSys Earth Projection 10, %s, \"%s\", %.15g", datum,
+                    unit, d.centralMeridian);
+  } else if (NameHas(p, "lambert_azimuthal_equal_area")) {
+    // No false easting or northing of its own: they are the affine shift, in the units.
+    std::snprintf(text, sizeof text, "CoordSys Earth Projection 4, %s, \"%s\", %.15g, %.15g, 90", datum,
+                  unit, d.centralMeridian, d.latitudeOfOrigin);
+    if (d.falseEasting != 0 || d.falseNorthing != 0) {
+      const std::size_t used = std::strlen(text);
+      std::snprintf(text + used, sizeof text - used, " Affine Units \"%s\", 1, 0, %.15g, 0, 1, %.15g",
+                    unit, d.falseEasting, d.falseNorthing);
+    }
   } else {
     return 0;
   }

@@ -463,8 +463,11 @@ int LoadStep(void *context) {
 }
 
 // The coordinate system of the table's objects: the definition's, else the layer's,
-// else longitude/latitude.
-CoordSys TableCoordSys(const FmeOpenRecord &r, const vec::VectorLayerSchema &layer) {
+// else longitude/latitude. A layer whose system is not longitude/latitude and has no
+// clause form here clears *readable: its coordinates are no degrees, and taken as such
+// they would all be clamped into the world's box.
+CoordSys TableCoordSys(const FmeOpenRecord &r, const vec::VectorLayerSchema &layer, bool *readable = nullptr) {
+  if (readable) *readable = true;
   if (r.coordSysSet) return r.coordSys;
   CoordSys cs{};
   char clause[512];
@@ -472,6 +475,7 @@ CoordSys TableCoordSys(const FmeOpenRecord &r, const vec::VectorLayerSchema &lay
       SpatialReferenceToClause(layer.srsWkt.c_str(), static_cast<int>(layer.srsWkt.size()), clause, sizeof clause) &&
       CoordSysFromClauseText(&cs, clause, 1))
     return cs;
+  if (readable && !layer.srsWkt.empty() && layer.srsWkt.rfind("GEOGCS[", 0) != 0) *readable = false;
   SetDefaultLongLat(&cs);
   return cs;
 }
@@ -573,6 +577,7 @@ bool ParseTranslatorClauses(FmeOpenRecord *r) {
       NextToken();
       if (!ParseText(&r->featureType)) return false;
     } else if (IsKeyword(kKwCoordsys)) {
+      NextToken();
       std::int16_t projection = 0;
       DblRect bounds{};
       if (!ParseCoordSysClause(&projection, &r->coordSys, &bounds)) return false;
@@ -678,7 +683,12 @@ int RunRegisterTranslatorTable(const char *dataSet) {
   BuildSchema(layer.schema, &schema);
   r.featureType = schema.featureType;  // as the data set spells it
   if (!r.coordSysSet && layer.schema.hasGeometry) {
-    r.coordSys = TableCoordSys(r, layer.schema);
+    bool readable = true;
+    r.coordSys = TableCoordSys(r, layer.schema, &readable);
+    if (!readable) {
+      PostError(4, kMsgTranslatorCoordSysUnread, r.featureType.c_str(), nullptr);
+      return 0;
+    }
     r.coordSysSet = 1;
   }
   TableStorage *s = NewTableStorage();
