@@ -106,6 +106,47 @@ proc Main
 endproc
 )";
 
+// Write # doubles the quotes inside a text; Input # reads them back as one, so a text
+// with quotes, commas or nothing at all comes back as it was written, and the items after
+// it are read from their own places.
+const char *kQuotedTexts = R"(
+global S char
+global T char
+global N integer
+proc Main
+  code 235 S TEXT 255
+       252 kw:Open kw:File 253 "DIR/quoted.txt" 255 kw:For kw:Output kw:As 253 #1 255 254
+       252 kw:Write kw:# 253 #1 255 kw:, 253 G:S 255 kw:, 253 "after" 255 kw:, 253 #7 255 254
+       252 kw:Close kw:File 253 #1 255 254
+       235 G:S "" 255
+       252 kw:Open kw:File 253 "DIR/quoted.txt" 255 kw:For kw:Input kw:As 253 #2 255 254
+       252 kw:Input kw:# 253 #2 255 kw:, G:S kw:, G:T kw:, G:N 254
+       252 kw:Print 253 G:S 255 254
+       252 kw:Print 253 G:T 255 254
+       252 kw:Print 253 G:N 255 254
+       248
+endproc
+)";
+
+TEST(FileStatements, TextsWithQuotesReadBackAsWritten) {
+  // Texts are built with Chr$(34): the listing's constants cannot hold a quote.
+  const std::string q = " #34 245 fn:Chr$ 1 37 ";
+  struct Case {
+    std::string expression, text, line;
+  } cases[] = {
+      {"\"say \"" + q + "\"hi\" 37" + q, "say \"hi\"", "\"say \"\"hi\"\"\",\"after\",7\n"},
+      {"#34 245 fn:Chr$ 1" + q, "\"\"", "\"\"\"\"\"\",\"after\",7\n"},
+      {"\"a, \"" + q + "\",b\" 37", "a, \",b", "\"a, \"\",b\",\"after\",7\n"},
+      {"\"\"", "", "\"\",\"after\",7\n"},
+  };
+  for (const Case &c : cases) {
+    std::string listing = Replace(kQuotedTexts, "235 S TEXT", "235 G:S " + c.expression);
+    ASSERT_EQ(RunListing(listing), 1) << c.text << ": " << Errors();
+    EXPECT_EQ(ReadFile(cvtest::TempDir() + "/quoted.txt"), c.line);
+    EXPECT_EQ(Output(), c.text + "|after|7|");
+  }
+}
+
 // A CharSet names the set of the file's texts: written converted from the system set
 // (WindowsLatin1 here), read back converted into it. A character the file's set lacks
 // becomes its substitute; a set no conversion exists for, or an unknown name, is refused

@@ -348,9 +348,20 @@ int ReadSequentialItem(ProgramFile *f, Value *target, bool wholeLine) {
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
     std::size_t resume = std::string::npos;
     if (IsStringTag(target->tag) && i < line.size() && line[i] == '"') {
-      std::size_t close = line.find('"', i + 1);
-      if (close == std::string::npos) close = line.size();
-      item = line.substr(i + 1, close - i - 1);
+      // Write # doubles the quotes inside a text: two quotes there are one of the text's,
+      // so what Write # wrote reads back whole.
+      item.clear();
+      std::size_t close = i + 1;
+      for (; close < line.size(); ++close) {
+        if (line[close] != '"') {
+          item.push_back(line[close]);
+        } else if (close + 1 < line.size() && line[close + 1] == '"') {
+          item.push_back('"');
+          ++close;
+        } else {
+          break;
+        }
+      }
       std::size_t after = close + 1;
       if (after < line.size()) resume = line[after] == ',' ? after + 1 : after;
     } else {
