@@ -3,6 +3,7 @@
 // the statements refused outside programs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -379,6 +380,65 @@ TEST(KillFile, AFileAnOpenTableHoldsIsRefused) {
   // Closed, the files are the user's to delete.
   EXPECT_EQ(cv::RunStatementQuiet("Kill \"held.id\"", 0), 1) << Errors();
   EXPECT_FALSE(std::filesystem::exists(dir + "/held.id"));
+}
+
+// A program's Open File never writes into the files an open table holds: Output would
+// empty the table's data under it, Append and Random or Binary writes would damage its
+// rows. Such a file is refused with the message that says it is open, and read it is as
+// any other file (Random and Binary without an access clause open it for reading only).
+TEST(FileStatements, FilesAnOpenTableHoldsAreNotWritten) {
+  const std::string dir = cvtest::FreshFolder("open_held");
+  const std::string tab = CopyPlacesAs(dir, "held");
+  cv::ClearErrors();
+  ASSERT_EQ(cv::RunStatementQuiet(("Open Table \"" + tab + "\"").c_str(), 0), 1) << Errors();
+  const std::string dat = ReadFile(dir + "/held.dat");
+  const std::string tabText = ReadFile(tab);
+  const char *refused[] = {
+      "kw:For kw:Output kw:As 253 #1 255",
+      "kw:For kw:Append kw:As 253 #1 255",
+      "kw:For kw:Binary kw:Access kw:Read kw:Write kw:As 253 #1 255",
+      "kw:For kw:Random kw:Access kw:Write kw:As 253 #1 255 kw:Len kw:= 253 #4 255",
+  };
+  for (const char *clauses : refused) {
+    for (const char *file : {"held.dat", "HELD.TAB"}) {
+      const std::string listing = std::string("proc Main\n  code 252 kw:Open kw:File 253 \"") + dir + "/" +
+                                  file + "\" 255 " + clauses +
+                                  " 254\n 252 kw:Print kw:# 253 #1 255 kw:, 253 \"x\" 255 254 248\nendproc\n";
+      EXPECT_EQ(RunListing(listing), 0) << clauses << " " << file;
+      EXPECT_TRUE(cv::HasError(cv::kMsgFileAlreadyOpen)) << clauses << " " << file << ": " << Errors();
+    }
+  }
+  EXPECT_TRUE(ReadFile(dir + "/held.dat") == dat);
+  EXPECT_EQ(ReadFile(tab), tabText);
+  // Read, the table's files are plain files: the first line of the .TAB, and the first
+  // bytes of the data through a Binary file opened without an access clause, whose Put is
+  // refused as for a file opened for reading.
+  const std::string reading = std::string(R"(
+global S char
+global K smallint
+proc Main
+  code 252 kw:Open kw:File 253 "DIR/held.tab" 255 kw:For kw:Input kw:As 253 #1 255 254
+       252 kw:Line kw:Input kw:# 253 #1 255 kw:, G:S 254
+       252 kw:Print 253 G:S 255 254
+       252 kw:Open kw:File 253 "DIR/held.dat" 255 kw:For kw:Binary kw:As 253 #2 255 254
+       252 kw:Get 253 #2 255 kw:, 253 #1 255 kw:, G:K 254
+       252 kw:Print 253 G:K 255 254
+       252 kw:Put 253 #2 255 kw:, 253 #1 255 kw:, G:K 254
+       248
+endproc
+)");
+  EXPECT_EQ(RunListing(Replace(reading, "DIR", dir)), 0);
+  EXPECT_TRUE(cv::HasError(682)) << Errors();
+  const std::string firstLine = tabText.substr(0, tabText.find_first_of("\r\n"));
+  const int firstWord = static_cast<unsigned char>(dat[0]) | (static_cast<unsigned char>(dat[1]) << 8);
+  std::string printed = Output();  // numbers print with the locale's grouping
+  printed.erase(std::remove(printed.begin(), printed.end(), ','), printed.end());
+  EXPECT_EQ(printed, firstLine + "|" + std::to_string(static_cast<std::int16_t>(firstWord)) + "|");
+  EXPECT_TRUE(ReadFile(dir + "/held.dat") == dat);
+  // The table is whole: it still reads its rows.
+  cv::ClearErrors();
+  EXPECT_EQ(cv::RunStatementQuiet("Select * From held Where RowID = 2", 0), 1) << Errors();
+  cv::RunStatementQuiet("Close All", 0);
 }
 
 // Rename File takes both names from the current folder, as Save File does: a bare new

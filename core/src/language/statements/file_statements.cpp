@@ -254,6 +254,18 @@ int RunOpenFileStatement(int) {
     PostError(4, kMsgFileNumberOpen, std::to_string(number).c_str(), nullptr);
     return 0;
   }
+  // A file the system holds (an open table's .TAB, data, .MAP or index file) is read as any
+  // other, never written: Output would empty it under the table, and Append, Random or
+  // Binary writes would damage its rows. Random and Binary without an access clause open
+  // it for reading only, as a file the user may not write.
+  const bool held = FindVFileOfFile(path.c_str()) != 0;
+  const bool writes = mode == kOutput || mode == kAppend ||
+                      ((mode == kRandom || mode == kBinary) && accessGiven && access != kRead);
+  if (held && writes) {
+    RefuseHeldFile(path.c_str());
+    return 0;
+  }
+  if (held && !accessGiven && (mode == kRandom || mode == kBinary)) access = kRead;
   std::string os = SystemToUtf8(path.c_str());
   std::FILE *stream = nullptr;
   switch (mode) {
