@@ -198,6 +198,42 @@ TEST_F(ProgramTest, ErrorTrapsResumeAndEnd) {
   }
 }
 
+// End Program inside a function called from an expression ends the program as it does
+// in a procedure: the end handler runs, the statement waiting for the result goes no
+// further, its OnError handler is not called, and no error is told of.
+const char *kEndInFunction = R"(
+proc Main
+  code TRAP
+       252 kw:Print 253 "value " 232 d:Quit 0 t:integer 37 255 254
+       252 kw:Print 253 "never" 255 254
+       248
+       @trap: 252 kw:Print 253 "trapped" 255 254
+              233 1
+endproc
+proc Quit integer
+  code 252 kw:Print 253 "quitting" 255 254 227
+endproc
+proc EndHandler
+  code 252 kw:Print 253 "ended" 255 254 248
+endproc
+)";
+
+TEST_F(ProgramTest, EndProgramInAFunctionEndsTheProgramWithoutAnError) {
+  for (const char *trap : {"234 246 >trap", "250 w:1"}) {
+    g_lines.clear();
+    cv::ClearErrors();
+    std::string listing = kEndInFunction;
+    listing.replace(listing.find("TRAP"), 4, trap);
+    const unsigned shownBefore = cv::ErrorReportsShown();
+    Run(cvtest::WriteProgram("endinfunction.lxx", listing));
+    EXPECT_EQ(Output(), "quitting|ended|") << trap;
+    EXPECT_FALSE(cv::HasError(cv::kMsgProgramNotRunning)) << trap << ": " << Errors();
+    EXPECT_TRUE(cv::GetLastErrorCode() == 0 || cv::GetErrorCode() == cv::kMsgSilentFailure) << trap << ": " << Errors();
+    EXPECT_EQ(cv::ErrorReportsShown(), shownBefore) << trap;
+    EXPECT_EQ(cv::LoadedProgramCount(), 0) << trap;
+  }
+}
+
 // Err in a handler is the error's own number, also for the messages numbered above 32767
 // (a function a Run Command text does not know is 40232).
 TEST_F(ProgramTest, ErrGivesNumbersAboveTheSmallIntegers) {
