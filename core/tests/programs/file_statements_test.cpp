@@ -229,6 +229,24 @@ endproc
   EXPECT_TRUE(cv::HasError(366));
 }
 
+// A folder is no file: opened in any mode it is refused, and nothing is read from it as
+// if it were an empty file.
+TEST(FileStatements, AFolderIsNotOpenedAsAFile) {
+  const std::string dir = cvtest::FreshFolder("open_folder");
+  const char *modes[] = {
+      "kw:For kw:Input", "kw:For kw:Output", "kw:For kw:Append", "kw:For kw:Binary",
+      "kw:For kw:Binary kw:Access kw:Read",
+  };
+  for (const char *mode : modes) {
+    const std::string listing = std::string("global S char\nproc Main\n  code 252 kw:Open kw:File 253 \"") + dir +
+                                "\" 255 " + mode + " kw:As 253 #1 255 254\n" +
+                                "       252 kw:Print 253 \"opened\" 255 254 248\nendproc\n";
+    EXPECT_EQ(RunListing(listing), 0) << mode;
+    EXPECT_NE(cv::GetLastErrorCode(), 0) << mode;
+    EXPECT_EQ(Output(), "") << mode;
+  }
+}
+
 TEST(SaveFile, CopiesAppendsAndRefusesFilesInUse) {
   std::string source = cvtest::FixturePath("world/countries.tab");
   std::string copy = cvtest::TempDir() + "/copy.tab";

@@ -288,6 +288,12 @@ int RunOpenFileStatement(int) {
       }
       break;
   }
+  // A folder opens as a stream that reads nothing: it is no file to read or write.
+  struct stat opened {};
+  if (stream && fstat(fileno(stream), &opened) == 0 && S_ISDIR(opened.st_mode)) {
+    std::fclose(stream);
+    stream = nullptr;
+  }
   if (!stream) {
     if (mode == kOutput) PostError(4, kMsgFileNotExamined, BaseName(path).c_str(), nullptr);
     else PostError(4, kMsgFileNotFound, path.c_str(), nullptr);
