@@ -124,6 +124,44 @@ endproc
   ASSERT_EQ(chdir(before), 0);
 }
 
+// Alias variables of a program (a global, a local, an element of an array) name a column
+// by their text: in an expression they read that column of the table's current row, row
+// after row as a loop fetches them.
+const char *kAliasLoop = R"(
+global A 21
+global C 21[2]
+global I integer
+proc Main
+  local L 21
+  code 235 G:A "countries.name" 255
+       235 L:L "countries.COL1" 255
+       235 G:C/1 #2 255 "countries.name" 255
+       252 kw:Fetch kw:First kw:From 253 'countries 255 254
+       @top: 253 G:I #2 24 255 247 >done
+             252 kw:Print 253 G:A 255 254
+             252 kw:Print 253 L:L 255 254
+             252 kw:Print 253 G:C/1 #2 255 255 254
+             235 G:I G:I #1 12 255
+             252 kw:Fetch kw:Next kw:From 253 'countries 255 254
+             246 >top
+       @done: 248
+endproc
+)";
+
+TEST_F(ColumnReferenceTest, AliasVariablesReadTheColumnTheyName) {
+  auto rows = cvtest::ReadCsvRows(cvtest::FixturePath("expected/countries.csv"));
+  ASSERT_GT(rows.size(), 2u);
+  ASSERT_EQ(Run("aliasloop.lxx", kAliasLoop), 1) << Errors();
+  std::string expected;
+  for (int r = 1; r <= 2; ++r) {
+    std::string code = rows[r][1];
+    // Numbers print with the locale's grouping.
+    if (code.size() > 3) code.insert(code.size() - 3, ",");
+    expected += rows[r][2] + "|" + code + "|" + rows[r][2] + "|";
+  }
+  EXPECT_EQ(Printed(), expected);
+}
+
 // As a token of its own (a statement that reads a word, not an expression) the
 // reference is the word "TABLE.COLn": Set Handler names it in its error.
 TEST_F(ColumnReferenceTest, AsAStatementTokenTheReferenceIsTheQualifiedWord) {

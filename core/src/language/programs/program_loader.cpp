@@ -371,8 +371,16 @@ void FreeVariableArray(Value *array, int count) {
 
 int MakeEmptyVariable(Value *v, unsigned tag, std::uint16_t width) {
   *v = Value{};
-  if (tag == kTagChar || tag == kTagAlias || tag == kTagBorrowedString ||
-      tag == kTagBorrowedAlias) {
+  if (tag == kTagAlias) {
+    // An Alias variable stays one: its text names a column, and an expression that uses
+    // the variable reads that column of the current row.
+    char *block = nullptr;
+    if (!falloc2(5, &block, nullptr) || !block) return 0;
+    v->tag = kTagAlias;
+    v->u.block = block;
+    return 1;
+  }
+  if (tag == kTagChar || tag == kTagBorrowedString || tag == kTagBorrowedAlias) {
     return MakeValue(v, kTagChar, "");
   }
   if (tag == kTagFixedChar) {
