@@ -488,6 +488,62 @@ TEST_F(ProgramTest, RedimGrowsKeepsAndCutsArrays) {
   EXPECT_EQ(Output(), "3|7|0|2|4|[   ]|0|");
 }
 
+// A procedure given an element of an array by reference (A(2), or a field of R(3)) may
+// ReDim that array: an element that stays is still the one the parameter names, at its
+// new place; cutting the array below it is refused (the procedure still works on it) and
+// the array stays as it was.
+const char *kRedimUnderReference = R"(
+type integer char
+global A integer[3]
+global R rec:1[3]
+proc Main
+  code 235 G:A/1 #2 255 #7 255
+       235 G:R/2 #3 255 236 w:1 #8 255
+       237 d:Resize w:3 t:integer G:A/1 #2 255 t:integer 253 #SIZE 255 t:integer 253 #0 255
+       252 kw:Print 253 &G:A 245 fn:UBound 1 255 254
+       252 kw:Print 253 G:A/1 #2 255 255 254
+       237 d:Resize w:3 t:integer G:R/2 #3 255 236 w:1 t:integer 253 #SIZE 255 t:integer 253 #1 255
+       252 kw:Print 253 &G:R 245 fn:UBound 1 255 254
+       252 kw:Print 253 G:R/2 #3 255 236 w:1 255 254
+       248
+endproc
+proc Resize
+  local x integer byref
+  local n integer
+  local records integer
+  code 234 246 >trap
+       253 L:records #1 20 255 239 >records
+       252 kw:ReDim G:A/1 L:n 255 254
+       246 >change
+       @records: 252 kw:ReDim G:R/1 L:n 255 254
+       @change: 235 L:x L:x #5 12 255
+       248
+       @trap: 252 kw:Print 253 245 fn:Err 0 255 254
+              233 1
+endproc
+)";
+
+TEST_F(ProgramTest, RedimOfAnArrayWhoseElementIsPassedByReference) {
+  struct Case {
+    int size;
+    const char *output;
+  } cases[] = {
+      {1, "50,401|3|12|50,401|3|13|"},
+      {2, "2|12|50,401|3|13|"},
+      {3, "3|12|3|13|"},
+      {10, "10|12|10|13|"},
+  };
+  for (const Case &c : cases) {
+    g_lines.clear();
+    cv::ClearErrors();
+    std::string listing = kRedimUnderReference;
+    for (std::size_t at = listing.find("#SIZE"); at != std::string::npos; at = listing.find("#SIZE"))
+      listing.replace(at, 5, "#" + std::to_string(c.size));
+    EXPECT_EQ(Run(cvtest::WriteProgram("redimref.lxx", listing)), 1) << c.size << ": " << Errors();
+    EXPECT_EQ(Output(), c.output) << c.size;
+  }
+}
+
 TEST_F(ProgramTest, RedimRefusesNegativeSizesAndVariablesThatAreNoArrays) {
   struct Case {
     const char *code;

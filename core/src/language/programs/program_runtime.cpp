@@ -346,6 +346,7 @@ int RunProgram(ProgramContext *p, std::uint32_t offset) {
   if (setAside) {
     suspendedPosition = GetProgramPosition(p, CurrentFrame(p));
     suspended.swap(p->frames);
+    p->framesAside.push_back(&suspended);
     ++p->suspendedRuns;
     p->state = 1;
   }
@@ -364,6 +365,7 @@ int RunProgram(ProgramContext *p, std::uint32_t offset) {
     // The run in between could not be halted (MayHalt): its frames all go.
     FreeAllFrames(p);
     p->stopDepth = suspendedStop;
+    p->framesAside.erase(std::find(p->framesAside.begin(), p->framesAside.end(), &suspended));
     p->frames.swap(suspended);
     SetProgramPosition(p, CurrentFrame(p), suspendedPosition);
     --p->suspendedRuns;
