@@ -323,6 +323,12 @@ int RunDropTableOrMap(int map) {
   char name[kTableNameSize];
   if (!ParseTableName(name)) return 0;
   if (IsCompileMode()) return 1;
+  // A query scanning the table's rows (a program's function in its condition dropping the
+  // table it is called for) keeps it and its files.
+  if (TableRecord *t = FindTable(name); t && IsTableInUse(t)) {
+    PostError(4, kMsgTableStillInUse, t->name, nullptr);
+    return 0;
+  }
   return map ? DropMap(name) : DropTable(name);
 }
 
