@@ -383,11 +383,16 @@ TEST(KillFile, AFileAnOpenTableHoldsIsRefused) {
     EXPECT_TRUE(cv::HasError(840)) << name << ": " << Errors();
     EXPECT_TRUE(cv::HasError(43013)) << name << ": the refusal says why";
   }
-  // A file the system refuses to delete says the system's reason.
-  cv::ClearErrors();
-  EXPECT_EQ(cv::RunStatementQuiet("Kill \"no such file.txt\"", 0), 0);
-  EXPECT_TRUE(cv::HasError(840)) << Errors();
-  EXPECT_TRUE(cv::HasError(43014)) << Errors();
+  // A file the system refuses to delete says the system's reason; a folder, even an
+  // empty one, is no file and stays.
+  std::filesystem::create_directories(dir + "/empty folder");
+  for (const char *name : {"no such file.txt", "empty folder"}) {
+    cv::ClearErrors();
+    EXPECT_EQ(cv::RunStatementQuiet(("Kill \"" + std::string(name) + "\"").c_str(), 0), 0) << name;
+    EXPECT_TRUE(cv::HasError(840)) << name << ": " << Errors();
+    EXPECT_TRUE(cv::HasError(43014)) << name << ": " << Errors();
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(dir + "/empty folder"));
   for (const char *part : {".tab", ".dat", ".map", ".id"})
     EXPECT_TRUE(std::filesystem::exists(dir + "/held" + part)) << part;
   // The table is whole: a change is saved, and it opens again.

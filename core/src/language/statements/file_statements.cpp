@@ -645,7 +645,8 @@ int RunKillStatement(int) {
   // open file) stays: deleting it would lose the table at its next save or close.
   bool open = FindVFileOfFile(path.c_str()) != 0;
   for (const ProgramFile &f : g_files) open = open || IsSameFile(f.path.c_str(), path.c_str());
-  if (open || std::remove(SystemToUtf8(path.c_str()).c_str()) != 0) {
+  // Only a file: a folder (even an empty one) is no file to delete.
+  if (open || ::unlink(SystemToUtf8(path.c_str()).c_str()) != 0) {
     const int error = errno;
     PostError(4, kMsgCannotDelete, BaseName(path).c_str(), nullptr);
     // And why: the user may close the table or program file, or mend the folder's rights.
