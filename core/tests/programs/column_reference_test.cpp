@@ -162,9 +162,10 @@ TEST_F(ColumnReferenceTest, AliasVariablesReadTheColumnTheyName) {
   EXPECT_EQ(Printed(), expected);
 }
 
-// A function of the program called for each row of a Select may not close or drop the
-// table the Select scans (nor close all tables): the statement is refused with the error
-// that says the table is in use, and the table stays open and whole, objects and files.
+// A function of the program called for each row of a Select may not close, drop, alter or
+// pack the table the Select scans (nor close all tables): the statement is refused with
+// the error that says the table is in use, and the table stays open and whole, objects
+// and files.
 TEST_F(ColumnReferenceTest, AFunctionCalledByASelectCannotCloseItsTable) {
   const std::string listing = R"(
 global N integer
@@ -186,7 +187,9 @@ proc Check logical
 endproc
 )";
   const char *closes[] = {"252 kw:Close kw:Table 253 'countries 255 254", "252 kw:Close kw:All 254",
-                          "252 kw:Drop kw:Table 253 'countries 255 254", "252 kw:Drop kw:Map 253 'countries 255 254"};
+                          "252 kw:Drop kw:Table 253 'countries 255 254", "252 kw:Drop kw:Map 253 'countries 255 254",
+                          "252 kw:Run kw:Command 253 \"Alter Table countries (Drop name)\" 255 254",
+                          "252 kw:Run kw:Command 253 \"Pack Table countries Graphic\" 255 254"};
   for (const char *close : closes) {
     g_printed.clear();
     cv::ClearErrors();

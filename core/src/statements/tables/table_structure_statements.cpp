@@ -379,6 +379,12 @@ int RunPackStatement(int) {
   }
   if (IsCompileMode()) return 1;
   if (RefuseTemporaryColumns(name)) return 0;
+  // Packing rewrites the rows a query scanning the table (a program's function in its
+  // condition packing the table it is called for) still reads.
+  if (TableRecord *t = FindTable(name); t && IsTableInUse(t)) {
+    PostError(4, kMsgTableStillInUse, t->name, nullptr);
+    return 0;
+  }
   return PackTable(name, parts);
 }
 
