@@ -68,6 +68,10 @@ void SetLastOpenedTable(TableRecord *table);
 
 // ---- Acquisition --------------------------------------------------------------------------------
 int AcquireTable(TableRecord *table);
+// Whether work in progress has the table taken into use: it, or a table built on it at any
+// depth, is acquired (a query scanning its rows, which may call a program's function for
+// each row). Such a table is not closed under the work.
+bool IsTableInUse(const TableRecord *table);
 int AcquireTableForWriting(TableRecord *table);
 void ReleaseTable(TableRecord *table);
 std::int32_t GetTableRowCount(const TableRecord *table);

@@ -106,6 +106,27 @@ int AcquireTableCore(TableRecord *t, int writeMode) {
 int AcquireTable(TableRecord *table) { return AcquireTableCore(table, 0); }
 int AcquireTableForWriting(TableRecord *table) { return AcquireTableCore(table, 1); }
 
+namespace {
+
+bool IsBuiltOn(const TableRecord *u, const TableRecord *t, int depth) {
+  if (u == t) return true;
+  if (depth > 32) return false;
+  for (int i = 0; i < u->sourceTableCount && i < kMaxSourceTables; ++i)
+    if (u->sourceTables[i] && IsBuiltOn(u->sourceTables[i], t, depth + 1)) return true;
+  return false;
+}
+
+}  // namespace
+
+bool IsTableInUse(const TableRecord *t) {
+  if (!t) return false;
+  if (t->useCount > 0) return true;
+  for (int special = 0; special < 2; ++special)
+    for (const TableRecord *u = FirstOpenTable(special); u; u = u->next)
+      if (u->useCount > 0 && IsBuiltOn(u, t, 0)) return true;
+  return false;
+}
+
 void ReleaseTable(TableRecord *t) {
   if (!t || t->useCount <= 0) return;
   for (int i = 0; i < t->memberCount && i < kMaxTableMembers; ++i) ReleaseMember(t->members[i]);

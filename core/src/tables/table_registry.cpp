@@ -468,6 +468,8 @@ int CloseTableByName(const char *name, int byProgram) {
     PostError(4, kMsgTableNotOpen, name ? name : "", nullptr);
     return 0;
   }
+  // Its close is under way already (asked for again by a handler that close called).
+  if (IsBeingClosed(t)) return 1;
   if (t->tableType != kTableOrdinary && t->tableType != kTableRaster &&
       t->tableType != kTableSeamless && t->tableType != kTableDrilldown) {
     PostError(4, kMsgTableNotOpen, name, nullptr);
@@ -532,7 +534,10 @@ int HoldTableForComponent(TableRecord *record) {
 
 int CloseAllTables() {
   for (;;) {
+    // A table whose close is under way (Close All from a handler its windows' closing
+    // called) is left to that close, which still works on its record.
     TableRecord *t = First(g_ordinary);
+    while (t && IsBeingClosed(t)) t = t->next;
     if (!t) break;
     CloseTableCore(t, 1);
   }

@@ -124,6 +124,92 @@ endproc
   ASSERT_EQ(chdir(before), 0);
 }
 
+// Alias variables of a program (a global, a local, an element of an array) name a column
+// by their text: in an expression they read that column of the table's current row, row
+// after row as a loop fetches them.
+const char *kAliasLoop = R"(
+global A 21
+global C 21[2]
+global I integer
+proc Main
+  local L 21
+  code 235 G:A "countries.name" 255
+       235 L:L "countries.COL1" 255
+       235 G:C/1 #2 255 "countries.name" 255
+       252 kw:Fetch kw:First kw:From 253 'countries 255 254
+       @top: 253 G:I #2 24 255 247 >done
+             252 kw:Print 253 G:A 255 254
+             252 kw:Print 253 L:L 255 254
+             252 kw:Print 253 G:C/1 #2 255 255 254
+             235 G:I G:I #1 12 255
+             252 kw:Fetch kw:Next kw:From 253 'countries 255 254
+             246 >top
+       @done: 248
+endproc
+)";
+
+TEST_F(ColumnReferenceTest, AliasVariablesReadTheColumnTheyName) {
+  auto rows = cvtest::ReadCsvRows(cvtest::FixturePath("expected/countries.csv"));
+  ASSERT_GT(rows.size(), 2u);
+  ASSERT_EQ(Run("aliasloop.lxx", kAliasLoop), 1) << Errors();
+  std::string expected;
+  for (int r = 1; r <= 2; ++r) {
+    std::string code = rows[r][1];
+    // Numbers print with the locale's grouping.
+    if (code.size() > 3) code.insert(code.size() - 3, ",");
+    expected += rows[r][2] + "|" + code + "|" + rows[r][2] + "|";
+  }
+  EXPECT_EQ(Printed(), expected);
+}
+
+// A function of the program called for each row of a Select may not close, drop, alter or
+// pack the table the Select scans (nor close all tables): the statement is refused with
+// the error that says the table is in use, and the table stays open and whole, objects
+// and files.
+TEST_F(ColumnReferenceTest, AFunctionCalledByASelectCannotCloseItsTable) {
+  const std::string listing = R"(
+global N integer
+proc Main
+  code 252 kw:Select 14 0 kw:From 253 'countries 255 kw:Where 253 col:countries #2 255 232 d:Check 1 t:logical t:char 255 kw:Into 253 'picked 255 254
+       252 kw:Print 253 "selected" 255 254
+       248
+endproc
+proc Check logical
+  local s char
+  code 235 G:N G:N #1 12 255
+       253 G:N #3 20 255 247 >keep
+       234 246 >trap
+       CLOSE
+       @keep: 231 #1 #1 20 255
+       248
+       @trap: 252 kw:Print 253 245 fn:Err 0 255 254
+              233 1
+endproc
+)";
+  const char *closes[] = {"252 kw:Close kw:Table 253 'countries 255 254", "252 kw:Close kw:All 254",
+                          "252 kw:Drop kw:Table 253 'countries 255 254", "252 kw:Drop kw:Map 253 'countries 255 254",
+                          "252 kw:Run kw:Command 253 \"Alter Table countries (Drop name)\" 255 254",
+                          "252 kw:Run kw:Command 253 \"Pack Table countries Graphic\" 255 254"};
+  for (const char *close : closes) {
+    g_printed.clear();
+    cv::ClearErrors();
+    std::string text = listing;
+    text.replace(text.find("CLOSE"), 5, close);
+    EXPECT_EQ(Run("closeinselect.lxx", text), 1) << close << ": " << Errors();
+    EXPECT_EQ(Printed(), "41,003|selected|") << close;
+    cv::ClearErrors();
+    ASSERT_EQ(cv::RunStatementQuiet("Select * From countries Into whole", 0), 1) << close << ": " << Errors();
+    EXPECT_EQ(cv::RunStatementQuiet("Close Table picked", 0), 1) << close;
+    EXPECT_TRUE(cvtest::ReadWhole(tab_.substr(0, tab_.size() - 4) + ".map") ==
+                cvtest::ReadWhole(cvtest::FixturePath("world/countries.map")))
+        << close;
+  }
+  g_printed.clear();
+  ASSERT_EQ(cv::RunStatementQuiet("Print TableInfo(whole, 8)", 0), 1) << Errors();
+  auto rows = cvtest::ReadCsvRows(cvtest::FixturePath("expected/countries.csv"));
+  EXPECT_EQ(Printed(), std::to_string(rows.size() - 1) + "|");
+}
+
 // As a token of its own (a statement that reads a word, not an expression) the
 // reference is the word "TABLE.COLn": Set Handler names it in its error.
 TEST_F(ColumnReferenceTest, AsAStatementTokenTheReferenceIsTheQualifiedWord) {

@@ -213,6 +213,59 @@ TEST_F(CustomDialogTest, ScriptedAnswersReachIntoVariablesOnOK) {
   }
 }
 
+// On OK the values go into the Into variables only when every variable can take its
+// value: a text typed for a number that is no number is shown as an error, no variable
+// changes (not even those whose values were good) and the dialog stays open, to be mended
+// or cancelled. Edit 3 goes into a text, 4 into a Float, 5 into an Integer.
+const char *kBadEntries = R"(
+global S char
+global F float
+global I integer
+proc Main
+  code 235 G:S "old" 255
+       235 G:F #1.5 255
+       235 G:I #7 255
+       252 kw:Dialog kw:Title 253 "Entries" 255
+           kw:Control kw:EditText kw:Value 253 G:S 255 kw:Into G:S
+           kw:Control kw:EditText kw:Value 253 G:F 255 kw:Into G:F
+           kw:Control kw:EditText kw:Value 253 G:I 255 kw:Into G:I
+           kw:Control kw:OKButton
+           kw:Control kw:CancelButton 254
+       252 kw:Print 253 G:S 255 254
+       252 kw:Print 253 G:F 255 254
+       252 kw:Print 253 G:I 255 254
+       252 kw:Print 253 #1 245 fn:CommandInfo 1 255 254
+       248
+endproc
+)";
+
+TEST_F(CustomDialogTest, AValueAVariableCannotTakeKeepsTheDialogOpen) {
+  struct Case {
+    const char *what;
+    std::vector<FwScriptStep> steps;
+    const char *printed;
+    bool shown;  // the conversion's error was shown
+  } cases[] = {
+      {"no number, then closed", {FwType(3, "new"), FwType(4, "abc"), FwType(5, "9"), FwPress(1)},
+       "old|1.5|7|F|", true},
+      {"mended", {FwType(3, "new"), FwType(4, "abc"), FwType(5, "9"), FwPress(1), FwType(4, "2.5"), FwPress(1)},
+       "new|2.5|9|T|", true},
+      {"no number into the Integer", {FwType(5, "x"), FwPress(1), FwPress(2)}, "old|1.5|7|F|", true},
+      {"good values", {FwType(4, "-4"), FwPress(1)}, "old|-4|7|T|", false},
+  };
+  for (const Case &c : cases) {
+    cvtest::TakeShownMessages();
+    PushScriptedDialog(FwDialogScript{0, c.steps});
+    int ok = 0;
+    EXPECT_EQ(Run(kBadEntries, &ok), c.printed) << c.what;
+    EXPECT_EQ(ok, 1) << c.what << ": " << Errors();
+    EXPECT_EQ(ScriptedDialogsLeft(), 0u) << c.what;
+    const std::string shown = cvtest::TakeShownMessages();
+    EXPECT_EQ(shown.find("cannot be converted") != std::string::npos, c.shown) << c.what << ": " << shown;
+    EXPECT_EQ(CustomDialogCount(), 0) << c.what;
+  }
+}
+
 // Handlers: the dialog's own runs first; the check box's reads values, alters the edit
 // field and disables the list; the button's removes the dialog (no Into stored).
 const char *kHandlers = R"(

@@ -3,6 +3,7 @@
 // the statements refused outside programs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -106,6 +107,47 @@ proc Main
 endproc
 )";
 
+// Write # doubles the quotes inside a text; Input # reads them back as one, so a text
+// with quotes, commas or nothing at all comes back as it was written, and the items after
+// it are read from their own places.
+const char *kQuotedTexts = R"(
+global S char
+global T char
+global N integer
+proc Main
+  code 235 S TEXT 255
+       252 kw:Open kw:File 253 "DIR/quoted.txt" 255 kw:For kw:Output kw:As 253 #1 255 254
+       252 kw:Write kw:# 253 #1 255 kw:, 253 G:S 255 kw:, 253 "after" 255 kw:, 253 #7 255 254
+       252 kw:Close kw:File 253 #1 255 254
+       235 G:S "" 255
+       252 kw:Open kw:File 253 "DIR/quoted.txt" 255 kw:For kw:Input kw:As 253 #2 255 254
+       252 kw:Input kw:# 253 #2 255 kw:, G:S kw:, G:T kw:, G:N 254
+       252 kw:Print 253 G:S 255 254
+       252 kw:Print 253 G:T 255 254
+       252 kw:Print 253 G:N 255 254
+       248
+endproc
+)";
+
+TEST(FileStatements, TextsWithQuotesReadBackAsWritten) {
+  // Texts are built with Chr$(34): the listing's constants cannot hold a quote.
+  const std::string q = " #34 245 fn:Chr$ 1 37 ";
+  struct Case {
+    std::string expression, text, line;
+  } cases[] = {
+      {"\"say \"" + q + "\"hi\" 37" + q, "say \"hi\"", "\"say \"\"hi\"\"\",\"after\",7\n"},
+      {"#34 245 fn:Chr$ 1" + q, "\"\"", "\"\"\"\"\"\",\"after\",7\n"},
+      {"\"a, \"" + q + "\",b\" 37", "a, \",b", "\"a, \"\",b\",\"after\",7\n"},
+      {"\"\"", "", "\"\",\"after\",7\n"},
+  };
+  for (const Case &c : cases) {
+    std::string listing = Replace(kQuotedTexts, "235 S TEXT", "235 G:S " + c.expression);
+    ASSERT_EQ(RunListing(listing), 1) << c.text << ": " << Errors();
+    EXPECT_EQ(ReadFile(cvtest::TempDir() + "/quoted.txt"), c.line);
+    EXPECT_EQ(Output(), c.text + "|after|7|");
+  }
+}
+
 // A CharSet names the set of the file's texts: written converted from the system set
 // (WindowsLatin1 here), read back converted into it. A character the file's set lacks
 // becomes its substitute; a set no conversion exists for, or an unknown name, is refused
@@ -185,6 +227,24 @@ endproc
 )";
   EXPECT_EQ(RunListing(listing), 0);
   EXPECT_TRUE(cv::HasError(366));
+}
+
+// A folder is no file: opened in any mode it is refused, and nothing is read from it as
+// if it were an empty file.
+TEST(FileStatements, AFolderIsNotOpenedAsAFile) {
+  const std::string dir = cvtest::FreshFolder("open_folder");
+  const char *modes[] = {
+      "kw:For kw:Input", "kw:For kw:Output", "kw:For kw:Append", "kw:For kw:Binary",
+      "kw:For kw:Binary kw:Access kw:Read",
+  };
+  for (const char *mode : modes) {
+    const std::string listing = std::string("global S char\nproc Main\n  code 252 kw:Open kw:File 253 \"") + dir +
+                                "\" 255 " + mode + " kw:As 253 #1 255 254\n" +
+                                "       252 kw:Print 253 \"opened\" 255 254 248\nendproc\n";
+    EXPECT_EQ(RunListing(listing), 0) << mode;
+    EXPECT_NE(cv::GetLastErrorCode(), 0) << mode;
+    EXPECT_EQ(Output(), "") << mode;
+  }
 }
 
 TEST(SaveFile, CopiesAppendsAndRefusesFilesInUse) {
@@ -323,11 +383,16 @@ TEST(KillFile, AFileAnOpenTableHoldsIsRefused) {
     EXPECT_TRUE(cv::HasError(840)) << name << ": " << Errors();
     EXPECT_TRUE(cv::HasError(43013)) << name << ": the refusal says why";
   }
-  // A file the system refuses to delete says the system's reason.
-  cv::ClearErrors();
-  EXPECT_EQ(cv::RunStatementQuiet("Kill \"no such file.txt\"", 0), 0);
-  EXPECT_TRUE(cv::HasError(840)) << Errors();
-  EXPECT_TRUE(cv::HasError(43014)) << Errors();
+  // A file the system refuses to delete says the system's reason; a folder, even an
+  // empty one, is no file and stays.
+  std::filesystem::create_directories(dir + "/empty folder");
+  for (const char *name : {"no such file.txt", "empty folder"}) {
+    cv::ClearErrors();
+    EXPECT_EQ(cv::RunStatementQuiet(("Kill \"" + std::string(name) + "\"").c_str(), 0), 0) << name;
+    EXPECT_TRUE(cv::HasError(840)) << name << ": " << Errors();
+    EXPECT_TRUE(cv::HasError(43014)) << name << ": " << Errors();
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(dir + "/empty folder"));
   for (const char *part : {".tab", ".dat", ".map", ".id"})
     EXPECT_TRUE(std::filesystem::exists(dir + "/held" + part)) << part;
   // The table is whole: a change is saved, and it opens again.
@@ -338,6 +403,65 @@ TEST(KillFile, AFileAnOpenTableHoldsIsRefused) {
   // Closed, the files are the user's to delete.
   EXPECT_EQ(cv::RunStatementQuiet("Kill \"held.id\"", 0), 1) << Errors();
   EXPECT_FALSE(std::filesystem::exists(dir + "/held.id"));
+}
+
+// A program's Open File never writes into the files an open table holds: Output would
+// empty the table's data under it, Append and Random or Binary writes would damage its
+// rows. Such a file is refused with the message that says it is open, and read it is as
+// any other file (Random and Binary without an access clause open it for reading only).
+TEST(FileStatements, FilesAnOpenTableHoldsAreNotWritten) {
+  const std::string dir = cvtest::FreshFolder("open_held");
+  const std::string tab = CopyPlacesAs(dir, "held");
+  cv::ClearErrors();
+  ASSERT_EQ(cv::RunStatementQuiet(("Open Table \"" + tab + "\"").c_str(), 0), 1) << Errors();
+  const std::string dat = ReadFile(dir + "/held.dat");
+  const std::string tabText = ReadFile(tab);
+  const char *refused[] = {
+      "kw:For kw:Output kw:As 253 #1 255",
+      "kw:For kw:Append kw:As 253 #1 255",
+      "kw:For kw:Binary kw:Access kw:Read kw:Write kw:As 253 #1 255",
+      "kw:For kw:Random kw:Access kw:Write kw:As 253 #1 255 kw:Len kw:= 253 #4 255",
+  };
+  for (const char *clauses : refused) {
+    for (const char *file : {"held.dat", "HELD.TAB"}) {
+      const std::string listing = std::string("proc Main\n  code 252 kw:Open kw:File 253 \"") + dir + "/" +
+                                  file + "\" 255 " + clauses +
+                                  " 254\n 252 kw:Print kw:# 253 #1 255 kw:, 253 \"x\" 255 254 248\nendproc\n";
+      EXPECT_EQ(RunListing(listing), 0) << clauses << " " << file;
+      EXPECT_TRUE(cv::HasError(cv::kMsgFileAlreadyOpen)) << clauses << " " << file << ": " << Errors();
+    }
+  }
+  EXPECT_TRUE(ReadFile(dir + "/held.dat") == dat);
+  EXPECT_EQ(ReadFile(tab), tabText);
+  // Read, the table's files are plain files: the first line of the .TAB, and the first
+  // bytes of the data through a Binary file opened without an access clause, whose Put is
+  // refused as for a file opened for reading.
+  const std::string reading = std::string(R"(
+global S char
+global K smallint
+proc Main
+  code 252 kw:Open kw:File 253 "DIR/held.tab" 255 kw:For kw:Input kw:As 253 #1 255 254
+       252 kw:Line kw:Input kw:# 253 #1 255 kw:, G:S 254
+       252 kw:Print 253 G:S 255 254
+       252 kw:Open kw:File 253 "DIR/held.dat" 255 kw:For kw:Binary kw:As 253 #2 255 254
+       252 kw:Get 253 #2 255 kw:, 253 #1 255 kw:, G:K 254
+       252 kw:Print 253 G:K 255 254
+       252 kw:Put 253 #2 255 kw:, 253 #1 255 kw:, G:K 254
+       248
+endproc
+)");
+  EXPECT_EQ(RunListing(Replace(reading, "DIR", dir)), 0);
+  EXPECT_TRUE(cv::HasError(682)) << Errors();
+  const std::string firstLine = tabText.substr(0, tabText.find_first_of("\r\n"));
+  const int firstWord = static_cast<unsigned char>(dat[0]) | (static_cast<unsigned char>(dat[1]) << 8);
+  std::string printed = Output();  // numbers print with the locale's grouping
+  printed.erase(std::remove(printed.begin(), printed.end(), ','), printed.end());
+  EXPECT_EQ(printed, firstLine + "|" + std::to_string(static_cast<std::int16_t>(firstWord)) + "|");
+  EXPECT_TRUE(ReadFile(dir + "/held.dat") == dat);
+  // The table is whole: it still reads its rows.
+  cv::ClearErrors();
+  EXPECT_EQ(cv::RunStatementQuiet("Select * From held Where RowID = 2", 0), 1) << Errors();
+  cv::RunStatementQuiet("Close All", 0);
 }
 
 // Rename File takes both names from the current folder, as Save File does: a bare new

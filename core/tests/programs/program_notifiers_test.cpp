@@ -25,6 +25,7 @@
 #include "language/programs/programs.h"
 #include "language/statements/statement_files.h"
 #include "render/symbols.h"
+#include "tables/open_tables.h"
 #include "test_support.h"
 #include "windows/registry/window_registry.h"
 #include "platform/framework/framework.h"
@@ -188,6 +189,38 @@ TEST_F(ProgramNotifiers, AHandlerIsNotCalledAgainByWhatItDoes) {
   EXPECT_EQ(After("Select * From places Where RowID = 5"),
             (Lines{"changed " + id, "after " + id, "sel 1", "changed " + id, "after " + id,
                    "still 1 5"}));
+}
+
+// Handlers may close the tables whose events they hear: the selection's handler closes the
+// table a Select just chose from (its map and browser close with it, calling the window
+// handler, which closes all tables while that close is under way). The Select ends
+// without reading its closed result, the close under way is not done twice, and every
+// table and window is gone.
+TEST_F(ProgramNotifiers, HandlersThatCloseTheTablesTheirEventsCameFrom) {
+  const char *listing = R"(
+proc Main
+  code 248
+endproc
+proc SelChangedHandler
+  code 252 kw:Print 253 "sel" 255 254
+       252 kw:Close kw:Table 253 'countries 255 254
+       248
+endproc
+proc WinClosedHandler
+  code 252 kw:Print 253 "closed" 255 254
+       252 kw:Close kw:All 254
+       248
+endproc
+)";
+  ASSERT_NE(NewMap("countries"), 0);
+  ASSERT_EQ(Line("Browse * From countries"), 1) << Errors();
+  ASSERT_EQ(Run("closers.lxx", listing), 1) << Errors();
+  g_lines.clear();
+  EXPECT_EQ(Line("Select * From countries Where RowID < 3"), 1) << Errors();
+  ASSERT_FALSE(g_lines.empty());
+  EXPECT_EQ(g_lines.front(), "sel");
+  EXPECT_EQ(cv::OpenTableCount(1), 0);
+  EXPECT_EQ(cv::GetTopWindowOfType(cv::kWinMap), 0);
 }
 
 TEST_F(ProgramNotifiers, ApplicationActivationReachesTheHandler) {

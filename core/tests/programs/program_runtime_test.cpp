@@ -198,6 +198,42 @@ TEST_F(ProgramTest, ErrorTrapsResumeAndEnd) {
   }
 }
 
+// End Program inside a function called from an expression ends the program as it does
+// in a procedure: the end handler runs, the statement waiting for the result goes no
+// further, its OnError handler is not called, and no error is told of.
+const char *kEndInFunction = R"(
+proc Main
+  code TRAP
+       252 kw:Print 253 "value " 232 d:Quit 0 t:integer 37 255 254
+       252 kw:Print 253 "never" 255 254
+       248
+       @trap: 252 kw:Print 253 "trapped" 255 254
+              233 1
+endproc
+proc Quit integer
+  code 252 kw:Print 253 "quitting" 255 254 227
+endproc
+proc EndHandler
+  code 252 kw:Print 253 "ended" 255 254 248
+endproc
+)";
+
+TEST_F(ProgramTest, EndProgramInAFunctionEndsTheProgramWithoutAnError) {
+  for (const char *trap : {"234 246 >trap", "250 w:1"}) {
+    g_lines.clear();
+    cv::ClearErrors();
+    std::string listing = kEndInFunction;
+    listing.replace(listing.find("TRAP"), 4, trap);
+    const unsigned shownBefore = cv::ErrorReportsShown();
+    Run(cvtest::WriteProgram("endinfunction.lxx", listing));
+    EXPECT_EQ(Output(), "quitting|ended|") << trap;
+    EXPECT_FALSE(cv::HasError(cv::kMsgProgramNotRunning)) << trap << ": " << Errors();
+    EXPECT_TRUE(cv::GetLastErrorCode() == 0 || cv::GetErrorCode() == cv::kMsgSilentFailure) << trap << ": " << Errors();
+    EXPECT_EQ(cv::ErrorReportsShown(), shownBefore) << trap;
+    EXPECT_EQ(cv::LoadedProgramCount(), 0) << trap;
+  }
+}
+
 // Err in a handler is the error's own number, also for the messages numbered above 32767
 // (a function a Run Command text does not know is 40232).
 TEST_F(ProgramTest, ErrGivesNumbersAboveTheSmallIntegers) {
@@ -450,6 +486,62 @@ endproc
 TEST_F(ProgramTest, RedimGrowsKeepsAndCutsArrays) {
   ASSERT_EQ(Run(cvtest::WriteProgram("redim.lxx", kRedim)), 1) << Errors();
   EXPECT_EQ(Output(), "3|7|0|2|4|[   ]|0|");
+}
+
+// A procedure given an element of an array by reference (A(2), or a field of R(3)) may
+// ReDim that array: an element that stays is still the one the parameter names, at its
+// new place; cutting the array below it is refused (the procedure still works on it) and
+// the array stays as it was.
+const char *kRedimUnderReference = R"(
+type integer char
+global A integer[3]
+global R rec:1[3]
+proc Main
+  code 235 G:A/1 #2 255 #7 255
+       235 G:R/2 #3 255 236 w:1 #8 255
+       237 d:Resize w:3 t:integer G:A/1 #2 255 t:integer 253 #SIZE 255 t:integer 253 #0 255
+       252 kw:Print 253 &G:A 245 fn:UBound 1 255 254
+       252 kw:Print 253 G:A/1 #2 255 255 254
+       237 d:Resize w:3 t:integer G:R/2 #3 255 236 w:1 t:integer 253 #SIZE 255 t:integer 253 #1 255
+       252 kw:Print 253 &G:R 245 fn:UBound 1 255 254
+       252 kw:Print 253 G:R/2 #3 255 236 w:1 255 254
+       248
+endproc
+proc Resize
+  local x integer byref
+  local n integer
+  local records integer
+  code 234 246 >trap
+       253 L:records #1 20 255 239 >records
+       252 kw:ReDim G:A/1 L:n 255 254
+       246 >change
+       @records: 252 kw:ReDim G:R/1 L:n 255 254
+       @change: 235 L:x L:x #5 12 255
+       248
+       @trap: 252 kw:Print 253 245 fn:Err 0 255 254
+              233 1
+endproc
+)";
+
+TEST_F(ProgramTest, RedimOfAnArrayWhoseElementIsPassedByReference) {
+  struct Case {
+    int size;
+    const char *output;
+  } cases[] = {
+      {1, "50,401|3|12|50,401|3|13|"},
+      {2, "2|12|50,401|3|13|"},
+      {3, "3|12|3|13|"},
+      {10, "10|12|10|13|"},
+  };
+  for (const Case &c : cases) {
+    g_lines.clear();
+    cv::ClearErrors();
+    std::string listing = kRedimUnderReference;
+    for (std::size_t at = listing.find("#SIZE"); at != std::string::npos; at = listing.find("#SIZE"))
+      listing.replace(at, 5, "#" + std::to_string(c.size));
+    EXPECT_EQ(Run(cvtest::WriteProgram("redimref.lxx", listing)), 1) << c.size << ": " << Errors();
+    EXPECT_EQ(Output(), c.output) << c.size;
+  }
 }
 
 TEST_F(ProgramTest, RedimRefusesNegativeSizesAndVariablesThatAreNoArrays) {

@@ -123,6 +123,9 @@ struct ProgramContext {
   std::string path;
   std::uint32_t binaryStart = 0;
   std::vector<CallFrame *> frames;
+  // The frames of runs suspended under a nested run of the program (RunProgram keeps
+  // them): their parameters may refer to the program's arrays too.
+  std::vector<std::vector<CallFrame *> *> framesAside;
   std::uint32_t windowOffset = 0;
   std::uint32_t windowPosition = 0;
   std::uint32_t windowLength = 0;     // bytes of the window that hold file data

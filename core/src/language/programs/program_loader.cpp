@@ -280,12 +280,63 @@ void ReleaseVariableSlot(const Value *slot) {
   if (at != g_heldSlots.end()) g_heldSlots.erase(at);
 }
 
+namespace {
+
+// The blocks of the arrays and records inside elements from..count of an element block,
+// at every depth.
+void CollectInnerBlocks(const Value *items, std::uint16_t from, std::uint16_t count,
+                        std::vector<const Value *> *out) {
+  for (std::uint16_t i = from; i < count; ++i) {
+    const Value *v = &items[i];
+    if (v->tag != kStackTagArray && v->tag != kStackTagRecord) continue;
+    AggregatePayload inner = GetAggregate(v);
+    if (!inner.items) continue;
+    out->push_back(inner.items);
+    CollectInnerBlocks(inner.items, 0, inner.count, out);
+  }
+}
+
+// Calls f with every reference the program holds: the parameters passed by reference of
+// its frames (those of suspended runs too) and of the call being made.
+template <typename F>
+void ForEachProgramReference(ProgramContext *p, F f) {
+  if (!p) return;
+  auto inFrames = [&](std::vector<CallFrame *> &frames) {
+    for (CallFrame *frame : frames)
+      for (std::uint16_t i = 0; frame && frame->locals && i < frame->localCount; ++i)
+        if (frame->locals[i].tag == kStackTagReference) f(&frame->locals[i]);
+  };
+  inFrames(p->frames);
+  for (std::vector<CallFrame *> *aside : p->framesAside) inFrames(*aside);
+  for (Value &v : p->pending)
+    if (v.tag == kStackTagReference) f(&v);
+}
+
+}  // namespace
+
 int ResizeProgramArray(ProgramContext *p, Value *array, std::uint16_t count) {
   if (!array || array->tag != kStackTagArray) return 0;
   AggregatePayload a = GetAggregate(array);
   if (count == a.count) return 1;
   if (!g_heldSlots.empty() && HoldsHeldSlot(a.items, a.count)) {
     PostError(4, kMsgArrayHeldByDialog, nullptr, nullptr);
+    return 0;
+  }
+  // A parameter passed by reference may name an element of the array (or a part of one):
+  // an element that stays is found at its new place; one that would be cut off keeps the
+  // array as it is, as the procedure still works on it.
+  std::vector<const Value *> cut;
+  CollectInnerBlocks(a.items, std::min(count, a.count), a.count, &cut);
+  bool passed = false;
+  ForEachProgramReference(p, [&](Value *r) {
+    ValueReference ref{};
+    if (!ReadReferenceValue(r, &ref)) return;
+    if ((a.items && ref.array == a.items && ref.index >= count) ||
+        std::find(cut.begin(), cut.end(), ref.array) != cut.end())
+      passed = true;
+  });
+  if (passed) {
+    PostError(4, kMsgArrayElementPassed, nullptr, nullptr);
     return 0;
   }
   Value *items = nullptr;
@@ -314,8 +365,15 @@ int ResizeProgramArray(ProgramContext *p, Value *array, std::uint16_t count) {
       return 0;
     }
   }
-  // Every element moves or goes: whoever kept the address of one lets it go first.
+  // Every element moves or goes: whoever kept the address of one lets it go first, and the
+  // parameters that name one follow it.
   ReportVariablesGone(a.items, a.count);
+  if (a.items) {
+    ForEachProgramReference(p, [&](Value *r) {
+      ValueReference ref{};
+      if (ReadReferenceValue(r, &ref) && ref.array == a.items) MakeReferenceValue(r, items, ref.index);
+    });
+  }
   for (std::uint16_t i = 0; i < kept; ++i) items[i] = a.items[i];
   // The elements cut off, then the old block itself.
   for (std::uint16_t i = kept; i < a.count; ++i) {
@@ -371,8 +429,16 @@ void FreeVariableArray(Value *array, int count) {
 
 int MakeEmptyVariable(Value *v, unsigned tag, std::uint16_t width) {
   *v = Value{};
-  if (tag == kTagChar || tag == kTagAlias || tag == kTagBorrowedString ||
-      tag == kTagBorrowedAlias) {
+  if (tag == kTagAlias) {
+    // An Alias variable stays one: its text names a column, and an expression that uses
+    // the variable reads that column of the current row.
+    char *block = nullptr;
+    if (!falloc2(5, &block, nullptr) || !block) return 0;
+    v->tag = kTagAlias;
+    v->u.block = block;
+    return 1;
+  }
+  if (tag == kTagChar || tag == kTagBorrowedString || tag == kTagBorrowedAlias) {
     return MakeValue(v, kTagChar, "");
   }
   if (tag == kTagFixedChar) {

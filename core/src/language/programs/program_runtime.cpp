@@ -346,6 +346,7 @@ int RunProgram(ProgramContext *p, std::uint32_t offset) {
   if (setAside) {
     suspendedPosition = GetProgramPosition(p, CurrentFrame(p));
     suspended.swap(p->frames);
+    p->framesAside.push_back(&suspended);
     ++p->suspendedRuns;
     p->state = 1;
   }
@@ -364,6 +365,7 @@ int RunProgram(ProgramContext *p, std::uint32_t offset) {
     // The run in between could not be halted (MayHalt): its frames all go.
     FreeAllFrames(p);
     p->stopDepth = suspendedStop;
+    p->framesAside.erase(std::find(p->framesAside.begin(), p->framesAside.end(), &suspended));
     p->frames.swap(suspended);
     SetProgramPosition(p, CurrentFrame(p), suspendedPosition);
     --p->suspendedRuns;
@@ -449,10 +451,13 @@ int CallProgramFunction(ProgramContext *p, std::uint32_t descriptorOffset, Value
   }
   p->functionResultType = 0;
   // The error that ended the run inside the function was shown there: each caller up the
-  // chain fails in its turn without telling of it again.
-  if (!ok && !GetLastErrorCode())
-    PostError(4, ErrorReportsShown() != reportsBefore ? kMsgSilentFailure : kMsgProgramNotRunning,
-              nullptr, nullptr);
+  // chain fails in its turn without telling of it again. End Program (or the user's break)
+  // inside the function ends the program as it does anywhere else: the expressions that
+  // waited for the result stop, and no error is told of.
+  if (!ok && !GetLastErrorCode()) {
+    const bool told = ErrorReportsShown() != reportsBefore || p->endRequested;
+    PostError(4, told ? kMsgSilentFailure : kMsgProgramNotRunning, nullptr, nullptr);
+  }
   return ok;
 }
 

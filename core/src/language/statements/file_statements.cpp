@@ -254,6 +254,18 @@ int RunOpenFileStatement(int) {
     PostError(4, kMsgFileNumberOpen, std::to_string(number).c_str(), nullptr);
     return 0;
   }
+  // A file the system holds (an open table's .TAB, data, .MAP or index file) is read as any
+  // other, never written: Output would empty it under the table, and Append, Random or
+  // Binary writes would damage its rows. Random and Binary without an access clause open
+  // it for reading only, as a file the user may not write.
+  const bool held = FindVFileOfFile(path.c_str()) != 0;
+  const bool writes = mode == kOutput || mode == kAppend ||
+                      ((mode == kRandom || mode == kBinary) && accessGiven && access != kRead);
+  if (held && writes) {
+    RefuseHeldFile(path.c_str());
+    return 0;
+  }
+  if (held && !accessGiven && (mode == kRandom || mode == kBinary)) access = kRead;
   std::string os = SystemToUtf8(path.c_str());
   std::FILE *stream = nullptr;
   switch (mode) {
@@ -275,6 +287,12 @@ int RunOpenFileStatement(int) {
         }
       }
       break;
+  }
+  // A folder opens as a stream that reads nothing: it is no file to read or write.
+  struct stat opened {};
+  if (stream && fstat(fileno(stream), &opened) == 0 && S_ISDIR(opened.st_mode)) {
+    std::fclose(stream);
+    stream = nullptr;
   }
   if (!stream) {
     if (mode == kOutput) PostError(4, kMsgFileNotExamined, BaseName(path).c_str(), nullptr);
@@ -348,9 +366,20 @@ int ReadSequentialItem(ProgramFile *f, Value *target, bool wholeLine) {
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
     std::size_t resume = std::string::npos;
     if (IsStringTag(target->tag) && i < line.size() && line[i] == '"') {
-      std::size_t close = line.find('"', i + 1);
-      if (close == std::string::npos) close = line.size();
-      item = line.substr(i + 1, close - i - 1);
+      // Write # doubles the quotes inside a text: two quotes there are one of the text's,
+      // so what Write # wrote reads back whole.
+      item.clear();
+      std::size_t close = i + 1;
+      for (; close < line.size(); ++close) {
+        if (line[close] != '"') {
+          item.push_back(line[close]);
+        } else if (close + 1 < line.size() && line[close + 1] == '"') {
+          item.push_back('"');
+          ++close;
+        } else {
+          break;
+        }
+      }
       std::size_t after = close + 1;
       if (after < line.size()) resume = line[after] == ',' ? after + 1 : after;
     } else {
@@ -616,7 +645,8 @@ int RunKillStatement(int) {
   // open file) stays: deleting it would lose the table at its next save or close.
   bool open = FindVFileOfFile(path.c_str()) != 0;
   for (const ProgramFile &f : g_files) open = open || IsSameFile(f.path.c_str(), path.c_str());
-  if (open || std::remove(SystemToUtf8(path.c_str()).c_str()) != 0) {
+  // Only a file: a folder (even an empty one) is no file to delete.
+  if (open || ::unlink(SystemToUtf8(path.c_str()).c_str()) != 0) {
     const int error = errno;
     PostError(4, kMsgCannotDelete, BaseName(path).c_str(), nullptr);
     // And why: the user may close the table or program file, or mend the folder's rights.

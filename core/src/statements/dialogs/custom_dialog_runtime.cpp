@@ -144,27 +144,42 @@ int ControlOfId(const CustomDialogDef *def, int id, int *item) {
   return def->idMap[static_cast<std::size_t>(id - 1)].first;
 }
 
-// Stores a value into a program variable, converted to the variable's type (a text
-// variable takes the text as it is).
-int StoreInto(Value *target, const Value *v) {
-  if (!target) return 1;
-  if (target->tag == v->tag || (target->tag == kTagChar && IsStringTag(v->tag))) {
-    Value copy{};
-    if (!DuplicateValue(&copy, v)) return 0;
-    FreeValue(target);
-    *target = copy;
-    return 1;
-  }
-  return CopyValue(target, v);
+// The value a program variable takes from a control, converted to the variable's type (a
+// text variable takes the text as it is), into *out; the variable itself is not touched.
+int ValueForVariable(const Value *target, const Value *v, Value *out) {
+  if (target->tag == v->tag || (target->tag == kTagChar && IsStringTag(v->tag)))
+    return DuplicateValue(out, v);
+  if (!DuplicateValue(out, target)) return 0;
+  if (CopyValue(out, v)) return 1;
+  FreeValue(out);
+  return 0;
 }
 
-void StoreIntoVariables(CustomDialogDef *def) {
+// On OK every control's value goes into its Into variable. All of them are converted
+// first: a value one variable cannot take (a text typed into the edit box of a number that
+// is no number) is refused with the conversion's error, and then no variable changes.
+bool StoreIntoVariables(CustomDialogDef *def) {
+  std::vector<std::pair<Value *, Value>> values;
+  bool ok = true;
   for (const DialogControlDef &c : def->controls) {
-    if (!c.into) continue;
+    if (!c.into || !ok) continue;
     Value v{};
-    if (ReadDialogControlValue(def, &c, &v)) StoreInto(c.into, &v);
+    if (ReadDialogControlValue(def, &c, &v)) {
+      Value ready{};
+      if (ValueForVariable(c.into, &v, &ready)) values.emplace_back(c.into, ready);
+      else ok = false;
+    }
     FreeValue(&v);
   }
+  for (auto &[target, ready] : values) {
+    if (ok) {
+      FreeValue(target);
+      *target = ready;
+    } else {
+      FreeValue(&ready);
+    }
+  }
+  return ok;
 }
 
 void RunHandler(CustomDialogDef *def, std::uint32_t handler) {
@@ -190,7 +205,17 @@ void AfterEvent(CustomDialogDef *def, FwObject dialog, bool hadHandler) {
   }
   def->closeRequested = false;
   if (!close) return;
-  if (store) StoreIntoVariables(def);
+  // A value a variable cannot take is shown to the user at once, also while errors are kept
+  // for a caller (the user at the dialog is the one to know), and the dialog stays open for
+  // the user to mend it or cancel: the statement is not failed by an error already mended.
+  if (store && !StoreIntoVariables(def)) {
+    const int mode = GetErrorReportMode();
+    SetErrorReportMode(1);
+    ReportErrors(1);
+    SetErrorReportMode(mode);
+    def->accepted = 0;
+    return;
+  }
   def->window = 0;
   CloseDialogWindow(dialog);
 }

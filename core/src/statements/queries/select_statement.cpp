@@ -837,7 +837,15 @@ int ParseAndRunSelect(int create, int subquery, TableRecord **result, const char
     CloseTable(q);
     return 0;
   }
-  if (!noselect && !subquery) SelectAllRowsOf(q);
+  if (!noselect && !subquery) {
+    SelectAllRowsOf(q);
+    // A program's handler that the new selection called may have closed the result (a
+    // Close All, or its table's windows closing): nothing of it is left to read.
+    bool open = false;
+    for (int special = 0; special < 2 && !open; ++special)
+      for (TableRecord *t = FirstOpenTable(special); t && !open; t = t->next) open = t == q;
+    if (!open) return 1;
+  }
   // The result starts at its first row: its columns read that row until a Fetch moves it
   // (the rows it shares with its tables were left wherever the search stopped). A result
   // of no rows has no current row: it stands past its end and its columns are empty.

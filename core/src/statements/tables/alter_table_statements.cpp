@@ -257,6 +257,12 @@ int RunAlterTableStatement(int) {
   const bool check = IsCompileMode();
   TableRecord *t = check ? nullptr : FindAlterableTable(name);
   if (!check && (!t || RefuseTemporaryColumns(name))) return 0;
+  // A query scanning the table's rows (a program's function in its condition altering the
+  // table it is called for) reads the columns and rows a new structure would free.
+  if (t && IsTableInUse(t)) {
+    PostError(4, kMsgTableStillInUse, t->name, nullptr);
+    return 0;
+  }
   Working w;
   w.table = t;
   TableStorage *s = t ? t->members[0] : nullptr;

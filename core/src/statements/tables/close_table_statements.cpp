@@ -66,6 +66,12 @@ int HandleCloseTableStatement(int) {
   bool selection = StringsEqualNoCase(name, "Selection") != 0;
   TableRecord *t = selection ? nullptr : FindTable(name);
   if (!selection && !t && interactive) return 1;  // nothing to close, nothing to say
+  // A query scanning the table's rows (a program's function in its condition closing the
+  // table it is called for) keeps it: its rows would go from under the scan.
+  if (t && IsTableInUse(t)) {
+    PostError(4, kMsgTableStillInUse, t->name, nullptr);
+    return 0;
+  }
   if (t) {
     if (t->closing) return 1;
     TableStorage *s = t->storageClass == kClassBase && t->memberCount > 0 ? t->members[0] : nullptr;
@@ -109,6 +115,13 @@ int RunCloseAllStatement(int) {
     interactive = 1;
   }
   if (IsCompileMode()) return 1;
+  // Nothing closes under a query that scans rows (called from a program's function in it).
+  for (int special = 0; special < 2; ++special)
+    for (TableRecord *t = FirstOpenTable(special); t; t = t->next)
+      if (t->useCount > 0) {
+        PostError(4, kMsgTableStillInUse, t->name, nullptr);
+        return 0;
+      }
   // With Interactive the user may keep the tables (Cancel): the statement still succeeds,
   // unless a save failed (its errors tell why the tables stayed open).
   int errorsBefore = PostedErrorCount();

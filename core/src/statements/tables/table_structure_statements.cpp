@@ -323,6 +323,12 @@ int RunDropTableOrMap(int map) {
   char name[kTableNameSize];
   if (!ParseTableName(name)) return 0;
   if (IsCompileMode()) return 1;
+  // A query scanning the table's rows (a program's function in its condition dropping the
+  // table it is called for) keeps it and its files.
+  if (TableRecord *t = FindTable(name); t && IsTableInUse(t)) {
+    PostError(4, kMsgTableStillInUse, t->name, nullptr);
+    return 0;
+  }
   return map ? DropMap(name) : DropTable(name);
 }
 
@@ -373,6 +379,12 @@ int RunPackStatement(int) {
   }
   if (IsCompileMode()) return 1;
   if (RefuseTemporaryColumns(name)) return 0;
+  // Packing rewrites the rows a query scanning the table (a program's function in its
+  // condition packing the table it is called for) still reads.
+  if (TableRecord *t = FindTable(name); t && IsTableInUse(t)) {
+    PostError(4, kMsgTableStillInUse, t->name, nullptr);
+    return 0;
+  }
   return PackTable(name, parts);
 }
 
