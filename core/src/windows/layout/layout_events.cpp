@@ -6,6 +6,7 @@
 #include "foundation/error_stack.h"
 #include "windows/layout/layout_window.h"
 #include "object_handle.h"
+#include "queries/queries.h"
 #include "tables/open_tables.h"
 #include "tables/rows/row_fetch.h"
 #include "render/style_clause.h"
@@ -95,6 +96,20 @@ void LayoutStorageRowsChanged(TableStorage *storage) {
       l->modified = 1;
       RedrawLayoutHere(window);
     }
+  });
+}
+
+// The selection moved: a layout whose objects were selected before or are now draws the
+// marks of its selection again (Select All, Unselect All, a selection of another table
+// taking this one's away) and its menus follow.
+void LayoutSelectionChanged(TableStorage *before, TableStorage *now, std::int32_t) {
+  if (TableCloseNesting() > 0) return;
+  ForEachLayout([&](FwObject window, LayoutRecord *l) {
+    if (!l->table) return;
+    if (!(before && TableContainsSourceRecord(l->table, before)) && !(now && TableContainsSourceRecord(l->table, now)))
+      return;
+    RedrawLayoutHere(window);
+    if (IsWindowInList(window)) UpdateLayoutWindowMenus(window, l);
   });
 }
 
@@ -206,6 +221,7 @@ void InstallLayoutWindow() {
   WindowEvents().windowClosing.Add(LayoutWindowClosing);
   TableEvents().storageRowsChanged.Add(LayoutStorageRowsChanged);
   WindowEvents().windowChanged.Add(LayoutFramedWindowChanged);
+  SelectionChangeListeners().Add(LayoutSelectionChanged);
 }
 
 }  // namespace cv

@@ -29,7 +29,7 @@ namespace cv {
 namespace {
 
 constexpr int kDragThreshold = 3;   // pixels a press moves before it is a drag
-constexpr int kHandleReach = 4;     // pixels around a corner handle that take a press
+constexpr int kHandleReach = kLayoutHandleHalf + 1;   // pixels around a corner handle that take a press
 constexpr int kToolFrame = 13;   // the tool of command 1719
 
 enum class Gesture { None, Pick, Move, Resize, Marquee, Draw, Zoom, Pan };
