@@ -55,23 +55,11 @@ ObjectHandle MakeTypedObject(FwObject window, const std::string &text, LayerReco
   return handle;
 }
 
-// The map as it is without the typed text, then the text over it.
+// The map drawn again: its paint draws the typed text over it.
 void RedrawTyping() {
   FwObject window = g_typing.window;
   if (!window) return;
   RedrawMapHighlights(window);
-  if (!g_typing.active || g_typing.text.empty()) return;
-  DisplayContext ctx{};
-  ObjectHandle h = MakeTypedObject(window, g_typing.text, nullptr, &ctx);
-  if (!h) return;
-  const ObjectRecord *o = LockObject(h);
-  FwObject target = GetOffscreenTarget(window);
-  if (o && target && BeginOffscreenDraw(window, 0)) {
-    DrawTextObject(&o->u.text.font, o, target, &ctx);
-    EndOffscreenDraw(window, 1);
-  }
-  UnlockObject(h);
-  FreeObject(&h);
   InvalidateWindow(window, nullptr);
 }
 
@@ -106,6 +94,16 @@ int FinishTextTyping(FwObject window) {
   g_typing.running = false;
   if (GetMapRecord(w)) RedrawMapWindow(w);
   return ok;
+}
+
+void DrawTypedTextOver(FwObject window, FwObject target) {
+  if (!g_typing.active || !window || window != g_typing.window || !target || g_typing.text.empty()) return;
+  DisplayContext ctx{};
+  ObjectHandle h = MakeTypedObject(window, g_typing.text, nullptr, &ctx);
+  if (!h) return;
+  if (const ObjectRecord *o = LockObject(h)) DrawTextObject(&o->u.text.font, o, target, &ctx);
+  UnlockObject(h);
+  FreeObject(&h);
 }
 
 int IsTextTyping() { return g_typing.active ? 1 : 0; }
