@@ -364,5 +364,47 @@ TEST_F(LayoutTools, TheSelectedObjectsShowHandlesAtTheirCorners) {
   cv::DestroyDrawTarget(page);
 }
 
+// The text tool types a text on the page: what is typed shows at once where the click was,
+// and another tool stores it as a text object of the layout there, one object for the
+// whole text.
+TEST_F(LayoutTools, TheTextToolTypesATextOnThePage) {
+  struct FontBack {
+    ~FontBack() { RunStatement("Set Style Font (\"\", 0, 0, 0)"); }
+  } fontBack;
+  ASSERT_EQ(RunStatement("Set Style Font (\"DejaVu Sans\", 0, 24, 0)"), 1);
+  auto ink = [&] {
+    cv::FwObject t = cv::GetOffscreenTarget(layout_);
+    if (!t) return -1;
+    const cv::IntPoint a = Pixel(0.5, 3.9), b = Pixel(2.5, 4.8);
+    int n = 0;
+    for (int y = a.y; y < b.y; ++y)
+      for (int x = a.x; x < b.x; ++x) n += (cv::GetDrawPixel(t, x, y) & 0xFFFFFF) != 0xFFFFFF;
+    return n;
+  };
+  const int before = ink();
+  ASSERT_EQ(before, 0);
+  cv::SetCurrentMapToolQuiet(cv::kToolText);
+  Click(0.6, 4.0);
+  EXPECT_EQ(cv::IsTextTypingIn(layout_), 1);
+  for (int key : {'N', 'o', 't', 'e', '5'}) {   // a digit types too, it does not zoom
+    cv::WindowEvent e{};
+    e.code = cv::kEvKey;
+    e.param1 = static_cast<std::uintptr_t>(key);
+    cv::DispatchWindowEvent(layout_, &e);
+  }
+  EXPECT_STREQ(cv::TypedText(), "Note5");
+  EXPECT_GT(ink(), 20);
+  EXPECT_EQ(Objects().size(), 3u);
+  cv::SetCurrentMapTool(cv::kToolSelect);
+  EXPECT_EQ(cv::IsTextTyping(), 0);
+  const std::vector<Placed> o = Objects();
+  ASSERT_EQ(o.size(), 4u);
+  EXPECT_EQ(o[3].type, cv::kObjText);
+  EXPECT_NEAR(o[3].rect.x1, 0.6, 0.05);
+  EXPECT_GT(o[3].rect.x2, o[3].rect.x1 + 0.3);
+  EXPECT_EQ(L()->modified, 1);
+  EXPECT_GT(ink(), 20);
+}
+
 }  // namespace layout_tools_test
 }  // namespace

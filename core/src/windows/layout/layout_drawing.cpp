@@ -13,6 +13,7 @@
 #include "coordsys/display_transform.h"
 #include "render/fonts.h"
 #include "windows/layout/layout_window.h"
+#include "windows/map/map_tools.h"
 #include "render/object_drawing.h"
 #include "object_handle.h"
 #include "platform/graphics/graphics.h"
@@ -315,6 +316,13 @@ void RedrawLayout(FwObject window) {
   SetClipRect(target, nullptr);
   const IntRect area = LayoutViewArea(window, l);
   DrawLayoutContents(window, l, target, area, l->view, kLayoutDrawScreen);
+  {
+    FwClipState saved{};
+    GetClipState(target, &saved);
+    SetClipRect(target, &area);
+    DrawTypedTextOver(window, target);   // the text being typed with the text tool
+    SetClipState(target, &saved);
+  }
   DrawLayoutRulers(window, l, target);
   SetClipRect(target, nullptr);
   EndOffscreenDraw(window, 1);

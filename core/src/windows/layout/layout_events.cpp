@@ -6,6 +6,7 @@
 #include "foundation/error_stack.h"
 #include "windows/layout/layout_window.h"
 #include "object_handle.h"
+#include "windows/map/map_tools.h"
 #include "queries/queries.h"
 #include "tables/open_tables.h"
 #include "tables/rows/row_fetch.h"
@@ -140,6 +141,12 @@ int HandleLayoutEvent(FwObject window, WindowEvent *event, void **typeRecord) {
     case kEvMouseDown: case kEvMouseUp: case kEvMouseMove: case kEvDoubleClick: case kEvRepeatTool:
       return HandleLayoutMouse(window, l, event);
     case kEvKey: {
+      // The keys of a text being typed here are its characters (Esc stores it).
+      if (IsTextTypingIn(window)) {
+        if (event->param1 == 27) FinishTextTyping(window);
+        else TypeTextKey(window, static_cast<int>(event->param1));
+        return 1;
+      }
       // Esc drops what a tool is dragging.
       if (event->param1 == 27) {
         ForgetLayoutTool(window);

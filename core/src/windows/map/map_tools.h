@@ -153,6 +153,8 @@ int FinishTextTyping(FwObject window);
 // that what is typed stays in view however often the map is drawn).
 void DrawTypedTextOver(FwObject window, FwObject target);
 int IsTextTyping();
+// Whether the text being typed is the window's.
+int IsTextTypingIn(FwObject window);
 const char *TypedText();
 // Paste while a text is typed in the window: the text goes on at its end (what passes the
 // typed text's limit is left out). -1 when no text is typed in the window.
