@@ -452,7 +452,9 @@ class DialogView : public QDialog {
         focus = c.obj;
         focused = &c;
       }
-    if (focus && focus != focus_ && shown_[focus].widget) {
+    // A focus the widget already has (the user's Tab or click told back) keeps the
+    // selection the move gave it.
+    if (focus && focus != focus_ && shown_[focus].widget && !shown_[focus].widget->hasFocus()) {
       shown_[focus].widget->setFocus(Qt::OtherFocusReason);
       // An edit given the focus shows the selection the procedure gave it with the focus
       // (its whole text, to be typed over).
@@ -579,11 +581,21 @@ class DialogView : public QDialog {
         const int id = s.last.id;
         const bool edit = s.last.cls == cv::kFwCtlEdit || s.last.cls == cv::kFwCtlRichEdit;
         const CvdWindow dialog = id_;
-        // After the widget's own handling: the procedure may move the focus itself.
+        // After the widget's own handling: the procedure may move the focus itself. A move
+        // that no longer holds when the notice would go (the procedure gave the focus to
+        // another control meanwhile, as Add Field gives it to the name after the click on
+        // the button) is not told: told late, it would take the focus back from where the
+        // procedure put it, and the two moves would chase each other for ever, each one
+        // selecting the text of the edit typed into.
+        const QPointer<QWidget> widget = s.widget;
         if (event->type() == QEvent::FocusIn)
-          QTimer::singleShot(0, this, [dialog, id] { Send(dialog, CVD_DLG_FOCUS, id); });
+          QTimer::singleShot(0, this, [dialog, id, widget] {
+            if (widget && widget->hasFocus()) Send(dialog, CVD_DLG_FOCUS, id);
+          });
         else if (edit)
-          QTimer::singleShot(0, this, [dialog, id] { Send(dialog, CVD_DLG_FOCUS_LOST, id); });
+          QTimer::singleShot(0, this, [dialog, id, widget] {
+            if (widget && !widget->hasFocus()) Send(dialog, CVD_DLG_FOCUS_LOST, id);
+          });
         break;
       }
     }

@@ -446,6 +446,31 @@ std::vector<std::string> TableFiles(const std::string &dir, const std::string &s
   return out;
 }
 
+// Typing into the Modify Table Structure dialog a key at a time, as a user does: the
+// name typed after Add Field (which gives the name the focus after the button took it
+// with the click) and the width reached by Tab are the ones the column gets. The focus
+// the button took, told late, once took the focus back from the name, and the two moves
+// then chased each other, each selecting the name's text to be typed over.
+TEST(DesktopDialogs, TableStructureKeepsWhatIsTypedKeyByKey) {
+  const std::string dir = cvtest::FreshFolder("desktop_structure_typing");
+  const std::string places = cvtest::CopyFixtureTable("world/places", dir);
+  int ran = 0;
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + places + "\" As places");
+    for (const char *action : {"dialog later 2560 press 1", "dialog later 2600 press 17", "dialog later 2600 select 12 0",
+                               "dialog later 2600 keys c", "dialog later 2600 keys i", "dialog later 2600 keys t",
+                               "dialog later 2600 keys y", "dialog later 2600 key tab", "dialog later 2600 key tab",
+                               "dialog later 2600 keys 2", "dialog later 2600 keys 5", "dialog later 2600 press 1"})
+      ASSERT_EQ(Display()->trigger(action), 1) << action;
+    ran = RunStatement("Run Menu Command 404");
+    RunStatement("Close Table places");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_EQ(ran, 1);
+  const std::string definition = cvtest::ReadWhole(places);
+  EXPECT_NE(definition.find("    city Char (25) ;"), std::string::npos) << definition;
+}
+
 // A long Commit Table As cancelled by its progress meter's Cancel button: the table it
 // copied is untouched, byte for byte, and no copy is left.
 TEST(DesktopDialogs, ProgressMeterCancelStopsCommitTableAs) {

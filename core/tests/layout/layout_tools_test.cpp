@@ -15,6 +15,7 @@
 #include "windows/map/map_window.h"
 #include "object_handle.h"
 #include "objects/object_record.h"
+#include "platform/graphics/graphics.h"
 #include "queries/queries.h"
 #include "tables/rows/row_fetch.h"
 #include "test_support.h"
@@ -312,6 +313,97 @@ TEST_F(LayoutTools, ToolsALayoutDoesNotTakeActAsSelectAndOtherButtonsAreIgnored)
   cv::DispatchWindowEvent(layout_, &key);
   Send(cv::kEvMouseUp, b);
   EXPECT_NEAR(Objects()[2].rect.x1, before[2].rect.x1, 1e-9);
+}
+
+// The selected objects show on the screen: a black handle at each corner of the object's
+// box, where a press sizes it; the marks go with the selection, however it changes.
+TEST_F(LayoutTools, TheSelectedObjectsShowHandlesAtTheirCorners) {
+  // Dark pixels in the square of a handle at a page point of the window's own picture.
+  auto handleAt = [&](double x, double y) {
+    cv::FwObject t = cv::GetOffscreenTarget(layout_);
+    if (!t) return false;
+    const cv::IntPoint p = Pixel(x, y);
+    int dark = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx) dark += (cv::GetDrawPixel(t, p.x + dx, p.y + dy) & 0xFFFFFF) == 0;
+    return dark == 9;
+  };
+  struct Step {
+    const char *action;   // a click "x,y" (with '+' for Shift) or a statement
+    const char *selected;
+    bool ellipse, first;  // handles at the ellipse's and the first rectangle's corners
+  };
+  const Step steps[] = {
+      {"4.5,1.5", "001", true, false},
+      {"+1.2,1.2", "101", true, true},
+      {"Run Menu Command 304", "000", false, false},   // Unselect All
+      {"1.2,1.2", "100", false, true},
+      {"5.5,4", "000", false, false},                  // a click on empty page
+  };
+  for (const Step &s : steps) {
+    SCOPED_TRACE(s.action);
+    const std::string a = s.action;
+    if (a[0] == 'R') {
+      ASSERT_EQ(RunStatement(a), 1);
+    } else {
+      const bool shift = a[0] == '+';
+      const std::string xy = shift ? a.substr(1) : a;
+      Click(std::stod(xy), std::stod(xy.substr(xy.find(',') + 1)), shift);
+    }
+    ASSERT_EQ(Selected(), s.selected);
+    // The ellipse's box corners lie off the ellipse, on white page; the first
+    // rectangle's top left corner is off the second rectangle.
+    for (const cv::DblPoint c : {cv::DblPoint{4, 1}, cv::DblPoint{5, 1}, cv::DblPoint{5, 2}, cv::DblPoint{4, 2}})
+      EXPECT_EQ(handleAt(c.x, c.y), s.ellipse) << c.x << "," << c.y;
+    EXPECT_EQ(handleAt(1, 1), s.first);
+  }
+  // A drawn picture for output has no marks.
+  Click(4.5, 1.5);
+  cv::FwObject page = layouttest::DrawLayoutImage(layout_, 0, 0, 6, 5, 600, 500);
+  EXPECT_EQ(cv::GetDrawPixel(page, 400, 100) & 0xFFFFFF, 0xFFFFFFu);
+  cv::DestroyDrawTarget(page);
+}
+
+// The text tool types a text on the page: what is typed shows at once where the click was,
+// and another tool stores it as a text object of the layout there, one object for the
+// whole text.
+TEST_F(LayoutTools, TheTextToolTypesATextOnThePage) {
+  struct FontBack {
+    ~FontBack() { RunStatement("Set Style Font (\"\", 0, 0, 0)"); }
+  } fontBack;
+  ASSERT_EQ(RunStatement("Set Style Font (\"DejaVu Sans\", 0, 24, 0)"), 1);
+  auto ink = [&] {
+    cv::FwObject t = cv::GetOffscreenTarget(layout_);
+    if (!t) return -1;
+    const cv::IntPoint a = Pixel(0.5, 3.9), b = Pixel(2.5, 4.8);
+    int n = 0;
+    for (int y = a.y; y < b.y; ++y)
+      for (int x = a.x; x < b.x; ++x) n += (cv::GetDrawPixel(t, x, y) & 0xFFFFFF) != 0xFFFFFF;
+    return n;
+  };
+  const int before = ink();
+  ASSERT_EQ(before, 0);
+  cv::SetCurrentMapToolQuiet(cv::kToolText);
+  Click(0.6, 4.0);
+  EXPECT_EQ(cv::IsTextTypingIn(layout_), 1);
+  for (int key : {'N', 'o', 't', 'e', '5'}) {   // a digit types too, it does not zoom
+    cv::WindowEvent e{};
+    e.code = cv::kEvKey;
+    e.param1 = static_cast<std::uintptr_t>(key);
+    cv::DispatchWindowEvent(layout_, &e);
+  }
+  EXPECT_STREQ(cv::TypedText(), "Note5");
+  EXPECT_GT(ink(), 20);
+  EXPECT_EQ(Objects().size(), 3u);
+  cv::SetCurrentMapTool(cv::kToolSelect);
+  EXPECT_EQ(cv::IsTextTyping(), 0);
+  const std::vector<Placed> o = Objects();
+  ASSERT_EQ(o.size(), 4u);
+  EXPECT_EQ(o[3].type, cv::kObjText);
+  EXPECT_NEAR(o[3].rect.x1, 0.6, 0.05);
+  EXPECT_GT(o[3].rect.x2, o[3].rect.x1 + 0.3);
+  EXPECT_EQ(L()->modified, 1);
+  EXPECT_GT(ink(), 20);
 }
 
 }  // namespace layout_tools_test

@@ -201,5 +201,51 @@ TEST_F(MapDrawingTools, ClosingTheMapWhileNodesAreClickedLeavesNoNodesBehind) {
   EXPECT_EQ(cv::PointListCount(window), 0);
 }
 
+// What is typed with the text tool shows on the map at once and stays shown when the map
+// is drawn again while the typing goes on (a window uncovered, a selection elsewhere); the
+// text goes into the table only when it is finished.
+TEST_F(MapDrawingTools, TheTypedTextStaysInViewWhileTheMapIsDrawnAgain) {
+  struct FontBack {
+    ~FontBack() { RunStatement("Set Style Font (\"\", 0, 0, 0)"); }
+  } fontBack;
+  ASSERT_EQ(RunStatement("Set Style Font (\"DejaVu Sans\", 0, 16, 0)"), 1);
+  const cv::IntPoint at = mouse::ToPixel(-95, 30);   // empty map, clear of the shapes
+  // The pixels that are not white where the text goes.
+  auto ink = [&] {
+    int n = 0;
+    for (int y = at.y - 5; y < at.y + 45; ++y)
+      for (int x = at.x - 5; x < at.x + 180; ++x) n += mouse::PixelAt(cv::IntPoint{x, y}) != 0xFFFFFF;
+    return n;
+  };
+  ASSERT_EQ(ink(), 0);
+  const std::int32_t before = Rows("shapes");
+  cv::SetCurrentToolByCommand(1709);
+  mouse::Click(at);
+  for (int key : {'H', 'i', 'l', 'l'}) mouse::Key(key);
+  const int typed = ink();
+  EXPECT_GT(typed, 20);
+  struct Redraw {
+    const char *what;
+    void (*run)();
+  };
+  const Redraw redraws[] = {
+      {"a paint", [] { cv::PaintMapWindow(FrontMap()); }},
+      {"a changed selection", [] { RunStatement("Select * From shapes Where RowID = 1"); }},
+      {"Redraw Window", [] { RunStatement("Run Menu Command 610"); }},
+  };
+  for (const Redraw &r : redraws) {
+    SCOPED_TRACE(r.what);
+    r.run();
+    EXPECT_EQ(cv::IsTextTyping(), 1);
+    EXPECT_EQ(ink(), typed);
+  }
+  EXPECT_EQ(Rows("shapes"), before);
+  // Another tool finishes the text: it is an object of the editable layer now.
+  cv::SetCurrentToolByCommand(1701);
+  EXPECT_EQ(cv::IsTextTyping(), 0);
+  EXPECT_EQ(Rows("shapes"), before + 1);
+  EXPECT_GT(ink(), 20);
+}
+
 }  // namespace map_drawing_tools_test
 }  // namespace

@@ -204,6 +204,38 @@ TEST_F(Ruler, TheToolMeasuresClickByClickAndDrawsThePathErasably) {
   EXPECT_EQ(cv::RulerPointCount(), 1);
 }
 
+// Each step of the tool that draws or erases part of the path hands the map's picture to
+// the screen there and then: the screen shows the path as the user clicks it out, not
+// only after the map is next drawn anew.
+TEST_F(Ruler, ThePathShowsOnTheScreenAsItIsClickedOut) {
+  ASSERT_EQ(RunStatement("Map From states"), 1);
+  cv::FwObject map = FrontMap();
+  cv::UpdateWindowNow(map);
+  ASSERT_EQ(RunStatement("Run Menu Command 1710"), 1);
+  struct Step {
+    const char *what;
+    unsigned code;
+    int x, y;
+    std::uintptr_t key;
+  };
+  const Step steps[] = {
+      {"first press", cv::kEvMouseDown, 100, 100, 0},
+      {"stretch", cv::kEvMouseMove, 200, 100, 0},
+      {"second press", cv::kEvMouseDown, 200, 100, 0},
+      {"stretch again", cv::kEvMouseMove, 200, 200, 0},
+      {"double-click", cv::kEvDoubleClick, 200, 200, 0},
+      {"Backspace", cv::kEvKey, 200, 200, 8},
+      {"a new measurement", cv::kEvMouseDown, 300, 50, 0},
+  };
+  for (const Step &s : steps) {
+    SCOPED_TRACE(s.what);
+    const std::uint32_t before = cv::GetOffscreenScreenCopies(map);
+    Send(map, s.code, s.x, s.y, s.key);
+    if (s.code == cv::kEvMouseDown) Send(map, cv::kEvMouseUp, s.x, s.y);
+    EXPECT_GT(cv::GetOffscreenScreenCopies(map), before);
+  }
+}
+
 TEST_F(Ruler, ClosingHidesAndResetsAndTheRulerFollowsTheMaps) {
   ASSERT_EQ(RunStatement("Map From countries"), 1);
   cv::FwObject first = FrontMap();

@@ -1,7 +1,10 @@
 // Drawing a layout: the page (the layout's outer margins grey, the printable area white,
 // the desk around it dark), the page breaks, then the objects of the Layout table in row
-// order (the first row at the back), frames through their windows' own drawing. The
-// window's picture adds the rulers along its top and left edges.
+// order (the first row at the back), frames through their windows' own drawing, and on
+// the screen the selected objects marked over everything: a dotted box around each with
+// a black handle at each corner (a line's handles at its ends), where the select tool
+// takes a press to size it. The window's picture adds the rulers along its top and left
+// edges.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,10 +13,12 @@
 #include "coordsys/display_transform.h"
 #include "render/fonts.h"
 #include "windows/layout/layout_window.h"
+#include "windows/map/map_tools.h"
 #include "render/object_drawing.h"
 #include "object_handle.h"
 #include "platform/graphics/graphics.h"
 #include "platform/graphics/text.h"
+#include "queries/queries.h"
 #include "tables/rows/row_fetch.h"
 #include "render/style_clause.h"
 #include "dialogs/window_painting.h"
@@ -128,6 +133,48 @@ void DrawTicks(FwObject target, const LayoutRecord *l, bool horizontal, int x, i
   }
 }
 
+// The marks of the selected objects (rectangles in twips; a line's ends as its corners).
+struct SelectionMark {
+  IntRect box;
+  bool line = false;
+  IntPoint a{}, b{};
+};
+
+void DrawSelectionMarks(FwObject target, const std::vector<SelectionMark> &marks, const PageMapping &m) {
+  if (marks.empty()) return;
+  FwDrawTools saved{};
+  GetDrawTools(target, &saved);
+  const FwPen dotted{1, 3, 0, 0x000000};
+  const FwPen none{1, 1, 0, 0};
+  const FwBrush hollow{1, 0xFFFFFF};
+  const FwBrush black{2, 0x000000};
+  auto square = [&](std::int32_t x, std::int32_t y) {
+    const IntRect r{x - kLayoutHandleHalf, y - kLayoutHandleHalf, x + kLayoutHandleHalf + 1, y + kLayoutHandleHalf + 1};
+    DrawIntRect(target, &r);
+  };
+  for (const SelectionMark &k : marks) {
+    if (k.line) {
+      SetPen(target, &none);
+      SetBrush(target, &black);
+      square(m.X(k.a.x), m.Y(k.a.y));
+      square(m.X(k.b.x), m.Y(k.b.y));
+      continue;
+    }
+    const IntRect r{m.X(k.box.x1), m.Y(k.box.y1), m.X(k.box.x2), m.Y(k.box.y2)};
+    SetPen(target, &dotted);
+    SetBrush(target, &hollow);
+    const IntRect outline{r.x1, r.y1, r.x2 + 1, r.y2 + 1};
+    DrawIntRect(target, &outline);
+    SetPen(target, &none);
+    SetBrush(target, &black);
+    square(r.x1, r.y1);
+    square(r.x2, r.y1);
+    square(r.x2, r.y2);
+    square(r.x1, r.y2);
+  }
+  SetDrawTools(target, &saved);
+}
+
 }  // namespace
 
 int RulerLabelStep(double pixelsPerUnit, int increment) {
@@ -215,11 +262,23 @@ int DrawLayoutContents(FwObject window, LayoutRecord *l, FwObject target, const 
   if (mode == kLayoutDrawScreen) l->drawnFrames.clear();
   RowCursor cursor;
   int ok = 1;
+  std::vector<SelectionMark> marks;
   if (l->table && RowCursorOpen(&cursor, l->table)) {
     ObjectHandle handle = nullptr;
     ObjectRecord *o = nullptr;
     if (NewObject(&handle, &o, kObjPoint, 0)) {
       while (RowCursorNext(&cursor, 1, o)) {
+        if (mode == kLayoutDrawScreen && IsRowSelected(l->table, static_cast<std::int32_t>(o->rowId))) {
+          SelectionMark k;
+          k.box = IntRect{std::min(o->mbr.x1, o->mbr.x2), std::min(o->mbr.y1, o->mbr.y2),
+                          std::max(o->mbr.x1, o->mbr.x2), std::max(o->mbr.y1, o->mbr.y2)};
+          if (o->type == kObjLine) {
+            k.line = true;
+            k.a = IntPoint{o->u.line.x1, o->u.line.y1};
+            k.b = IntPoint{o->u.line.x2, o->u.line.y2};
+          }
+          marks.push_back(k);
+        }
         if (o->type == kObjFrame) {
           const IntRect frame{m.X(std::min(o->mbr.x1, o->mbr.x2)), m.Y(std::min(o->mbr.y1, o->mbr.y2)),
                               m.X(std::max(o->mbr.x1, o->mbr.x2)), m.Y(std::max(o->mbr.y1, o->mbr.y2))};
@@ -239,6 +298,8 @@ int DrawLayoutContents(FwObject window, LayoutRecord *l, FwObject target, const 
     }
     RowCursorClose(&cursor);
   }
+  SetClipRect(target, &device);
+  DrawSelectionMarks(target, marks, m);
   SetDisplayScale(keptScale);
   FreeRegionScratch();
   FreeLineScratch();
@@ -255,6 +316,13 @@ void RedrawLayout(FwObject window) {
   SetClipRect(target, nullptr);
   const IntRect area = LayoutViewArea(window, l);
   DrawLayoutContents(window, l, target, area, l->view, kLayoutDrawScreen);
+  {
+    FwClipState saved{};
+    GetClipState(target, &saved);
+    SetClipRect(target, &area);
+    DrawTypedTextOver(window, target);   // the text being typed with the text tool
+    SetClipState(target, &saved);
+  }
   DrawLayoutRulers(window, l, target);
   SetClipRect(target, nullptr);
   EndOffscreenDraw(window, 1);

@@ -6,6 +6,8 @@
 #include "foundation/error_stack.h"
 #include "windows/layout/layout_window.h"
 #include "object_handle.h"
+#include "windows/map/map_tools.h"
+#include "queries/queries.h"
 #include "tables/open_tables.h"
 #include "tables/rows/row_fetch.h"
 #include "render/style_clause.h"
@@ -98,6 +100,20 @@ void LayoutStorageRowsChanged(TableStorage *storage) {
   });
 }
 
+// The selection moved: a layout whose objects were selected before or are now draws the
+// marks of its selection again (Select All, Unselect All, a selection of another table
+// taking this one's away) and its menus follow.
+void LayoutSelectionChanged(TableStorage *before, TableStorage *now, std::int32_t) {
+  if (TableCloseNesting() > 0) return;
+  ForEachLayout([&](FwObject window, LayoutRecord *l) {
+    if (!l->table) return;
+    if (!(before && TableContainsSourceRecord(l->table, before)) && !(now && TableContainsSourceRecord(l->table, now)))
+      return;
+    RedrawLayoutHere(window);
+    if (IsWindowInList(window)) UpdateLayoutWindowMenus(window, l);
+  });
+}
+
 void LayoutFramedWindowChanged(FwObject window, int type) {
   if (g_layoutDrawing > 0 || type == kWinLayout) return;
   ForEachLayout([&](FwObject layoutWindow, LayoutRecord *l) {
@@ -125,6 +141,12 @@ int HandleLayoutEvent(FwObject window, WindowEvent *event, void **typeRecord) {
     case kEvMouseDown: case kEvMouseUp: case kEvMouseMove: case kEvDoubleClick: case kEvRepeatTool:
       return HandleLayoutMouse(window, l, event);
     case kEvKey: {
+      // The keys of a text being typed here are its characters (Esc stores it).
+      if (IsTextTypingIn(window)) {
+        if (event->param1 == 27) FinishTextTyping(window);
+        else TypeTextKey(window, static_cast<int>(event->param1));
+        return 1;
+      }
       // Esc drops what a tool is dragging.
       if (event->param1 == 27) {
         ForgetLayoutTool(window);
@@ -206,6 +228,7 @@ void InstallLayoutWindow() {
   WindowEvents().windowClosing.Add(LayoutWindowClosing);
   TableEvents().storageRowsChanged.Add(LayoutStorageRowsChanged);
   WindowEvents().windowChanged.Add(LayoutFramedWindowChanged);
+  SelectionChangeListeners().Add(LayoutSelectionChanged);
 }
 
 }  // namespace cv

@@ -3,7 +3,7 @@
 // one selected object to size it, and drags a box over empty page to select what lies in
 // it. The drawing tools (line, rectangle, rounded rectangle, ellipse, frame) make a new
 // object of the Layout table from the press to the release, in the current styles; a
-// frame shows the first window no frame shows yet. The zoom tools zoom about a click or
+// frame shows the first window no frame shows yet. The text tool types a text at a click. The zoom tools zoom about a click or
 // to a dragged box, and the grabber moves the page. Tools a layout does not take act as
 // the select tool. Positions are the window's client pixels, turned into the page's
 // twips through the layout's view.
@@ -29,7 +29,7 @@ namespace cv {
 namespace {
 
 constexpr int kDragThreshold = 3;   // pixels a press moves before it is a drag
-constexpr int kHandleReach = 4;     // pixels around a corner handle that take a press
+constexpr int kHandleReach = kLayoutHandleHalf + 1;   // pixels around a corner handle that take a press
 constexpr int kToolFrame = 13;   // the tool of command 1719
 
 enum class Gesture { None, Pick, Move, Resize, Marquee, Draw, Zoom, Pan };
@@ -59,7 +59,7 @@ int ServedTool(int tool) {
   if (!LayoutTakesCommand(ToolToCommand(tool))) return kToolSelect;
   switch (tool) {
     case kToolSelect: case kToolMarqueeSelect: case kToolLine: case kToolRect: case kToolRoundRect:
-    case kToolEllipse: case kToolZoomIn: case kToolZoomOut: case kToolPan: case kToolFrame:
+    case kToolEllipse: case kToolZoomIn: case kToolZoomOut: case kToolPan: case kToolFrame: case kToolText:
       return tool;
     default:
       return kToolSelect;
@@ -313,6 +313,10 @@ int OnPress(FwObject window, LayoutRecord *l, int tool, const WindowEvent *event
       RedrawLayout(window);
       return 1;
     }
+    case kToolText:
+      // The keys type a text from here; another click or tool stores it.
+      StartTextTyping(window, p);
+      return 1;
     case kToolMarqueeSelect: g_tool.gesture = Gesture::Marquee; return 1;
     case kToolZoomIn: case kToolZoomOut: g_tool.gesture = Gesture::Zoom; return 1;
     case kToolPan: g_tool.gesture = Gesture::Pan; return 1;

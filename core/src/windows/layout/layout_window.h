@@ -27,6 +27,9 @@ constexpr int kTwipsPerInch = 1440;
 // No layout is wider or taller than 3600 inches.
 constexpr std::int32_t kLayoutMaxTwips = 5184000;
 constexpr double kLayoutMinZoom = 0.0625, kLayoutMaxZoom = 8.0;
+// Half the side, in pixels, of the square handle drawn at each corner of a selected object
+// (the select tool takes a press a pixel beyond it).
+constexpr int kLayoutHandleHalf = 3;
 
 enum FrameContentsMode : std::uint16_t { kFrameContentsOff = 0, kFrameContentsActive = 1, kFrameContentsOn = 2 };
 

@@ -576,6 +576,7 @@ int PaintMapWindow(FwObject window) {
   FreeRegionScratch();
   FreeLineScratch();
   DrawReshapeOverlay(window, target);   // the nodes of the object being reshaped
+  DrawTypedTextOver(window, target);    // the text being typed with the text tool
   RulerDrawPath(window);   // the measured path lies over everything
   EndOffscreenDraw(window, 1);
   return ok;
@@ -737,6 +738,7 @@ int RedrawMapHighlights(FwObject window) {
   FreeRegionScratch();
   FreeLineScratch();
   DrawReshapeOverlay(window, target);   // the nodes of the object being reshaped
+  DrawTypedTextOver(window, target);    // the text being typed with the text tool
   RulerDrawPath(window);   // the measured path lies over everything
   EndOffscreenDraw(window, 1);
   InvalidateWindow(window, nullptr);

@@ -149,7 +149,12 @@ int StartTextTyping(FwObject window, IntPoint at);
 int TypeTextKey(FwObject window, int code);
 // Stores what was typed (window 0: whichever window it is typed in); 1 when stored.
 int FinishTextTyping(FwObject window);
+// Draws the text being typed in the window over its picture (a map's paint calls it, so
+// that what is typed stays in view however often the map is drawn).
+void DrawTypedTextOver(FwObject window, FwObject target);
 int IsTextTyping();
+// Whether the text being typed is the window's.
+int IsTextTypingIn(FwObject window);
 const char *TypedText();
 // Paste while a text is typed in the window: the text goes on at its end (what passes the
 // typed text's limit is left out). -1 when no text is typed in the window.

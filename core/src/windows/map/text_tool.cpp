@@ -1,8 +1,9 @@
-// The text tool of map windows (tool 9): a click starts a text at the point, the keys type
-// it (Enter starts a new line, Backspace takes the last character or line break back) and
-// the characters appear at once in the current text style; a click elsewhere, another tool
-// or the window going to the back stores what was typed as a text object of the map's
-// drawing target (the editable layer, else the cosmetic layer), as one Undo New Object.
+// The text tool of map and layout windows (tool 9): a click starts a text at the point,
+// the keys type it (Enter starts a new line, Backspace takes the last character or line
+// break back) and the characters appear at once in the current text style (on a layout,
+// sized as the page shows at its zoom); a click elsewhere, another tool or the window
+// going to the back stores what was typed as a text object of the map's drawing target
+// (the editable layer, else the cosmetic layer) or of the layout, as one Undo New Object.
 // One text is typed at a time in the whole application. A scroll or a command stores the
 // text first; a Paste of plain text alone goes on at the end of the text instead.
 #include <algorithm>
@@ -10,12 +11,14 @@
 
 #include "coordsys/display_transform.h"
 #include "tables/edits/edit_store.h"
+#include "windows/layout/layout_window.h"
 #include "windows/map/map_tools.h"
 #include "windows/map/map_window.h"
 #include "objects/object_record.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_window_services.h"
 #include "tables/edits/row_edit.h"
+#include "render/fonts.h"
 #include "render/text_objects.h"
 #include "windows/registry/window_registry.h"
 
@@ -33,63 +36,80 @@ struct Typing {
   IntPoint start{};
 } g_typing;
 
-// The text typed so far as an object of the drawing target layer's table (null: none).
-ObjectHandle MakeTypedObject(FwObject window, const std::string &text, LayerRecord **layerOut,
+// The text typed so far as an object of the table it goes into: the map's drawing target
+// layer's, or the layout's (null: none).
+ObjectHandle MakeTypedObject(FwObject window, const std::string &text, TableRecord **tableOut,
                              DisplayContext *ctxOut) {
-  MapWindowRecord *map = GetMapRecord(window);
-  LayerRecord *layer = map ? GetMapDrawingTargetLayer(window, map) : nullptr;
-  if (!layer || !layer->table || text.empty()) return nullptr;
-  InitCoordTransform(ctxOut, &map->cs, &layer->tableCs);
+  if (text.empty()) return nullptr;
+  TableRecord *table = nullptr;
+  double scale = 0;   // the display scale the text is made at (0: as it is)
+  if (MapWindowRecord *map = GetMapRecord(window)) {
+    LayerRecord *layer = GetMapDrawingTargetLayer(window, map);
+    if (!layer || !layer->table) return nullptr;
+    InitCoordTransform(ctxOut, &map->cs, &layer->tableCs);
+    table = layer->table;
+  } else if (LayoutRecord *l = GetLayoutRecord(window)) {
+    if (!l->table) return nullptr;
+    // As the window shows the page: its size follows the zoom.
+    const IntRect device = LayoutViewArea(window, l);
+    CoordSys display = l->tableCs;
+    SetDisplayCoordSys(&display, &device, &l->view);
+    InitCoordTransform(ctxOut, &display, &l->tableCs);
+    table = l->table;
+    scale = l->zoom;
+  } else {
+    return nullptr;
+  }
   ObjectHandle handle = nullptr;
   ObjectRecord *o = nullptr;
   if (!NewObject(&handle, &o, kObjText, 0)) return nullptr;
   const FontStyle font = GetCurrentStyles()->font;
   const DblPoint anchor{static_cast<double>(g_typing.start.x), static_cast<double>(g_typing.start.y)};
   FwObject device = GetOffscreenMeasuringSurface(window);
-  if (!CreateTextObject(device, o, ctxOut, &font, text.c_str(), static_cast<int>(text.size()), &anchor)) {
+  const double keptScale = GetDisplayScale();
+  if (scale > 0) SetDisplayScale(scale);
+  const int made = CreateTextObject(device, o, ctxOut, &font, text.c_str(), static_cast<int>(text.size()), &anchor);
+  SetDisplayScale(keptScale);
+  if (!made) {
     FreeObject(&handle);
     return nullptr;
   }
   UnlockObject(handle);
-  if (layerOut) *layerOut = layer;
+  if (tableOut) *tableOut = table;
   return handle;
 }
 
-// The map as it is without the typed text, then the text over it.
+// The map drawn again: its paint draws the typed text over it.
 void RedrawTyping() {
   FwObject window = g_typing.window;
   if (!window) return;
-  RedrawMapHighlights(window);
-  if (!g_typing.active || g_typing.text.empty()) return;
-  DisplayContext ctx{};
-  ObjectHandle h = MakeTypedObject(window, g_typing.text, nullptr, &ctx);
-  if (!h) return;
-  const ObjectRecord *o = LockObject(h);
-  FwObject target = GetOffscreenTarget(window);
-  if (o && target && BeginOffscreenDraw(window, 0)) {
-    DrawTextObject(&o->u.text.font, o, target, &ctx);
-    EndOffscreenDraw(window, 1);
-  }
-  UnlockObject(h);
-  FreeObject(&h);
+  if (GetLayoutRecord(window)) RedrawLayout(window);
+  else RedrawMapHighlights(window);
   InvalidateWindow(window, nullptr);
 }
+
+bool TakesText(FwObject window) { return GetMapRecord(window) || GetLayoutRecord(window); }
 
 int StoreTyped() {
   std::string text = g_typing.text;
   // A trailing line break adds no line to the object.
   if (!text.empty() && text.back() == '\n') text.pop_back();
   FwObject window = g_typing.window;
-  if (text.empty() || !GetMapRecord(window)) return 0;
-  LayerRecord *layer = nullptr;
+  if (text.empty() || !TakesText(window)) return 0;
+  TableRecord *table = nullptr;
   DisplayContext ctx{};
-  ObjectHandle h = MakeTypedObject(window, text, &layer, &ctx);
+  ObjectHandle h = MakeTypedObject(window, text, &table, &ctx);
   if (!h) return 0;
   const ObjectRecord *o = LockObject(h);
-  TableOperationScope operation(kOperationNewObject);
-  const int ok = operation.End(StoreRowObject(layer->table, 0, o, kOperationNewObject, nullptr, -1));
+  int ok = 0;
+  {
+    TableOperationScope operation(kOperationNewObject);
+    ok = operation.End(StoreRowObject(table, 0, o, kOperationNewObject, nullptr, -1));
+  }
   UnlockObject(h);
   FreeObject(&h);
+  if (ok)
+    if (LayoutRecord *l = GetLayoutRecord(window)) l->modified = 1;
   return ok;
 }
 
@@ -105,7 +125,23 @@ int FinishTextTyping(FwObject window) {
   g_typing.window = 0;
   g_typing.running = false;
   if (GetMapRecord(w)) RedrawMapWindow(w);
+  else if (GetLayoutRecord(w)) RedrawLayout(w);
   return ok;
+}
+
+int IsTextTypingIn(FwObject window) { return g_typing.active && window && g_typing.window == window ? 1 : 0; }
+
+void DrawTypedTextOver(FwObject window, FwObject target) {
+  if (!g_typing.active || !window || window != g_typing.window || !target || g_typing.text.empty()) return;
+  DisplayContext ctx{};
+  ObjectHandle h = MakeTypedObject(window, g_typing.text, nullptr, &ctx);
+  if (!h) return;
+  const double keptScale = GetDisplayScale();
+  if (const LayoutRecord *l = GetLayoutRecord(window)) SetDisplayScale(l->zoom);
+  if (const ObjectRecord *o = LockObject(h)) DrawTextObject(&o->u.text.font, o, target, &ctx);
+  SetDisplayScale(keptScale);
+  UnlockObject(h);
+  FreeObject(&h);
 }
 
 int IsTextTyping() { return g_typing.active ? 1 : 0; }
@@ -137,7 +173,7 @@ void EndTextTypingBefore(FwObject window, int eventCode, long command) {
 }
 
 int StartTextTyping(FwObject window, IntPoint at) {
-  if (!GetMapRecord(window) || g_typing.running) return 0;
+  if (!TakesText(window) || g_typing.running) return 0;
   // A click while a text is typed stores that one and starts the next.
   if (g_typing.active) FinishTextTyping(0);
   g_typing.active = true;

@@ -62,14 +62,20 @@ double Distance(const MapWindowRecord *map, const DblPoint &a, const DblPoint &b
                          MapDistanceMethod(map), nullptr, 1);
 }
 
-// Drawing into the measured map's bitmap with the exclusive-or grey pen.
+// Drawing into the measured map's bitmap with the exclusive-or grey pen, unsmoothed (an
+// antialiased pixel would not come back when drawn again). Outside a repaint of the map
+// the screen is handed the picture as it is when the pen is put away: a repaint would
+// draw the map anew, and without the copy the path would not show until then.
 struct PathPen {
+  FwObject window = 0;
   FwObject target = 0;
   FwDrawTools saved{};
-  explicit PathPen(FwObject window) {
+  int smoothing = 0;
+  explicit PathPen(FwObject measured) : window(measured) {
     target = window ? GetOffscreenTarget(window) : 0;
     if (!target) return;
     GetDrawTools(target, &saved);
+    smoothing = SetSmoothingMode(target, 0);
     FwPen pen{1, 2, 0, kPathGrey};
     SetPen(target, &pen);
     FwBrush brush{1, 0};
@@ -77,8 +83,13 @@ struct PathPen {
     SetRasterOp(target, kRopXorPen);
   }
   ~PathPen() {
-    if (target) SetDrawTools(target, &saved);
+    if (!target) return;
+    SetSmoothingMode(target, smoothing);
+    SetDrawTools(target, &saved);
+    if (!IsOffscreenDrawingWindow(window)) BlitOffscreen(window);
   }
+  PathPen(const PathPen &) = delete;
+  PathPen &operator=(const PathPen &) = delete;
   void Segment(IntPoint a, IntPoint b) const {
     if (target) DrawLine(target, a.x, a.y, b.x, b.y);
   }
