@@ -494,31 +494,39 @@ int EvaluateNumber(const ExpressionCode *code, double *out) {
   return ok;
 }
 
-// Min and Max of a text column keep the text itself, compared as the language compares
-// texts (a number is no measure of a name).
-int AccumulateTextExtreme(const ExpressionCode *code, bool max, bool fresh, Value *slot) {
+// Min and Max of a text, date, time, datetime or large integer column keep a value of
+// the column's own type, compared as the language compares them: a number is no measure
+// of a name, and a datetime (17 digits) or a large integer does not fit a double's
+// 53 bits, so its extreme would lose its last digits and compare equal to its neighbours.
+bool ExtremeKeepsType(std::uint16_t agg, unsigned type) {
+  if (agg != kAggregateMin && agg != kAggregateMax) return false;
+  return type == kTagChar || type == kTagDate || type == kTagTime || type == kTagDateTime ||
+         type == kTagLargeInt;
+}
+
+int AccumulateTypedExtreme(const ExpressionCode *code, unsigned type, bool max, bool fresh, Value *slot) {
   Value v{};
   if (!EvaluateExpression(code, &v)) {
     FreeValue(&v);
     return 0;
   }
-  Value text{};
-  const int converted = v.tag == kTagChar ? DuplicateValue(&text, &v) : ConvertValueToTag(&text, &v, kTagChar, 0);
+  Value typed{};
+  const int converted = v.tag == type ? DuplicateValue(&typed, &v) : ConvertValueToTag(&typed, &v, type, 0);
   FreeValue(&v);
   if (!converted) {
-    FreeValue(&text);
+    FreeValue(&typed);
     return 0;
   }
   int order = 0;
-  if (!fresh && !CompareValues(&text, slot, &order, 1)) {
-    FreeValue(&text);
+  if (!fresh && !CompareValues(&typed, slot, &order, 1)) {
+    FreeValue(&typed);
     return 0;
   }
   if (fresh || (max ? order > 0 : order < 0)) {
     FreeValue(slot);
-    *slot = text;
+    *slot = typed;
   } else {
-    FreeValue(&text);
+    FreeValue(&typed);
   }
   return 1;
 }
@@ -649,8 +657,8 @@ int AccumulateGroup(Scan *s) {
       if (!AccumulateSpatial(s, g, c, fresh)) return 0;
       continue;
     }
-    if ((agg == kAggregateMin || agg == kAggregateMax) && s->query->columns[c].type == kTagChar) {
-      if (!AccumulateTextExtreme(code, agg == kAggregateMax, fresh, &slot)) return 0;
+    if (ExtremeKeepsType(agg, s->query->columns[c].type)) {
+      if (!AccumulateTypedExtreme(code, s->query->columns[c].type, agg == kAggregateMax, fresh, &slot)) return 0;
       continue;
     }
     double v = 0;
@@ -1684,10 +1692,10 @@ int MakeGroupedTable(Scan *s) {
     const ColumnInfo &ci = q->columns[c];
     strcpyn(f.name, ci.name, sizeof f.name);
     const std::uint16_t agg = b->aggregates[static_cast<std::size_t>(c)];
-    const bool textExtreme = (agg == kAggregateMin || agg == kAggregateMax) && ci.type == kTagChar;
+    const bool typedExtreme = ExtremeKeepsType(agg, ci.type);
     if (agg == kAggregateCount) {
       f.type = kTagInteger;
-    } else if (agg != kAggregateNone && !textExtreme) {
+    } else if (agg != kAggregateNone && !typedExtreme) {
       f.type = kTagFloat;
     } else {
       f.type = ci.type == kTagRowObject || ci.type == kTagObject || ci.type == 0 ? static_cast<unsigned>(kTagChar) : ci.type;

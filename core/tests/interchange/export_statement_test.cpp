@@ -204,6 +204,48 @@ TEST_F(ExportStatement, DeletedRowsAreLeftOut) {
   ASSERT_EQ(ictest::RunText("Close Table gone"), 1);
 }
 
+// A query column that cannot be evaluated for one row (a division by zero in the third
+// row) ends the export with that error, as Commit Table As ends: no file is made with an
+// empty value standing for the row, and a file Overwrite would replace stays as it was.
+// A negative zero (-1 times 0.5 times 0) is written as 0.
+TEST_F(ExportStatement, AColumnThatFailsForARowWritesNoFile) {
+  const std::string tab = folder + "/few.tab";
+  for (const std::string &text :
+       {"Create Table few (a Integer, b Char(10)) File \"" + tab + "\"", std::string("Insert Into few Values (1, \"one\")"),
+        std::string("Insert Into few Values (2, \"two\")"), std::string("Insert Into few Values (3, \"three\")"),
+        std::string("Commit Table few"),
+        std::string("Select 6 / (3 - a) \"v\", b From few Into q NoSelect"),
+        std::string("Select (2 - a) * 0.5 * 0 \"z\", b From few Where a > 2 Into zero NoSelect")})
+    ASSERT_EQ(ictest::RunText(text), 1) << text << ": " << ictest::FirstErrorText();
+  const std::string kept = folder + "/kept.csv";
+  {
+    std::ofstream(kept) << "old\n";
+  }
+  struct Case {
+    std::string file, clauses;
+  } cases[] = {
+      {folder + "/q.csv", "Type \"CSV\" Titles"},
+      {folder + "/q.txt", "Type \"ASCII\" Delimiter \";\""},
+      {folder + "/q.cvf", "Type \"CVF\""},
+      {kept, "Type \"CSV\" Overwrite"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.file);
+    cv::ClearErrors();
+    EXPECT_EQ(ictest::RunText("Export q Into \"" + c.file + "\" " + c.clauses), 0);
+    EXPECT_NE(ictest::FirstErrorText().find("Division by zero"), std::string::npos) << ictest::FirstErrorText();
+    if (c.file == kept) EXPECT_EQ(ictest::ReadWhole(kept), "old\n");
+    else EXPECT_FALSE(std::filesystem::exists(c.file));
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder + "/q.cvd"));
+  cv::ClearErrors();
+  ASSERT_EQ(ictest::RunText("Export zero Into \"" + folder + "/zero.csv\" Type \"CSV\""), 1) << ictest::FirstErrorText();
+  std::string written = ictest::ReadWhole(folder + "/zero.csv");
+  written.erase(std::remove(written.begin(), written.end(), '\r'), written.end());
+  EXPECT_EQ(written, "0,\"three\"\n");
+  ASSERT_EQ(ictest::RunText("Close Table few"), 1);
+}
+
 // The files of an open table are never written over, Overwrite or not: exporting into the
 // table's own data, map or header file (or an interchange pair whose data file would be
 // one of them) is refused with the file named, and the table keeps every row and object.

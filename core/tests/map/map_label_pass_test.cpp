@@ -475,4 +475,48 @@ TEST_F(MapLabelPass, AutoLabelMakesCosmeticTextsOfTheLabels) {
   EXPECT_NE(error, 0u);
 }
 
+// A label that cannot be evaluated for a row (a division by zero, an attribute its object
+// lacks) leaves that row unlabelled, as an empty text does: the other rows keep their labels,
+// and neither the statement that set the label nor a Save Window that draws it fails.
+TEST_F(MapLabelPass, ARowWhoseLabelCannotBeEvaluatedGetsNoneAndTheMapStillDraws) {
+  const std::string folder = cvtest::FreshFolder("label-row-fails");
+  ASSERT_EQ(RunStatement("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Set Map Center (-98, 39) Zoom 3000 Units \"mi\""), 1);
+  ASSERT_EQ(RunStatement("Select RowID \"r\" From states Where fips = 49 Into utah NoSelect"), 1);
+  ASSERT_EQ(RunStatement("Fetch First From utah"), 1);
+  const std::int32_t utah = std::atoi(PrintValue("utah.r").c_str());
+  ASSERT_GT(utah, 0);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label Auto On Overlap On Duplicates On"), 1);
+  // Each failing label beside one that gives the other rows the same texts (Utah, fips 49,
+  // fails: a division by zero; attribute 31, the nodes of a tenth polygon it lacks).
+  const struct {
+    const char *failing;
+    const char *same;
+  } cases[] = {
+      {"name + Str$(100 / (fips - 49))", "name + Str$(100 / (fips - 49 + 1 - Abs(Sgn(fips - 49))))"},
+      {"name + Str$(ObjectInfo(obj, 1 + 30 * (1 - Abs(Sgn(fips - 49)))))", "name + Str$(ObjectInfo(obj, 1))"},
+  };
+  // The rows labelled in a Save Window of the map with a label expression.
+  auto labelled = [&](const char *expression) {
+    unsigned error = 0;
+    std::string text;
+    std::set<std::int32_t> rows;
+    EXPECT_EQ(RunStatement(std::string("Set Map Layer 1 Label With ") + expression, &error, &text), 1);
+    EXPECT_EQ(error, 0u) << text;
+    EXPECT_EQ(RunStatement("Save Window " + Id(FrontMap()) + " As \"" + folder + "/labels.png\" Type \"PNG\"",
+                           &error, &text),
+              1);
+    EXPECT_EQ(error, 0u) << text;
+    for (const auto &l : LabelPassShown()) rows.insert(l.row);
+    return rows;
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.failing);
+    std::set<std::int32_t> every = labelled(c.same);
+    ASSERT_TRUE(every.count(utah));
+    every.erase(utah);
+    EXPECT_EQ(labelled(c.failing), every);
+  }
+}
+
 }  // namespace

@@ -65,12 +65,18 @@ struct ExportOptions {
 bool IsText(std::uint8_t type) { return type == kTagChar; }
 
 // The value of column k of the current row as the data file writes it.
-std::string ColumnText(const ColumnInfo &c) {
+// The text of a column of the current row; *ok is cleared when the column's expression
+// cannot be evaluated for the row (its error stays posted).
+std::string ColumnText(const ColumnInfo &c, bool *ok) {
   Value v{};
   std::string out;
-  if (EvaluateColumnExpression(&c, &v)) {
+  *ok = EvaluateColumnExpression(&c, &v) != 0;
+  if (*ok) {
     char buffer[300];
-    if (v.tag == kTagFloat && std::isfinite(v.u.number)) {
+    if (v.tag == kTagFloat && v.u.number == 0) {
+      // A negative zero (a coordinate converted from 0) is written as the 0 it is.
+      strcpyn(buffer, "0", sizeof buffer);
+    } else if (v.tag == kTagFloat && std::isfinite(v.u.number)) {
       // Every digit a reader needs to get the same number back (the display form keeps
       // six, which lost the rest on every export).
       std::snprintf(buffer, sizeof buffer, "%.15g", v.u.number);
@@ -151,9 +157,17 @@ std::uint16_t ExportRowsStep(ProgressState *state) {
     }
     std::vector<std::string> values;
     std::vector<std::uint8_t> quoted;
-    for (int k = 0; k < t->columnCount; ++k) {
-      values.push_back(ColumnText(t->columns[k]));
+    // A column that cannot be evaluated for a row (a division by zero) ends the export
+    // with its error, as a copy of the table by Commit Table As ends: no file is written
+    // with an empty value standing for it.
+    bool evaluated = true;
+    for (int k = 0; k < t->columnCount && evaluated; ++k) {
+      values.push_back(ColumnText(t->columns[k], &evaluated));
       quoted.push_back(IsText(t->columns[k].type) ? 1 : 0);
+    }
+    if (!evaluated) {
+      job->ok = 0;
+      break;
     }
     ObjectHandle h = nullptr;
     if (job->cursor) {

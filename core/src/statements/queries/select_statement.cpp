@@ -236,12 +236,17 @@ int MakeResultColumn(SelectItem &item, int number, ColumnInfo *c) {
     strcpyn(c->name, name.c_str(), sizeof c->name);
   }
   if (item.alias[0]) strcpyn(c->name, item.alias, sizeof c->name);
-  // Min and Max of a text keep the text; every other aggregate is a number.
-  const bool textExtreme = (item.aggregate == kKwMin || item.aggregate == kKwMax) &&
-                           (c->type == kTagChar || c->type == kTagFixedChar);
+  // Min and Max of a text, date, time, datetime or large integer keep that type; every
+  // other aggregate is a number.
+  const bool extreme = item.aggregate == kKwMin || item.aggregate == kKwMax;
+  const bool textExtreme = extreme && (c->type == kTagChar || c->type == kTagFixedChar);
+  const bool typedExtreme = extreme && (c->type == kTagDate || c->type == kTagTime ||
+                                        c->type == kTagDateTime || c->type == kTagLargeInt);
   if (textExtreme) {
     c->type = kTagChar;
     if (c->width == 0) c->width = 254;
+  } else if (typedExtreme) {
+    c->width = static_cast<std::uint8_t>(ColumnWidthForType(c->type, 0));
   } else if (SpatialKindOfAggregate(item.aggregate)) {
     c->type = kTagObject;
     c->width = 0;

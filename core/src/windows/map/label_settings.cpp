@@ -233,7 +233,13 @@ bool EvaluateLabelTextOfRow(LabelSettings *s, TableRecord *table, std::int32_t r
   text[0] = '\0';
   const std::uint8_t *code = GetBoundLabelExpression(s, table);
   if (!code) return false;
+  // A row whose label cannot be evaluated (a division by zero, an attribute its object
+  // lacks) gets no label; the drawing, and the statement that drew, go on as for a row
+  // whose text is empty.
+  SavedErrors saved;
+  SaveErrors(&saved);
   const bool ok = FetchRowById(table, row) && EvaluateToText(code, text, size, 1) != 0;
+  RestoreErrors(&saved);
   if (!ok) text[0] = '\0';
   NormalizeLineBreaks(text);
   return ok && text[0];
