@@ -2049,6 +2049,7 @@ int ExecuteQuery(QueryBuild *build) {
       ok = false;
       break;
     }
+    ++s.sources[acquired]->scanCount;
   }
   ErrorStack *stack = GetErrorStack();
   const int before = stack ? stack->entryCount : 0;
@@ -2101,7 +2102,10 @@ int ExecuteQuery(QueryBuild *build) {
     }
     if (s.failed) ok = false;
   }
-  for (int i = acquired - 1; i >= 0; --i) ReleaseTable(s.sources[i]);
+  for (int i = acquired - 1; i >= 0; --i) {
+    --s.sources[i]->scanCount;
+    ReleaseTable(s.sources[i]);
+  }
   FreePairs(&s);
   ffree2(&s.scanCondition);
   FreeIndexKey(&s.indexCheck.rowKey);

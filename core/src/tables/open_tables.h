@@ -68,9 +68,9 @@ void SetLastOpenedTable(TableRecord *table);
 
 // ---- Acquisition --------------------------------------------------------------------------------
 int AcquireTable(TableRecord *table);
-// Whether work in progress has the table taken into use: it, or a table built on it at any
-// depth, is acquired (a query scanning its rows, which may call a program's function for
-// each row). Such a table is not closed under the work.
+// Whether a query is scanning the table's rows now, or the rows of a table built on it at
+// any depth (a program's function in its condition may run statements for each row). Such
+// a table is not closed or changed in shape under the scan.
 bool IsTableInUse(const TableRecord *table);
 int AcquireTableForWriting(TableRecord *table);
 void ReleaseTable(TableRecord *table);

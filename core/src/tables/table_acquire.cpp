@@ -120,10 +120,10 @@ bool IsBuiltOn(const TableRecord *u, const TableRecord *t, int depth) {
 
 bool IsTableInUse(const TableRecord *t) {
   if (!t) return false;
-  if (t->useCount > 0) return true;
+  if (t->scanCount > 0) return true;
   for (int special = 0; special < 2; ++special)
     for (const TableRecord *u = FirstOpenTable(special); u; u = u->next)
-      if (u->useCount > 0 && IsBuiltOn(u, t, 0)) return true;
+      if (u->scanCount > 0 && IsBuiltOn(u, t, 0)) return true;
   return false;
 }
 

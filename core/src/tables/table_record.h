@@ -294,6 +294,9 @@ struct TableRecord {
   std::uint8_t closing;         // a Close Table is in progress
   // Kept open by the Close All menu command (its tables are not offered for closing).
   std::int16_t keepOpen;
+  // Queries scanning the table's rows now (a program's function in their condition may
+  // run statements for each row): the table is not closed or changed in shape under them.
+  std::int32_t scanCount;
 };
 
 }  // namespace cv

@@ -118,7 +118,7 @@ int RunCloseAllStatement(int) {
   // Nothing closes under a query that scans rows (called from a program's function in it).
   for (int special = 0; special < 2; ++special)
     for (TableRecord *t = FirstOpenTable(special); t; t = t->next)
-      if (t->useCount > 0) {
+      if (t->scanCount > 0) {
         PostError(4, kMsgTableStillInUse, t->name, nullptr);
         return 0;
       }

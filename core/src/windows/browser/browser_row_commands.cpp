@@ -64,6 +64,7 @@ int ComposeSelectedRowsText(std::string *out) {
       *out += c + 1 < t->columnCount ? "\t" : "\r\n";
     }
   }
+  ReleaseTable(t);
   return 1;
 }
 
