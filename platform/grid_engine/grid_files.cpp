@@ -18,6 +18,7 @@
 
 #include "grid_internal.h"
 #include "platform/raster/raster_block_bounds.h"
+#include "platform/raster/text_grid_body.h"
 
 namespace cv::grid {
 
@@ -344,7 +345,13 @@ bool ScanValueRange(CvGrid *grid, GDALDataType bufferType, double *minimum, doub
       const int w = static_cast<int>(std::min(width, columns - x));
       // A cut or damaged file says where its cells stop, for the message of whoever asked.
       if (!RowsReadable(grid, static_cast<std::int32_t>(y + h - 1))) {
-        OpenFailure() = "its rows stop before row " + std::to_string(grid->rowsChecked + 1);
+        // A text grid's body says best what is wrong with it (too few values, a word that is
+        // no number); other files say only where their rows stop.
+        std::string why;
+        if (grid->rowsInOrder && !text_grids::TextGridBodyIsWhole(grid->raster.path, &why))
+          OpenFailure() = why;
+        else
+          OpenFailure() = "its rows stop before row " + std::to_string(grid->rowsChecked + 1);
         return false;
       }
       if (GDALRasterIO(grid->band, GF_Read, static_cast<int>(x), static_cast<int>(y), w, h, buffer.data(), w, h,
