@@ -93,7 +93,7 @@ std::vector<Context> Contexts(const std::string &folder) {
       {"browser", "Browse * From states\n", Join({kWindowCommands, {303, 702, 703, 704}})},
       {"layout", "Map From states\nLayout\n",
        Join({kWindowCommands, {303, 313}, Range(901, 904), {910},
-             {1702, 1705, 1706, 1712, 1715, 1717, 1718, 1719, 1722}})},
+             {1702, 1705, 1706, 1709, 1712, 1715, 1717, 1718, 1719, 1722}})},
       {"graph", "Graph fips, area_sqdeg From states\n", Join({kWindowCommands, {203}, Range(1001, 1004)})},
       {"graph of a template", "Graph name, area_sqdeg From states Using \"" + bars + "\"\n",
        Join({kWindowCommands, {203, 2002, 2003, 2004, 2005, 2007, 2008}})},
