@@ -151,16 +151,24 @@ bool ConvertedRectExtent(const IntRect *rect, const CoordSys *from, const CoordS
   return true;
 }
 
-bool ObjectHasPositionIn(const ObjectRecord *object, const CoordSys *from, const CoordSys *to) {
-  if (!object || !from || !to || to->projectionType != kProjTransverseMercator) return true;
-  // Asked for every object of a copy: the lists keep their room from one object to the next.
+// The nodes of an object as longitudes and latitudes of `from`'s datum, in lists that keep
+// their room from one object to the next (these checks are asked for every object of a copy).
+static ConvertedExtentScratch &ObjectNodesInGeographic(const ObjectRecord *object, const CoordSys *from,
+                                                       DatumBlock *datum) {
   static thread_local ConvertedExtentScratch scratch;
   scratch.nodes.clear();
   CollectObjectNodes(object, &scratch.nodes);
-  const int n = static_cast<int>(scratch.nodes.size());
   scratch.points.resize(scratch.nodes.size());
+  IntPointsToGeographic(scratch.nodes.data(), scratch.points.data(), from, static_cast<int>(scratch.nodes.size()),
+                        datum);
+  return scratch;
+}
+
+bool ObjectHasPositionIn(const ObjectRecord *object, const CoordSys *from, const CoordSys *to) {
+  if (!object || !from || !to || to->projectionType != kProjTransverseMercator) return true;
   DatumBlock datum{};
-  IntPointsToGeographic(scratch.nodes.data(), scratch.points.data(), from, n, &datum);
+  ConvertedExtentScratch &scratch = ObjectNodesInGeographic(object, from, &datum);
+  const int n = static_cast<int>(scratch.points.size());
   GeographicToCoordsDatum(scratch.points.data(), scratch.points.data(), to, n, &datum);
   for (const DblPoint &p : scratch.points)
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
@@ -176,13 +184,9 @@ bool ObjectWithinProjectionRange(const ObjectRecord *object, const CoordSys *fro
   const double degree = 3.14159265358979323846 / 180;
   const double range = std::clamp(to->params.proj[2], 1.0, 180.0) * degree;
   if (range >= 180 * degree) return true;
-  static thread_local ConvertedExtentScratch scratch;
-  scratch.nodes.clear();
-  CollectObjectNodes(object, &scratch.nodes);
-  const int n = static_cast<int>(scratch.nodes.size());
-  scratch.points.resize(scratch.nodes.size());
   DatumBlock datum{};
-  IntPointsToGeographic(scratch.nodes.data(), scratch.points.data(), from, n, &datum);
+  ConvertedExtentScratch &scratch = ObjectNodesInGeographic(object, from, &datum);
+  const int n = static_cast<int>(scratch.points.size());
   ShiftDatumToCoordSys(scratch.points.data(), scratch.points.data(), to, n, &datum);
   const double lon0 = to->params.proj[0] * degree, lat0 = std::clamp(to->params.proj[1], -90.0, 90.0) * degree;
   const double sinLat0 = std::sin(lat0), cosLat0 = std::cos(lat0);

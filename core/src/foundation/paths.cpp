@@ -166,9 +166,10 @@ const FolderEntry *EntryNamed(const FolderNames &names, const char *onDisk) {
 // give, is left to a look at the path, which follows it).
 bool PlainEntry(const FolderEntry &entry) { return entry.type == DT_REG || entry.type == DT_DIR; }
 
-// The names of the folder open on fd, read in the kernel's own records (a buffer on the
+// Each entry of the folder open on fd, read in the kernel's own records (a buffer on the
 // stack: opendir's would be a fresh 32 KB block, and its open a look more at the folder).
-bool ListFolder(int fd, FolderNames *list) {
+template <typename Take>
+bool WalkFolder(int fd, Take take) {
   alignas(8) char buffer[8192];
   for (;;) {
     const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
@@ -178,10 +179,17 @@ bool ListFolder(int fd, FolderNames *list) {
     for (ssize_t at = 0; at < n;) {
       const auto *d = reinterpret_cast<const struct dirent64 *>(buffer + at);
       if (d->d_reclen == 0) return false;
-      list->push_back({Utf8ToSystem(d->d_name), d->d_name, d->d_type});
       at += d->d_reclen;
+      take(d);
     }
   }
+}
+
+// The names of the folder open on fd.
+bool ListFolder(int fd, FolderNames *list) {
+  return WalkFolder(fd, [list](const struct dirent64 *d) {
+    list->push_back({Utf8ToSystem(d->d_name), d->d_name, d->d_type});
+  });
 }
 
 // The names of a folder as it is now (false when it cannot be read).
@@ -343,29 +351,19 @@ constexpr std::size_t kFilteredNamesKept = 512;
 // ListFolder lists it into `all` while they are few (`whole` false once they are not).
 bool ListFolderThat(int fd, bool (*keep)(const char *), std::vector<std::string> *names, FolderNames *all,
                     bool *whole) {
-  alignas(8) char buffer[8192];
   *whole = true;
-  for (;;) {
-    const ssize_t n = ::getdents64(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) return true;
-    for (ssize_t at = 0; at < n;) {
-      const auto *d = reinterpret_cast<const struct dirent64 *>(buffer + at);
-      if (d->d_reclen == 0) return false;
-      at += d->d_reclen;
-      const bool dots = !std::strcmp(d->d_name, ".") || !std::strcmp(d->d_name, "..");
-      if (!dots && keep(d->d_name)) names->push_back(d->d_name);
-      if (!*whole) continue;
-      if (all->size() >= kFilteredNamesKept) {
-        // Too many to keep: only the names asked for are held from here on.
-        *whole = false;
-        FolderNames().swap(*all);
-        continue;
-      }
-      all->push_back({Utf8ToSystem(d->d_name), d->d_name, d->d_type});
+  return WalkFolder(fd, [&](const struct dirent64 *d) {
+    const bool dots = !std::strcmp(d->d_name, ".") || !std::strcmp(d->d_name, "..");
+    if (!dots && keep(d->d_name)) names->push_back(d->d_name);
+    if (!*whole) return;
+    if (all->size() >= kFilteredNamesKept) {
+      // Too many to keep: only the names asked for are held from here on.
+      *whole = false;
+      FolderNames().swap(*all);
+      return;
     }
-  }
+    all->push_back({Utf8ToSystem(d->d_name), d->d_name, d->d_type});
+  });
 }
 
 }  // namespace
