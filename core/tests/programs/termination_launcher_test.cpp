@@ -455,8 +455,17 @@ TEST(TerminationLauncher, CtrlCWithPipedInputStopsALongStatementAndTheRunGoesOn)
     std::string out;
     const std::string ready = std::strstr(c.statement, "updated") ? "updated\n" : "go\n";
     ASSERT_TRUE(ReadUntil(child.out, &out, ready, 120000)) << out;
-    // The statement is under way.
-    ::usleep(300 * 1000);
+    if (ready == "updated\n") {
+      // The Commit is under way once its journal's marker stands beside the table (a save
+      // of every row takes a fraction of a second: a fixed wait could miss it).
+      const std::string marker = tab + "-journal-" + std::to_string(child.pid);
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (!std::filesystem::exists(marker) && std::chrono::steady_clock::now() < end) ::usleep(200);
+      ASSERT_TRUE(std::filesystem::exists(marker)) << marker;
+    } else {
+      // The statement is under way.
+      ::usleep(300 * 1000);
+    }
     Ending e = SignalAndWait(child, SIGINT, 60000);
     out = Drain(child.out, out);
     const std::string err = cvtest::ReadWhole(folder + "/err.txt");
