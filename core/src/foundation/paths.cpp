@@ -871,6 +871,23 @@ int NewVFileHandleUnchecked(const char *path, int kind) {
   return NewVFileHandleCore(path, kind, 0);
 }
 
+int ReadFileStart(const char *path, void *buffer, int size) {
+  if (!path || !*path || !buffer || size < 0) return -1;
+  const int file = NewVFileHandleUnchecked(path, kKindNone);
+  if (!file) {
+    ClearErrors();
+    return -1;
+  }
+  int n = -1;
+  if (VFileOpenBinary(file, kVFileRead, nullptr) >= 0) {
+    n = VFileRead(file, buffer, size);
+    VFileClose(file);
+  }
+  VFileFree(file);
+  if (n < 0) ClearErrors();
+  return n < 0 ? -1 : n;
+}
+
 int FindVFileByPath(const char *path, int kind) {
   FileRecord record;
   if (!MakeFileRecord(path, &record, kind)) return 0;

@@ -72,6 +72,9 @@ void FileRecordPath(const FileRecord *record, char *dst);
 int NewVFileHandleCore(const char *path, int kind, int checkOpen);
 int NewVFileHandle(const char *path, int kind);
 int NewVFileHandleUnchecked(const char *path, int kind);
+// The first `size` bytes of the file at path into buffer: how many were read, or -1 when it
+// cannot be read (nothing posted: opening the file later says what is wrong with it).
+int ReadFileStart(const char *path, void *buffer, int size);
 int FindVFileByPath(const char *path, int kind);
 int NewTempVFile(const char *dir);
 int NewVFileFor(int handle, const char *path, int kind);

@@ -945,6 +945,26 @@ int MayWriteOver(TableStorage *s, EditStore *es, const TableLock &lock, const ch
   return 1;
 }
 
+// A save that was left unfinished (by a process killed on the way, or a take-back of ours
+// that failed) goes back before a new one begins, under the table's lock, which is held
+// again afterwards. 0 when it could not go back (said) or the lock could not be taken
+// again; the markers found go to `left`.
+int TakeBackLeftSavesFirst(TableStorage *s, const std::string &tab, const char *name, TableLock *lock,
+                           std::vector<LeftMarker> *left) {
+  const std::vector<LeftMarker> found = LeftMarkers(tab);
+  if (left) *left = found;
+  if (found.empty()) return 1;
+  const std::vector<SavedFile> files = FilesOf(s);
+  const int back = TakeBackLeftSaves(found, lock);
+  lock->Release();
+  if (!back) {
+    PostError(4, kMsgJournalRestoreFailed, name, nullptr);
+    return 0;
+  }
+  RefreshStorage(s, files);
+  return lock->Take(s) ? 1 : 0;
+}
+
 // A save through the journal in its two parts: the edits written into the table's files
 // (Write), and the moment it takes effect or is taken back (End). Between them the
 // table's lock is held, the files hold the edits, and the marker with the journals stands
@@ -968,24 +988,14 @@ class JournalSave {
     self_ = Self();
     marker_ = MarkerPath(tab_, self_);
     if (!lock_.Take(s_)) return 0;
-    // A save that was left unfinished (by a process killed on the way, or a take-back of
-    // ours that failed) goes back first.
-    const std::vector<LeftMarker> left = LeftMarkers(tab_);
+    std::vector<LeftMarker> left;
+    if (!TakeBackLeftSavesFirst(s_, tab_, name_, &lock_, &left)) return 0;
     if (!left.empty()) {
-      const std::vector<SavedFile> files = FilesOf(s_);
-      const int back = TakeBackLeftSaves(left, &lock_);
-      lock_.Release();
-      if (!back) {
-        PostError(4, kMsgJournalRestoreFailed, name_, nullptr);
-        return 0;
-      }
-      RefreshStorage(s_, files);
       // Saves of our own that failed were taken back: the files are again those the edits
       // were made over (their times moved with the take-back).
       bool ours = true;
       for (const LeftMarker &m : left) ours = ours && m.pid == self_;
       if (ours && es_) StampTableFiles(s_, es_->baseFiles);
-      if (!lock_.Take(s_)) return 0;
     }
     if (checked_ && !MayWriteOver(s_, es_, lock_, name_)) return 0;
     VFileFlushBlocks(-1);
@@ -1126,18 +1136,7 @@ int JournalDefinitionChangeOf(TableStorage *s, int (*change)(void *), void *cont
   } shown(JournalTail(self));
   TableLock lock;
   if (!lock.Take(s)) return 0;
-  const std::vector<LeftMarker> left = LeftMarkers(tab);
-  if (!left.empty()) {
-    const std::vector<SavedFile> before = FilesOf(s);
-    const int back = TakeBackLeftSaves(left, &lock);
-    lock.Release();
-    if (!back) {
-      PostError(4, kMsgJournalRestoreFailed, name, nullptr);
-      return 0;
-    }
-    RefreshStorage(s, before);
-    if (!lock.Take(s)) return 0;
-  }
+  if (!TakeBackLeftSavesFirst(s, tab, name, &lock, nullptr)) return 0;
   // The index file and the definition are changed as this storage knows them: once
   // another program replaced the table's files, that knowledge is of files gone.
   if (!TableFilesUnreplaced(s, &lock, name)) return 0;

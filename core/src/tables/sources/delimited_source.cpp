@@ -268,21 +268,9 @@ int ReleaseDelimitedSource(TableSource *s) {
 }
 
 int DelimitedFileHasUtf8Mark(const char *path) {
-  if (!path || !*path) return 0;
-  const int file = NewVFileHandleUnchecked(path, kKindNone);
-  if (!file) {
-    ClearErrors();
-    return 0;
-  }
   char mark[3] = {};
-  int n = -1;
-  if (VFileOpenBinary(file, kVFileRead, nullptr) >= 0) {
-    n = VFileRead(file, mark, 3);
-    VFileClose(file);
-  }
-  VFileFree(file);
-  if (n < 0) ClearErrors();  // opening the file says what is wrong with it
-  return n == 3 && std::memcmp(mark, "\xEF\xBB\xBF", 3) == 0 ? 1 : 0;
+  // A file that cannot be read has no mark: opening it says what is wrong with it.
+  return ReadFileStart(path, mark, 3) == 3 && std::memcmp(mark, "\xEF\xBB\xBF", 3) == 0 ? 1 : 0;
 }
 
 void FreeDelimitedHeader(TableSource *s) {

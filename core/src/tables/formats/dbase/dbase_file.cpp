@@ -16,6 +16,7 @@
 #include "foundation/error_stack.h"
 #include "foundation/mbstring.h"
 #include "foundation/memory_handle.h"
+#include "foundation/paths.h"
 #include "foundation/vfile.h"
 #include "foundation/message_ids.h"
 
@@ -567,24 +568,9 @@ int DbfDriverCodePage(std::uint8_t driver) {
 }
 
 int ReadDbfFileCodePage(const char *path) {
-  if (!path || !*path) return 0;
-  const int file = NewVFileHandleUnchecked(path, kKindNone);
-  if (!file) {
-    ClearErrors();
-    return 0;
-  }
   std::uint8_t header[32] = {};
-  int n = -1;
-  if (VFileOpenBinary(file, kVFileRead, nullptr) >= 0) {
-    n = VFileRead(file, header, static_cast<int>(sizeof header));
-    VFileClose(file);
-  }
-  VFileFree(file);
-  if (n < static_cast<int>(sizeof header)) {
-    // Too short to be a dBASE file: opening it says so.
-    ClearErrors();
-    return 0;
-  }
+  // Too short to be a dBASE file, or unreadable: opening it says so.
+  if (ReadFileStart(path, header, static_cast<int>(sizeof header)) < static_cast<int>(sizeof header)) return 0;
   return DbfDriverCodePage(header[29]);
 }
 
