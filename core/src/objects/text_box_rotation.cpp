@@ -54,4 +54,17 @@ IntRect UnrotatedTextBox(const IntRect &bounds, std::int32_t height, int angle) 
   return IntRect{ex, ey, ex + ew, ey + eh};
 }
 
+void UnrotatedTextFrame(const DblRect &bounds, double height, double degrees, DblPoint *corner, double *width) {
+  const double a = degrees * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
+  const double h = std::fabs(height);
+  const double bw = std::fabs(bounds.x2 - bounds.x1), bh = std::fabs(bounds.y2 - bounds.y1);
+  double w = std::fabs(c) >= std::fabs(s) ? (bw - h * std::fabs(s)) / std::fabs(c) : (bh - h * std::fabs(c)) / std::fabs(s);
+  if (!(w > 0)) w = 0;
+  const double xs[4] = {0, w * c, w * c - h * s, -h * s};
+  const double ys[4] = {0, w * s, w * s + h * c, h * c};
+  corner->x = std::min(bounds.x1, bounds.x2) - *std::min_element(xs, xs + 4);
+  corner->y = std::min(bounds.y1, bounds.y2) - *std::min_element(ys, ys + 4);
+  *width = w;
+}
+
 }  // namespace cv

@@ -17,5 +17,8 @@ void RotateTextBounds(IntRect *rect, int angle);
 // bounds are `bounds`; among the rectangles next to the exact answer, the one that
 // RotateTextBounds turns into `bounds` exactly when there is one.
 IntRect UnrotatedTextBox(const IntRect &bounds, std::int32_t height, int angle);
+// The same in unrounded units, for a rectangle turned by `degrees` counter-clockwise in
+// the units' own axes: its first corner (the one the rectangle turns about) and its width.
+void UnrotatedTextFrame(const DblRect &bounds, double height, double degrees, DblPoint *corner, double *width);
 
 }  // namespace cv

@@ -6,12 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "objects/object_record.h"
 #include "rect.h"
 #include "render/style_records.h"
-#include "objects/text_box_rotation.h"
 
 namespace cv::dxf {
 
@@ -379,7 +379,23 @@ bool ConvertRay(Reader *r, Entity *e, ObjectRecord *o, bool both) {
 // as wide as the font's line is high.
 double TextWidthRatio(const std::string &text) { return 0.5 * static_cast<double>(text.size()); }
 
-bool TextObject(Reader *r, const Entity &e, ObjectRecord *o, const IntPoint &c1, const IntPoint &c2, int angle) {
+// A one-line text laid out in drawing units: the box runs from the descender line (a
+// third of the cap height below the baseline) to the cap line, so it is 4/3 of the cap
+// height high, and its width follows TextWidthRatio. The anchor sits at the fraction fx
+// of the width along the baseline direction and `up` above the box's bottom edge; the
+// box turns counter-clockwise by `degrees` about the anchor, as DXF turns a text.
+struct TextLayout {
+  double ax = 0, ay = 0;  // the anchor
+  double fx = 0, up = 0;
+  double width = 0, height = 0;
+  double degrees = 0;
+};
+
+// The text object of a layout: its turned box's bounds (the text's box and the object's
+// bounds), the height of its unturned box and its angle, all through the drawing-to-table
+// mapping. Mirrored imports lay the box out the other way so that, mapped, it still reads
+// from left to right.
+bool TextObject(Reader *r, const Entity &e, ObjectRecord *o, const TextLayout &t) {
   InitObjectStorage(o, kObjText, 0);
   std::string text = e.text.substr(0, 32000);
   if (!SetObjectAttr(o, kAttrTextString, text.c_str())) return false;
@@ -388,50 +404,72 @@ bool TextObject(Reader *r, const Entity &e, ObjectRecord *o, const IntPoint &c1,
   if (e.underline) font.style |= 4;
   if (e.oblique != 0) font.style |= 2;
   o->u.text.font = font;
-  IntRect box{};
-  IntRectFromPoints(&box, &c1, &c2);
-  o->u.text.textHeight = box.y2 - box.y1;
-  o->u.text.angle = static_cast<std::int16_t>(angle);
-  o->u.text.textBox = box;
-  IntRect bounds = box;
-  if (angle) RotateTextBounds(&bounds, angle);
+  const long tenths = std::lround(t.degrees * 10) % 3600;
+  const double a = static_cast<double>(tenths) / 10 * kDegree, ca = std::cos(a), sa = std::sin(a);
+  const double w = r->options->autoFlip ? -t.width : t.width, h = t.height;
+  // Bottom left, bottom right, top right, top left.
+  const double llx = t.ax - t.fx * w * ca + t.up * sa, lly = t.ay - t.fx * w * sa - t.up * ca;
+  const double xs[4] = {llx, llx + w * ca, llx + w * ca - h * sa, llx - h * sa};
+  const double ys[4] = {lly, lly + w * sa, lly + w * sa + h * ca, lly + h * ca};
+  IntPoint c[4];
+  for (int k = 0; k < 4; ++k)
+    if (!Map(r, xs[k], ys[k], &c[k])) return false;
+  IntPoint top{};
+  if (!Map(r, llx, lly + h, &top)) return false;
+  IntRect bounds{c[0].x, c[0].y, c[0].x, c[0].y};
+  for (const IntPoint &p : c) {
+    bounds.x1 = std::min(bounds.x1, p.x), bounds.y1 = std::min(bounds.y1, p.y);
+    bounds.x2 = std::max(bounds.x2, p.x), bounds.y2 = std::max(bounds.y2, p.y);
+  }
+  o->u.text.textHeight = static_cast<std::int32_t>(std::llabs(static_cast<long long>(top.y) - c[0].y));
+  o->u.text.angle = static_cast<std::int16_t>(tenths);
+  o->u.text.textBox = bounds;
   o->mbr = bounds;
   IntRectCenterSafe(&bounds, &o->u.text.labelEnd);
   return true;
 }
 
 bool ConvertText(Reader *r, const Entity &e, ObjectRecord *o) {
-  double rot = std::fmod(e.rotation, 360.0);
-  if (rot < 0) rot += 360;
-  const double a = rot * kDegree, ca = std::cos(a), sa = std::sin(a);
-  const double H = e.height * 4 / 3, W = H * TextWidthRatio(e.text) * (e.widthFactor > 0 ? e.widthFactor : 1);
-  double px = e.p[0][0], py = e.p[0][1] - H / 4;
-  double qx = e.p[1][0], qy = e.p[1][1];
-  if (e.hjust == 1 || e.hjust == 2) {
-    if (e.vjust == 3) qx += sa * H, qy -= ca * H;
-    else if (e.vjust == 2) qx += sa * H / 2, qy -= ca * H / 2;
-    const double f = e.hjust == 1 ? 0.5 : 1;
-    px = qx - ca * W * f;
-    py = qy - sa * W * f;
-  } else if (e.hjust == 4) {
-    px = qx + sa * H / 2 - ca * W / 2;
-    py = qy - ca * H / 2 - sa * W / 2;
+  const double h = e.height, H = h * 4 / 3, descent = H / 4;
+  TextLayout t;
+  t.width = H * TextWidthRatio(e.text) * (e.widthFactor > 0 ? e.widthFactor : 1);
+  t.height = H;
+  t.degrees = e.rotation;
+  t.ax = e.p[0][0], t.ay = e.p[0][1], t.up = descent;
+  // Justified texts hang on their alignment point: 72 gives the place along the line
+  // (1 centre, 2 right, 4 the middle of the box), 73 the line it is on (1 the descender
+  // line, 2 half the cap height, 3 the cap line). Aligned and fitted texts (72 = 3, 5),
+  // and texts without an alignment point, start at their insertion point.
+  const int hj = e.hjust, vj = e.vjust;
+  const bool justified = (hj == 1 || hj == 2 || hj == 4 || (hj == 0 && vj >= 1 && vj <= 3)) && e.alignGiven;
+  if (justified) {
+    t.ax = e.p[1][0], t.ay = e.p[1][1];
+    t.fx = hj == 0 ? 0 : hj == 2 ? 1 : 0.5;
+    if (hj == 4) t.up = H / 2;
+    else if (vj == 1) t.up = 0;
+    else if (vj == 2) t.up = descent + h / 2;
+    else if (vj == 3) t.up = H;
   }
-  const double cx = px - sa * H, cy = py - H + ca * H;
-  IntPoint c1{}, c2{};
-  if (!Map(r, cx, cy, &c1) || !Map(r, cx + W, cy + H, &c2)) return false;
-  if (r->options->autoFlip) c2.x = 2 * c1.x - c2.x;
-  const long t = std::lround(e.rotation * 10);
-  return TextObject(r, e, o, c1, c2, static_cast<int>(t % 3600));
+  return TextObject(r, e, o, t);
 }
 
+// MTEXT as one line of its reference height, hung on its insertion point by its attachment
+// (1..9: top, middle, bottom rows of left, centre, right) and turned by its direction
+// vector (groups 11, 21) or, without one, by its rotation (group 50).
 bool ConvertMtext(Reader *r, const Entity &e, ObjectRecord *o) {
-  const double H = e.height * 4 / 3, W = H * TextWidthRatio(e.text);
-  const double px = e.p[0][0], py = e.p[0][1] - H / 4;
-  IntPoint c1{}, c2{};
-  if (!Map(r, px, py, &c1) || !Map(r, px + W, py + H, &c2)) return false;
-  if (r->options->autoFlip) c2.x = 2 * c1.x - c2.x;
-  return TextObject(r, e, o, c1, c2, 0);
+  const double H = e.height * 4 / 3;
+  TextLayout t;
+  t.width = H * TextWidthRatio(e.text);
+  t.height = H;
+  t.ax = e.p[0][0], t.ay = e.p[0][1];
+  const double dx = e.p[1][0], dy = e.p[1][1];
+  t.degrees = dx != 0 || dy != 0 ? std::atan2(dy, dx) / kDegree : e.rotation;
+  const int at = e.attachment >= 1 && e.attachment <= 9 ? e.attachment - 1 : 0;
+  t.fx = (at % 3) * 0.5;
+  t.up = H * (1 - (at / 3) * 0.5);
+  Entity plain = e;
+  plain.oblique = 0;
+  return TextObject(r, plain, o, t);
 }
 
 // Whether a closed four-vertex polyline maps to a rectangle along the axes.

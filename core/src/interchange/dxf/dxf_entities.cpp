@@ -186,6 +186,7 @@ bool ParseSimple(GroupReader *r, Entity *e, ParseContext *cx) {
         if (g.code == 42) e->angle2 = g.d;
         break;
       case kEntText:
+        if (g.code == 11 && g.kind == kValueReal) e->alignGiven = true;
         if (PointGroup(g, e->p, 2)) break;
         if (g.code == 1) e->text = DecodeText(g.text, &e->underline);
         if (g.code == 40) e->height = g.d;
@@ -201,6 +202,7 @@ bool ParseSimple(GroupReader *r, Entity *e, ParseContext *cx) {
         if (g.code == 40) e->height = g.d;
         if (g.code == 41) e->widthFactor = g.d;
         if (g.code == 50) e->rotation = g.d;
+        if (g.code == 71) e->attachment = static_cast<int>(g.i);
         break;
       case kEntInsert:
         if (PointGroup(g, e->p, 1)) break;

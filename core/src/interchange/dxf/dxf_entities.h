@@ -66,6 +66,8 @@ struct Entity {
   // TEXT, MTEXT, ATTRIB
   double height = 0, widthFactor = 1, rotation = 0, oblique = 0;
   int hjust = 0, vjust = 0;
+  bool alignGiven = false;  // TEXT: an alignment point (group 11) was read
+  int attachment = 0;       // MTEXT: 1..9, top left to bottom right; 0 none given
   bool underline = false;
   std::string text;
   // POLYLINE and LWPOLYLINE: the vertices with their bulge arcs as points.

@@ -8,11 +8,14 @@
 // by the markers (an attribute's tag and value, an arc's angles) find them there.
 #include "interchange/dxf/dxf_export.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "foundation/error_stack.h"
+#include "objects/text_box_rotation.h"
 
 namespace cv::dxf {
 
@@ -256,35 +259,55 @@ bool ExportText(Exporter *x, const ObjectRecord *o) {
     }
   }
   lines.push_back(line);
+  // The text's box holds the bounds of its turned rectangle; the rectangle itself (its
+  // bottom left corner, the one it turns about, and its width) comes back from them, the
+  // height of its lines and its angle, in drawing units.
   const IntRect &box = o->u.text.textBox;
-  double x1, y1, x2, y2;
+  double x1, y1, x2, y2, hx, hy;
   MapExportPoint(x, IntPoint{box.x1, box.y1}, &x1, &y1);
   MapExportPoint(x, IntPoint{box.x2, box.y2}, &x2, &y2);
+  const std::int64_t top = static_cast<std::int64_t>(box.y1) + o->u.text.textHeight;
+  MapExportPoint(x, IntPoint{box.x1, static_cast<std::int32_t>(std::clamp<std::int64_t>(top, INT32_MIN, INT32_MAX))}, &hx, &hy);
+  const double frameHeight = o->u.text.textHeight > 0 ? std::fabs(hy - y1) : std::fabs(y2 - y1);
+  (void)hx;
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
-  const double W = x2 - x1, H = (y2 - y1) * 0.75;
-  const double n = static_cast<double>(lines.size()), h = H / n;
   // The angle is kept counter-clockwise in the table's coordinates, as DXF counts it,
   // whichever way the table's internal grid runs.
   const int angle = o->u.text.angle % 3600;
   const double degrees = angle / 10.0, theta = degrees * M_PI / 180;
+  DblPoint corner{};
+  double W = 0;
+  UnrotatedTextFrame(DblRect{x1, y1, x2, y2}, frameHeight, degrees, &corner, &W);
+  // Each line's box is a quarter descender below its baseline, like the import's; lines
+  // are a cap height apart, the last one at the bottom of the rectangle.
+  const double H = frameHeight * 0.75;
+  const double n = static_cast<double>(lines.size()), h = H / n;
+  const double ux = -std::sin(theta), uy = std::cos(theta), dx = std::cos(theta), dy = std::sin(theta);
   const int justify = static_cast<int>((o->u.text.textFlags & kTextJustifyMask) >> 1);
   Style st{NearestAciColour(o->u.text.font.foreColor), "CONTINUOUS"};
+  // A line's width as the import estimates it from the line's box height; the longest
+  // line is stretched to the rectangle's width (group 41), the others by as much.
+  const auto estimate = [h](const std::string &t) { return 0.5 * static_cast<double>(t.size()) * h * 4 / 3; };
+  double longest = 0;
+  for (const std::string &t : lines) longest = std::max(longest, estimate(t));
+  double stretch = longest > 0 ? W / longest : 1;
+  if (!(stretch > 1e-3 && stretch < 1e3)) stretch = 1;
+  const bool stretched = std::fabs(stretch - 1) > 1e-9;
   for (std::size_t i = 1; i <= lines.size(); ++i) {
     const std::string &t = lines[i - 1];
     if (t.empty()) continue;
-    const double d = H - (n - static_cast<double>(i)) * h;
-    double bx = x1 + d * std::sin(theta), by = y1 + H - d * std::cos(theta);
-    const double tw = 0.5 * static_cast<double>(t.size()) * h;
-    if (justify == 1) bx += (W - tw) / 2 * std::cos(theta), by += (W - tw) / 2 * std::sin(theta);
-    else if (justify == 2) bx += (W - tw) * std::cos(theta), by += (W - tw) * std::sin(theta);
-    else by += h / 3;
+    const double raise = (n - static_cast<double>(i)) * h + h / 3;
+    double bx = corner.x + raise * ux, by = corner.y + raise * uy;
+    const double tw = estimate(t) * stretch;
+    if (justify == 1) bx += (W - tw) / 2 * dx, by += (W - tw) / 2 * dy;
+    else if (justify == 2) bx += (W - tw) * dx, by += (W - tw) * dy;
     std::string name;
     GroupWriter *g = BeginWrapped(x, &name);
     if (!g) return false;
     if (!(g->Text(0, "TEXT") && g->Handle() && g->Subclass("AcDbEntity") && g->Text(8, kLayer) && g->Int(62, st.colour) &&
           g->Subclass("AcDbText") && g->Point(10, bx, by, 0) && g->Real(40, h) && g->Text(1, t) &&
-          (degrees == 0 || g->Real(50, degrees)) && ((o->u.text.font.style & 2) == 0 || g->Real(51, 20)) &&
+          (degrees == 0 || g->Real(50, degrees)) && (!stretched || g->Real(41, stretch)) && ((o->u.text.font.style & 2) == 0 || g->Real(51, 20)) &&
           g->Subclass("AcDbText") && EndWrapped(x, name, bx, y1, st)))
       return false;
   }
