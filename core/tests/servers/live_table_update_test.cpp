@@ -106,6 +106,9 @@ TEST_F(LiveTableUpdate, AnUpdateOfEveryRowIsOneStatementThatEqualsTheServersOwn)
   ASSERT_TRUE(ServerRun("Update upd Set value = value * 2 + 0.1, other = -other / 3")) << Errors();
   // No row was read for it (the table's current row may be read again).
   EXPECT_LE(RowsRead("upd") - before, 50);
+  // The rows read before it (the current row's block) take its values where they are: the
+  // current row is shown again without a read.
+  EXPECT_EQ(RowsRead("upd") - before, 0);
   EXPECT_EQ(Copies(), "1");
   ASSERT_TRUE(Sql("UPDATE " + t + "_psql SET value = value * 2 + 0.1, other = -other / 3"));
   // Before Commit the table shows the new values, the server still holds the old ones.
