@@ -739,7 +739,34 @@ void LiveSaveDone(LiveSource *live) {
 
 void SetLivePendingUpdate(LiveSource *live, std::unique_ptr<LiveUpdate> update) {
   if (!live) return;
+  // The rows of the block read last take the Update's values here, computed from them as
+  // they were read, so that the current row shown again asks the server nothing. (A table
+  // without a local cache reads its rows afresh; a row the Set fails on has the block read
+  // again, where the failure is told as before.)
+  std::vector<RowValues> block;
+  std::vector<bool> has;
+  const std::int32_t first = live->blockFirst;
+  if (update && !live->pending && live->rowBlock > 1 && first > 0) {
+    block = std::move(live->block);
+    has = std::move(live->blockHas);
+    live->block.clear();
+    live->blockHas.clear();
+  }
   LiveSaveDone(live);
+  bool ok = !block.empty() && has.size() == block.size();
+  SavedErrors saved;
+  SaveErrors(&saved);
+  for (std::size_t at = 0; ok && at < block.size(); ++at)
+    if (has[at]) ok = ApplyLiveUpdate(*update, live->storage->fields, &block[at]);
+  RestoreErrors(&saved);
+  if (ok) {
+    live->blockFirst = first;
+    live->blockKept.assign(block.size(), false);
+    live->block = std::move(block);
+    live->blockHas = std::move(has);
+  } else {
+    for (RowValues &row : block) FreeRow(&row);
+  }
   live->pending = std::move(update);
 }
 

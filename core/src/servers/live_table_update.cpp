@@ -126,6 +126,20 @@ std::string SqlOf(const std::vector<LiveUpdate::Term> &terms, const std::vector<
   return stack.empty() ? "" : stack.back();
 }
 
+// The statement that copies the rows of the table's query (`columns` of it, quoted) into
+// the temporary table `copy` and keeps the snapshot it read them in, in the session's
+// setting `setting` (an SQL text); its count of rows is the copy's.
+std::string LiveUpdateCopySql(const std::string &copy, const std::string &columns, const std::string &query,
+                              const std::string &setting) {
+  // The setting is made by a second branch whose one-time condition is false once it ran:
+  // its rows are never read, and the statement's snapshot is the one the rows were read
+  // in. (A condition over the rows' own branch put a node between the table's scan and
+  // the copy, which passed every row through it: a fifth of the copy's time.)
+  return "CREATE TEMPORARY TABLE " + copy + " AS SELECT " + columns + " FROM (" + query +
+         ") AS cv_query UNION ALL SELECT " + columns + " FROM (" + query + ") AS cv_none WHERE (SELECT set_config(" +
+         setting + ", pg_current_snapshot()::text, false)) IS NULL";
+}
+
 int g_copies = 0;
 
 // Whether a query is "SELECT ... FROM table" alone: it reads every row of its table.
@@ -214,11 +228,7 @@ int DeferAllRowsUpdate(TableRecord *t, TableStorage *s, const ColumnAssignment *
   // by row.
   SavedErrors saved;
   SaveErrors(&saved);
-  ServerStatement *st =
-      ServerExecute(c, ("CREATE TEMPORARY TABLE " + update->copy + " AS SELECT " + columns + " FROM (" + query +
-                        ") AS cv_query WHERE (SELECT set_config(" + setting +
-                        ", pg_current_snapshot()::text, false)) IS NOT NULL")
-                           .c_str());
+  ServerStatement *st = ServerExecute(c, LiveUpdateCopySql(update->copy, columns, query, setting).c_str());
   RestoreErrors(&saved);
   if (!st) return -1;
   const bool counted = st->rowsChangedKnown && st->rowsChanged >= 0;

@@ -47,7 +47,7 @@ class LiveTableUpdate : public cvtest::PostgresTest {
   // statements waits until no transaction older than the rows runs: the Commit's UPDATE
   // takes only rows older than every transaction its copy's snapshot saw running, and tests
   // beside this one on the same server may hold one open for a while.)
-  void MakeTable(const std::string &name, const std::string &where = "") {
+  void MakeTable(const std::string &name, const std::string &where = "", const std::string &clause = "") {
     const std::string t = schema_ + "." + name;
     ASSERT_TRUE(Sql("CREATE TABLE " + t + " (id integer PRIMARY KEY, value float8, other float8, name varchar(20))"));
     ASSERT_TRUE(Sql("INSERT INTO " + t + " SELECT i, i * 0.37, i * -1.3, 'n' || i FROM generate_series(1, " +
@@ -59,7 +59,7 @@ class LiveTableUpdate : public cvtest::PostgresTest {
     ASSERT_TRUE(Sql("CREATE TRIGGER counted AFTER UPDATE ON " + t + " FOR EACH STATEMENT EXECUTE FUNCTION " + t +
                     "_count()"));
     ASSERT_TRUE(ServerRun("Register Table \"" + t + "\" Type ODBC Table \"SELECT * FROM " + t + where + "\" Connection Handle " +
-                          n_ + " Into \"" + folder_ + "/" + name + ".tab\""))
+                          n_ + clause + " Into \"" + folder_ + "/" + name + ".tab\""))
         << Errors();
     ASSERT_TRUE(ServerRun("Open Table \"" + folder_ + "/" + name + ".tab\" As " + name)) << Errors();
   }
@@ -106,6 +106,9 @@ TEST_F(LiveTableUpdate, AnUpdateOfEveryRowIsOneStatementThatEqualsTheServersOwn)
   ASSERT_TRUE(ServerRun("Update upd Set value = value * 2 + 0.1, other = -other / 3")) << Errors();
   // No row was read for it (the table's current row may be read again).
   EXPECT_LE(RowsRead("upd") - before, 50);
+  // The rows read before it (the current row's block) take its values where they are: the
+  // current row is shown again without a read.
+  EXPECT_EQ(RowsRead("upd") - before, 0);
   EXPECT_EQ(Copies(), "1");
   ASSERT_TRUE(Sql("UPDATE " + t + "_psql SET value = value * 2 + 0.1, other = -other / 3"));
   // Before Commit the table shows the new values, the server still holds the old ones.
@@ -345,6 +348,20 @@ TEST_F(LiveTableUpdate, AQueryOfSomeRowsUpdatesThoseAlone) {
   ASSERT_TRUE(Sql("UPDATE " + t + "_psql SET other = other * 3 WHERE id > 1000"));
   EXPECT_EQ(Same(t, t + "_psql"), std::to_string(kRows));
   EXPECT_EQ(One("SELECT count(*)::text FROM " + t + "_updates"), "1");
+}
+
+// A table without a local cache reads the current row afresh after the Update: a change
+// another client made to it since it was read shows, with the Update's values.
+TEST_F(LiveTableUpdate, WithoutTheCacheTheCurrentRowIsReadAfreshAfterIt) {
+  MakeTable("nocache", "", " Cache Off");
+  const std::string t = schema_ + ".nocache";
+  ASSERT_TRUE(ServerRun("Fetch Rec 7 From nocache")) << Errors();
+  OtherClient("UPDATE " + t + " SET value = 100 WHERE id = 7");
+  ASSERT_TRUE(ServerRun("Update nocache Set value = value + 1")) << Errors();
+  EXPECT_EQ(Copies(), "1");
+  EXPECT_EQ(ServerEval("nocache.value"), "101");
+  ASSERT_TRUE(ServerRun("Rollback Table nocache")) << Errors();
+  EXPECT_EQ(One("SELECT value::text FROM " + t + " WHERE id = 7"), "100");
 }
 
 TEST_F(LiveTableUpdate, RollbackLeavesTheServerAsItWas) {
