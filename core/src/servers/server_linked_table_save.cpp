@@ -499,9 +499,7 @@ class LinkSaver {
     if (GetTableMetadata(t_, LoadResString(kResLinkSnapshotKey), size + 1, snapshot.data()) <= 0) return false;
     snapshot.resize(std::strlen(snapshot.c_str()));
     if (!IsSnapshotText(snapshot)) return false;
-    WrittenRows rows;
-    ForEachEditEntry(store, CountWritten, &rows);
-    if (rows.other || rows.written <= 0) return false;
+    if (EditStoreEntryCount(store) <= 0) return false;
     // The columns set and read are the server's double precision columns, the key none.
     if (!ReadColumnTypes()) return false;
     for (const LiveUpdate::Assignment &set : *sets) {
@@ -546,7 +544,11 @@ class LinkSaver {
       } catch (const std::system_error &) {
         runOnServer();  // no thread to be had: the two parts one after the other
       }
-      if (s_->dbmsLinked && (s_->source.kind == kSourceKindNative || s_->source.kind == kSourceKindDbase)) {
+      // The rows the Update wrote, counted while the server works: the statement stands
+      // for them only when it updated as many, and only when the store holds nothing else.
+      WrittenRows rows;
+      ForEachEditEntry(store, CountWritten, &rows);
+      if (!rows.other && s_->dbmsLinked && (s_->source.kind == kSourceKindNative || s_->source.kind == kSourceKindDbase)) {
         held_ = BeginHeldLocalSave(s_);
         localFailed = !held_;
       }
@@ -558,7 +560,8 @@ class LinkSaver {
       }
       if (server.joinable()) server.join();
       const ServerStatement *st = update.Statement();
-      all = !localFailed && ran && st->rowsChangedKnown && st->rowsChanged == rows.written;
+      all = !localFailed && ran && !rows.other && rows.written > 0 && st->rowsChangedKnown &&
+            st->rowsChanged == rows.written;
     }
     update.Close();
     if (held_ && !all) {

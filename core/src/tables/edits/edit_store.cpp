@@ -64,12 +64,14 @@ std::size_t LengthBytes(std::size_t n) {
 
 std::size_t EditRecords::PackedSize(const Value *values, int count) {
   std::size_t n = 0;
+  lengths_.resize(static_cast<std::size_t>(std::max(count, 0)));
   for (int i = 0; i < count; ++i) {
     const Value &v = values[i];
     if (v.tag == kTagChar) {
       const char *text = v.u.text.block ? GetValueString(&v) : nullptr;
       if (!text) return 0;
       const std::size_t length = std::strlen(text);
+      lengths_[static_cast<std::size_t>(i)] = length;
       n += 1 + LengthBytes(length) + length;
     } else {
       const int bytes = PlainBytes(v.tag);
@@ -80,13 +82,13 @@ std::size_t EditRecords::PackedSize(const Value *values, int count) {
   return n;
 }
 
-void EditRecords::Pack(const Value *values, int count, std::uint8_t *out) {
+void EditRecords::Pack(const Value *values, int count, std::uint8_t *out) const {
   for (int i = 0; i < count; ++i) {
     const Value &v = values[i];
     *out++ = static_cast<std::uint8_t>(v.tag);
     if (v.tag == kTagChar) {
       const char *text = GetValueString(&v);
-      std::size_t length = std::strlen(text);
+      std::size_t length = lengths_[static_cast<std::size_t>(i)];
       const std::size_t all = length;
       while (length >= 0x80) {
         *out++ = static_cast<std::uint8_t>(0x80 | (length & 0x7F));
@@ -188,6 +190,16 @@ std::int32_t EditRecords::Add(int) {
   return Size() - 1;
 }
 
+void EditRecords::Reserve(std::size_t more) {
+  const std::size_t want = slots_.size() + more;
+  if (want <= slots_.capacity() || want > static_cast<std::size_t>(INT32_MAX)) return;
+  try {
+    slots_.reserve(want);
+  } catch (const std::bad_alloc &) {
+    // The list grows as locations are added, as it would without this.
+  }
+}
+
 void EditRecords::Free(std::int32_t location) {
   if (location < 0 || location >= Size()) return;
   Slot &slot = slots_[static_cast<std::size_t>(location)];
@@ -227,9 +239,15 @@ bool EditRecords::Store(std::int32_t location, const Value *values, int count) {
 bool EditRecords::Save(std::int32_t location, const FieldDef *values, int count) {
   if (location < 0 || location >= Size()) return false;
   // The columns' values side by side, not copied: the record copies what it keeps.
-  std::vector<Value> view(static_cast<std::size_t>(std::max(count, 0)));
-  for (int i = 0; i < count; ++i) view[static_cast<std::size_t>(i)] = values[i].value;
-  return Store(location, view.data(), count);
+  if (view_.size() < static_cast<std::size_t>(std::max(count, 0))) {
+    try {
+      view_.resize(static_cast<std::size_t>(count));
+    } catch (const std::bad_alloc &) {
+      return false;
+    }
+  }
+  for (int i = 0; i < count; ++i) view_[static_cast<std::size_t>(i)] = values[i].value;
+  return Store(location, view_.data(), count);
 }
 
 bool EditRecords::Take(std::int32_t location, std::vector<Value> &&values) {
@@ -904,6 +922,12 @@ void DiscardEditStore(TableStorage *s) {
 EditStore *GetEditStore(const TableStorage *s) { return StoreOf(s); }
 std::int32_t EditStoreSavedRows(const EditStore *es) { return es ? es->savedRows : 0; }
 std::int32_t EditStoreEntryCount(const EditStore *es) { return es ? es->entryCount : 0; }
+void ReserveEditStoreRows(EditStore *es, std::int32_t rows) {
+  if (!es) return;
+  const std::int64_t more = static_cast<std::int64_t>(rows) - es->entryCount -
+                            static_cast<std::int64_t>(es->index.FreeLocations().size());
+  if (more > 0) es->data.Reserve(static_cast<std::size_t>(more));
+}
 std::int32_t EditStoreLocationCount(const EditStore *es) {
   return es ? es->data.Size() : 0;
 }

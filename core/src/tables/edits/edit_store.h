@@ -143,6 +143,9 @@ std::int32_t EditStoreLocationCount(const EditStore *store);
 std::int32_t EditStoreRowLocation(const EditStore *store, std::uint32_t row);
 // Free locations waiting for reuse.
 std::int32_t EditStoreFreeLocations(const EditStore *store);
+// Makes room at once for the records of a change of up to `rows` rows (rows edited before
+// and free locations need none).
+void ReserveEditStoreRows(EditStore *store, std::int32_t rows);
 // The object part (null when the table has no objects).
 ObjectStore *EditStoreObjects(EditStore *store);
 

@@ -114,6 +114,9 @@ class EditRecords {
   const Value *Values(std::int32_t location) const;
   // A new location, with no record; -1 when there is no memory for it.
   std::int32_t Add(int width);
+  // Room for `more` locations beyond those there, made at once (a change of many rows
+  // grows the list once, not by doubling it over and over); what cannot be had is left.
+  void Reserve(std::size_t more);
   // The record of `count` values at the location, copied from the columns; false (the
   // location left without a record) when a value cannot be copied.
   bool Save(std::int32_t location, const FieldDef *values, int count);
@@ -133,8 +136,9 @@ class EditRecords {
     std::uint16_t count = 0;   // values of the record; kApart for one kept apart
   };
   // The packed bytes of the values (0 when one of them cannot be packed).
-  static std::size_t PackedSize(const Value *values, int count);
-  static void Pack(const Value *values, int count, std::uint8_t *out);
+  // The texts' lengths go into lengths_ for Pack, which packs the same values.
+  std::size_t PackedSize(const Value *values, int count);
+  void Pack(const Value *values, int count, std::uint8_t *out) const;
   // Room of `bytes` at the location (its own when it fits, else new); false without memory.
   bool Room(Slot &slot, std::size_t bytes);
   std::uint8_t *Bytes(const Slot &slot) const { return blocks_[slot.at >> 20].get() + (slot.at & (kBlock - 1)); }
@@ -145,6 +149,10 @@ class EditRecords {
   std::map<std::int32_t, std::vector<Value>> apart_;
   // The last packed record handed out, unpacked.
   mutable std::vector<Value> unpacked_;
+  // The columns' values of the record being saved, side by side (not owned), and the
+  // lengths of its texts: kept from one record to the next.
+  std::vector<Value> view_;
+  std::vector<std::size_t> lengths_;
 };
 
 struct EditStore {

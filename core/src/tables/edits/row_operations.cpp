@@ -487,6 +487,8 @@ int UpdateRowsCore(TableRecord *t, TableStorage *target, const ColumnAssignment 
   int ok = 0;
   ValueBuffer buffer;
   if (MarkTableEdited(target, kOperationUpdate)) {
+    // An Update of every row records one edit a row: the store makes room for them once.
+    if (!row) ReserveEditStoreRows(GetEditStore(target), op.lastRow - op.currentRow + 1);
     buffer.columns = NewColumnBuffers(target, &buffer.count);
     op.values = buffer.columns;
     if (target->fieldCount == 0 || op.values) ok = op.lastRow < op.currentRow ? 1 : RunRowOperation(&op, kRowOperationThreshold);

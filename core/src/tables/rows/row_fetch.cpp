@@ -195,7 +195,8 @@ int FetchRow(TableRecord *t, int mode, std::int32_t row, std::int32_t *rowId, in
     if (mode != kFetchFirst) ClearMemberColumnValues(t);
     return 0;
   }
-  const std::int32_t count = position <= RowsKnown(t) ? RowsKnown(t) : GetTableRowCount(t);
+  const std::int32_t known = RowsKnown(t);
+  const std::int32_t count = position <= known ? known : GetTableRowCount(t);
   if (position > count && t->members[0]->source.kind != kSourceKindMemory) {
     t->currentRow = count + 1;
     if (pastEnd) *pastEnd = 1;
