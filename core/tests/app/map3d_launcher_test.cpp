@@ -188,13 +188,16 @@ TEST(Map3DLauncher, ARunWithoutADisplayDrawsOnAServerOfItsOwnThatEndsWithIt) {
     ASSERT_EQ(drawn.rfind("\x89PNG", 0), 0u) << run.err;
     EXPECT_EQ(drawn, cvtest::ReadWhole(dir + "/display.png")) << "the picture differs from the display's";
   }
-  // Without the X server's program the run says so and makes nothing.
+  // Without the X server's program the run says so and makes no 3D window: the map it was
+  // to show stays the window in front, as it was before the failed statement, and what
+  // is saved is that map, not a 3D picture.
   auto none = apptest::RunLauncher("-nosplash", statements(dir + "/none.png"),
                                    "HOME='" + dir + "/home' DISPLAY= PATH=/nonexistent", dir);
   EXPECT_EQ(none.status, 1);
   EXPECT_NE(none.err.find("DISPLAY is not set and no X server of its own (Xvfb) could be started"), std::string::npos)
       << none.err;
-  EXPECT_FALSE(std::filesystem::exists(dir + "/none.png"));
+  EXPECT_EQ(none.out, "1\n") << none.err;
+  EXPECT_NE(cvtest::ReadWhole(dir + "/none.png"), cvtest::ReadWhole(dir + "/display.png"));
 }
 
 // The brightest red of a picture (the prisms' lit tops).

@@ -266,13 +266,14 @@ TEST_F(Ruler, ClosingHidesAndResetsAndTheRulerFollowsTheMaps) {
   EXPECT_EQ(cv::RulerPointCount(), 0);
   EXPECT_EQ(PrintValue("WindowInfo(1007, 3) = 1007"), "T");
   // Another map in front is measured instead; closing it while the first map is
-  // still open keeps the ruler shown, closing the last map hides it.
+  // still open keeps the ruler shown (measuring the first map, which comes forward
+  // again), closing the last map hides it.
   ASSERT_EQ(RunStatement("Open Window Ruler"), 1);
   ASSERT_EQ(RunStatement("Map From states"), 1);
   cv::FwObject second = FrontMap();
   EXPECT_EQ(rec->measured, second);
   ASSERT_EQ(RunStatement("Close Window " + Id(second)), 1);
-  EXPECT_EQ(rec->measured, 0);
+  EXPECT_EQ(rec->measured, first);
   EXPECT_EQ(cv::IsWindowShown(ruler), 1);
   cv::ActivateAppWindow(first);
   EXPECT_EQ(rec->measured, first);

@@ -142,7 +142,8 @@ TEST_F(ProgramNotifiers, WindowHandlersHearMapWindowsChangeTakeTheFocusAndClose)
   EXPECT_EQ(After("Set Window " + Id(first) + " Front"), Lines{"focus " + Id(first)});
   EXPECT_EQ(After("Set Window " + Id(first) + " Front"), Lines{});
 
-  EXPECT_EQ(After("Close Window " + Id(first)), Lines{"closed " + Id(first)});
+  // Closing the window in front brings the one before it forward, which takes the focus.
+  EXPECT_EQ(After("Close Window " + Id(first)), (Lines{"closed " + Id(first), "focus " + Id(second)}));
   EXPECT_EQ(After("Close Window " + Id(second)), Lines{"closed " + Id(second)});
 }
 

@@ -568,6 +568,40 @@ TEST_F(Select, SavedQueryFileGivesTheSameSelect) {
   EXPECT_TRUE(SameRows(TableRows("second_run"), first, true)) << select;
 }
 
+// The texts of a condition come back as they were typed: a quote inside a text stays
+// doubled, and a long text stays whole, so the saved query (and a workspace's Select)
+// is the same query.
+TEST_F(Select, SavedQueryKeepsQuotesAndLongTextsOfItsCondition) {
+  const std::string longText = "\"" + std::string(400, 'x') + "\"";
+  const std::string conditions[] = {
+      "name = \"a\"\"b\" Or name Like \"%a%\"",
+      "name Like \"%\"\"%\" Or area_sqdeg > 1",
+      "name <> " + longText + " And name Like \"%e%\"",
+  };
+  for (const std::string &condition : conditions) {
+    SCOPED_TRACE(condition);
+    Run("Select name From counties Where " + condition + " Into quoted_run");
+    const Rows first = TableRows("quoted_run");
+    ASSERT_FALSE(first.empty());
+    cv::QueryClauses clauses;
+    ASSERT_EQ(cv::GetQueryClauses(cv::FindTable("quoted_run"), &clauses), 1);
+    // The literals of the condition, each whole.
+    for (std::size_t at = condition.find('"'); at != std::string::npos;) {
+      std::size_t end = at + 1;
+      while (end < condition.size() && (condition[end] != '"' || (end + 1 < condition.size() && condition[end + 1] == '"')))
+        end += condition[end] == '"' ? 2 : 1;
+      const std::string literal = condition.substr(at, end + 1 - at);
+      EXPECT_NE(clauses.where.find(literal), std::string::npos) << clauses.where;
+      at = condition.find('"', end + 1);
+    }
+    clauses.into = "quoted_again";
+    std::string select;
+    ASSERT_EQ(cv::BuildSelectText(clauses, nullptr, &select), 1);
+    Run(select);
+    EXPECT_TRUE(SameRows(TableRows("quoted_again"), first, true)) << select;
+  }
+}
+
 // A writable copy of the states table in a folder of its own (fixtures stay untouched).
 std::string CopyOfStates(const std::string &folder) {
   namespace fs = std::filesystem;

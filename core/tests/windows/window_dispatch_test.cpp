@@ -210,8 +210,10 @@ TEST_F(Dispatch, ActivationAndProgramHooksInOrder) {
   WindowEvent close{};
   close.code = kEvClose;
   DispatchWindowEvent(map_, &close);
-  EXPECT_EQ(order, (std::vector<std::string>{"none active", "offer"}));
+  // The window before it comes forward, and programs hear that it is active.
+  EXPECT_EQ(order, (std::vector<std::string>{"none active", "offer", "offer", "active"}));
   EXPECT_FALSE(IsWindowInList(map_));
+  EXPECT_EQ(GetFrontWindow(), other);
 }
 
 TEST_F(Dispatch, ErrorsOfUserInputAreReportedAfterTheHandler) {

@@ -83,10 +83,11 @@ TEST_F(Registry, FrontWindowFollowsActivationBySet) {
   EXPECT_EQ(GetFrontDocWindow(), map);
   EXPECT_EQ(GetTopWindowOfType(kWinMap), map);
   EXPECT_EQ(GetTopWindowOfType(kWinBrowser), browser);
-  // Closing forgets the window everywhere.
+  // Closing forgets the window everywhere; the document window in front before it comes
+  // forward again.
   CloseAppWindow(map);
-  EXPECT_EQ(GetFrontWindow(), 0);
-  EXPECT_EQ(GetFrontDocWindow(), 0);
+  EXPECT_EQ(GetFrontWindow(), browser);
+  EXPECT_EQ(GetFrontDocWindow(), browser);
   EXPECT_EQ(GetTopWindowOfType(kWinMap), 0);
   EXPECT_FALSE(IsWindowInList(map));
   EXPECT_FALSE(FwObjectExists(map));

@@ -113,6 +113,33 @@ TEST_F(WindowStatements, FrontWindowAndWindowCounts) {
   EXPECT_EQ(PrintValue("FrontWindow()"), "0");
 }
 
+TEST_F(WindowStatements, ClosingTheFrontWindowBringsTheOneActivatedBeforeIt) {
+  // Closing the window in front brings forward the one that was in front before it, so
+  // a script that closes FrontWindow() again and again closes them all.
+  FwObject map = MakeWindow(kWinMap), graph = MakeWindow(kWinGraph),
+           browser = MakeWindow(kWinBrowser);
+  ASSERT_EQ(RunStatement("Set Window " + Id(map) + " Front"), 1);
+  ASSERT_EQ(PrintValue("FrontWindow() = " + Id(map)), "T");
+  ASSERT_EQ(RunStatement("Close Window FrontWindow()"), 1);
+  EXPECT_EQ(PrintValue("FrontWindow() = " + Id(browser)), "T");
+  // A window that is not in front closes without moving the front.
+  ASSERT_EQ(RunStatement("Close Window " + Id(graph)), 1);
+  EXPECT_EQ(PrintValue("FrontWindow() = " + Id(browser)), "T");
+  ASSERT_EQ(RunStatement("Close Window FrontWindow()"), 1);
+  EXPECT_EQ(PrintValue("FrontWindow()"), "0");
+  EXPECT_EQ(PrintValue("NumWindows()"), "0");
+}
+
+TEST_F(WindowStatements, ClosingTheFrontWindowSkipsHiddenWindows) {
+  FwObject map = MakeWindow(kWinMap), graph = MakeWindow(kWinGraph),
+           browser = MakeWindow(kWinBrowser);
+  ShowAppWindow(graph, 0);
+  ASSERT_FALSE(IsAppWindowShown(graph));
+  ASSERT_EQ(RunStatement("Close Window " + Id(browser)), 1);
+  EXPECT_EQ(PrintValue("FrontWindow() = " + Id(map)), "T");
+  EXPECT_FALSE(IsAppWindowShown(graph));
+}
+
 TEST_F(WindowStatements, MessageWindowThroughStatements) {
   ASSERT_EQ(RunStatement("Open Window Message"), 1);
   FwObject w = GetSingleWindow(kSingleMessage);

@@ -380,12 +380,20 @@ std::string *g_captureTarget = nullptr;
 
 void CaptureToken(const Token *token) {
   if (!g_captureTarget || !token) return;
-  char text[300] = "";
+  // Room for the longest text in quotes the lexer keeps, whole.
+  char text[kMaxStringLiteral + 2] = "";
   TokenText(token, text, sizeof text);
-  if (token->tag == kTokenString || token->tag == kTagChar || token->tag == kTagFixedChar)
-    *g_captureTarget += "\"" + std::string(text) + "\"";
-  else
+  if (token->tag == kTokenString || token->tag == kTagChar || token->tag == kTagFixedChar) {
+    // Written back as typed: a quote inside the text is doubled again.
+    *g_captureTarget += '"';
+    for (const char *c = text; *c; ++c) {
+      if (*c == '"') *g_captureTarget += '"';
+      *g_captureTarget += *c;
+    }
+    *g_captureTarget += '"';
+  } else {
     *g_captureTarget += text;
+  }
   *g_captureTarget += ' ';
 }
 

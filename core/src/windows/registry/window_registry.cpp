@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "foundation/error_stack.h"
 #include "language/interpreter/interpreter.h"
@@ -49,6 +50,10 @@ FwObject g_front = 0, g_frontDoc = 0, g_lastCreated = 0;
 FwObject g_topOfType[kWindowTypeCount] = {};
 FwObject g_single[kSingleWindowCount] = {};
 bool g_listChanged = false;
+// The document windows in the order they were last activated, the latest last: the one
+// before a closing front window comes forward in its place, as in a frame of documents.
+std::vector<FwObject> g_activationOrder;
+bool g_closingAll = false;
 bool g_deferredDrawing = false;
 WindowRegistryHooks g_hooks;
 WindowSettingsWriter g_settingsWriter = nullptr;
@@ -195,6 +200,10 @@ void OnWindowActivated(FwObject window, int type) {
   if (g_front != window) {
     g_front = window;
     if (IsFrontDocumentType(type)) g_frontDoc = window;
+  }
+  if (IsFrontDocumentType(type)) {
+    std::erase(g_activationOrder, window);
+    g_activationOrder.push_back(window);
   }
   if (type < kWindowTypeCount) g_topOfType[type] = window;
   // The ruler measures the map in front.
@@ -477,8 +486,29 @@ void RepaintDeferredWindows() {
   }
 }
 
+namespace {
+
+// The shown document window activated last, which comes forward when the front one closes.
+void ActivateWindowBeforeFront() {
+  for (auto it = g_activationOrder.rbegin(); it != g_activationOrder.rend(); ++it) {
+    const FwObject w = *it;
+    int type = 0;
+    GetWindowTypeAndData(w, &type, nullptr);
+    if (!IsWindowInList(w) || !IsFrontDocumentType(type) || !IsAppWindowShown(w)) continue;
+    WindowEvent e{};
+    e.code = kEvActivate;
+    e.param1 = 1;
+    DispatchWindowEvent(w, &e);
+    return;
+  }
+}
+
+}  // namespace
+
 void UnregisterWindow(FwObject window) {
   if (window == 0) return;
+  std::erase(g_activationOrder, window);
+  const bool wasFront = g_front == window;
   if (g_front == window) g_front = 0;
   if (g_frontDoc == window) g_frontDoc = 0;
   if (g_lastCreated == window) g_lastCreated = 0;
@@ -517,6 +547,7 @@ void UnregisterWindow(FwObject window) {
   SetWinData(window, nullptr);
   ffree2(&r);
   if (IsActivationType(type)) WindowListChanged();
+  if (wasFront && !g_closingAll && g_front == 0) ActivateWindowBeforeFront();
 }
 
 void CloseWindowsAtExit() {
@@ -538,7 +569,9 @@ void CloseWindowsAtExit() {
 }
 
 void CloseAllAppWindows() {
-  // Closing the first window until none is left: each close may close others.
+  // Closing the first window until none is left: each close may close others. None of
+  // them comes forward on the way.
+  g_closingAll = true;
   for (int guard = 0; g_list.first && guard < 100000; ++guard) {
     auto *r = static_cast<AppWindowRecord *>(static_cast<void *>(g_list.first));
     FwObject w = r->window;
@@ -547,6 +580,7 @@ void CloseAllAppWindows() {
     UnregisterWindow(w);
     if (FwObjectExists(w)) DestroyFwObject(w);
   }
+  g_closingAll = false;
   ResetCascade();
 }
 
