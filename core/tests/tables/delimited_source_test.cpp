@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -495,3 +496,68 @@ TEST_F(DelimitedTables, ReRegistrationBuildsTheIndexesAgain) {
 }
 
 }  // namespace
+
+// A text of several lines inside its quotes, as spreadsheets write it (data/delimited,
+// made by scripts/make_multiline_text_fixtures.sh), stays in its row: the rows and
+// their values are those GDAL's reader reads, none split at the breaks inside quotes.
+// A quote that is never closed still fails its own row alone.
+TEST_F(DelimitedTables, LineBreaksInsideQuotesStayInTheirRow) {
+  const std::string data = std::string(CV_SOURCE_DIR) + "/core/tests/tables/data/delimited/";
+  std::vector<std::vector<std::string>> reference;
+  {
+    std::istringstream lines(cvtest::ReadWhole(data + "multiline_reference.txt"));
+    for (std::string line; std::getline(lines, line);) {
+      std::vector<std::string> fields;
+      std::string field;
+      for (std::size_t i = 0; i <= line.size(); ++i) {
+        if (i == line.size() || line[i] == '\t') {
+          fields.push_back(field);
+          field.clear();
+        } else if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == 'n' || line[i + 1] == 'r')) {
+          field += line[++i] == 'n' ? '\n' : '\r';
+        } else {
+          field += line[i];
+        }
+      }
+      reference.push_back(fields);
+    }
+  }
+  ASSERT_EQ(reference.size(), 5u);
+  cv::TableRecord *t = RegisterAndOpen(Write("multiline.csv", cvtest::ReadWhole(data + "multiline.csv")), "ml");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(cvtest::EvalValue("TableInfo(ml, 8)"), std::to_string(reference.size()));
+  for (std::size_t r = 0; r < reference.size(); ++r) {
+    ASSERT_EQ(cvtest::RunText("Fetch Rec " + std::to_string(r + 1) + " From ml"), 1) << cvtest::FirstErrorText();
+    EXPECT_EQ(cvtest::EvalValue("ml.id"), reference[r][0]) << "row " << r + 1;
+    EXPECT_EQ(cvtest::EvalValue("ml.name"), reference[r][1]) << "row " << r + 1;
+    EXPECT_EQ(cvtest::EvalValue("ml.note"), reference[r][2]) << "row " << r + 1;
+  }
+
+  struct Case {
+    const char *name, *text, *rows;
+    int broken;              // the row that fails, 0 none
+    const char *lastNote;    // the note of the last row
+  };
+  const Case cases[] = {
+      // Never closed, and no quote after it: its line fails, the next lines are rows.
+      {"openend.csv", "id,note\n1,one\n2,\"open\n3,two\n4,three\n", "4", 2, "three"},
+      // Closed lines later: the text runs to its closing quote.
+      {"later.csv", "id,note\n1,\"a\nb\"\n2,\"c\"\n", "2", 0, "c"},
+      // A line end of CR alone inside the quotes, CR ends the rows.
+      {"cr.csv", "id,note\r1,\"a\rb\"\r2,z\r", "2", 0, "z"},
+      // A quote inside a plain field is a character of it, not the start of a text.
+      {"inch.csv", "id,note\n1,5'11\" tall\n2,x\n", "2", 0, "x"},
+  };
+  for (const Case &c : cases) {
+    const std::string alias = std::string("c") + c.rows + std::to_string(&c - cases);
+    ASSERT_NE(RegisterAndOpen(Write(c.name, c.text), alias.c_str()), nullptr) << c.name;
+    EXPECT_EQ(cvtest::EvalValue("TableInfo(" + alias + ", 8)"), c.rows) << c.name;
+    const int rows = std::stoi(c.rows);
+    for (int r = 1; r <= rows; ++r) {
+      cv::ClearErrors();
+      EXPECT_EQ(cvtest::RunText("Fetch Rec " + std::to_string(r) + " From " + alias), r == c.broken ? 0 : 1)
+          << c.name << " row " << r << ": " << cvtest::FirstErrorText();
+    }
+    EXPECT_EQ(cvtest::EvalValue(alias + ".note"), c.lastNote) << c.name;
+  }
+}
