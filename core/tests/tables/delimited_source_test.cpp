@@ -9,6 +9,7 @@
 #include <utime.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -559,5 +560,54 @@ TEST_F(DelimitedTables, LineBreaksInsideQuotesStayInTheirRow) {
           << c.name << " row " << r << ": " << cvtest::FirstErrorText();
     }
     EXPECT_EQ(cvtest::EvalValue(alias + ".note"), c.lastNote) << c.name;
+  }
+}
+
+// Fields of one name in a header line or a dBASE file written elsewhere: the later ones
+// take a number at the end of their names, so that every column is reached by its name
+// and a copy of the table is a table Create Table would make.
+TEST_F(DelimitedTables, FieldsOfOneNameGetNamesOfTheirOwn) {
+  // A dBASE file of three numeric fields N(4), named AMT, Amt and AMT_1.
+  std::string dbf(32, '\0');
+  dbf[0] = 3, dbf[1] = 126, dbf[2] = 1, dbf[3] = 1, dbf[4] = 1;
+  dbf[8] = 32 + 3 * 32 + 1, dbf[10] = 13;
+  for (const char *name : {"AMT", "Amt", "AMT_1"}) {
+    std::string field(32, '\0');
+    field.replace(0, std::strlen(name), name);
+    field[11] = 'N', field[16] = 4;
+    dbf += field;
+  }
+  dbf += "\r   1   2   3\x1a";
+  Write("amounts.dbf", dbf);
+  struct Case {
+    const char *file, *clause;
+    std::vector<std::string> names;  // the columns' names, then their values in row 1
+    std::vector<std::string> values;
+  };
+  const Case cases[] = {
+      {"dup.csv", "Type ASCII Delimiter \",\" Titles", {"a", "a_1", "b", "A_2"}, {"1", "2", "3", "4"}},
+      {"amounts.dbf", "Type DBF", {"Amt", "Amt_2", "Amt_1"}, {"1", "2", "3"}},
+  };
+  Write("dup.csv", "a,a,b,A\n1,2,3,4\n");
+  for (const Case &c : cases) {
+    const std::string path = folder + "/" + c.file;
+    ASSERT_EQ(cvtest::RunText("Register Table \"" + path + "\" " + c.clause), 1) << c.file << ": " << cvtest::FirstErrorText();
+    const std::string tab = path.substr(0, path.rfind('.')) + ".TAB";
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + tab + "\" As t"), 1) << c.file << ": " << cvtest::FirstErrorText();
+    ASSERT_EQ(cvtest::EvalValue("TableInfo(t, 4)"), std::to_string(c.names.size())) << c.file;
+    ASSERT_EQ(cvtest::RunText("Fetch First From t"), 1) << c.file;
+    for (std::size_t k = 0; k < c.names.size(); ++k) {
+      EXPECT_EQ(cvtest::EvalValue("ColumnInfo(t, \"COL" + std::to_string(k + 1) + "\", 1)"), c.names[k]) << c.file;
+      EXPECT_EQ(cvtest::EvalValue("t." + c.names[k]), c.values[k]) << c.file << " " << c.names[k];
+    }
+    // The copy opens with the same columns.
+    const std::string copy = folder + "/copy_" + std::string(c.file).substr(0, std::string(c.file).find('.')) + ".tab";
+    ASSERT_EQ(cvtest::RunText("Commit Table t As \"" + copy + "\""), 1) << c.file << ": " << cvtest::FirstErrorText();
+    ASSERT_EQ(cvtest::RunText("Close Table t"), 1);
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + copy + "\" As c"), 1) << c.file << ": " << cvtest::FirstErrorText();
+    ASSERT_EQ(cvtest::RunText("Fetch First From c"), 1) << c.file;
+    for (std::size_t k = 0; k < c.names.size(); ++k)
+      EXPECT_EQ(cvtest::EvalValue("c." + c.names[k]), c.values[k]) << c.file << " copy " << c.names[k];
+    ASSERT_EQ(cvtest::RunText("Close Table c"), 1);
   }
 }
