@@ -741,3 +741,35 @@ TEST_F(EmptyObjects, EveryKindWithoutNodesLeavesItsRowWithoutObject) {
     EXPECT_EQ(objects[1].rfind("Point 3 4", 0), 0u) << clause << ": " << objects[1];
   }
 }
+
+// GDAL writes web maps' Mercator with datum number 157 (data/ogr_webmerc, made by
+// scripts/make_web_mercator_pair.sh): the pair imports in the system our own clause
+// names it by, each point back at the longitude and latitude it was projected from.
+TEST_F(ImportStatement, GdalsWebMercatorPairImportsInItsSystem) {
+  const std::string data = std::string(CV_SOURCE_DIR) + "/core/tests/interchange/data/ogr_webmerc/";
+  for (const char *ext : {".cvf", ".cvd"})
+    ictest::WriteWhole(folder + "/points" + ext, ictest::ReadWhole(data + "points" + ext));
+  cv::ClearErrors();
+  ASSERT_EQ(ictest::RunText("Import \"" + folder + "/points.cvf\" Into \"" + folder + "/points.tab\""), 1)
+      << ictest::FirstErrorText();
+  EXPECT_EQ(ictest::EvalValue("TableInfo(points, 37)"), "CoordSys Earth Projection 10, 999, 54, 0, 0, 0, \"m\", 0");
+  ASSERT_EQ(ictest::RunText("Set CoordSys Earth Projection 1, 104"), 1);
+  const auto names = ictest::TableValues("points", {"name"});
+  ASSERT_EQ(names.size(), 6u);
+  for (std::size_t r = 0; r < names.size(); ++r) {
+    double lon = 0, lat = 0;
+    ASSERT_EQ(std::sscanf(names[r][0].c_str(), "%lf %lf", &lon, &lat), 2) << names[r][0];
+    ASSERT_EQ(ictest::RunText("Fetch Rec " + std::to_string(r + 1) + " From points"), 1);
+    EXPECT_NEAR(std::stod(ictest::EvalValue("Format$(CentroidX(points.obj), \"#.#########\")")), lon, 1e-7)
+        << names[r][0];
+    EXPECT_NEAR(std::stod(ictest::EvalValue("Format$(CentroidY(points.obj), \"#.#########\")")), lat, 1e-7)
+        << names[r][0];
+  }
+  // The number is taken wherever a CoordSys clause is, for that projection only.
+  EXPECT_EQ(ictest::RunText("Set CoordSys Earth Projection 10, 157, \"m\", 0"), 1) << ictest::FirstErrorText();
+  cv::ClearErrors();
+  EXPECT_EQ(ictest::RunText("Set CoordSys Earth Projection 8, 157, \"m\", 3, 0, 0.9996, 500000, 0"), 0);
+  EXPECT_TRUE(cv::HasError(cv::kMsgInvalidDatum)) << ictest::FirstErrorText();
+  cv::ClearErrors();
+  ictest::RunText("Set CoordSys Earth Projection 1, 104");
+}
