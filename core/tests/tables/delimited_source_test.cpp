@@ -561,6 +561,13 @@ TEST_F(DelimitedTables, LineBreaksInsideQuotesStayInTheirRow) {
     }
     EXPECT_EQ(cvtest::EvalValue(alias + ".note"), c.lastNote) << c.name;
   }
+  // A row that fails after rows of several lines is named by the line of the file it is on.
+  ASSERT_NE(RegisterAndOpen(Write("after.csv", "id,note\n1,\"a\r\nb\"\n2,\"c\rd\"\n3,\"open\n4,x\n"), "after"), nullptr);
+  EXPECT_EQ(cvtest::EvalValue("TableInfo(after, 8)"), "4");
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::RunText("Fetch Rec 3 From after"), 0);
+  EXPECT_TRUE(cv::HasError(cv::kMsgDelimitedOpenQuote));
+  EXPECT_NE(cvtest::FirstErrorText().find("Line 6 "), std::string::npos) << cvtest::FirstErrorText();
 }
 
 // Fields of one name in a header line or a dBASE file written elsewhere: the later ones

@@ -222,7 +222,39 @@ int ReadFileLine(TableSource *s, DelimitedState *st, std::int32_t index, std::st
   return 1;
 }
 
+// The line of the file where row `index` (0-based, the header included) begins: rows
+// before it may hold line breaks inside their quotes. 0 when the file cannot be read.
+std::int32_t FileLineOfRow(TableSource *s, const DelimitedState *st, std::int32_t index) {
+  const std::uint32_t end = st->offsets[index];
+  if (VFileOpenBinary(s->file, kVFileRead, nullptr) < 0) return 0;
+  std::int32_t line = 1;
+  bool afterCr = false;
+  char buffer[8192];
+  std::uint32_t position = 0;
+  int ok = VFileSeek(s->file, 0, SEEK_SET) >= 0;
+  while (ok && position < end) {
+    const std::uint32_t left = end - position;
+    const int n = VFileRead(s->file, buffer, left < sizeof buffer ? static_cast<int>(left) : static_cast<int>(sizeof buffer));
+    if (n <= 0) {
+      ok = 0;
+      break;
+    }
+    for (int i = 0; i < n; ++i) {
+      const char c = buffer[i];
+      if (c == '\r' || (c == '\n' && !afterCr)) ++line;
+      afterCr = c == '\r';
+    }
+    position += static_cast<std::uint32_t>(n);
+  }
+  VFileClose(s->file);
+  return ok ? line : 0;
+}
+
 void PostLineError(unsigned id, std::int32_t line, TableSource *s) {
+  if (DelimitedState *st = StateOf(s)) {
+    const std::int32_t fileLine = FileLineOfRow(s, st, line - 1);
+    if (fileLine > 0) line = fileLine;
+  }
   char number[16];
   std::snprintf(number, sizeof number, "%d", line);
   char path[kMaxPath] = "";
