@@ -130,6 +130,9 @@ int ReadClauseDatum(const double *numbers, const char *const *texts, int count, 
   return 1;
 }
 
+// The datum number GDAL and later desktop versions give web maps' Mercator (type 10).
+constexpr int kWebMercatorDatum = 157;
+
 int CheckClauseBounds(double x1, double y1, double x2, double y2) {
   const double w = std::fabs(x2 - x1), h = std::fabs(y2 - y1);
   if (w > 0 && h > 0 && std::isfinite(w) && std::isfinite(h)) return 1;
@@ -178,6 +181,12 @@ int BuildCoordSysFromClause(const double *numbers, const char *const *texts, int
     if (datum == kCustomDatum || datum == kCustomDatumSeven) {
       if (!ReadClauseDatum(numbers, texts, count, next, datum, &params->datum)) return 0;
       next += datum == kCustomDatum ? 4 : 9;
+    } else if (datum == kWebMercatorDatum && raw == kProjMercator) {
+      // GDAL and later desktop versions write web maps' Mercator with this number: the
+      // system "999, 54, 0, 0, 0" names, WGS 84 positions on the projection's sphere.
+      // It is no datum of other projections.
+      ClearDatumBlock(&params->datum);
+      params->datum.ellipsoid = kWebMercatorSphere;
     } else if (!IsValidDatumNumber(datum)) {
       PostNumberText(kMsgInvalidDatum, datum);
       return 0;

@@ -228,8 +228,14 @@ void SetColumn(TableFill *fill, int k, const Value *v) {
 int AppendRow(TableFill *fill, ObjectHandle object, std::int32_t *row) {
   *row = 0;
   int ok = AppendSourceRecord(&fill->storage->source, fill->columns, row);
-  if (ok && object) {
-    ObjectRecord *o = LockObject(object);
+  ObjectRecord *o = ok && object ? LockObject(object) : nullptr;
+  // An object without nodes (what other programs write for an empty geometry) leaves its
+  // row without an object, as a file's "none" does.
+  if (o && o->type != kObjText && IsObjectEmpty(o)) {
+    UnlockObject(object);
+    o = nullptr;
+  }
+  if (o) {
     const TableVersions before = GetStorageVersions(fill->storage);
     // Never the "make the object fit" mode: that drops what does not fit, and a new
     // table may rise to any version.

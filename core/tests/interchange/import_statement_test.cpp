@@ -680,3 +680,96 @@ TEST(InterchangeSplitNames, NamesOfTheTwoTables) {
 }
 
 }  // namespace
+
+namespace {
+
+// An object clause without nodes (written by other programs for an empty geometry) is a
+// row without an object: the import goes on with the rows after it, and none is lost.
+class EmptyObjects : public ::testing::Test {
+ protected:
+  void SetUp() override { folder = ictest::FreshFolder("import-empty"); }
+  void TearDown() override {
+    ictest::CloseEverything();
+    cv::ClearErrors();
+  }
+  // Imports NAME.cvf of the folder; the names and the object texts of its rows.
+  void Import(const std::string &name, std::vector<std::string> *names, std::vector<std::string> *objects) {
+    cv::ClearErrors();
+    ASSERT_EQ(ictest::RunText("Import \"" + folder + "/" + name + ".cvf\" Into \"" + folder + "/" + name +
+                              ".tab\""),
+              1)
+        << name << ": " << ictest::FirstErrorText();
+    cv::TableRecord *t = cv::FindTable(name.c_str());
+    ASSERT_NE(t, nullptr) << name;
+    for (const auto &row : ictest::TableValues(name, {"name"})) names->push_back(row[0]);
+    *objects = ObjectTexts(t);
+  }
+  std::string folder;
+};
+
+}  // namespace
+
+TEST_F(EmptyObjects, GdalsPairWithEmptyGeometriesImportsWhole) {
+  const std::string data = std::string(CV_SOURCE_DIR) + "/core/tests/interchange/data/ogr_empty/";
+  for (const char *ext : {".cvf", ".cvd"})
+    ictest::WriteWhole(folder + "/empties" + ext, ictest::ReadWhole(data + "empties" + ext));
+  std::vector<std::string> names, objects;
+  Import("empties", &names, &objects);
+  EXPECT_EQ(names, (std::vector<std::string>{"first", "no nodes", "empty ring", "last"}));
+  ASSERT_EQ(objects.size(), 4u);
+  EXPECT_EQ(objects[0].rfind("Point 1 2", 0), 0u) << objects[0];
+  EXPECT_EQ(objects[1], "");
+  EXPECT_EQ(objects[2].rfind("Region", 0), 0u) << "[" << objects[2] << "]";
+  EXPECT_EQ(objects[3].rfind("Point 3 4", 0), 0u) << objects[3];
+}
+
+TEST_F(EmptyObjects, EveryKindWithoutNodesLeavesItsRowWithoutObject) {
+  const char *clauses[] = {"Pline 0", "Region 0", "Region 1\n  0", "Multipoint 0", "Pline Multiple 1\n  0",
+                           "Collection 1\nPline 0"};
+  int n = 0;
+  for (const char *clause : clauses) {
+    const std::string name = "e" + std::to_string(++n);
+    ictest::WriteWhole(folder + "/" + name + ".cvf",
+                       "Version 300\nCharset \"Neutral\"\nDelimiter \",\"\nCoordSys Earth Projection 1, 104\n"
+                       "Columns 1\n  name Char(10)\nData\n\n" + std::string(clause) + "\nPoint 3 4\n");
+    ictest::WriteWhole(folder + "/" + name + ".cvd", "\"empty\"\n\"point\"\n");
+    std::vector<std::string> names, objects;
+    Import(name, &names, &objects);
+    EXPECT_EQ(names, (std::vector<std::string>{"empty", "point"})) << clause;
+    ASSERT_EQ(objects.size(), 2u) << clause;
+    EXPECT_EQ(objects[0], "") << clause;
+    EXPECT_EQ(objects[1].rfind("Point 3 4", 0), 0u) << clause << ": " << objects[1];
+  }
+}
+
+// GDAL writes web maps' Mercator with datum number 157 (data/ogr_webmerc, made by
+// scripts/make_web_mercator_pair.sh): the pair imports in the system our own clause
+// names it by, each point back at the longitude and latitude it was projected from.
+TEST_F(ImportStatement, GdalsWebMercatorPairImportsInItsSystem) {
+  const std::string data = std::string(CV_SOURCE_DIR) + "/core/tests/interchange/data/ogr_webmerc/";
+  for (const char *ext : {".cvf", ".cvd"})
+    ictest::WriteWhole(folder + "/points" + ext, ictest::ReadWhole(data + "points" + ext));
+  cv::ClearErrors();
+  ASSERT_EQ(ictest::RunText("Import \"" + folder + "/points.cvf\" Into \"" + folder + "/points.tab\""), 1)
+      << ictest::FirstErrorText();
+  EXPECT_EQ(ictest::EvalValue("TableInfo(points, 37)"), "CoordSys Earth Projection 10, 999, 54, 0, 0, 0, \"m\", 0");
+  ASSERT_EQ(ictest::RunText("Set CoordSys Earth Projection 1, 104"), 1);
+  const auto names = ictest::TableValues("points", {"name"});
+  ASSERT_EQ(names.size(), 6u);
+  for (std::size_t r = 0; r < names.size(); ++r) {
+    double lon = 0, lat = 0;
+    ASSERT_EQ(std::sscanf(names[r][0].c_str(), "%lf %lf", &lon, &lat), 2) << names[r][0];
+    ASSERT_EQ(ictest::RunText("Fetch Rec " + std::to_string(r + 1) + " From points"), 1);
+    EXPECT_NEAR(std::stod(ictest::EvalValue("Format$(CentroidX(points.obj), \"#.#########\")")), lon, 1e-7)
+        << names[r][0];
+    EXPECT_NEAR(std::stod(ictest::EvalValue("Format$(CentroidY(points.obj), \"#.#########\")")), lat, 1e-7)
+        << names[r][0];
+  }
+  // The number is taken wherever a CoordSys clause is, for that projection only.
+  EXPECT_EQ(ictest::RunText("Set CoordSys Earth Projection 10, 157, \"m\", 0"), 1) << ictest::FirstErrorText();
+  cv::ClearErrors();
+  EXPECT_EQ(ictest::RunText("Set CoordSys Earth Projection 8, 157, \"m\", 3, 0, 0.9996, 500000, 0"), 0);
+  EXPECT_TRUE(cv::HasError(cv::kMsgInvalidDatum)) << ictest::FirstErrorText();
+  cv::ClearErrors();
+  ictest::RunText("Set CoordSys Earth Projection 1, 104");
+}

@@ -9,7 +9,9 @@
 #include <utime.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -495,3 +497,124 @@ TEST_F(DelimitedTables, ReRegistrationBuildsTheIndexesAgain) {
 }
 
 }  // namespace
+
+// A text of several lines inside its quotes, as spreadsheets write it (data/delimited,
+// made by scripts/make_multiline_text_fixtures.sh), stays in its row: the rows and
+// their values are those GDAL's reader reads, none split at the breaks inside quotes.
+// A quote that is never closed still fails its own row alone.
+TEST_F(DelimitedTables, LineBreaksInsideQuotesStayInTheirRow) {
+  const std::string data = std::string(CV_SOURCE_DIR) + "/core/tests/tables/data/delimited/";
+  std::vector<std::vector<std::string>> reference;
+  {
+    std::istringstream lines(cvtest::ReadWhole(data + "multiline_reference.txt"));
+    for (std::string line; std::getline(lines, line);) {
+      std::vector<std::string> fields;
+      std::string field;
+      for (std::size_t i = 0; i <= line.size(); ++i) {
+        if (i == line.size() || line[i] == '\t') {
+          fields.push_back(field);
+          field.clear();
+        } else if (line[i] == '\\' && i + 1 < line.size() && (line[i + 1] == 'n' || line[i + 1] == 'r')) {
+          field += line[++i] == 'n' ? '\n' : '\r';
+        } else {
+          field += line[i];
+        }
+      }
+      reference.push_back(fields);
+    }
+  }
+  ASSERT_EQ(reference.size(), 5u);
+  cv::TableRecord *t = RegisterAndOpen(Write("multiline.csv", cvtest::ReadWhole(data + "multiline.csv")), "ml");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(cvtest::EvalValue("TableInfo(ml, 8)"), std::to_string(reference.size()));
+  for (std::size_t r = 0; r < reference.size(); ++r) {
+    ASSERT_EQ(cvtest::RunText("Fetch Rec " + std::to_string(r + 1) + " From ml"), 1) << cvtest::FirstErrorText();
+    EXPECT_EQ(cvtest::EvalValue("ml.id"), reference[r][0]) << "row " << r + 1;
+    EXPECT_EQ(cvtest::EvalValue("ml.name"), reference[r][1]) << "row " << r + 1;
+    EXPECT_EQ(cvtest::EvalValue("ml.note"), reference[r][2]) << "row " << r + 1;
+  }
+
+  struct Case {
+    const char *name, *text, *rows;
+    int broken;              // the row that fails, 0 none
+    const char *lastNote;    // the note of the last row
+  };
+  const Case cases[] = {
+      // Never closed, and no quote after it: its line fails, the next lines are rows.
+      {"openend.csv", "id,note\n1,one\n2,\"open\n3,two\n4,three\n", "4", 2, "three"},
+      // Closed lines later: the text runs to its closing quote.
+      {"later.csv", "id,note\n1,\"a\nb\"\n2,\"c\"\n", "2", 0, "c"},
+      // A line end of CR alone inside the quotes, CR ends the rows.
+      {"cr.csv", "id,note\r1,\"a\rb\"\r2,z\r", "2", 0, "z"},
+      // A quote inside a plain field is a character of it, not the start of a text.
+      {"inch.csv", "id,note\n1,5'11\" tall\n2,x\n", "2", 0, "x"},
+  };
+  for (const Case &c : cases) {
+    const std::string alias = std::string("c") + c.rows + std::to_string(&c - cases);
+    ASSERT_NE(RegisterAndOpen(Write(c.name, c.text), alias.c_str()), nullptr) << c.name;
+    EXPECT_EQ(cvtest::EvalValue("TableInfo(" + alias + ", 8)"), c.rows) << c.name;
+    const int rows = std::stoi(c.rows);
+    for (int r = 1; r <= rows; ++r) {
+      cv::ClearErrors();
+      EXPECT_EQ(cvtest::RunText("Fetch Rec " + std::to_string(r) + " From " + alias), r == c.broken ? 0 : 1)
+          << c.name << " row " << r << ": " << cvtest::FirstErrorText();
+    }
+    EXPECT_EQ(cvtest::EvalValue(alias + ".note"), c.lastNote) << c.name;
+  }
+  // A row that fails after rows of several lines is named by the line of the file it is on.
+  ASSERT_NE(RegisterAndOpen(Write("after.csv", "id,note\n1,\"a\r\nb\"\n2,\"c\rd\"\n3,\"open\n4,x\n"), "after"), nullptr);
+  EXPECT_EQ(cvtest::EvalValue("TableInfo(after, 8)"), "4");
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::RunText("Fetch Rec 3 From after"), 0);
+  EXPECT_TRUE(cv::HasError(cv::kMsgDelimitedOpenQuote));
+  EXPECT_NE(cvtest::FirstErrorText().find("Line 6 "), std::string::npos) << cvtest::FirstErrorText();
+}
+
+// Fields of one name in a header line or a dBASE file written elsewhere: the later ones
+// take a number at the end of their names, so that every column is reached by its name
+// and a copy of the table is a table Create Table would make.
+TEST_F(DelimitedTables, FieldsOfOneNameGetNamesOfTheirOwn) {
+  // A dBASE file of three numeric fields N(4), named AMT, Amt and AMT_1.
+  std::string dbf(32, '\0');
+  dbf[0] = 3, dbf[1] = 126, dbf[2] = 1, dbf[3] = 1, dbf[4] = 1;
+  dbf[8] = 32 + 3 * 32 + 1, dbf[10] = 13;
+  for (const char *name : {"AMT", "Amt", "AMT_1"}) {
+    std::string field(32, '\0');
+    field.replace(0, std::strlen(name), name);
+    field[11] = 'N', field[16] = 4;
+    dbf += field;
+  }
+  dbf += "\r   1   2   3\x1a";
+  Write("amounts.dbf", dbf);
+  struct Case {
+    const char *file, *clause;
+    std::vector<std::string> names;  // the columns' names, then their values in row 1
+    std::vector<std::string> values;
+  };
+  const Case cases[] = {
+      {"dup.csv", "Type ASCII Delimiter \",\" Titles", {"a", "a_1", "b", "A_2"}, {"1", "2", "3", "4"}},
+      {"amounts.dbf", "Type DBF", {"Amt", "Amt_2", "Amt_1"}, {"1", "2", "3"}},
+  };
+  Write("dup.csv", "a,a,b,A\n1,2,3,4\n");
+  for (const Case &c : cases) {
+    const std::string path = folder + "/" + c.file;
+    ASSERT_EQ(cvtest::RunText("Register Table \"" + path + "\" " + c.clause), 1) << c.file << ": " << cvtest::FirstErrorText();
+    const std::string tab = path.substr(0, path.rfind('.')) + ".TAB";
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + tab + "\" As t"), 1) << c.file << ": " << cvtest::FirstErrorText();
+    ASSERT_EQ(cvtest::EvalValue("TableInfo(t, 4)"), std::to_string(c.names.size())) << c.file;
+    ASSERT_EQ(cvtest::RunText("Fetch First From t"), 1) << c.file;
+    for (std::size_t k = 0; k < c.names.size(); ++k) {
+      EXPECT_EQ(cvtest::EvalValue("ColumnInfo(t, \"COL" + std::to_string(k + 1) + "\", 1)"), c.names[k]) << c.file;
+      EXPECT_EQ(cvtest::EvalValue("t." + c.names[k]), c.values[k]) << c.file << " " << c.names[k];
+    }
+    // The copy opens with the same columns.
+    const std::string copy = folder + "/copy_" + std::string(c.file).substr(0, std::string(c.file).find('.')) + ".tab";
+    ASSERT_EQ(cvtest::RunText("Commit Table t As \"" + copy + "\""), 1) << c.file << ": " << cvtest::FirstErrorText();
+    ASSERT_EQ(cvtest::RunText("Close Table t"), 1);
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + copy + "\" As c"), 1) << c.file << ": " << cvtest::FirstErrorText();
+    ASSERT_EQ(cvtest::RunText("Fetch First From c"), 1) << c.file;
+    for (std::size_t k = 0; k < c.names.size(); ++k)
+      EXPECT_EQ(cvtest::EvalValue("c." + c.names[k]), c.values[k]) << c.file << " copy " << c.names[k];
+    ASSERT_EQ(cvtest::RunText("Close Table c"), 1);
+  }
+}

@@ -3,9 +3,9 @@
 // names. Rows are read by line number, appended at the end, never replaced or deleted.
 //
 // The file is read once when the source opens, to count its lines and note where each
-// begins; a row is then read from its own offset, so a line of any length is one row and
-// reading backwards needs no rewind. The current line is kept, so reading the same row
-// twice reads no file. A line whose quote is never closed, or that holds more fields
+// begins (a line break inside a quoted text stays in its row); a row is then read from
+// its own offset, so a line of any length is one row and reading backwards needs no
+// rewind. The current line is kept, so reading the same row twice reads no file. A line whose quote is never closed, or that holds more fields
 // than the table has columns, fails its read with a message naming the line; the other
 // rows read as before. Saving edits writes the whole file anew beside the old one
 // (RewriteDelimitedFile): lines of untouched rows are copied byte for byte.
@@ -88,9 +88,20 @@ std::int64_t ReadableLength(int file) {
   return st.st_size;
 }
 
-// Reads the whole file in blocks and notes where every line begins. Line ends: LF, CR LF
-// or CR. The header line, when there is one, is not a data line. The file is read to the
-// length it had when it was opened (one that grows meanwhile is not chased).
+// Where a row's field stands while its bytes are read: the same reading of quotes as the
+// line splitter's, so that a line break inside a quoted text stays in its row.
+enum class FieldState { kStart, kPlain, kQuoted, kQuoteSeen, kAfterQuote };
+
+// A file whose quotes run to its end this many times is read as plain lines from there.
+constexpr int kMaxUnclosedQuotes = 64;
+
+// Reads the whole file in blocks and notes where every row begins. A row ends at a line
+// end (LF, CR LF or CR) outside a quoted text: spreadsheets and other programs write a
+// text of several lines inside its quotes. A quote that is never closed up to the end of
+// the file ends its row at the first line end after it, and the rows after that are read
+// as before, so a broken line fails alone. The header line, when there is one, is not a
+// data line. The file is read to the length it had when it was opened (one that grows
+// meanwhile is not chased).
 int IndexLines(TableSource *s, DelimitedState *st) {
   if (st->offsets) ffree2(&st->offsets);
   st->lineCount = 0;
@@ -112,34 +123,68 @@ int IndexLines(TableSource *s, DelimitedState *st) {
     st->offsets[count++] = at;
     return true;
   };
+  const char delimiter = Delimiter(s);
   char buffer[8192];
   std::uint32_t position = 0;
   bool atLineStart = true;
   bool afterCr = false;
+  FieldState field = FieldState::kStart;
+  std::int64_t firstBreakInQuote = -1;  // of the row read now
+  char firstBreakChar = 0;
+  int unclosed = 0;
   int ok = 1;
   VFileSeek(s->file, 0, SEEK_SET);
-  while (position < length) {
-    const std::int64_t left = length - position;
-    int n = VFileRead(s->file, buffer, left < static_cast<std::int64_t>(sizeof buffer)
-                                           ? static_cast<int>(left) : static_cast<int>(sizeof buffer));
-    if (n <= 0) break;
-    for (int i = 0; i < n && ok; ++i, ++position) {
-      char c = buffer[i];
-      if (afterCr && c == '\n') {
+  for (;;) {
+    while (position < length) {
+      const std::int64_t left = length - position;
+      int n = VFileRead(s->file, buffer, left < static_cast<std::int64_t>(sizeof buffer)
+                                             ? static_cast<int>(left) : static_cast<int>(sizeof buffer));
+      if (n <= 0) break;
+      for (int i = 0; i < n && ok; ++i, ++position) {
+        char c = buffer[i];
+        if (afterCr && c == '\n') {
+          afterCr = false;
+          continue;  // the LF of CR LF
+        }
         afterCr = false;
-        continue;  // the LF of CR LF
+        if (atLineStart) {
+          if (!note(position)) ok = 0;
+          atLineStart = false;
+          field = FieldState::kStart;
+          firstBreakInQuote = -1;
+        }
+        const bool lineEnd = c == '\n' || c == '\r';
+        if (field == FieldState::kQuoteSeen) field = c == '"' ? FieldState::kQuoted : FieldState::kAfterQuote;
+        else if (field == FieldState::kQuoted && c == '"') field = FieldState::kQuoteSeen;
+        else if (field == FieldState::kQuoted) {
+          if (lineEnd && firstBreakInQuote < 0) {
+            firstBreakInQuote = position;
+            firstBreakChar = c;
+          }
+          continue;  // a line break inside the quotes is text of the field
+        } else if (field == FieldState::kStart) {
+          if (c == '"') field = FieldState::kQuoted;
+          else if (c != ' ' && !(c == '\t' && delimiter != '\t') && c != delimiter && !lineEnd &&
+                   !(position < 3 && (c & 0x80)))  // nor a byte of the UTF-8 mark
+            field = FieldState::kPlain;
+          if (field != FieldState::kStart) continue;
+        }
+        if (c == delimiter && field != FieldState::kQuoted) field = FieldState::kStart;
+        if (lineEnd) {
+          atLineStart = true;
+          afterCr = c == '\r';
+        }
       }
-      afterCr = false;
-      if (atLineStart) {
-        if (!note(position)) ok = 0;
-        atLineStart = false;
-      }
-      if (c == '\n' || c == '\r') {
-        atLineStart = true;
-        afterCr = c == '\r';
-      }
+      if (!ok) break;
     }
-    if (!ok) break;
+    // A quote open at the end of the file: its row ends at its first line end.
+    if (!ok || field != FieldState::kQuoted || firstBreakInQuote < 0 || ++unclosed > kMaxUnclosedQuotes)
+      break;
+    position = static_cast<std::uint32_t>(firstBreakInQuote + 1);
+    atLineStart = true;
+    afterCr = firstBreakChar == '\r';
+    field = FieldState::kStart;
+    if (VFileSeek(s->file, static_cast<std::int32_t>(position), SEEK_SET) < 0) ok = 0;
   }
   VFileClose(s->file);
   if (!ok) return 0;
@@ -177,7 +222,39 @@ int ReadFileLine(TableSource *s, DelimitedState *st, std::int32_t index, std::st
   return 1;
 }
 
+// The line of the file where row `index` (0-based, the header included) begins: rows
+// before it may hold line breaks inside their quotes. 0 when the file cannot be read.
+std::int32_t FileLineOfRow(TableSource *s, const DelimitedState *st, std::int32_t index) {
+  const std::uint32_t end = st->offsets[index];
+  if (VFileOpenBinary(s->file, kVFileRead, nullptr) < 0) return 0;
+  std::int32_t line = 1;
+  bool afterCr = false;
+  char buffer[8192];
+  std::uint32_t position = 0;
+  int ok = VFileSeek(s->file, 0, SEEK_SET) >= 0;
+  while (ok && position < end) {
+    const std::uint32_t left = end - position;
+    const int n = VFileRead(s->file, buffer, left < sizeof buffer ? static_cast<int>(left) : static_cast<int>(sizeof buffer));
+    if (n <= 0) {
+      ok = 0;
+      break;
+    }
+    for (int i = 0; i < n; ++i) {
+      const char c = buffer[i];
+      if (c == '\r' || (c == '\n' && !afterCr)) ++line;
+      afterCr = c == '\r';
+    }
+    position += static_cast<std::uint32_t>(n);
+  }
+  VFileClose(s->file);
+  return ok ? line : 0;
+}
+
 void PostLineError(unsigned id, std::int32_t line, TableSource *s) {
+  if (DelimitedState *st = StateOf(s)) {
+    const std::int32_t fileLine = FileLineOfRow(s, st, line - 1);
+    if (fileLine > 0) line = fileLine;
+  }
   char number[16];
   std::snprintf(number, sizeof number, "%d", line);
   char path[kMaxPath] = "";
@@ -214,6 +291,8 @@ int SplitDelimitedLine(const char *line, char delimiter, std::vector<DelimitedFi
           ++p;
           break;
         }
+        // A text of several lines keeps its breaks as LF, whatever the file's line ends.
+        if (*p == '\r' && p[1] == '\n') ++p;
         f.text += *p++;
       }
       if (!closed) return 0;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/charset.h"
 #include "foundation/error_stack.h"
 #include "tables/index_file.h"
 #include "tables/indexes/table_indexes.h"
@@ -77,6 +78,32 @@ std::string DataPathOfTab(int tabFile) {
   return "";
 }
 
+// A file may name two fields alike (a header line, a dBASE file written elsewhere): a
+// later column of a name taken takes a number at its end ("Amt_1"), cut to whole
+// characters to fit, as no statement could reach it by its name otherwise.
+void GiveColumnsNamesOfTheirOwn(FieldDef *fields, int count) {
+  auto taken = [&](int i, const char *name) {
+    for (int k = 0; k < count; ++k)
+      if (k != i && StringsEqualNoCase(fields[k].name, name)) return true;
+    return false;
+  };
+  for (int i = 1; i < count; ++i) {
+    bool earlier = false;
+    for (int k = 0; k < i && !earlier; ++k) earlier = StringsEqualNoCase(fields[k].name, fields[i].name);
+    if (!earlier) continue;
+    const std::string base(fields[i].name);
+    for (int n = 1; n < 100000; ++n) {
+      const std::string suffix = "_" + std::to_string(n);
+      const std::size_t room = sizeof fields[i].name - 1 - suffix.size();
+      const std::string name =
+          base.substr(0, WholeCharsPrefix(SystemCharset(), base.data(), base.size(), room)) + suffix;
+      if (taken(i, name.c_str())) continue;
+      strcpyn(fields[i].name, name.c_str(), sizeof fields[i].name);
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 int IsForeignFileNewer(const char *dataPath, const char *tabPath, int *newer) {
@@ -134,6 +161,7 @@ int WriteRegistrationTabFile(const char *tabPath, const char *dataPath, int kind
       }
       if (fields) FreeFieldDefIndexes(&fields, count);
     } else {
+      GiveColumnsNamesOfTheirOwn(fields, count);
       s->fields = fields;
       s->fieldCount = count;
       // A BIFF8 workbook's table carries the later version its columns need.
