@@ -247,6 +247,7 @@ int HostInput(CvdWindow window, const CvdInput *input) {
   in.alt = input->alt != 0;
   in.key = input->key;
   in.delta = input->delta;
+  EndDocumentAreaFitting();
   BeginFwWork();
   const int taken = DeliverFwInput(static_cast<FwObject>(window), in);
   ReportErrors(1);
@@ -267,6 +268,7 @@ void HostPlaced(CvdWindow window, int x, int y, int width, int height) {
     if (frame) GetWinOuterRect(frame, rect);
     if (frame && (rect[0] != 0 || rect[1] != 0 || rect[2] != width || rect[3] != height))
       MoveWin(frame, 0, 0, width, height);
+    DocumentAreaPlaced();
     return;
   }
   const FwObject w = static_cast<FwObject>(window);
@@ -310,6 +312,7 @@ void HostActivate(CvdWindow window) {
 void HostCommand(unsigned command, unsigned itemId) {
   // As a click on the item: a greyed command does nothing.
   if (command < 32000 && !IsMenuCommandShownEnabled(command)) return;
+  EndDocumentAreaFitting();
   const ProgramControlHooks hooks = GetProgramControlHooks();
   BeginFwWork();
   if (hooks.runMenuCommand) hooks.runMenuCommand(static_cast<long>(command));
@@ -320,6 +323,7 @@ void HostCommand(unsigned command, unsigned itemId) {
 void HostButton(int padIndex, int index) {
   ButtonPadRecord *pad = GetButtonPad(padIndex);
   if (!pad || index < 0 || index >= static_cast<int>(pad->buttons.size())) return;
+  EndDocumentAreaFitting();
   int result = 0;
   BeginFwWork();
   PressPadButton(pad, index, &result);
@@ -556,6 +560,7 @@ bool StartDesktopSession(bool asked) {
   SetWinAttr(kFwApplication, kFwAttrDocumentFrameWidth, borders[0] + borders[2]);
   SetWinAttr(kFwApplication, kFwAttrDocumentFrameHeight, borders[1] + borders[3]);
   StartDesktopDialogs();
+  EndDocumentAreaFitting(false);
   // The frame's tool bar area holds the standard pads until the user places them.
   SetStandardPadsDockedAtFirst(true);
   return true;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -303,6 +304,49 @@ TEST(DesktopInput, ThePictureFollowsThePanDrag) {
     }
   EXPECT_GT(inked, 400);   // the state lines
   EXPECT_LE(differing, inked / 20) << differing;
+}
+
+// The radius a selection drags, as the status bar's first pane shows it ("Radius: 100 mi"):
+// -1 when it shows none.
+double ShownRadius(const std::string &dump) {
+  std::smatch m;
+  const std::string status = Line(dump, "status\t");
+  return std::regex_search(status, m, std::regex("Radius: ([0-9.]+) mi")) ? std::stod(m[1].str()) : -1;
+}
+
+// While the radius tool is dragged the status bar shows the radius, growing with the drag, in
+// the map's distance unit (the map is 400 miles across); at the release it shows the zoom
+// again. The marquee's drag shows no radius.
+TEST(DesktopInput, ARadiusDragShowsItsRadiusInTheStatusBar) {
+  const std::string states = StatesTable("desktop_input_radius");
+  struct Look {
+    std::string before, near, far, after;
+  };
+  Look radius, marquee;
+  const int rc = RunOnDesktop("", [&] {
+    int w = 0, h = 0;
+    const cv::FwObject map = KansasMap(states, &w, &h);
+    for (auto [command, look] : {std::pair{"1703", &radius}, std::pair{"1722", &marquee}}) {
+      RunStatement(std::string("Run Menu Command ") + command);
+      look->before = Dump();
+      Send(map, CVD_PRESS, w / 2, h / 2);
+      Send(map, CVD_MOVE, w / 2 + w / 8, h / 2, 0, true);
+      look->near = Dump();
+      Send(map, CVD_MOVE, w / 2 + w / 4, h / 2, 0, true);
+      look->far = Dump();
+      Send(map, CVD_RELEASE, w / 2 + w / 4, h / 2);
+      look->after = Dump();
+    }
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_EQ(ShownRadius(radius.before), -1) << Line(radius.before, "status\t");
+  // An eighth of the map's width is about 50 miles, a quarter about 100.
+  EXPECT_NEAR(ShownRadius(radius.near), 50, 8) << Line(radius.near, "status\t");
+  EXPECT_NEAR(ShownRadius(radius.far), 100, 15) << Line(radius.far, "status\t");
+  EXPECT_EQ(ShownRadius(radius.after), -1) << Line(radius.after, "status\t");
+  EXPECT_NE(Line(radius.after, "status\t").find("Zoom: 400 mi"), std::string::npos) << Line(radius.after, "status\t");
+  for (const std::string *d : {&marquee.before, &marquee.near, &marquee.far, &marquee.after})
+    EXPECT_EQ(ShownRadius(*d), -1) << Line(*d, "status\t");
 }
 
 }  // namespace desktop_input_test

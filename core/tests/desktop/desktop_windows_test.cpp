@@ -292,12 +292,37 @@ TEST(DesktopWindows, NewWindowFitsTheDocumentArea) {
     Dump();
     RunStatement("Map From states");
     map = cv::GetFrontWindow();
+    // The area told at the display's round, the window shown cut at the next.
+    Dump();
     dump = Dump();
   });
   ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
   const Box area = AreaOf(dump), b = OuterOf(dump, map);
   ASSERT_GT(area.h, 150) << dump;
   ASSERT_LT(area.h, 480) << dump;
+  EXPECT_GT(b.h, 100) << dump;
+  EXPECT_LE(b.y + b.h, area.h) << dump;
+  EXPECT_LE(b.x + b.w, area.w) << dump;
+}
+
+// A table named on the command line (a file opened from the file manager) is mapped before the
+// frame is shown and its document area laid out below the bars and above the statement
+// window: once the area is known the map is cut to it, its lower border and corner in view.
+TEST(DesktopWindows, AMapOfTheCommandLineFitsTheAreaLaidOutAfterIt) {
+  const std::string folder = cvtest::FreshFolder("desktop_fit_command_line");
+  const std::string states = cvtest::CopyFixtureTable("us/states", folder);
+  std::string dump;
+  cv::FwObject map = 0;
+  const int rc = RunOnDesktop("\"" + states + "\"", [&] {
+    map = cv::GetFrontWindow();
+    // The area told at the display's round, the window shown cut at the next.
+    Dump();
+    dump = Dump();
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  ASSERT_NE(map, cv::FwObject{0});
+  const Box area = AreaOf(dump), b = OuterOf(dump, map);
+  ASSERT_GT(area.h, 150) << dump;
   EXPECT_GT(b.h, 100) << dump;
   EXPECT_LE(b.y + b.h, area.h) << dump;
   EXPECT_LE(b.x + b.w, area.w) << dump;

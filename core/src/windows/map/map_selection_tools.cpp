@@ -15,6 +15,7 @@
 #include "tables/rows/row_fetch.h"
 #include "tables/row_id_list.h"
 #include "windows/map/tool_feedback.h"
+#include "windows/tool_windows/status_bar.h"
 #include "windows/registry/window_registry.h"
 
 namespace cv {
@@ -28,6 +29,8 @@ struct SelectDragState {
   int shift = 0;
   IntPoint anchor{};
   ToolOutline outline;
+  // The map's status display while a radius is dragged (it shows the radius), or -1.
+  int savedStatus = -1;
 } g_sel;
 
 constexpr int kCircleSteps = 180;
@@ -73,7 +76,28 @@ void ShowDragOutline(IntPoint p) {
   g_sel.outline.Show(g_sel.window, IntPoint{0, 0});
 }
 
+// The status bar shows the radius from the anchor to the pointer, in the map's distance unit.
+void ShowRadius(FwObject window, IntPoint p) {
+  MapWindowRecord *map = GetMapRecord(window);
+  if (!map || g_sel.savedStatus < 0) return;
+  DblPoint a{}, b{};
+  MapPixelToCoords(map, g_sel.anchor.x, g_sel.anchor.y, &a);
+  MapPixelToCoords(map, p.x, p.y, &b);
+  const double d = ComputeDistance(&a, &b, &map->cs, GetMapDistanceUnit(map), CoordSysUnits(&map->cs),
+                                   MapDistanceMethod(map), nullptr, 1);
+  map->statusDistance = std::isfinite(d) ? d : 0;
+  RefreshMapStatusPanes(window);
+}
+
 void EndSelectDrag() {
+  if (g_sel.savedStatus >= 0 && g_sel.window && IsWindowInList(g_sel.window)) {
+    if (MapWindowRecord *map = GetMapRecord(g_sel.window)) {
+      map->statusDisplay = static_cast<std::uint8_t>(g_sel.savedStatus);
+      map->statusDistance = 0;
+      RefreshMapStatusPanes(g_sel.window);
+    }
+  }
+  g_sel.savedStatus = -1;
   if (g_sel.window && IsWindowInList(g_sel.window)) g_sel.outline.Erase(g_sel.window);
   g_sel.outline.Clear();
   g_sel.tracking = false;
@@ -228,6 +252,11 @@ int HandleShapeSelectTool(FwObject window, WindowEvent *event) {
       g_sel.tool = tool;
       g_sel.shift = event->shift;
       g_sel.anchor = p;
+      if (tool == kToolRadiusSelect) {
+        g_sel.savedStatus = map->statusDisplay;
+        map->statusDisplay = 3;
+        ShowRadius(window, p);
+      }
       BeginAutoscroll(window);
       return 1;
     case kEvMouseMove: {
@@ -239,6 +268,7 @@ int HandleShapeSelectTool(FwObject window, WindowEvent *event) {
         g_sel.anchor.y += dy;
       }
       ShowDragOutline(p);
+      ShowRadius(window, p);
       return 1;
     }
     case kEvMouseUp: {

@@ -195,7 +195,8 @@ struct MapWindowRecord {
   std::uint8_t scrollBars;        // scroll bars shown
   std::uint8_t autoscroll;        // dragging a tool past the edge scrolls the map (on)
   std::uint8_t smartPan;          // scrolling draws only what came into view
-  std::uint8_t statusDisplay;     // 0 scale, 1 zoom, 2 position
+  std::uint8_t statusDisplay;     // 0 scale, 1 zoom, 2 position, 3 the distance below
+  double statusDistance;          // a radius being dragged, in the distance unit
   MapClipRecord clip;
   MapScrollState scroll;
   // Raster display settings (Set Map Image): reprojection 0 none, 1 always, 2 auto;

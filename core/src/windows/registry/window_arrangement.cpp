@@ -8,6 +8,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "foundation/error_stack.h"
 #include "language/interpreter/interpreter.h"
@@ -107,11 +108,9 @@ namespace {
 // The next window takes a place of the cascade (or of a drop): made at its default size,
 // it is cut to fit the document area it opens in.
 bool g_fitPending = false;
-}  // namespace
 
-void FitNewWindowInDocumentArea(int rect[4], bool document) {
-  if (!g_fitPending || !document) return;
-  g_fitPending = false;
+// The rectangle (left, top, right, bottom) cut to fit the document area, its frame included.
+void CutToDocumentArea(int rect[4]) {
   constexpr int kSmallest = 100;
   int a[4];
   GetDocumentArea(a);
@@ -123,6 +122,56 @@ void FitNewWindowInDocumentArea(int rect[4], bool document) {
   if (right - rect[0] < kSmallest || bottom - rect[1] < kSmallest) return;
   rect[2] = std::min(rect[2], right);
   rect[3] = std::min(rect[3], bottom);
+}
+
+// The windows cut to fit while the frame is laid out, each with the rectangle it was given.
+struct KeptFit {
+  FwObject window;
+  int rect[4];
+};
+std::vector<KeptFit> g_keptFits;
+bool g_fittingEnded = false;
+constexpr std::size_t kMostKeptFits = 16;
+
+}  // namespace
+
+bool FitNewWindowInDocumentArea(int rect[4], bool document) {
+  if (!g_fitPending || !document) return false;
+  g_fitPending = false;
+  CutToDocumentArea(rect);
+  return true;
+}
+
+void KeepFittingDocumentArea(FwObject window) {
+  if (g_fittingEnded || !FwObjectExists(window)) return;
+  // Windows gone since are forgotten; a run without a display keeps no more than a few.
+  g_keptFits.erase(std::remove_if(g_keptFits.begin(), g_keptFits.end(),
+                                  [](const KeptFit &k) { return !FwObjectExists(k.window) || !GetWindowRecord(k.window); }),
+                   g_keptFits.end());
+  if (g_keptFits.size() >= kMostKeptFits) return;
+  KeptFit k{window, {}};
+  GetWinOuterRect(window, k.rect);
+  g_keptFits.push_back(k);
+}
+
+void DocumentAreaPlaced() {
+  for (KeptFit &k : g_keptFits) {
+    if (!FwObjectExists(k.window) || !GetWindowRecord(k.window) || GetAppWindowShowState(k.window) != 0) continue;
+    int rect[4];
+    GetWinOuterRect(k.window, rect);
+    // Placed by the user or a statement since: it stays as placed.
+    if (!std::equal(rect, rect + 4, k.rect)) continue;
+    CutToDocumentArea(rect);
+    if (std::equal(rect, rect + 4, k.rect)) continue;
+    MoveAppWindow(k.window, rect[0], rect[1], rect[2] - rect[0], rect[3] - rect[1]);
+    GetWinOuterRect(k.window, k.rect);
+  }
+}
+
+void EndDocumentAreaFitting(bool ended) {
+  g_fittingEnded = ended;
+  g_keptFits.clear();
+  g_keptFits.shrink_to_fit();
 }
 
 void NextCascadePosition(int *x, int *y) {

@@ -135,8 +135,9 @@ FwObject CreateAppWindow(AppWindowCreate *a) {
     SetLastCreatedWindow(0);
     return 0;
   }
-  FitNewWindowInDocumentArea(a->rect, IsActivationType(a->type) && parent == Frame());
+  const bool fitted = FitNewWindowInDocumentArea(a->rect, IsActivationType(a->type) && parent == Frame());
   MoveWin(window, a->rect[0], a->rect[1], a->rect[2], a->rect[3]);
+  if (fitted) KeepFittingDocumentArea(window);
   SetWinText(window, r->title);
   SetWinAttr(window, kFwAttrVisible, 1);
   SetWinAttr(window, kFwAttrEnabled, 1);

@@ -510,7 +510,16 @@ void GetDocumentArea(int rect[4]);
 void NextCascadePosition(int *x, int *y);
 // The document window of the frame made next after NextCascadePosition gave its place is cut
 // to fit the document area, its frame included (windows made on the way are left alone).
-void FitNewWindowInDocumentArea(int rect[4], bool document);
+// Answers whether it was cut so.
+bool FitNewWindowInDocumentArea(int rect[4], bool document);
+// A window so cut keeps fitting the area while the frame is laid out (its bars and docked
+// windows placed after it was made): until the user's first input, and while nothing else
+// placed it, it is cut again whenever the display tells a smaller area.
+void KeepFittingDocumentArea(FwObject window);
+void DocumentAreaPlaced();
+// The user's first input (ended): the frame stands as laid out; windows keep their places
+// from now. A frame made anew (not ended) is laid out again.
+void EndDocumentAreaFitting(bool ended = true);
 // The point (frame client coordinates) where the next new document window opens, once: a
 // window dropped on the document area is recreated there.
 void SetPendingDropPoint(int x, int y);

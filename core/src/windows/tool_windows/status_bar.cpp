@@ -182,7 +182,8 @@ std::string PositionText(MapWindowRecord *map, double x, double y) {
   return std::string(xs) + unit + ", " + ys + unit;
 }
 
-// The text of the map's display value by its status display (0 scale, 1 zoom, 2 position).
+// The text of the map's display value by its status display (0 scale, 1 zoom, 2 position,
+// 3 the radius a selection drags).
 std::string DisplayValue(MapWindowRecord *map) {
   char unit[32] = {};
   UnitAbbreviation(GetMapDistanceUnit(map), unit, sizeof unit);
@@ -219,6 +220,9 @@ std::string DisplayValue(MapWindowRecord *map) {
       }
       return WithName(kMsgPositionValue, PositionText(map, x, y));
     }
+    case 3:
+      std::snprintf(number, sizeof number, "%.6g %s", map->statusDistance, unit);
+      return WithName(kMsgRadiusValue, number);
     default:
       std::snprintf(number, sizeof number, "%.6g %s", map->zoom, unit);
       return WithName(kMsgZoomValue, number);
