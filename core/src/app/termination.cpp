@@ -31,6 +31,7 @@ void OnSignal(int signal) {
 
 void RequestTermination() { g_requested = 1; }
 bool IsTerminationRequested() { return g_requested != 0; }
+const char *TerminationSignalName() { return g_signal == SIGHUP ? "SIGHUP" : g_signal == SIGTERM ? "SIGTERM" : ""; }
 
 int HandleTerminationRequest() {
   if (!g_requested) return 0;
@@ -40,7 +41,7 @@ int HandleTerminationRequest() {
     return 0;
   }
   g_requested = 0;
-  const int signal = g_signal;
+  const char *signal = g_signal ? TerminationSignalName() : nullptr;
   g_signal = 0;
   // Input left unrun makes the batch run fail, as a statement that failed does.
   if (IsTerminalInputLeft()) NoteAppError();
@@ -48,7 +49,7 @@ int HandleTerminationRequest() {
   // A save prompt nobody answered does not keep the run going: as at the end of input,
   // the edits still pending are dropped, each with a message that says what ended the run.
   if (GetFwFrame()) {
-    SetDiscardWithoutPrompt(1, signal == SIGHUP ? "SIGHUP" : signal == SIGTERM ? "SIGTERM" : nullptr);
+    SetDiscardWithoutPrompt(1, signal);
     RequestExit(0, nullptr);
     SetDiscardWithoutPrompt(0);
   }
