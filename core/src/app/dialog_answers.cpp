@@ -16,6 +16,8 @@
 #include "app/desktop_session.h"
 #include "dialogs/dialog_runner.h"
 #include "app/input_event_lines.h"
+#include "app/switch_file_text.h"
+#include "app/termination.h"
 #include "foundation/mbstring.h"
 #include "foundation/message_box.h"
 #include "foundation/message_ids.h"
@@ -640,19 +642,13 @@ bool ParseDialogAnswers(const std::string &text, std::vector<DialogAnswer> *out,
 bool LoadDialogAnswersFile(const char *path) {
   const std::string shown = Utf8ToSystem(path ? path : "");
   std::string text;
-  bool read = false;
-  if (path && *path) {
-    if (std::FILE *f = std::fopen(path, "rb")) {
-      char buffer[65536];
-      std::size_t n = 0;
-      // One byte past the limit is enough to know the file is too large.
-      while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && text.size() <= kMaxAnswersFileSize)
-        text.append(buffer, n);
-      read = !std::ferror(f);
-      std::fclose(f);
-    }
+  // A few bytes past the limit are enough to know the file is too large.
+  const SwitchFileRead read = ReadSwitchFileText(path, kMaxAnswersFileSize, &text);
+  if (read == SwitchFileRead::kEnded) {
+    ShowAnswerError(ExpandResText(kMsgAnswersFileEnded, {shown, TerminationSignalName()}));
+    return false;
   }
-  if (!read) {
+  if (read != SwitchFileRead::kRead) {
     ShowAnswerError(ExpandResText(kMsgAnswersUnreadable, {shown}));
     return false;
   }

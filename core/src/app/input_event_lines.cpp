@@ -15,6 +15,8 @@
 #include "menus/button_pads.h"
 #include "foundation/charset.h"
 #include "app/dialog_answers.h"
+#include "app/switch_file_text.h"
+#include "app/termination.h"
 #include "menus/digitizer.h"
 #include "foundation/error_stack.h"
 #include "foundation/mbstring.h"
@@ -622,18 +624,13 @@ void ResetInputEventLines() {
 bool LoadEventsFile(const char *path) {
   const std::string shown = Utf8ToSystem(path ? path : "");
   std::string text;
-  bool read = false;
-  if (path && *path) {
-    if (std::FILE *f = std::fopen(path, "rb")) {
-      char buffer[65536];
-      std::size_t n = 0;
-      while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-      read = !std::ferror(f);
-      std::fclose(f);
-    }
-  }
-  if (!read) {
-    ShowErrorMessage("%s", ExpandResText(kMsgEventsFileUnreadable, {shown}).c_str());
+  const SwitchFileRead read = ReadSwitchFileText(path, std::string::npos, &text);
+  if (read != SwitchFileRead::kRead) {
+    // Ended from outside while it waited (a FIFO still held open), nothing of it runs.
+    if (read == SwitchFileRead::kEnded)
+      ShowErrorMessage("%s", ExpandResText(kMsgEventsFileEnded, {shown, TerminationSignalName()}).c_str());
+    else
+      ShowErrorMessage("%s", ExpandResText(kMsgEventsFileUnreadable, {shown}).c_str());
     NoteAppError();
     return false;
   }

@@ -9,6 +9,7 @@
 #include "app/close_prompts.h"
 #include "dialogs/dialog_runner.h"
 #include "platform/framework/framework_app.h"
+#include "platform/framework/fw_display.h"
 #include "platform/framework/fw_interrupt.h"
 
 namespace cv {
@@ -31,6 +32,7 @@ void OnSignal(int signal) {
 
 void RequestTermination() { g_requested = 1; }
 bool IsTerminationRequested() { return g_requested != 0; }
+const char *TerminationSignalName() { return g_signal == SIGHUP ? "SIGHUP" : g_signal == SIGTERM ? "SIGTERM" : ""; }
 
 int HandleTerminationRequest() {
   if (!g_requested) return 0;
@@ -40,15 +42,21 @@ int HandleTerminationRequest() {
     return 0;
   }
   g_requested = 0;
-  const int signal = g_signal;
+  const char *signal = g_signal ? TerminationSignalName() : nullptr;
   g_signal = 0;
   // Input left unrun makes the batch run fail, as a statement that failed does.
   if (IsTerminalInputLeft()) NoteAppError();
+  // On the desktop nobody answers a save prompt put up as the session ends (a logout, a
+  // kill): the exit would wait on it until the session killed the process. The edits still
+  // pending are dropped at once, told on standard error, and no file is written; the exit
+  // workspace keeps the session's tables and windows for the next start. A headless run asks
+  // first: an answers file may hold the answer.
+  if (GetFwFrame() && IsFwDisplayOpen()) SetDiscardWithoutPrompt(1, signal);
   RequestExit(0, nullptr);
   // A save prompt nobody answered does not keep the run going: as at the end of input,
   // the edits still pending are dropped, each with a message that says what ended the run.
   if (GetFwFrame()) {
-    SetDiscardWithoutPrompt(1, signal == SIGHUP ? "SIGHUP" : signal == SIGTERM ? "SIGTERM" : nullptr);
+    SetDiscardWithoutPrompt(1, signal);
     RequestExit(0, nullptr);
     SetDiscardWithoutPrompt(0);
   }

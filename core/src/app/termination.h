@@ -9,6 +9,8 @@ namespace cv {
 // Marks the request (safe to call from a signal handler).
 void RequestTermination();
 bool IsTerminationRequested();
+// The name of the signal that asked ("SIGTERM", "SIGHUP"); "" for a request from the code.
+const char *TerminationSignalName();
 // The idle tick's part: 1 when the exit was started.
 int HandleTerminationRequest();
 // Catches SIGTERM and SIGHUP for the run (Restore puts back what was there).
