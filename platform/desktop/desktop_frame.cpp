@@ -39,6 +39,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include <xcb/xcb.h>
 
@@ -571,6 +573,21 @@ void Frame::Apply(const Scene &scene) {
   ApplyWindows(scene);
   applying_ = false;
   ReportDocumentArea();
+  // A window brought forward while the one in front filled the area maximised is shown
+  // maximised by the area in its turn, and that one at its own size again: states taken
+  // while the scene was applied, which the program hears only now (it then sizes and draws
+  // the window for the whole area). Gathered first: the program answers with a new scene.
+  std::vector<std::pair<CvdWindow, int>> states;
+  for (const auto &[id, shown] : windows_) {
+    if (!shown.sub || !shown.scene.shown) continue;
+    const Qt::WindowStates now = shown.sub->windowState();
+    const int state = (now & Qt::WindowMinimized) ? 1 : (now & Qt::WindowMaximized) ? 2 : 0;
+    if (state != shown.scene.state) states.emplace_back(id, state);
+  }
+  for (const auto &[id, state] : states) {
+    NoteHostCalled();
+    Host()->showState(id, state);
+  }
   // A window maximised while the scene was applied fills the area at the size the area gives
   // it, which the program hears only now (the sizes made by applying are not reported).
   for (auto &[id, shown] : windows_) {

@@ -430,5 +430,35 @@ TEST(DesktopWindowsDisplay, ImageAdjustedByClicksAndADrag) {
   EXPECT_TRUE(run.End()) << "the run did not end";
 }
 
+
+// A window brought to the front while another one fills the document area maximised comes
+// forward maximised in its turn, as the area shows windows: the program hears of it and
+// holds the window maximised at the area's size (its map drawn over the whole area), and
+// the one that filled the area before is back at its own size (Set Window Front, as the
+// Window menu's entry of the window runs it).
+TEST(DesktopWindowsDisplay, WindowBroughtForwardOverAMaximisedOneFillsTheArea) {
+  DesktopSession run("desktop_front_over_maximised");
+  std::string why;
+  ASSERT_TRUE(run.Start(&why)) << why;
+  const std::string states = std::string(CV_FIXTURES_DIR) + "/us/states.tab";
+  ASSERT_EQ(run.Do("Open Table \"" + states + "\" As states"), "()") << run.Log();
+  ASSERT_EQ(run.Do("Map From states"), "()");
+  ASSERT_EQ(run.Do("Set Window FrontWindow() Width 3 Units \"in\" Height 2 Units \"in\""), "()");
+  const std::string id = std::to_string(static_cast<long long>(run.Number("FrontWindow()")));
+  ASSERT_EQ(run.Do("Browse * From states"), "()");
+  ASSERT_EQ(run.Do("Set Window FrontWindow() Max"), "()");
+  const std::string other = std::to_string(static_cast<long long>(run.Number("FrontWindow()")));
+  Pause(500);
+  const double areaWidth = run.Number("WindowInfo(" + other + ", 4)");
+  ASSERT_GT(areaWidth, 5.0) << "the browser did not fill the area";
+  ASSERT_EQ(run.Do("Set Window " + id + " Front"), "()");
+  std::string state;
+  for (int i = 0; i < 50 && state != "('2',)"; ++i, Pause(100)) state = run.Eval("WindowInfo(" + id + ", 9)");
+  EXPECT_EQ(state, "('2',)") << "the map came forward maximised on the screen, the program holds it so\n" << run.Log();
+  EXPECT_NEAR(run.Number("WindowInfo(" + id + ", 4)"), areaWidth, 0.05) << "the map is not as wide as the area";
+  EXPECT_EQ(run.Eval("WindowInfo(" + other + ", 9)"), "('0',)") << "the browser is still held maximised";
+  EXPECT_TRUE(run.End()) << "the run did not end";
+}
+
 }  // namespace desktop_windows_display_launcher_test
 }  // namespace
