@@ -1,5 +1,6 @@
 // The text forms of a Value: the program form (independent of the user's settings) and
 // the localised form for display.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -10,6 +11,10 @@
 namespace cv {
 
 namespace {
+
+// Whole Decimal values below this magnitude are written digit for digit (a Decimal
+// column is at most 20 characters wide).
+constexpr double kWholeDecimalLimit = 1e20;
 
 void Write(char *destination, int size, const char *text) {
   strcpyn(destination, text, static_cast<std::size_t>(size));
@@ -44,7 +49,16 @@ void ValueToTextCore(const Value *v, char *destination, int size, int decimals, 
     }
     case kTagDecimal:
       if (decimals < 0) {
-        FormatDoubleG(v->u.number, destination, size, localise);
+        // A whole number keeps all its digits: a Decimal(18, 0) key of 14 digits must
+        // not come out as 1.23457e+13. Other numbers take the general form.
+        const double d = v->u.number;
+        if (std::isfinite(d) && std::fabs(d) < kWholeDecimalLimit && std::floor(d) == d) {
+          std::snprintf(text, sizeof text, "%.0f", d);
+          DropNegativeZero(text);
+          WriteNumberText(destination, size, text, localise);
+          return;
+        }
+        FormatDoubleG(d, destination, size, localise);
         return;
       }
       std::snprintf(text, sizeof text, "%.*f", decimals > 100 ? 100 : decimals, v->u.number);
