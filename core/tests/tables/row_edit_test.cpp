@@ -78,6 +78,27 @@ TEST_F(RowEditTest, WrongStatementsFailAndChangeNothing) {
   EXPECT_EQ(cv::EditStoreEntryCount(cv::GetEditStore(cvtest::StorageOf("places"))), 0);
 }
 
+// Set Table without a setting names what it found instead: a word, or the end of the
+// statement (once an empty word).
+TEST_F(RowEditTest, SetTableWithoutASettingNamesWhatItFound) {
+  const struct {
+    const char *statement;
+    const char *found;
+  } cases[] = {
+      {"Set Table places", "not the end of the statement."},
+      {"Set Table places\nPrint 1", "not the end of the statement."},
+      {"Set Table places Frobnicate", "not Frobnicate."},
+  };
+  for (const auto &c : cases) {
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunText(c.statement), 0) << c.statement;
+    EXPECT_TRUE(cv::HasError(cv::kMsgSetTableNothing)) << c.statement;
+    EXPECT_NE(cvtest::FirstErrorText().find(c.found), std::string::npos)
+        << c.statement << ": " << cvtest::FirstErrorText();
+  }
+  cv::ClearErrors();
+}
+
 // A Float too large for the number field of a dBASE copy is refused with its value and
 // column, and no copy is made: never a field that reads back as infinity.
 TEST_F(RowEditTest, AFloatNoDbaseFieldHoldsRefusesTheCopy) {

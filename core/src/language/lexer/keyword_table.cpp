@@ -196,14 +196,21 @@ void SkipToNextStatement() {
   while (g_interp.currentToken && !IsStatementStartToken(g_interp.currentToken)) NextToken();
 }
 
+void CurrentTokenTextForMessage(char *buffer, int size) {
+  if (size < 1) return;
+  TokenText(g_interp.currentToken, buffer, size);
+  const Token *t = g_interp.currentToken;
+  if (!t || CurrentTokenBeginsStatement() ||
+      (t->tag == kTokenKeyword && static_cast<std::uint16_t>(t->u.integer) == kKwEndOfStatement))
+    strcpyn(buffer, LoadResString(kMsgFoundEndOfStatement), size);
+}
+
 namespace {
 
 // 615 with the current token's text (or the end of the statement) and what was expected.
 void PostSyntaxError(const char *expected) {
   char found[33];
-  TokenText(g_interp.currentToken, found, sizeof found);
-  if (!g_interp.currentToken || CurrentTokenBeginsStatement())
-    strcpyn(found, LoadResString(kMsgFoundEndOfStatement), sizeof found);
+  CurrentTokenTextForMessage(found, sizeof found);
   PostError(4, kMsgSyntaxError, found, expected);
   SkipToNextStatement();
 }

@@ -226,6 +226,9 @@ int IsKeyword(unsigned id);
 int ExpectKeyword(unsigned id);
 int CheckKeyword(unsigned id);
 void ReportSyntaxError(unsigned expectedId);
+// The current token's text for a message naming what was found: "the end of the
+// statement" (resource text) once the statement has no more tokens.
+void CurrentTokenTextForMessage(char *buffer, int size);
 // The syntax error of an expression that misses an operand at the current token (615
 // expecting "a value"), with the resynchronisation of ReportSyntaxError.
 void ReportMissingValue();

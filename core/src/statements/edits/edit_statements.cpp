@@ -692,7 +692,7 @@ int RunSetTableStatement(int) {
   }
   if (!any) {
     char word[64] = "";
-    if (HasCurrentToken()) TokenText(CurrentToken(), word, sizeof word);
+    CurrentTokenTextForMessage(word, sizeof word);
     PostError(4, kMsgSetTableNothing, word, nullptr);
     return 0;
   }
