@@ -211,7 +211,9 @@ TEST_F(ShapefileMade, CountsTheFileCannotHoldAndShortRecordsFail) {
   Bytes nullShape;
   PutLE32(nullShape, cv::kShapeNull);
   s.records = {huge, fine, patch, unknown, nullShape};
-  // A PointZ as the last record that stops after its Z.
+  // A PointZ as the last record that stops after its Z: the shapefile format makes the M
+  // of a Z record optional, so it is the point (1, 2) with Z 3 and no M, as ogrinfo reads
+  // it (POINT Z (1 2 3)); once it got no object.
   Bytes pointZ;
   PutLE32(pointZ, cv::kShapePointZ);
   PutLEDouble(pointZ, 1);
@@ -221,9 +223,51 @@ TEST_F(ShapefileMade, CountsTheFileCannotHoldAndShortRecordsFail) {
   cv::Shapefile *f = cv::OpenShapefile(Make(s, "bad").c_str());
   ASSERT_NE(f, nullptr);
   cv::ShapeRecord r{};
-  const bool reads[] = {false, true, false, false, true, false};
+  const bool reads[] = {false, true, false, false, true, true};
   for (int i = 0; i < 6; ++i) EXPECT_EQ(cv::ReadShape(f, i + 1, &r), reads[i]) << "record " << i + 1;
   EXPECT_LT(r.points.capacity(), 1000u);
+  ASSERT_TRUE(cv::ReadShape(f, 6, &r));
+  EXPECT_EQ(r.x, 1);
+  EXPECT_EQ(r.y, 2);
+  EXPECT_EQ(r.z, 3);
+  EXPECT_FALSE(r.hasM);
+  cv::CloseShapefile(f);
+}
+
+// Z records with and without their optional M, in either order: each reads its own bytes
+// (a PointZ without M must not take the next record's header for its M) and says whether
+// it had M. The values are those ogrinfo gives for the same file.
+TEST_F(ShapefileMade, ZRecordsWithoutTheirMRead) {
+  auto pointZ = [](double x, double y, double z, const double *m) {
+    Bytes b;
+    PutLE32(b, cv::kShapePointZ);
+    PutLEDouble(b, x);
+    PutLEDouble(b, y);
+    PutLEDouble(b, z);
+    if (m) PutLEDouble(b, *m);
+    return b;
+  };
+  const double m7 = 7;
+  ictest::ShapeBytes s;
+  s.type = cv::kShapePointZ;
+  s.records = {pointZ(1, 2, 3, nullptr), pointZ(4, 5, 6, &m7), pointZ(8, 9, 10, nullptr)};
+  cv::Shapefile *f = cv::OpenShapefile(Make(s, "zonly").c_str());
+  ASSERT_NE(f, nullptr);
+  struct Want {
+    double x, y, z;
+    bool hasM;
+    double m;
+  };
+  const Want want[] = {{1, 2, 3, false, 0}, {4, 5, 6, true, 7}, {8, 9, 10, false, 0}};
+  for (int i = 0; i < 3; ++i) {
+    cv::ShapeRecord r{};
+    ASSERT_TRUE(cv::ReadShape(f, i + 1, &r)) << "record " << i + 1;
+    EXPECT_EQ(r.x, want[i].x) << i;
+    EXPECT_EQ(r.y, want[i].y) << i;
+    EXPECT_EQ(r.z, want[i].z) << i;
+    EXPECT_EQ(r.hasM, want[i].hasM) << i;
+    if (want[i].hasM) EXPECT_EQ(r.m, want[i].m) << i;
+  }
   cv::CloseShapefile(f);
 }
 

@@ -151,7 +151,12 @@ bool ReadRecordAt(Shapefile *f, std::int64_t offset, ShapeRecord *r) {
     case kShapePoint:
     case kShapePointM:
     case kShapePointZ: {
-      const int size = type == kShapePoint ? 16 : type == kShapePointM ? 24 : 32;
+      int size = type == kShapePoint ? 16 : type == kShapePointM ? 24 : 32;
+      // The M of a PointZ is optional: a record whose content stops after Z (4 + 24
+      // bytes) is a point with Z and no M, and the bytes after it belong to the next
+      // record.
+      const bool zOnly = type == kShapePointZ && content < 4 + 32;
+      if (zOnly) size = 24;
       if (!ReadAt(f->main, start, fixed, size)) return false;
       r->x = GetDouble(fixed);
       r->y = GetDouble(fixed + 8);
@@ -163,9 +168,11 @@ bool ReadRecordAt(Shapefile *f, std::int64_t offset, ShapeRecord *r) {
         r->hasM = true;
       } else if (type == kShapePointZ) {
         r->z = GetDouble(fixed + 16);
-        r->m = GetDouble(fixed + 24);
-        FixM(&r->m);
-        r->hasM = true;
+        if (!zOnly) {
+          r->m = GetDouble(fixed + 24);
+          FixM(&r->m);
+          r->hasM = true;
+        }
       }
       r->partCount = 0;
       r->pointCount = 1;
