@@ -33,6 +33,47 @@ std::deque<Held> &HeldEvents() {
 }
 
 bool g_polling = false;
+// Set while the held input is handed over: what it hands over passes the filter below as it
+// stands.
+bool g_replaying = false;
+
+bool IsUserInput(QEvent::Type type) {
+  switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Input that comes after the work's last poll and before the program waits again reaches the
+// windows at once, as the display hands it over: the input held before it goes first, or a
+// fast typist's keys would land out of their order ("Hlelo" for "Hello").
+class HeldFirst : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject *object, QEvent *event) override {
+    if (!g_polling && !g_replaying && IsUserInput(event->type()) && !HeldEvents().empty() &&
+        (object->isWindowType() || object->isWidgetType()))
+      ReplayHeldInput();
+    return QObject::eventFilter(object, event);
+  }
+};
+
+// Made with the first input held, for the application's life.
+void EnsureHeldFirst() {
+  static QPointer<HeldFirst> filter;
+  if (filter) return;
+  QCoreApplication *app = QCoreApplication::instance();
+  if (!app) return;
+  filter = new HeldFirst(app);
+  app->installEventFilter(filter);
+}
 
 class HeldInput : public QObject {
  public:
@@ -93,11 +134,20 @@ int PollBreak() {
   QApplication::processEvents(QEventLoop::AllEvents, 20);
   g_polling = false;
   app->removeEventFilter(&held);
+  if (!HeldEvents().empty()) EnsureHeldFirst();
   return held.escPressed ? 1 : 0;
 }
 
+void HoldInputFor(QObject *receiver, const QEvent &event) {
+  if (!receiver) return;
+  HeldEvents().push_back(Held{QPointer<QObject>(receiver), std::unique_ptr<QEvent>(event.clone())});
+  EnsureHeldFirst();
+}
+
 int ReplayHeldInput() {
+  if (g_replaying) return 0;
   int handed = 0;
+  g_replaying = true;
   // An input handed over may start work that holds input again: that comes after the rest.
   while (!HeldEvents().empty()) {
     Held next = std::move(HeldEvents().front());
@@ -106,6 +156,7 @@ int ReplayHeldInput() {
     QCoreApplication::sendEvent(next.receiver, next.event.get());
     ++handed;
   }
+  g_replaying = false;
   return handed;
 }
 

@@ -1,6 +1,9 @@
 // The user's break of long work on the desktop (desktop_break_poll.cpp).
 #pragma once
 
+class QObject;
+class QEvent;
+
 namespace cvd {
 
 // Lets the display's pending events through while the program works, the user's input held
@@ -13,6 +16,10 @@ bool IsPollingBreak();
 // Hands the input held while the program worked to its windows, in the order it came; the
 // number of events handed over. Called when the program waits for input again.
 int ReplayHeldInput();
+
+// Holds one input for the receiver as a poll holds it (the display's test input, standing
+// for input that came while the program worked).
+void HoldInputFor(QObject *receiver, const QEvent &event);
 
 // Forgets the held input (the desktop is closing).
 void DropHeldInput();

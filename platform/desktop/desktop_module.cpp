@@ -493,6 +493,18 @@ int Trigger(const char *what) {
     g_popupChoice = QString::fromUtf8(what[6] ? what + 7 : "");
     return 1;
   }
+  // "hold key WINDOW C": the key C held for the window's canvas, as though it came while the
+  // program worked; it is handed over with the rest of what was held.
+  if (what && std::strncmp(what, "hold key ", 9) == 0) {
+    char *end = nullptr;
+    const long long id = std::strtoll(what + 9, &end, 10);
+    Canvas *c = g_frame ? g_frame->CanvasOf(static_cast<CvdWindow>(id)) : nullptr;
+    if (!c || !end || *end != ' ' || !end[1]) return 0;
+    const unsigned char ch = static_cast<unsigned char>(end[1]);
+    QKeyEvent key(QEvent::KeyPress, QChar(ch).toUpper().unicode(), Qt::NoModifier, QString(QChar(ch)));
+    HoldInputFor(c, key);
+    return 1;
+  }
   // "press LABEL": the next message box's button of that label is pressed.
   if (what && std::strncmp(what, "press ", 6) == 0) {
     g_boxPress = QString::fromUtf8(what + 6);

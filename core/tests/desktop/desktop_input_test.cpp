@@ -349,5 +349,31 @@ TEST(DesktopInput, ARadiusDragShowsItsRadiusInTheStatusBar) {
     EXPECT_EQ(ShownRadius(*d), -1) << Line(*d, "status\t");
 }
 
+// A key that comes after the work's last poll for a break, and before the program waits
+// again, reaches the window at once: the keys held while the work ran go before it, in the
+// order they came. Typed with the text tool: "H", "e" held, then "l", "l", "o" at once.
+TEST(DesktopInput, KeysHeldWhileTheProgramWorkedGoBeforeTheKeysAfterThem) {
+  const std::string states = StatesTable("desktop_input_held_keys");
+  std::string typed;
+  int held = 0;
+  const int rc = RunOnDesktop("", [&] {
+    int w = 0, h = 0;
+    const cv::FwObject map = KansasMap(states, &w, &h);
+    RunStatement("Set Map Layer 1 Editable On");
+    RunStatement("Run Menu Command 1709");
+    Click(map, w / 2, h / 2);
+    Key(map, 'H', false);
+    held = Display()->trigger(("hold key " + std::to_string(map) + " e").c_str());
+    for (int key : {'l', 'l', 'o'}) Key(map, key, false);
+    RunStatement("Run Menu Command 1701");
+    RunStatement("Fetch Last From states");
+    typed = EvalTextQuiet("ObjectInfo(states.obj, 3)");
+    RunStatement("Rollback Table states");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  ASSERT_EQ(held, 1);
+  EXPECT_EQ(typed, "Hello");
+}
+
 }  // namespace desktop_input_test
 }  // namespace
