@@ -67,8 +67,11 @@ const char kPoints[] =
 // are the copy's): no local table or the whole linked one, and after each kill that left
 // none the same statement makes the copy whole again, the server table the killed copy left
 // known as its own. `runs` counts the kills.
+// `settle`, when not empty, is run after each kill with the killed run's server session name
+// (its application_name) and gives lines that wait until the server has ended that session.
 void KillTheCopyAtEachLocalStep(const std::string &name, const std::string &connect, const std::string &table,
-                                const std::function<void()> &clear, const std::string &clearLines, int *runs) {
+                                const std::function<void()> &clear, const std::string &clearLines, int *runs,
+                                const std::function<std::string(const std::string &)> &settle = {}) {
   const std::string folder = cvtest::FreshFolder(name);
   ASSERT_EQ(apptest::RunLauncher("", kPoints, "", folder).status, 0);
   const Snapshot old = apptest::TakeFolderFiles(folder);
@@ -92,9 +95,16 @@ void KillTheCopyAtEachLocalStep(const std::string &name, const std::string &conn
     SCOPED_TRACE("killed at step " + std::to_string(at) + " of " + std::to_string(steps));
     for (const char *ext : {"tab", "TAB", "dat", "map", "id", "ind"}) fs::remove(folder + "/copy." + ext);
     clear();
-    const auto killed = apptest::RunLauncher("", clearedCopy, apptest::StepKillerEnvironment(folder, at), folder);
+    const std::string session = "cvkilled" + std::to_string(::getpid()) + "_" + std::to_string(at);
+    const auto killed = apptest::RunLauncher(
+        "", clearedCopy, apptest::StepKillerEnvironment(folder, at) + " PGAPPNAME=" + session, folder);
     EXPECT_NE(killed.status, 0) << "the copy went to its end";
     ++*runs;
+    // The killed client's server session ends when the server sees its connection gone,
+    // which can be after the next run has begun: its transaction, still rolling back, would
+    // meet that run's statements. (A user starting the program again meets it the same way;
+    // what is checked here is what the kill left.)
+    if (settle) apptest::RunLauncher("", connect + settle(session), "", folder);
     const auto seen = apptest::RunLauncher("", look, "", folder);
     const Snapshot after = apptest::TakeFolderFiles(folder);
     if (after == fresh) {
@@ -123,7 +133,13 @@ TEST(LinkedCopyKills, ACopyKilledAtAnyLocalStepLeavesNoLocalTableOrAWholeLinkedO
   const std::string folder = cvtest::FreshFolder("linked_copy_kills_clear");
   int runs = 0;
   // (Before the first copy there is no catalog: what is not there is no fault.)
-  KillTheCopyAtEachLocalStep("linked_copy_kills", Connect(), table, [] {}, Drop(table), &runs);
+  KillTheCopyAtEachLocalStep("linked_copy_kills", Connect(), table, [] {}, Drop(table), &runs,
+                             [](const std::string &session) {
+                               return Sql("DO $$BEGIN FOR k IN 1..200 LOOP EXIT WHEN NOT EXISTS (SELECT 1 FROM "
+                                          "pg_stat_activity WHERE application_name = '" + session + "'); PERFORM "
+                                          "pg_sleep(0.05); PERFORM pg_stat_clear_snapshot(); END LOOP; END$$",
+                                          false);
+                             });
   apptest::RunLauncher("", Connect() + Drop(table), "", folder);
 }
 
