@@ -5,7 +5,8 @@ python3-ezdxf, the oracle), and where ezdxf places every entity of every insert.
 The script writes, in core/tests/interchange/data/dxf/:
 
   ezdxf_inserts.dxf         a block PARTS (a line, a point, a circle, an arc, two
-                            ellipses, a rectangle and a bent polyline, a solid, TEXT
+                            ellipses, a rectangle and a bent polyline, a solid, a 3D
+                            face, a hatch, TEXT
                             entities with several justifications, an aligned and a fitted
                             TEXT, two MTEXT) inserted at several angles, scales and
                             mirrors; a block SHAPES (the same without texts) inserted with
@@ -87,6 +88,9 @@ def add_shapes(block):
     block.add_lwpolyline([(0, 0), (4, 0), (4, 2), (0, 2)], close=True)
     block.add_lwpolyline([(5, 0), (7, -1), (9, 1)])
     block.add_solid([(10, 0), (12, 0), (10, 2), (12, 3)])
+    block.add_3dface([(0, -6), (3, -6), (3.5, -4), (0.5, -5)])
+    hatch = block.add_hatch(color=3)
+    hatch.paths.add_polyline_path([(5, -6), (8, -6), (8, -4), (6, -3.5)], is_closed=True)
 
 
 def make_drawing():

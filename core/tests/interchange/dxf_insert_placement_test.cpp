@@ -1,7 +1,7 @@
 // Where the entities of inserted blocks land: a drawing ezdxf made (data/dxf/ezdxf_inserts.dxf)
 // of blocks inserted turned, scaled alike and unlike, mirrored in x or in y, and nested,
-// with lines, points, circles, arcs, ellipses, polylines, solids, justified, aligned and
-// fitted TEXT and MTEXT in them. ezdxf's placement of every entity
+// with lines, points, circles, arcs, ellipses, polylines, solids, 3D faces, hatches,
+// justified, aligned and fitted TEXT and MTEXT in them. ezdxf's placement of every entity
 // (data/dxf/ezdxf_inserts.ezdxf.csv, scripts/make_dxf_insert_reference.py) is the
 // reference: each row's object has the extents ezdxf gives the placed entity, and each
 // text the box and angle ezdxf gives it (a mirrored text read forwards along its box).
@@ -152,7 +152,7 @@ class DxfInsertPlacement : public ::testing::Test {
 
 TEST_F(DxfInsertPlacement, EveryEntityOfAnInsertLandsWhereEzdxfPlacesIt) {
   const std::vector<Expected> want = Reference();
-  ASSERT_EQ(want.size(), 194u);
+  ASSERT_EQ(want.size(), 216u);
   const std::string folder = cvtest::FreshFolder("dxf-insert-placement");
   const std::string dxf = folder + "/ezdxf_inserts.dxf";
   std::filesystem::copy_file(kData + "ezdxf_inserts.dxf", dxf, std::filesystem::copy_options::overwrite_existing);
@@ -184,7 +184,8 @@ TEST_F(DxfInsertPlacement, EveryEntityOfAnInsertLandsWhereEzdxfPlacesIt) {
     }
     ASSERT_NE(r.type, cv::kObjText);
     const bool curve = e.name == "ELLIPSE" || r.type == cv::kObjPolyline || r.type == cv::kObjRegion;
-    const double tol = curve && e.name != "LINE" && e.name != "LWPOLYLINE" && e.name != "SOLID" ? drawn : exact;
+    const double tol = curve && e.name != "LINE" && e.name != "LWPOLYLINE" && e.name != "SOLID" &&
+                               e.name != "3DFACE" && e.name != "HATCH" ? drawn : exact;
     EXPECT_NEAR(r.bounds.x1, e.extents.x1, tol);
     EXPECT_NEAR(r.bounds.y1, e.extents.y1, tol);
     EXPECT_NEAR(r.bounds.x2, e.extents.x2, tol);
