@@ -42,6 +42,7 @@ install -m 644 "$fixtures/dxf/borders.dxf" "$corpus/dxf/seed-borders.dxf"
 install -m 644 core/tests/interchange/data/dxf/entities.dxf "$corpus/dxf/seed-entities.dxf"
 install -m 644 core/tests/interchange/data/dxf/gdal_written.dxf "$corpus/dxf/seed-gdal-written.dxf"
 install -m 644 core/tests/interchange/data/dxf/ezdxf_texts.dxf "$corpus/dxf/seed-ezdxf-texts.dxf"
+install -m 644 core/tests/interchange/data/dxf/ezdxf_inserts.dxf "$corpus/dxf/seed-ezdxf-inserts.dxf"
 
 python3 scripts/make_fuzz_text_seeds.py "$fixtures" "$corpus"
 python3 scripts/make_list_file_seeds.py "$corpus"

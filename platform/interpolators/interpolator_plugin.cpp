@@ -20,6 +20,7 @@ struct Plugin {
   CvPointSource *source = nullptr;
   int32_t nextRow = 0;
   int32_t rowsPerStep = 1;
+  bool built = false;   // the method's work before the rows is over
   std::string helpFile;
 };
 
@@ -98,10 +99,11 @@ int32_t Preprocess(CvInterpolator *object, CvParameterList *list, CvPointSource 
 int32_t BeginRun(CvInterpolator *object) {
   Plugin *self = Self(object);
   self->nextRow = 0;
+  self->built = false;
   // About a hundred steps, so the progress meter moves, each at least a row per core.
   const int32_t cores = static_cast<int32_t>(std::max(1u, std::thread::hardware_concurrency()));
   self->rowsPerStep = std::max(cores, (self->input.rows + 99) / 100);
-  return (self->input.rows + self->rowsPerStep - 1) / self->rowsPerStep;
+  return self->method->BuildSteps() + (self->input.rows + self->rowsPerStep - 1) / self->rowsPerStep;
 }
 
 // One block of rows, computed on the machine's cores, then written in row order. With a
@@ -113,6 +115,17 @@ int32_t RunStep(CvInterpolator *object, CvStepContext *context, int16_t *finishe
   if (!self->source) return 0;
   const StopRequest stop(context && context->size >= sizeof(CvStepContext) && context->stopRequested ? context
                                                                                                    : nullptr);
+  if (!self->built) {
+    // The method's work before the rows, a slice a step; a method without any goes
+    // straight to its rows.
+    if (self->method->BuildSteps() > 0) {
+      bool done = false;
+      if (!self->method->Build(stop, &done)) return 0;
+      self->built = done;
+      return 1;
+    }
+    self->built = true;
+  }
   const int32_t first = self->nextRow;
   const int32_t last = std::min(self->input.rows, first + self->rowsPerStep);
   const int32_t columns = self->input.columns;

@@ -53,6 +53,15 @@ class Method {
   virtual const char *Name() const = 0;
   virtual bool Prepare(CvParameterList *list, const RunInput &input) = 0;
   virtual bool Row(int32_t row, double *values, const StopRequest &stop) const = 0;
+  // Work that must be done before any row (a triangulation), run as the first steps of the
+  // run so that a stop request reaches it: one slice per call, asking the stop request as
+  // it goes; false when it stopped on the request (the run then writes nothing), else
+  // *done tells whether the work is over. The steps it takes, for the progress meter.
+  virtual bool Build(const StopRequest &, bool *done) {
+    *done = true;
+    return true;
+  }
+  virtual int32_t BuildSteps() const { return 0; }
   // The properties dialog: its template in the program's resources and what it shows.
   virtual int32_t DialogTemplate() const = 0;
   virtual std::vector<Property> Properties() const = 0;

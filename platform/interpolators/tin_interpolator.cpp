@@ -4,6 +4,9 @@
 // the points' cell coordinates (whole numbers, so the orientation and in-circle tests are
 // exact in doubles for grids of up to some ten thousand cells a side), with the points
 // taken from left to right so that triangles whose circle they have passed are set aside.
+// The triangulation and the filling of the cells are the run's first steps, a slice of
+// points or triangles each, asking the program's stop request as they go: a long
+// triangulation stops when the user asks, and then no cell is written.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -54,15 +57,56 @@ class Triangulated final : public Method {
     rows_ = input.rows;
     if (static_cast<double>(columns_) * rows_ > 268435456.0) return false;
     cells_.assign(static_cast<size_t>(columns_) * rows_, std::numeric_limits<double>::quiet_NaN());
-    std::vector<Vertex> v;
-    v.reserve(input.points.size() + 3);
-    for (const auto &p : input.points) v.push_back({double(p.column), double(p.row), p.value});
-    if (v.size() < 3) return true;
-    Triangulate(v);
+    v_.clear();
+    open_.clear();
+    done_.clear();
+    next_ = filled_ = 0;
+    v_.reserve(input.points.size() + 3);
+    for (const auto &p : input.points) v_.push_back({double(p.column), double(p.row), p.value});
+    n_ = v_.size();
+    phase_ = n_ < 3 ? kBuilt : kInserting;
+    if (phase_ == kInserting) StartTriangulation();
     return true;
   }
 
-  // The cells were filled by Prepare: a row is a copy, too short to ask for a stop.
+  bool Build(const StopRequest &stop, bool *done) override {
+    *done = false;
+    if (phase_ == kInserting) {
+      const size_t end = std::min(n_, next_ + kPointsPerSlice);
+      for (; next_ < end; ++next_) {
+        if (next_ % kAskEvery == 0 && stop.Requested()) return false;
+        Insert(next_);
+      }
+      if (next_ >= n_) {
+        for (const auto &o : open_) done_.push_back(o.t);
+        open_.clear();
+        phase_ = kFilling;
+      }
+    } else if (phase_ == kFilling) {
+      const size_t end = std::min(done_.size(), filled_ + kTrianglesPerSlice);
+      for (; filled_ < end; ++filled_) {
+        if (filled_ % kAskEvery == 0 && stop.Requested()) return false;
+        const Triangle &t = done_[filled_];
+        if (t[0] < n_ && t[1] < n_ && t[2] < n_) Fill(v_[t[0]], v_[t[1]], v_[t[2]]);
+      }
+      if (filled_ >= done_.size()) {
+        phase_ = kBuilt;
+        done_.clear();
+        done_.shrink_to_fit();
+      }
+    }
+    *done = phase_ == kBuilt;
+    return true;
+  }
+
+  int32_t BuildSteps() const override {
+    if (phase_ == kBuilt) return 0;
+    // Some two triangles a point.
+    return static_cast<int32_t>((n_ + kPointsPerSlice - 1) / kPointsPerSlice +
+                                (2 * n_ + kTrianglesPerSlice - 1) / kTrianglesPerSlice);
+  }
+
+  // The cells were filled by the build steps: a row is a copy, too short to ask for a stop.
   bool Row(int32_t row, double *values, const StopRequest &) const override {
     std::copy_n(cells_.begin() + static_cast<std::ptrdiff_t>(row) * columns_, columns_, values);
     return true;
@@ -88,7 +132,14 @@ class Triangulated final : public Method {
     return a.x + ux + r + 1e-9 * (std::fabs(a.x + ux) + r) + 1e-9;
   }
 
-  void Triangulate(std::vector<Vertex> &v) {
+  static constexpr size_t kPointsPerSlice = 2048, kTrianglesPerSlice = 8192, kAskEvery = 64;
+  enum Phase { kInserting, kFilling, kBuilt };
+
+  Open Make(size_t a, size_t b, size_t c) const { return Open{{a, b, c}, CircleRight(v_[a], v_[b], v_[c])}; }
+
+  // The points sorted and the triangle around them all, the working set's first.
+  void StartTriangulation() {
+    std::vector<Vertex> &v = v_;
     // Left to right, so finished triangles leave the working set.
     std::sort(v.begin(), v.end(), [](const Vertex &a, const Vertex &b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
     const size_t n = v.size();
@@ -102,39 +153,37 @@ class Triangulated final : public Method {
     v.push_back({cx - 2 * span, cy - span, 0});
     v.push_back({cx + 2 * span, cy - span, 0});
     v.push_back({cx, cy + 2 * span, 0});
-    auto make = [&](size_t a, size_t b, size_t c) { return Open{{a, b, c}, CircleRight(v[a], v[b], v[c])}; };
-    std::vector<Open> open{make(n, n + 1, n + 2)}, kept, bad;
-    std::vector<Triangle> done;
-    std::map<std::pair<size_t, size_t>, int> edges;
-    for (size_t i = 0; i < n; ++i) {
-      kept.clear();
-      bad.clear();
-      edges.clear();
-      for (const auto &o : open) {
-        const Triangle &t = o.t;
-        if (o.right < v[i].x) {
-          done.push_back(t);
-        } else if (InCircle(v[t[0]], v[t[1]], v[t[2]], v[i]) > 0) {
-          for (int e = 0; e < 3; ++e) {
-            const size_t a = t[e], b = t[(e + 1) % 3];
-            ++edges[{std::min(a, b), std::max(a, b)}];
-          }
-          bad.push_back(o);
-        } else {
-          kept.push_back(o);
-        }
-      }
-      for (const auto &o : bad)
+    open_ = {Make(n, n + 1, n + 2)};
+  }
+
+  // Point i into the triangulation: the triangles whose circle holds it give way to those
+  // from the edges of their hole to the point.
+  void Insert(size_t i) {
+    const std::vector<Vertex> &v = v_;
+    kept_.clear();
+    bad_.clear();
+    edges_.clear();
+    for (const auto &o : open_) {
+      const Triangle &t = o.t;
+      if (o.right < v[i].x) {
+        done_.push_back(t);
+      } else if (InCircle(v[t[0]], v[t[1]], v[t[2]], v[i]) > 0) {
         for (int e = 0; e < 3; ++e) {
-          const size_t a = o.t[e], b = o.t[(e + 1) % 3];
-          if (edges[{std::min(a, b), std::max(a, b)}] == 1 && Orient(v[a], v[b], v[i]) > 0)
-            kept.push_back(make(a, b, i));
+          const size_t a = t[e], b = t[(e + 1) % 3];
+          ++edges_[{std::min(a, b), std::max(a, b)}];
         }
-      open.swap(kept);
+        bad_.push_back(o);
+      } else {
+        kept_.push_back(o);
+      }
     }
-    for (const auto &o : open) done.push_back(o.t);
-    for (const auto &t : done)
-      if (t[0] < n && t[1] < n && t[2] < n) Fill(v[t[0]], v[t[1]], v[t[2]]);
+    for (const auto &o : bad_)
+      for (int e = 0; e < 3; ++e) {
+        const size_t a = o.t[e], b = o.t[(e + 1) % 3];
+        if (edges_[{std::min(a, b), std::max(a, b)}] == 1 && Orient(v[a], v[b], v[i]) > 0)
+          kept_.push_back(Make(a, b, i));
+      }
+    open_.swap(kept_);
   }
 
   // The plane through the triangle at every cell inside it or on its edges.
@@ -156,6 +205,14 @@ class Triangulated final : public Method {
 
   int32_t columns_ = 0, rows_ = 0;
   std::vector<double> cells_;
+  // The triangulation under way: the points (the enclosing triangle's three last), the
+  // next point to insert, the triangles still open and those final, the next to fill.
+  std::vector<Vertex> v_;
+  size_t n_ = 0, next_ = 0, filled_ = 0;
+  Phase phase_ = kBuilt;
+  std::vector<Open> open_, kept_, bad_;
+  std::vector<Triangle> done_;
+  std::map<std::pair<size_t, size_t>, int> edges_;
 };
 
 }  // namespace

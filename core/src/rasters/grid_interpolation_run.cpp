@@ -103,12 +103,19 @@ bool RunGridInterpolation(CvParameterList *list, CvPointSource *source, CvInterp
   if (!list || !source || !object) return false;
   const bool feedback = TimingFeedback();
   auto clock = std::chrono::steady_clock::now();
+  // A break that comes while the plug-in prepares is this run's: counted from here.
+  const bool interruptedBefore = FwWorkInterrupts() > 0;
   // Parameters or points the plug-in cannot take fail the run as a step that fails does.
   if (!object->ops->preprocess(object, list, source)) {
     if (stepFailed) *stepFailed = true;
     return false;
   }
   if (feedback) TimingLine("Preprocessing", &clock);
+  // Asked to stop while it prepared: no step runs, nothing is written.
+  if (IsFwTerminationRaised() || (!interruptedBefore && FwWorkInterrupts() > 0)) {
+    if (!IsProgressBarStatementRunning()) PostError(4, kMsgOperationCancelled, nullptr, nullptr);
+    return false;
+  }
   const std::int32_t steps = object->ops->beginRun(object);
   char title[256];
   const char *text = LoadResString(kMsgInterpolationTitle);
@@ -124,7 +131,7 @@ bool RunGridInterpolation(CvParameterList *list, CvPointSource *source, CvInterp
   }
   run.state = &state;
   run.meterThread = std::this_thread::get_id();
-  run.interruptedBefore = FwWorkInterrupts() > 0;
+  run.interruptedBefore = interruptedBefore;
   InitProgressState(&state, &run, title, kProgressCancel, steps > 0 ? steps : 1);
   // Without the meter on show the steps run in a plain loop, which says nothing of a stop.
   const bool meterShown = CanShowProgressDialog() != 0;

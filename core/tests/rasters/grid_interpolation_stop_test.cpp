@@ -277,5 +277,116 @@ TEST_F(LoadedInterpolators, TheShippedIdwStopsInsideARow) {
   cv::FreeParameterList(&list);
 }
 
+// The shipped TIN triangulates in its first steps, which ask for a stop as they go. A
+// request made while the run reads its points (the user's Ctrl+C or Esc, SIGTERM, before a
+// step) ends it cancelled with no cell written. (A break that came while the points were
+// read and triangulated counted as one before the run: the run went on to the end.)
+const CvPointSourceOps *g_gridOps = nullptr;
+bool g_requestAtRead = false;
+int32_t GetPointAndRequest(CvPointSource *source, int32_t index, CvGridPoint *point) {
+  if (g_requestAtRead && index == 0) MakeRequest();
+  return g_gridOps->getPoint(source, index, point);
+}
+
+TEST_F(LoadedInterpolators, TheShippedTinStopsOnARequestMadeWhileItPrepares) {
+  for (const Request request : {Request::kInterrupt, Request::kTerminate}) {
+    SCOPED_TRACE(RequestName(request));
+    CvInterpolator *tin = cv::FindInterpolatorPlugin("TIN");
+    ASSERT_NE(tin, nullptr);
+    cv::ParameterList *list = cv::NewParameterList();
+    list->base.ops->set(&list->base, "Grid Height", 40);
+    list->base.ops->set(&list->base, "Grid Width", 50);
+    cv::GridPointSource *source = cv::NewGridPointSource();
+    for (int k = 0; k < 300; ++k) source->points.push_back({(k * 37) % 50, (k * 23) % 40, double(k % 11)});
+    ASSERT_TRUE(cv::AggregateGridPoints(source, 0));
+    g_gridOps = source->base.ops;
+    CvPointSourceOps ops = *g_gridOps;
+    ops.getPoint = GetPointAndRequest;
+    source->base.ops = &ops;
+    Cells cells;
+    source->writer = CountCell;
+    source->target = &cells;
+    g_requestAtRead = true;
+    Prepare(request);
+    bool stepFailed = true;
+    EXPECT_FALSE(cv::RunGridInterpolation(&list->base, &source->base, tin, &stepFailed));
+    Restore();
+    g_requestAtRead = false;
+    EXPECT_FALSE(stepFailed);
+    EXPECT_EQ(cells.written, 0);
+    EXPECT_EQ(cvtest::RasterErrorId(), cv::kMsgOperationCancelled);
+    cv::ClearErrors();
+    // Without a request the same run fills the grid.
+    cells.written = 0;
+    EXPECT_TRUE(cv::RunGridInterpolation(&list->base, &source->base, tin, &stepFailed));
+    EXPECT_EQ(cells.written, 40 * 50);
+    source->base.ops = g_gridOps;
+    cv::ReleaseInterpolator(&tin);
+    cv::FreeGridPointSource(&source);
+    cv::FreeParameterList(&list);
+  }
+}
+
+// The TIN's triangulation heeds the stop request: a grid of two rows and 10000 points is
+// one block of rows, but the points go into the triangulation in the run's first steps,
+// which ask every few points. A stop at the fifth ask ends the run there, with no cell
+// written; without a stop the run fills the grid. (The triangulation ran within Preprocess,
+// deaf to the request: the run's one block was written whole before a fifth ask came.)
+TEST_F(LoadedInterpolators, TheShippedTinStopsInsideItsTriangulation) {
+  CvInterpolator *tin = cv::FindInterpolatorPlugin("TIN");
+  ASSERT_NE(tin, nullptr);
+  ASSERT_EQ(cv::GetInterpolatorVersion(tin), 2);
+  auto *ops = reinterpret_cast<const CvInterpolatorOps2 *>(tin->ops);
+  constexpr int kColumns = 5000;
+  cv::ParameterList *list = cv::NewParameterList();
+  list->base.ops->set(&list->base, "Grid Height", 2);
+  list->base.ops->set(&list->base, "Grid Width", kColumns);
+  cv::GridPointSource *source = cv::NewGridPointSource();
+  for (int c = 0; c < kColumns; ++c)
+    for (int r = 0; r < 2; ++r) source->points.push_back({c, r, double((c * 7 + r * 3) % 13)});
+  ASSERT_TRUE(cv::AggregateGridPoints(source, 0));
+  Cells cells;
+  source->writer = CountCell;
+  source->target = &cells;
+  struct Asks {
+    CvStepContext context;   // first
+    std::atomic<long> count{0};
+    long stopAt = 0;   // 0: never
+  };
+  for (long stopAt : {5L, 0L}) {
+    SCOPED_TRACE(stopAt);
+    ASSERT_EQ(ops->base.preprocess(tin, &list->base, &source->base), 1);
+    const std::int32_t steps = ops->base.beginRun(tin);
+    ASSERT_GT(steps, 0);
+    Asks asks;
+    asks.context.size = sizeof(CvStepContext);
+    asks.context.stopRequested = [](CvStepContext *context) -> int32_t {
+      auto *a = reinterpret_cast<Asks *>(context);
+      const long n = ++a->count;
+      return a->stopAt > 0 && n >= a->stopAt ? 1 : 0;
+    };
+    asks.stopAt = stopAt;
+    cells.written = 0;
+    std::int16_t finished = 0;
+    bool goesOn = true;
+    for (int k = 0; goesOn && !finished && k < 10 * steps + 10; ++k)
+      goesOn = ops->stepWithContext(tin, &asks.context, &finished) != 0;
+    ops->base.endRun(tin);
+    if (stopAt) {
+      EXPECT_FALSE(goesOn);
+      EXPECT_EQ(finished, 0);
+      EXPECT_EQ(cells.written, 0);
+      EXPECT_EQ(asks.count.load(), stopAt);
+    } else {
+      EXPECT_TRUE(goesOn);
+      EXPECT_EQ(finished, 1);
+      EXPECT_EQ(cells.written, 2 * kColumns);
+    }
+  }
+  cv::ReleaseInterpolator(&tin);
+  cv::FreeGridPointSource(&source);
+  cv::FreeParameterList(&list);
+}
+
 }  // namespace grid_interpolation_stop_test
 }  // namespace

@@ -214,6 +214,36 @@ TEST_F(WmsRuntime, FetchesOncePerExtentAndSizeAndAgainForAnyChange) {
   EXPECT_FALSE(fs::exists(image));  // the layer's temporary image goes with the table
 }
 
+// A layer's image goes with the layer: removed from its map, or its map closed, the layer
+// leaves no temporary image behind while the table stays open, and a map made again fetches
+// its own. (The entries stayed, keyed by freed layers, their files kept until the table
+// closed: one image more for every map a user opened and closed.)
+TEST_F(WmsRuntime, ALayersImageGoesWithTheLayer) {
+  for (const char *how : {"close", "remove"}) {
+    SCOPED_TRACE(how);
+    std::string drawn;
+    OpenWorld(&drawn);
+    ASSERT_EQ(drawn, "");
+    cv::WmsImageEntry *e = Entry();
+    ASSERT_NE(e, nullptr);
+    const std::string image = e->path;
+    ASSERT_TRUE(fs::exists(image));
+    cv::RasterTableRecord *record = cv::GetTableRasterRecord(cv::FindTable("world"));
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->wms, nullptr);
+    EXPECT_EQ(record->wms->entries.size(), 1u);
+    if (std::string(how) == "close") {
+      cv::CloseAllAppWindows();
+    } else {
+      ASSERT_EQ(RunText("Remove Map Layer world"), "");
+      cv::CloseAllAppWindows();
+    }
+    EXPECT_FALSE(fs::exists(image));
+    EXPECT_TRUE(record->wms->entries.empty());
+    ASSERT_EQ(RunText("Close Table world"), "");
+  }
+}
+
 struct FailureCase {
   const char *what;
   std::string from, to;   // the edit of the description

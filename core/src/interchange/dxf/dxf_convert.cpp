@@ -94,6 +94,37 @@ bool ArcToPolyline(Reader *r, ObjectRecord *o, const Point3 &c, const Axes &axes
 
 bool Map(Reader *r, double x, double y, IntPoint *p) { return TransformPoint(r, x, y, p); }
 
+// The insert levels set aside while an entity already laid out in the drawing's world
+// coordinates is mapped, and put back when the conversion is done.
+class LevelsAside {
+ public:
+  explicit LevelsAside(Reader *r) : r_(r), kept_(std::move(r->levels)) { r_->levels.clear(); }
+  ~LevelsAside() { r_->levels = std::move(kept_); }
+  LevelsAside(const LevelsAside &) = delete;
+  LevelsAside &operator=(const LevelsAside &) = delete;
+
+ private:
+  Reader *r_;
+  std::vector<InsertLevel> kept_;
+};
+
+// Whether the levels turn, scale alike in both directions and perhaps mirror (a circle
+// stays a circle); the scale comes back.
+bool LevelsKeepCircles(const LevelsLinear &m, double *scale) {
+  const double size = std::fabs(m.xx) + std::fabs(m.xy) + std::fabs(m.yx) + std::fabs(m.yy);
+  const double tol = 1e-12 * size;
+  const bool turn = std::fabs(m.xx - m.yy) <= tol && std::fabs(m.xy + m.yx) <= tol;
+  const bool mirror = std::fabs(m.xx + m.yy) <= tol && std::fabs(m.xy - m.yx) <= tol;
+  *scale = std::sqrt(std::fabs(m.Determinant()));
+  return (turn || mirror) && *scale > 0;
+}
+
+// The direction, in degrees, an angle of the block takes in the drawing.
+double LevelsAngle(const LevelsLinear &m, double degrees) {
+  const double a = degrees * kDegree, x = std::cos(a), y = std::sin(a);
+  return std::atan2(m.yx * x + m.yy * y, m.xx * x + m.xy * y) / kDegree;
+}
+
 bool MappedList(Reader *r, const std::vector<Vertex> &vs, std::vector<IntPoint> *out) {
   out->resize(vs.size());
   for (std::size_t k = 0; k < vs.size(); ++k)
@@ -150,9 +181,21 @@ bool ConvertCircle(Reader *r, Entity *e, ObjectRecord *o) {
   } else if (e->extrusion[2] < kAxisLimit) {
     return ArcToPolyline(r, o, c, ArbitraryAxes(e->extrusion), e->radius, 0, 360, true);
   }
+  double rx = e->radius, ry = e->radius;
+  if (!r->levels.empty()) {
+    // Inside inserts the circle is the ellipse the levels make of it: an ellipse object
+    // when its axes follow the table's, else drawn as a polyline.
+    const LevelsLinear m = InsertLevelsLinear(r);
+    const double size = std::fabs(m.xx) + std::fabs(m.xy) + std::fabs(m.yx) + std::fabs(m.yy);
+    if (std::fabs(m.xx * m.yx + m.xy * m.yy) > 1e-12 * size * size)
+      return ArcToPolyline(r, o, c, Axes{}, e->radius, 0, 360, false);
+    rx = e->radius * std::hypot(m.xx, m.xy);
+    ry = e->radius * std::hypot(m.yx, m.yy);
+    InsertLevelsPoint(r, &c[0], &c[1]);
+  }
+  LevelsAside aside(r);
   IntPoint a{}, b{};
-  if (!Map(r, c[0] - e->radius, c[1] - e->radius, &a) || !Map(r, c[0] + e->radius, c[1] + e->radius, &b))
-    return false;
+  if (!Map(r, c[0] - rx, c[1] - ry, &a) || !Map(r, c[0] + rx, c[1] + ry, &b)) return false;
   SetObjectType(o, kObjEllipse);
   IntRectFromPoints(&o->mbr, &a, &b);
   return true;
@@ -174,7 +217,24 @@ bool ConvertArc(Reader *r, Entity *e, ObjectRecord *o) {
     tilted = e->extrusion[2] < kAxisLimit;
   }
   const Axes axes = ArbitraryAxes(e->extrusion);
-  if (!tilted) {
+  if (!tilted && !r->levels.empty()) {
+    // Inside inserts that turn, mirror or scale alike the arc stays an arc: its centre,
+    // radius and angles as the levels place them (a mirror runs it the other way round).
+    // Any other scaling draws it as a polyline through the levels.
+    const LevelsLinear m = InsertLevelsLinear(r);
+    double scale = 1;
+    if (!LevelsKeepCircles(m, &scale)) return ArcToPolyline(r, o, c, axes, radius, a1, a2, false);
+    InsertLevelsPoint(r, &c[0], &c[1]);
+    radius *= scale;
+    const double s = LevelsAngle(m, a1), t = LevelsAngle(m, a2);
+    a1 = m.Determinant() < 0 ? t : s;
+    a2 = m.Determinant() < 0 ? s : t;
+    if (a1 < 0) a1 += 360;
+    if (a2 < 0) a2 += 360;
+  }
+  if (tilted) return ArcToPolyline(r, o, c, axes, radius, a1, a2, true);
+  LevelsAside aside(r);
+  {
     IntPoint c1{}, c2{};
     const int saved = r->code;
     if (Map(r, c[0] - radius, c[1] - radius, &c1) && Map(r, c[0] + radius, c[1] + radius, &c2)) {
@@ -391,11 +451,43 @@ struct TextLayout {
   double degrees = 0;
 };
 
+// A layout inside inserts laid out again in the drawing's world coordinates: the anchor
+// through the levels, the baseline turned and stretched as they turn and stretch it, the
+// height the box's extent square to the baseline. A text the levels mirror still reads
+// forwards: its box is read along the baseline the other way round, or with its top and
+// bottom changed over, whichever stands nearer upright.
+void WorldLayout(const Reader *r, TextLayout *t) {
+  if (r->levels.empty()) return;
+  const LevelsLinear m = InsertLevelsLinear(r);
+  const double a = t->degrees * kDegree, ux = std::cos(a), uy = std::sin(a);
+  double bx = m.xx * ux + m.xy * uy, by = m.yx * ux + m.yy * uy;
+  const double along = std::hypot(bx, by), det = m.Determinant();
+  InsertLevelsPoint(r, &t->ax, &t->ay);
+  if (!(along > 0) || det == 0 || !std::isfinite(det)) return;  // a flattened text keeps its size
+  const double across = std::fabs(det) / along;
+  t->width *= along;
+  t->height *= across;
+  t->up *= across;
+  if (det < 0) {
+    const double keep = std::atan2(by, bx), cosine = std::cos(keep);
+    const bool reverse = cosine < -1e-9 || (std::fabs(cosine) <= 1e-9 && std::sin(keep) < 0);
+    if (reverse) {
+      bx = -bx, by = -by;
+      t->fx = 1 - t->fx;
+    } else {
+      t->up = t->height - t->up;
+    }
+  }
+  t->degrees = std::atan2(by, bx) / kDegree;
+}
+
 // The text object of a layout: its turned box's bounds (the text's box and the object's
 // bounds), the height of its unturned box and its angle, all through the drawing-to-table
 // mapping. Mirrored imports lay the box out the other way so that, mapped, it still reads
 // from left to right.
-bool TextObject(Reader *r, const Entity &e, ObjectRecord *o, const TextLayout &t) {
+bool TextObject(Reader *r, const Entity &e, ObjectRecord *o, TextLayout t) {
+  WorldLayout(r, &t);
+  LevelsAside aside(r);
   InitObjectStorage(o, kObjText, 0);
   std::string text = e.text.substr(0, 32000);
   if (!SetObjectAttr(o, kAttrTextString, text.c_str())) return false;
@@ -438,9 +530,20 @@ bool ConvertText(Reader *r, const Entity &e, ObjectRecord *o) {
   t.ax = e.p[0][0], t.ay = e.p[0][1], t.up = descent;
   // Justified texts hang on their alignment point: 72 gives the place along the line
   // (1 centre, 2 right, 4 the middle of the box), 73 the line it is on (1 the descender
-  // line, 2 half the cap height, 3 the cap line). Aligned and fitted texts (72 = 3, 5),
-  // and texts without an alignment point, start at their insertion point.
+  // line, 2 half the cap height, 3 the cap line). Texts without an alignment point start
+  // at their insertion point.
   const int hj = e.hjust, vj = e.vjust;
+  const double runX = e.p[1][0] - e.p[0][0], runY = e.p[1][1] - e.p[0][1], run = std::hypot(runX, runY);
+  if ((hj == 3 || hj == 5) && e.alignGiven && run > 0 && std::isfinite(run) && t.width > 0) {
+    // Aligned (3) and fitted (5) texts run from the insertion point to the alignment
+    // point, turned along them: a fitted text keeps its height and stretches, an aligned
+    // one keeps its proportions, its height following the length.
+    const double grow = run / t.width;
+    t.width = run;
+    if (hj == 3) t.height *= grow, t.up *= grow;
+    t.degrees = std::atan2(runY, runX) / kDegree;
+    return TextObject(r, e, o, t);
+  }
   const bool justified = (hj == 1 || hj == 2 || hj == 4 || (hj == 0 && vj >= 1 && vj <= 3)) && e.alignGiven;
   if (justified) {
     t.ax = e.p[1][0], t.ay = e.p[1][1];

@@ -265,7 +265,8 @@ double ArcTolerance(const Reader *r) {
   return (std::fabs(r->extents[2] - r->extents[0]) + std::fabs(r->extents[3] - r->extents[1])) * 0.0001;
 }
 
-bool TransformPoint(Reader *r, double x, double y, IntPoint *out) {
+void InsertLevelsPoint(const Reader *r, double *px, double *py) {
+  double x = *px, y = *py;
   for (std::size_t k = r->levels.size(); k-- > 0;) {
     const InsertLevel &l = r->levels[k];
     x = x - l.baseX + l.x;
@@ -278,6 +279,31 @@ bool TransformPoint(Reader *r, double x, double y, IntPoint *out) {
       y = l.cosine * dy + l.sine * dx + l.y;
     }
   }
+  *px = x;
+  *py = y;
+}
+
+LevelsLinear InsertLevelsLinear(const Reader *r) {
+  LevelsLinear m;
+  for (std::size_t k = r->levels.size(); k-- > 0;) {
+    const InsertLevel &l = r->levels[k];
+    // Scaled, then turned: the level's matrix times what the deeper levels made.
+    const double a = l.cosine * l.xscale, b = -l.sine * l.yscale, c = l.sine * l.xscale, d = l.cosine * l.yscale;
+    const LevelsLinear in = m;
+    m.xx = a * in.xx + b * in.yx;
+    m.xy = a * in.xy + b * in.yy;
+    m.yx = c * in.xx + d * in.yx;
+    m.yy = c * in.xy + d * in.yy;
+  }
+  return m;
+}
+
+bool TransformPoint(Reader *r, double x, double y, IntPoint *out) {
+  InsertLevelsPoint(r, &x, &y);
+  return MapDrawingPoint(r, x, y, out);
+}
+
+bool MapDrawingPoint(Reader *r, double x, double y, IntPoint *out) {
   const double sw = r->source[2] - r->source[0], sh = r->source[3] - r->source[1];
   double X = sw != 0 ? (x - r->source[0]) * (r->dest[2] - r->dest[0]) / sw + r->dest[0] : x;
   double Y = sh != 0 ? (y - r->source[1]) * (r->dest[3] - r->dest[1]) / sh + r->dest[1] : y;

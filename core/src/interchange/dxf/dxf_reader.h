@@ -127,6 +127,17 @@ int LayerIndex(Reader *r, const char *name);
 // Maps a drawing point through the insert levels and the drawing-to-table mapping to the
 // table's internal coordinates; false with warning 6 when it falls outside their range.
 bool TransformPoint(Reader *r, double x, double y, IntPoint *out);
+// The drawing-to-table mapping alone, for a point the insert levels already placed.
+bool MapDrawingPoint(Reader *r, double x, double y, IntPoint *out);
+// A point through the insert levels only (world coordinates of the drawing).
+void InsertLevelsPoint(const Reader *r, double *x, double *y);
+// The linear part of the insert levels: x' = xx x + xy y, y' = yx x + yy y (plus the
+// levels' offset, which InsertLevelsPoint adds).
+struct LevelsLinear {
+  double xx = 1, xy = 0, yx = 0, yy = 1;
+  double Determinant() const { return xx * yy - xy * yx; }
+};
+LevelsLinear InsertLevelsLinear(const Reader *r);
 // The arc tolerance of the drawing: a hundredth per cent of its extents.
 double ArcTolerance(const Reader *r);
 void AddAttrColumn(Reader *r, const std::string &tag, const std::string *value, int width);

@@ -158,8 +158,13 @@ int EvalLabelInfo(Value **top, const BuiltinFunctionRow *row) {
     case 1: {
       ObjectHandle h = PlacedLabelTextObject(l);
       if (!h) return 0;
+      // The label's object goes in its table's system; with no room left for that system
+      // among those in use (posted), none is made in another.
+      if (!FindOrAddCoordSys(&a.layer->tableCs, &csIndex)) {
+        FreeObject(&h);
+        return 0;
+      }
       ObjectRecord *r = LockObject(h);
-      FindOrAddCoordSys(&a.layer->tableCs, &csIndex);
       FreeValue(slot);
       const int ok = r && MakeObjectValue(r, csIndex, slot);
       UnlockObject(h);
@@ -174,7 +179,7 @@ int EvalLabelInfo(Value **top, const BuiltinFunctionRow *row) {
       return 1;
     }
     case 3: case 4: {
-      FindOrAddCoordSys(&a.layer->tableCs, &csIndex);
+      if (!FindOrAddCoordSys(&a.layer->tableCs, &csIndex)) return 0;
       DblPoint p{};
       IntPointsToCurrentCoords(&a.layer->tableCs, csIndex, &l.labelPoint, &p, 1);
       FreeValue(slot);

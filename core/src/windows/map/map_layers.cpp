@@ -66,6 +66,9 @@ void FreeLayer(LayerRecord *layer) {
   FreeLayerHotlinks(layer);
   FreeLabelSettings(&layer->labels);
   if (layer->rasterMesh && GetMapRasterDrawHooks().freeLayerDrawing) GetMapRasterDrawHooks().freeLayerDrawing(layer);
+  // A web-map layer's fetched image is a temporary file of its own: it goes with the layer
+  // (the table, still open while its layers go, would keep it until it closes).
+  if (layer->table && IsWmsTable(layer->table)) GetWmsTableHooks().releaseLayer(layer);
   FreeLayerRasterDisplay(layer);
   std::free(layer);
 }
