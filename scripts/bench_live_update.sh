@@ -4,7 +4,7 @@
 # same UPDATE on the server, run in turns so that the machine's load falls on both alike;
 # the median and the best of each, their ratios and the median of the ratios of each turn's
 # pair are printed. Both are timed as whole processes, each run on the same two cores
-# (taskset, when there is one; CORES sets them).
+# (taskset, when there is one; CORES sets them, 0 and 1 unless set).
 # RUNS turns are taken (7 unless set). Each Commit must have sent the single UPDATE (a
 # trigger counts the statements): one that compared rows one by one stops the bench.
 #
@@ -48,6 +48,12 @@ STATEMENTS
 now() { date +%s.%N; }
 RUNS=${RUNS:-7}
 CORES=${CORES:-0,1}
+# The seconds each timed process waits before it starts (SETTLE, none unless set): the
+# server's work after the last UPDATE (its WAL written in the background, the session
+# ended) then falls before the process, not on its login and first statements. Without
+# it the process that starts sooner after the other's UPDATE meets more of that work.
+SETTLE=${SETTLE:-0}
+settle() { if [ "$SETTLE" != 0 ]; then sleep "$SETTLE"; fi; }
 pin=""
 if command -v taskset > /dev/null; then pin="taskset -c $CORES"; fi
 # The UPDATE statements run on the table since the last call (a trigger counts them).
@@ -55,6 +61,7 @@ statements() { psql -At -c "WITH d AS (DELETE FROM bench_update.statements RETUR
 # One run of a launcher, its time in seconds.
 launcher() {
   statements > /dev/null
+  settle
   s=$(now); $pin "$1/bin/zodavozi" < "$WORK/update.txt" > "$WORK/out.txt" 2>&1; e=$(now)
   # The one line expected: an Update of more rows than the undo keeps says so.
   if grep -v "cannot be undone" "$WORK/out.txt" | grep -q .; then cat "$WORK/out.txt" >&2; exit 1; fi
@@ -73,6 +80,7 @@ i=0
 while [ "$i" -lt "$RUNS" ]; do
   launcher "$BUILD" >> "$WORK/ours"
   if [ -n "$OTHER" ]; then launcher "$OTHER" >> "$WORK/other"; fi
+  settle
   s=$(now); $pin $PSQL -c "UPDATE bench_update.rows SET value = value + 1"; e=$(now)
   echo "$e - $s" | bc >> "$WORK/theirs"
   i=$((i + 1))

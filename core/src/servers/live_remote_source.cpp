@@ -323,8 +323,10 @@ bool ContinueScan(LiveSource *live, std::int32_t target) {
     double last = 0;
     const std::string after = live->map.LastScannedKey(&last) ? SqlNumber(last) : "";
     const long wanted = target - live->map.Known();
-    ServerStatement *st =
-        ServerExecute(live->c, KeyScanSql(live->query, live->key, after, wanted, live->limitClause).c_str());
+    const std::string sql = KeyScanSql(live->query, live->key, after, wanted, live->limitClause);
+    // (A query that takes no LIMIT gives every key.)
+    const bool few = live->limitClause && wanted <= kServerFewRows;
+    ServerStatement *st = few ? ServerExecuteFew(live->c, sql) : ServerExecute(live->c, sql.c_str());
     if (!st) return false;
     ++live->counts.keyStatements;
     long fetched = 0;
@@ -418,10 +420,16 @@ bool ReadBlock(LiveSource *live, std::int32_t first) {
   live->blockHas.assign(live->block.size(), false);
   live->blockKept.assign(live->block.size(), false);
   if (keys.empty()) return true;
-  const std::string sql = ascending && last > first
-                              ? RowsByKeyRangeSql(live->query, live->key, SqlNumber(lowest), SqlNumber(highest))
-                              : AddWhereCondition(live->query, live->key + " IN (" + keys + ")");
-  ServerStatement *st = ServerExecute(live->c, sql.c_str());
+  const bool range = ascending && last > first;
+  const std::string sql = range ? RowsByKeyRangeSql(live->query, live->key, SqlNumber(lowest), SqlNumber(highest))
+                                : AddWhereCondition(live->query, live->key + " IN (" + keys + ")");
+  // The rows are few when they are those of the block's keys, or of a range of whole
+  // numbers no wider than the few (another client may have added keys in between).
+  const std::uint8_t keyType = live->storage->fields[live->keyColumn].type;
+  const bool whole = keyType == kTagInteger || keyType == kTagSmallInt;
+  const bool few = live->block.size() <= static_cast<std::size_t>(kServerFewRows) &&
+                   (!range || (whole && highest - lowest < kServerFewRows));
+  ServerStatement *st = few ? ServerExecuteFew(live->c, sql) : ServerExecute(live->c, sql.c_str());
   if (!st) {
     live->DropBlock();
     return false;
@@ -561,7 +569,7 @@ bool OpenLive(LiveSource *live) {
   if (g_objectHooks.columnsQuery &&
       !g_objectHooks.columnsQuery(live->c, live->storedQuery, &live->query, &described))
     return false;
-  ServerStatement *st = ServerExecute(live->c, NoRowsSql(live->query).c_str());
+  ServerStatement *st = ServerExecuteFew(live->c, NoRowsSql(live->query));
   if (!st) return false;
   const int count = ServerNumColumns(live->c, st);
   FieldDef *fields = nullptr;

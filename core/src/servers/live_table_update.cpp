@@ -235,7 +235,7 @@ int DeferAllRowsUpdate(TableRecord *t, TableStorage *s, const ColumnAssignment *
   update->rows = st->rowsChanged;
   ServerCloseStatement(c, st);
   if (!counted) {
-    st = ServerExecute(c, ("SELECT count(*) FROM " + update->copy).c_str());
+    st = ServerExecuteFew(c, "SELECT count(*) FROM " + update->copy);
     Value n{};
     double number = 0;
     const bool ok = st && ServerFetch(c, st, -1) && !IsStatementAtEnd(st) && GetFetchedColumnValue(c, st, &n, 1) &&
@@ -378,7 +378,7 @@ bool ReadServerColumnTypes(DbmsConnection *c, const std::string &table, std::map
   SaveErrors(&saved);
   const std::string sql = "SELECT attname::text, format_type(atttypid, atttypmod) FROM pg_catalog.pg_attribute "
                           "WHERE attrelid = " + QuoteSqlText(c, table) + "::regclass AND attnum > 0 AND NOT attisdropped";
-  ServerStatement *st = ServerExecute(c, sql.c_str());
+  ServerStatement *st = ServerExecuteFew(c, sql);
   bool ok = st != nullptr;
   while (ok && ServerFetch(c, st, -1) && !IsStatementAtEnd(st)) {
     Value name{}, type{};
@@ -437,7 +437,7 @@ bool KeptSnapshot(DbmsConnection *c, const std::string &setting, std::string *sn
   if (setting.empty()) return false;
   SavedErrors saved;
   SaveErrors(&saved);
-  ServerStatement *st = ServerExecute(c, ("SELECT current_setting(" + setting + ", true)").c_str());
+  ServerStatement *st = ServerExecuteFew(c, "SELECT current_setting(" + setting + ", true)");
   Value v{};
   const bool ok = st && ServerFetch(c, st, -1) && !IsStatementAtEnd(st) && GetFetchedColumnValue(c, st, &v, 1) &&
                   v.tag == kTagChar && GetValueString(&v) && IsSnapshotText(GetValueString(&v));

@@ -97,18 +97,22 @@ namespace {
 // The key columns of a PostgreSQL table named with its schema, in the key's order, read
 // from the server's catalog in one small query (the driver's own catalog query joins six
 // catalog tables: a few milliseconds on a new connection, at every Open Table of a live
-// table). False, with nothing posted, when the query fails.
+// table). The table is found by its name as the server resolves it (to_regclass, which
+// gives none for a table or schema that is not there), not by joining the catalog's lists
+// of tables and schemas: a millisecond less on a new connection. False, with nothing
+// posted, when the query fails.
 bool ReadPostgresTableKey(DbmsConnection *c, const std::string &owner, const std::string &table,
                           std::vector<std::string> *keys) {
+  // (Each part of the name between double quotes: taken exactly as it is.)
+  const std::string qualified = QuoteNameWith("\"", owner) + "." + QuoteNameWith("\"", table);
   SavedErrors saved;
   SaveErrors(&saved);
   const std::string sql =
-      "SELECT a.attname::text FROM pg_catalog.pg_index i JOIN pg_catalog.pg_class t ON t.oid = i.indrelid "
-      "JOIN pg_catalog.pg_namespace n ON n.oid = t.relnamespace JOIN pg_catalog.pg_attribute a ON "
-      "a.attrelid = t.oid AND a.attnum = ANY (i.indkey) WHERE t.relname = " + QuoteSqlText(c, table) +
-      " AND n.nspname = " + QuoteSqlText(c, owner) +
-      " AND i.indisprimary AND NOT a.attisdropped ORDER BY array_position(i.indkey::int2[], a.attnum)";
-  ServerStatement *st = ServerExecute(c, sql.c_str());
+      "SELECT a.attname::text FROM pg_catalog.pg_index i JOIN pg_catalog.pg_attribute a ON "
+      "a.attrelid = i.indrelid AND a.attnum = ANY (i.indkey) WHERE i.indrelid = pg_catalog.to_regclass(" +
+      QuoteSqlText(c, qualified) +
+      ") AND i.indisprimary AND NOT a.attisdropped ORDER BY array_position(i.indkey::int2[], a.attnum)";
+  ServerStatement *st = ServerExecuteFew(c, sql);
   bool ok = st != nullptr;
   while (ok && (ok = ServerFetch(c, st, -1)) && !IsStatementAtEnd(st)) {
     Value name{};

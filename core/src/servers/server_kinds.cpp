@@ -20,7 +20,7 @@ namespace {
 bool ProbeText(DbmsConnection *c, const char *sql, std::string *out) {
   SavedErrors saved{};
   SaveErrors(&saved);
-  ServerStatement *s = ServerExecute(c, sql);
+  ServerStatement *s = ServerExecuteFew(c, sql);
   bool ok = false;
   if (s) {
     Value v{};

@@ -103,6 +103,16 @@ ServerStatement *GetStatementRecord(DbmsLayer *layer, DbmsConnection *c, std::in
 bool CheckStatementHandle(DbmsLayer *layer, const ServerStatement *s);
 void FreeStatementRecord(DbmsLayer *layer, ServerStatement *s);
 ServerStatement *ServerExecute(DbmsConnection *c, const char *sql);
+// The rows a statement of a few rows may give: as many as the PostgreSQL driver fetches at
+// once through its cursor.
+constexpr std::int32_t kServerFewRows = 10000;
+// A query whose rows are known to be few (at most kServerFewRows) read in one exchange with
+// the server: PostgreSQL's driver reads a query through a cursor of its own (a transaction
+// begun, the cursor declared and fetched from, then closed and the transaction ended: two
+// exchanges), and runs a text that does not begin with a query as it is, reading its rows
+// whole, in the transaction open on the connection if there is one. Elsewhere the same as
+// ServerExecute.
+ServerStatement *ServerExecuteFew(DbmsConnection *c, const std::string &sql);
 // Directions: -1 next, -2 previous, -3 first, -4 last, n > 0 that row.
 bool ServerFetch(DbmsConnection *c, ServerStatement *s, std::int32_t direction);
 bool IsStatementAtEnd(const ServerStatement *s);

@@ -109,6 +109,12 @@ ServerStatement *ServerExecute(DbmsConnection *c, const char *sql) {
   return nullptr;
 }
 
+ServerStatement *ServerExecuteFew(DbmsConnection *c, const std::string &sql) {
+  if (!IsPostgresConnection(c)) return ServerExecute(c, sql.c_str());
+  // A comment first: the driver takes the text for a statement that is not a query.
+  return ServerExecute(c, ("/* few rows */ " + sql).c_str());
+}
+
 bool ServerFetch(DbmsConnection *c, ServerStatement *s, std::int32_t direction) {
   if (!s->columns) {
     s->atEnd = 1;

@@ -241,7 +241,8 @@ bool ReadCatalogRow(DbmsConnection *c, const std::string &owner, const std::stri
   const std::string sql = "SELECT SPATIALTYPE, TABLENAME, OWNERNAME, SPATIALCOLUMN, DB_X_LL, DB_Y_LL, DB_X_UR, "
                           "DB_Y_UR, COORDINATESYSTEM, SYMBOL, XCOLUMNNAME, YCOLUMNNAME, RENDITIONTYPE, "
                           "RENDITIONCOLUMN, NUMBER_ROWS FROM " + MapCatalogName(c) + RowCondition(c, owner, table);
-  ServerStatement *s = ServerExecute(c, sql.c_str());
+  // (The catalog holds a row or so for a table.)
+  ServerStatement *s = ServerExecuteFew(c, sql);
   if (read) *read = s != nullptr;
   bool ok = s && ServerFetch(c, s, -1) && !IsStatementAtEnd(s);
   if (ok) {
