@@ -136,6 +136,11 @@ std::vector<Writer> Writers() {
       // Keys enough for more than one sorted run: the build sorts them in a working file.
       {"Create Index of many rows", "", "Open Table \"big.tab\" As big\nCreate Index On big (id)\n",
        "Open Table \"big.tab\" As big\nPrint TableInfo(big, 8)\n", 25000},
+      // Every row changed: the save's journal keeps the whole data file, a copy large
+      // enough to be let go of beside the rest of the run once the save took effect.
+      {"Commit Table of every row of many points", "",
+       "Open Table \"big.tab\" As big\nUpdate big Set x = x + 1\nCommit Table big\n",
+       "Open Table \"big.tab\" As big\nFetch Last From big\nPrint big.x\n", 25000},
   };
 }
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -262,6 +263,63 @@ TEST_F(RowEditTest, UpdateAllRowsWithExpressionsOfTheRow) {
   ASSERT_EQ(rows.size(), 177u);
   EXPECT_EQ(rows[0], "243|Fiji!");
   EXPECT_EQ(rows[1], "835|Tanzania!");
+}
+
+// An assignment of a value written in the statement gives every row that value as its
+// column keeps it (rounded to the column's decimals, cut to its width); one that names the
+// row, a column or a function is worked out for each row; the columns no assignment names
+// keep their values, texts as wide as their column among them; a value the column refuses
+// changes nothing. So the table reads, and saves, as each statement says.
+TEST_F(RowEditTest, ConstantAssignmentsGiveEveryRowTheValueTheColumnKeeps) {
+  struct Case {
+    const char *statement;
+    bool ok;
+    std::vector<std::string> rows;  // id|d|s|f, every row after the statement
+  };
+  const std::vector<std::string> made = {"1|1.5|abcde|0.25", "2|-3|ab|10", "3|0||-1"};
+  const Case cases[] = {
+      {"Update t Set d = 123.567", true, {"1|123.57|abcde|0.25", "2|123.57|ab|10", "3|123.57||-1"}},
+      {"Update t Set s = \"wxyz\" + \"uvw\"", true, {"1|1.5|wxyzu|0.25", "2|-3|wxyzu|10", "3|0|wxyzu|-1"}},
+      {"Update t Set f = -(2 * 3) + 0.5, id = 7", true, {"7|1.5|abcde|-5.5", "7|-3|ab|-5.5", "7|0||-5.5"}},
+      {"Update t Set id = RowID * 10", true, {"10|1.5|abcde|0.25", "20|-3|ab|10", "30|0||-1"}},
+      {"Update t Set d = f, f = d", true, {"1|0.25|abcde|1.5", "2|10|ab|-3", "3|-1||0"}},
+      {"Update t Set f = 7, s = Str$(id + 1)", true, {"1|1.5|2|7", "2|-3|3|7", "3|0|4|7"}},
+      {"Update t Set s = \"x\" Where RowID = 2", true, {"1|1.5|abcde|0.25", "2|-3|x|10", "3|0||-1"}},
+      {"Update t Set d = 99999", false, made},
+      {"Update t Set f = 2, d = 1 / 0", false, made},
+      {"Insert Into t (id, s) Select 9, \"const\" From t", true,
+       {"1|1.5|abcde|0.25", "2|-3|ab|10", "3|0||-1", "9|0|const|0", "9|0|const|0", "9|0|const|0"}},
+  };
+  int k = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.statement);
+    const std::string tab = folder_ + "/constants" + std::to_string(++k) + ".tab";
+    ASSERT_EQ(cvtest::RunText("Create Table t (id Integer, d Decimal(6, 2), s Char(5), f Float) File \"" + tab + "\""), 1)
+        << cvtest::FirstErrorText();
+    ASSERT_EQ(cvtest::RunText("Insert Into t (id, d, s, f) Values (1, 1.5, \"abcde\", 0.25)"), 1);
+    ASSERT_EQ(cvtest::RunText("Insert Into t (id, d, s, f) Values (2, -3, \"ab\", 10)"), 1);
+    ASSERT_EQ(cvtest::RunText("Insert Into t (id, d, s, f) Values (3, 0, \"\", -1)"), 1);
+    ASSERT_EQ(cvtest::RunText("Commit Table t"), 1) << cvtest::FirstErrorText();
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunText(c.statement), c.ok ? 1 : 0) << cvtest::FirstErrorText();
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::TableRows("t", {"id", "d", "s", "f"}), c.rows);
+    ASSERT_EQ(cvtest::RunText("Commit Table t"), 1) << cvtest::FirstErrorText();
+    ASSERT_EQ(cvtest::RunText("Close Table t"), 1);
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + tab + "\" As t"), 1) << cvtest::FirstErrorText();
+    EXPECT_EQ(cvtest::TableRows("t", {"id", "d", "s", "f"}), c.rows) << "as saved";
+    ASSERT_EQ(cvtest::RunText("Close Table t"), 1);
+  }
+}
+
+// A function of the row's own (a random number) is asked again for each row, though the
+// statement names no column.
+TEST_F(RowEditTest, AnAssignmentOfAFunctionIsWorkedOutForEachRow) {
+  ASSERT_EQ(cvtest::RunText("Update places Set name = Str$(Rnd(1))"), 1) << cvtest::FirstErrorText();
+  const std::vector<std::string> rows = cvtest::TableRows("places", {"name"});
+  ASSERT_EQ(rows.size(), 177u);
+  const std::set<std::string> values(rows.begin(), rows.end());
+  EXPECT_GT(values.size(), 100u);
 }
 
 TEST_F(RowEditTest, InsertMakesOneRowAndLeavesItCurrent) {

@@ -498,6 +498,28 @@ TEST_F(TableCommitTest, ASaveKeepsOnlyWhatItChangesOfTheFiles) {
   }
 }
 
+// A save of every row keeps the whole data file in its journal, a copy as large as the
+// file; once the save took effect its name is gone at once, also when the table is saved
+// again right after (each save makes its own journal by the same name and lets go of it),
+// and the rows read, and read again after the table is opened anew, as saved.
+TEST_F(TableCommitTest, ASaveOfEveryRowLeavesNoCopyAlsoWhenSavedAgainAtOnce) {
+  cv::SetSaveSync(1);
+  const std::string folder = OpenGrownCopy("every_row");
+  ASSERT_GE(fs::file_size(folder + "/places.dat"), 256u * 1024) << "a data file whose copy is let go of apart";
+  std::vector<std::string> edited;
+  for (int round = 1; round <= 3; ++round) {
+    SCOPED_TRACE("save " + std::to_string(round));
+    ASSERT_EQ(cvtest::RunText("Update places Set pop = pop + 1, name = \"r" + std::to_string(round) + "\""), 1)
+        << cvtest::FirstErrorText();
+    edited = cvtest::TableRows("places", kColumns);
+    ASSERT_EQ(cvtest::RunText("Commit Table places"), 1) << cvtest::FirstErrorText();
+    EXPECT_TRUE(LeftOvers(folder).empty());
+    EXPECT_EQ(cvtest::TableRows("places", kColumns), edited);
+  }
+  EXPECT_EQ(ReopenedRows(folder), edited);
+  EXPECT_TRUE(LeftOvers(folder).empty());
+}
+
 // Tables kept on a server are saved by their layer's saver: without it the save says
 // "not available yet" and keeps the edits; with it, the saver gets the save.
 int g_remoteSaves = 0;

@@ -202,6 +202,10 @@ int ExpressionTokenLength(std::uint8_t op);
 std::uint8_t ReadExpressionCode(const ExpressionCode **position, std::uint8_t *byteOut,
                                 std::uint16_t *wordOut);
 int IsEmptyExpression(const ExpressionCode *code);
+// Whether the code gives the same value wherever and whenever it is evaluated: numbers and
+// texts written in it, and the operators over them (no column, variable, call or list).
+// An empty code is not counted as one.
+int IsConstantExpression(const ExpressionCode *code);
 int GetSingleColumnRef(const ExpressionCode *code, void **reference, std::uint8_t *column);
 int FindDerivedColumnRef(const ExpressionCode *code, void **reference, std::uint8_t *column,
                          int mode);

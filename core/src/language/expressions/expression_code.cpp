@@ -258,6 +258,37 @@ int IsEmptyExpression(const ExpressionCode *code) {
   return ReadExpressionCode(&p, nullptr, nullptr) == kOpEnd;
 }
 
+int IsConstantExpression(const ExpressionCode *code) {
+  if (!code) return 0;
+  const ExpressionCode *p = code;
+  for (bool any = false;; any = true) {
+    std::uint8_t byte = 0;
+    const std::uint8_t op = ReadExpressionCode(&p, &byte, nullptr);
+    if (op == kOpEnd) return any ? 1 : 0;
+    const ExpressionOpInfo *info = FindExpressionOp(op);
+    if (!info) return 0;
+    switch (info->family) {
+      case kOpFamilyOperand:
+        // Numbers and texts written in the expression; a column, a name, a row object or a
+        // subquery is read where the expression is evaluated.
+        if (byte != kOperandDecimal && byte != kOperandLargeInt && byte != kOperandText) return 0;
+        break;
+      case kOpFamilyArithmetic:
+      case kOpFamilyNegate:
+      case kOpFamilyLogical:
+      case kOpFamilyNot:
+      case kOpFamilyComparison:
+      case kOpFamilyBetween:
+      case kOpFamilyLike:
+        break;
+      default:
+        // Variables, calls (a function may read the clock, a table or a variable), lists
+        // and the geographic operators.
+        return 0;
+    }
+  }
+}
+
 int GetSingleColumnRef(const ExpressionCode *code, void **reference, std::uint8_t *column) {
   std::uint8_t kind = 0;
   const std::uint8_t *data = SingleOperand(code, &kind);

@@ -214,7 +214,7 @@ void EditRecords::Free(std::int32_t location) {
   slot.count = 0;
 }
 
-bool EditRecords::Store(std::int32_t location, const Value *values, int count) {
+bool EditRecords::Save(std::int32_t location, const Value *values, int count) {
   Free(location);
   Slot &slot = slots_[static_cast<std::size_t>(location)];
   const std::size_t bytes = PackedSize(values, count);
@@ -234,20 +234,6 @@ bool EditRecords::Store(std::int32_t location, const Value *values, int count) {
   apart_[location] = std::move(record);
   slot.count = kApart;
   return true;
-}
-
-bool EditRecords::Save(std::int32_t location, const FieldDef *values, int count) {
-  if (location < 0 || location >= Size()) return false;
-  // The columns' values side by side, not copied: the record copies what it keeps.
-  if (view_.size() < static_cast<std::size_t>(std::max(count, 0))) {
-    try {
-      view_.resize(static_cast<std::size_t>(count));
-    } catch (const std::bad_alloc &) {
-      return false;
-    }
-  }
-  for (int i = 0; i < count; ++i) view_[static_cast<std::size_t>(i)] = values[i].value;
-  return Store(location, view_.data(), count);
 }
 
 bool EditRecords::Take(std::int32_t location, std::vector<Value> &&values) {
@@ -597,7 +583,7 @@ int ApplyObjectEdit(EditStore *es, std::uint32_t row, int kind, const ObjectReco
   return ok;
 }
 
-int ApplyRowValuesEdit(EditStore *es, std::uint32_t row, int kind, const FieldDef *values) {
+int ApplyRowValuesEdit(EditStore *es, std::uint32_t row, int kind, const Value *values) {
   TableStorage *s = es->storage;
   const int count = s->fieldCount;
   // The row's values before the change (the store first, then the table): what the undo
@@ -621,7 +607,7 @@ int ApplyRowValuesEdit(EditStore *es, std::uint32_t row, int kind, const FieldDe
     } else {
       op.kind = IsRowAppendedInStore(es, row) ? kEditAppendRow : kEditWriteRow;
       for (int i = 0; i < count; ++i) {
-        if (kind != kEditDeleteRow && RowEquals(&es->scratch[i], values[i].value)) continue;
+        if (kind != kEditDeleteRow && RowEquals(&es->scratch[i], values[i])) continue;
         Value old{};
         if (!DuplicateValue(&old, &es->scratch[i].value)) break;
         es->byteBudget -= kUndoValueBytes + static_cast<std::int32_t>(ValueAllocatedSize(&old));
@@ -827,10 +813,11 @@ int MarkTableEdited(TableStorage *s, int kind) {
   return 1;
 }
 
-int ApplyRowEdit(TableStorage *s, std::int32_t row, int kind, const FieldDef *values,
-                 const ObjectRecord *object) {
-  EditStore *es = StoreOf(s);
-  if (!es || row < 1) return 0;
+namespace {
+
+// One change of a row (its values side by side) or of its object.
+int ApplyEdit(EditStore *es, std::int32_t row, int kind, const Value *values, const ObjectRecord *object) {
+  TableStorage *s = es->storage;
   const auto r = static_cast<std::uint32_t>(row);
   ChargeUndoRow(es, r);
   int ok = 0;
@@ -857,6 +844,33 @@ int ApplyRowEdit(TableStorage *s, std::int32_t row, int kind, const FieldDef *va
     ++g_rowEditsRecorded;
   }
   return ok;
+}
+
+}  // namespace
+
+int ApplyRowEdit(TableStorage *s, std::int32_t row, int kind, const FieldDef *values,
+                 const ObjectRecord *object) {
+  EditStore *es = StoreOf(s);
+  if (!es || row < 1) return 0;
+  if (values && (kind == kEditWriteRow || kind == kEditAppendRow) && s->fieldCount > 0) {
+    // The columns' values side by side, not copied: the record copies what it keeps.
+    std::vector<Value> &view = es->rowView;
+    try {
+      view.resize(static_cast<std::size_t>(s->fieldCount));
+    } catch (const std::bad_alloc &) {
+      return 0;
+    }
+    for (int i = 0; i < s->fieldCount; ++i) view[static_cast<std::size_t>(i)] = values[i].value;
+    return ApplyRowValues(s, row, kind, view.data());
+  }
+  return ApplyEdit(es, row, kind, nullptr, object);
+}
+
+int ApplyRowValues(TableStorage *s, std::int32_t row, int kind, const Value *values) {
+  EditStore *es = StoreOf(s);
+  if (!es || row < 1) return 0;
+  if (kind != kEditWriteRow && kind != kEditAppendRow) return 0;
+  return ApplyEdit(es, row, kind, values, nullptr);
 }
 
 std::uint64_t RowEditsRecorded() { return g_rowEditsRecorded; }

@@ -123,6 +123,9 @@ class TableOperationScope {
 // object (12: `object`, 13). 1 on success.
 int ApplyRowEdit(TableStorage *storage, std::int32_t row, int kind, const FieldDef *values,
                  const ObjectRecord *object);
+// The same change of a row's values (kind 2 or 4) given as one value a column, side by side
+// (not owned: the store copies what it keeps).
+int ApplyRowValues(TableStorage *storage, std::int32_t row, int kind, const Value *values);
 // 0 when the row has no object entry, else 12 or 13 (13 also for a deleted row).
 int GetRowEditState(const EditStore *store, std::uint32_t row);
 // The row's entry state (2, 3 or 4), 0 when none.

@@ -117,9 +117,9 @@ class EditRecords {
   // Room for `more` locations beyond those there, made at once (a change of many rows
   // grows the list once, not by doubling it over and over); what cannot be had is left.
   void Reserve(std::size_t more);
-  // The record of `count` values at the location, copied from the columns; false (the
-  // location left without a record) when a value cannot be copied.
-  bool Save(std::int32_t location, const FieldDef *values, int count);
+  // The record of `count` values at the location, copied from them; false (the location
+  // left without a record) when a value cannot be copied.
+  bool Save(std::int32_t location, const Value *values, int count);
   // The values moved in as the location's record.
   bool Take(std::int32_t location, std::vector<Value> &&values);
   // Frees the location's record (the location stays, without one).
@@ -142,16 +142,13 @@ class EditRecords {
   // Room of `bytes` at the location (its own when it fits, else new); false without memory.
   bool Room(Slot &slot, std::size_t bytes);
   std::uint8_t *Bytes(const Slot &slot) const { return blocks_[slot.at >> 20].get() + (slot.at & (kBlock - 1)); }
-  bool Store(std::int32_t location, const Value *values, int count);
   std::vector<Slot> slots_;
   std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;
   std::uint32_t used_ = kBlock;  // bytes used of the last block
   std::map<std::int32_t, std::vector<Value>> apart_;
   // The last packed record handed out, unpacked.
   mutable std::vector<Value> unpacked_;
-  // The columns' values of the record being saved, side by side (not owned), and the
-  // lengths of its texts: kept from one record to the next.
-  std::vector<Value> view_;
+  // The lengths of the texts of the record being saved: kept from one record to the next.
   std::vector<std::size_t> lengths_;
 };
 
@@ -168,6 +165,9 @@ struct EditStore {
   // Column buffers for reading the table's own rows (old values).
   FieldDef *scratch = nullptr;
   int scratchCount = 0;
+  // The values of a row being written given as column buffers, side by side (not owned):
+  // kept from one row to the next.
+  std::vector<Value> rowView;
   // Undo of the current operation.
   std::vector<UndoOperation> undo;
   std::int32_t rowBudget = -1;  // -1: not recording

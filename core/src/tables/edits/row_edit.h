@@ -49,6 +49,7 @@ struct ColumnAssignment {
 
 struct CoordTransform;
 struct RowOperation;
+struct AssignmentWork;
 using RowOperationStep = int (*)(RowOperation *op);
 struct RowOperation {
   TableRecord *table;             // the rows visited (inserts: the target)
@@ -82,6 +83,10 @@ struct RowOperation {
   // (made on first use; the runner's caller frees it).
   ObjectHandle rowObject;
   ObjectRecord *rowObjectRecord;
+  // What the steps keep of the assignments from one row to the next (null: nothing): the
+  // value of each constant one once it was worked out, the columns assigned, the row's
+  // values as written.
+  AssignmentWork *work;
 };
 // Rows below the threshold run without the progress meter; the count is
 // last - first + 1 (or the list's count).

@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "foundation/charset.h"
 #include "coordsys/coordsys.h"
@@ -30,6 +32,43 @@
 #include "foundation/message_ids.h"
 
 namespace cv {
+
+// What an update or insert keeps of its assignments from one row to the next. An assignment
+// whose expression gives the same value for every row (numbers and texts written in it,
+// and operators over them) is evaluated, converted to its column and checked once, at the
+// first row that needs it, and that value is given to every row after it. An update writes
+// each row from the values as read for the columns no assignment gives, without copying
+// them first.
+struct AssignmentWork {
+  enum State : std::uint8_t { kEachRow, kConstant, kSettled };
+  struct Slot {
+    State state = kEachRow;
+    Value value{};  // kSettled: the value every row is given (owned)
+  };
+  std::vector<Slot> slots;      // one per assignment
+  std::vector<bool> assigned;   // one per column of the target
+  bool columnsAssigned = false;
+  std::vector<Value> row;       // the row's values as written, side by side (not owned)
+
+  AssignmentWork(const ColumnAssignment *assignments, int count, const TableStorage *target) {
+    slots.resize(static_cast<std::size_t>(std::max(count, 0)));
+    assigned.assign(target ? static_cast<std::size_t>(std::max(target->fieldCount, 0)) : 0, false);
+    for (int i = 0; i < count; ++i) {
+      const ColumnAssignment &a = assignments[i];
+      if (a.column == kColumnObject) continue;
+      columnsAssigned = true;
+      const auto column = static_cast<std::size_t>(a.column);
+      if (a.column >= 0 && column < assigned.size()) assigned[column] = true;
+      if (a.kind == kAssignConstant || (a.kind == kAssignExpression && IsConstantExpression(a.code)))
+        slots[static_cast<std::size_t>(i)].state = kConstant;
+    }
+  }
+  ~AssignmentWork() {
+    for (Slot &slot : slots) FreeValue(&slot.value);
+  }
+  AssignmentWork(const AssignmentWork &) = delete;
+  AssignmentWork &operator=(const AssignmentWork &) = delete;
+};
 
 namespace {
 
@@ -212,6 +251,12 @@ int ApplyAssignments(RowOperation *op, TableStorage *target, ObjectHandle *objec
   *object = nullptr;
   for (int i = 0; i < op->assignmentCount; ++i) {
     const ColumnAssignment &a = op->assignments[i];
+    AssignmentWork::Slot *slot =
+        op->work && static_cast<std::size_t>(i) < op->work->slots.size() ? &op->work->slots[static_cast<std::size_t>(i)] : nullptr;
+    if (slot && slot->state == AssignmentWork::kSettled) {
+      LoadColumnValue(&op->values[a.column], slot->value);
+      continue;
+    }
     Value v{};
     if (a.kind == kAssignExpression) {
       if (!a.code || !EvaluateExpression(a.code, &v)) return 0;
@@ -269,9 +314,53 @@ int ApplyAssignments(RowOperation *op, TableStorage *target, ObjectHandle *objec
     }
     RoundToDecimalColumn(target, f, &converted);
     LoadColumnValue(&f, converted);
-    FreeValue(&converted);
+    if (slot && slot->state == AssignmentWork::kConstant) {
+      // Every row after this one is given this value.
+      slot->value = converted;
+      slot->state = AssignmentWork::kSettled;
+    } else {
+      FreeValue(&converted);
+    }
   }
   return 1;
+}
+
+// The values of the row an update writes, one a column: the assigned ones from the value
+// buffer, the others as the row was read (not copied: the store copies what it keeps). A
+// value the buffer would keep otherwise than read (a text longer than its column, which
+// the buffer cuts, or a value of another kind than its column's) goes through the buffer
+// as before. Null without memory.
+const Value *RowToWrite(RowOperation *op, const TableStorage *target, bool fetched) {
+  AssignmentWork &w = *op->work;
+  const auto count = static_cast<std::size_t>(std::max(target->fieldCount, 0));
+  // (A table without columns has rows of no values.)
+  static const Value kNoValues[1] = {};
+  if (count == 0) return kNoValues;
+  if (w.row.size() < count) {
+    try {
+      w.row.resize(count);
+    } catch (const std::bad_alloc &) {
+      return nullptr;
+    }
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    FieldDef &c = op->values[i];
+    if (!fetched || (i < w.assigned.size() && w.assigned[i])) {
+      w.row[i] = c.value;
+      continue;
+    }
+    const Value &v = target->fields[i].value;
+    bool asRead = false;
+    if (c.type == kTagChar) {
+      const char *text = v.tag == kTagChar ? GetValueString(&v) : nullptr;
+      asRead = text && std::strlen(text) <= static_cast<std::size_t>(c.width);
+    } else {
+      asRead = c.value.tag != kTagChar && !IsOwnedBlockTag(c.value.tag) && !IsOwnedBlockTag(v.tag);
+    }
+    if (!asRead) LoadColumnValue(&c, v);
+    w.row[i] = asRead ? v : c.value;
+  }
+  return w.row.data();
 }
 
 // The object of a row an insert made: into the edit store, or straight into the files
@@ -308,23 +397,18 @@ int UpdateRowStep(RowOperation *op) {
     if (!op->includeUnreadable) return 1;
     rowId = RowNumberToRowId(t, row);
   }
-  for (int i = 0; i < target->fieldCount; ++i) {
-    if (fetched) LoadColumnValue(&op->values[i], target->fields[i].value);
-    else ClearColumnValue(&op->values[i]);
-  }
+  // The columns no assignment gives are taken as read when the row is written.
+  if (!fetched)
+    for (int i = 0; i < target->fieldCount; ++i) ClearColumnValue(&op->values[i]);
   ObjectHandle object = nullptr;
   if (!ApplyAssignments(op, target, &object)) {
     if (object) FreeObject(&object);
     return 0;
   }
-  const bool columnsAssigned = [&] {
-    for (int i = 0; i < op->assignmentCount; ++i)
-      if (op->assignments[i].column != kColumnObject) return true;
-    return false;
-  }();
-  if (columnsAssigned &&
-      !ApplyRowEdit(target, rowId, op->insertKind ? kEditAppendRow : kEditWriteRow, op->values,
-                    nullptr)) {
+  const Value *written = nullptr;
+  if (op->work->columnsAssigned &&
+      (!(written = RowToWrite(op, target, fetched != 0)) ||
+       !ApplyRowValues(target, rowId, op->insertKind ? kEditAppendRow : kEditWriteRow, written))) {
     if (object) FreeObject(&object);
     PostError(4, kMsgRowEditNotRecorded, t->name, nullptr);
     return 0;
@@ -484,6 +568,8 @@ int UpdateRowsCore(TableRecord *t, TableStorage *target, const ColumnAssignment 
   op.lastRow = row ? row : GetTableRowCount(t);
   op.progressText = kResUpdatingRows;
   op.step = UpdateRowStep;
+  AssignmentWork work(assignments, count, target);
+  op.work = &work;
   int ok = 0;
   ValueBuffer buffer;
   if (MarkTableEdited(target, kOperationUpdate)) {
@@ -542,6 +628,8 @@ int CopyRowRange(TableRecord *target, const ColumnAssignment *assignments, int c
   op.step = CopyRowStep;
   op.keepRowsOfUnplaceableObjects = keepRowsOfUnplaceableObjects;
   op.stream = stream;
+  AssignmentWork work(assignments, count, s);
+  op.work = &work;
   RowCursor cursor{};
   bool cursorOpen = false;
   int ok = 0;

@@ -29,6 +29,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "tables/sources/delimited_source.h"
@@ -934,6 +936,36 @@ void RemoveCopies(const std::vector<SavedFile> &files, const std::string &marker
   for (const SavedFile &f : files) std::remove(CopyPath(f.path, marker, pid).c_str());
 }
 
+// The copies of a change that took effect: of no use any more. Letting go of a large one
+// keeps the file system busy a while (on a busy disk mounted with online discard, 20-130
+// ms for the 25 MB journal of a million rows' save), most of it when its blocks are freed,
+// which comes with the last close of the file: so its name goes at once, while it is held
+// open, and the close is made on a thread of its own, beside what the program does next.
+// From the removal on nothing is left by that name; the system frees the blocks of an
+// unnamed file when its last holder goes, also when the process is killed before the
+// thread closed it.
+constexpr std::int64_t kCopyClosedApartBytes = 256 * 1024;
+
+void RemoveCopiesOfDoneChange(const std::vector<SavedFile> &files, const std::string &marker, long pid) {
+  for (const SavedFile &f : files) {
+    const std::string copy = CopyPath(f.path, marker, pid);
+    const int held = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    const bool large = held >= 0 && ::fstat(held, &st) == 0 && st.st_size >= kCopyClosedApartBytes;
+    const bool removed = std::remove(copy.c_str()) == 0;
+    if (held < 0) continue;
+    if (!large || !removed) {
+      ::close(held);
+      continue;
+    }
+    try {
+      std::thread([held] { ::close(held); }).detach();
+    } catch (const std::system_error &) {
+      ::close(held);  // no thread to be had: closed here
+    }
+  }
+}
+
 // Whether the edits may be written into the table's files as they are now: the files are
 // those the storage read (another program's Pack or Alter Table did not put new ones in
 // their place), and, when the store holds edits, nobody saved the table since they began
@@ -1054,7 +1086,7 @@ class JournalSave {
     // The save takes effect here.
     if (keep && (!Step() || std::remove(marker_.c_str()) != 0)) keep = false;
     if (keep) {
-      RemoveCopies(files_, marker_, self_);
+      RemoveCopiesOfDoneChange(files_, marker_, self_);
       lock_.Release();
       // The text file is a new file now: its lines are counted again.
       if (delimited_) RefreshStorage(s_, files_);
@@ -1160,7 +1192,7 @@ int JournalDefinitionChangeOf(TableStorage *s, int (*change)(void *), void *cont
   // The change takes effect here.
   if (ok && (!Step() || std::remove(marker.c_str()) != 0)) ok = 0;
   if (ok) {
-    RemoveCopies(files, marker, self);
+    RemoveCopiesOfDoneChange(files, marker, self);
     // Our own change: the files as it left them are the storage's, and pending edits
     // that were made over the files as they were are over these.
     NoteOpenedTableFiles(s);
