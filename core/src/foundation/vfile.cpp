@@ -603,6 +603,9 @@ int VFileOpen(int handle, int mode, int streamAccess, int *changed) {
     VFileCloseOs(handle);
     e = VFileEntryQuiet(handle);
   }
+  // Users may hold the file whose system handles were closed under them (a file moved
+  // into place over it, as a saved index is): this open is one more, never the only one.
+  const int holders = OpenCount(*e);
   SetEntryMode(*e, mode);
   if (stream) e->flags |= kVFileStreamBit;
   else e->flags &= ~kVFileStreamBit;
@@ -610,7 +613,9 @@ int VFileOpen(int handle, int mode, int streamAccess, int *changed) {
   for (VFileEntry &other : g_table)
     if (&other != e && IsIdle(other)) ++other.idleAge;
   if (mode == kVFileCreate) CacheForget(handle);
-  return OpenOsHandles(handle, e, mode, stream, changed, false);
+  const int opened = OpenOsHandles(handle, e, mode, stream, changed, false);
+  if (opened == handle && holders > 0) SetOpenCount(*e, holders + 1);
+  return opened;
 }
 
 int VFileOpenBinary(int handle, int mode, int *changed) {

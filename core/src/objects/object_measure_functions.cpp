@@ -69,10 +69,29 @@ SystemMatch SystemMatchesCurrent(int index, int current) {
   return match;
 }
 
+// Where coordinates of a system fall on its integer grid: beyond it (a place outside
+// the system's bounds, which a conversion into the system cuts to the grid's edge), or on
+// its edge (where such a place lands).
+bool BeyondGrid(const DblPoint &point, const CoordSys *cs) {
+  DblPoint internal;
+  CoordsToInternal(&point, &internal, cs, 1);
+  constexpr double kGridEdge = kObjectGridLimit + 0.5;
+  return !(std::fabs(internal.x) <= kGridEdge && std::fabs(internal.y) <= kGridEdge);
+}
+
+bool OnGridEdge(const DblPoint &point, const CoordSys *cs) {
+  DblPoint internal;
+  CoordsToInternal(&point, &internal, cs, 1);
+  constexpr double kInside = kObjectGridLimit - 0.5;
+  return !(std::fabs(internal.x) < kInside && std::fabs(internal.y) < kInside);
+}
+
 // Coordinates of a system as its integer grid holds them: what a conversion into the
-// system gives, to the grid's resolution.
+// system gives, to the grid's resolution. A place beyond the system's bounds has no grid
+// point: it keeps its coordinates, never the edge of the grid it would be cut to.
 void SnapToGrid(DblPoint *points, int count, const CoordSys *cs) {
   for (int i = 0; i < count; ++i) {
+    if (BeyondGrid(points[i], cs)) continue;
     IntPoint p;
     CoordsToIntPoints(&points[i], &p, cs, 1);
     IntPointsToCoords(&p, &points[i], cs, 1);
@@ -89,7 +108,15 @@ bool PointsToCurrentCoords(const CoordSys *cs, int index, int currentIndex, cons
   const SystemMatch match = SystemMatchesCurrent(index, currentIndex);
   if (match != kNoMatch) {
     const CoordSys *current = match == kOtherGrid ? CoordSysRecordAt(currentIndex) : nullptr;
-    for (int i = 0; i < count; ++i) IntPointToCoordsOnGrid(&in[i], &out[i], cs, current);
+    for (int i = 0; i < count; ++i) {
+      IntPointToCoordsOnGrid(&in[i], &out[i], cs, current);
+      if (current && OnGridEdge(out[i], current)) {
+        // On the edge of the current grid: a place beyond it keeps its own coordinates.
+        DblPoint own;
+        IntPointsToCoords(&in[i], &own, cs, 1);
+        if (BeyondGrid(own, current)) out[i] = own;
+      }
+    }
     return true;
   }
   const Current cur = CurrentSystem();

@@ -185,8 +185,14 @@ bool FetchIntoTable(DbmsConnection *c, ServerStatement *s) {
   s->fetchFile = given;
   bool ok = created && AppendServerRows(c, s, alias, nullptr, false) && MoveLinkedCopyIn(alias.c_str(), file);
   if (!ok && created && FindTable(alias.c_str())) {
-    // The rows copied so far go with the table that could not be made whole.
+    // The rows copied so far go with the table that could not be made whole. The drop
+    // runs with the failure set aside, so that the report is of the user's statement and
+    // never of this one.
+    SavedErrors saved;
+    SaveErrors(&saved);
+    ClearErrors();
     RunStatementQuiet(("Drop Table " + alias).c_str(), 0);
+    RestoreErrors(&saved);
   }
   if (!ok) {
     for (const std::string &f : TableReplacementFiles(file.c_str())) RemoveFile(f.c_str());

@@ -293,8 +293,13 @@ bool LinkServerTable(const LinkTableRequest &r) {
   DropLinkConnection(c, mine);
   if (ok) ok = MoveLinkedCopyIn(alias, file);
   if (!ok && created && FindTable(alias)) {
-    // No half-made link stays behind: the table and its files go.
+    // No half-made link stays behind: the table and its files go. The drop runs with the
+    // failure set aside, so that the report is of the user's statement, not of the drop.
+    SavedErrors saved;
+    SaveErrors(&saved);
+    ClearErrors();
     RunStatementQuiet((std::string("Drop Table ") + alias).c_str(), 0);
+    RestoreErrors(&saved);
   }
   if (!ok) {
     // Nor anything else made under the copy's names.

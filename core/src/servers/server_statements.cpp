@@ -18,6 +18,28 @@ namespace cv {
 
 namespace {
 
+// A whole number of a column the server declares Integer or SmallInt. Some servers keep
+// larger numbers in such columns (SQLite's integers are 64 bits whatever the declaration):
+// a value beyond the declared type's range becomes a LargeInt, never a number cut to 32 or
+// 16 bits.
+void MakeWholeNumberValue(Value *target, ValueTag declared, double number) {
+  const double low = declared == kTagSmallInt ? -32768.0 : -2147483648.0;
+  const double high = declared == kTagSmallInt ? 32767.0 : 2147483647.0;
+  if (number >= low && number <= high) {
+    MakeValue(target, declared, static_cast<int>(number));
+    return;
+  }
+  if (number >= -2147483648.0 && number <= 2147483647.0) {
+    MakeValue(target, kTagInteger, static_cast<int>(number));
+    return;
+  }
+  if (number >= -9223372036854775808.0 && number < 9223372036854775808.0) {
+    MakeValue(target, kTagLargeInt, static_cast<std::int64_t>(number));
+    return;
+  }
+  MakeValue(target, kTagFloat, number);
+}
+
 bool Unlink(DbmsLayer *layer, ServerStatement *s) {
   for (ServerStatement **p = &layer->statements; *p; p = &(*p)->next) {
     if (*p == s) {
@@ -242,10 +264,8 @@ bool GetFetchedColumnValue(DbmsConnection *c, ServerStatement *s, Value *target,
       MakeValue(target, kTagFloat, number);
       return true;
     case kServerTypeInteger:
-      MakeValue(target, kTagInteger, static_cast<int>(number));
-      return true;
     case kServerTypeSmallInt:
-      MakeValue(target, kTagSmallInt, static_cast<int>(number));
+      MakeWholeNumberValue(target, r.type == kServerTypeSmallInt ? kTagSmallInt : kTagInteger, number);
       return true;
     case kServerTypeLogical:
       MakeValue(target, kTagLogical, static_cast<int>(number) != 0 ? 1 : 0);

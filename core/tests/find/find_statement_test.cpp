@@ -144,6 +144,28 @@ TEST_F(FindStatement, TableWithoutHouseNumbers) {
   EXPECT_EQ(Find("Find \"Qqqqqqq\"").code, -3);
 }
 
+// Each Find Using of a column without an index gives the table one; the second index is
+// added to the index file the first Find read, while the Find holds the table, and the
+// Find on it finds its place without an error of the file.
+TEST_F(FindStatement, ASecondIndexMadeForFindKeepsTheFileItsFirstOneOpened) {
+  OpenFixture("us", "states");
+  struct Step {
+    const char *setup, *find;
+    int code;
+  } steps[] = {
+      {"Find Using states(fips)", "Find \"49\"", 11},
+      {"Find Using states(name)", "Find \"Utah\"", 11},
+      {"Find Using states(name)", "Find \"Nevada\"", 11},
+      {"Find Using states(fips)", "Find \"32\"", 11},
+  };
+  for (const Step &s : steps) {
+    ASSERT_TRUE(Do(s.setup)) << s.setup << Errors();
+    const Result r = Find(s.find);
+    EXPECT_EQ(r.code, s.code) << s.find << Errors();
+    EXPECT_FALSE(Posted(cv::kMsgFileNotOpen)) << s.find << Errors();
+  }
+}
+
 TEST_F(FindStatement, AbbreviationsExpandTheTypedName) {
   const std::string abb = dir_ + "/streets.abb";
   cvtest::WriteWhole(abb, "ST STREET\nAVE AVENUE\n!CUTWORD\nAPT\n");

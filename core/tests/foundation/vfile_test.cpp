@@ -988,6 +988,25 @@ TEST_F(VFileTest, SeekOrigins) {
   VFileClose(h);
 }
 
+// A file whose system handles were closed under its users (a file moved into place over
+// it) is opened again as one more use: every user still closes its own.
+TEST_F(VFileTest, AnOpenAfterTheHandlesWentUnderItsUsersCountsThemAll) {
+  std::string path = dir_ + "/held.dat";
+  WriteFile(path, "data");
+  const int h = NewVFileHandle(path.c_str(), 17);
+  ASSERT_GT(h, 0);
+  for (int mode : {kVFileRead, kVFileReadWrite}) {
+    ASSERT_EQ(VFileOpenBinary(h, kVFileRead, nullptr), h);
+    ASSERT_EQ(VFileCloseOs(h), 0);
+    ASSERT_EQ(VFileOpenBinary(h, mode, nullptr), h) << mode;
+    EXPECT_EQ(VFileOpenCount(h), 2) << mode;
+    EXPECT_EQ(VFileClose(h), 0) << mode;
+    EXPECT_EQ(VFileClose(h), 0) << mode;
+    EXPECT_EQ(VFileOpenCount(h), 0) << mode;
+    ClearErrors();
+  }
+}
+
 TEST_F(VFileTest, ModeConflictsAndUpgrade) {
   std::string path = dir_ + "/modes.dat";
   WriteFile(path, "data");

@@ -108,6 +108,25 @@ TEST_F(MapCopyStatements, RunAgainTheyMakeTheSameMap) {
   EXPECT_EQ(copy->clientHeight, original->clientHeight);
 }
 
+// A map put into a NonEarth system keeps the bounds its clause gave: its statements name
+// them, and run again they make the map again (a plane without bounds would be written
+// as one of infinite bounds, which no CoordSys clause takes).
+TEST_F(MapCopyStatements, AMapPutIntoAPlaneKeepsItsBounds) {
+  for (const char *bounds : {"(0, 0) (10, 10)", "(-500, 20) (1500, 4020)"}) {
+    SCOPED_TRACE(bounds);
+    ASSERT_EQ(RunStatement("Map From states"), 1);
+    unsigned error = 0;
+    ASSERT_EQ(RunStatement(std::string("Set Map CoordSys NonEarth Units \"m\" Bounds ") + bounds, &error), 1)
+        << error;
+    const std::string text = PrintValue("WindowInfo(FrontWindow(), 15)");
+    EXPECT_EQ(text.find("inf"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::string("CoordSys NonEarth Units \"m\" Bounds ") + bounds), std::string::npos) << text;
+    error = 0;
+    EXPECT_EQ(RunStatement(text, &error), 1) << text << " error " << error;
+    cv::ClearErrors();
+  }
+}
+
 TEST_F(MapCopyStatements, ContainerZoom) {
   ASSERT_EQ(RunStatement("Map From states"), 1);
   cv::MapWindowRecord *map = FrontMapRecord();

@@ -93,6 +93,16 @@ TEST_F(MapStatements, RefusalsLeaveNoWindow) {
   EXPECT_EQ(RunStatement("Set Map Layer 1 Label Auto On Offset 201", &error), 0);
   EXPECT_EQ(error, 1318u);
   EXPECT_EQ(cv::GetMapLayerCount(FrontMapRecord()), 1);
+  // Coordinates are shown in a unit of length, never in an area unit; the refusal
+  // changes nothing of the statement.
+  const std::string before = PrintValue("WindowInfo(FrontWindow(), 15)");
+  for (const char *unit : {"sq mi", "hectare"}) {
+    EXPECT_EQ(RunStatement(std::string("Set Map Zoom 500 Units \"km\" XY Units \"") + unit + "\"", &error), 0)
+        << unit;
+    EXPECT_EQ(error, static_cast<unsigned>(cv::kMsgNotLinearUnit)) << unit;
+  }
+  EXPECT_EQ(PrintValue("WindowInfo(FrontWindow(), 15)"), before);
+  EXPECT_EQ(RunStatement("Set Map XY Units \"km\"", &error), 1);
 }
 
 // Zoom, scale and centre against hand computations. The window is 4 inches wide; the

@@ -197,6 +197,39 @@ TEST_F(ObjectLanguage, ObjectGeographyAndNodes) {
   EXPECT_EQ(Print("ObjectNodeHasZ(" + square + ", 1, 1)"), "F");
 }
 
+// An object's coordinates read in a current system whose bounds do not hold them are
+// its coordinates, never the edge of that system's bounds.
+TEST_F(ObjectLanguage, CoordinatesBeyondTheCurrentBoundsAreNotCutToThem) {
+  struct Case {
+    const char *made;     // the system the point is made in
+    const char *point;    // the point, in that system
+    const char *current;  // the system it is read in
+    double x, y;          // its coordinates there
+    double tolerance;
+  } cases[] = {
+      // Same system but for its bounds.
+      {"Set CoordSys NonEarth Units \"m\" Bounds (0, 0) (1000, 1000)", "CreatePoint(500, 600)",
+       "Set CoordSys NonEarth Units \"m\" Bounds (0, 0) (100, 100)", 500, 600, 1e-6},
+      {"Set CoordSys NonEarth Units \"m\" Bounds (0, 0) (1000, 1000)", "CreatePoint(500, 600)",
+       "Set CoordSys NonEarth Units \"km\" Bounds (0, 0) (0.1, 0.1)", 0.5, 0.6, 1e-9},
+      // Another system: through geographic coordinates (cs2cs +proj=tmerc +lon_0=3
+      // +k=0.9996 +x_0=500000 +datum=WGS84 gives 166021.44 0.00 for 0E 0N).
+      {"Set CoordSys Earth Projection 1, 104", "CreatePoint(0, 0)",
+       "Set CoordSys Earth Projection 8, 104, \"m\", 3, 0, 0.9996, 500000, 0 Bounds (0, -100) (1000, 100)",
+       166021.44, 0, 0.01},
+      // A point inside the bounds keeps the grid's resolution, as before.
+      {"Set CoordSys NonEarth Units \"m\" Bounds (0, 0) (1000, 1000)", "CreatePoint(50, 60)",
+       "Set CoordSys NonEarth Units \"m\" Bounds (0, 0) (100, 100)", 50, 60, 1e-6},
+  };
+  for (const Case &c : cases) {
+    Run({c.made, "Dim p As Object", std::string("p = ") + c.point, c.current});
+    EXPECT_NEAR(Value("CentroidX(p)"), c.x, c.tolerance) << c.current;
+    EXPECT_NEAR(Value("CentroidY(p)"), c.y, c.tolerance) << c.current;
+    EXPECT_NEAR(Value("ObjectGeography(p, 1)"), c.x, c.tolerance) << c.current;
+    FreeStatementVariables();
+  }
+}
+
 TEST_F(ObjectLanguage, RegionInfoArguments) {
   ExpectFailure("RegionInfo(ConvertToRegion(MBR(CreateLine(0, 0, 4, 2))), 2, 1)", 644, "RegionInfo", "2");
   ExpectFailure("RegionInfo(ConvertToRegion(MBR(CreateLine(0, 0, 4, 2))), 1, 0)", 644, "RegionInfo", "3");

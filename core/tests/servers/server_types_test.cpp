@@ -2,6 +2,7 @@
 // become, and a whole result fetched into a local table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -73,6 +74,43 @@ TEST(ServerTypes, SqliteTypesBecomeOurs) {
     EXPECT_EQ(ServerEval("Server_ColumnInfo(" + s + ", " + col + ", 2)"), expected[i].first) << col;
     EXPECT_EQ(ServerEval("Server_ColumnInfo(" + s + ", " + col + ", 6)"), expected[i].second) << col;
   }
+  EXPECT_TRUE(ServerRun("Server " + n + " Disconnect"));
+}
+
+// SQLite keeps 64-bit numbers in columns declared integer or smallint: a value beyond the
+// declared type's range is read whole, never cut to 32 or 16 bits; a copy into a table
+// whose column cannot hold it is refused, naming the value and the column, and leaves no
+// table behind.
+TEST(ServerTypes, SqliteNumbersBeyondTheirDeclaredTypeKeepTheirValue) {
+  const std::string folder = cvtest::FreshFolder("sqlite-wide-numbers");
+  int c = cvtest::ServerConnect(cvtest::SqliteConnectionString(folder + "/w.db"));
+  ASSERT_GT(c, 0);
+  std::string n = std::to_string(c);
+  ASSERT_NE(ServerEval("Server_Execute(" + n + ", \"CREATE TABLE w (id integer, b integer, s smallint)\")"),
+            "<error>");
+  ASSERT_NE(ServerEval("Server_Execute(" + n + ", \"INSERT INTO w VALUES (1, 3000000000, 70000), "
+                                               "(2, -4000000000123, -40000), (3, 12, 7)\")"),
+            "<error>");
+  std::string s = ServerEval("Server_Execute(" + n + ", \"SELECT b, s FROM w ORDER BY id\")");
+  ASSERT_NE(s, "<error>");
+  const std::pair<const char *, const char *> rows[] = {
+      {"3000000000", "70000"}, {"-4000000000123", "-40000"}, {"12", "7"}};
+  for (const auto &row : rows) {
+    ASSERT_TRUE(ServerRun("Server " + s + " Fetch Next"));
+    EXPECT_EQ(ServerEval("Server_ColumnInfo(" + s + ", 1, 6)"), row.first);
+    EXPECT_EQ(ServerEval("Server_ColumnInfo(" + s + ", 2, 6)"), row.second);
+  }
+  ASSERT_TRUE(ServerRun("Server " + s + " Close"));
+  // The copy's columns are of the declared types: the first row cannot go in.
+  s = ServerEval("Server_Execute(" + n + ", \"SELECT id, b FROM w ORDER BY id\")");
+  ASSERT_NE(s, "<error>");
+  cv::ClearErrors();
+  EXPECT_FALSE(ServerRun("Server " + s + " Fetch Into Wide File \"" + folder + "/wide.tab\""));
+  const std::vector<unsigned> errors = cvtest::TakeServerErrors();
+  EXPECT_NE(std::find(errors.begin(), errors.end(), 45510u), errors.end());
+  EXPECT_EQ(ServerEval("TableInfo(\"Wide\", 1)"), "<error>");
+  cv::ClearErrors();
+  EXPECT_FALSE(std::filesystem::exists(folder + "/wide.tab"));
   EXPECT_TRUE(ServerRun("Server " + n + " Disconnect"));
 }
 

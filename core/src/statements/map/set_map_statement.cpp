@@ -997,6 +997,14 @@ int ParseSetMapClauses(long window, int type, MapWindowRecord *map, SetMapValues
     } else if (IsKeyword(kKwXy)) {
       NextToken();
       if (!ParseUnitsClause(-1, &v->xyUnit)) return 0;
+      // Coordinates are shown in a unit of length (or a grid reference's special unit),
+      // never in an area unit.
+      if (!IsCompileMode() && !IsLinearUnit(v->xyUnit) && !IsSpecialUnit(v->xyUnit)) {
+        char name[64] = "";
+        UnitKeyword(v->xyUnit, name, sizeof name);
+        PostError(4, kMsgNotLinearUnit, name, nullptr);
+        return 0;
+      }
       v->xyUnits = true;
       if (IsKeyword(kKwDisplay)) {
         // The coordinate display: Decimal On, Decimal Off (degrees, minutes, seconds) or Grid.

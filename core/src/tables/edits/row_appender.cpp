@@ -54,7 +54,13 @@ int AppendRowValues(RowAppender *a, const Value *values, int count) {
       continue;
     }
     Value converted{};
-    if (!ConvertValueToTag(&converted, &values[i], f.type, static_cast<std::uint8_t>(f.width))) return 0;
+    if (!ConvertValueToTag(&converted, &values[i], f.type, static_cast<std::uint8_t>(f.width))) {
+      // The conversion said what went wrong; the user is told which value and column.
+      char shown[256] = "";
+      ValueToText(&values[i], shown, sizeof shown, -1);
+      PostError(4, kMsgValueNotForColumn, shown, f.name);
+      return 0;
+    }
     LoadColumnValue(&f, converted);
     FreeValue(&converted);
   }

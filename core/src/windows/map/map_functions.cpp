@@ -329,6 +329,10 @@ void MapCoordSysForText(const MapWindowRecord *map, CoordSys *cs) {
       return;
     }
   }
+  // A plane has no bounds of its own projection to fall back on: it keeps those it was
+  // put on the map with.
+  if (GetCoordSysProjection(cs) == kProjNonEarth && map->planeBounds.x1 < map->planeBounds.x2)
+    SetCoordSysBounds(cs, &map->planeBounds);
 }
 
 int MapCoordSysClauseText(const MapWindowRecord *map, char *text, int size) {

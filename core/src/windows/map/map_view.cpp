@@ -485,6 +485,34 @@ void SetMapDistanceUnits(FwObject window, MapWindowRecord *map, int unit) {
   ComputeMapZoomAndScale(map);
 }
 
+namespace {
+
+// Bounds for a map put into a NonEarth system: the system's own (the Bounds of its
+// clause), else the extent of the layers, else the default plane. A plane has no other
+// way to place its coordinates: without bounds it would be written, and read back, as
+// one without width or height.
+void KeepNonEarthMapBounds(MapWindowRecord *map, const CoordSys *given) {
+  const auto usable = [](const DblRect &r) {
+    return std::isfinite(r.x1) && std::isfinite(r.y1) && std::isfinite(r.x2) && std::isfinite(r.y2) &&
+           r.x1 != r.x2 && r.y1 != r.y2;
+  };
+  DblRect bounds{};
+  if (given->scaleX != 0 && given->scaleY != 0 && std::isfinite(given->scaleX) && std::isfinite(given->scaleY)) {
+    GetCoordSysBoundsInUnits(given, &bounds, CoordSysUnits(given));
+    if (usable(bounds)) {
+      map->planeBounds = bounds;
+      return;
+    }
+  }
+  if (ComputeMapExtent(map, &bounds) && usable(bounds)) {
+    map->planeBounds = bounds;
+    return;
+  }
+  GetDefaultCoordSysBounds(kProjNonEarth, &map->cs.params, &map->planeBounds);
+}
+
+}  // namespace
+
 void ReprojectMapView(FwObject window, MapWindowRecord *map, const CoordSys *cs) {
   DblPoint c{}, g{};
   DblRectCenter(&map->view, &c);
@@ -492,10 +520,18 @@ void ReprojectMapView(FwObject window, MapWindowRecord *map, const CoordSys *cs)
   PreAffineToGeographicDatum(&c, &g, &map->cs, 1, &datum);
   const double zoom = map->zoom;
   CopyCoordSysCentred(&map->cs, cs, nullptr);
+  map->planeBounds = DblRect{1, 1, 0, 0};
+  if (GetCoordSysProjection(&map->cs) == kProjNonEarth) KeepNonEarthMapBounds(map, cs);
   GeographicToPreAffine(&g, &c, &map->cs, 1, &datum);
   DblRect extent{};
   if (ComputeMapExtent(map, &extent)) map->worldBounds = extent;
   if (!std::isfinite(c.x) || !std::isfinite(c.y)) DblRectCenter(&map->worldBounds, &c);
+  // A plane shows its own bounds when the view before it has no place there (a map of
+  // the earth put into a plane).
+  const DblRect &plane = map->planeBounds;
+  if (plane.x1 < plane.x2 &&
+      !(c.x >= plane.x1 && c.x <= plane.x2 && c.y >= std::min(plane.y1, plane.y2) && c.y <= std::max(plane.y1, plane.y2)))
+    DblRectCenter(&plane, &c);
   map->aspectLatitude = 0;
   // Not drawn here: the statement's other clauses (a centre, a zoom, how images are
   // reprojected) apply before the one drawing of the map as they leave it, or none while

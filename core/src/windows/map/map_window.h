@@ -156,6 +156,9 @@ struct MapWindowRecord {
   DblRect view;               // the world rectangle shown, map coordinates
   DblRect previousView;       // all zero when none
   DblRect worldBounds;        // union of the layers' extents
+  // The bounds a NonEarth system put on the map was given (its clause's, else the layers'
+  // extent, else the default plane); x1 > x2 when none.
+  DblRect planeBounds{1, 1, 0, 0};
   MapNumberFormat coordFormat, distanceFormat, areaFormat;
   std::uint16_t distanceMethod;   // 0 spherical, 1 Cartesian
   std::uint8_t resizeMode;        // 1 keep the zoom
