@@ -3,7 +3,7 @@
 fuzz/corpus/interchange/seed-*). A shapefile seed is a
 4-byte little-endian length n, the n bytes of a .shp, then its .shx. Made from the
 fixture shapefiles and from a few small hand-made files of the types no fixture holds
-(PointZ, PolygonM with and without M, MultiPointZ). Usage: make_shapefile_seeds.py
+(PointZ with and without its optional M, PolygonM with and without M, MultiPointZ). Usage: make_shapefile_seeds.py
 FIXTURES CORPUS"""
 import os
 import struct
@@ -69,6 +69,10 @@ def main():
     ring = [(0, 0), (1, 0), (1, 1), (0, 0)]
     seeds = {
         "pointz": made(11, [struct.pack("<i4d", 11, 1, 2, 3, -2e39)]),
+        # PointZ records of 28 content bytes: X, Y and Z, no M; one in the middle of the
+        # file so the record after it must start where the short one ends.
+        "pointz-no-m": made(11, [struct.pack("<i3d", 11, 1, 2, 3), struct.pack("<i3d", 11, 4, 5, 6),
+                                 struct.pack("<i4d", 11, 7, 8, 9, 10)]),
         "polygonm": made(25, [poly(25, [0], ring), poly(25, [0], ring, m=[1, 2, -5e38, 4])]),
         "polylinez": made(13, [poly(13, [0, 2], ring, z=[1, 2, 3, 4], m=[0, 0, 0, 0])]),
         "multipointz": made(18, [struct.pack("<i4di", 18, 0, 0, 1, 1, 2) + struct.pack("<4d", 0, 0, 1, 1)
