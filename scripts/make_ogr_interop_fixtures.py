@@ -69,6 +69,13 @@ PLANE = ("label,size,WKT", "String(10),Integer,WKT", [
     'room,3,"POLYGON ((10 10,60 10,60 40,10 40,10 10),(20 20,30 20,30 30,20 30,20 20))"',
     'wall,4,"LINESTRING (0 100,50 100,50 150,120 150)"',
 ])
+# Numbers whose decimals fill their field but for one place: N(5,4), N(4,3), N(2,1).
+NARROW = ("name,ratio,share,tiny,WKT", "String(10),Real(5.4),Real(4.3),Real(2.1),WKT", [
+    'first,0.1234,0.5,5,"POINT (1 2)"',
+    'second,-0.5,-1,0.1,"POINT (3 4)"',
+    'third,,,,"POINT (5 6)"',
+    'fourth,9.9,0.001,-1,',
+])
 SHAPE_TYPES = ("name,count,ratio,price,day,flag,big,WKT",
                "String(24),Integer,Real,Real(12.3),Date,Integer(Boolean),Integer64,WKT")
 SHAPE_ROWS = [
@@ -168,6 +175,7 @@ def main():
         regions_csv = write_csv(tmp, "regions", *REGIONS)
         plane_csv = write_csv(tmp, "plane", *PLANE)
         shape_csv = write_csv(tmp, "shapetypes", *SHAPE_TYPES, SHAPE_ROWS)
+        narrow_csv = write_csv(tmp, "narrow", *NARROW)
         latin1 = ["-lco", "ENCODING=CP1252"]
         plane_srs = 'LOCAL_CS["Nonearth",UNIT["Meter",1]]'
         tables = []  # (file written, layer, reference name)
@@ -206,6 +214,7 @@ def main():
         shape("mpoints_shp", shape_csv, "EPSG:4326")
         shape("lines_shp", lines_csv, "EPSG:4267")
         shape("regions_shp", regions_csv, "EPSG:32633")
+        shape("narrow_shp", narrow_csv, "EPSG:4326")
         # A dBASE file alone: the shapefile driver writes only the .dbf for a table
         # without geometry.
         ogr2ogr("ESRI Shapefile", os.path.join(OUT, "types_dbf.dbf"), shape_csv,

@@ -323,6 +323,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "CoordSys Earth Projection 1, 62"},
         OgrCase{"regions_shp", Route::kRegisterShape, {".shp", ".shx", ".dbf", ".prj", ".cpg"}, true,
                 "CoordSys Earth Projection 8, 104, \"m\", 15, 0, 0.9996, 500000, 0"},
+        // Numbers whose decimals take all of their field but one place (N(5,4)).
+        OgrCase{"narrow_shp", Route::kRegisterShape, {".shp", ".shx", ".dbf", ".prj", ".cpg"}, false,
+                "CoordSys Earth Projection 1, 104"},
         OgrCase{"types_dbf", Route::kRegisterDbf, {".dbf", ".cpg"}, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
