@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Seeds of the shapefile and interchange fuzz targets (fuzz/corpus/shapefile/seed-*,
-fuzz/corpus/interchange/seed-*). A shapefile seed is a
+fuzz/corpus/interchange/seed-*; one interchange pair made here, of narrow Decimal
+columns). A shapefile seed is a
 4-byte little-endian length n, the n bytes of a .shp, then its .shx. Made from the
 fixture shapefiles and from a few small hand-made files of the types no fixture holds
 (PointZ with and without its optional M, PolygonM with and without M, MultiPointZ). Usage: make_shapefile_seeds.py
@@ -52,6 +53,12 @@ def interchange_seeds(fixtures, corpus):
             cvd = f.read()
         with open(os.path.join(corpus, "seed-" + os.path.basename(rel)), "wb") as f:
             f.write(pack(cvf, cvd))
+    # Decimal columns whose decimals take their width but for one place, or all of it.
+    cvf = (b'Version 300\nCharset "WindowsLatin1"\nDelimiter ","\nCoordSys Earth Projection 1, 104\n'
+           b'Columns 3\n  r Decimal(5,4)\n  s Decimal(3,3)\n  u Decimal(6,4)\nData\n\nPoint 1 2\nNone\n')
+    cvd = b'0.1234,.125,-0.125\n-.123,-0.5,1.5\n'
+    with open(os.path.join(corpus, "seed-narrow-decimals"), "wb") as f:
+        f.write(pack(cvf, cvd))
 
 
 def main():

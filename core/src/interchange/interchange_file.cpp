@@ -106,6 +106,14 @@ bool ReadColumn(ObjectTextCursor *c, InterchangeColumn *col, const char *path) {
     const double limit = col->type == kTagChar ? 254 : 20;
     col->width = static_cast<std::int16_t>(w < 1 ? 1 : w > limit ? limit : w);
     col->decimals = static_cast<std::int16_t>(d < 0 ? 0 : d > col->width ? col->width : d);
+    // A Decimal column holds the point and a digit before it besides its decimals: one
+    // whose decimals take more of its width (Decimal (5,4)) would make a table that reads
+    // its own definition back with fewer decimals and then cannot open. Its values are
+    // kept whole as floating point.
+    if (col->type == kTagDecimal && col->decimals > (col->width < 2 ? 0 : col->width - 2)) {
+      col->type = kTagFloat;
+      col->width = col->decimals = 0;
+    }
   }
   return true;
 }

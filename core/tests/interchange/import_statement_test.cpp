@@ -226,6 +226,27 @@ TEST_F(ImportStatement, AFailureInTheRowsIsAFailureWithTheCount) {
   EXPECT_EQ(objects[2], "");
 }
 
+// Decimal columns whose decimals leave no place for the digit before the point: the
+// import makes a table that opens again, its values whole (it made one that could not
+// be opened, and stopped with no rows).
+TEST_F(ImportStatement, DecimalsToTheColumnsEdgeImportWhole) {
+  ictest::WriteWhole(folder + "/narrow.cvf",
+                     "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\nCoordSys Earth Projection 1, 104\n"
+                     "Columns 4\n  r Decimal(5,4)\n  s Decimal(3,3)\n  t Decimal(1,1)\n  u Decimal(6,4)\nData\n\n"
+                     "Point 1 2\nNone\n");
+  ictest::WriteWhole(folder + "/narrow.cvd", "0.1234,.125,0,-0.125\n-.123,-0.5,,1.5\n");
+  cv::ClearErrors();
+  ASSERT_EQ(ictest::RunText("Import \"" + folder + "/narrow.cvf\""), 1) << ictest::FirstErrorText();
+  ictest::CloseEverything();
+  ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/narrow.tab\""), 1) << ictest::FirstErrorText();
+  const auto values = ictest::TableValues("narrow", {"r", "s", "t", "u"});
+  ASSERT_EQ(values.size(), 2u);
+  EXPECT_EQ(values[0], (std::vector<std::string>{"0.1234", "0.125", "0", "-0.125"}));
+  EXPECT_EQ(values[1], (std::vector<std::string>{"-0.123", "-0.5", "0", "1.5"}));
+  // The column that holds its decimals stays Decimal.
+  EXPECT_EQ(ictest::EvalValue("ColumnInfo(narrow, \"u\", 3) + \" \" + ColumnInfo(narrow, \"r\", 3)"), "2 8");
+}
+
 // Two files that do not pair up (one cut short at a line's end) are taken in whole, and
 // the import says how many rows lack their values or their object.
 TEST_F(ImportStatement, FilesThatDoNotPairUpAreTold) {

@@ -460,13 +460,17 @@ TEST(DbfSource, NumericFieldFormat) {
       {20, 6, -1e303, 0, "-999999999999.989990"},
       // Fields whose decimals leave no place for the digit before the point (N(5,4), as
       // GDAL writes them): a number loses its fraction's trailing zeros, then the zero
-      // before the point, and fits when nothing of it is lost.
+      // before the point, and fits when nothing of it is lost (its text never gets
+      // shorter when it fits).
       {5, 4, 0.25, 1, "0.250"},          {5, 4, -0.125, 1, "-.125"},
       {5, 4, 0.1234, 1, ".1234"},        {5, 4, 9.9, 1, "9.900"},
       {5, 4, 12.5, 1, "12.50"},          {5, 4, 123.45, 0, ".9999"},
       {5, 4, -0.1234, 0, "*****"},       {2, 1, 0.5, 1, ".5"},
       {2, 1, 5, 1, "5."},                {2, 1, -0.5, 0, "**"},
       {1, 1, 0, 1, "0"},
+      // In any field a fraction may lose the zero before its point; nothing else goes.
+      {6, 4, -0.125, 1, "-.1250"},       {6, 4, -0.1234, 1, "-.1234"},
+      {6, 4, -1.125, 0, "-.9999"},       {6, 4, 1.5, 1, "1.5000"},
   };
   for (const Case &c : cases) {
     char text[300];

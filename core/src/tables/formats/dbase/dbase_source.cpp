@@ -261,16 +261,19 @@ using namespace dbfsrc;
 
 namespace {
 
-// The text of a number one or two places too long for a field whose decimals leave no
-// room for the digit before the point (N(5,4)): the fraction's trailing zeros go, then a
-// zero before the point; nothing of the value is lost. Whether it fits now (it is then
+// The text of a number a place or two too long for its field, made shorter without losing
+// anything of the value: in a field whose decimals leave no room for the digit before the
+// point (N(5,4)) the fraction's trailing zeros go first; in any field the zero before the
+// point of a fraction may go ("-0.1250" is "-.1250"). Whether it fits now (it is then
 // right-aligned in the field's width).
-bool NarrowNumberText(char *text, int width) {
+bool NarrowNumberText(char *text, int width, bool trailingZeros) {
   std::string t = text;
   const std::size_t point = t.find('.');
   if (point == std::string::npos) return false;
-  while (static_cast<int>(t.size()) > width && t.size() > point + 1 && t.back() == '0') t.pop_back();
-  if (static_cast<int>(t.size()) > width && t.size() == point + 1) t.pop_back();
+  if (trailingZeros) {
+    while (static_cast<int>(t.size()) > width && t.size() > point + 1 && t.back() == '0') t.pop_back();
+    if (static_cast<int>(t.size()) > width && t.size() == point + 1) t.pop_back();
+  }
   if (static_cast<int>(t.size()) > width) {
     const std::size_t zero = t[0] == '-' ? 1 : 0;
     if (t.size() > zero + 1 && t[zero] == '0' && t[zero + 1] == '.') t.erase(zero, 1);
@@ -303,7 +306,7 @@ int FormatDbaseNumber(char *text, int width, int decimals, double value, int cla
   if (fits) {
     std::snprintf(text, 300, "%*.*f", width, decimals, v);
     fits = static_cast<int>(std::strlen(text)) <= width;
-    if (!fits && decimals > 0 && decimals > width - 2) fits = NarrowNumberText(text, width);
+    if (!fits && decimals > 0) fits = NarrowNumberText(text, width, decimals > width - 2);
   }
   if (fits) return 1;
   if (!clamp) {
@@ -317,7 +320,8 @@ int FormatDbaseNumber(char *text, int width, int decimals, double value, int cla
   else if (v <= -a / 10) v = -(a / 10 - b);
   else v = v > 0 ? a - b : -(a / 10 - b);  // fits only before rounding: the edge of the field
   std::snprintf(text, 300, "%*.*f", width, decimals, v);
-  if (static_cast<int>(std::strlen(text)) > width && decimals > width - 2 && v > 0) NarrowNumberText(text, width);
+  if (static_cast<int>(std::strlen(text)) > width && decimals > 0)
+    NarrowNumberText(text, width, decimals > width - 2 && v > 0);
   if (static_cast<int>(std::strlen(text)) > width) {  // cannot happen with sane widths
     std::memset(text, '*', static_cast<std::size_t>(width));
     text[width] = 0;
