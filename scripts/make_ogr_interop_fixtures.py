@@ -5,8 +5,9 @@ ogr2ogr writes small tables, from the fixtures and from hand-made CSV inputs (wi
 column types), as MapInfo .TAB, as MapInfo .MIF/.MID (stored under the interchange pair's
 extensions .cvf/.cvd, which our Import reads), as ESRI shapefiles and as plain dBASE files,
 into core/tests/interchange/data/ogr/. Every column type the drivers write appears: text
-with accented letters in WindowsLatin1 (and once in UTF-8 under the set name "Neutral",
-as the driver writes without ENCODING), integers, small and large integers, floats,
+with accented letters in WindowsLatin1 (and in UTF-8 under the set name "Neutral", as
+the driver writes without ENCODING: an interchange pair, a native table and a native
+table's text object), integers, small and large integers, floats,
 decimals, dates, date-times, times and logicals, with empty and NULL values; points,
 multipoints, lines, polylines of several sections, regions with holes and several
 polygons, a collection; lon/lat WGS 84, NAD 27, UTM, Albers and a non-earth plane.
@@ -180,9 +181,9 @@ def main():
         plane_srs = 'LOCAL_CS["Nonearth",UNIT["Meter",1]]'
         tables = []  # (file written, layer, reference name)
 
-        def tab(name, src, srs, *extra):
+        def tab(name, src, srs, *extra, encoding=latin1):
             ogr2ogr("MapInfo File", os.path.join(OUT, name + ".tab"), src, *extra,
-                    *(["-a_srs", srs] if srs else []), *latin1)
+                    *(["-a_srs", srs] if srs else []), *encoding)
             tables.append((os.path.join(OUT, name + ".tab"), name, name))
 
         def mif(name, src, srs, *extra, encoding=latin1):
@@ -203,6 +204,17 @@ def main():
         tab("states_albers", os.path.join(FIXTURES, "us", "states.tab"), None,
             "-where", "fips < 10")
         tab("plane", plane_csv, plane_srs)
+        # Without ENCODING the native table too holds UTF-8 texts under "Neutral"; its
+        # text object's string as well (from a small interchange file of one label).
+        tab("types_neutral", types_csv, "EPSG:4326", encoding=[])
+        label_mif = os.path.join(tmp, "label.mif")
+        with open(label_mif, "w", encoding="utf-8") as f:
+            f.write('Version 300\nCharset "Neutral"\nDelimiter ","\nCoordSys Earth Projection 1, 104\n'
+                    'Columns 1\n  name Char(20)\nData\n\nText\n    "Zürich Ærø"\n'
+                    '    8.5 47.3 8.7 47.4\n    Font ("Arial",0,0,0)\n')
+        with open(label_mif[:-4] + ".mid", "w", encoding="utf-8") as f:
+            f.write('"Zürich"\n')
+        tab("label_neutral", label_mif, None, encoding=[])
         mif("mixed_wgs84", mif_csv, "EPSG:4326")
         mif("regions_utm_mif", regions_csv, "EPSG:32633")
         mif("lines_nad27_mif", lines_csv, "EPSG:4267")
