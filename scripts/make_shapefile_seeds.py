@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Seeds of the shapefile and interchange fuzz targets (fuzz/corpus/shapefile/seed-*,
-fuzz/corpus/interchange/seed-*; one interchange pair made here, of narrow Decimal
-columns). A shapefile seed is a
+fuzz/corpus/interchange/seed-*; two interchange pairs made here, of narrow Decimal
+columns and of style names holding a parenthesis). A shapefile seed is a
 4-byte little-endian length n, the n bytes of a .shp, then its .shx. Made from the
 fixture shapefiles and from a few small hand-made files of the types no fixture holds
 (PointZ with and without its optional M, PolygonM with and without M, MultiPointZ). Usage: make_shapefile_seeds.py
@@ -59,6 +59,13 @@ def interchange_seeds(fixtures, corpus):
     cvd = b'0.1234,.125,-0.125\n-.123,-0.5,1.5\n'
     with open(os.path.join(corpus, "seed-narrow-decimals"), "wb") as f:
         f.write(pack(cvf, cvd))
+    # Style clauses whose quoted names hold a ")".
+    cvf = (b'Version 300\nCharset "WindowsLatin1"\nDelimiter ","\nCoordSys Earth Projection 1, 104\n'
+           b'Columns 1\n  id Integer\nData\n\nPoint 1 2\n    Symbol (35,255,12,"Wing (dings)",1,0)\n'
+           b'Point 3 4\n    Symbol ("pin (red).bmp",0,24,0)\nText\n    "label"\n    0 0 1 1\n'
+           b'    Font ("Arial (W1)",1,0,0)\nPoint 5 6\n    Symbol (35,0,12,"open\n')
+    with open(os.path.join(corpus, "seed-style-names"), "wb") as f:
+        f.write(pack(cvf, b"1\n2\n3\n4\n"))
 
 
 def main():
