@@ -430,6 +430,8 @@ int CharsetFromCodePageName(const char *name) {
     return IsConvertibleCharset(id) ? id : -1;
   }
   if (number == 437) return kCharsetCodePage437;
+  // UTF-8 by its code-page number, as some tools write a .cpg.
+  if (number == kCodePageUtf8) return kCharsetUtf8;
   int id = CharsetFromAnsiCodePage(static_cast<int>(number));
   if (id == kCharsetNeutral) id = CharsetFromOemCodePage(static_cast<int>(number));
   if (id == kCharsetNeutral || id == kCharsetCodePage437) {
