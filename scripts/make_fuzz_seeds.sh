@@ -35,6 +35,7 @@ done
 install -m 644 "$ogr/types_wgs84.dat" "$corpus/native_data/seed-ogr-types.dat"
 install -m 644 "$ogr/types_dbf.dbf" "$corpus/dbase/seed-ogr-types.dbf"
 install -m 644 "$ogr/mpoints_shp.dbf" "$corpus/dbase/seed-ogr-mpoints.dbf"
+install -m 644 "$ogr/narrow_shp.dbf" "$corpus/dbase/seed-ogr-narrow.dbf"
 
 # DXF drawings: the fixture and the test drawings (the binary drawings our export wrote,
 # the head of the fixture and a block that inserts itself are kept as they are).

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Seeds of the whole-table fuzz target (fuzz/corpus/native_table/seed-*): three 4-byte
 little-endian lengths a, b, c, then a bytes of a .TAB, b bytes of its .DAT, c bytes of its
-.ID and the rest its .MAP, made from the small native fixture tables. Usage:
+.ID and the rest its .MAP, made from the small native fixture tables and two tables GDAL
+wrote in the set "Neutral" with UTF-8 texts (core/tests/interchange/data/ogr/). Usage:
 make_native_table_seeds.py FIXTURES CORPUS"""
 import os
 import struct
@@ -15,10 +16,15 @@ def main():
     for name in os.listdir(out):
         if name.startswith("seed-"):
             os.remove(os.path.join(out, name))
-    for table in ("shapes/shapes", "world/places", "world/countries", "us/states"):
+    ogr = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                       "core", "tests", "interchange", "data", "ogr")
+    tables = [os.path.join(fixtures, t) for t in
+              ("shapes/shapes", "world/places", "world/countries", "us/states")]
+    tables += [os.path.join(ogr, t) for t in ("types_neutral", "label_neutral")]
+    for table in tables:
         parts = []
         for ext in (".tab", ".dat", ".id", ".map"):
-            with open(os.path.join(fixtures, table + ext), "rb") as f:
+            with open(table + ext, "rb") as f:
                 parts.append(f.read())
         seed = struct.pack("<3I", *(len(p) for p in parts[:3])) + b"".join(parts)
         with open(os.path.join(out, "seed-" + os.path.basename(table)), "wb") as f:

@@ -5,8 +5,9 @@ ogr2ogr writes small tables, from the fixtures and from hand-made CSV inputs (wi
 column types), as MapInfo .TAB, as MapInfo .MIF/.MID (stored under the interchange pair's
 extensions .cvf/.cvd, which our Import reads), as ESRI shapefiles and as plain dBASE files,
 into core/tests/interchange/data/ogr/. Every column type the drivers write appears: text
-with accented letters in WindowsLatin1 (and once in UTF-8 under the set name "Neutral",
-as the driver writes without ENCODING), integers, small and large integers, floats,
+with accented letters in WindowsLatin1 (and in UTF-8 under the set name "Neutral", as
+the driver writes without ENCODING: an interchange pair, a native table and a native
+table's text object), integers, small and large integers, floats,
 decimals, dates, date-times, times and logicals, with empty and NULL values; points,
 multipoints, lines, polylines of several sections, regions with holes and several
 polygons, a collection; lon/lat WGS 84, NAD 27, UTM, Albers and a non-earth plane.
@@ -68,6 +69,13 @@ PLANE = ("label,size,WKT", "String(10),Integer,WKT", [
     'far,2,POINT (812.5 -377.25)',
     'room,3,"POLYGON ((10 10,60 10,60 40,10 40,10 10),(20 20,30 20,30 30,20 30,20 20))"',
     'wall,4,"LINESTRING (0 100,50 100,50 150,120 150)"',
+])
+# Numbers whose decimals fill their field but for one place: N(5,4), N(4,3), N(2,1).
+NARROW = ("name,ratio,share,tiny,WKT", "String(10),Real(5.4),Real(4.3),Real(2.1),WKT", [
+    'first,0.1234,0.5,5,"POINT (1 2)"',
+    'second,-0.5,-1,0.1,"POINT (3 4)"',
+    'third,,,,"POINT (5 6)"',
+    'fourth,9.9,0.001,-1,',
 ])
 SHAPE_TYPES = ("name,count,ratio,price,day,flag,big,WKT",
                "String(24),Integer,Real,Real(12.3),Date,Integer(Boolean),Integer64,WKT")
@@ -168,13 +176,14 @@ def main():
         regions_csv = write_csv(tmp, "regions", *REGIONS)
         plane_csv = write_csv(tmp, "plane", *PLANE)
         shape_csv = write_csv(tmp, "shapetypes", *SHAPE_TYPES, SHAPE_ROWS)
+        narrow_csv = write_csv(tmp, "narrow", *NARROW)
         latin1 = ["-lco", "ENCODING=CP1252"]
         plane_srs = 'LOCAL_CS["Nonearth",UNIT["Meter",1]]'
         tables = []  # (file written, layer, reference name)
 
-        def tab(name, src, srs, *extra):
+        def tab(name, src, srs, *extra, encoding=latin1):
             ogr2ogr("MapInfo File", os.path.join(OUT, name + ".tab"), src, *extra,
-                    *(["-a_srs", srs] if srs else []), *latin1)
+                    *(["-a_srs", srs] if srs else []), *encoding)
             tables.append((os.path.join(OUT, name + ".tab"), name, name))
 
         def mif(name, src, srs, *extra, encoding=latin1):
@@ -195,6 +204,17 @@ def main():
         tab("states_albers", os.path.join(FIXTURES, "us", "states.tab"), None,
             "-where", "fips < 10")
         tab("plane", plane_csv, plane_srs)
+        # Without ENCODING the native table too holds UTF-8 texts under "Neutral"; its
+        # text object's string as well (from a small interchange file of one label).
+        tab("types_neutral", types_csv, "EPSG:4326", encoding=[])
+        label_mif = os.path.join(tmp, "label.mif")
+        with open(label_mif, "w", encoding="utf-8") as f:
+            f.write('Version 300\nCharset "Neutral"\nDelimiter ","\nCoordSys Earth Projection 1, 104\n'
+                    'Columns 1\n  name Char(20)\nData\n\nText\n    "Zürich Ærø"\n'
+                    '    8.5 47.3 8.7 47.4\n    Font ("Arial",0,0,0)\n')
+        with open(label_mif[:-4] + ".mid", "w", encoding="utf-8") as f:
+            f.write('"Zürich"\n')
+        tab("label_neutral", label_mif, None, encoding=[])
         mif("mixed_wgs84", mif_csv, "EPSG:4326")
         mif("regions_utm_mif", regions_csv, "EPSG:32633")
         mif("lines_nad27_mif", lines_csv, "EPSG:4267")
@@ -206,6 +226,7 @@ def main():
         shape("mpoints_shp", shape_csv, "EPSG:4326")
         shape("lines_shp", lines_csv, "EPSG:4267")
         shape("regions_shp", regions_csv, "EPSG:32633")
+        shape("narrow_shp", narrow_csv, "EPSG:4326")
         # A dBASE file alone: the shapefile driver writes only the .dbf for a table
         # without geometry.
         ogr2ogr("ESRI Shapefile", os.path.join(OUT, "types_dbf.dbf"), shape_csv,

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Seeds of the shapefile and interchange fuzz targets (fuzz/corpus/shapefile/seed-*,
-fuzz/corpus/interchange/seed-*). A shapefile seed is a
+fuzz/corpus/interchange/seed-*; two interchange pairs made here, of narrow Decimal
+columns and of style names holding a parenthesis). A shapefile seed is a
 4-byte little-endian length n, the n bytes of a .shp, then its .shx. Made from the
 fixture shapefiles and from a few small hand-made files of the types no fixture holds
-(PointZ, PolygonM with and without M, MultiPointZ). Usage: make_shapefile_seeds.py
+(PointZ with and without its optional M, PolygonM with and without M, MultiPointZ). Usage: make_shapefile_seeds.py
 FIXTURES CORPUS"""
 import os
 import struct
@@ -52,6 +53,19 @@ def interchange_seeds(fixtures, corpus):
             cvd = f.read()
         with open(os.path.join(corpus, "seed-" + os.path.basename(rel)), "wb") as f:
             f.write(pack(cvf, cvd))
+    # Decimal columns whose decimals take their width but for one place, or all of it.
+    cvf = (b'Version 300\nCharset "WindowsLatin1"\nDelimiter ","\nCoordSys Earth Projection 1, 104\n'
+           b'Columns 3\n  r Decimal(5,4)\n  s Decimal(3,3)\n  u Decimal(6,4)\nData\n\nPoint 1 2\nNone\n')
+    cvd = b'0.1234,.125,-0.125\n-.123,-0.5,1.5\n'
+    with open(os.path.join(corpus, "seed-narrow-decimals"), "wb") as f:
+        f.write(pack(cvf, cvd))
+    # Style clauses whose quoted names hold a ")".
+    cvf = (b'Version 300\nCharset "WindowsLatin1"\nDelimiter ","\nCoordSys Earth Projection 1, 104\n'
+           b'Columns 1\n  id Integer\nData\n\nPoint 1 2\n    Symbol (35,255,12,"Wing (dings)",1,0)\n'
+           b'Point 3 4\n    Symbol ("pin (red).bmp",0,24,0)\nText\n    "label"\n    0 0 1 1\n'
+           b'    Font ("Arial (W1)",1,0,0)\nPoint 5 6\n    Symbol (35,0,12,"open\n')
+    with open(os.path.join(corpus, "seed-style-names"), "wb") as f:
+        f.write(pack(cvf, b"1\n2\n3\n4\n"))
 
 
 def main():
@@ -69,6 +83,10 @@ def main():
     ring = [(0, 0), (1, 0), (1, 1), (0, 0)]
     seeds = {
         "pointz": made(11, [struct.pack("<i4d", 11, 1, 2, 3, -2e39)]),
+        # PointZ records of 28 content bytes: X, Y and Z, no M; one in the middle of the
+        # file so the record after it must start where the short one ends.
+        "pointz-no-m": made(11, [struct.pack("<i3d", 11, 1, 2, 3), struct.pack("<i3d", 11, 4, 5, 6),
+                                 struct.pack("<i4d", 11, 7, 8, 9, 10)]),
         "polygonm": made(25, [poly(25, [0], ring), poly(25, [0], ring, m=[1, 2, -5e38, 4])]),
         "polylinez": made(13, [poly(13, [0, 2], ring, z=[1, 2, 3, 4], m=[0, 0, 0, 0])]),
         "multipointz": made(18, [struct.pack("<i4di", 18, 0, 0, 1, 1, 2) + struct.pack("<4d", 0, 0, 1, 1)

@@ -430,6 +430,8 @@ int CharsetFromCodePageName(const char *name) {
     return IsConvertibleCharset(id) ? id : -1;
   }
   if (number == 437) return kCharsetCodePage437;
+  // UTF-8 by its code-page number, as some tools write a .cpg.
+  if (number == kCodePageUtf8) return kCharsetUtf8;
   int id = CharsetFromAnsiCodePage(static_cast<int>(number));
   if (id == kCharsetNeutral) id = CharsetFromOemCodePage(static_cast<int>(number));
   if (id == kCharsetNeutral || id == kCharsetCodePage437) {
@@ -695,6 +697,33 @@ int FindUnheldCharacter(int from, int to, const char *text, std::size_t length, 
     i += n;
   }
   return 0;
+}
+
+int Utf8TextKind(const char *text, std::size_t length) {
+  bool beyond = false;
+  for (std::size_t i = 0; i < length;) {
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    beyond = true;
+    std::size_t extra = 0;
+    unsigned min = 0, code = 0;
+    if (b >= 0xC2 && b <= 0xDF) extra = 1, min = 0x80, code = b & 0x1Fu;
+    else if (b >= 0xE0 && b <= 0xEF) extra = 2, min = 0x800, code = b & 0x0Fu;
+    else if (b >= 0xF0 && b <= 0xF4) extra = 3, min = 0x10000, code = b & 0x07u;
+    else return -1;
+    if (i + extra >= length) return -1;
+    for (std::size_t k = 1; k <= extra; ++k) {
+      const auto t = static_cast<unsigned char>(text[i + k]);
+      if ((t & 0xC0u) != 0x80u) return -1;
+      code = (code << 6) | (t & 0x3Fu);
+    }
+    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return -1;
+    i += extra + 1;
+  }
+  return beyond ? 1 : 0;
 }
 
 std::string SystemToUtf8(const char *text) {

@@ -179,6 +179,12 @@ std::string SystemToUtf8(const char *text);
 std::string Utf8ToSystem(const char *text);
 // The framework's terminal converter: bounded, always terminated; 1 on success.
 int SystemTextToUtf8(const char *text, char *out, std::size_t outSize);
+// What bytes are as UTF-8: -1 when they are not well-formed (a stray or missing
+// continuation byte, an overlong form, a surrogate, a value past U+10FFFF), 0 when they
+// are all ASCII, 1 when they are well-formed and hold characters beyond ASCII. Files that
+// name their set "Neutral" (GDAL writes its texts so) are read as UTF-8 when they give 1:
+// no text in a single-byte set forms such sequences by chance in practice.
+int Utf8TextKind(const char *text, std::size_t length);
 
 // New blocks (the caller frees them with ffree2): every CR, LF and CR LF replaced by
 // the system set's line terminator (null when text has no line end); CR LF pairs and

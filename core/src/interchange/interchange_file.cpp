@@ -106,6 +106,14 @@ bool ReadColumn(ObjectTextCursor *c, InterchangeColumn *col, const char *path) {
     const double limit = col->type == kTagChar ? 254 : 20;
     col->width = static_cast<std::int16_t>(w < 1 ? 1 : w > limit ? limit : w);
     col->decimals = static_cast<std::int16_t>(d < 0 ? 0 : d > col->width ? col->width : d);
+    // A Decimal column holds the point and a digit before it besides its decimals: one
+    // whose decimals take more of its width (Decimal (5,4)) would make a table that reads
+    // its own definition back with fewer decimals and then cannot open. Its values are
+    // kept whole as floating point.
+    if (col->type == kTagDecimal && col->decimals > (col->width < 2 ? 0 : col->width - 2)) {
+      col->type = kTagFloat;
+      col->width = col->decimals = 0;
+    }
   }
   return true;
 }
@@ -154,41 +162,11 @@ std::string HeaderCharsetName(const std::string &text) {
   return "";
 }
 
-// Text whose bytes are well-formed UTF-8 and not all ASCII: GDAL writes its files so while
-// it names their set "Neutral" (a name that promises nothing), and no text in a
-// single-byte set forms such sequences by chance in practice.
-bool IsUtf8BeyondAscii(const std::string &text) {
-  bool beyond = false;
-  const std::size_t n = text.size();
-  for (std::size_t i = 0; i < n;) {
-    const auto b = static_cast<unsigned char>(text[i]);
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    beyond = true;
-    std::size_t extra = 0;
-    unsigned min = 0, code = 0;
-    if (b >= 0xC2 && b <= 0xDF) extra = 1, min = 0x80, code = b & 0x1Fu;
-    else if (b >= 0xE0 && b <= 0xEF) extra = 2, min = 0x800, code = b & 0x0Fu;
-    else if (b >= 0xF0 && b <= 0xF4) extra = 3, min = 0x10000, code = b & 0x07u;
-    else return false;
-    if (i + extra >= n) return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      const auto t = static_cast<unsigned char>(text[i + k]);
-      if ((t & 0xC0u) != 0x80u) return false;
-      code = (code << 6) | (t & 0x3Fu);
-    }
-    if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    i += extra + 1;
-  }
-  return beyond;
-}
-
 // The set a file's text is read from: the named set (SetToConvert), or UTF-8 for
 // "Neutral" text that holds it.
 int SetToRead(const std::string &name, const std::string &text) {
-  if (CharsetFromName(name.c_str()) == kCharsetNeutral && IsUtf8BeyondAscii(text)) return kCharsetUtf8;
+  if (CharsetFromName(name.c_str()) == kCharsetNeutral && Utf8TextKind(text.data(), text.size()) == 1)
+    return kCharsetUtf8;
   return SetToConvert(name);
 }
 

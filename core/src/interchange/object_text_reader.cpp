@@ -224,10 +224,19 @@ struct Reader {
     SkipObjectTextBlanks(c);
     // Only the clause itself is copied (copying the rest of the file made every style
     // clause cost the length of the file).
+    // Its end is the first ")" outside a quoted text: a font or a symbol file may have
+    // one in its name ("Wing (dings)"). A quote is never open past its line.
     const char *start = c->text + c->pos;
-    const void *close = std::memchr(start, ')', c->length - c->pos);
-    if (!close) return Fail();
-    std::string clause(start, static_cast<const char *>(close) + 1);
+    std::size_t close = c->pos;
+    bool quoted = false;
+    for (; close < c->length; ++close) {
+      const char ch = c->text[close];
+      if (ch == '"') quoted = !quoted;
+      else if (ch == '\n') quoted = false;
+      else if (ch == ')' && !quoted) break;
+    }
+    if (close >= c->length) return Fail();
+    std::string clause(start, c->text + close + 1);
     const char *end = nullptr;
     if (!parse(clause.c_str(), style, &end)) return Fail();
     for (const char *p = clause.c_str(); p < end; ++p)

@@ -78,6 +78,7 @@ TEST_F(Charsets, CodePageNames) {
       {"WindowsCyrillic", 13},       {"ISO-8859-15", -1},
       {"LDID/87", -1},               {"", -1},
       {"12a", -1},                   {"99999999", -1},
+      {"65001", cv::kCharsetUtf8},   {"CP65001", cv::kCharsetUtf8},
   };
   for (const auto &c : cases) EXPECT_EQ(cv::CharsetFromCodePageName(c.name), c.id) << c.name;
 }

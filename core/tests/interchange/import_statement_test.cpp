@@ -226,6 +226,53 @@ TEST_F(ImportStatement, AFailureInTheRowsIsAFailureWithTheCount) {
   EXPECT_EQ(objects[2], "");
 }
 
+// Decimal columns whose decimals leave no place for the digit before the point: the
+// import makes a table that opens again, its values whole (it made one that could not
+// be opened, and stopped with no rows).
+TEST_F(ImportStatement, DecimalsToTheColumnsEdgeImportWhole) {
+  ictest::WriteWhole(folder + "/narrow.cvf",
+                     "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\nCoordSys Earth Projection 1, 104\n"
+                     "Columns 4\n  r Decimal(5,4)\n  s Decimal(3,3)\n  t Decimal(1,1)\n  u Decimal(6,4)\nData\n\n"
+                     "Point 1 2\nNone\n");
+  ictest::WriteWhole(folder + "/narrow.cvd", "0.1234,.125,0,-0.125\n-.123,-0.5,,1.5\n");
+  cv::ClearErrors();
+  ASSERT_EQ(ictest::RunText("Import \"" + folder + "/narrow.cvf\""), 1) << ictest::FirstErrorText();
+  ictest::CloseEverything();
+  ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/narrow.tab\""), 1) << ictest::FirstErrorText();
+  const auto values = ictest::TableValues("narrow", {"r", "s", "t", "u"});
+  ASSERT_EQ(values.size(), 2u);
+  EXPECT_EQ(values[0], (std::vector<std::string>{"0.1234", "0.125", "0", "-0.125"}));
+  EXPECT_EQ(values[1], (std::vector<std::string>{"-0.123", "-0.5", "0", "1.5"}));
+  // The column that holds its decimals stays Decimal.
+  EXPECT_EQ(ictest::EvalValue("ColumnInfo(narrow, \"u\", 3) + \" \" + ColumnInfo(narrow, \"r\", 3)"), "2 8");
+}
+
+// Style clauses whose quoted names hold a ")" (a font "Wing (dings)", a symbol file
+// "pin (red).bmp") are read whole: the import stopped at the first of them, calling the
+// clause a syntax error.
+TEST_F(ImportStatement, StyleNamesWithParenthesesImport) {
+  const std::string objects =
+      "Point 1 2\n    Symbol (35,255,12,\"Wing (dings)\",1,0)\n"
+      "Point 3 4\n    Symbol (\"pin (red).bmp\",0,24,0)\n"
+      "Text\n    \"label\"\n    0 0 1 1\n    Font (\"Arial (W1)\",1,0,0)\n";
+  ictest::WriteWhole(folder + "/named.cvf",
+                     "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\nCoordSys Earth Projection 1, 104\n"
+                     "Columns 1\n  id Integer\nData\n\n" + objects);
+  ictest::WriteWhole(folder + "/named.cvd", "1\n2\n3\n");
+  cv::ClearErrors();
+  ASSERT_EQ(ictest::RunText("Import \"" + folder + "/named.cvf\""), 1) << ictest::FirstErrorText();
+  EXPECT_EQ(ictest::EvalValue("TableInfo(named, 8)"), "3");
+  ASSERT_EQ(ictest::RunText("Fetch First From named"), 1);
+  EXPECT_EQ(ictest::EvalValue("StyleAttr(ObjectInfo(named.obj, 2), 5)"), "Wing (dings)");
+  ASSERT_EQ(ictest::RunText("Fetch Rec 3 From named"), 1);
+  EXPECT_EQ(ictest::EvalValue("StyleAttr(ObjectInfo(named.obj, 2), 1)"), "Arial (W1)");
+  // Exported again, every clause is the file's own.
+  ASSERT_EQ(ictest::RunText("Export named Into \"" + folder + "/back.cvf\" Type \"CVF\""), 1)
+      << ictest::FirstErrorText();
+  EXPECT_NE(ictest::ReadWhole(folder + "/back.cvf").find(objects), std::string::npos)
+      << ictest::ReadWhole(folder + "/back.cvf");
+}
+
 // Two files that do not pair up (one cut short at a line's end) are taken in whole, and
 // the import says how many rows lack their values or their object.
 TEST_F(ImportStatement, FilesThatDoNotPairUpAreTold) {

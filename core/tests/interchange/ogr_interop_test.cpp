@@ -306,6 +306,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "CoordSys Earth Projection 9, 74, \"m\", -96, 23, 29.5, 45.5, 0, 0"},
         OgrCase{"plane", Route::kOpen, {".tab", ".dat", ".map", ".id"}, true,
                 "CoordSys NonEarth Units \"m\""},
+        // Written without ENCODING: UTF-8 texts in a native table of the set "Neutral".
+        OgrCase{"types_neutral", Route::kOpen, {".tab", ".dat", ".map", ".id"}, false,
+                "CoordSys Earth Projection 1, 104"},
         OgrCase{"mixed_wgs84", Route::kImport, {".cvf", ".cvd"}, false,
                 "CoordSys Earth Projection 1, 104"},
         OgrCase{"regions_utm_mif", Route::kImport, {".cvf", ".cvd"}, true,
@@ -323,8 +326,50 @@ INSTANTIATE_TEST_SUITE_P(
                 "CoordSys Earth Projection 1, 62"},
         OgrCase{"regions_shp", Route::kRegisterShape, {".shp", ".shx", ".dbf", ".prj", ".cpg"}, true,
                 "CoordSys Earth Projection 8, 104, \"m\", 15, 0, 0.9996, 500000, 0"},
+        // Numbers whose decimals take all of their field but one place (N(5,4)).
+        OgrCase{"narrow_shp", Route::kRegisterShape, {".shp", ".shx", ".dbf", ".prj", ".cpg"}, false,
+                "CoordSys Earth Projection 1, 104"},
         OgrCase{"types_dbf", Route::kRegisterDbf, {".dbf", ".cpg"}, false}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A native table GDAL wrote without ENCODING holds UTF-8 under the set "Neutral": its
+// column's text and its text object's string read as ogrinfo reads them, in the system's
+// set; an edit saved goes back into the file as UTF-8, the definition still "Neutral".
+TEST(OgrNeutralTable, TextsAndTextObjectsReadAsUtf8) {
+  const std::string folder = ictest::FreshFolder("ogrneutral");
+  for (const char *ext : {".tab", ".dat", ".map", ".id"}) {
+    const fs::path to = fs::path(folder) / (std::string("label_neutral") + ext);
+    fs::copy_file(kData + "label_neutral" + ext, to);
+    fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+  }
+  const std::string tab = folder + "/label_neutral.tab";
+  ASSERT_EQ(ictest::RunText("Open Table \"" + tab + "\" As t"), 1) << ictest::FirstErrorText();
+  ASSERT_EQ(ictest::RunText("Fetch First From t"), 1);
+  EXPECT_EQ(ictest::Latin1ToUtf8(ictest::EvalValue("t.name")), "Z\xC3\xBCrich");
+  EXPECT_EQ(ictest::Latin1ToUtf8(ictest::EvalValue("ObjectInfo(t.obj, 3)")), "Z\xC3\xBCrich \xC3\x86r\xC3\xB8");
+  ASSERT_EQ(ictest::RunText("Update t Set name = name + \" \" + Chr$(233) Where RowID = 1"), 1)
+      << ictest::FirstErrorText();
+  ASSERT_EQ(ictest::RunText("Commit Table t"), 1) << ictest::FirstErrorText();
+  ASSERT_EQ(ictest::RunText("Close Table t"), 1);
+  EXPECT_NE(ictest::ReadWhole(folder + "/label_neutral.dat").find("Z\xC3\xBCrich \xC3\xA9"), std::string::npos);
+  EXPECT_NE(ictest::ReadWhole(tab).find("Charset \"Neutral\""), std::string::npos);
+  ASSERT_EQ(ictest::RunText("Open Table \"" + tab + "\" As t"), 1) << ictest::FirstErrorText();
+  ASSERT_EQ(ictest::RunText("Fetch First From t"), 1);
+  EXPECT_EQ(ictest::Latin1ToUtf8(ictest::EvalValue("t.name")), "Z\xC3\xBCrich \xC3\xA9");
+  ictest::CloseEverything();
+  // A Neutral table whose texts are not UTF-8 (single-byte letters) keeps its bytes.
+  const std::string own = folder + "/own.tab";
+  ASSERT_EQ(ictest::RunText("Create Table own (name Char(10)) File \"" + own + "\" Type NATIVE Charset \"Neutral\""), 1)
+      << ictest::FirstErrorText();
+  ASSERT_EQ(ictest::RunText("Insert Into own (name) Values (\"caf\" + Chr$(233))"), 1) << ictest::FirstErrorText();
+  ASSERT_EQ(ictest::RunText("Commit Table own"), 1) << ictest::FirstErrorText();
+  ASSERT_EQ(ictest::RunText("Close Table own"), 1);
+  EXPECT_NE(ictest::ReadWhole(folder + "/own.dat").find("caf\xE9"), std::string::npos);
+  ASSERT_EQ(ictest::RunText("Open Table \"" + own + "\" As own"), 1) << ictest::FirstErrorText();
+  ASSERT_EQ(ictest::RunText("Fetch First From own"), 1);
+  EXPECT_EQ(ictest::Latin1ToUtf8(ictest::EvalValue("own.name")), "caf\xC3\xA9");
+  ictest::CloseEverything();
+}
 
 // Tables our writers make, read back by us, agree with what ogrinfo read from the same
 // statements' files (data/ogr_written/, scripts/make_ogr_written_reference.py): Create

@@ -23,6 +23,7 @@
 #include "foundation/paths.h"
 #include "foundation/system_services.h"
 #include "foundation/message_ids.h"
+#include "statement_support.h"
 #include "test_support.h"
 #include "foundation/vfile.h"
 
@@ -457,6 +458,19 @@ TEST(DbfSource, NumericFieldFormat) {
       // Values whose rounding overflows fit no field, however wide its text.
       {19, 9, 1e300, 0, "999999999.999999046"}, {20, 6, 1e303, 0, "9999999999999.990234"},
       {20, 6, -1e303, 0, "-999999999999.989990"},
+      // Fields whose decimals leave no place for the digit before the point (N(5,4), as
+      // GDAL writes them): a number loses its fraction's trailing zeros, then the zero
+      // before the point, and fits when nothing of it is lost (its text never gets
+      // shorter when it fits).
+      {5, 4, 0.25, 1, "0.250"},          {5, 4, -0.125, 1, "-.125"},
+      {5, 4, 0.1234, 1, ".1234"},        {5, 4, 9.9, 1, "9.900"},
+      {5, 4, 12.5, 1, "12.50"},          {5, 4, 123.45, 0, ".9999"},
+      {5, 4, -0.1234, 0, "*****"},       {2, 1, 0.5, 1, ".5"},
+      {2, 1, 5, 1, "5."},                {2, 1, -0.5, 0, "**"},
+      {1, 1, 0, 1, "0"},
+      // In any field a fraction may lose the zero before its point; nothing else goes.
+      {6, 4, -0.125, 1, "-.1250"},       {6, 4, -0.1234, 1, "-.1234"},
+      {6, 4, -1.125, 0, "-.9999"},       {6, 4, 1.5, 1, "1.5000"},
   };
   for (const Case &c : cases) {
     char text[300];
@@ -664,6 +678,48 @@ TEST(DbfSource, DbaseTextDecodingAndMemoFields) {
   std::ifstream in(path, std::ios::binary);
   std::string all((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(all.substr(161, 29), " F20071231memo-one  000001234");
+}
+
+// A dBASE file GDAL wrote with numbers whose decimals take all of their field but one
+// place (N(5,4), N(4,3), N(2,1)): registered, it opens, reads as ogrinfo reads it, and
+// takes edits whose values fit the field without losing a digit; one that does not fit
+// is refused and the file keeps what it held.
+TEST(DbfSource, NarrowNumberFieldsOpenAndTakeEdits) {
+  const std::string folder = cvtest::FreshFolder("narrowdbf");
+  const std::string data = std::string(CV_SOURCE_DIR) + "/core/tests/interchange/data/ogr/";
+  for (const char *ext : {".dbf", ".cpg"}) {
+    const std::string to = folder + "/narrow" + ext;
+    std::filesystem::copy_file(data + "narrow_shp" + ext, to);
+    std::filesystem::permissions(to, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+  }
+  ASSERT_EQ(cvtest::RunText("Register Table \"" + folder + "/narrow.dbf\" Type DBF"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/narrow.tab\" As narrow"), 1) << cvtest::FirstErrorText();
+  // ogrinfo: first 0.1230 0.500 5.0, fourth 9.9000 0.000 -1.0.
+  ASSERT_EQ(cvtest::RunText("Fetch First From narrow"), 1);
+  EXPECT_EQ(cvtest::EvalValue("narrow.ratio + \"|\" + narrow.share + \"|\" + narrow.tiny"), "0.123|0.5|5");
+  ASSERT_EQ(cvtest::RunText("Fetch Rec 4 From narrow"), 1);
+  EXPECT_EQ(cvtest::EvalValue("narrow.ratio + \"|\" + narrow.share + \"|\" + narrow.tiny"), "9.9|0|-1");
+  const std::string before = cvtest::ReadWhole(folder + "/narrow.dbf");
+  EXPECT_EQ(cvtest::RunText("Update narrow Set ratio = 123.45 Where RowID = 1"), 1);
+  EXPECT_EQ(cvtest::RunText("Commit Table narrow"), 0);
+  EXPECT_EQ(cvtest::ReadWhole(folder + "/narrow.dbf"), before);
+  ASSERT_EQ(cvtest::RunFresh("Rollback Table narrow"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Update narrow Set ratio = 0.25, share = -0.5, tiny = 0.5 Where RowID = 2"), 1)
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Insert Into narrow (name, ratio, share, tiny) Values (\"fifth\", -0.125, 0.75, 1)"), 1)
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Commit Table narrow"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Close Table narrow"), 1);
+  const std::string bytes = cvtest::ReadWhole(folder + "/narrow.dbf");
+  EXPECT_NE(bytes.find("second    0.250-0.5.5"), std::string::npos);
+  EXPECT_NE(bytes.find("fifth     -.1250.751."), std::string::npos);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/narrow.tab\" As narrow"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Fetch Rec 2 From narrow"), 1);
+  EXPECT_EQ(cvtest::EvalValue("narrow.ratio + \"|\" + narrow.share + \"|\" + narrow.tiny"), "0.25|-0.5|0.5");
+  ASSERT_EQ(cvtest::RunText("Fetch Rec 5 From narrow"), 1);
+  EXPECT_EQ(cvtest::EvalValue("narrow.name + \"|\" + narrow.ratio + \"|\" + narrow.share + \"|\" + narrow.tiny"),
+            "fifth|-0.125|0.75|1");
+  ASSERT_EQ(cvtest::RunText("Close Table narrow"), 1);
 }
 
 TEST(DbfSource, OpenChecksTheColumnDefinitions) {

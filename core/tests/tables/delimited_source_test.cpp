@@ -368,6 +368,7 @@ TEST_F(DelimitedTables, ADbaseFileIsReadInTheSetItSaysItIsIn) {
       {"unsaid", 0x00, "caf\xE9", "", "WindowsLatin1"},
       {"cpg", 0x00, "caf\xC3\xA9", "UTF-8", "UTF-8"},
       {"cpgfirst", 0x02, "caf\xC3\xA9", "UTF-8\r\n", "UTF-8"},
+      {"cpgnumber", 0x00, "caf\xC3\xA9", "65001", "UTF-8"},
   };
   for (const Case &c : cases) {
     const std::string path = Write(std::string(c.name) + ".dbf", dbase(c.driver, c.text));

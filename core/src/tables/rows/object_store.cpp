@@ -35,7 +35,7 @@ int NotAvailable(const ObjectStore *store) {
 
 int Charset(const TableStorage *owner) {
   if (!owner) return -1;
-  int cs = owner->source.options.charset;
+  int cs = SourceTextCharset(&owner->source);
   return cs > 0 ? cs : -1;
 }
 

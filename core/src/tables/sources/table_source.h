@@ -56,6 +56,10 @@ int CloseSourceFileUse(TableSource *source);
 void FreeSourceHeader(TableSource *source, FieldDef *columns, int count);
 // Record count of the source's data file (as read at the last use or open).
 std::int32_t SourceRowCount(const TableSource *source);
+// The character set a source's texts are read and written in: its options' set, except
+// that a native table of the Neutral set whose texts are all well-formed UTF-8 (as GDAL
+// writes them without an encoding) has them in UTF-8.
+int SourceTextCharset(const TableSource *source);
 int TableHasIndexedColumns(const TableStorage *storage);
 // True when the columns have the storage's count, types, widths and decimals.
 int ColumnsMatch(const TableStorage *storage, const FieldDef *columns, int count);

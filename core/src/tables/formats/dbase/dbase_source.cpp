@@ -259,6 +259,32 @@ int AppendRecordBytes(DbfSource *source, std::uint32_t *record) {
 
 using namespace dbfsrc;
 
+namespace {
+
+// The text of a number a place or two too long for its field, made shorter without losing
+// anything of the value: in a field whose decimals leave no room for the digit before the
+// point (N(5,4)) the fraction's trailing zeros go first; in any field the zero before the
+// point of a fraction may go ("-0.1250" is "-.1250"). Whether it fits now (it is then
+// right-aligned in the field's width).
+bool NarrowNumberText(char *text, int width, bool trailingZeros) {
+  std::string t = text;
+  const std::size_t point = t.find('.');
+  if (point == std::string::npos) return false;
+  if (trailingZeros) {
+    while (static_cast<int>(t.size()) > width && t.size() > point + 1 && t.back() == '0') t.pop_back();
+    if (static_cast<int>(t.size()) > width && t.size() == point + 1) t.pop_back();
+  }
+  if (static_cast<int>(t.size()) > width) {
+    const std::size_t zero = t[0] == '-' ? 1 : 0;
+    if (t.size() > zero + 1 && t[zero] == '0' && t[zero + 1] == '.') t.erase(zero, 1);
+  }
+  if (static_cast<int>(t.size()) > width) return false;
+  std::snprintf(text, 300, "%*s", width, t.c_str());
+  return true;
+}
+
+}  // namespace
+
 int FormatDbaseNumber(char *text, int width, int decimals, double value, int clamp) {
   text[0] = 0;
   if (width < 1 || width > 254 || decimals < 0) return 0;
@@ -280,6 +306,7 @@ int FormatDbaseNumber(char *text, int width, int decimals, double value, int cla
   if (fits) {
     std::snprintf(text, 300, "%*.*f", width, decimals, v);
     fits = static_cast<int>(std::strlen(text)) <= width;
+    if (!fits && decimals > 0) fits = NarrowNumberText(text, width, decimals > width - 2);
   }
   if (fits) return 1;
   if (!clamp) {
@@ -293,6 +320,8 @@ int FormatDbaseNumber(char *text, int width, int decimals, double value, int cla
   else if (v <= -a / 10) v = -(a / 10 - b);
   else v = v > 0 ? a - b : -(a / 10 - b);  // fits only before rounding: the edge of the field
   std::snprintf(text, 300, "%*.*f", width, decimals, v);
+  if (static_cast<int>(std::strlen(text)) > width && decimals > 0)
+    NarrowNumberText(text, width, decimals > width - 2 && v > 0);
   if (static_cast<int>(std::strlen(text)) > width) {  // cannot happen with sane widths
     std::memset(text, '*', static_cast<std::size_t>(width));
     text[width] = 0;
@@ -460,6 +489,10 @@ int DbaseFieldFor(DbfColumn &c, DbfFieldInfo *f) {
   return 1;
 }
 
+// Whether a Decimal column of the width holds the decimals: the point and a digit before
+// it take two places, as a definition's Decimal (w, d) reads (a field N(5,4) does not fit).
+bool DecimalHolds(int width, int decimals) { return decimals <= (width < 2 ? 0 : width - 2); }
+
 bool DbaseFieldSuits(const DbfSource *s, const DbfField &f, DbfColumn &c) {
   int len = f.length, dec = f.decimals;
   switch (f.type) {
@@ -482,7 +515,7 @@ bool DbaseFieldSuits(const DbfSource *s, const DbfField &f, DbfColumn &c) {
       if (c.type == kTagInteger) return len == 11 && dec == 0;
       if (c.type == kTagSmallInt) return len == 6 && dec == 0;
       if (c.type == kTagLargeInt) return len == 20 && dec == 0;
-      if (c.type == kTagFloat) return (len == 19 && dec == 9) || len > 20;
+      if (c.type == kTagFloat) return (len == 19 && dec == 9) || len > 20 || !DecimalHolds(len, dec);
       return false;
     default: return false;
   }
@@ -770,9 +803,11 @@ int ReadDbaseColumns(DbfSource *source, DbfColumn **out, int *countOut) {
         col.type = kTagFloat;
         col.width = f.length;
       }
-    } else if (col.type == kTagDecimal && col.width > 20) {
-      // Wider than a Decimal column can be (a definition reads it back cut to 20):
-      // the values are read as floating point.
+    } else if (col.type == kTagDecimal && (col.width > 20 || !DecimalHolds(col.width, col.decimals))) {
+      // Wider than a Decimal column can be (a definition reads it back cut to 20), or
+      // with more decimals than one of its width holds (read back with fewer, the column
+      // would no longer match its field and the table would not open): the values are
+      // read as floating point, and written with the field's own decimals.
       col.type = kTagFloat;
     }
     if (col.type == kTagChar) PrepareDbfColumn(&col);
