@@ -224,7 +224,7 @@ void DrawGraph(GraphWindowRecord *g, FwObject target) {
       inside = IntRect{std::max(inside.x1, clip.x1), std::max(inside.y1, clip.y1), std::min(inside.x2, clip.x2),
                        std::min(inside.y2, clip.y2)};
       SetClipRect(target, &inside);
-      DrawGraphLegend(target, g, at.x, at.y, g->s.legendRoom);
+      DrawGraphLegend(target, g, at.x, at.y, g->s.legendRoom, end.x - at.x + 1);
       SetClipState(target, &saved);
     }
   }

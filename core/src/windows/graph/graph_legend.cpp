@@ -144,12 +144,14 @@ void MeasureGraphLegend(FwObject target, const GraphWindowRecord *g, int *width,
   *width = w + 2 * GraphLegendPoints(8);
 }
 
-void DrawGraphLegend(FwObject target, const GraphWindowRecord *g, int x, int y, int room) {
+void DrawGraphLegend(FwObject target, const GraphWindowRecord *g, int x, int y, int room, int shown) {
   if (!g) return;
   FwDrawTools tools{};
   GetDrawTools(target, &tools);
   int width = 0, height = 0;
   MeasureGraphLegend(target, g, &width, &height, room);
+  // Cut to the width shown, the titles centre over what is seen.
+  if (shown > 0 && shown + 2 < width) width = shown;
   int top = y;
   auto centred = [&](const std::string &text, const FontStyle &font) {
     const GraphFontLine f = SelectGraphLegendFont(target, font);
@@ -168,7 +170,7 @@ void DrawGraphLegend(FwObject target, const GraphWindowRecord *g, int x, int y, 
   const int blank = GraphLegendWidth(target, " "), swatch = GraphLegendWidth(target, "W");
   // The entries stand as a block, centred; its columns side by side.
   const int entriesTop = top;
-  int left = x + (width - columns.Width()) / 2;
+  int left = x + std::max(0, width - columns.Width()) / 2;
   std::size_t column = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (column + 1 < columns.first.size() && i == columns.first[column + 1]) {

@@ -231,9 +231,9 @@ void GraphSettingsChanged(FwObject window);
 // The graph's legend (title, subtitle, an entry per value series or, for a pie, per row)
 // in a target's pixels: its size, and drawn with its top left corner at (x, y). With a
 // room (pixels of height, 0 none) the entries that would reach below it go on in further
-// columns side by side.
+// columns side by side; drawn cut to a width (pixels, 0 none), the titles centre over it.
 void MeasureGraphLegend(FwObject target, const GraphWindowRecord *g, int *width, int *height, int room = 0);
-void DrawGraphLegend(FwObject target, const GraphWindowRecord *g, int x, int y, int room = 0);
+void DrawGraphLegend(FwObject target, const GraphWindowRecord *g, int x, int y, int room = 0, int shown = 0);
 // A text of a graph statement in double quotes (each double quote doubled, a line break a
 // blank), and a font as its Font clause.
 std::string GraphQuotedText(const std::string &text);
