@@ -4,13 +4,16 @@
 #   core/tests/rasters/data/
 #     grey.tif      states burnt as their fips code, one Byte band, nodata 0, EPSG:5070
 #     rgb.tif       the same coloured by gdaldem (three bands), rgba.tif with an alpha band
+#     rgb16.tif     rgb.tif in 16 bits a sample (each value times 257), rgba16.tif likewise
 #     palette.png   the grey image through a colour table of 256 entries
 #     photo.jpg     rgb.tif as JPEG with a world file (.wld)
 #     area.asc      states burnt as their area (Float32) as an ASCII grid, nodata -9999
 #     mask.tif      one bit a pixel (inside a state or not)
 #     gcps.tif      grey.tif carrying four ground control points instead of a transform
 #     bad/          a truncated GeoTIFF, a forged header of a huge size, an empty file
-#   pixels.txt     gdallocationinfo's values: file x y value...
+#   pixels.txt     gdallocationinfo's values: file x y value...; for rgb16.tif the bytes of
+#                  gdal_translate's stretch of its colour bands from the smallest to the
+#                  largest value of any of them
 #   draw_*.raw     gdal_translate -srcwin/-outsize renderings (band after band, Byte)
 #   draws.txt      file resampling srcx srcy srcw srch outw outh raw
 # Run from the repository root; the outputs are committed.
@@ -36,6 +39,14 @@ nv 0 0 0 0
 COL
 gdaldem color-relief $q "$out/grey.tif" "$tmp/colours.txt" "$out/rgb.tif"
 gdaldem color-relief $q -alpha "$out/grey.tif" "$tmp/colours.txt" "$out/rgba.tif"
+gdal_translate $q -ot UInt16 -scale 0 255 0 65535 "$out/rgb.tif" "$out/rgb16.tif"
+gdal_translate $q -ot UInt16 -scale 0 255 0 65535 "$out/rgba.tif" "$out/rgba16.tif"
+# One stretch for the three colour bands: from the smallest of their minima to the largest
+# of their maxima (gdalinfo's exact values).
+range=$(gdalinfo -mm "$out/rgb16.tif" | sed -n 's/.*Computed Min\/Max=\([0-9.]*\),\([0-9.]*\).*/\1 \2/p' |
+  awk 'NR == 1 || $1 < lo { lo = $1 } NR == 1 || $2 > hi { hi = $2 } END { print lo, hi }')
+gdal_translate $q -ot Byte -scale $range 0 255 "$out/rgb16.tif" "$tmp/rgb16_8.tif"
+rm -f "$out"/*.aux.xml
 # A palette image: the grey image with a colour table (written as a VRT, then as PNG).
 {
   echo '<VRTDataset rasterXSize="120" rasterYSize="80">'
@@ -75,6 +86,10 @@ for f in grey.tif rgb.tif rgba.tif palette.png area.asc mask.tif photo.jpg; do
     echo "$f $1 $2 $v" >> "$out/pixels.txt"
   done
 done
+for p in "0 0" "30 20" "60 40" "90 30" "119 79" "45 60" "10 70"; do
+  set -- $p
+  echo "rgb16.tif $1 $2 $(gdallocationinfo -valonly "$tmp/rgb16_8.tif" "$1" "$2" | tr '\n' ' ')" >> "$out/pixels.txt"
+done
 
 # Renderings of source rectangles by GDAL's own resampling.
 : > "$out/draws.txt"
@@ -104,7 +119,7 @@ draw rgb.tif cubic 0 0 120 80 30 20
 seeds=fuzz/corpus/raster_image
 mkdir -p "$seeds"
 rm -f "$seeds"/seed-*
-for f in grey.tif rgba.tif palette.png photo.jpg area.asc mask.tif gcps.tif bad/truncated.tif bad/huge.tif; do
+for f in grey.tif rgba.tif rgba16.tif palette.png photo.jpg area.asc mask.tif gcps.tif bad/truncated.tif bad/huge.tif; do
   install -m 644 "$out/$f" "$seeds/seed-$(basename "$f")"
 done
 echo "made $seeds"

@@ -22,6 +22,8 @@ namespace {
 constexpr std::int64_t kLargestBlockBytes = std::int64_t{256} << 20;
 // The decoded blocks a drawing lets GDAL keep before it drops those of the image it reads.
 constexpr GIntBig kKeptBlockBytes = GIntBig{8} << 20;
+// The largest colour image whose range is found from every pixel rather than a sample.
+constexpr std::int64_t kExactRangePixels = std::int64_t{16} << 20;
 
 std::int64_t g_readLimit = std::int64_t{307200} * 1024;
 
@@ -51,6 +53,33 @@ bool DescribeBands(EngineImage *im) {
     im->bandMap[2] = BandOf(ds, count, GCI_BlueBand, 3);
     im->bandMap[3] = BandOf(ds, count, GCI_AlphaBand, 0);
     im->readCount = im->bandMap[3] ? 4 : 3;
+    // Samples wider than a byte (16-bit photographs and scans): one stretch for the three
+    // colour bands, from the smallest to the largest of their values; the alpha band by
+    // the range of its type.
+    if (dt != GDT_Byte) {
+      im->stretch = true;
+      double low = 0, high = 0;
+      bool known = false;
+      // Exact for an image of a size read at once; sampled beyond.
+      const int approx = std::int64_t{GDALGetRasterXSize(ds)} * GDALGetRasterYSize(ds) > kExactRangePixels;
+      for (int i = 0; i < 3; ++i) {
+        double mm[2] = {0, 0};
+        if (GDALComputeRasterMinMax(GDALGetRasterBand(ds, im->bandMap[i]), approx, mm) != CE_None ||
+            !std::isfinite(mm[0]) || !std::isfinite(mm[1]))
+          continue;
+        low = known ? std::min(low, mm[0]) : mm[0];
+        high = known ? std::max(high, mm[1]) : mm[1];
+        known = true;
+      }
+      im->low = known ? low : 0;
+      im->high = known ? high : 255;
+      if (im->bandMap[3]) {
+        const GDALDataType at = GDALGetRasterDataType(GDALGetRasterBand(ds, im->bandMap[3]));
+        const int bits = GDALGetDataTypeSizeBits(at);
+        if (!GDALDataTypeIsFloating(at) && !GDALDataTypeIsSigned(at) && bits > 8 && bits <= 32)
+          im->alphaHigh = static_cast<double>((std::uint64_t{1} << bits) - 1);
+      }
+    }
     return true;
   }
   im->bandMap[0] = im->bandMap[1] = im->bandMap[2] = 1;
@@ -407,6 +436,21 @@ bool ReadImageArgb(EngineImage *im, double x, double y, double w, double h, int 
         else
           argb = im->gridColouring.Argb(v);
         if (!shades.empty() && !im->gridColouring.IsNull(v)) argb = LightColour(argb, shades[i]);
+      } else if (im->stretch && im->readCount >= 3) {
+        const double r = numbers[i], g = numbers[pixels + i], b = numbers[2 * pixels + i];
+        if ((im->hasNodata && r == im->nodata && g == im->nodata && b == im->nodata) || std::isnan(r) ||
+            std::isnan(g) || std::isnan(b)) {
+          argb = 0;
+        } else {
+          std::uint32_t a = 255;
+          if (im->readCount == 4) {
+            const double alpha = numbers[3 * static_cast<std::size_t>(pixels) + i];
+            a = std::isnan(alpha) ? 0u
+                                  : static_cast<std::uint32_t>(std::clamp(std::lround(alpha / im->alphaHigh * 255.0), 0L, 255L));
+          }
+          argb = (a << 24) | (std::uint32_t{StretchToByte(im, r)} << 16) | (std::uint32_t{StretchToByte(im, g)} << 8) |
+                 StretchToByte(im, b);
+        }
       } else if (im->stretch) {
         const double v = numbers[i];
         if ((im->hasNodata && v == im->nodata) || std::isnan(v)) {

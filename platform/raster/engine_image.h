@@ -31,8 +31,11 @@ struct EngineImage {
   int readCount = 1;              // distinct bands read: 1 (grey/palette), 2 (grey+alpha), 3, 4
   bool palette = false;
   std::uint32_t paletteArgb[256] = {};
-  bool stretch = false;            // numbers other than bytes: min..max stretched to grey
+  // Numbers other than bytes: min..max stretched to grey, or for colour bands their common
+  // min..max stretched to bytes alike (so that their hues stay).
+  bool stretch = false;
   double low = 0, high = 255;
+  double alphaHigh = 255;          // a stretched image's alpha that is fully opaque
   bool hasNodata = false;
   double nodata = 0;
   int colourMode = 1;              // 1 colour, 2 grey

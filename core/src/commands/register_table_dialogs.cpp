@@ -151,7 +151,9 @@ int OptionsProc(FwObject dialog, FwEvent *event) {
   RegistrationChoices &c = *s->choices;
   if (event->code == kFwEventCreate) {
     if (s->fileKind == kFileTypeCsv) {
+      // The comma is the kind's own: shown, not to be changed (an empty field reads as Tab).
       SetDialogTitle(dialog, LoadResString(kTitleCsv));
+      SetDialogText(dialog, kCtlDelimiter, ",");
       EnableWin(GetDlgCtl(dialog, kCtlDelimiter), 0);
     }
     SetDialogText(dialog, kCtlCharset, c.charset.c_str());

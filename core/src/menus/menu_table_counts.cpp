@@ -118,9 +118,12 @@ void SetReportWriterProbe(ReportWriterProbe probe) { g_reportWriterProbe = probe
 MenuTableCounts CountMenuTables() {
   MenuTableCounts c;
   TableRecord *selection = GetSelectionTable();
-  if (selection && !selection->hidden && SelectedRowCount() > 0) CountTable(selection, false, &c);
+  // The selection's table goes first while rows are selected; a table whose selection was
+  // emptied (an undo took its selected rows away) is counted in its place with the others.
+  const bool selectionFirst = selection && !selection->hidden && SelectedRowCount() > 0;
+  if (selectionFirst) CountTable(selection, false, &c);
   for (TableRecord *t = FirstOpenTable(0); t; t = t->next) {
-    if (t->hidden || t == selection) continue;
+    if (t->hidden || (selectionFirst && t == selection)) continue;
     CountTable(t, true, &c);
   }
   return c;

@@ -136,6 +136,8 @@ struct TableEngineEvents {
   // The record is being closed for good (not only hidden): whatever is kept beside it
   // (the temporary columns of Add Column) goes with it; told while it is still whole.
   ListenerList<TableRecord *> tableClosing;
+  // The editing target was set, shrunk or cleared: the table it was in or is in now.
+  ListenerList<TableRecord *> editTargetChanged;
 };
 TableEngineEvents &TableEvents();
 

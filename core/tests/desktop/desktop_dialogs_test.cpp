@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "commands/register_table_dialogs.h"
 #include "desktop_support.h"
+#include "tables/structure/structure_statements.h"
 #include "app/dialog_answers.h"
 #include "lxx_assembler_support.h"
 #include "platform/framework/framework.h"
@@ -283,6 +285,33 @@ TEST(DesktopDialogs, DialogsDrawnToPictures) {
 // Layer Control's list on the desktop: each row as tall as the dialog font's line with room
 // above and below it (the selected row's band), the first row's text clear of the list's top
 // border.
+// A comma-separated file opened as a table asks its options in the delimited text dialog:
+// its delimiter, which cannot be changed, shows as the comma it is (not empty, which the
+// field's label says is a tab), and the check box says what it does when a file is read.
+TEST(DesktopDialogs, CommaSeparatedOptionsShowTheirComma) {
+  const std::string dir = cvtest::FreshFolder("desktop_csv_options");
+  const std::string csv = dir + "/places.csv", dump = dir + "/csv.txt";
+  std::filesystem::copy_file(cvtest::FixturePath("text/places.csv"), csv);
+  const int rc = RunOnDesktop("", [&] {
+    Display()->trigger(("dialog later 2710 dump " + dump).c_str());
+    Display()->trigger("dialog later 2710 press 2");
+    // As File > Open asks it of a file chosen with the comma-separated kind.
+    std::string tab;
+    EXPECT_EQ(cv::RunRegisterTableDialog(csv.c_str(), cv::kFileTypeCsv, &tab), 0);
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  const std::string text = cvtest::ReadWhole(dump);
+  // control template id class widget x y w h l t r b default enabled shown text
+  const std::vector<std::string> delimiter = Fields(Line(text, "control\t2710\t3\t"));
+  const std::vector<std::string> titles = Fields(Line(text, "control\t2710\t4\t"));
+  ASSERT_GE(delimiter.size(), 17u) << text;
+  ASSERT_GE(titles.size(), 17u) << text;
+  EXPECT_EQ(delimiter[16], ",");
+  EXPECT_EQ(delimiter[14], "disabled") << text;
+  EXPECT_EQ(titles[16], "First line holds the column titles [on]");
+  EXPECT_FALSE(std::filesystem::exists(dir + "/places.TAB"));
+}
+
 TEST(DesktopDialogs, LayerControlRowsHoldTheirTextInsideTheList) {
   const std::string dir = cvtest::FreshFolder("desktop_layer_control_rows");
   const std::string states = cvtest::CopyFixtureTable("us/states", dir);

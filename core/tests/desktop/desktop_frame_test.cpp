@@ -194,5 +194,33 @@ TEST(DesktopFrame, TheStatementWindowShowsTheStatementsTheMenusRan) {
   EXPECT_EQ(Line(dump, "text\t7\t"), "text\t7\tPrint 1\\nLayout\\nSet Map\\n  Layer 1\\n") << dump;
 }
 
+// Undoing an edit keeps the commands that need an open table as the tables have them: the
+// Window menu still makes browsers, maps and graphs of the table the undo went back in.
+TEST(DesktopFrame, UndoKeepsTheCommandsOfTheOpenTables) {
+  const std::string states = StatesTable("desktop_undo_menus");
+  std::vector<std::string> edited, undone;
+  const char *items[] = {"menu\t1\tNew &Browser Window", "menu\t1\tNew &Map Window", "menu\t1\tNew &Graph Window"};
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    RunStatement("Map From states");
+    RunStatement("Set Map Layer 1 Editable On");
+    RunStatement("Select * From states Where name = \"Texas\"");
+    RunStatement("Set Target On");
+    RunStatement("Select * From states Where name = \"Oklahoma\"");
+    RunStatement("Objects Erase Into Target");
+    std::string dump = Dump();
+    for (const char *item : items) edited.push_back(Line(dump, item));
+    EXPECT_EQ(Display()->trigger("menu Edit/Undo Erase"), 1);
+    dump = Dump();
+    for (const char *item : items) undone.push_back(Line(dump, item));
+    RunStatement("Rollback Table states");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  for (std::size_t i = 0; i < edited.size(); ++i) {
+    EXPECT_NE(edited[i].find("\tenabled\t"), std::string::npos) << edited[i];
+    EXPECT_EQ(undone[i], edited[i]);
+  }
+}
+
 }  // namespace desktop_frame_test
 }  // namespace

@@ -105,6 +105,46 @@ TEST_F(GraphKitItems, ATemplateGraphShowsItsTextsAndLegendWhereThePlotLeavesThem
   EXPECT_EQ(plain->s.frames[cv::kKitTitle].placed, 0);
 }
 
+// A legend of more entries than the window is high goes on in further columns inside the
+// window, its first entries as much in view as its last, in half the width at most (the
+// plot keeps the other half), and keeps those columns where the user drags it; a legend
+// that fits keeps one column.
+TEST_F(GraphKitItems, ALegendTallerThanTheWindowFlowsIntoColumns) {
+  std::vector<std::pair<std::string, std::vector<double>>> rows;
+  for (int i = 1; i <= 60; ++i) rows.push_back({"row " + std::to_string(i), {static_cast<double>(i)}});
+  graphtest::MakeTable(folder_, "many", {"value"}, rows);
+  ASSERT_EQ(graphtest::RunStatement("Graph label, value From many Using \"" + template_ + "\""), 1);
+  ASSERT_EQ(graphtest::RunStatement("Set Graph Legend On"), 1);
+  cv::GraphWindowRecord *g = graphtest::FrontRecord();
+  ASSERT_NE(g, nullptr);
+  ASSERT_EQ(g->series.size(), 61u);
+  const cv::IntRect client = g->device, legend = Pixels(g, cv::kKitLegend);
+  EXPECT_GE(legend.y1, client.y1);
+  EXPECT_LE(legend.y2, client.y2);
+  EXPECT_GE(legend.x1, (client.x1 + client.x2) / 2 - 2);
+  EXPECT_LE(legend.x2, client.x2);
+  const cv::IntRect plot = Pixels(g, cv::kKitPlot);
+  EXPECT_GT(plot.x2 - plot.x1, (client.x2 - client.x1) / 4);
+  EXPECT_GT(g->s.legendRoom, 0);
+  int oneColumn = 0, height = 0, columns = 0;
+  cv::MeasureGraphLegend(cv::GetOffscreenTarget(graphtest::FrontGraph()), g, &oneColumn, &height);
+  cv::MeasureGraphLegend(cv::GetOffscreenTarget(graphtest::FrontGraph()), g, &columns, &height, g->s.legendRoom);
+  EXPECT_GT(columns, oneColumn * 3 / 2);
+  EXPECT_LE(height, client.y2 - client.y1);
+  // Dragged lower, it keeps its columns.
+  Drag(legend.x1 + 2, legend.y1 + 2, legend.x1 - 20, legend.y1 + 10);
+  EXPECT_EQ(g->selectedItem, cv::kKitLegend);
+  const cv::IntRect put = Pixels(g, cv::kKitLegend);
+  EXPECT_LE(std::abs((put.x2 - put.x1) - (legend.x2 - legend.x1)), 1);
+  EXPECT_LE(std::abs((put.y2 - put.y1) - (legend.y2 - legend.y1)), 1);
+  // Three entries fit: one column.
+  cv::GraphWindowRecord *few = MakeKitGraph();
+  int fewWidth = 0, fewColumns = 0;
+  cv::MeasureGraphLegend(cv::GetOffscreenTarget(graphtest::FrontGraph()), few, &fewWidth, &height);
+  cv::MeasureGraphLegend(cv::GetOffscreenTarget(graphtest::FrontGraph()), few, &fewColumns, &height, few->s.legendRoom);
+  EXPECT_EQ(fewColumns, fewWidth);
+}
+
 TEST_F(GraphKitItems, TheMouseSelectsMovesAndResizesItems) {
   cv::GraphWindowRecord *g = MakeKitGraph();
   ASSERT_NE(g, nullptr);

@@ -88,6 +88,54 @@ TEST_F(MapNotifications, TheWindowFollowsTheSelection) {
   EXPECT_EQ(Pixels(bitmap), before);
 }
 
+long CountColourAround(cv::FwObject target, const cv::MapWindowRecord *map, double lon, double lat, int radius,
+                       std::uint32_t colour) {
+  double fx = 0, fy = 0;
+  const cv::DblPoint p{lon, lat};
+  cv::MapCoordsToPixel(map, &p, &fx, &fy);
+  long n = 0;
+  for (int y = static_cast<int>(fy) - radius; y < static_cast<int>(fy) + radius; ++y)
+    for (int x = static_cast<int>(fx) - radius; x < static_cast<int>(fx) + radius; ++x)
+      n += cv::GetDrawPixel(target, x, y) == colour;
+  return n;
+}
+
+// The editing target is marked on the map from Set Target On to Set Target Off, apart from
+// the selection's red (Set Target takes the selected rows and clears the selection); with
+// the target gone the picture is the one drawn before.
+TEST_F(MapNotifications, TheEditingTargetIsMarkedWhileItLasts) {
+  const std::string tab = cvtest::CopyFixtureTable("us/states", cvtest::FreshFolder("target"));
+  ASSERT_EQ(RunStatement("Open Table \"" + tab + "\" As mine"), 1);
+  ASSERT_EQ(RunStatement("Map From mine Width 4 Units \"in\" Height 3 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Set Map CoordSys Earth"), 1);
+  ASSERT_EQ(RunStatement("Set CoordSys Earth"), 1);
+  ASSERT_EQ(RunStatement("Set Map Center (-96, 38) Zoom 3000 Units \"mi\""), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Editable On"), 1);
+  cv::MapWindowRecord *map = FrontMapRecord();
+  cv::FwObject bitmap = cv::GetOffscreenTarget(FrontMap());
+  const std::vector<std::uint32_t> before = Pixels(bitmap);
+  const std::uint32_t mark = cv::kEditTargetColour;
+  ASSERT_EQ(CountColourAround(bitmap, map, -99, 31.5, 10, mark), 0);
+
+  ASSERT_EQ(RunStatement("Select * From mine Where name = \"Texas\""), 1);
+  ASSERT_EQ(RunStatement("Set Target On"), 1);
+  EXPECT_EQ(CountRedAround(bitmap, map, -99, 31.5, 10), 0);
+  EXPECT_GT(CountColourAround(bitmap, map, -99, 31.5, 10, mark), 20);    // Texas
+  EXPECT_EQ(CountColourAround(bitmap, map, -89.2, 40, 10, mark), 0);     // Illinois
+
+  // A selection beside the target: both show, each in its own way.
+  ASSERT_EQ(RunStatement("Select * From mine Where name = \"Illinois\""), 1);
+  EXPECT_GT(CountRedAround(bitmap, map, -89.2, 40, 8), 20);
+  EXPECT_EQ(CountColourAround(bitmap, map, -89.2, 40, 8, mark), 0);
+  EXPECT_GT(CountColourAround(bitmap, map, -99, 31.5, 10, mark), 20);
+
+  ASSERT_EQ(RunStatement("Set Target Off"), 1);
+  EXPECT_EQ(CountColourAround(bitmap, map, -99, 31.5, 10, mark), 0);
+  EXPECT_GT(CountRedAround(bitmap, map, -89.2, 40, 8), 20);
+  cv::ClearSelection();
+  EXPECT_EQ(Pixels(bitmap), before);
+}
+
 // Closing a table takes its layers out of every map that shows it; the map closes with
 // its last layer. No layer keeps pointing at the closed table.
 TEST_F(MapNotifications, ClosingATableRemovesItsLayers) {

@@ -66,7 +66,7 @@ TEST(RasterImageFiles, PixelColoursAreGdalsValues) {
   int checked = 0;
   for (const auto &w : rastertest::ReferenceLines("pixels.txt")) {
     const std::string &file = w[0];
-    if (file == "photo.jpg") continue;   // compared below with a tolerance
+    if (file == "photo.jpg" || file == "rgb16.tif") continue;   // compared below with a tolerance
     SCOPED_TRACE(file + " " + w[1] + " " + w[2]);
     OpenImage im(DataPath(file));
     ASSERT_EQ(im.result, 1);
@@ -97,6 +97,31 @@ TEST(RasterImageFiles, PixelColoursAreGdalsValues) {
     ++checked;
   }
   EXPECT_GT(checked, 30);
+}
+
+// Colour bands of 16 bits a sample show in their colours, the three bands stretched alike
+// from the smallest to the largest value of any of them (as gdal_translate -scale makes
+// them bytes), the alpha band's transparent pixels transparent; not every value above 255
+// white.
+TEST(RasterImageFiles, SixteenBitColourBandsAreStretchedAsGdalDoes) {
+  int checked = 0;
+  for (const char *file : {"rgb16.tif", "rgba16.tif"}) {
+    OpenImage im(DataPath(file));
+    ASSERT_EQ(im.result, 1) << file;
+    for (const auto &w : rastertest::ReferenceLines("pixels.txt")) {
+      if (w[0] != "rgb16.tif") continue;
+      SCOPED_TRACE(std::string(file) + " " + w[1] + " " + w[2]);
+      const cv::IntPoint at{std::atoi(w[1].c_str()), std::atoi(w[2].c_str())};
+      std::uint32_t colour = 0x12345678;
+      ASSERT_EQ(cv::GetRasterPixelColor(im.state(), &at, &colour), 1);
+      const int expected[3] = {std::atoi(w[3].c_str()), std::atoi(w[4].c_str()), std::atoi(w[5].c_str())};
+      const int got[3] = {static_cast<int>((colour >> 16) & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                          static_cast<int>(colour & 0xFF)};
+      for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], expected[i], 1) << "band " << i + 1;
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 14);
 }
 
 TEST(RasterImageFiles, JpegPixelsAreCloseToGdals) {

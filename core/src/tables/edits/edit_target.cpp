@@ -6,6 +6,7 @@
 #include "tables/open_tables.h"
 #include "tables/edits/row_edit.h"
 #include "tables/rows/row_fetch.h"
+#include "tables/table_hooks.h"
 
 namespace cv {
 
@@ -22,6 +23,11 @@ EditTarget g_target;
 void ClearTarget() {
   if (g_target.rows) ffree2(&g_target.rows);
   g_target = EditTarget{};
+}
+
+// The windows that show the target's table mark it anew.
+void TellTargetChanged(TableRecord *table) {
+  if (table) TableEvents().editTargetChanged.Notify(table);
 }
 
 TableRecord *ObjectTableOf(const TableRecord *t) {
@@ -54,12 +60,17 @@ int AddEditTargetRows(TableRecord *t, const RowIdList *rows) {
   }
   if (t != g_target.table || !rows) return 1;
   RowIdCursor c;
+  int ok = 1;
   for (std::int32_t id = RowIdListNext(rows, 1, &c); id >= 0; id = RowIdListNext(rows, 0, &c)) {
     if (RowIdListContains(&g_target.rows, id)) continue;
-    if (!RowIdListAdd(&g_target.rows, id)) return 0;
+    if (!RowIdListAdd(&g_target.rows, id)) {
+      ok = 0;
+      break;
+    }
     ++g_target.count;
   }
-  return 1;
+  TellTargetChanged(t);
+  return ok;
 }
 
 int RemoveEditTargetRows(TableRecord *t, const RowIdList *rows) {
@@ -69,15 +80,20 @@ int RemoveEditTargetRows(TableRecord *t, const RowIdList *rows) {
     if (!RowIdListContains(&g_target.rows, id)) continue;
     if (--g_target.count < 1) {
       ClearTarget();
+      TellTargetChanged(t);
       return 1;
     }
     RowIdListRemove(&g_target.rows, id);
   }
+  TellTargetChanged(t);
   return 1;
 }
 
 int ClearEditTarget(TableRecord *t) {
-  if (g_target.table && g_target.table == t) ClearTarget();
+  if (g_target.table && g_target.table == t) {
+    ClearTarget();
+    TellTargetChanged(t);
+  }
   return 1;
 }
 

@@ -215,8 +215,17 @@ void DrawGraph(GraphWindowRecord *g, FwObject target) {
     DrawGraphTextItem(g, target, g->s.footnote);
     const IntRect &l = g->s.legendRect;
     if (g->s.legendShown && l.x2 > l.x1) {
-      const IntPoint at = GraphToDevice(g, l.x1, l.y2);
-      DrawGraphLegend(target, g, at.x, at.y);
+      // Inside its rectangle: columns of a legend wider than it are cut off there.
+      const IntPoint at = GraphToDevice(g, l.x1, l.y2), end = GraphToDevice(g, l.x2, l.y1);
+      FwClipState saved{};
+      GetClipState(target, &saved);
+      IntRect inside{at.x, at.y, end.x + 1, end.y + 1}, clip{};
+      GetClipRect(target, &clip);
+      inside = IntRect{std::max(inside.x1, clip.x1), std::max(inside.y1, clip.y1), std::min(inside.x2, clip.x2),
+                       std::min(inside.y2, clip.y2)};
+      SetClipRect(target, &inside);
+      DrawGraphLegend(target, g, at.x, at.y, g->s.legendRoom, end.x - at.x + 1);
+      SetClipState(target, &saved);
     }
   }
   SetDrawTools(target, &tools);

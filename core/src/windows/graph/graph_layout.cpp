@@ -224,14 +224,25 @@ void LayoutKitItems(GraphWindowRecord *g, FwObject target, KitReserves *kit) {
     if (!s.frames[kKitFootnote].placed) kit->bottom = h + kGraphMargin;
   }
   s.legendRect = IntRect{0, 0, 0, 0};
+  s.legendRoom = 0;
   if (s.legendShown) {
     if (s.frames[kKitLegend].placed) {
+      // A legend the user placed keeps the columns of its height.
       s.legendRect = s.frames[kKitLegend].rect;
+      const double room = static_cast<double>(s.legendRect.y2 - s.legendRect.y1) * GraphDeviceHeight(g) / kGraphWorld;
+      s.legendRoom = std::max(1, static_cast<int>(std::lround(room)));
     } else {
-      int width = 0, height = 0;
-      MeasureGraphLegend(target, g, &width, &height);
-      const int w = GraphWorldWidth(g, width), h = GraphWorldHeight(g, height);
+      // The legend stands between the margins under the title: what is taller goes on in
+      // further columns rather than above the chart's top (its first entries unseen).
       const int top = kit->top >= 0 ? kit->top : titleTop;
+      const double room = static_cast<double>(top - 2 * kGraphMargin) * GraphDeviceHeight(g) / kGraphWorld;
+      s.legendRoom = std::max(1, static_cast<int>(room));
+      int width = 0, height = 0;
+      MeasureGraphLegend(target, g, &width, &height, s.legendRoom);
+      // Its columns take half the chart's width at most: the plot keeps the other half,
+      // and columns beyond are cut off.
+      const int w = std::min(GraphWorldWidth(g, width), (kGraphWorld - 2 * kGraphMargin) / 2);
+      const int h = GraphWorldHeight(g, height);
       const int x2 = kGraphWorld - kGraphMargin;
       const int y2 = std::max(kGraphMargin + h, top - kGraphMargin);
       s.legendRect = IntRect{std::max(0, x2 - w), y2 - h, x2, y2};

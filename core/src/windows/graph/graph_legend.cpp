@@ -1,6 +1,7 @@
 // The legend of a graph: its title and subtitle, then one entry per value series (per row
 // for a pie), each a swatch in the series' (or wedge's) style and its title. Measured and
-// drawn into any target in its pixels, for the window that shows legends.
+// drawn into any target in its pixels, for the window that shows legends; inside a chart,
+// entries beyond the chart's height go on in further columns.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -77,42 +78,80 @@ void GraphLegendEntrySize(FwObject target, const GraphWindowRecord *g, const Gra
   }
 }
 
-}  // namespace
-
-void MeasureGraphLegend(FwObject target, const GraphWindowRecord *g, int *width, int *height) {
-  *width = *height = 0;
-  if (!g) return;
-  int w = 0, h = 0;
+// The height of the legend's title and subtitle with the space under them.
+int GraphLegendHeadHeight(FwObject target, const GraphWindowRecord *g, int *width) {
+  int h = 0;
   const bool titled = !g->s.legendTitle.empty(), subtitled = !g->s.legendSubtitle.empty();
   if (titled) {
     const GraphFontLine f = SelectGraphLegendFont(target, g->s.legendTitleFont);
     h += f.Height();
-    w = std::max(w, GraphLegendWidth(target, g->s.legendTitle));
+    *width = std::max(*width, GraphLegendWidth(target, g->s.legendTitle));
   }
   if (subtitled) {
     const GraphFontLine f = SelectGraphLegendFont(target, g->s.legendSubtitleFont);
     h += f.Height();
-    w = std::max(w, GraphLegendWidth(target, g->s.legendSubtitle));
+    *width = std::max(*width, GraphLegendWidth(target, g->s.legendSubtitle));
   }
   if (titled || subtitled) h += GraphLegendPoints(6);
+  return h;
+}
+
+// The entries in columns: each column's first entry and width, and the tallest column's
+// height. One column unless a room is given that the entries overrun (a column holds one
+// entry at least).
+struct GraphLegendColumns {
+  std::vector<std::size_t> first;
+  std::vector<int> width;
+  int height = 0;
+  int Width() const {
+    int w = 0;
+    for (int c : width) w += c;
+    return w;
+  }
+};
+
+GraphLegendColumns FlowGraphLegend(FwObject target, const GraphWindowRecord *g, const std::vector<GraphLegendEntry> &entries,
+                                   int room) {
+  GraphLegendColumns out;
   const GraphFontLine f = SelectGraphLegendFont(target, g->s.legendEntryFont);
   const int blank = GraphLegendWidth(target, " "), swatch = GraphLegendWidth(target, "W");
-  for (const GraphLegendEntry &e : GraphLegendEntries(g)) {
+  int columnHeight = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
     int eh = 0, ew = 0;
-    GraphLegendEntrySize(target, g, e, f, swatch, &eh, &ew);
-    h += eh;
-    w = std::max(w, blank + ew + blank + GraphLegendWidth(target, e.label));
+    GraphLegendEntrySize(target, g, entries[i], f, swatch, &eh, &ew);
+    if (out.first.empty() || (room > 0 && columnHeight > 0 && columnHeight + eh > room)) {
+      out.first.push_back(i);
+      out.width.push_back(0);
+      columnHeight = 0;
+    }
+    columnHeight += eh;
+    out.height = std::max(out.height, columnHeight);
+    out.width.back() = std::max(out.width.back(), blank + ew + blank + GraphLegendWidth(target, entries[i].label));
   }
-  *height = h + GraphLegendPoints(4);
+  return out;
+}
+
+}  // namespace
+
+void MeasureGraphLegend(FwObject target, const GraphWindowRecord *g, int *width, int *height, int room) {
+  *width = *height = 0;
+  if (!g) return;
+  int w = 0;
+  const int head = GraphLegendHeadHeight(target, g, &w);
+  const GraphLegendColumns columns = FlowGraphLegend(target, g, GraphLegendEntries(g), room > 0 ? room - head : 0);
+  w = std::max(w, columns.Width());
+  *height = head + columns.height + GraphLegendPoints(4);
   *width = w + 2 * GraphLegendPoints(8);
 }
 
-void DrawGraphLegend(FwObject target, const GraphWindowRecord *g, int x, int y) {
+void DrawGraphLegend(FwObject target, const GraphWindowRecord *g, int x, int y, int room, int shown) {
   if (!g) return;
   FwDrawTools tools{};
   GetDrawTools(target, &tools);
   int width = 0, height = 0;
-  MeasureGraphLegend(target, g, &width, &height);
+  MeasureGraphLegend(target, g, &width, &height, room);
+  // Cut to the width shown, the titles centre over what is seen.
+  if (shown > 0 && shown + 2 < width) width = shown;
   int top = y;
   auto centred = [&](const std::string &text, const FontStyle &font) {
     const GraphFontLine f = SelectGraphLegendFont(target, font);
@@ -123,18 +162,23 @@ void DrawGraphLegend(FwObject target, const GraphWindowRecord *g, int x, int y) 
   if (!g->s.legendTitle.empty()) centred(g->s.legendTitle, g->s.legendTitleFont);
   if (!g->s.legendSubtitle.empty()) centred(g->s.legendSubtitle, g->s.legendSubtitleFont);
   if (!g->s.legendTitle.empty() || !g->s.legendSubtitle.empty()) top += GraphLegendPoints(6);
+  int headWidth = 0;
+  const std::vector<GraphLegendEntry> entries = GraphLegendEntries(g);
+  const GraphLegendColumns columns =
+      FlowGraphLegend(target, g, entries, room > 0 ? room - GraphLegendHeadHeight(target, g, &headWidth) : 0);
   const GraphFontLine f = SelectGraphLegendFont(target, g->s.legendEntryFont);
   const int blank = GraphLegendWidth(target, " "), swatch = GraphLegendWidth(target, "W");
-  const std::vector<GraphLegendEntry> entries = GraphLegendEntries(g);
-  // The entries stand as a block, centred.
-  int block = 0;
-  for (const GraphLegendEntry &e : entries) {
-    int eh = 0, ew = 0;
-    GraphLegendEntrySize(target, g, e, f, swatch, &eh, &ew);
-    block = std::max(block, blank + ew + blank + GraphLegendWidth(target, e.label));
-  }
-  const int left = x + (width - block) / 2;
-  for (const GraphLegendEntry &e : entries) {
+  // The entries stand as a block, centred; its columns side by side.
+  const int entriesTop = top;
+  int left = x + std::max(0, width - columns.Width()) / 2;
+  std::size_t column = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (column + 1 < columns.first.size() && i == columns.first[column + 1]) {
+      left += columns.width[column];
+      ++column;
+      top = entriesTop;
+    }
+    const GraphLegendEntry &e = entries[i];
     int eh = 0, ew = 0;
     GraphLegendEntrySize(target, g, e, f, swatch, &eh, &ew);
     const int textHeight = f.ascent + f.descent;

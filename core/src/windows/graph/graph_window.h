@@ -141,6 +141,9 @@ struct GraphSettings {
   GraphTextItem subtitle, footnote;
   std::int16_t legendShown = 0;
   IntRect legendRect{0, 0, 0, 0};
+  // The pixels of height the automatic legend's entries have (0: as many as they take):
+  // entries beyond flow into further columns.
+  int legendRoom = 0;
   // The plot with the room of its axis labels (world units): the item the user moves.
   IntRect plotArea{0, 0, 0, 0};
   GraphItemFrame frames[kKitItemCount];
@@ -226,9 +229,11 @@ void RedrawGraph(FwObject window);
 void GraphSettingsChanged(FwObject window);
 
 // The graph's legend (title, subtitle, an entry per value series or, for a pie, per row)
-// in a target's pixels: its size, and drawn with its top left corner at (x, y).
-void MeasureGraphLegend(FwObject target, const GraphWindowRecord *g, int *width, int *height);
-void DrawGraphLegend(FwObject target, const GraphWindowRecord *g, int x, int y);
+// in a target's pixels: its size, and drawn with its top left corner at (x, y). With a
+// room (pixels of height, 0 none) the entries that would reach below it go on in further
+// columns side by side; drawn cut to a width (pixels, 0 none), the titles centre over it.
+void MeasureGraphLegend(FwObject target, const GraphWindowRecord *g, int *width, int *height, int room = 0);
+void DrawGraphLegend(FwObject target, const GraphWindowRecord *g, int x, int y, int room = 0, int shown = 0);
 // A text of a graph statement in double quotes (each double quote doubled, a line break a
 // blank), and a font as its Font clause.
 std::string GraphQuotedText(const std::string &text);

@@ -26,6 +26,7 @@
 #include "tables/open_tables.h"
 #include "queries/queries.h"
 #include "tables/rows/row_fetch.h"
+#include "tables/edits/row_edit.h"
 #include "render/style_clause.h"
 #include "windows/map/map_theme_drawing.h"
 #include "windows/map/map_raster_drawing.h"
@@ -195,39 +196,71 @@ void StylesFor(const LayerRecord *layer, const ObjectRecord *o, StyleSet *styles
   GetObjectFont(o, &styles->font);
 }
 
-// The selected rows met while a layer was drawn, highlighted once every layer is drawn.
+// The selected rows (or the editing target's) met while a layer was drawn, highlighted
+// once every layer is drawn.
 struct Highlight {
   LayerRecord *layer;
   std::vector<std::uint32_t> rows;
   std::shared_ptr<LayerRecord> member;  // keeps the copy standing for a seamless member
+  bool target = false;
 };
 
+constexpr std::uint32_t kSelectionColour = 0xFF0000;
+constexpr std::int16_t kSelectionHatch = 5;   // brush pattern: diagonal lines one way
+constexpr std::int16_t kTargetHatch = 6;      // and the other way
+
 // Selected objects stand out in red over everything: outlines and lines twice as wide,
-// regions hatched, points in red.
+// regions hatched, points in red. The editing target's objects are marked the same way in
+// their own colour and hatch, beneath the selection's marks.
 void DrawHighlights(FwObject target, const std::vector<Highlight> &highlights,
                     const CoordSys *display) {
   ObjectHandle handle = nullptr;
   ObjectRecord *o = nullptr;
   if (!NewObject(&handle, &o, kObjPoint, 0)) return;
-  for (const Highlight &h : highlights) {
-    DisplayContext ctx;
-    InitCoordTransform(&ctx, display, &h.layer->tableCs);
-    RowCursor cursor;
-    if (!RowCursorOpen(&cursor, h.layer->table)) continue;
-    for (std::uint32_t row : h.rows) {
-      if (!RowCursorReadRow(&cursor, row, 1, o)) continue;
-      StyleSet styles;
-      StylesFor(h.layer, o, &styles);
-      styles.linePen = PenStyle{2, 2, 0, 0xFF0000};
-      styles.borderPen = PenStyle{2, 2, 0, 0xFF0000};
-      styles.brush = BrushStyle{5, 0xFF0000, 0xFFFFFF, 1};
-      styles.symbol.color = 0xFF0000;
-      DrawObject(target, o, &ctx, &styles, 0, 0, 0, 0);
+  for (const bool targetPass : {true, false})
+    for (const Highlight &h : highlights) {
+      if (h.target != targetPass) continue;
+      DisplayContext ctx;
+      InitCoordTransform(&ctx, display, &h.layer->tableCs);
+      RowCursor cursor;
+      if (!RowCursorOpen(&cursor, h.layer->table)) continue;
+      const std::uint32_t colour = h.target ? kEditTargetColour : kSelectionColour;
+      for (std::uint32_t row : h.rows) {
+        if (!RowCursorReadRow(&cursor, row, 1, o)) continue;
+        StyleSet styles;
+        StylesFor(h.layer, o, &styles);
+        styles.linePen = PenStyle{2, 2, 0, colour};
+        styles.borderPen = PenStyle{2, 2, 0, colour};
+        styles.brush = BrushStyle{h.target ? kTargetHatch : kSelectionHatch, colour, 0xFFFFFF, 1};
+        styles.symbol.color = colour;
+        DrawObject(target, o, &ctx, &styles, 0, 0, 0, 0);
+      }
+      RowCursorClose(&cursor);
     }
-    RowCursorClose(&cursor);
-  }
   FreeObject(&handle);
 }
+
+// The layer's rows met in a drawing or a search that the selection or the editing target
+// holds, noted for the highlight pass.
+struct HighlightNotes {
+  Highlight selected, target;
+  bool selection, editTarget;
+  explicit HighlightNotes(LayerRecord *layer)
+      : selected{layer, {}, nullptr, false}, target{layer, {}, nullptr, true},
+        selection(SelectedRowCount() > 0), editTarget(HasEditTarget() != 0) {}
+  void Note(const TableRecord *table, std::uint32_t row) {
+    const auto id = static_cast<std::int32_t>(row);
+    if (selection && IsRowSelected(table, id)) selected.rows.push_back(row);
+    if (editTarget && IsEditTargetRow(table, id)) target.rows.push_back(row);
+  }
+  void MoveInto(std::vector<Highlight> *highlights, const std::shared_ptr<LayerRecord> &member) {
+    for (Highlight *h : {&target, &selected}) {
+      if (h->rows.empty()) continue;
+      h->member = member;
+      highlights->push_back(std::move(*h));
+    }
+  }
+};
 
 // One drawing pass over a layer's rows. pass -1 draws each row with its own styles and the
 // restyling of the themes above in one go; pass -2 with its own styles alone; pass k >= 0
@@ -255,12 +288,11 @@ int DrawLayerPass(FwObject target, LayerRecord *layer, const CoordSys *display, 
   const int alpha = passAlpha < 255 ? SetDrawAlpha(target, passAlpha) : -1;
   int drawn = 0;
   StyleSet styles;
-  // The selected rows are noted once, in the layer's first pass.
-  const bool selection = pass < 0 && SelectedRowCount() > 0;
-  Highlight selected{layer, {}, nullptr};
+  // The selected and target rows are noted once, in the layer's first pass.
+  HighlightNotes notes(layer);
+  const bool noting = pass < 0 && (notes.selection || notes.editTarget);
   while (RowCursorNext(&cursor, 1, o)) {
-    if (selection && IsRowSelected(layer->table, static_cast<std::int32_t>(o->rowId)))
-      selected.rows.push_back(o->rowId);
+    if (noting) notes.Note(layer->table, o->rowId);
     // An object with nodes the map's system has no position for (beyond the reach of a
     // transverse Mercator) is not drawn: those nodes would all lie at the corner of the
     // grid and draw as long spikes across the map.
@@ -275,7 +307,7 @@ int DrawLayerPass(FwObject target, LayerRecord *layer, const CoordSys *display, 
   if (alpha >= 0) SetDrawAlpha(target, alpha);
   FreeObject(&handle);
   RowCursorClose(&cursor);
-  if (!selected.rows.empty()) highlights->push_back(std::move(selected));
+  notes.MoveInto(highlights, nullptr);
   return drawn;
 }
 
@@ -369,11 +401,11 @@ int DrawMapLayers(MapWindowRecord *map, FwObject target, const IntRect *rect,
   return ok;
 }
 
-// The selected rows of the displayed layers inside the painted rectangle, found without
-// drawing anything.
+// The selected and target rows of the displayed layers inside the painted rectangle, found
+// without drawing anything.
 void CollectHighlights(MapWindowRecord *map, const IntRect *rect, const CoordSys *display,
                        std::vector<Highlight> *highlights) {
-  if (SelectedRowCount() == 0) return;
+  if (SelectedRowCount() == 0 && !HasEditTarget()) return;
   ObjectHandle handle = nullptr;
   ObjectRecord *o = nullptr;
   if (!NewObject(&handle, &o, kObjPoint, 0)) return;
@@ -403,14 +435,13 @@ void CollectHighlights(MapWindowRecord *map, const IntRect *rect, const CoordSys
     if (!(bounded ? RowCursorOpenSearchInWindow(&cursor, layer->table, &search, 0, 1, &ctx)
                   : RowCursorOpen(&cursor, layer->table)))
       continue;
-    Highlight selected{layer, {}, nullptr};
+    HighlightNotes notes(layer);
+    std::shared_ptr<LayerRecord> member;
     for (const std::shared_ptr<LayerRecord> &m : members)
-      if (m.get() == layer) selected.member = m;
-    while (RowCursorNext(&cursor, 1, o))
-      if (IsRowSelected(layer->table, static_cast<std::int32_t>(o->rowId)))
-        selected.rows.push_back(o->rowId);
+      if (m.get() == layer) member = m;
+    while (RowCursorNext(&cursor, 1, o)) notes.Note(layer->table, o->rowId);
     RowCursorClose(&cursor);
-    if (!selected.rows.empty()) highlights->push_back(std::move(selected));
+    notes.MoveInto(highlights, member);
   }
   FreeObject(&handle);
 }

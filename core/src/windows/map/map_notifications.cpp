@@ -1,8 +1,8 @@
 // What a map window does when something elsewhere changes: the selection (the highlight is
 // drawn again over the layers already drawn, without drawing them again), the rows or
-// objects of a table it shows (a redraw), a table withdrawn from the windows (its layers
-// go; the window closes with its last layer), a renamed table (the title), a place to
-// show, and the unit settings. The selection and table layers below tell the maps through
+// objects of a table it shows (a redraw), the editing target (marked like the selection),
+// a table withdrawn from the windows (its layers go; the window closes with its last
+// layer), a renamed table (the title), a place to show, and the unit settings. The selection and table layers below tell the maps through
 // hooks installed here.
 #include <cmath>
 
@@ -78,6 +78,20 @@ void SelectionChanged(TableStorage *before, TableStorage *now, std::int32_t row)
   });
   // The front map's menus follow even a selection of a table it does not show (Copy is
   // then not about the map).
+  FwObject front = GetFrontWindow();
+  if (MapWindowRecord *map = GetMapRecord(front)) UpdateMapWindowMenus(map, front);
+}
+
+// The editing target changed: the maps that draw its table mark it anew over the layers
+// already drawn, and the front map's Objects commands follow.
+void EditTargetChanged(TableRecord *table) {
+  if (TableCloseNesting() > 0) return;
+  TableStorage *storage = table ? GetTableSourceRecord(table) : nullptr;
+  ForEachMap([&](FwObject window, MapWindowRecord *map) {
+    if (!MapDrawsStorage(map, storage)) return;
+    if (map->redrawOff) map->redrawPending = 1;
+    else RedrawMapHighlights(window);
+  });
   FwObject front = GetFrontWindow();
   if (MapWindowRecord *map = GetMapRecord(front)) UpdateMapWindowMenus(map, front);
 }
@@ -219,6 +233,7 @@ void InstallMapNotifications() {
   TableEvents().forgetTableInWindows.Add(ForgetTableInMaps);
   TableEvents().removeStorageLayers.Add(RemoveStorageLayers);
   TableEvents().storageRowsChanged.Add(StorageRowsChanged);
+  TableEvents().editTargetChanged.Add(EditTargetChanged);
   TableEngineHooks h = GetTableEngineHooks();
   // Open Table ... View Automatic shows a table in a map.
   h.chooseTableView = ChooseTableView;

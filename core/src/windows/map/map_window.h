@@ -642,6 +642,8 @@ int PaintMapToTargetClipped(FwObject window, FwObject target, const IntRect *rec
 // holds a pole) and the whole table must be read.
 bool SearchRectForLayer(const DisplayContext *ctx, const CoordSys *tableCs, const IntRect *device,
                         IntRect *out);
+// The colour the editing target's objects are marked in (the selection's is red).
+constexpr std::uint32_t kEditTargetColour = 0x0000C0;
 // The window's own paint: draws the whole view into its offscreen bitmap.
 int PaintMapWindow(FwObject window);
 // The selection changed: the picture of the layers is put back and the highlight drawn over
