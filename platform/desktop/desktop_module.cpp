@@ -426,15 +426,7 @@ int ChooseFile(const CvdFileQuestion *q, char *out, int outSize, int *filterInde
   QStringList filters;
   for (const char *p = q->filters; p && *p;) {
     const char *pattern = p + std::strlen(p) + 1;
-    QString patterns = Plain(pattern);
-    patterns.replace(';', ' ');
-    // Patterns in both letter cases: the files of other systems are named either way.
-    QStringList both;
-    for (const QString &one : patterns.split(' ', Qt::SkipEmptyParts)) {
-      both << one.toLower();
-      if (one.toUpper() != one.toLower()) both << one.toUpper();
-    }
-    filters << Plain(p) + " (" + both.join(' ') + ")";
+    filters << NameFilterText(Plain(p), Plain(pattern));
     p = pattern + std::strlen(pattern) + 1;
   }
   if (!filters.isEmpty()) {
@@ -443,6 +435,8 @@ int ChooseFile(const CvdFileQuestion *q, char *out, int outSize, int *filterInde
   }
   if (q->name && *q->name) dialog.selectFile(Plain(q->name));
   ShowFileColumnsWhole(&dialog);
+  NoteFileQuestion(&dialog);
+  AnswerFileChooser(&dialog);
   CloseWhenTheRunEnds(&dialog);
   ModalLoop loop;
   if (dialog.exec() != QDialog::Accepted) return 0;
