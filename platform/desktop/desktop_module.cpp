@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QImage>
 #include <QKeyEvent>
@@ -418,7 +419,11 @@ int PopupMenu(const CvdMenuEntry *entries, int count) {
 }
 
 int ChooseFile(const CvdFileQuestion *q, char *out, int outSize, int *filterIndex) {
-  QFileDialog dialog(g_frame, Plain(q->title), Plain(q->folder));
+  // A question without a folder starts in the program's current folder, as the system's
+  // dialog does, not wherever the toolkit's last chooser went.
+  QString folder = Plain(q->folder);
+  if (folder.isEmpty()) folder = QDir::currentPath();
+  QFileDialog dialog(g_frame, Plain(q->title), folder);
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setAcceptMode(q->save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(q->save ? QFileDialog::AnyFile : q->multiple ? QFileDialog::ExistingFiles

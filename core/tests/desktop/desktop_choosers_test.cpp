@@ -144,5 +144,29 @@ TEST(DesktopChoosers, SaveWorkspaceStartsWhereWorkspacesWereSaved) {
   EXPECT_EQ(secondName, "chooser name\tsession.wor");
 }
 
+// A chooser asked without a folder starts in the program's current folder, not in the
+// folder the chooser before it went to.
+TEST(DesktopChoosers, AChooserWithoutAFolderStartsInTheCurrentFolder) {
+  const std::string dir = cvtest::FreshFolder("desktop_chooser_current");
+  const std::string elsewhere = dir + "/elsewhere", current = dir + "/current";
+  std::filesystem::create_directories(elsewhere);
+  std::filesystem::create_directories(current);
+  const std::filesystem::path was = std::filesystem::current_path();
+  std::filesystem::current_path(current);
+  std::string first, second;
+  const int rc = RunOnDesktop("", [&] {
+    ASSERT_EQ(Display()->trigger("answer"), 1);
+    EvalTextQuiet("FileSaveAsDlg(\"" + elsewhere + "\", \"a.txt\", \"TXT\", \"Save\")");
+    first = Line(Dump(), "chooser folder\t");
+    ASSERT_EQ(Display()->trigger("answer"), 1);
+    EvalTextQuiet("FileSaveAsDlg(\"\", \"b.txt\", \"TXT\", \"Save\")");
+    second = Line(Dump(), "chooser folder\t");
+  });
+  std::filesystem::current_path(was);
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_EQ(first, "chooser folder\t" + elsewhere);
+  EXPECT_EQ(second, "chooser folder\t" + current);
+}
+
 }  // namespace desktop_choosers_test
 }  // namespace
