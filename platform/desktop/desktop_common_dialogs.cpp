@@ -1,7 +1,7 @@
 // The desktop's own folder and colour choosers (Qt's dialogs, as the file chooser is), modal
 // over the frame and closed when the run is asked to end. The tests answer the next one as a
-// user would ("answer TEXT": a folder typed, or a colour #RRGGBB picked, then OK; "answer"
-// alone: Cancel), once it shows.
+// user would ("answer TEXT": a folder or file typed, or a colour #RRGGBB picked, then OK;
+// "answer" alone: Cancel), once it shows.
 #include "platform/desktop/desktop_common_dialogs.h"
 
 #include <QColorDialog>
@@ -27,6 +27,8 @@ QString g_answer;
 // The detail columns of the chooser last shown, as the tests read them: each column's title,
 // its width and the width its title and contents need.
 std::string g_columns;
+// The file chooser's folder and types, as it showed them last.
+std::string g_question;
 
 void NoteColumns(QFileDialog *dialog) {
   std::ostringstream out;
@@ -75,7 +77,45 @@ void ShowFileColumnsWhole(QFileDialog *dialog) {
   QTimer::singleShot(0, dialog, [dialog] { NoteColumns(dialog); });
 }
 
-std::string DumpFileColumns() { return g_columns; }
+std::string DumpFileColumns() { return g_columns + g_question; }
+
+QString NameFilterText(const QString &description, const QString &patterns) {
+  // The chooser reads the patterns between the last parentheses, apart at blanks; it
+  // matches them without regard to the letters' case, as the names of other systems' files
+  // need.
+  QString wanted = patterns;
+  wanted.replace(';', ' ');
+  wanted = wanted.simplified();
+  QString shown = description.trimmed();
+  const int open = shown.lastIndexOf('(');
+  if (shown.endsWith(')') && open >= 0) {
+    QString named = shown.mid(open + 1, shown.size() - open - 2);
+    named.replace(';', ' ');
+    if (named.simplified().compare(wanted, Qt::CaseInsensitive) == 0) shown = shown.left(open).trimmed();
+  }
+  if (wanted.isEmpty()) return shown;
+  return shown.isEmpty() ? QStringLiteral("(") + wanted + ")" : shown + " (" + wanted + ")";
+}
+
+void NoteFileQuestion(QFileDialog *dialog) {
+  g_question.clear();
+  QTimer::singleShot(0, dialog, [dialog] {
+    std::ostringstream out;
+    out << "chooser folder\t" << dialog->directory().absolutePath().toStdString() << '\n';
+    for (const QString &f : dialog->nameFilters()) out << "chooser filter\t" << f.toStdString() << '\n';
+    out << "chooser type\t" << dialog->selectedNameFilter().toStdString() << '\n';
+    if (auto *edit = dialog->findChild<QLineEdit *>("fileNameEdit"))
+      out << "chooser name\t" << edit->text().toStdString() << '\n';
+    g_question = out.str();
+  });
+}
+
+void AnswerFileChooser(QFileDialog *dialog) {
+  AnswerWhenShown(dialog, [dialog](const QString &path) {
+    if (auto *edit = dialog->findChild<QLineEdit *>("fileNameEdit")) edit->setText(path);
+    QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+  });
+}
 
 int ChooseFolder(const char *title, const char *start, char *out, int outSize) {
   QFileDialog dialog(TheFrame(), QString::fromUtf8(title ? title : ""), QString::fromUtf8(start ? start : ""));

@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QImage>
 #include <QKeyEvent>
@@ -418,7 +419,11 @@ int PopupMenu(const CvdMenuEntry *entries, int count) {
 }
 
 int ChooseFile(const CvdFileQuestion *q, char *out, int outSize, int *filterIndex) {
-  QFileDialog dialog(g_frame, Plain(q->title), Plain(q->folder));
+  // A question without a folder starts in the program's current folder, as the system's
+  // dialog does, not wherever the toolkit's last chooser went.
+  QString folder = Plain(q->folder);
+  if (folder.isEmpty()) folder = QDir::currentPath();
+  QFileDialog dialog(g_frame, Plain(q->title), folder);
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setAcceptMode(q->save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(q->save ? QFileDialog::AnyFile : q->multiple ? QFileDialog::ExistingFiles
@@ -426,15 +431,7 @@ int ChooseFile(const CvdFileQuestion *q, char *out, int outSize, int *filterInde
   QStringList filters;
   for (const char *p = q->filters; p && *p;) {
     const char *pattern = p + std::strlen(p) + 1;
-    QString patterns = Plain(pattern);
-    patterns.replace(';', ' ');
-    // Patterns in both letter cases: the files of other systems are named either way.
-    QStringList both;
-    for (const QString &one : patterns.split(' ', Qt::SkipEmptyParts)) {
-      both << one.toLower();
-      if (one.toUpper() != one.toLower()) both << one.toUpper();
-    }
-    filters << Plain(p) + " (" + both.join(' ') + ")";
+    filters << NameFilterText(Plain(p), Plain(pattern));
     p = pattern + std::strlen(pattern) + 1;
   }
   if (!filters.isEmpty()) {
@@ -443,6 +440,8 @@ int ChooseFile(const CvdFileQuestion *q, char *out, int outSize, int *filterInde
   }
   if (q->name && *q->name) dialog.selectFile(Plain(q->name));
   ShowFileColumnsWhole(&dialog);
+  NoteFileQuestion(&dialog);
+  AnswerFileChooser(&dialog);
   CloseWhenTheRunEnds(&dialog);
   ModalLoop loop;
   if (dialog.exec() != QDialog::Accepted) return 0;

@@ -106,10 +106,16 @@ void Describe(std::string *out) {
   const FwObject frame = GetFwFrame();
   GetWinText(frame, title, sizeof title);
   s += "frame\t" + Field(title) + "\n";
-  std::string status = Field(GetStatusBarMessage());
-  for (int pane = 0; pane < 8; ++pane)
-    if (IsStatusPaneVisible(pane) && GetStatusPaneText(pane) && *GetStatusPaneText(pane))
-      status += "   |   " + Field(GetStatusPaneText(pane));
+  // The bar shows its message across its width, or, once the panes are painted again, the
+  // panes alone: a hint never stays beside them.
+  std::string status;
+  if (!AreStatusPanesShown()) {
+    status = Field(GetStatusBarMessage());
+  } else {
+    for (int pane = 0; pane < 8; ++pane)
+      if (IsStatusPaneVisible(pane) && GetStatusPaneText(pane) && *GetStatusPaneText(pane))
+        status += (status.empty() ? "" : "   |   ") + Field(GetStatusPaneText(pane));
+  }
   s += "status\t" + status + "\n";
   // Whether the ButtonPads' buttons show their tooltips (the Toolbars dialog's setting).
   s += std::string("tips\t") + (ButtonTooltipsShown() ? "1" : "0") + "\n";

@@ -147,7 +147,8 @@ int SelectProc(FwObject dialog, FwEvent *event) {
     if (g_haveRemembered && !g_remembered.orderBy.empty()) SelectByText(dialog, kCtlOrder, g_remembered.orderBy);
     SetCtlChecked(GetDlgCtl(dialog, kCtlBrowse), s->browseResult);
     SetCtlChecked(GetDlgCtl(dialog, kCtlFindInMap), s->findInMap);
-    EnableWin(GetDlgCtl(dialog, kCtlFindInMap), 0);  // showing found objects is not built
+    // Offered once a map window has been in front: the one the results are shown in.
+    EnableWin(GetDlgCtl(dialog, kCtlFindInMap), GetTopWindowOfType(kWinMap) ? 1 : 0);
     return 0;
   }
   if (event->code != kFwEventCommand) return 0;
@@ -245,17 +246,22 @@ int RunSelectDialogCommand() {
   RunDialog(kDialogKindModal, kSelectDialog, kDialogStyle, SelectProc, &s);
   if (!s.accepted) return 1;
   if (!RunStatementText(ComposeSelectStatement(s).c_str(), 1)) return 0;
+  int ok = 1;
   if (s.browseResult) {
     TableRecord *result = GetLastOpenedTable();
     const std::string name = result && result->name[0] ? result->name : kSelectionName;
     TableRecord *t = FindTable(name.c_str());
     if (!t || GetTableRowCount(t) == 0) {
       PostError(4, kMsgEmptyResult, nullptr, nullptr);
-      return 0;
+      ok = 0;
+    } else {
+      ok = RunStatementText(("browse * from " + name).c_str(), 1) ? 1 : 0;
     }
-    return RunStatementText(("browse * from " + name).c_str(), 1) ? 1 : 0;
   }
-  return 1;
+  // The results shown in the map window in front last, zoomed to them.
+  if (s.findInMap)
+    if (FwObject map = GetTopWindowOfType(kWinMap)) ShowSelectionInMaps(map, 1);
+  return ok;
 }
 
 std::string ComposeAppendRowsStatement(const char *source, const char *target) {

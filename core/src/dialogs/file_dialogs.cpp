@@ -516,6 +516,9 @@ std::uint32_t RunFileDialog(unsigned templateId) {
   const int desktop = RunDesktopChooser();
   if (desktop >= 0) {
     st.result = static_cast<std::uint32_t>(desktop);
+    // As any dialog's end: the status bar's panes come back from under the hint that
+    // covered them while the chooser was up.
+    if (GetDialogShellHooks().paintStatusBar) GetDialogShellHooks().paintStatusBar();
     return st.result;
   }
   FwDialogTemplate t = FileDialogDefinition(templateId);

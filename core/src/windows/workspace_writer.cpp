@@ -13,6 +13,7 @@
 // runs unless all of it passes.
 #include "windows/workspace_writer.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -43,6 +44,7 @@
 #include "foundation/message_ids.h"
 #include "platform/framework/fw_window_services.h"
 #include "platform/graphics/graphics.h"
+#include "settings/default_directories.h"
 #include "settings/preferences.h"
 #include "language/programs/programs.h"
 #include "queries/queries.h"
@@ -582,6 +584,7 @@ namespace {
 constexpr long kSaveWorkspaceCommand = 109;
 constexpr int kWorkspaceFileKind = 3;
 constexpr unsigned kTextSaveWorkspaceTitle = 3005;
+constexpr unsigned kTextUntitledWorkspace = 3177;
 
 // Save Workspace As file: the current token is Workspace.
 int RunSaveWorkspaceStatement(int) {
@@ -595,18 +598,64 @@ int RunSaveWorkspaceStatement(int) {
   return WriteWorkspace(path.c_str());
 }
 
+// The name Save Workspace proposes: the last workspace run or saved, else the untitled name
+// with the workspace extension, in the workspaces' folder either way.
+std::string ProposedWorkspacePath() {
+  char last[kMaxPath] = "";
+  GetPreference(last, kPrefLastWorkspace, 0, 260);
+  last[259] = 0;
+  char name[kMaxPath] = "";
+  if (last[0]) {
+    const char *slash = std::strrchr(last, '/');
+    strcpyn(name, slash ? slash + 1 : last, sizeof name);
+  } else {
+    // The extension as the chooser's type names it.
+    std::string ext = FileKindExtension(kKindWorkspace) ? FileKindExtension(kKindWorkspace) : "";
+    for (char &c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::snprintf(name, sizeof name, "%s%s", LoadResString(kTextUntitledWorkspace), ext.c_str());
+  }
+  char folder[kMaxPath] = "";
+  if (!GetDefaultDirectory(kKindWorkspace, folder, sizeof folder)) return name;
+  std::string path = folder;
+  if (!path.empty() && path.back() != '/') path += '/';
+  return path + name;
+}
+
 // Save Workspace: the file asked for, then the statement run as typed. Cancelling the
-// dialog is a command that ran.
+// dialog is a command that ran. The dialog starts where workspaces were saved last; once
+// the workspace is written it is the last workspace (which the dialog proposes next time
+// and Quick Start offers) and the newest of the recent files.
 int SaveWorkspaceCommand() {
+  const std::string proposed = ProposedWorkspacePath();
   char path[kFilePathSize] = "";
+  strcpyn(path, proposed.c_str(), sizeof path);
   int kind = kWorkspaceFileKind;
   if (ChooseFileToSave(path, LoadResString(kTextSaveWorkspaceTitle), 0, &kind, nullptr, nullptr) !=
       kFileDialogAccepted)
     return 1;
+  if (FolderOf(path) != FolderOf(proposed.c_str())) SetDefaultDirectory(kKindWorkspace, path);
   std::string quoted(2 * std::strlen(path) + 3, '\0');
   QuoteText(quoted.data(), path, quoted.size());
   const std::string statement = std::string("Save Workspace As ") + quoted.c_str();
-  return RunStatementText(statement.c_str(), 1) ? 1 : 0;
+  if (!RunStatementText(statement.c_str(), 1)) return 0;
+  // A CWS document is not a workspace the runner reopens, nor is the exit workspace one
+  // the user names.
+  const std::size_t length = std::strlen(path);
+  const bool cws = length >= 3 && strncasecmp(path + length - 3, "cws", 3) == 0;
+  char exitName[kMaxPath] = "";
+  const char *ext = FileKindExtension(kKindWorkspace);
+  std::snprintf(exitName, sizeof exitName, "%s%s", LoadResString(kMsgProductFileName), ext ? ext : "");
+  const char *slash = std::strrchr(path, '/');
+  const char *name = slash ? slash + 1 : path;
+  if (!cws && !StringsEqualNoCase(name, exitName)) {
+    const StatementFileHooks &hooks = GetStatementFileHooks();
+    char full[kMaxPath] = "";
+    strcpyn(full, path, sizeof full);
+    if (!std::strchr(name, '.')) AddDefaultExtension(full, kKindWorkspace);
+    if (hooks.setLastWorkspace) hooks.setLastWorkspace(full);
+    if (hooks.addRecentFile) hooks.addRecentFile(full, kKindWorkspace);
+  }
+  return 1;
 }
 
 int WorkspaceMenuCommand(long id) {

@@ -2,6 +2,7 @@
 // rows it gives; a bad result name is corrected and not taken until OK is pressed again.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,29 @@ TEST_F(SelectCommands, TheDialogSelectsIntoTheNamedTable) {
   Script(3500, {cv::FwValue(4, "states"), cv::FwType(5, "nosuchcolumn > 1"), cv::FwPress(1), cv::FwPress(2)});
   EXPECT_EQ(RunStatement("Run Menu Command 301"), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+}
+
+// Find Results in Current Map Window: offered once a map has been in front, and then the
+// map shows the rows found, its view moved to them; without a map it stays off.
+TEST_F(SelectCommands, TheDialogShowsTheResultsInTheMap) {
+  ASSERT_EQ(RunStatement("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Set Map Center (0, 0) Zoom 100 Units \"mi\""), 1);
+  Script(3500, {cv::FwValue(4, "states"), cv::FwType(5, "fips = 6"), cv::FwCheck(9, 0), cv::FwCheck(13, 1),
+                cv::FwPress(1)});
+  EXPECT_EQ(RunStatement("Run Menu Command 301"), 1);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  const cv::DblRect v = FrontMapRecord()->view;
+  // Where Find Selection takes the map for the same rows.
+  ASSERT_EQ(RunStatement("Set Map Center (0, 0) Zoom 100 Units \"mi\""), 1);
+  const cv::DblRect away = FrontMapRecord()->view;
+  ASSERT_EQ(RunStatement("Select * From states Where fips = 6"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 306"), 1);
+  const cv::DblRect found = FrontMapRecord()->view;
+  ASSERT_GT(std::abs(found.x1 - away.x1) + std::abs(found.y1 - away.y1), 1.0);
+  EXPECT_NEAR(v.x1, found.x1, 1e-6);
+  EXPECT_NEAR(v.y1, found.y1, 1e-6);
+  EXPECT_NEAR(v.x2, found.x2, 1e-6);
+  EXPECT_NEAR(v.y2, found.y2, 1e-6);
 }
 
 TEST_F(SelectCommands, AppendRowsCopiesTheCommonColumns) {

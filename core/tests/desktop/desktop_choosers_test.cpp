@@ -3,6 +3,7 @@
 // toolkit's dialogs give; with answers waiting the toolkit's dialogs take them, never shown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -80,6 +81,91 @@ TEST(DesktopChoosers, TheColourChooserGivesTheColourPicked) {
   EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
   EXPECT_EQ(scriptedResult, 1);
   EXPECT_EQ(scripted, 0x010203u);
+}
+
+// The file chooser's types as the user reads them: each description with its patterns once,
+// in the open dialog's list and in the save dialog's.
+TEST(DesktopChoosers, TheFileChooserNamesEachTypesPatternsOnce) {
+  struct Case {
+    const char *command;
+    const char *first;  // the first type listed
+  };
+  const Case cases[] = {
+      {"Run Menu Command 102", "Corvane Tables (*.tab)"},
+      {"Run Menu Command 109", "Workspaces (*.wor)"},
+  };
+  std::vector<std::string> faults;
+  const int rc = RunOnDesktop("", [&] {
+    for (const Case &c : cases) {
+      ASSERT_EQ(Display()->trigger("answer"), 1);
+      RunStatement(c.command);
+      const std::vector<std::string> types = LinesStarting(Dump(), "chooser filter\t");
+      if (types.empty() || Fields(types[0])[1] != c.first)
+        faults.push_back(std::string(c.command) + ": first type " + (types.empty() ? "none" : types[0]));
+      for (const std::string &t : types)
+        if (std::count(t.begin(), t.end(), '(') != 1) faults.push_back(std::string(c.command) + ": " + t);
+    }
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
+}
+
+// Save Workspace starts in the folder workspaces were saved in last and proposes the last
+// workspace's name, whatever folder the other choosers went to in between.
+TEST(DesktopChoosers, SaveWorkspaceStartsWhereWorkspacesWereSaved) {
+  const std::string dir = cvtest::FreshFolder("desktop_workspace_folder");
+  const std::string works = dir + "/works", tables = dir + "/tables";
+  std::filesystem::create_directories(works);
+  std::filesystem::create_directories(tables);
+  const std::string states = cvtest::CopyFixtureTable("us/states", tables);
+  std::string firstName, secondFolder, secondName, openFolder;
+  const int rc = RunOnDesktop("", [&] {
+    // The first proposal names no workspace of a run before.
+    ASSERT_EQ(Display()->trigger(("answer " + works + "/session.wor").c_str()), 1);
+    RunStatement("Run Menu Command 109");
+    firstName = Line(Dump(), "chooser name\t");
+    // A table opened from another folder: the open chooser goes there.
+    ASSERT_EQ(Display()->trigger(("answer " + states).c_str()), 1);
+    RunStatement("Run Menu Command 102");
+    ASSERT_EQ(Display()->trigger("answer"), 1);
+    RunStatement("Run Menu Command 102");
+    openFolder = Line(Dump(), "chooser folder\t");
+    ASSERT_EQ(Display()->trigger("answer"), 1);
+    RunStatement("Run Menu Command 109");
+    const std::string dump = Dump();
+    secondFolder = Line(dump, "chooser folder\t");
+    secondName = Line(dump, "chooser name\t");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_TRUE(std::filesystem::exists(works + "/session.wor"));
+  EXPECT_EQ(firstName, "chooser name\tUntitled.wor");
+  EXPECT_EQ(openFolder, "chooser folder\t" + tables);
+  EXPECT_EQ(secondFolder, "chooser folder\t" + works);
+  EXPECT_EQ(secondName, "chooser name\tsession.wor");
+}
+
+// A chooser asked without a folder starts in the program's current folder, not in the
+// folder the chooser before it went to.
+TEST(DesktopChoosers, AChooserWithoutAFolderStartsInTheCurrentFolder) {
+  const std::string dir = cvtest::FreshFolder("desktop_chooser_current");
+  const std::string elsewhere = dir + "/elsewhere", current = dir + "/current";
+  std::filesystem::create_directories(elsewhere);
+  std::filesystem::create_directories(current);
+  const std::filesystem::path was = std::filesystem::current_path();
+  std::filesystem::current_path(current);
+  std::string first, second;
+  const int rc = RunOnDesktop("", [&] {
+    ASSERT_EQ(Display()->trigger("answer"), 1);
+    EvalTextQuiet("FileSaveAsDlg(\"" + elsewhere + "\", \"a.txt\", \"TXT\", \"Save\")");
+    first = Line(Dump(), "chooser folder\t");
+    ASSERT_EQ(Display()->trigger("answer"), 1);
+    EvalTextQuiet("FileSaveAsDlg(\"\", \"b.txt\", \"TXT\", \"Save\")");
+    second = Line(Dump(), "chooser folder\t");
+  });
+  std::filesystem::current_path(was);
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_EQ(first, "chooser folder\t" + elsewhere);
+  EXPECT_EQ(second, "chooser folder\t" + current);
 }
 
 }  // namespace desktop_choosers_test

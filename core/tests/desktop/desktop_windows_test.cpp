@@ -357,6 +357,39 @@ TEST(DesktopWindows, HideStatusBarHidesIt) {
   EXPECT_EQ(again.find("\thidden"), std::string::npos) << again;
 }
 
+// The status bar shows a message across its width or the front window's panes, never both: a
+// message covers the panes until one of them is written again, and no separator leads them.
+TEST(DesktopWindows, StatusBarShowsTheMessageOrThePanes) {
+  const std::string dir = cvtest::FreshFolder("desktop_status_message");
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  std::string panes, message, again, chosen, closed;
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    RunStatement("Map From states");
+    panes = Line(Dump(), "status\t");
+    RunStatement("StatusBar Message \"Counting the states\"");
+    message = Line(Dump(), "status\t");
+    RunStatement("Set Map Zoom 400 Units \"mi\"");
+    again = Line(Dump(), "status\t");
+    // A hint shown as a chooser opens goes when the chooser closes.
+    RunStatement("StatusBar Message \"Opens tables\"");
+    ASSERT_EQ(Display()->trigger("answer"), 1);
+    RunStatement("Run Menu Command 102");
+    chosen = Line(Dump(), "status\t");
+    RunStatement("StatusBar Message \"Closing\"");
+    RunStatement("Close All");
+    closed = Line(Dump(), "status\t");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_EQ(panes.rfind("status\tZoom: ", 0), 0u) << panes;
+  EXPECT_EQ(message.rfind("status\tCounting the states", 0), 0u) << message;
+  EXPECT_EQ(message.find("Zoom: "), std::string::npos) << message;
+  EXPECT_EQ(again.rfind("status\tZoom: 400 mi", 0), 0u) << again;
+  EXPECT_EQ(chosen.rfind("status\tZoom: 400 mi", 0), 0u) << chosen;
+  // No window left: the one pane of no window is empty.
+  EXPECT_EQ(closed.rfind("status\t\t", 0), 0u) << closed;
+}
+
 }  // namespace desktop_windows_test
 }  // namespace
 

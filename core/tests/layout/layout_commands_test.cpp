@@ -4,6 +4,7 @@
 // or none.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "object_handle.h"
 #include "tables/rows/row_fetch.h"
 #include "test_support.h"
+#include "windows/tool_windows/status_bar.h"
 #include "windows/registry/window_registry.h"
 
 namespace {
@@ -178,6 +180,31 @@ TEST_F(LayoutCommands, ZoomDialogAndViewCommands) {
   EXPECT_NEAR(l->view.x1, actual.x1, 1e-9);
   ASSERT_EQ(RunStatement("Run Menu Command 904"), 1);
   EXPECT_NEAR(l->view.x2 - l->view.x1, whole.x2 - whole.x1, 1e-9);
+}
+
+// The status bar's first pane tells the zoom of the layout in front: as the layout comes
+// forward and after each zoom command.
+TEST_F(LayoutCommands, TheStatusBarShowsTheZoomOfTheLayoutInFront) {
+  MakeLayoutWithThree();
+  cv::LayoutRecord *l = cv::GetLayoutRecord(layout_);
+  char expected[32];
+  std::snprintf(expected, sizeof expected, "Zoom: %.0f%%", l->zoom * 100);
+  EXPECT_STREQ(cv::GetStatusPaneText(0), expected);
+  struct Case {
+    std::string answers;
+    int command;
+    const char *pane;
+  };
+  const Case cases[] = {
+      {"dialog 1560\nset 4 250\nok\n", 902, "Zoom: 250%"},
+      {"", 903, "Zoom: 100%"},
+      {"", 905, "Zoom: 250%"},
+  };
+  for (const Case &c : cases) {
+    if (c.answers.empty()) ASSERT_EQ(RunStatement("Run Menu Command " + std::to_string(c.command)), 1);
+    else ASSERT_EQ(Answer(c.answers, c.command), 1);
+    EXPECT_STREQ(cv::GetStatusPaneText(0), c.pane) << c.command;
+  }
 }
 
 TEST_F(LayoutCommands, NewLayoutFramesOneWindowEveryWindowOrNone) {

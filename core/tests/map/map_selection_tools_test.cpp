@@ -160,6 +160,56 @@ TEST_F(MapSelectionTools, TheBoundaryToolSelectsTheUpperTablesObjectsInsideTheCl
   EXPECT_EQ(cv::SelectedRowCount(), 0u);
 }
 
+// A click of the Select tool takes the object of the topmost selectable layer under it. A
+// region drawn with the polygon tool into the cosmetic layer (made editable from the status
+// bar's list) over Norway is the one a click inside it selects, not Norway below; outside it
+// the click reaches the country.
+TEST_F(MapSelectionTools, TheSelectToolTakesTheRegionJustDrawnOverTheCountry) {
+  ASSERT_EQ(RunStatement("Map From countries"), 1);
+  cv::MapWindowRecord *map = FrontMapRecord();
+  ASSERT_EQ(RunStatement("Set Map Layer 0 Editable On"), 1);
+  ASSERT_EQ(RunStatement("Set Map Center (10, 63) Zoom 3000 Units \"km\""), 1);
+  cv::SetCurrentToolByCommand(1714);
+  for (auto [x, y] : {std::pair{6.0, 60.0}, {14.0, 60.0}, {14.0, 66.0}}) mouse::Click(mouse::ToPixel(x, y));
+  mouse::DoubleClick(mouse::ToPixel(6.0, 66.0));
+  const cv::TableRecord *cosmetic = cv::GetMapCosmeticTable(map);
+  ASSERT_NE(cosmetic, nullptr);
+  cv::ClearSelection();
+  cv::SetCurrentToolByCommand(1701);
+  mouse::Click(mouse::ToPixel(10.0, 63.0));
+  EXPECT_EQ(cv::GetSelectionTable(), cosmetic) << (cv::GetSelectionTable() ? cv::GetSelectionTable()->name : "");
+  EXPECT_EQ(cv::SelectedRowCount(), 1u);
+  mouse::Click(mouse::ToPixel(24.0, 64.0));
+  EXPECT_STREQ(cv::GetSelectionTable() ? cv::GetSelectionTable()->name : "", "countries");
+}
+
+// A layer that is editable is searched by the click as a selectable one is, even when its
+// selectable setting was turned off afterwards; one that is neither is passed over.
+TEST_F(MapSelectionTools, TheSelectToolSearchesEditableAndSelectableLayersOnly) {
+  struct Case {
+    const char *settings;  // run after the region is made
+    bool cosmeticPicked;
+  };
+  const Case cases[] = {
+      {"Set Map Layer 0 Editable On", true},
+      {"Set Map Layer 0 Editable On Selectable Off", true},
+      {"Set Map Layer 0 Editable Off Selectable Off", false},
+  };
+  for (const Case &c : cases) {
+    ASSERT_EQ(RunStatement("Map From countries"), 1);
+    ASSERT_EQ(RunStatement("Create Region Into Window FrontWindow() 1 4 (6, 60) (14, 60) (14, 66) (6, 66)"), 1);
+    ASSERT_EQ(RunStatement(c.settings), 1) << c.settings;
+    const cv::TableRecord *cosmetic = cv::GetMapCosmeticTable(FrontMapRecord());
+    cv::ClearSelection();
+    cv::ForgetLastPick();
+    cv::SetCurrentToolByCommand(1701);
+    mouse::Click(mouse::ToPixel(10.0, 63.0));
+    EXPECT_EQ(cv::GetSelectionTable() == cosmetic, c.cosmeticPicked) << c.settings;
+    EXPECT_EQ(cv::SelectedRowCount(), 1u) << c.settings;
+    RunStatement("Close Window FrontWindow()");
+  }
+}
+
 TEST_F(MapSelectionTools, PanMovesTheViewByTheDragAndZoomToolsStepOrZoomToTheRectangle) {
   ASSERT_EQ(RunStatement("Map From states"), 1);
   cv::MapWindowRecord *map = FrontMapRecord();

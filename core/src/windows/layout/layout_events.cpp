@@ -181,7 +181,10 @@ int HandleLayoutEvent(FwObject window, WindowEvent *event, void **typeRecord) {
     }
     case kEvActivate: {
       const int done = DocWindowDefaultEvent(window, event, nullptr);
-      if (event->param1 && IsWindowInList(window)) UpdateLayoutWindowMenus(window, l);
+      if (event->param1 && IsWindowInList(window)) {
+        UpdateLayoutWindowMenus(window, l);
+        ShowLayoutZoomText(window, l);
+      }
       // Frames that show contents only while the layout is in front follow it.
       if (l->frameContents == kFrameContentsActive && IsWindowInList(window)) RedrawLayoutHere(window);
       return done;

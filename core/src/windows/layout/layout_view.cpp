@@ -3,10 +3,14 @@
 // window's left and top edges when it is smaller than the window.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "windows/layout/layout_window.h"
 #include "dialogs/window_painting.h"
+#include "foundation/message_ids.h"
+#include "foundation/res_string.h"
 #include "windows/registry/window_registry.h"
+#include "windows/tool_windows/status_bar.h"
 
 namespace cv {
 
@@ -80,6 +84,7 @@ void SetLayoutViewCentre(FwObject window, LayoutRecord *l, DblPoint centre, doub
   if (recordPrevious) l->previousView = l->view;
   l->view = view;
   l->zoom = zoom;
+  ShowLayoutZoomText(window, l);
   if (redraw) RedrawLayout(window);
 }
 
@@ -94,6 +99,13 @@ void SetLayoutViewRect(FwObject window, LayoutRecord *l, const DblRect &target, 
   const double zx = (area.x2 - area.x1) / dx / tw, zy = (area.y2 - area.y1) / dy / th;
   const DblPoint centre{(target.x1 + target.x2) / 2, (target.y1 + target.y2) / 2};
   SetLayoutViewCentre(window, l, centre, std::min(zx, zy), redraw, recordPrevious);
+}
+
+void ShowLayoutZoomText(FwObject window, const LayoutRecord *l) {
+  if (!l || !window || window != GetFrontDocWindow()) return;
+  char percent[32];
+  std::snprintf(percent, sizeof percent, "%.0f", l->zoom * 100);
+  SetStatusPaneText(0, ExpandResText(kMsgLayoutZoomValue, {percent}).c_str());
 }
 
 void SetLayoutZoom(FwObject window, LayoutRecord *l, double zoom) {

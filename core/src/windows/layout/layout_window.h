@@ -103,6 +103,8 @@ void SetLayoutViewRect(FwObject window, LayoutRecord *layout, const DblRect &vie
 void SetLayoutViewCentre(FwObject window, LayoutRecord *layout, DblPoint centre, double zoom,
                          bool redraw, bool recordPrevious);
 void SetLayoutZoom(FwObject window, LayoutRecord *layout, double zoom);
+// The zoom in percent in the status bar's first pane, when the layout is the front window.
+void ShowLayoutZoomText(FwObject window, const LayoutRecord *layout);
 double ClampLayoutZoomValue(double zoom);
 void RedrawLayout(FwObject window);
 

@@ -153,7 +153,8 @@ int CollectHitsAtPoint(FwObject window, const IntPoint *point, int flags, std::v
       continue;
     }
     if (!(flags & (kHitSelectable | kHitObjects))) continue;
-    if ((flags & kHitSelectable) && !(layer->flags & kLayerSelectable)) continue;
+    // The editable layer is searched as a selectable one is, whatever its own setting.
+    if ((flags & kHitSelectable) && !(layer->flags & (kLayerSelectable | kLayerEditable))) continue;
     DisplayContext ctx;
     InitCoordTransform(&ctx, &map->cs, &layer->tableCs);
     const IntRect device{point->x - kPickTolerance, point->y - kPickTolerance, point->x + kPickTolerance + 1,

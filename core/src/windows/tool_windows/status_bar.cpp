@@ -363,7 +363,14 @@ StatusTextRecorder SetStatusTextRecorder(StatusTextRecorder recorder) {
 }
 
 void SetStatusPaneText(int pane, const char *text) {
-  if (pane >= 0 && pane < kStatusPaneCount) Copy(g_bar.panes[pane].text, kStatusPaneTextSize, text);
+  if (pane >= 0 && pane < kStatusPaneCount) {
+    Copy(g_bar.panes[pane].text, kStatusPaneTextSize, text);
+    // A pane written while the message covers them paints them all again.
+    if (!g_bar.panesShown && g_bar.visible && BarAlive()) {
+      PaintStatusBar(1);
+      return;
+    }
+  }
   Record();
 }
 
