@@ -61,8 +61,13 @@ STATEMENTS
 # Before each run, untimed: no copy, and the table without an index.
 fresh() {
   rm -rf "$WORK/out" "$WORK/src" && mkdir -p "$WORK/out" "$WORK/src"
+  # The table's own files only (not the databases other benchmarks leave beside it), and
+  # its definition without the indexes other benchmarks made on it (their file is left out).
   for f in "$STEM".*; do
-    case "$f" in *.ind | *.IND) ;; *) cp "$f" "$WORK/src/points.${f##*.}" ;; esac
+    case "$f" in
+      *.tab | *.TAB) sed 's/ Index [0-9][0-9]* ;/ ;/' "$f" > "$WORK/src/points.${f##*.}" ;;
+      *.dat | *.DAT | *.map | *.MAP | *.id | *.ID) cp "$f" "$WORK/src/points.${f##*.}" ;;
+    esac
   done
   sqlite3 "$WORK/points.sqlite" 'DROP INDEX IF EXISTS big_value'
 }
