@@ -78,9 +78,11 @@ timed() {
   /usr/bin/time -f "%e %M" -o "$WORK/time.txt" "$@" > "$WORK/log" 2>&1 || { cat "$WORK/log" "$WORK/time.txt" >&2; exit 1; }
   tail -1 "$WORK/time.txt" >> "$out"
 }
+# The name of a build's times: its whole path, so that build/rel and build/before/build/rel differ.
+key() { printf '%s' "$1" | tr -c 'A-Za-z0-9' '_'; }
 ours() { # build work
   fresh
-  timed "$WORK/times.$2.$(basename "$1")" "$1/bin/zodavozi" < "$WORK/$2.txt"
+  timed "$WORK/times.$2.$(key "$1")" "$1/bin/zodavozi" < "$WORK/$2.txt"
   # Only warnings (points the Transverse Mercator cannot place) may be told.
   if grep -v '^Warning: ' "$WORK/log" | grep -q .; then cat "$WORK/log" >&2; exit 1; fi
 }
@@ -109,7 +111,7 @@ for work in $WORKS; do
   done
   pt=$(median "$WORK/times.$work.peer" 1) pm=$(median "$WORK/times.$work.peer" 2)
   for b in "$BUILD" $BEFORE; do
-    f="$WORK/times.$work.$(basename "$b")"
+    f="$WORK/times.$work.$(key "$b")"
     t=$(median "$f" 1) m=$(median "$f" 2)
     echo "$work $b: $t s, peak $(mib "$m") MiB; peer $pt s, peak $(mib "$pm") MiB; time $(echo "scale=2; $t / $pt" | bc)x, memory $(echo "scale=2; $m / $pm" | bc)x"
     echo "  runs: $(range "$f"); peer $(range "$WORK/times.$work.peer")"
