@@ -61,8 +61,13 @@ STATEMENTS
 # Before each run, untimed: no copy, and the table without an index.
 fresh() {
   rm -rf "$WORK/out" "$WORK/src" && mkdir -p "$WORK/out" "$WORK/src"
+  # The table's own files only (not the databases other benchmarks leave beside it), and
+  # its definition without the indexes other benchmarks made on it (their file is left out).
   for f in "$STEM".*; do
-    case "$f" in *.ind | *.IND) ;; *) cp "$f" "$WORK/src/points.${f##*.}" ;; esac
+    case "$f" in
+      *.tab | *.TAB) sed 's/ Index [0-9][0-9]* ;/ ;/' "$f" > "$WORK/src/points.${f##*.}" ;;
+      *.dat | *.DAT | *.map | *.MAP | *.id | *.ID) cp "$f" "$WORK/src/points.${f##*.}" ;;
+    esac
   done
   sqlite3 "$WORK/points.sqlite" 'DROP INDEX IF EXISTS big_value'
 }
@@ -73,9 +78,11 @@ timed() {
   /usr/bin/time -f "%e %M" -o "$WORK/time.txt" "$@" > "$WORK/log" 2>&1 || { cat "$WORK/log" "$WORK/time.txt" >&2; exit 1; }
   tail -1 "$WORK/time.txt" >> "$out"
 }
+# The name of a build's times: its whole path, so that build/rel and build/before/build/rel differ.
+key() { printf '%s' "$1" | tr -c 'A-Za-z0-9' '_'; }
 ours() { # build work
   fresh
-  timed "$WORK/times.$2.$(basename "$1")" "$1/bin/zodavozi" < "$WORK/$2.txt"
+  timed "$WORK/times.$2.$(key "$1")" "$1/bin/zodavozi" < "$WORK/$2.txt"
   # Only warnings (points the Transverse Mercator cannot place) may be told.
   if grep -v '^Warning: ' "$WORK/log" | grep -q .; then cat "$WORK/log" >&2; exit 1; fi
 }
@@ -104,7 +111,7 @@ for work in $WORKS; do
   done
   pt=$(median "$WORK/times.$work.peer" 1) pm=$(median "$WORK/times.$work.peer" 2)
   for b in "$BUILD" $BEFORE; do
-    f="$WORK/times.$work.$(basename "$b")"
+    f="$WORK/times.$work.$(key "$b")"
     t=$(median "$f" 1) m=$(median "$f" 2)
     echo "$work $b: $t s, peak $(mib "$m") MiB; peer $pt s, peak $(mib "$pm") MiB; time $(echo "scale=2; $t / $pt" | bc)x, memory $(echo "scale=2; $m / $pm" | bc)x"
     echo "  runs: $(range "$f"); peer $(range "$WORK/times.$work.peer")"
