@@ -364,9 +364,12 @@ StatusTextRecorder SetStatusTextRecorder(StatusTextRecorder recorder) {
 
 void SetStatusPaneText(int pane, const char *text) {
   if (pane >= 0 && pane < kStatusPaneCount) {
+    const bool changed = std::strncmp(g_bar.panes[pane].text, text ? text : "", kStatusPaneTextSize - 1) != 0;
     Copy(g_bar.panes[pane].text, kStatusPaneTextSize, text);
-    // A pane written while the message covers them paints them all again.
-    if (!g_bar.panesShown && g_bar.visible && BarAlive()) {
+    // A pane that changes while the message covers them paints them all again. (One written
+    // again with the text it had, as a map does after each drawing, leaves the message: a
+    // program's StatusBar Message stays until something it covers changes.)
+    if (changed && !g_bar.panesShown && g_bar.visible && BarAlive()) {
       PaintStatusBar(1);
       return;
     }
