@@ -12,6 +12,8 @@
 #include <string>
 
 #include "render/drawing.h"
+#include "dialogs/progress_meter.h"
+#include "platform/framework/fw_interrupt.h"
 #include "foundation/error_stack.h"
 #include "language/interpreter/interpreter.h"
 #include "foundation/system_services.h"
@@ -27,6 +29,14 @@ void GetScreenResolution(std::int16_t *horizontal, std::int16_t *vertical);
 namespace {
 
 bool g_printJobActive = false;
+
+// The user's break or a request from outside to end the run, asked between two pages:
+// the job then fails as a cancelled one, saying so.
+bool PrintStopRequested() {
+  if (!IsFwTerminationRaised() && !PollUserBreak()) return false;
+  PostError(4, kMsgOperationCancelled, nullptr, nullptr);
+  return true;
+}
 
 std::string SafeTitle(FwObject window) {
   std::string out;
@@ -82,6 +92,10 @@ int DrawPages(FwObject window, PrintSettings *s, const char *path, int pages) {
     }
   }
   for (int page = 0; ok && page < pages; ++page) {
+    if (PrintStopRequested()) {
+      ok = 0;
+      break;
+    }
     if (page > 0) ShowDrawPage(target);
     SetClipRect(target, &clip);
     if (picture)
@@ -128,6 +142,12 @@ int DrawPagerPages(FwObject window, PrintSettings *s, const char *path, int copi
   int ok = 1, pages = 0;
   for (int more = pager.layout(window, s, 1); ok && more; more = pager.layout(window, s, 0)) {
     for (int copy = 0; ok && copy < copies; ++copy) {
+      // A layout of many pages prints for long: the user's break, or a request from
+      // outside to end the run, stops it between two pages, and no file is left.
+      if (PrintStopRequested()) {
+        ok = 0;
+        break;
+      }
       if (pages++ > 0) ShowDrawPage(target);
       // The page's clip in the device's pixels: without one the surface's own extent, in
       // points, would stand for the page and cut off whatever lies below its first inches.

@@ -16,6 +16,9 @@
 #include "windows/layout/layout_window.h"
 #include "platform/graphics/graphics.h"
 #include "foundation/system_services.h"
+#include "foundation/message_ids.h"
+#include "platform/framework/fw_dialogs.h"
+#include "platform/framework/fw_interrupt.h"
 #include "test_support.h"
 #include "output/window_print.h"
 #include "windows/registry/window_registry.h"
@@ -298,6 +301,51 @@ TEST_F(LayoutOutput, PrintWinOfAMapGoesThroughALayoutWhenPrintingIsSubdivided) {
       }
   ASSERT_GE(maxX, 0);
   EXPECT_NEAR((minX + maxX) / 2.0, p.pixelWidth / 2.0, p.pixelWidth * 0.08);
+}
+
+
+// Page extents of thousands of pages print for a long time: the pages are taken by their
+// number (the list of them all, made again for every page, made the print quadratic), and
+// the user's break or a request from outside to end the run stops the print between two
+// pages; the print fails as a cancelled one and leaves no file.
+TEST_F(LayoutOutput, APrintOfManyPagesStopsOnTheBreakAndLeavesNoFile) {
+  ASSERT_EQ(RunStatement("Set Layout Window " + Id(layout_) + " Extents (100000, 100000)"), 1);
+  const cv::LayoutRecord *l = cv::GetLayoutRecord(layout_);
+  ASSERT_GT(l->pagesAcross, 100);
+  ASSERT_GT(l->pagesDown, 100);
+  const std::size_t count = cv::LayoutPrintPageCount(l);
+  EXPECT_EQ(count, static_cast<std::size_t>(l->pagesAcross) * static_cast<std::size_t>(l->pagesDown));
+  // The last page is the bottom right one, inside the layout's extents.
+  cv::IntRect last{};
+  ASSERT_TRUE(cv::LayoutPrintPage(l, count - 1, &last));
+  EXPECT_EQ(last.x1, l->page.leftMargin + (l->pagesAcross - 1) * l->page.printableWidth);
+  EXPECT_EQ(last.y1, l->page.topMargin + (l->pagesDown - 1) * l->page.printableHeight);
+  EXPECT_LE(last.x2, l->width);
+  EXPECT_LE(last.y2, l->height);
+  EXPECT_FALSE(cv::LayoutPrintPage(l, count, &last));
+
+  const std::string pdf = folder_ + "/stopped.pdf";
+  cv::ClearErrors();
+  cv::RaiseFwTermination();
+  const int printed = cv::PrintLayoutWindow(layout_, pdf.c_str());
+  cv::ClearFwTermination();
+  cv::GetFwAsyncKeyPressed(27);
+  cv::GetFwAsyncKeyPressed(3);
+  cv::DropFwPendingKeys();
+  EXPECT_EQ(printed, 0);
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+  bool cancelled = false;
+  for (const auto &e : cvtest::PostedErrors()) cancelled = cancelled || e.id == cv::kMsgOperationCancelled;
+  EXPECT_TRUE(cancelled);
+  cv::ClearErrors();
+
+  // Afterwards a layout of a few pages prints whole again.
+  ASSERT_EQ(RunStatement("Set Layout Window " + Id(layout_) + " Extents (2, 1)"), 1);
+  const std::string two = folder_ + "/two.pdf";
+  ASSERT_EQ(RunStatement("PrintWin Window " + Id(layout_) + " File \"" + two + "\""), 1);
+  layouttest::PdfPage p;
+  ASSERT_TRUE(layouttest::RenderPdfPage(two, 1, 10, &p));
+  EXPECT_EQ(p.pages, 2);
 }
 
 }  // namespace layout_output_test

@@ -30,7 +30,7 @@ std::map<FwObject, std::size_t> g_printPage;
 int LayoutPagerLayout(FwObject window, PrintSettings *, int first) {
   LayoutRecord *l = GetLayoutRecord(window);
   if (!l) return 0;
-  const std::size_t count = LayoutPrintPages(l).size();
+  const std::size_t count = LayoutPrintPageCount(l);
   if (first) {
     g_printPage[window] = 0;
   } else {
@@ -46,11 +46,10 @@ int LayoutPagerLayout(FwObject window, PrintSettings *, int first) {
 int LayoutPagerDraw(FwObject window, PrintSettings *s, FwObject target, const IntRect *page) {
   LayoutRecord *l = GetLayoutRecord(window);
   if (!l || !page || !s) return 0;
-  const std::vector<IntRect> pages = LayoutPrintPages(l);
   const auto found = g_printPage.find(window);
   const std::size_t index = found == g_printPage.end() ? 0 : found->second;
-  if (index >= pages.size()) return 0;
-  const IntRect &p = pages[index];
+  IntRect p{};
+  if (!LayoutPrintPage(l, index, &p)) return 0;
   const int dpiX = s->xResolution > 0 ? s->xResolution : 300, dpiY = s->yResolution > 0 ? s->yResolution : 300;
   const IntRect device{page->x1, page->y1,
                        page->x1 + static_cast<int>(std::lround(static_cast<double>(p.x2 - p.x1) * dpiX / kTwipsPerInch)),
@@ -63,18 +62,21 @@ int LayoutPagerDraw(FwObject window, PrintSettings *s, FwObject target, const In
 
 }  // namespace
 
-std::vector<IntRect> LayoutPrintPages(const LayoutRecord *l) {
-  std::vector<IntRect> pages;
-  if (!l) return pages;
+std::size_t LayoutPrintPageCount(const LayoutRecord *l) {
+  if (!l) return 0;
   const LayoutPageMetrics &m = l->page;
-  if (m.printableWidth <= 0 || m.printableHeight <= 0) return pages;
-  for (std::int32_t j = 0; j < l->pagesDown; ++j) {
-    for (std::int32_t i = 0; i < l->pagesAcross; ++i) {
-      const std::int32_t x = m.leftMargin + i * m.printableWidth, y = m.topMargin + j * m.printableHeight;
-      pages.push_back(IntRect{x, y, x + m.printableWidth, y + m.printableHeight});
-    }
-  }
-  return pages;
+  if (m.printableWidth <= 0 || m.printableHeight <= 0 || l->pagesAcross <= 0 || l->pagesDown <= 0) return 0;
+  return static_cast<std::size_t>(l->pagesAcross) * static_cast<std::size_t>(l->pagesDown);
+}
+
+bool LayoutPrintPage(const LayoutRecord *l, std::size_t index, IntRect *page) {
+  if (!page || index >= LayoutPrintPageCount(l)) return false;
+  const LayoutPageMetrics &m = l->page;
+  const auto across = static_cast<std::size_t>(l->pagesAcross);
+  const auto i = static_cast<std::int32_t>(index % across), j = static_cast<std::int32_t>(index / across);
+  const std::int32_t x = m.leftMargin + i * m.printableWidth, y = m.topMargin + j * m.printableHeight;
+  *page = IntRect{x, y, x + m.printableWidth, y + m.printableHeight};
+  return true;
 }
 
 int DrawLayoutForOutput(FwObject window, FwObject target, const IntRect *exportRect, const IntRect *,

@@ -142,8 +142,11 @@ int PrintLayoutWindow(FwObject window, const char *file);
 // Prints a map window through a temporary hidden layout sized from the map's print
 // settings (the map centred on the pages). 1 printed.
 int PrintWindowThroughLayout(FwObject mapWindow, PrintSettings *settings, const char *file);
-// The page rectangles (twips) the layout prints, in order: left to right, then down.
-std::vector<IntRect> LayoutPrintPages(const LayoutRecord *layout);
+// The pages the layout prints, in order: left to right, then down. A layout can hold many
+// thousands of pages; each is worked out from its number, without a list of them all.
+std::size_t LayoutPrintPageCount(const LayoutRecord *layout);
+// The rectangle (twips) of page `index` (0-based). False past the last page.
+bool LayoutPrintPage(const LayoutRecord *layout, std::size_t index, IntRect *page);
 
 // ---- Statements ----------------------------------------------------------------------------
 // Adds an object (in cs) to the layout window as a new row of its table. 1 on success.
