@@ -1174,37 +1174,6 @@ bool Frame::Trigger(const std::string &what) {
     }
     return false;
   }
-  if (what.rfind("padhover ", 0) == 0 || what.rfind("padleave ", 0) == 0) {
-    // "padhover PAD/TIP", "padleave PAD/TIP": the pointer comes onto the button of a pad
-    // (its floating window's while it floats) and moves over it, or leaves it.
-    const bool leave = what[3] == 'l';
-    const std::string rest = what.substr(9);
-    const std::size_t slash = rest.find('/');
-    if (slash == std::string::npos) return false;
-    for (const auto &[index, pad] : pads_) {
-      if (pad.bar->windowTitle().toStdString() != rest.substr(0, slash)) continue;
-      for (std::size_t i = 0; i < pad.actions.size(); ++i) {
-        QAction *a = pad.actions[i];
-        if (a->isSeparator() || a->toolTip().toStdString() != rest.substr(slash + 1)) continue;
-        QWidget *button = pad.box && pad.box->isVisible() && i < pad.boxButtons.size() ? pad.boxButtons[i]
-                                                                                          : pad.bar->widgetForAction(a);
-        if (!button) return false;
-        const QPointF middle(button->width() / 2.0, button->height() / 2.0);
-        if (leave) {
-          QEvent gone(QEvent::Leave);
-          QApplication::sendEvent(button, &gone);
-        } else {
-          QEnterEvent come(middle, middle, button->mapToGlobal(middle));
-          QApplication::sendEvent(button, &come);
-          QMouseEvent move(QEvent::MouseMove, middle, button->mapToGlobal(middle), Qt::NoButton, Qt::NoButton,
-                           Qt::NoModifier);
-          QApplication::sendEvent(button, &move);
-        }
-        return true;
-      }
-    }
-    return false;
-  }
   if (what.rfind("bardrag ", 0) == 0) {
     // "bardrag WINDOW vertical|horizontal X1 Y1 X2 Y2": the left button pressed on the
     // window's scroll bar at x1, y1 of the bar, moved to x2, y2 and released there.

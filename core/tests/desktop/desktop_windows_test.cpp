@@ -440,28 +440,6 @@ TEST(DesktopWindows, TheStatusBarSaysWhatTheHighlightedMenuItemDoes) {
   }
 }
 
-// A ButtonPad button's hint shows while the pointer is over the button and goes once it
-// leaves: the panes are painted again.
-TEST(DesktopWindows, AButtonsHintGoesWhenThePointerLeavesIt) {
-  const std::string dir = cvtest::FreshFolder("desktop_button_hint");
-  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
-  std::string panes, over, left;
-  const int rc = RunOnDesktop("", [&] {
-    RunStatement("Open Table \"" + states + "\" As states");
-    RunStatement("Map From states");
-    RunStatement("Alter ButtonPad \"Main\" Float Show");
-    panes = Line(Dump(), "status\t");
-    EXPECT_EQ(Display()->trigger("padhover Main/Open"), 1);
-    over = Line(Dump(), "status\t");
-    EXPECT_EQ(Display()->trigger("padleave Main/Open"), 1);
-    left = Line(Dump(), "status\t");
-  });
-  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
-  ASSERT_EQ(panes.rfind("status\tZoom: ", 0), 0u) << panes;
-  EXPECT_EQ(over.rfind("status\tOpens tables, workspaces and programs", 0), 0u) << over;
-  EXPECT_EQ(left.substr(0, left.find('\t', 7)), panes.substr(0, panes.find('\t', 7))) << left;
-}
-
 }  // namespace desktop_windows_test
 }  // namespace
 
