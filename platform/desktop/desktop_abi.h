@@ -18,7 +18,7 @@
 extern "C" {
 #endif
 
-#define CVD_ABI_VERSION 3
+#define CVD_ABI_VERSION 4
 
 typedef intptr_t CvdWindow;
 /* The frame as a whole, for CvdHost.placed: no window of the program has this id. */
@@ -178,6 +178,10 @@ typedef struct CvdHost {
      down or right, 3 a page up or left, 4 a page down or right, 5 the thumb dragged to
      position (the scene's "bars" line gives the bars' ranges and positions). */
   void (*scrolled)(CvdWindow window, int vertical, int action, int position);
+  /* An item of an open menu of the bar highlighted (by the pointer or the keys): its
+     command and flags 0, a sub-menu's title with flags 0x10; the menus closed: flags
+     0xFFFF. The status bar says what the item does meanwhile. */
+  void (*menuSelect)(unsigned command, unsigned flags);
 } CvdHost;
 
 typedef struct CvdOps {

@@ -795,6 +795,24 @@ void Frame::ApplyWindows(const Scene &scene) {
 
 // ---- Menus --------------------------------------------------------------------------------------
 
+namespace {
+
+constexpr unsigned kMenuSubMenu = 0x10;
+constexpr unsigned kMenuClosed = 0xFFFF;
+
+// An item of the bar's menus highlighted, or the menus closed: the program hears it as its
+// menu-select message.
+void MenuSelected(unsigned command, unsigned flags) {
+  const CvdHost *host = Host();
+  // Not while the scene is applied (a menu that goes with the bar's old items).
+  Frame *frame = TheFrame();
+  if (!host || !host->menuSelect || (frame && frame->Applying())) return;
+  NoteHostCalled();
+  host->menuSelect(command, flags);
+}
+
+}  // namespace
+
 void Frame::ApplyMenus(const Scene &scene) {
   // The structure (what the items are); their states are applied in place.
   std::string key;
@@ -811,9 +829,16 @@ void Frame::ApplyMenus(const Scene &scene) {
       while (static_cast<int>(stack.size()) > m.depth) stack.pop_back();
       QAction *action = nullptr;
       if (m.kind == "sub") {
-        QMenu *menu = stack.empty() ? menuBar()->addMenu(U(m.text)) : stack.back()->addMenu(U(m.text));
+        const bool top = stack.empty();
+        QMenu *menu = top ? menuBar()->addMenu(U(m.text)) : stack.back()->addMenu(U(m.text));
         stack.push_back(menu);
         action = menu->menuAction();
+        // The status bar says what the highlighted item does; a bar's menu closing (before
+        // the chosen item's command runs) gives the panes back.
+        if (top)
+          QObject::connect(menu, &QMenu::aboutToHide, [] { MenuSelected(0, kMenuClosed); });
+        else
+          QObject::connect(action, &QAction::hovered, [] { MenuSelected(0, kMenuSubMenu); });
       } else if (stack.empty()) {
         action = menuBar()->addAction(U(m.text));
       } else if (m.kind == "sep") {
@@ -829,6 +854,7 @@ void Frame::ApplyMenus(const Scene &scene) {
           NoteHostCalled();
           Host()->command(command, itemId);
         });
+        QObject::connect(action, &QAction::hovered, [command] { MenuSelected(command, 0); });
       }
       menuActions_.push_back(action);
     }
@@ -1116,6 +1142,31 @@ bool Frame::Trigger(const std::string &what) {
       if (i + 1 == path.size()) {
         if (!found->isEnabled()) return false;
         found->trigger();
+        return true;
+      }
+      if (!found->menu()) return false;
+      actions = found->menu()->actions();
+    }
+    return false;
+  }
+  if (what.rfind("hover ", 0) == 0 || what.rfind("menuclose ", 0) == 0) {
+    // "hover TEXT/TEXT/...": the item of the bar's menus highlighted, as the pointer or the
+    // arrow keys do. "menuclose TEXT": the bar's menu closed.
+    const bool close = what[0] == 'm';
+    QStringList path = U(what.substr(close ? 10 : 6)).split('/');
+    QList<QAction *> actions = menuBar()->actions();
+    for (int i = 0; i < path.size(); ++i) {
+      QAction *found = nullptr;
+      for (QAction *a : actions)
+        if (!a->isSeparator() && plain(a->text()) == path[i].toStdString()) found = a;
+      if (!found) return false;
+      if (i + 1 == path.size()) {
+        if (!close) {
+          found->hover();
+        } else {
+          if (!found->menu()) return false;
+          Q_EMIT found->menu()->aboutToHide();
+        }
         return true;
       }
       if (!found->menu()) return false;

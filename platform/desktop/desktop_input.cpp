@@ -198,6 +198,20 @@ class PadButtonInput : public QObject {
       case QEvent::MouseButtonDblClick: kind = CVD_DOUBLE_CLICK; break;
       case QEvent::MouseMove: kind = CVD_MOVE; break;
       case QEvent::ToolTip: return !PadTipsShown();
+      case QEvent::Leave: {
+        // The pointer left the button: a move off the pad, so that the status bar gives
+        // the button's text up.
+        Frame *frame = TheFrame();
+        CvdWindow window = 0;
+        int rect[4];
+        if (frame && frame->PadButtonTarget(pad_, index_, &window, rect)) {
+          CvdInput off{};
+          off.kind = CVD_MOVE;
+          off.x = off.y = -1000;
+          Deliver(window, off);
+        }
+        return false;
+      }
       default: return false;
     }
     Frame *frame = TheFrame();

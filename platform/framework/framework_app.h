@@ -143,6 +143,12 @@ using FwRawWindowProc = std::intptr_t (*)(FwObject window, unsigned message,
 constexpr unsigned kFwMsgTimer = 0x0113;
 constexpr unsigned kFwMsgMouseWheel = 0x020A;  // word: high 16 bits the signed delta, 8 Ctrl
 constexpr unsigned kFwMsgControlKey = 0x0008;
+// A menu item highlighted, or the menus closed. Word: the low 16 bits the item's command,
+// the high 16 bits the flags below; long: non-zero while a menu is open.
+constexpr unsigned kFwMsgMenuSelect = 0x011F;
+constexpr unsigned kFwMenuSelectPopup = 0x0010;      // the item opens a sub-menu
+constexpr unsigned kFwMenuSelectSeparator = 0x0800;  // a separator
+constexpr unsigned kFwMenuSelectClosed = 0xFFFF;     // the menus closed (no item)
 // A native message handed to the raw window procedure, as the platform's input does (and
 // tests script it); 0 when none is installed.
 std::intptr_t SendFwRawMessage(FwObject window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam);

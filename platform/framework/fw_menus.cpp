@@ -8,6 +8,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/framework/framework_app.h"
+
 namespace cv {
 
 namespace {
@@ -198,6 +200,12 @@ int SetFwMenuWindow(unsigned kind) {
 }
 
 unsigned GetFwMenuWindow() { return Menus().menuWindow; }
+
+void SelectFwMenuItem(unsigned command, unsigned flags) {
+  const bool closed = flags == kFwMenuSelectClosed;
+  const std::uintptr_t word = closed ? (0xFFFFu << 16) : ((flags & 0xFFFFu) << 16) | (command & 0xFFFFu);
+  SendFwRawMessage(GetFwFrame(), kFwMsgMenuSelect, word, closed ? 0 : 1);
+}
 
 void ResetFwMenuState() {
   MenuState &m = Menus();

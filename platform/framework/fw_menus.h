@@ -55,6 +55,10 @@ unsigned GetFwMenuBarRefreshCount();
 int SetFwMenuWindow(unsigned kind);
 unsigned GetFwMenuWindow();
 void ResetFwMenuState();
+// The menu highlight: an item of an open menu highlighted (its command and the flags of
+// kFwMsgMenuSelect), or the menus closed (kFwMenuSelectClosed). Reaches the frame's raw
+// window procedure as the display's menus would deliver it.
+void SelectFwMenuItem(unsigned command, unsigned flags);
 
 // A window's system menu: Restore, Move, Size, Minimize, Maximize and Close until
 // items are deleted. Index from 0; -1 or 0 answered past the end.

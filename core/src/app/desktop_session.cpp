@@ -35,6 +35,7 @@
 #include "platform/framework/fw_display.h"
 #include "platform/framework/fw_input.h"
 #include "platform/framework/fw_interrupt.h"
+#include "platform/framework/fw_menus.h"
 #include "platform/framework/fw_window_services.h"
 #include "platform/graphics/graphics.h"
 #include "foundation/res_string.h"
@@ -326,6 +327,13 @@ void HostCommand(unsigned command, unsigned itemId) {
   (void)itemId;
 }
 
+// A menu item highlighted or the menus closed: delivered as the headless framework's menu
+// highlight, to the frame's procedure.
+void HostMenuSelect(unsigned command, unsigned flags) {
+  SelectFwMenuItem(command, flags);
+  ReportErrors(1);
+}
+
 void HostButton(int padIndex, int index) {
   ButtonPadRecord *pad = GetButtonPad(padIndex);
   if (!pad || index < 0 || index >= static_cast<int>(pad->buttons.size())) return;
@@ -495,6 +503,7 @@ const CvdHost kHost = {
     HostTyped,       HostOpenFile,  HostIcon,      HostWindowText, HostClipboardFormats,
     HostClipboardData, HostClipboardOffer, DescribeDesktopDialogs, DeliverDesktopDialogInput,
     PaintDesktopDialogControl, DesktopTooltip, HostModal, ServeReadyFwWatches, HostScrolled,
+    HostMenuSelect,
 };
 
 bool Switch(const char *argument, const char *word) {

@@ -19,6 +19,7 @@
 #include "app/dialog_answers.h"
 #include "dialogs/dialog_runner.h"
 #include "menus/digitizer.h"
+#include "menus/menu_help_text.h"
 #include "app/input_event_lines.h"
 #include "foundation/mbstring.h"
 #include "foundation/message_box.h"
@@ -364,6 +365,12 @@ std::intptr_t FrameWndProc(FwObject window, unsigned message, std::uintptr_t wPa
   }
   if (message == kFwMsgTimer && wParam == kPanScrollTimerId) {
     PanScrollStep();
+    return 0;
+  }
+  if (message == kFwMsgMenuSelect) {
+    // The menus' item highlighted or closed: the status bar says what the item does.
+    HandleMenuSelect(static_cast<unsigned>(wParam & 0xFFFF), static_cast<unsigned>((wParam >> 16) & 0xFFFF),
+                     lParam != 0);
     return 0;
   }
   if (message == kFwMsgMouseWheel) {

@@ -308,6 +308,15 @@ void HoverOver(FwObject window, ButtonPadRecord *pad, const WindowEvent *e) {
     return;
   }
   if (g_press.window || g_sizing.active || g_drag.active || window != pad->floatWindow) return;
+  if (x < 0 || y < 0 || x >= pad->floatRect[2] - pad->floatRect[0] || y >= pad->floatRect[3] - pad->floatRect[1]) {
+    // Off the pad (the pointer left it): the text this pad put in the status bar goes and
+    // the panes are painted again, as when a button's tooltip goes.
+    if (g_hover.window != window) return;
+    g_hover = Hover{};
+    HideTooltip();
+    PaintStatusBar(0);
+    return;
+  }
   const int index = HitTestPadButton(pad, x, y);
   if (g_hover.window == window && g_hover.index == index) return;
   const bool wasOnButton = g_hover.window == window && g_hover.index >= 0;

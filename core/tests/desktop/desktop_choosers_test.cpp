@@ -110,6 +110,34 @@ TEST(DesktopChoosers, TheFileChooserNamesEachTypesPatternsOnce) {
   EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
 }
 
+// The worksheet types of the Open dialog each name the files of their own program: the
+// Lotus worksheets are not offered as Excel workbooks.
+TEST(DesktopChoosers, TheOpenDialogGivesEachWorksheetTypeItsOwnPatterns) {
+  struct Case {
+    const char *type;
+    std::vector<std::string> has, lacks;
+  };
+  const Case cases[] = {
+      {"Lotus 1-2-3", {"*.wks", "*.wk1", "*.wk3", "*.wk4"}, {"xls"}},
+      {"Microsoft Excel", {"*.xls"}, {"*.wk"}},
+  };
+  std::vector<std::string> types;
+  const int rc = RunOnDesktop("", [&] {
+    ASSERT_EQ(Display()->trigger("answer"), 1);
+    RunStatement("Run Menu Command 102");
+    types = LinesStarting(Dump(), "chooser filter\t");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  for (const Case &c : cases) {
+    std::string line;
+    for (const std::string &t : types)
+      if (Fields(t).size() > 1 && Fields(t)[1].rfind(c.type, 0) == 0) line = t;
+    ASSERT_FALSE(line.empty()) << c.type << " not listed: " << ::testing::PrintToString(types);
+    for (const std::string &p : c.has) EXPECT_NE(line.find(p), std::string::npos) << c.type << ": " << line;
+    for (const std::string &p : c.lacks) EXPECT_EQ(line.find(p), std::string::npos) << c.type << ": " << line;
+  }
+}
+
 // Save Workspace starts in the folder workspaces were saved in last and proposes the last
 // workspace's name, whatever folder the other choosers went to in between.
 TEST(DesktopChoosers, SaveWorkspaceStartsWhereWorkspacesWereSaved) {

@@ -12,7 +12,9 @@
 
 #include "desktop_support.h"
 #include "test_support.h"
+#include "platform/framework/fw_menus.h"
 #include "platform/framework/fw_window_services.h"
+#include "platform/framework/framework_app.h"
 #include "windows/registry/window_registry.h"
 
 namespace {
@@ -388,6 +390,54 @@ TEST(DesktopWindows, StatusBarShowsTheMessageOrThePanes) {
   EXPECT_EQ(chosen.rfind("status\tZoom: 400 mi", 0), 0u) << chosen;
   // No window left: the one pane of no window is empty.
   EXPECT_EQ(closed.rfind("status\t\t", 0), 0u) << closed;
+}
+
+// While the menus are open the status bar says what the highlighted item does: its help
+// text as the message; a sub-menu's title, an item without help and the menus closing give
+// the panes back; a separator shows nothing. The display's menus and the framework's menu
+// highlight reach the bar alike.
+TEST(DesktopWindows, TheStatusBarSaysWhatTheHighlightedMenuItemDoes) {
+  const std::string dir = cvtest::FreshFolder("desktop_menu_help");
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  struct Step {
+    const char *trigger;   // a trigger of the display, or null for the framework's highlight
+    unsigned command, flags;
+    const char *shows;     // what the status line starts with ("" the panes)
+  };
+  const Step steps[] = {
+      {"hover File/Open...", 0, 0, "Opens tables, workspaces and programs"},
+      {"menuclose File", 0, 0, ""},
+      {"hover File/Close All", 0, 0, "Closes every table and window"},
+      {"hover File/Open Web Service", 0, 0, ""},
+      {"hover File/Open Web Service/Open WMS...", 0, 0, "Opens a map layer of a web map service"},
+      {"hover File/Printer Setup...", 0, 0, ""},
+      {nullptr, 103, 0, "Closes a table"},
+      {nullptr, 0, cv::kFwMenuSelectSeparator, "\t"},
+      {nullptr, 0, cv::kFwMenuSelectPopup, ""},
+      {nullptr, 112, 0, "Prints the front window"},
+      {nullptr, 0, cv::kFwMenuSelectClosed, ""},
+  };
+  std::string panes;
+  std::vector<std::string> shown;
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    RunStatement("Map From states");
+    panes = Line(Dump(), "status\t");
+    for (const Step &s : steps) {
+      if (s.trigger) EXPECT_EQ(Display()->trigger(s.trigger), 1) << s.trigger;
+      else cv::SelectFwMenuItem(s.command, s.flags);
+      shown.push_back(Line(Dump(), "status\t"));
+    }
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  ASSERT_EQ(panes.rfind("status\tZoom: ", 0), 0u) << panes;
+  ASSERT_EQ(shown.size(), std::size(steps));
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const Step &s = steps[i];
+    const std::string what = s.trigger ? s.trigger : "highlight " + std::to_string(s.command);
+    if (!s.shows[0]) EXPECT_EQ(shown[i].substr(0, panes.find('\t', 7)), panes.substr(0, panes.find('\t', 7))) << what;
+    else EXPECT_EQ(shown[i].rfind(std::string("status\t") + s.shows, 0), 0u) << what << ": " << shown[i];
+  }
 }
 
 }  // namespace desktop_windows_test

@@ -411,6 +411,34 @@ TEST_F(ButtonPadWindows, TheStatusBarFollowsTheMouseOverAFloatingPad) {
   EXPECT_EQ(std::string(GetStatusBarMessage()), "Ready");
 }
 
+// The pointer leaving a floating pad (a move off its window) takes the button's text away:
+// the panes are painted again; a text written by someone else since stays.
+TEST_F(ButtonPadWindows, LeavingAFloatingPadGivesThePanesBack) {
+  ASSERT_EQ(CreateStatusBar(), 1);
+  ShowStatusBar(1);
+  ButtonPadRecord *pad = MakePad("Left", "PushButton Calling 1 HelpMsg \"Opens a table\\nOpen\"", 1);
+  ASSERT_NE(pad, nullptr);
+  const FwObject window = GetPadFloatWindow(pad);
+  auto move = [window](int x, int y) {
+    WindowEvent e{};
+    e.code = kEvMouseMove;
+    e.position = static_cast<std::uint32_t>(Point(x, y));
+    DispatchWindowEvent(window, &e);
+  };
+  PaintStatusBar(1);
+  ASSERT_TRUE(AreStatusPanesShown());
+  move(10, 10);
+  EXPECT_EQ(std::string(GetStatusBarMessage()), "Opens a table");
+  EXPECT_FALSE(AreStatusPanesShown());
+  move(-1000, -1000);
+  EXPECT_TRUE(AreStatusPanesShown()) << GetStatusBarMessage();
+  EXPECT_FALSE(IsTooltipArmed());
+  SetStatusBarText("elsewhere");
+  move(-1000, -1000);
+  EXPECT_FALSE(AreStatusPanesShown()) << "the pad had nothing shown any more";
+  EXPECT_EQ(std::string(GetStatusBarMessage()), "elsewhere");
+}
+
 TEST_F(ButtonPadWindows, BorderPartUnderThePointer) {
   ButtonPadRecord *pad = MakePad("Hit", kFive, 5);
   const FwObject window = GetPadFloatWindow(pad);
