@@ -171,11 +171,18 @@ int RunFileOpenCommand(int fromDatabase, int kind) {
     char file[kFilePathSize];
     for (int i = 0; NameListGetNth(&names, i, file, sizeof file, nullptr, 0); ++i) {
       if (i == 0) SetDefaultDirectory(kKindTable, file);
-      if (kind != kKindTable) {
+      // A name typed with another listed type's extension opens as that type.
+      const int fileKind = OpenKindOfChosenName(file, kind);
+      if (fileKind == kKindWorkspace) {
+        const std::string statement = LoadResString(kTextRunFile) + Quoted(file);
+        if (!RunStatementText(statement.c_str(), 1)) ok = 0;
+        continue;
+      }
+      if (fileKind != kKindTable) {
         // A foreign file is registered into a table file first, which is then opened.
         std::string tab, password;
         const auto posted = GetErrorStack()->postCount;
-        if (!RunRegisterTableDialog(file, kind, &tab, &password)) {
+        if (!RunRegisterTableDialog(file, fileKind, &tab, &password)) {
           if (GetErrorStack()->postCount != posted) ok = 0;  // a cancelled dialog is no failure
           continue;
         }

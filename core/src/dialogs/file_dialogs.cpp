@@ -612,6 +612,46 @@ void GetKindPattern(int kind, char *buffer, int size) {
   strcpyn(buffer, pattern.c_str(), static_cast<std::size_t>(size));
 }
 
+namespace {
+
+// True when one of the ';'-separated patterns is "*" followed by the extension ext
+// (with its "."), ignoring case.
+bool PatternsNameExtension(const char *patterns, const std::string &ext) {
+  const std::string wanted = "*" + ext;
+  const char *p = patterns;
+  while (*p) {
+    const char *end = std::strchr(p, ';');
+    const std::size_t n = end ? static_cast<std::size_t>(end - p) : std::strlen(p);
+    const std::string one(p, n);
+    if (StringsEqualNoCase(one.c_str(), wanted.c_str())) return true;
+    if (!end) break;
+    p = end + 1;
+  }
+  return false;
+}
+
+}  // namespace
+
+int OpenKindOfChosenName(const char *path, int chosen) {
+  if (chosen != kKindTable || !path) return chosen;
+  const char *slash = std::strrchr(path, '/');
+  const char *base = slash ? slash + 1 : path;
+  const char *dot = std::strrchr(base, '.');
+  if (!dot || dot == base || !dot[1]) return chosen;
+  const std::string ext = dot;
+  char pattern[kFilterBufferSize];
+  GetKindPattern(chosen, pattern, sizeof pattern);
+  if (PatternsNameExtension(pattern, ext)) return chosen;
+  // Position 0 is the native table; the table's default past its end is the native table too.
+  for (int position = 1;; ++position) {
+    const int kind = KindFromOpenPosition(position);
+    if (kind == kKindTable || OpenPositionFromKind(kind) != position) break;
+    GetKindPattern(kind, pattern, sizeof pattern);
+    if (PatternsNameExtension(pattern, ext)) return kind;
+  }
+  return chosen;
+}
+
 int BuildFileFilter(char *buffer, int size, const FileTypeList &list, int kind) {
   if (!buffer || size < 2) return 0;
   std::memset(buffer, 0, static_cast<std::size_t>(size));

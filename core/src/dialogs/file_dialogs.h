@@ -83,6 +83,10 @@ FileTypeList ChooseSaveTypeList(std::uint32_t flags, int kind, const SaveOptions
 
 // The pattern of a kind ("*.tab"), at most size bytes.
 void GetKindPattern(int kind, char *buffer, int size);
+// The kind a name chosen in File > Open opens as. A name typed while the native tables are
+// listed whose extension is in the patterns of another kind of that list (a .csv, a .shp)
+// opens as that kind; any other name keeps the chosen kind.
+int OpenKindOfChosenName(const char *path, int chosen);
 // Builds the filter: pairs of NUL-terminated description and pattern texts ended by an
 // empty text, always within the buffer (an entry that does not fit is left out whole).
 // Answers the number of entries, 0 when no filter applies.

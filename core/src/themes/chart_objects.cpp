@@ -194,6 +194,10 @@ std::int32_t ThemeSizeForValue(const ThemeRecord *theme, int kind, double total,
       double d = M * 0.5;
       if (Graduation(theme) == 0) {
         size = d;
+      } else if (!(V > 0)) {
+        // No value to measure against (At Value 0, or data that are all 0): every pie at
+        // no size rather than its value in pixels.
+        size = 0;
       } else if (method == 16) {
         if (V > 0) d /= V;
         size = d * value;
@@ -214,7 +218,7 @@ std::int32_t ThemeSizeForValue(const ThemeRecord *theme, int kind, double total,
       const double v = stacked ? total : std::fabs(value);
       double f = 0;
       if (method == 16) f = V > 0 && v / V > 0 ? v / V : 0;
-      else if (method == 32) f = std::max(0.0, (v > 0 ? std::log10(v) : 0) / LogAtLeast(V));
+      else if (method == 32) f = V > 0 ? std::max(0.0, (v > 0 ? std::log10(v) : 0) / LogAtLeast(V)) : 0;
       else f = V > 0 && v / V > 0 ? std::pow(v / V, kGraduationPower) : 0;
       if (stacked) size = total > 0 ? M * value * f / total : 0;
       else size = value < 0 ? -M * f : M * f;

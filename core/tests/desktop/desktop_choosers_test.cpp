@@ -13,6 +13,8 @@
 #include "desktop_support.h"
 #include "dialogs/file_dialogs.h"
 #include "platform/framework/fw_dialogs.h"
+#include "tables/open_tables.h"
+#include "tables/table_record.h"
 #include "test_support.h"
 
 namespace {
@@ -135,6 +137,40 @@ TEST(DesktopChoosers, TheOpenDialogGivesEachWorksheetTypeItsOwnPatterns) {
     ASSERT_FALSE(line.empty()) << c.type << " not listed: " << ::testing::PrintToString(types);
     for (const std::string &p : c.has) EXPECT_NE(line.find(p), std::string::npos) << c.type << ": " << line;
     for (const std::string &p : c.lacks) EXPECT_EQ(line.find(p), std::string::npos) << c.type << ": " << line;
+  }
+}
+
+// File > Open with the native tables listed, a name typed whose extension is that of
+// another type of the list: the file opens as that type (its options asked and accepted,
+// its table file written beside it), not as a native table that it is not.
+TEST(DesktopChoosers, ANameTypedWithAnotherTypesExtensionOpensAsThatType) {
+  const struct Case {
+    const char *fixture, *file;
+    unsigned optionsDialog;
+    const char *table;
+  } cases[] = {
+      {"text/places.csv", "places.csv", 2710, "places"},
+      {"text/places.csv", "listed.txt", 2710, "listed"},
+      {"shape/states.dbf", "states.dbf", 2720, "states"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string dir = cvtest::FreshFolder(std::string("desktop_typed_kind_") + c.table);
+    const std::string path = dir + "/" + c.file;
+    std::filesystem::copy_file(cvtest::FixturePath(c.fixture), path);
+    std::string opened;
+    const int rc = RunOnDesktop("", [&] {
+      ASSERT_EQ(Display()->trigger(("answer " + path).c_str()), 1);
+      Display()->trigger(("dialog later " + std::to_string(c.optionsDialog) + " press 1").c_str());
+      RunStatement("Run Menu Command 102");
+      cv::TableRecord *t = cv::GetLastOpenedTable();
+      if (t) opened = t->name;
+    });
+    const std::string shown = cvtest::TakeShownMessages();
+    ASSERT_EQ(rc, 0) << shown;
+    EXPECT_EQ(shown.find("header lines"), std::string::npos) << shown;
+    EXPECT_EQ(opened, c.table);
+    EXPECT_TRUE(std::filesystem::exists(dir + "/" + c.table + ".TAB"));
   }
 }
 

@@ -120,6 +120,34 @@ TEST(ChartObjects, PieAndBarSizes) {
   EXPECT_EQ(cv::ThemeSizeForValue(t.theme, 1, 0, -50), -20);
 }
 
+// A value for the full size of 0 or less has nothing to measure against: graduated pies
+// and bars get no size by any method, while a fixed pie keeps its half of the full size.
+TEST(ChartObjects, NoSizeAgainstAFullSizeValueOfZeroOrLess) {
+  const struct {
+    int type, kind, method;
+    double atValue;
+  } cases[] = {
+      {cv::kThemePie, 2, 0, 0},  {cv::kThemePie, 2, 16, 0},  {cv::kThemePie, 2, 32, 0},
+      {cv::kThemePie, 2, 0, -5}, {cv::kThemePie, 2, 16, -5}, {cv::kThemePie, 2, 32, -5},
+      {cv::kThemeBar, 1, 0, 0},  {cv::kThemeBar, 1, 16, 0},  {cv::kThemeBar, 1, 32, 0},
+      {cv::kThemeBar, 1, 32, -5},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.type << " method " << c.method << " at " << c.atValue);
+    ChartTestTheme t(c.type, 1);
+    t.theme->maxSizePixels = 40;
+    t.theme->graduatedMaxValue = c.atValue;
+    t.theme->graduationMethod = c.method;
+    t.theme->chartFlags = (t.theme->chartFlags & ~cv::kChartGraduationMask) | 0x80;
+    for (double value : {0.5, 30.0, 5000.0, -30.0}) EXPECT_EQ(cv::ThemeSizeForValue(t.theme, c.kind, value, value), 0) << value;
+  }
+  ChartTestTheme fixed(cv::kThemePie, 1);
+  fixed.theme->maxSizePixels = 40;
+  fixed.theme->graduatedMaxValue = 0;
+  fixed.theme->chartFlags &= ~cv::kChartGraduationMask;
+  EXPECT_EQ(cv::ThemeSizeForValue(fixed.theme, 2, 30, 30), 20);
+}
+
 TEST(ChartObjects, PieWedgesAnglesAndOrder) {
   ChartTestDisplay d;
   const cv::IntPoint c = d.World(100, 100);

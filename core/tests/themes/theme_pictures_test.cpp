@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -310,6 +311,84 @@ TEST_F(ThemePictures, ATranslucentThemeBlendsWithItsBaseUnderEnhancedRendering) 
   ASSERT_EQ(Run("Set Map Layer 1 Alpha 255"), 1);
   EXPECT_EQ(count(blended), 0);
   EXPECT_GT(count(red), opaque * 9 / 10);
+}
+
+// The box around the pixels of either colour in a saved picture, as {width, height}.
+std::pair<int, int> SavedColourExtent(const std::string &png, std::uint32_t a, std::uint32_t b) {
+  cv::FwObject picture = cv::LoadPngDrawTarget(png.c_str());
+  EXPECT_NE(picture, 0) << png;
+  if (!picture) return {1 << 20, 1 << 20};
+  int w = 0, h = 0;
+  cv::GetDrawTargetSize(picture, &w, &h);
+  int x1 = w, x2 = -1, y1 = h, y2 = -1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t c = cv::GetDrawPixel(picture, x, y);
+      if (c != a && c != b) continue;
+      x1 = std::min(x1, x);
+      x2 = std::max(x2, x);
+      y1 = std::min(y1, y);
+      y2 = std::max(y2, y);
+    }
+  cv::DestroyDrawTarget(picture);
+  return x2 < x1 ? std::pair<int, int>{0, 0} : std::pair<int, int>{x2 - x1 + 1, y2 - y1 + 1};
+}
+
+// A chart or graduated symbol whose value for the full size is 0 or negative (At Value 0,
+// as a theme over data that are all 0 is written to a workspace) stays within its largest
+// size: no pie or bar grows over the map. The statement is taken as it is, so that such a
+// workspace opens again.
+TEST_F(ThemePictures, AFullSizeValueOfZeroDrawsNoHugeCharts) {
+  const std::string style = " Style Brush (2, 14704704, 16777215), Brush (2, 4219104, 16777215)";
+  const std::string pie = "Pie Angle 90 Counter Max Size 0.3 Units \"in\" ";
+  const std::string bar = "Bar Width 0.1 Units \"in\" Max Size 0.3 Units \"in\" ";
+  const struct {
+    std::string statement;
+    int most;  // pixels across and down at most (0.3 inches at 96 an inch, and a border)
+  } cases[] = {
+      {"Shade 1 With area_sqdeg, fips / 4 " + pie + "At Value 0 Vary Size By \"sqrt\"" + style, 32},
+      {"Shade 1 With area_sqdeg, fips / 4 " + pie + "At Value 0 Vary Size By \"const\"" + style, 32},
+      {"Shade 1 With area_sqdeg, fips / 4 " + pie + "At Value 0 Vary Size By \"log\"" + style, 32},
+      {"Shade 1 With area_sqdeg, fips / 4 " + pie + "At Value -50 Vary Size By \"sqrt\"" + style, 32},
+      {"Shade 1 With area_sqdeg, fips / 4 Half " + pie + "At Value 0 Vary Size By \"const\"" + style, 32},
+      // All the data 0: the full size's value taken from them is 0 as well.
+      {"Shade 1 With fips * 0, fips * 0 " + pie + style, 32},
+      {"Shade 1 With area_sqdeg, fips / 4 " + bar + "At Value 0 Vary Size By \"log\"" + style, 32},
+      {"Shade 1 With area_sqdeg, fips / 4 " + bar + "At Value -50 Vary Size By \"log\"" + style, 32},
+      {"Shade 1 With area_sqdeg, fips / 4 " + bar + "At Value 0 Vary Size By \"sqrt\"" + style, 32},
+      // A graduated symbol at most 48 points (64 pixels).
+      {"Shade 1 With area_sqdeg Graduated 0 : 0 0 : 24 Symbol (34, 14704704, 24)", 66},
+  };
+  ASSERT_EQ(Run("Select * From states Where fips = 20 Into kansas"), 1);
+  // One chart, on Kansas, on a map of its own.
+  auto newMap = [] {
+    cv::CloseAllAppWindows();
+    if (Run("Map From kansas, states Width 6 Units \"in\" Height 4 Units \"in\"") != 1) return false;
+    for (int layer : {1, 2})
+      if (Run("Set Map Layer " + std::to_string(layer) +
+              " Display Global Global Pen (1, 2, 8421504) Brush (2, 16777215, 16777215)") != 1)
+        return false;
+    return Run("Set Map Center (-98.4, 38.5) Zoom 3000 Units \"mi\"") == 1;
+  };
+  const std::string png = cvtest::TempDir() + "/zero_full_size.png";
+  auto save = [&] {
+    return Run("Save Window " + std::to_string(static_cast<long long>(Window())) + " As \"" + png +
+               "\" Type \"PNG\"");
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.statement);
+    ASSERT_TRUE(newMap());
+    ASSERT_EQ(Run(c.statement), 1);
+    ASSERT_EQ(save(), 1);
+    const std::pair<int, int> extent = SavedColourExtent(png, 0xE06040, 0x4060E0);
+    EXPECT_LE(extent.first, c.most);
+    EXPECT_LE(extent.second, c.most);
+  }
+  // A chart with a positive value for its full size is still drawn at that size.
+  ASSERT_TRUE(newMap());
+  ASSERT_EQ(Run("Shade 1 With area_sqdeg, fips / 4 " + pie + "At Value 1" + style), 1);
+  ASSERT_EQ(save(), 1);
+  EXPECT_GE(SavedColourExtent(png, 0xE06040, 0x4060E0).first, 20);
 }
 
 }  // namespace
