@@ -256,12 +256,17 @@ bool LoadStorageTable(DbmsConnection *c, const std::string &owner, const std::st
   if (!ListServerColumns(c, owner, table, &columns)) return false;
   for (const ServerColumnDescription &d : columns) out->columns.push_back({d.name, d.type});
   if (IsPostgisConnection(c)) {
-    // The server knows which columns hold geometry; the driver reports them as text.
+    // The server knows which columns hold geometry; the driver reports them as text. Read
+    // from the table's own columns, not from the geometry_columns view, which decompiles
+    // every constraint of the database and fails when another session drops a table
+    // meanwhile.
     const std::string schema = owner.empty() ? "current_schema()" : QuoteSqlText(c, owner);
     std::vector<ServerQueryRow> rows;
     if (!RunServerQuery(c,
-                        "SELECT f_geometry_column FROM geometry_columns WHERE f_table_schema = " + schema +
-                            " AND f_table_name = " + QuoteSqlText(c, table) + " ORDER BY f_geometry_column",
+                        "SELECT a.attname::text FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_type t ON t.oid = "
+                        "a.atttypid WHERE a.attrelid = pg_catalog.to_regclass(pg_catalog.quote_ident(" + schema +
+                            ") || '.' || pg_catalog.quote_ident(" + QuoteSqlText(c, table) +
+                            ")) AND a.attnum > 0 AND NOT a.attisdropped AND t.typname = 'geometry' ORDER BY a.attname",
                         &rows, false, 1000))
       return false;
     for (const ServerQueryRow &r : rows)

@@ -77,9 +77,20 @@ TEST(ServerTablesLauncher, LiveTablesOfMappableTablesSaveEveryEdit) {
     const char *what;
     std::string table, make, query;
   };
-  const std::string star = Unique("star"), bare = Unique("bare"), named = Unique("named"), xy = Unique("xy");
+  const std::string star = Unique("star"), bare = Unique("bare"), named = Unique("named"), xy = Unique("xy"),
+                    older = Unique("older"), schema = Unique("schema");
   const std::vector<Case> cases = {
       {"every column", star, CopyPoints(star), "SELECT * FROM " + star},
+      // A column of the older form, geometry of no SRID of its own with a check constraint
+      // that holds it: the objects written take the constraint's SRID (0 fails the check).
+      {"the SRID of a check constraint",
+       older,
+       CopyPoints(older) + "s = Server_Execute(n, \"ALTER TABLE " + older +
+           " ALTER COLUMN geom TYPE geometry\")\nServer s Close\n"
+           "s = Server_Execute(n, \"ALTER TABLE " + older + " ADD CONSTRAINT " + older +
+           "_srid CHECK (st_srid(geom) = 4326)\")\nServer s Close\n",
+       "SELECT * FROM " + older},
+      {"the table's schema named", schema, CopyPoints(schema), "SELECT * FROM public." + schema},
       {"a table's name", bare, CopyPoints(bare), bare},
       {"the geometry column named", named, CopyPoints(named), "SELECT \"\"SF_MEMBER\"\", name, geom FROM " + named},
       {"X and Y columns",

@@ -329,13 +329,25 @@ void RemoteEndRead(ObjectReadSession *session) {
   if (RemoteObjects *r = Objects(session->store)) r->sessions.erase(session);
 }
 
-// The SRID of a PostGIS column, from the server's catalog of geometry columns.
+// The SRID of a PostGIS column: the one its type names (geometry(Point, 4326)), else the
+// one a check constraint of the table's own holds (the older form, "st_srid(geom) = 4326").
+// The table is the one the server finds by that name (with its schema when one is given,
+// else on the search path). Not read from the server's geometry_columns view: that view
+// decompiles every constraint of the database, and a table another session drops meanwhile
+// fails the query ("cache lookup failed for index ..."), which failed the opening of a
+// table that had nothing to do with the one dropped.
 bool ColumnSrid(DbmsConnection *c, const std::string &owner, const std::string &table, const std::string &column,
                 int *srid) {
-  std::string sql = "SELECT srid FROM geometry_columns WHERE f_table_name = " + QuoteSqlText(c, table) +
-                    " AND f_geometry_column = " + QuoteSqlText(c, column);
-  if (!owner.empty()) sql += " AND f_table_schema = " + QuoteSqlText(c, owner);
-  ServerStatement *st = ServerExecute(c, sql.c_str());
+  const std::string qualified =
+      (owner.empty() ? std::string() : QuoteNameWith("\"", owner) + ".") + QuoteNameWith("\"", table);
+  const std::string sql =
+      "SELECT COALESCE(NULLIF(postgis_typmod_srid(a.atttypmod), 0), (SELECT replace(replace(split_part("
+      "pg_catalog.pg_get_constraintdef(k.oid), ' = ', 2), ')', ''), '(', '')::integer FROM pg_catalog.pg_constraint k "
+      "WHERE k.conrelid = a.attrelid AND k.contype = 'c' AND a.attnum = ANY (k.conkey) AND "
+      "pg_catalog.pg_get_constraintdef(k.oid) ILIKE '%srid(% = %' LIMIT 1), 0) FROM pg_catalog.pg_attribute a "
+      "WHERE a.attrelid = pg_catalog.to_regclass(" + QuoteSqlText(c, qualified) + ") AND a.attname = " +
+      QuoteSqlText(c, column) + " AND NOT a.attisdropped";
+  ServerStatement *st = ServerExecuteFew(c, sql);
   if (!st) return false;
   *srid = 0;
   if (ServerFetch(c, st, -1) && !IsStatementAtEnd(st)) {
