@@ -139,7 +139,7 @@ TEST_F(IsogramRegions, BandsAreSentAsWholeNumbersOfAUnitSmallEnough) {
   for (const auto &c : cases) {
     ASSERT_TRUE(Do(std::string("Create Object As Isogram From Src Into Table Out Connection n ") + c.bands))
         << c.bands << ": " << Errors();
-    const nlohmann::json request = Server("/lastrequest");
+    const nlohmann::json request = Server(prefix_ + "/lastrequest");
     std::set<double> sent;
     for (const auto &v : request["range"]) sent.insert(v.get<double>());
     ASSERT_EQ(sent.size(), c.sent.size()) << c.bands;
@@ -162,13 +162,13 @@ TEST_F(IsogramRegions, CentroidsGoInWgs84AndRegionsAreTheServersPolygons) {
   ASSERT_TRUE(Do("Set CoordSys Earth Projection 1, 104"));
   ASSERT_TRUE(Do("Set Connection n Isogram PointsOnly Off"));
   ASSERT_TRUE(Do("Create Object As Isogram From Utm Into Table Out Connection n Time 10 Units \"min\"")) << Errors();
-  const nlohmann::json request = Server("/lastrequest");
+  const nlohmann::json request = Server(prefix_ + "/lastrequest");
   ASSERT_EQ(request["locations"].size(), 1u);
   ASSERT_TRUE(Do("Fetch First From Utm"));
   EXPECT_NEAR(request["locations"][0][0].get<double>(), std::stod(Print("CentroidX(Utm.obj)")), 1e-5);
   EXPECT_NEAR(request["locations"][0][1].get<double>(), std::stod(Print("CentroidY(Utm.obj)")), 1e-5);
   // The region against the server's ring.
-  const nlohmann::json answer = Server("/last");
+  const nlohmann::json answer = Server(prefix_ + "/last");
   const nlohmann::json &ring = answer["features"][0]["geometry"]["coordinates"][0];
   std::vector<std::pair<double, double>> server, written;
   for (const auto &p : ring) server.push_back({p[0].get<double>(), p[1].get<double>()});
@@ -201,7 +201,7 @@ TEST_F(IsogramRegions, ARequestCarriesOnlyTheProtocolsOwnMembers) {
   for (const char *bands : {"Time 5 Units \"min\"", "Distance 2 Units \"km\""}) {
     ASSERT_TRUE(Do(std::string("Create Object As Isogram From Src Into Table Out Connection n ") + bands))
         << bands << Errors();
-    const nlohmann::json request = Server("/lastrequest");
+    const nlohmann::json request = Server(prefix_ + "/lastrequest");
     ASSERT_TRUE(request.is_object()) << bands;
     std::set<std::string> keys;
     for (auto it = request.begin(); it != request.end(); ++it) keys.insert(it.key());
