@@ -474,9 +474,10 @@ TEST_F(ServerLinkedSave, AnUpdateOfEveryRowFailingOnEitherSideLeavesBothAsLinked
     int holder = 0;
     if (f.fault == kLockHeld) {
       ASSERT_TRUE(cvtest::ServerSql(connection, "SET lock_timeout = '300ms'"));
+      // (Found by the table its script names, which is this process's own.)
       holder = cvtest::StartOtherSession(database, "BEGIN; LOCK TABLE " + table +
                                                        " IN EXCLUSIVE MODE; SELECT 'whole_held', pg_sleep(3); COMMIT;");
-      ASSERT_TRUE(cvtest::WaitForOtherSession(connection, database, "whole_held"));
+      ASSERT_TRUE(cvtest::WaitForOtherSession(connection, database, "LOCK TABLE " + table + " IN EXCLUSIVE MODE"));
     }
     const std::string taken = folder + "/t.dat-journal-" + std::to_string(::getpid());
     if (f.fault == kJournalNameTaken) {

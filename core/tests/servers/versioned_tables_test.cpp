@@ -313,7 +313,8 @@ TEST(VersioningModel, MadeOnceWhenTwoSessionsMakeItAtOnce) {
       "SET search_path TO " + schema + "; BEGIN; SELECT pg_advisory_xact_lock(726572960); "
       "CREATE TABLE corvane_wm_workspaces (workspace varchar(31) PRIMARY KEY, parent_workspace varchar(31), "
       "description text); SELECT pg_sleep(1.5); COMMIT;");
-  EXPECT_TRUE(cvtest::WaitForOtherSession(c, database, "pg_sleep(1.5)"));
+  // (Found by the schema its script names: another process's test may sleep as long.)
+  EXPECT_TRUE(cvtest::WaitForOtherSession(c, database, "SET search_path TO " + schema + ";"));
   cv::ClearErrors();
   EXPECT_TRUE(ServerRun("Server " + std::to_string(n) + " Create Workspace \"early\""))
       << ::testing::PrintToString(cvtest::TakeServerErrors());
