@@ -42,7 +42,10 @@ start() {
     ogr2ogr -f GPKG -t_srs EPSG:4326 -nln "$name" -nlt PROMOTE_TO_MULTI -overwrite \
       "$dir/data/$name.gpkg" "$fixtures/$t.tab" >&2
   done
-  ogr2ogr -f GPKG -nln edits -overwrite "$dir/data/edits.gpkg" "$dir/data/places.gpkg" places >&2
+  # The layers that take transactions (ows_project.py), each a copy of the places.
+  for name in edits edits_refused edits_renamed; do
+    ogr2ogr -f GPKG -nln "$name" -overwrite "$dir/data/$name.gpkg" "$dir/data/places.gpkg" places >&2
+  done
   local qport mport
   qport="$(free_port)"
   mport="$(free_port)"

@@ -14,6 +14,10 @@ LAYERS = [
     ("states", "Polygon", "240,210,170", "90,60,30", False),
     ("places", "Point", "200,30,30", "0,0,0", False),
     ("edits", "Point", "30,30,200", "0,0,0", True),
+    # Copies of edits for the other tests that write to the server or count its features,
+    # each its own: tests in shards run at once saw each other's features.
+    ("edits_refused", "Point", "30,30,200", "0,0,0", True),
+    ("edits_renamed", "Point", "30,30,200", "0,0,0", True),
 ]
 CRS = ["EPSG:4326", "EPSG:4269", "EPSG:3857", "EPSG:27700", "CRS:84"]
 

@@ -268,7 +268,7 @@ TEST(WfsLauncherFiles, ARenamedTableRefreshesIntoItsOwnFilesAcrossAServerSideDel
   const std::string server = Env("CV_QGIS_SERVER_URL");
   ASSERT_FALSE(server.empty()) << "CV_QGIS_SERVER_URL is not set: start the map servers (scripts/servers/ows.sh start)";
   const std::string dir = cvtest::FreshFolder("wfs_launcher_renamed");
-  cvtest::WriteWhole(dir + "/layer.xml", Request(server, "1.0.0", "edits"));
+  cvtest::WriteWhole(dir + "/layer.xml", Request(server, "1.0.0", "edits_renamed"));
   LaunchRun r = Launch(dir, "Register Table \"layer.xml\" Type \"WFS\" Into \"X.TAB\"\nOpen Table \"X.TAB\"\n"
                             "Rename Table X As \"x3.tab\"\nRegister Table \"layer.xml\" Type \"WFS\" Editable Into \"B.TAB\"\n");
   ASSERT_EQ(r.err, "");
@@ -299,7 +299,8 @@ TEST(WfsLauncherFiles, ARenamedTableRefreshesIntoItsOwnFilesAcrossAServerSideDel
     EXPECT_EQ(data, 1);
   };
   // A feature added through the other table, and deleted again through it (by the row it
-  // became there: the layer is the other tests' too).
+  // became there). The layer is this test's own: a feature another test adds meanwhile
+  // would come between the two tables read.
   r = Launch(dir, "Open Table \"B.TAB\"\nInsert Into B (name, obj) Values (\"Added here\", CreatePoint(-100, 40))\n"
                   "Print TableInfo(B, 8)\nCommit Table B\n");
   ASSERT_EQ(r.err, "");

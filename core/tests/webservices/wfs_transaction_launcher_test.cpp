@@ -53,8 +53,10 @@ std::string XmlEscape(const std::string &s) {
   return o;
 }
 
-std::string Request(const std::string &server) {
-  return "<WfsRequest server=\"" + XmlEscape(server) + "\" version=\"1.0.0\" typeName=\"edits\" "
+// The request of a layer of the server that takes transactions: each test writing to the
+// server has one of its own (scripts/servers/ows_project.py), apart from tests run at once.
+std::string Request(const std::string &server, const std::string &layer) {
+  return "<WfsRequest server=\"" + XmlEscape(server) + "\" version=\"1.0.0\" typeName=\"" + layer + "\" "
          "srsName=\"EPSG:4326\"/>\n";
 }
 
@@ -114,10 +116,10 @@ std::map<std::string, Feature> ReadCsv(const std::string &text) {
 }
 
 // The server's features as OGR reads them, by feature id.
-std::map<std::string, Feature> ServerFeatures(const std::string &server) {
+std::map<std::string, Feature> ServerFeatures(const std::string &server, const std::string &layer) {
   return ReadCsv(Capture("ogr2ogr -f CSV /vsistdout/ 'WFS:" + server + "&VERSION=1.0.0' -dialect SQLite -sql "
-                         "\"SELECT gml_id, name, code, ST_X(geometry) AS x, ST_Y(geometry) AS y FROM edits\" "
-                         "2>/dev/null"));
+                         "\"SELECT gml_id, name, code, ST_X(geometry) AS x, ST_Y(geometry) AS y FROM " + layer +
+                         "\" 2>/dev/null"));
 }
 
 // Our rows of the given ids as "rid,name,code,x,y" lines under a header.
@@ -138,7 +140,7 @@ TEST(WfsTransactions, EditsReachTheServerAndIdsPairAcrossTwoTransactions) {
   ASSERT_TRUE(env && *env) << "CV_QGIS_SERVER_URL is not set: start the map servers (scripts/servers/ows.sh start)";
   const std::string server = env;
   const std::string dir = cvtest::FreshFolder("wfs_transactions");
-  cvtest::WriteWhole(dir + "/edits.xml", Request(server));
+  cvtest::WriteWhole(dir + "/edits.xml", Request(server, "edits"));
   const std::string tab = dir + "/edits.TAB";
   Output r = Launch(dir, "Register Table \"" + dir + "/edits.xml\" Type \"WFS\" Editable Into \"" + tab + "\"\n");
   ASSERT_EQ(r.err, "");
@@ -160,7 +162,7 @@ TEST(WfsTransactions, EditsReachTheServerAndIdsPairAcrossTwoTransactions) {
   r = Launch(dir, "Open Table \"" + tab + "\"\n" + PrintOurs(ids));
   ASSERT_EQ(r.err, "");
   const auto ours = ReadCsv("rid,name,code,x,y\n" + r.out);
-  const auto theirs = ServerFeatures(server);
+  const auto theirs = ServerFeatures(server, "edits");
   EXPECT_EQ(theirs.count(deletedFid), 0u);
   // Every row of ours is the server's feature of its id, and the server has no other.
   ASSERT_EQ(ours.size(), ids.size());
@@ -188,14 +190,14 @@ TEST(WfsTransactions, RefusedSavesLeaveTheTableAsItWas) {
   ASSERT_TRUE(env && *env) << "CV_QGIS_SERVER_URL is not set: start the map servers (scripts/servers/ows.sh start)";
   const std::string server = env;
   const std::string dir = cvtest::FreshFolder("wfs_transactions_refused");
-  cvtest::WriteWhole(dir + "/edits.xml", Request(server));
+  cvtest::WriteWhole(dir + "/edits.xml", Request(server, "edits_refused"));
   const std::string tab = dir + "/edits.TAB";
   Output r = Launch(dir, "Register Table \"" + dir + "/edits.xml\" Type \"WFS\" Editable Into \"" + tab + "\"\n");
   ASSERT_EQ(r.err, "");
   const std::string dat = cvtest::ReadWhole(dir + "/edits.DAT"), map = cvtest::ReadWhole(dir + "/edits.MAP");
   auto ids = ReadFids(cvtest::ReadWhole(dir + "/edits.fid"));
   const std::string fid3 = ids.at(3);
-  const std::size_t count = ServerFeatures(server).size();
+  const std::size_t count = ServerFeatures(server, "edits_refused").size();
   const std::string request = cvtest::ReadWhole(dir + "/edits.xml");
 
   struct Case {
@@ -225,7 +227,7 @@ TEST(WfsTransactions, RefusedSavesLeaveTheTableAsItWas) {
     EXPECT_EQ(cvtest::ReadWhole(dir + "/edits.DAT"), dat) << c.what;
     EXPECT_EQ(cvtest::ReadWhole(dir + "/edits.MAP"), map) << c.what;
     EXPECT_EQ(ReadFids(cvtest::ReadWhole(dir + "/edits.fid")), kept) << c.what;
-    const auto theirs = ServerFeatures(server);
+    const auto theirs = ServerFeatures(server, "edits_refused");
     EXPECT_EQ(theirs.size(), count) << c.what;
     ASSERT_EQ(theirs.count(fid3), 1u) << c.what;
     EXPECT_NE(theirs.at(fid3).name, "Lost") << c.what;
