@@ -249,7 +249,10 @@ bool TextValueFits(const TableStorage *target, const FieldDef &f, const Value &v
   std::string stored;
   if (!ConvertCharsetCopy(system, set, text, kept, &stored)) return true;
   if (stored.size() <= static_cast<std::size_t>(f.width)) return true;
-  PostError(4, kMsgValueDoesNotFit, text, f.name);
+  // Named as the column would hold it: the converted value may already be cut, at a length
+  // that depends on its block.
+  const std::string shown(text, kept);
+  PostError(4, kMsgValueDoesNotFit, shown.c_str(), f.name);
   return false;
 }
 
