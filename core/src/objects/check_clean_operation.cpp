@@ -129,6 +129,7 @@ int Analyse(const RowObjects &areas, const CoordSys *cs, const std::vector<int> 
 int RunCheckOperation(OperationRows *source, TableRecord *output, const CheckSettings &settings) {
   if (!source || !source->table) return 0;
   TableRecord *out = output ? output : source->table;
+  if (!OutputTableWritable(out)) return 0;
   CoordSys cs{};
   GetTableCoordSys(source->table, &cs);
   RowObjects areas;
@@ -183,6 +184,7 @@ int RunCheckOperation(OperationRows *source, TableRecord *output, const CheckSet
 int RunCleanOperation(OperationRows *source, const CheckSettings &settings) {
   if (!source || !source->table) return 0;
   TableRecord *table = source->table;
+  if (!OutputTableWritable(table)) return 0;
   CoordSys cs{};
   GetTableCoordSys(table, &cs);
   RowObjects areas;

@@ -271,6 +271,7 @@ int RunCreateObjectOperation(const CreateObjectRequest &request, OperationRows *
     return 0;
   }
   TableRecord *out = output ? output : source->table;
+  if (!variableResult && !OutputTableWritable(out)) return 0;
   CoordSys cs{};
   GetTableCoordSys(source->table, &cs);
   std::vector<std::vector<std::int32_t>> groups;

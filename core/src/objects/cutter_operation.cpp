@@ -88,6 +88,7 @@ bool JoinIntoOneLine(const geom::s2_geometry &lines, geom::s2_coordList *joined)
 
 int RunCreateCutterOperation(OperationRows *source, TableRecord *target, const std::vector<std::int32_t> &targetRows) {
   if (!source || !source->table || !target) return 0;
+  if (!OutputTableWritable(target)) return 0;
   CoordSys cs{};
   GetTableCoordSys(target, &cs);
   TableTransform toTarget;

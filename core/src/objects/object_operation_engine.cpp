@@ -157,6 +157,13 @@ int UpdateResultRow(TableRecord *table, std::int32_t row, const FieldUpdateList 
   return 1;
 }
 
+int OutputTableWritable(TableRecord *table) {
+  if (!table) return 0;
+  if (table->access == kAccessWritable) return 1;
+  PostTableNotChangeable(table);
+  return 0;
+}
+
 // Every listed row goes, even when one of them cannot. The failures are named together
 // in one message: the error stack keeps one entry per message, so a message per row
 // would name only the first.
@@ -187,6 +194,7 @@ int RunCombineOperation(OperationRows *source, TableRecord *target, std::int32_t
                         FieldUpdateList *fields) {
   if (!source || !source->table) return 0;
   TableRecord *out = target ? target : source->table;
+  if (!OutputTableWritable(out)) return 0;
   const std::vector<std::int32_t> ids = OperationRowIds(source);
   TableTransform transform;
   transform.Init(source->table, out);
@@ -356,6 +364,7 @@ int RunDisaggregateOperation(OperationRows *source, TableRecord *output, FieldUp
                              const DisaggregateOptions &options) {
   if (!source || !source->table) return 0;
   TableRecord *out = output ? output : source->table;
+  if (!OutputTableWritable(out)) return 0;
   TableTransform transform;
   transform.Init(source->table, out);
   CoordSys cs{};
@@ -420,6 +429,7 @@ int RunOffsetOperation(OperationRows *source, TableRecord *output, FieldUpdateLi
                        const OffsetOptions &options) {
   if (!source || !source->table) return 0;
   TableRecord *out = output ? output : source->table;
+  if (!OutputTableWritable(out)) return 0;
   const int inPlace = options.inPlace && out == source->table;
   CoordSys cs{};
   GetTableCoordSys(source->table, &cs);
@@ -508,6 +518,7 @@ int RunPlineSplitOperation(OperationRows *source, TableRecord *output, FieldUpda
     return 0;
   }
   TableRecord *out = output ? output : source->table;
+  if (!OutputTableWritable(out)) return 0;
   HeldObject o(ReadRowObject(source->table, ids[0]));
   if (!o.record) {
     PostRowError(kMsgProcRowUnreadable, ids[0], source->table);
@@ -572,6 +583,7 @@ int CollectResult(void *context, ObjectHandle *object, const geom::s2_geometry *
 int RunEncloseOperation(OperationRows *source, TableRecord *output, int includeAreas) {
   if (!source || !source->table) return 0;
   TableRecord *out = output ? output : source->table;
+  if (!OutputTableWritable(out)) return 0;
   TableTransform transform;
   transform.Init(source->table, out);
   const std::vector<std::int32_t> ids = OperationRowIds(source);

@@ -51,6 +51,10 @@ int WriteResultRow(TableRecord *table, const FieldUpdateList *fields, const Obje
 // Writes the list's values and the object (when given) into the row, and selects it.
 int UpdateResultRow(TableRecord *table, std::int32_t row, const FieldUpdateList *fields,
                     const ObjectRecord *object);
+// Whether the table an operation writes takes rows: a table opened read-only (or one that
+// is read-only for another reason) is refused, with the reason posted, before anything is
+// worked out or changed.
+int OutputTableWritable(TableRecord *table);
 // Deletes each row; every failure is named and the others still go.
 int DeleteConsumedRows(TableRecord *table, const std::vector<std::int32_t> &rows);
 

@@ -82,6 +82,7 @@ int RunRowTopologyOperation(OperationRows *cutters, OperationRows *targets, Fiel
   if (code < 0) return 0;
   const bool overlay = keyword == kKwOverlay;
   TableRecord *table = targets->table;
+  if (!OutputTableWritable(table)) return 0;
   TableTransform transform;
   transform.Init(cutters->table, table);
   CoordSys cs = transform.target;

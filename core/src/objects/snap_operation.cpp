@@ -82,6 +82,7 @@ int WriteSnapSettingsMetadata(TableRecord *table, const SnapSettings &s) {
 int RunSnapOperation(OperationRows *source, const SnapSettings &settings) {
   if (!source || !source->table) return 0;
   TableRecord *table = source->table;
+  if (!OutputTableWritable(table)) return 0;
   CoordSys cs{};
   GetTableCoordSys(table, &cs);
   std::vector<std::int32_t> rows;

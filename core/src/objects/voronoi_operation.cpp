@@ -55,6 +55,7 @@ int RunVoronoiOperation(OperationRows *source, TableRecord *output, FieldUpdateL
   };
   if (variableResult) *variableResult = nullptr;
   TableRecord *out = output ? output : source->table;
+  if (!variableResult && !OutputTableWritable(out)) return 0;
   // The cells are made where they go: the output table's system, or the source's for a
   // variable (moved into the current system at the end).
   TableRecord *cellTable = variableResult ? source->table : out;

@@ -129,4 +129,37 @@ TEST_F(ObjectsRowFaults, TheDeletionPassGoesPastAFailedDelete) {
   EXPECT_NE(errors.find("of states could not be deleted: 2, 3, 5."), std::string::npos) << errors;
 }
 
+// A table opened read-only takes no rows from the object operations: each one is refused
+// before it changes anything, saying why, and the table and its files stay as they were
+// (a Commit Table afterwards writes nothing).
+TEST_F(ObjectsRowFaults, AReadOnlyTableTakesNoResults) {
+  OpenCopy("us", "states");
+  Do("Close Table states");
+  ASSERT_TRUE(Do("Open Table \"" + dir_ + "/states.tab\" ReadOnly"));
+  const std::string map = cvtest::ReadWhole(dir_ + "/states.map");
+  const std::int32_t rows = GetTableRowCount(FindTable("states"));
+  const struct {
+    const char *select, *statement;
+  } cases[] = {
+      {"Select * From states Where name = \"Georgia\" Into g NoSelect",
+       "Create Object As Buffer From g Into Table states Width 10 Units \"km\""},
+      {"Select * From states Where name = \"Georgia\" Into g NoSelect", "Create Object As Union From g Into Table states"},
+      {"Select * From states Where name = \"Georgia\" Into g NoSelect", "Create Object As ConvexHull From g Into Table states"},
+      {"Select * From states Where RowID < 3", "Objects Combine"},
+      {"Select * From states Where RowID < 3", "Objects Disaggregate Into Table states"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.statement);
+    ASSERT_TRUE(Do(c.select)) << ErrorTexts();
+    EXPECT_FALSE(Do(c.statement));
+    EXPECT_TRUE(Posted(kMsgTableOpenedReadOnly)) << ErrorTexts();
+    EXPECT_FALSE(Posted(kMsgProcRowNotDeleted)) << ErrorTexts();
+    EXPECT_EQ(GetTableRowCount(FindTable("states")), rows);
+    EXPECT_EQ(Print("TableInfo(states, 9)"), "F");
+    Do("Close Table g");
+  }
+  Do("Commit Table states");
+  EXPECT_EQ(cvtest::ReadWhole(dir_ + "/states.map"), map);
+}
+
 }  // namespace

@@ -86,5 +86,47 @@ TEST_F(ColumnValueConversion, ACharacterTheTablesSetCannotHoldIsRefusedByName) {
   EXPECT_NE(cvtest::ReadWhole(folder + "/whole.dat").find("a\xC3\xBC" "b"), std::string::npos);
 }
 
+// A text column holds as many bytes as its width in the file's character set: a value whose
+// characters take more room there (UTF-8 writes each accented letter in two bytes) is refused
+// when it is given, naming the value and the column, and the rows stay as they were, rather
+// than kept as an edit that every Commit Table would then refuse.
+TEST_F(ColumnValueConversion, ATextLongerInTheTablesSetThanItsColumnIsRefusedWhenGiven) {
+  const std::string folder = cvtest::FreshFolder("column-value-width");
+  ASSERT_EQ(cvtest::RunText("Create Table wide (id Integer, name Char(4)) File \"" + folder +
+                            "/wide.tab\" Type NATIVE Charset \"UTF-8\""),
+            1)
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Insert Into wide Values (1, \"ab\xFC\")"), 1) << cvtest::FirstErrorText();
+  const std::vector<std::string> columns = {"id", "name"};
+  const std::vector<std::string> before = cvtest::TableRows("wide", columns);
+  const struct {
+    const char *statement, *shown;
+  } cases[] = {
+      {"Insert Into wide Values (2, \"\xE4\xF6\xFC\xDF\")", "\xE4\xF6\xFC\xDF"},
+      {"Update wide Set name = \"a\xFC\xFC\"", "a\xFC\xFC"},
+      // Named as the column would hold it, cut to its width.
+      {"Insert Into wide Values (3, \"\xE4\xF6\xFC\xDF\xE9\")", "\xE4\xF6\xFC\xDF"},
+  };
+  for (const auto &c : cases) {
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunText(c.statement), 0) << c.statement;
+    bool named = false;
+    for (const cvtest::PostedError &e : cvtest::PostedErrors())
+      if (e.id == cv::kMsgValueDoesNotFit && e.arg1 == c.shown && e.arg2 == "name") named = true;
+    EXPECT_TRUE(named) << c.statement << ": " << cvtest::FirstErrorText();
+  }
+  EXPECT_EQ(cvtest::TableRows("wide", columns), before);
+  // What fits is stored, a plain text longer than the column is cut to it as before, and
+  // the table saves.
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::RunText("Insert Into wide Values (4, \"\xE4\xF6\")"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(cvtest::RunText("Insert Into wide Values (5, \"abcdefgh\")"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Commit Table wide"), 1) << cvtest::FirstErrorText();
+  const std::string dat = cvtest::ReadWhole(folder + "/wide.dat");
+  EXPECT_NE(dat.find("\xC3\xA4\xC3\xB6"), std::string::npos);
+  EXPECT_NE(dat.find("abcd"), std::string::npos);
+  EXPECT_EQ(dat.find("abcde"), std::string::npos);
+}
+
 }  // namespace column_value_conversion_test
 }  // namespace

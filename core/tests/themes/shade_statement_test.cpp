@@ -355,3 +355,40 @@ TEST_F(ShadeStatement, ThemesStackByRank) {
 }
 
 }  // namespace
+
+// Ranges typed out of order, or a range written high to low, make the same theme as the
+// list in order: the bins ascend, the automatic colours follow the bins' places (as a
+// workspace of the theme, which lists the ranges in order, makes them again), a style
+// named in the statement stays with its range, and the legend's labels read low to high.
+TEST_F(ShadeStatement, RangesOutOfOrderMakeTheSameThemeAsInOrder) {
+  struct Case {
+    const char *given;
+    const char *inOrder;
+  } cases[] = {
+      {"1000 : 10, 10 : 0", "0 : 10, 10 : 1000"},
+      {"10 : 100, 0 : 10, 100 : 1000", "0 : 10, 10 : 100, 100 : 1000"},
+      {"100 : 1000 Brush (2, 255, 0), 10 : 0", "0 : 10, 100 : 1000 Brush (2, 255, 0)"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.given);
+    ASSERT_EQ(ShadeRun(std::string("Shade 1 With area_deg Ranges ") + c.inOrder), 1);
+    const cv::ThemeRecord *expected = ShadeThemeAt(0);
+    ASSERT_NE(expected, nullptr);
+    // The first theme stays below the second one until both are removed.
+    const std::vector<cv::ThemeBin> want(expected->bins, expected->bins + expected->rangeCount + 1);
+    ASSERT_EQ(ShadeRun(std::string("Shade 1 With area_deg Ranges ") + c.given), 1);
+    const cv::ThemeRecord *t = ShadeThemeAt(0);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->rangeCount, static_cast<std::int32_t>(want.size()) - 1);
+    for (int i = 1; i <= t->rangeCount; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(ShadeNumber(t->bins[i].minValue), ShadeNumber(want[i].minValue));
+      EXPECT_EQ(ShadeNumber(t->bins[i].maxValue), ShadeNumber(want[i].maxValue));
+      EXPECT_EQ(t->bins[i].styles.brush.foreColor, want[i].styles.brush.foreColor);
+      EXPECT_EQ(t->bins[i].binFlags & 0x3F, want[i].binFlags & 0x3F);
+      EXPECT_STREQ(t->bins[i].label, want[i].label);
+    }
+    ASSERT_EQ(ShadeRun("Remove Map Layer 1"), 1);
+    ASSERT_EQ(ShadeRun("Remove Map Layer 1"), 1);
+  }
+}

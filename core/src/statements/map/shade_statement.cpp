@@ -3,9 +3,12 @@
 // changes. The whole statement is read first (shade_clauses.cpp); the theme is then built
 // in a record of its own (for Set Shade a copy of the layer's theme) and only a complete
 // theme is put on the map, so a refused statement leaves the map as it was.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/error_stack.h"
 #include "language/expressions/expression.h"
@@ -138,14 +141,27 @@ int FillBin(ThemeBin *bin, const ShadeBinClause &clause, unsigned type, bool red
   return 1;
 }
 
-int ApplyRangeList(ThemeRecord *t, const ShadeClauses &c, unsigned type, bool redistricting) {
+// A range written high to low (1000 : 10) holds the values from its lower bound up.
+void LowBoundFirst(ThemeBin *bin) {
+  int order = 0;
+  if (bin->maxValue.tag != kTagNone && CompareValues(&bin->maxValue, &bin->minValue, &order, 0) && order < 0)
+    std::swap(bin->minValue, bin->maxValue);
+}
+
+// The bins take the clauses in the order given (statement order when none is), each bin the
+// automatic style of its place; ranges are held from their lower bound up.
+int ApplyRangeList(ThemeRecord *t, const ShadeClauses &c, unsigned type, bool redistricting,
+                   const std::vector<std::size_t> *order = nullptr, bool ranges = false) {
   const int n = static_cast<int>(c.bins.size());
   FreeThemeRangeArray(&t->bins, t->bins ? t->rangeCount + 1 : 0);
   t->rangeCount = 0;
   if (!ResizeThemeBins(t, n)) return 0;
   for (int i = 0; i <= n; ++i) InitThemeRange(i, &t->bins[i], t->colorOutput);
-  for (int i = 1; i <= n; ++i)
-    if (!FillBin(&t->bins[i], c.bins[static_cast<std::size_t>(i - 1)], type, redistricting)) return 0;
+  for (int i = 1; i <= n; ++i) {
+    const std::size_t k = order ? (*order)[static_cast<std::size_t>(i - 1)] : static_cast<std::size_t>(i - 1);
+    if (!FillBin(&t->bins[i], c.bins[k], type, redistricting)) return 0;
+    if (ranges) LowBoundFirst(&t->bins[i]);
+  }
   if (c.defaultGiven) {
     ApplyBinStyles(&t->bins[0], c.defaultStyles, redistricting);
     t->bins[0].binFlags &= ~kBinShown;
@@ -388,7 +404,17 @@ int ApplyShadeClauses(ThemeRecord *t, ShadeClauses *c, TableRecord *table, bool 
       if (c->fromVariable) {
         if (!ApplyFromVariable(t, *c, type)) return 0;
       } else {
-        if (!ApplyRangeList(t, *c, type, false)) return 0;
+        if (!ApplyRangeList(t, *c, type, false, nullptr, true)) return 0;
+        // Ranges typed out of order are put in order here, before the automatic styles are
+        // given by place: the map sorts its ranges anyway, and a workspace lists them in
+        // order, so the colours and the legend's labels must be those of the sorted list.
+        std::vector<std::size_t> sorted(c->bins.size());
+        for (std::size_t i = 0; i < sorted.size(); ++i) sorted[i] = i;
+        std::stable_sort(sorted.begin(), sorted.end(), [t](std::size_t a, std::size_t b) {
+          return CompareThemeBins(&t->bins[a + 1], &t->bins[b + 1]) < 0;
+        });
+        if (!std::is_sorted(sorted.begin(), sorted.end()) && !ApplyRangeList(t, *c, type, false, &sorted, true))
+          return 0;
         t->rangeMethod = kRangeCustom;
       }
       break;

@@ -231,6 +231,31 @@ bool TextValueHeld(const TableStorage *target, const FieldDef &f, const Value &v
   return false;
 }
 
+// A text column of a native or dBASE table holds its width in bytes of the file's character
+// set. A text longer than the column is cut to its width, as the session holds it; but a set
+// may write even that longer (UTF-8 gives an accented letter two bytes): such a value is
+// refused here, when it is given, rather than kept as an edit that every later Commit Table
+// would refuse.
+bool TextValueFits(const TableStorage *target, const FieldDef &f, const Value &v) {
+  if (f.type != kTagChar || f.width <= 0 || !IsStringTag(v.tag)) return true;
+  if (target->source.kind != kSourceKindNative && target->source.kind != kSourceKindDbase) return true;
+  if (target->source.dbf.fitValues) return true;
+  const int set = target->source.dbf.charset;
+  const int system = SystemCharset();
+  if (set <= 0 || system <= 0 || set == system) return true;
+  const char *text = GetValueString(&v);
+  if (!text || !*text) return true;
+  const std::size_t kept = WholeCharsPrefix(system, text, std::strlen(text), static_cast<std::size_t>(f.width));
+  std::string stored;
+  if (!ConvertCharsetCopy(system, set, text, kept, &stored)) return true;
+  if (stored.size() <= static_cast<std::size_t>(f.width)) return true;
+  // Named as the column would hold it: the converted value may already be cut, at a length
+  // that depends on its block.
+  const std::string shown(text, kept);
+  PostError(4, kMsgValueDoesNotFit, shown.c_str(), f.name);
+  return false;
+}
+
 // A Decimal column of a file that holds numbers as their text (native and dBASE tables)
 // holds the value its decimals write: the edit keeps that value at once, so that the row
 // reads, compares and sorts the same before the table is saved as after (123.567 in a
@@ -308,7 +333,7 @@ int ApplyAssignments(RowOperation *op, TableStorage *target, ObjectHandle *objec
     if (!ok) return 0;
     // Rows copied into a table being made (Export, a copy saved in another set) are
     // converted by its writer; what is typed or edited into a table is checked here.
-    if (!DecimalValueFits(target, f, converted) || (!op->stream && !TextValueHeld(target, f, converted))) {
+    if (!DecimalValueFits(target, f, converted) || (!op->stream && (!TextValueHeld(target, f, converted) || !TextValueFits(target, f, converted)))) {
       FreeValue(&converted);
       return 0;
     }
