@@ -193,10 +193,16 @@ TEST_F(LayoutFrames, ALegendFrameOnTheScreenFollowsTheZoom) {
     cv::DestroyDrawTarget(target);
     return right + 1;
   };
-  const int full = inkWidth(static_cast<int>(screen)), quarter = inkWidth(static_cast<int>(screen / 4));
-  ASSERT_GT(full, 20);
-  EXPECT_LT(full, 4 * static_cast<int>(screen)) << "the legend fills its frame at full size";
-  EXPECT_NEAR(static_cast<double>(quarter) / full, 0.25, 0.1) << full << " " << quarter;
+  // The ranges' legend, then a pie theme's above it (its sample pie the widest part).
+  const char *themes[] = {nullptr, "Shade states With area_sqdeg, fips Pie Max Size 1.5 Units \"in\" At Value 400"};
+  for (const char *shade : themes) {
+    SCOPED_TRACE(shade ? shade : "ranges");
+    if (shade) ASSERT_EQ(RunStatement(shade), 1);
+    const int full = inkWidth(static_cast<int>(screen)), quarter = inkWidth(static_cast<int>(screen / 4));
+    ASSERT_GT(full, 20);
+    EXPECT_LT(full, 4 * static_cast<int>(screen)) << "the legend fills its frame at full size";
+    EXPECT_NEAR(static_cast<double>(quarter) / full, 0.25, 0.1) << full << " " << quarter;
+  }
 }
 
 TEST_F(LayoutFrames, PlaceholdersTakeTheColourOfTheirWindowKind) {
