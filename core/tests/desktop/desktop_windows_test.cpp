@@ -592,3 +592,36 @@ TEST(DesktopWindows, AMaximisedWindowIsAsLargeAsItIsShown) {
   ASSERT_GT(f.size(), 5u) << line;
   EXPECT_EQ(program, f[5] + " state 2") << line;
 }
+
+// A window opened while the one in front is maximised is shown maximised in its turn, at
+// the size of the area, and the program's window is that large: it was shown without its
+// frame at its own smaller size over the map, which the area had put back at its size.
+TEST(DesktopWindows, AWindowOpenedWhileAnotherIsMaximisedFillsTheArea) {
+  using namespace desktoptest;
+  const std::string folder = cvtest::FreshFolder("desktop_open_over_maximised");
+  const std::string states = cvtest::CopyFixtureTable("us/states", folder);
+  std::string browserLine, area, program;
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    RunStatement("Map From states");
+    RunStatement("Set Window FrontWindow() Max");
+    Dump();
+    RunStatement("Browse * From states");
+    const std::string browser = EvalTextQuiet("FrontWindow()");
+    Dump();
+    const std::string dump = Dump();
+    browserLine = Line(dump, "window\t" + browser + "\t");
+    area = Line(dump, "documents\t");
+    program = EvalTextQuiet("Round(WindowInfo(FrontWindow(), 4) * 96, 1)") + "x" +
+              EvalTextQuiet("Round(WindowInfo(FrontWindow(), 5) * 96, 1)") + " state " +
+              EvalTextQuiet("WindowInfo(FrontWindow(), 9)");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  const std::vector<std::string> f = Fields(browserLine);
+  ASSERT_GT(f.size(), 5u) << browserLine;
+  const std::vector<std::string> a = Fields(area);
+  ASSERT_EQ(a.size(), 2u) << area;
+  // The browser's picture fills the area, and the program draws it at that size.
+  EXPECT_EQ(f[5], a[1].substr(0, a[1].find(' ')) + "x" + a[1].substr(a[1].find(' ') + 1)) << browserLine << "\n" << area;
+  EXPECT_EQ(program, f[5] + " state 2") << browserLine;
+}
