@@ -9,7 +9,6 @@
 #include "windows/map/label_settings.h"
 #include "map_support.h"
 #include "windows/map/map_window.h"
-#include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"
 #include "windows/registry/window_registry.h"
 
@@ -62,29 +61,6 @@ TEST_F(LabelOptionsDialog, OkRunsTheClauseOfTheChosenValues) {
   // The dialog opens on what the layer holds: OK at once changes nothing.
   ASSERT_EQ(Run({cv::FwPress(1)}), 1);
   EXPECT_EQ(LabelOptionsClause(), clause);
-}
-
-// A layer that labels with its table's first text column by default opens the dialog with
-// that column in Label with (it showed an empty choice), and OK at once still changes
-// nothing.
-std::string g_labelWith;
-void NoteLabelWith(cv::FwObject dialog, int) {
-  if (cv::GetFwDialogTemplateId(dialog) != kLabelOptionsDlg) return;
-  char text[256] = "";
-  cv::GetWinText(cv::GetDlgCtl(dialog, 5), text, sizeof text);
-  g_labelWith = text;
-}
-
-TEST_F(LabelOptionsDialog, TheDefaultLabelColumnIsShownInLabelWith) {
-  const std::string before = LabelOptionsClause();
-  g_labelWith = "(not read)";
-  cv::SetFwDialogObservers(nullptr, NoteLabelWith);
-  const int ran = Run({cv::FwPress(2)});
-  cv::SetFwDialogObservers(nullptr, nullptr);
-  EXPECT_EQ(ran, 1);
-  EXPECT_EQ(g_labelWith, "name");
-  ASSERT_EQ(Run({cv::FwPress(1)}), 1);
-  EXPECT_EQ(LabelOptionsClause(), before);
 }
 
 TEST_F(LabelOptionsDialog, FailedOkAndCancelLeaveTheLayerAsItWas) {

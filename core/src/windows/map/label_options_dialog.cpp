@@ -13,7 +13,6 @@
 #include "dialogs/dialog_runner.h"
 #include "language/interpreter/interpreter.h"
 #include "windows/map/label_settings.h"
-#include "windows/map/layer_styles.h"
 #include "windows/dialog_helpers/list_pair_chooser.h"
 #include "foundation/mbstring.h"
 #include "foundation/res_string.h"
@@ -87,16 +86,6 @@ void FillLabelWith(FwObject dialog, LabelOptionsState *state) {
   DialogTable table = state->layer ? state->layer->table : nullptr;
   FillColumnCombo(dialog, kLabelCtlExpression, &table, 1, nullptr, kWithExpressionItem);
   state->customShown = false;
-  // A layer that names no expression labels with its table's default one (its first text
-  // column): that is what the field shows, while the layer is left naming none unless the
-  // user chooses otherwise.
-  char standard[256] = "";
-  if (state->working->expression.empty() && state->layer && state->layer->table &&
-      DefaultLabelExpressionText(state->layer->table, standard, sizeof standard)) {
-    ShowLabelExpression(dialog, state, standard);
-    state->expression.clear();
-    return;
-  }
   ShowLabelExpression(dialog, state, state->working->expression);
 }
 
