@@ -681,6 +681,11 @@ void Frame::PlaceWindow(Shown *s) {
     if (w.state == 0) {
       const QMargins m = DocumentBorders();
       s->sub->setGeometry(w.x, w.y, w.width + m.left() + m.right(), w.height + m.top() + m.bottom());
+    } else if (w.state == 2 && s->sub->geometry() != area_->viewport()->rect()) {
+      // Maximised when it was made (a window opened while the one in front is maximised),
+      // the area took it out of its frame but left it at the size it was made at: it fills
+      // the area as a maximised window does.
+      s->sub->setGeometry(area_->viewport()->rect());
     }
   } else if (s->tool) {
     MoveOwnWindow(s->tool, ProgramOrigin() + QPoint(w.x, w.y));

@@ -73,7 +73,9 @@ void AddMenu(const MenuRecord *menu, int depth, std::vector<MenuBarEntry> *out) 
     e.command = item.commandId;
     e.enabled = (item.flags & kMenuItemEnabled) != 0 &&
                 (item.commandId >= 32000 || IsMenuCommandShownEnabled(item.commandId) != 0);
-    e.checkable = (item.flags & (kMenuItemCheckable | kMenuItemToggleText)) != 0;
+    // A toggle-text item tells its state by the text it shows ("Hide Status Bar" while the
+    // bar is shown): a check mark beside it as well would read as the opposite.
+    e.checkable = (item.flags & kMenuItemCheckable) != 0 && (item.flags & kMenuItemToggleText) == 0;
     e.checked = e.checkable && (item.flags & kMenuItemChecked) != 0;
     e.keys = Keys(item);
     out->push_back(e);

@@ -418,8 +418,11 @@ int SaveWindowToFile(FwObject window) {
     SetKindExtensionSized(own, sizeof own, "x", g_lastExportType);
     const char *ownDot = std::strrchr(own, '.');
     const bool sameExtension = ownDot && StringsEqualNoCase(ownDot, dot ? dot : "");
-    if (named >= 0 && named != g_lastExportType && !sameExtension && ExportTypeName(named)[0])
-      PostError(kSeverityWarning, kMsgExportExtensionOfOtherType, dot, ExportTypeName(g_lastExportType));
+    // Shown now, before the options dialog: left posted, it would come up over that
+    // dialog at the user's first click there and take the keys meant for its fields.
+    if (named >= 0 && named != g_lastExportType && !sameExtension && ExportTypeName(named)[0]) {
+      ShowAlertMessage("%s", ExpandResText(kMsgExportExtensionOfOtherType, {dot, ExportTypeName(g_lastExportType)}).c_str());
+    }
   }
   SaveWindowOptions o;
   o.window = window;

@@ -51,14 +51,26 @@ double ThemePixels(std::int16_t pixels, double size, int unit, bool vertical) {
   ConvertUnits(&inches, kUnitInch, size, unit);
   return std::nearbyint(inches * (vertical ? ScreenResolutionY() : ScreenResolutionX()));
 }
+// Screen pixels in pixels of the device drawn on: a printer or an image saved at another
+// resolution than the screen's takes as many more (or fewer) pixels for a chart as it
+// takes for the map's symbols and fonts, so the chart keeps its size on the paper.
+double DevicePixelsPerScreenPixel() {
+  const double screen = ScreenResolutionY();
+  if (!(screen > 0)) return 1.0;
+  if (IsExportActive() && ExportResolutionY() > 0) return ExportResolutionY() / screen;
+  if (IsPrinterMetricsActive() && PrinterResolutionY() > 0) return PrinterResolutionY() / screen;
+  return 1.0;
+}
 // Drawn at a display scale (a map shown in a layout frame at the layout's zoom), charts
 // shrink and grow with the map's symbols, pens and fonts: a frame shown at a fifth of the
 // page's size shows its charts at a fifth of their size on the page.
 double MaxPixels(const ThemeRecord *theme) {
-  return ThemePixels(theme->maxSizePixels, theme->chartMaxSize, theme->sizeUnit, true) * GetDisplayScale();
+  return ThemePixels(theme->maxSizePixels, theme->chartMaxSize, theme->sizeUnit, true) * GetDisplayScale() *
+         DevicePixelsPerScreenPixel();
 }
 double BarPixelsWide(const ThemeRecord *theme) {
-  return ThemePixels(theme->barWidthPixels, theme->barWidth, theme->sizeUnit, false) * GetDisplayScale();
+  return ThemePixels(theme->barWidthPixels, theme->barWidth, theme->sizeUnit, false) * GetDisplayScale() *
+         DevicePixelsPerScreenPixel();
 }
 
 int Graduation(const ThemeRecord *theme) { return static_cast<int>((theme->chartFlags & kChartGraduationMask) >> 7); }

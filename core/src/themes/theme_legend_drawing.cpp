@@ -246,12 +246,15 @@ ChartSample ChartSampleSize(const ThemeRecord *t, double sizeScale) {
   const double f = ChartFactor(t, sizeScale);
   const int maxPx = t->maxSizePixels > 0 ? t->maxSizePixels : PaperPixels(t->chartMaxSize, t->sizeUnit, ScreenDpiYOr96());
   const int barPx = t->barWidthPixels > 0 ? t->barWidthPixels : PaperPixels(t->barWidth, t->sizeUnit, ScreenDpiXOr96());
+  // The sample keeps its size on the paper at any output's resolution, below the screen's
+  // too (a legend frame of a layout shown at a small zoom).
+  const double rx = OutputDpiX() / ScreenDpiXOr96(), ry = OutputDpiY() / ScreenDpiYOr96();
   if (t->themeType == kThemeBar) {
-    s.width = static_cast<int>(std::lround(ScaleX(barPx) * f));
-    s.height = static_cast<int>(std::lround(ScaleY(maxPx) * f));
+    s.width = static_cast<int>(std::lround(barPx * rx * f));
+    s.height = static_cast<int>(std::lround(maxPx * ry * f));
     s.barWidth = s.width;
   } else if (t->themeType == kThemePie) {
-    s.width = static_cast<int>(std::lround(ScaleX(maxPx) * f));
+    s.width = static_cast<int>(std::lround(maxPx * rx * f));
     s.height = (t->chartFlags & kChartHalfPie) ? s.width / 2 : s.width;
   }
   s.width = std::clamp(s.width, 0, 4000);

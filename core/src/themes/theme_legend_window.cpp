@@ -265,12 +265,16 @@ int HandleLegendEvent(FwObject window, WindowEvent *event, void **typeRecord) {
 }
 
 void LegendWindowClosing(FwObject window) {
-  // A map going takes itself out of every legend that showed it.
+  // A map going takes itself out of every legend that showed it, and those legends are
+  // drawn again: otherwise the window kept the closed map's legends until something else
+  // made it paint.
   WindowCursor cursor;
   while (AppWindowRecord *a = NextWindowRecord(&cursor)) {
     if (a->type != kWinThemeLegend || !a->typeRecord) continue;
     auto *r = static_cast<ThemeLegendWindowRecord *>(a->typeRecord);
-    if (r->source == window) r->source = 0;
+    if (r->source != window) continue;
+    r->source = 0;
+    if (a->window != window && !a->closing) InvalidateWindow(a->window, nullptr);
   }
   AppWindowRecord *record = GetWindowRecord(window);
   if (!record || record->type != kWinThemeLegend || !record->typeRecord) return;

@@ -359,6 +359,48 @@ TEST(DesktopWindows, HideStatusBarHidesIt) {
   EXPECT_EQ(again.find("\thidden"), std::string::npos) << again;
 }
 
+// An item whose text names what it does next (Hide Status Bar while the bar shows, Show
+// Status Bar while it is hidden) carries no check mark: a mark beside "Hide" read as
+// "hidden". A plain checkable item keeps its mark.
+TEST(DesktopWindows, ToggleTextItemsShowTheirTextWithoutACheckMark) {
+  const std::string dir = cvtest::FreshFolder("desktop_toggle_text");
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  struct Seen {
+    std::string before, after;
+  };
+  struct Case {
+    const char *command, *before, *after;
+  } cases[] = {
+      {"616", "menu\t1\tHide Status &Bar\t", "menu\t1\tShow Status &Bar\t"},
+      {"606", "menu\t1\tShow &Theme Legend Window\t", "menu\t1\tHide &Theme Legend Window\t"},
+  };
+  std::vector<Seen> seen(std::size(cases));
+  std::string autoscroll;
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    RunStatement("Map From states");
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+      seen[i].before = Line(Dump(), cases[i].before);
+      RunStatement(std::string("Run Menu Command ") + cases[i].command);
+      seen[i].after = Line(Dump(), cases[i].after);
+      RunStatement(std::string("Run Menu Command ") + cases[i].command);
+    }
+    autoscroll = Line(Dump(), "menu\t1\tA&utoscroll\t");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].command);
+    for (const std::string &line : {seen[i].before, seen[i].after}) {
+      const std::vector<std::string> f = Fields(line);
+      ASSERT_GE(f.size(), 5u) << line;
+      EXPECT_EQ(f[4], "") << "a check mark beside " << f[2];
+    }
+  }
+  const std::vector<std::string> f = Fields(autoscroll);
+  ASSERT_GE(f.size(), 5u) << autoscroll;
+  EXPECT_EQ(f[4], "checked") << autoscroll;
+}
+
 // The status bar shows a message across its width or the front window's panes, never both: a
 // message covers the panes until one of them is written again, and no separator leads them.
 TEST(DesktopWindows, StatusBarShowsTheMessageOrThePanes) {
@@ -549,4 +591,37 @@ TEST(DesktopWindows, AMaximisedWindowIsAsLargeAsItIsShown) {
   const std::vector<std::string> f = Fields(line);
   ASSERT_GT(f.size(), 5u) << line;
   EXPECT_EQ(program, f[5] + " state 2") << line;
+}
+
+// A window opened while the one in front is maximised is shown maximised in its turn, at
+// the size of the area, and the program's window is that large: it was shown without its
+// frame at its own smaller size over the map, which the area had put back at its size.
+TEST(DesktopWindows, AWindowOpenedWhileAnotherIsMaximisedFillsTheArea) {
+  using namespace desktoptest;
+  const std::string folder = cvtest::FreshFolder("desktop_open_over_maximised");
+  const std::string states = cvtest::CopyFixtureTable("us/states", folder);
+  std::string browserLine, area, program;
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    RunStatement("Map From states");
+    RunStatement("Set Window FrontWindow() Max");
+    Dump();
+    RunStatement("Browse * From states");
+    const std::string browser = EvalTextQuiet("FrontWindow()");
+    Dump();
+    const std::string dump = Dump();
+    browserLine = Line(dump, "window\t" + browser + "\t");
+    area = Line(dump, "documents\t");
+    program = EvalTextQuiet("Round(WindowInfo(FrontWindow(), 4) * 96, 1)") + "x" +
+              EvalTextQuiet("Round(WindowInfo(FrontWindow(), 5) * 96, 1)") + " state " +
+              EvalTextQuiet("WindowInfo(FrontWindow(), 9)");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  const std::vector<std::string> f = Fields(browserLine);
+  ASSERT_GT(f.size(), 5u) << browserLine;
+  const std::vector<std::string> a = Fields(area);
+  ASSERT_EQ(a.size(), 2u) << area;
+  // The browser's picture fills the area, and the program draws it at that size.
+  EXPECT_EQ(f[5], a[1].substr(0, a[1].find(' ')) + "x" + a[1].substr(a[1].find(' ') + 1)) << browserLine << "\n" << area;
+  EXPECT_EQ(program, f[5] + " state 2") << browserLine;
 }

@@ -4,6 +4,7 @@
 // or none.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -248,6 +249,48 @@ TEST_F(LayoutCommands, NewLayoutFramesOneWindowEveryWindowOrNone) {
   ASSERT_EQ(Answer("dialog 1570\ncancel\n", 604), 1);
   EXPECT_EQ(layouttest::CountLayouts(), before);
   EXPECT_EQ(layouttest::EvalTextQuiet("SessionInfo(1)"), sessionSystem);
+}
+
+// Frame for one window puts the frame on the first page, also for a window placed on the
+// screen beyond the page's width or height: at its window's place it lay on the desk
+// beside the page, where it neither shows on the page nor prints.
+TEST_F(LayoutCommands, AFrameForOneWindowLiesOnThePage) {
+  const std::string states = cvtest::CopyFixtureTable("us/states", folder_);
+  ASSERT_EQ(RunStatement("Open Table \"" + states + "\" As states"), 1);
+  struct Case {
+    const char *place;
+  } cases[] = {{"Position (9.5, 1) Units \"in\""}, {"Position (1, 12) Units \"in\""}, {"Position (10, 13) Units \"in\""}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.place);
+    ASSERT_EQ(RunStatement(std::string("Browse * From states ") + c.place + " Width 3 Units \"in\" Height 2 Units \"in\""), 1);
+    ASSERT_EQ(Answer("dialog 1570\nset 4 on\nitem 7 0\nok\n", 604), 1);
+    layout_ = layouttest::FrontLayout();
+    const cv::LayoutRecord *l = cv::GetLayoutRecord(layout_);
+    ASSERT_NE(l, nullptr);
+    const double pageWidth = l->page.pageWidth / 1440.0, pageHeight = l->page.pageHeight / 1440.0;
+    std::vector<cv::DblRect> frames;
+    cv::RowCursor cursor;
+    ASSERT_TRUE(cv::RowCursorOpen(&cursor, cv::GetLayoutTable(layout_)));
+    cv::ObjectHandle handle = nullptr;
+    cv::ObjectRecord *o = nullptr;
+    ASSERT_TRUE(cv::NewObject(&handle, &o, cv::kObjPoint, 0));
+    while (cv::RowCursorNext(&cursor, 1, o))
+      if (o->type == cv::kObjFrame)
+        frames.push_back(cv::DblRect{std::min(o->mbr.x1, o->mbr.x2) / 1440.0, std::min(o->mbr.y1, o->mbr.y2) / 1440.0,
+                                     std::max(o->mbr.x1, o->mbr.x2) / 1440.0, std::max(o->mbr.y1, o->mbr.y2) / 1440.0});
+    cv::FreeObject(&handle);
+    cv::RowCursorClose(&cursor);
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_GE(frames[0].x1, 0);
+    EXPECT_GE(frames[0].y1, 0);
+    EXPECT_LE(frames[0].x2, pageWidth) << "the frame lies beyond the page's width";
+    EXPECT_LE(frames[0].y2, pageHeight) << "the frame lies below the page";
+    // Its window's size.
+    EXPECT_NEAR(frames[0].x2 - frames[0].x1, 3, 0.05);
+    EXPECT_NEAR(frames[0].y2 - frames[0].y1, 2, 0.05);
+    ASSERT_EQ(RunStatement("Close Window FrontWindow()"), 1);
+    ASSERT_EQ(RunStatement("Close Window FrontWindow()"), 1);
+  }
 }
 
 // Frames of every window: windows that overlap on screen give frames side by side or one

@@ -112,6 +112,36 @@ TEST_F(SaveWindowAs, ANameWithAnotherTypesExtensionIsWrittenAsTheChosenTypeWithA
   ClearErrors();
 }
 
+// The warning about the extension is shown before the options dialog opens: posted and
+// left for later, it came up over the options dialog at the user's first click there and
+// took the keys typed into the dialog's fields.
+std::string g_shownBeforeOptions;
+bool g_optionsOpened = false;
+void NoteMessagesAtOptions(FwObject dialog, int) {
+  if (GetFwDialogTemplateId(dialog) != kSaveWindowDialog) return;
+  g_optionsOpened = true;
+  g_shownBeforeOptions = cvtest::TakeShownMessages();
+}
+
+TEST_F(SaveWindowAs, TheExtensionWarningIsShownBeforeTheOptionsDialogOpens) {
+  PushScriptedDialog({kSaveDialog, {FwType(kFileName, "early.png"), FwPress(1)}});
+  PushScriptedDialog({kSaveWindowDialog, {FwPress(1)}});
+  ClearErrors();
+  cvtest::TakeShownMessages();
+  g_shownBeforeOptions.clear();
+  g_optionsOpened = false;
+  SetFwDialogObservers(NoteMessagesAtOptions, nullptr);
+  const int saved = SaveWindowToFile(window_);
+  SetFwDialogObservers(nullptr, nullptr);
+  ASSERT_EQ(saved, 1);
+  ASSERT_TRUE(g_optionsOpened);
+  EXPECT_NE(g_shownBeforeOptions.find("The name ends in .png"), std::string::npos) << g_shownBeforeOptions;
+  // Shown once: nothing of it is left to come up later.
+  EXPECT_EQ(cvtest::TakeShownMessages().find("The name ends in .png"), std::string::npos);
+  EXPECT_EQ(GetErrorStack()->postCount, 0);
+  ClearErrors();
+}
+
 // A name typed with double quotes in it is one name, taken whole: the quotes do not cut
 // it into a file "q" somewhere else.
 TEST_F(SaveWindowAs, ATypedNameHoldingQuotesIsTakenWhole) {

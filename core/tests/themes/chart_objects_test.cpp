@@ -301,6 +301,56 @@ TEST(ChartObjects, ChartsFollowTheDisplayScale) {
   cv::SetDisplayScale(1.0);
 }
 
+// On a printer or in an image saved at another resolution than the screen's, charts keep
+// the size they have on the screen's paper: a device of twice the screen's resolution
+// draws them twice as many pixels across, as it does the map's symbols and fonts.
+TEST(ChartObjects, ChartsKeepTheirSizeOnAPrinterOrAnImageOfAnotherResolution) {
+  ChartTestDisplay d;
+  const cv::IntPoint at = d.World(100, 100);
+  const double screen = cv::ScreenResolutionY();
+  ASSERT_GT(screen, 0);
+  struct Case {
+    const char *device;
+    bool printer;
+    double ratio;
+    int across;
+  } cases[] = {{"printer at twice the screen", true, 2.0, 80},
+               {"printer at three times", true, 3.0, 120},
+               {"image at twice the screen", false, 2.0, 80},
+               {"image at half the screen", false, 0.5, 20}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.device);
+    if (c.printer)
+      cv::SetPrinterMetrics(true, screen * c.ratio, screen * c.ratio);
+    else
+      cv::SetExportDevice(true, screen * c.ratio, screen * c.ratio);
+    auto across = [&](const cv::ChartObject &o) {
+      const cv::IntPoint corners[2] = {{o.box.x1, o.box.y1}, {o.box.x2, o.box.y2}};
+      cv::IntPoint dev[2];
+      cv::WorldToDisplayPoints(corners, dev, &d.ctx, 2);
+      return std::abs(dev[1].x - dev[0].x);
+    };
+    const double values[] = {100, 50};
+    ChartTestTheme pie(cv::kThemePie, 2);
+    pie.theme->maxSizePixels = 40;
+    pie.theme->chartFlags = 3 | (3 << 2);
+    cv::ChartObject p;
+    ASSERT_EQ(cv::BuildPieObject(pie.theme, values, 150, &at, &d.ctx, &p), 1);
+    EXPECT_NEAR(across(p), c.across, 2);
+    ChartTestTheme bars(cv::kThemeBar, 2);
+    bars.theme->maxSizePixels = 40;
+    bars.theme->barWidthPixels = 40;
+    bars.theme->graduatedMaxValue = 100;
+    bars.theme->graduationMethod = 16;
+    bars.theme->chartFlags = 3 | (1 << 2) | 0x80;
+    cv::ChartObject b;
+    ASSERT_EQ(cv::BuildBarObject(bars.theme, values, 150, &at, &d.ctx, &b), 1);
+    EXPECT_NEAR(across(b), c.across, 2);
+    cv::SetPrinterMetrics(false, 0, 0);
+    cv::SetExportDevice(false, 0, 0);
+  }
+}
+
 }  // namespace
 
 namespace {

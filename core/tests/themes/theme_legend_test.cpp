@@ -295,6 +295,37 @@ TEST_F(ThemeLegend, FloatingWindowFollowsTheFrontMap) {
   EXPECT_FALSE(cv::IsWindowShown(floating));
 }
 
+// The floating window showing a map's legends is drawn again when that map goes: closing
+// the table (Close All at the desktop) left the legends of the closed map in the window,
+// and a window made larger showed them still beside the new part.
+TEST_F(ThemeLegend, FloatingWindowIsDrawnAgainWhenItsMapGoes) {
+  unsigned error = 0;
+  ASSERT_EQ(LegendRun("Open Window Legend", &error), 1) << error;
+  cv::FwObject floating = cv::GetSingleWindow(cv::kSingleThemeLegend);
+  ASSERT_NE(floating, 0);
+  // Drawn now, with the ranges' pure red swatch.
+  auto redPixels = [&] {
+    cv::FwObject picture = cv::GetOffscreenTarget(floating);
+    int w = 0, h = 0;
+    if (!picture) return -1;
+    cv::GetDrawTargetSize(picture, &w, &h);
+    int n = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) n += (cv::GetDrawPixel(picture, x, y) & 0xFFFFFF) == 0xFF0000;
+    return n;
+  };
+  cv::PaintWindowNow(floating);
+  ASSERT_GT(redPixels(), 10);
+  cv::IntRect pending{};
+  while (cv::GetPendingUpdate(floating, &pending)) {
+  }
+  ASSERT_EQ(LegendRun("Close Table states", &error), 1) << error;
+  ASSERT_EQ(LegendMapWindow(), 0);
+  EXPECT_TRUE(cv::GetPendingUpdate(floating, &pending)) << "the window is not drawn again";
+  cv::PaintWindowNow(floating);
+  EXPECT_EQ(redPixels(), 0) << "the closed map's legend is still shown";
+}
+
 // The dot sample of a dot density legend is the same at every drawing.
 TEST_F(ThemeLegend, DotSampleIsStable) {
   ASSERT_EQ(LegendRun("Shade 2 With area_sqdeg Density 0.5 Square Width 2 Color 2117792"), 1);

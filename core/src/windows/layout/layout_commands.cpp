@@ -193,7 +193,14 @@ int FrameOneWindow(FwObject w, int type) {
     height *= scale;
     return CreateFrameOf(w, type, (uw - width) * 0.5 + mx, (uh - height) * 0.5 + my, width, height);
   }
-  return CreateFrameOf(w, type, std::max(0.5, x), std::max(0.5, y), width, height);
+  // Any other window keeps its size at its place on screen, moved onto the first page's
+  // usable area as far as it has to be: a window beyond the page's width or height on the
+  // screen gave a frame on the desk beside the page, which neither shows on it nor prints.
+  double uw = 0, uh = 0, mx = 0, my = 0;
+  UsableArea(l, &uw, &uh, &mx, &my);
+  x = std::max(mx, std::min(x, mx + uw - width));
+  y = std::max(my, std::min(y, my + uh - height));
+  return CreateFrameOf(w, type, x, y, width, height);
 }
 
 struct FramePlace {
