@@ -532,10 +532,10 @@ TEST(DbfSource, ValuesThatDoNotFitAreRefusedUnlessAsked) {
 }
 
 // A Float column's field (19 with 9 decimals) holds a value of a billion and more when a
-// text of the field's width reads back as that very value: with the decimals that leave
-// it room, or in exponent form. Such a value used to be refused, and a dBASE copy of a
-// table holding one was not made at all. A value that no such text holds is still
-// refused, and nothing of it is written.
+// text of the field's width, with the decimals that leave it room, reads back as that
+// very value. Such a value used to be refused, and a dBASE copy of a table holding one
+// was not made at all. A value that no such text holds (more digits than the field, or
+// more than its decimals would keep) is still refused, and nothing of it is written.
 TEST(DbfSource, FloatValuesBeyondTheFieldsDecimalsAreWrittenWhole) {
   const std::string path = cvtest::TempDir() + "/floats.dbf";
   struct Case {
@@ -544,9 +544,8 @@ TEST(DbfSource, FloatValuesBeyondTheFieldsDecimalsAreWrittenWhole) {
   };
   const Case cases[] = {
       {1234567890123.456, "1234567890123.45605"}, {-9.87654321e15, "-9876543210000000.0"},
-      {1e300, "             1e+300"},            {-1.25e300, "         -1.25e+300"},
-      {999999999.5, "999999999.500000000"},       {123.25, "      123.250000000"},
-      {1.0 / 3.0 * 1e12, "333333333333.333313"},
+      {-1.25e17, "-125000000000000000"},        {999999999.5, "999999999.500000000"},
+      {123.25, "      123.250000000"},          {1.0 / 3.0 * 1e12, "333333333333.333313"},
   };
   {
     Source src(path);
@@ -560,11 +559,13 @@ TEST(DbfSource, FloatValuesBeyondTheFieldsDecimalsAreWrittenWhole) {
       EXPECT_EQ(cv::AppendDbaseRecord(&src.s, &row, src.cols.data()), 1) << c.value;
       EXPECT_FALSE(cv::HasError(cv::kMsgValueDoesNotFit)) << c.value;
     }
-    src.cols[0].value.u.number = 1.2345678901234567e300;
-    std::uint32_t row = 0;
-    cv::ClearErrors();
-    EXPECT_EQ(cv::AppendDbaseRecord(&src.s, &row, src.cols.data()), 0);
-    EXPECT_TRUE(cv::HasError(cv::kMsgValueDoesNotFit));
+    for (double refused : {1e300, -1.25e20, 1.2345678901234567e300}) {
+      src.cols[0].value.u.number = refused;
+      std::uint32_t row = 0;
+      cv::ClearErrors();
+      EXPECT_EQ(cv::AppendDbaseRecord(&src.s, &row, src.cols.data()), 0) << refused;
+      EXPECT_TRUE(cv::HasError(cv::kMsgValueDoesNotFit)) << refused;
+    }
     cv::ClearErrors();
   }
   std::ifstream in(path, std::ios::binary);

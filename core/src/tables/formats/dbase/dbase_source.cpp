@@ -135,30 +135,22 @@ namespace {
 
 // A Float value that its field's decimals leave no room for (a field of 19 with 9
 // decimals, as Float columns are written, holds less than a billion) is written with the
-// decimals the field has room for, or else in exponent form, when that text reads back
-// as the very value: readers take the text of a number field as a number, whatever the
-// decimals its descriptor names. Whether such a text was made.
+// decimals the field has room for, when that text reads back as the very value: readers
+// take the text of a number field as a number, whatever the decimals its descriptor
+// names. A number field holds no exponent form, so a value of more digits than the field
+// is not written. Whether such a text was made.
 bool FormatFloatWithFewerDecimals(char *text, int width, int decimals, double v) {
   if (!std::isfinite(v) || width < 1 || width > 254) return false;
-  auto readsBack = [v](const char *t) {
+  for (int d = decimals - 1; d >= 0; --d) {
+    std::snprintf(text, 300, "%*.*f", width, d, v);
+    if (static_cast<int>(std::strlen(text)) > width) continue;
+    const char *t = text;
     while (*t == ' ') ++t;
     double back = 0;
     const char *end = t + std::strlen(t);
     const auto [at, error] = std::from_chars(t, end, back);
-    return error == std::errc() && at == end && back == v;
-  };
-  for (int d = decimals - 1; d >= 0; --d) {
-    std::snprintf(text, 300, "%*.*f", width, d, v);
-    if (static_cast<int>(std::strlen(text)) > width) continue;
-    if (readsBack(text)) return true;
+    if (error == std::errc() && at == end && back == v) return true;
     break;  // fewer decimals lose more
-  }
-  char shortest[64];
-  const auto [end, error] = std::to_chars(shortest, shortest + sizeof shortest - 1, v, std::chars_format::scientific);
-  if (error == std::errc() && end - shortest <= width) {
-    *end = 0;
-    std::snprintf(text, 300, "%*s", width, shortest);
-    return true;
   }
   text[0] = 0;
   return false;
