@@ -593,6 +593,26 @@ TEST_F(ExportStatement, AFailedDbaseExportNamesWhatFailed) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 0);
 }
 
+// A dBASE export refused for a value that no field of the file holds says which value and
+// column, and names the file asked for: never the copy's work folder, and not as a file
+// that cannot be made.
+TEST_F(ExportStatement, ARefusedValueOfADbaseExportNamesTheFileAskedFor) {
+  ASSERT_EQ(ictest::RunText("Create Table huge (name Char (8), ratio Float) File \"" + folder + "/huge.tab\""), 1)
+      << ictest::FirstErrorText();
+  ASSERT_EQ(ictest::RunText("Insert Into huge (name, ratio) Values (\"far\", 1e300)"), 1) << ictest::FirstErrorText();
+  ASSERT_EQ(ictest::RunText("Commit Table huge"), 1) << ictest::FirstErrorText();
+  cv::ClearErrors();
+  EXPECT_EQ(ictest::RunText("Export huge Into \"" + folder + "/out.dbf\""), 0);
+  const std::string told = ictest::FirstErrorText();
+  EXPECT_TRUE(cv::HasError(cv::kMsgValueDoesNotFit)) << told;
+  EXPECT_NE(told.find("ratio"), std::string::npos) << told;
+  EXPECT_NE(told.find(folder + "/out.dbf"), std::string::npos) << told;
+  EXPECT_EQ(told.find(".export"), std::string::npos) << told;
+  EXPECT_FALSE(cv::HasError(cv::kMsgFileNotExamined)) << told;
+  cv::ClearErrors();
+  EXPECT_FALSE(std::filesystem::exists(folder + "/out.dbf"));
+}
+
 // A map's cosmetic layer is no table of rows to write: its export is refused (683), and
 // nothing is written (the header said "Columns 0", which no import reads).
 TEST_F(ExportStatement, TheCosmeticLayerIsRefused) {

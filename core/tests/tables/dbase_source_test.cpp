@@ -471,6 +471,18 @@ TEST(DbfSource, NumericFieldFormat) {
       // In any field a fraction may lose the zero before its point; nothing else goes.
       {6, 4, -0.125, 1, "-.1250"},       {6, 4, -0.1234, 1, "-.1234"},
       {6, 4, -1.125, 0, "-.9999"},       {6, 4, 1.5, 1, "1.5000"},
+      // Sixteen digits and more keep the value they were given, also when the text is
+      // made again from what was read (saving twice is saving once); a half still rounds
+      // up.
+      {20, 4, -123456789012.1234, 1, "  -123456789012.1234"},
+      {20, 4, 123456789012.1233, 1, "   123456789012.1233"},
+      {20, 4, -123456789012.1233, 1, "  -123456789012.1233"},
+      {20, 2, 9876543210987.54, 1, "    9876543210987.54"},
+      {20, 3, 12345678901.2345, 1, "     12345678901.235"},
+      {20, 3, 12345678901.2344, 1, "     12345678901.234"},
+      {20, 6, 987654321.123456, 1, "    987654321.123456"},
+      // A Float field (19 with 9 decimals) gets no digit its value does not have.
+      {19, 9, 2148000, 1, "  2148000.000000000"}, {19, 9, -7290000.25, 1, " -7290000.250000000"},
   };
   for (const Case &c : cases) {
     char text[300];
@@ -516,6 +528,59 @@ TEST(DbfSource, ValuesThatDoNotFitAreRefusedUnlessAsked) {
       ASSERT_EQ(cv::ReadDbaseRecord(&back.s, 2, back.cols.data()), 1);
       EXPECT_STREQ(cv::GetValueString(&back.cols[0].value), "too");  // cut to "too ", then trimmed
     }
+  }
+}
+
+// A Float column's field (19 with 9 decimals) holds a value of a billion and more when a
+// text of the field's width, with the decimals that leave it room, reads back as that
+// very value. Such a value used to be refused, and a dBASE copy of a table holding one
+// was not made at all. A value that no such text holds (more digits than the field, or
+// more than its decimals would keep) is still refused, and nothing of it is written.
+TEST(DbfSource, FloatValuesBeyondTheFieldsDecimalsAreWrittenWhole) {
+  const std::string path = cvtest::TempDir() + "/floats.dbf";
+  struct Case {
+    double value;
+    const char *text;
+  };
+  const Case cases[] = {
+      {1234567890123.456, "1234567890123.45605"}, {-9.87654321e15, "-9876543210000000.0"},
+      {-1.25e17, "-125000000000000000"},        {999999999.5, "999999999.500000000"},
+      {123.25, "      123.250000000"},          {1.0 / 3.0 * 1e12, "333333333333.333313"},
+  };
+  {
+    Source src(path);
+    src.cols = {Col("ratio", cv::kTagFloat)};
+    ASSERT_EQ(cv::CreateDbaseSource(&src.s, src.cols.data(), 1), 1);
+    for (const Case &c : cases) {
+      src.cols[0].value.tag = cv::kTagFloat;
+      src.cols[0].value.u.number = c.value;
+      std::uint32_t row = 0;
+      cv::ClearErrors();
+      EXPECT_EQ(cv::AppendDbaseRecord(&src.s, &row, src.cols.data()), 1) << c.value;
+      EXPECT_FALSE(cv::HasError(cv::kMsgValueDoesNotFit)) << c.value;
+    }
+    for (double refused : {1e300, -1.25e20, 1.2345678901234567e300}) {
+      src.cols[0].value.u.number = refused;
+      std::uint32_t row = 0;
+      cv::ClearErrors();
+      EXPECT_EQ(cv::AppendDbaseRecord(&src.s, &row, src.cols.data()), 0) << refused;
+      EXPECT_TRUE(cv::HasError(cv::kMsgValueDoesNotFit)) << refused;
+    }
+    cv::ClearErrors();
+  }
+  std::ifstream in(path, std::ios::binary);
+  const std::string all((std::istreambuf_iterator<char>(in)), {});
+  const std::size_t header = static_cast<std::uint8_t>(all[8]) | static_cast<std::uint8_t>(all[9]) << 8;
+  Source back(path);
+  back.cols = {Col("ratio", cv::kTagFloat)};
+  ASSERT_EQ(cv::OpenDbaseSource(&back.s, back.cols.data(), 1), 1);
+  ASSERT_EQ(back.s.recordCount, std::size(cases));
+  std::uint32_t rec = 0;
+  for (const Case &c : cases) {
+    ASSERT_GE(all.size(), header + 20 * (rec + 1));
+    EXPECT_EQ(all.substr(header + 20 * rec + 1, 19), c.text) << c.value;
+    ASSERT_EQ(cv::ReadDbaseRecord(&back.s, ++rec, back.cols.data()), 1);
+    EXPECT_NEAR(back.cols[0].value.u.number, c.value, std::fabs(c.value) * 1e-11) << c.value;
   }
 }
 

@@ -29,6 +29,7 @@
 #include "tables/indexes/table_indexes.h"
 #include "tables/index_file.h"
 #include "tables/column_key.h"
+#include "statement_support.h"
 #include "test_support.h"
 
 namespace {
@@ -758,6 +759,60 @@ TEST_F(TableCommitTest, RandomEditsAgreeWithAModel) {
   ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/places.tab\" As places"), 1);
   t = cv::FindTable("places");
   EXPECT_EQ(readRows(), current);
+}
+
+// A Decimal value of sixteen digits and more is written with the digits it was given, in
+// the native file and in a dBASE copy, and saving it again, after an edit of another
+// column of the row, keeps them (it used to lose a unit of the last place at each save).
+TEST_F(TableCommitTest, LongDecimalsKeepTheirDigitsOverEverySave) {
+  const std::string folder = cvtest::FreshFolder("commit_long_decimals");
+  struct Case {
+    const char *column, *format, *value, *shown;
+  };
+  const Case cases[] = {
+      {"d", "0.0000", "-123456789012.1234", "-123456789012.1234"},
+      {"d", "0.0000", "123456789012.1233", "123456789012.1233"},
+      {"d", "0.0000", "-123456789012.1233", "-123456789012.1233"},
+      {"e", "0.000000", "987654321.123456", "987654321.123456"},
+      {"d", "0.0000", "12345678901.23456", "12345678901.2346"},
+  };
+  ASSERT_EQ(cvtest::RunText("Create Table big (n Integer, d Decimal (20, 4), e Decimal (20, 6)) File \"" + folder +
+                            "/big.tab\""),
+            1)
+      << cvtest::FirstErrorText();
+  int row = 0;
+  for (const Case &c : cases) {
+    ASSERT_EQ(cvtest::RunText("Insert Into big (n, " + std::string(c.column) + ") Values (" + std::to_string(++row) + ", " +
+                              c.value + ")"),
+              1)
+        << cvtest::FirstErrorText();
+  }
+  ASSERT_EQ(cvtest::RunText("Commit Table big"), 1) << cvtest::FirstErrorText();
+  auto check = [&](const std::string &alias, const std::string &when) {
+    int rec = 0;
+    for (const Case &c : cases) {
+      ++rec;
+      ASSERT_EQ(cvtest::RunText("Fetch Rec " + std::to_string(rec) + " From " + alias), 1) << cvtest::FirstErrorText();
+      EXPECT_EQ(cvtest::EvalValue("Format$(" + alias + "." + c.column + ", \"" + c.format + "\")"), c.shown)
+          << when << ": " << c.value;
+    }
+  };
+  for (int save = 1; save <= 3; ++save) {
+    cvtest::CloseEverything();
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/big.tab\" As big"), 1) << cvtest::FirstErrorText();
+    check("big", "save " + std::to_string(save));
+    ASSERT_EQ(cvtest::RunText("Update big Set n = n + 10"), 1) << cvtest::FirstErrorText();
+    ASSERT_EQ(cvtest::RunText("Commit Table big"), 1) << cvtest::FirstErrorText();
+  }
+  ASSERT_EQ(cvtest::RunText("Commit Table big As \"" + folder + "/copy.dbf\" Type DBF"), 1) << cvtest::FirstErrorText();
+  cvtest::CloseEverything();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/copy.tab\" As copy"), 1) << cvtest::FirstErrorText();
+  check("copy", "dBASE copy");
+  ASSERT_EQ(cvtest::RunText("Update copy Set n = n + 10"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Commit Table copy"), 1) << cvtest::FirstErrorText();
+  cvtest::CloseEverything();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/copy.tab\" As copy"), 1) << cvtest::FirstErrorText();
+  check("copy", "dBASE copy saved again");
 }
 
 }  // namespace

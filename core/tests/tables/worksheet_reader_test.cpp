@@ -604,6 +604,9 @@ TEST(ExcelReader, DamagedAndOversizedRecords) {
       {"no workbook stream", CompoundFile("Other", filepass.b), cv::kWorksheetNotOpened},
       {"cut short", truncated, cv::kWorksheetNotOpened},
       {"empty", "", cv::kWorksheetUnknownFormat},
+      {"zip of XML parts", cvtest::ReadWhole(std::string(CV_SOURCE_DIR) + "/core/tests/tables/data/worksheets/points.xlsx"),
+       cv::kWorksheetXmlParts},
+      {"zip signature alone", std::string("PK\x03\x04", 4), cv::kWorksheetXmlParts},
   };
   for (const Case &c : cases) {
     cv::Worksheet w;

@@ -268,5 +268,21 @@ TEST_F(WorksheetTables, LotusFilesRegisteredAndOpened) {
   EXPECT_NE(stat((folder + "/junk.tab").c_str(), &st), 0);
 }
 
+// An Excel 2007 or later workbook (a zip of XML parts, here as ogr2ogr writes it) is not
+// read: registering or opening it says so and what to do instead, under either type
+// word, and writes no definition.
+TEST_F(WorksheetTables, ZipsOfXmlPartsAreRefusedWithWhatToDo) {
+  cvtest::WriteWhole(folder + "/points.xlsx", cvtest::ReadWhole(kData + "points.xlsx"));
+  for (const char *type : {"XLS Titles", "WKS"}) {
+    cv::ClearErrors();
+    EXPECT_EQ(Register("points.xlsx", type, "points.tab"), 0) << type;
+    EXPECT_TRUE(cv::HasError(cv::kMsgWorksheetXmlParts)) << type << ": " << cvtest::FirstErrorText();
+    EXPECT_NE(cvtest::FirstErrorText().find("points.xlsx"), std::string::npos) << cvtest::FirstErrorText();
+    struct stat st {};
+    EXPECT_NE(stat((folder + "/points.tab").c_str(), &st), 0) << type;
+  }
+  EXPECT_EQ(cvtest::ReadWhole(folder + "/points.xlsx"), cvtest::ReadWhole(kData + "points.xlsx"));
+}
+
 }  // namespace worksheet_tables_test
 }  // namespace

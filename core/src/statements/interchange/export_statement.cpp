@@ -417,13 +417,25 @@ int ExportDbase(TableRecord *t, const char *path, const ExportOptions &o) {
   else options.charset = static_cast<std::int16_t>(SystemCharset());
   auto saved = std::make_unique<SavedErrors>();
   SaveErrors(saved.get());
+  // What the copy says of its files names the file asked for, never the work folder's
+  // names; a copy that said why it failed (a value its field does not hold) is not told
+  // again as a file that cannot be made.
+  const std::string workDbf = std::string(work) + "/export.dbf";
+  PushShownName(work, folder.c_str());
+  PushShownName(tab.c_str(), path);
+  PushShownName(workDbf.c_str(), path);
+  const unsigned failures = FailuresPosted();
   int ok = CreateTableCopy(t, tab.c_str(), kSourceKindDbase, &options, nullptr, -1);
+  const bool told = FailuresPosted() != failures;
+  PopShownName();
+  PopShownName();
+  PopShownName();
   if (!ok && HasDiskFullError()) {
     // A full disk is told of the file asked for, not of the copy's work folder and its
     // saving.
     RestoreErrors(saved.get());
     PostError(4, kMsgDiskFullWrite, path, nullptr);
-  } else if (!ok) {
+  } else if (!ok && !told) {
     PostError(4, 923, path, nullptr);
   }
   if (ok) {

@@ -4,7 +4,7 @@
 #include "byte_order.h"
 #include "tables/formats/dbase/dbase_source.h"
 
-#include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -31,15 +31,37 @@ int g_nameConversionOff = 0;
 
 double Pow10(int n) { return std::pow(10.0, n); }
 
-// Rounds half up to `decimals` places, forgiving the representation error of values
-// such as 2.345 that sit just below the half.
+// Rounds half up to `decimals` places. The digits rounded are those of the shortest text
+// that reads back as the value: 2.345 (a double just below the half) rounds as the 2.345
+// it was given, and a value of sixteen or more digits that already has its places comes
+// back unchanged, however often it is written and read again (scaling such a value by a
+// power of ten moves it by more than any slack could forgive). A half of a negative
+// number goes up, towards zero.
 double RoundHalfUp(double v, int decimals) {
-  double p = Pow10(decimals);
-  double y = v * p;
-  double f = std::floor(y + 0.5);
-  double slack = 8 * DBL_EPSILON * (std::fabs(y) > 1.0 ? std::fabs(y) : 1.0);
-  if (y + 0.5 - f > 1.0 - slack) f += 1.0;
-  return f / p;
+  if (!std::isfinite(v) || decimals < 0) return v;
+  char text[512];
+  const auto [end, error] = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed);
+  if (error != std::errc()) return v;
+  std::string t(text, end);
+  const bool negative = !t.empty() && t[0] == '-';
+  if (negative) t.erase(0, 1);
+  const std::size_t point = t.find('.');
+  if (point == std::string::npos || t.size() - point - 1 <= static_cast<std::size_t>(decimals)) return v;
+  const std::string rest = t.substr(point + 1 + static_cast<std::size_t>(decimals));
+  std::string digits = t.substr(0, point) + t.substr(point + 1, static_cast<std::size_t>(decimals));
+  const bool overHalf = rest[0] > '5' || (rest[0] == '5' && rest.find_first_not_of('0', 1) != std::string::npos);
+  const bool half = rest[0] == '5' && !overHalf;
+  if (overHalf || (half && !negative)) {
+    std::size_t i = digits.size();
+    while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+    if (i == 0) digits.insert(digits.begin(), '1');
+    else ++digits[i - 1];
+  }
+  digits.insert(digits.size() - static_cast<std::size_t>(decimals), ".");
+  if (negative) digits.insert(digits.begin(), '-');
+  double r = v;
+  std::from_chars(digits.data(), digits.data() + digits.size(), r);
+  return r;
 }
 
 bool IsMemoType(char t) { return t == 'M' || t == 'P'; }
@@ -109,6 +131,33 @@ void GetText(const DbfSource *source, DbfColumn &column, const std::uint8_t *fie
   if (trim) TrimTrailingSpace(out);
 }
 
+namespace {
+
+// A Float value that its field's decimals leave no room for (a field of 19 with 9
+// decimals, as Float columns are written, holds less than a billion) is written with the
+// decimals the field has room for, when that text reads back as the very value: readers
+// take the text of a number field as a number, whatever the decimals its descriptor
+// names. A number field holds no exponent form, so a value of more digits than the field
+// is not written. Whether such a text was made.
+bool FormatFloatWithFewerDecimals(char *text, int width, int decimals, double v) {
+  if (!std::isfinite(v) || width < 1 || width > 254) return false;
+  for (int d = decimals - 1; d >= 0; --d) {
+    std::snprintf(text, 300, "%*.*f", width, d, v);
+    if (static_cast<int>(std::strlen(text)) > width) continue;
+    const char *t = text;
+    while (*t == ' ') ++t;
+    double back = 0;
+    const char *end = t + std::strlen(t);
+    const auto [at, error] = std::from_chars(t, end, back);
+    if (error == std::errc() && at == end && back == v) return true;
+    break;  // fewer decimals lose more
+  }
+  text[0] = 0;
+  return false;
+}
+
+}  // namespace
+
 int PutNumber(const DbfSource *source, const DbfColumn &column, std::uint8_t *field, int length,
               int decimals) {
   double v = 0;
@@ -117,7 +166,9 @@ int PutNumber(const DbfSource *source, const DbfColumn &column, std::uint8_t *fi
   else if (column.value.tag != kTagNone)
     ValueToDouble(&column.value, &v);
   char text[300];
-  if (!FormatDbaseNumber(text, length, decimals, v, source->fitValues)) {
+  if (!FormatDbaseNumber(text, length, decimals, v, 0) &&
+      !(column.type == kTagFloat && FormatFloatWithFewerDecimals(text, length, decimals, v)) &&
+      !FormatDbaseNumber(text, length, decimals, v, source->fitValues)) {
     if (!source->fitValues) {
       char shown[64];
       std::snprintf(shown, sizeof shown, "%.15g", v);

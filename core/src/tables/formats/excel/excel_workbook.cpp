@@ -907,6 +907,10 @@ globalsDone:
 bool ReadExcelWorkbook(const std::uint8_t *data, std::size_t size, Worksheet *w) {
   using namespace excel_workbook;
   *w = Worksheet{};
+  if (IsZipOfXmlParts(data, size)) {
+    w->status = kWorksheetXmlParts;
+    return false;
+  }
   const Bytes file{data, size};
   if (IsCompoundFile(file)) {
     std::string stream;

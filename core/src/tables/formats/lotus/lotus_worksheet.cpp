@@ -444,6 +444,10 @@ bool Reader::Run() {
 bool ReadLotusWorksheet(const std::uint8_t *data, std::size_t size, Worksheet *w) {
   using namespace lotus_worksheet;
   *w = Worksheet{};
+  if (IsZipOfXmlParts(data, size)) {
+    w->status = kWorksheetXmlParts;
+    return false;
+  }
   Reader reader(Bytes{data, size}, w);
   return reader.Run();
 }

@@ -23,6 +23,7 @@ enum WorksheetStatus : int {
   kWorksheetNotOpened = 38,       // the file or its workbook stream could not be opened
   kWorksheetUnknownFormat = 39,   // the first record is not a supported start record
   kWorksheetProtected = 42,       // protected by a password
+  kWorksheetXmlParts = 43,        // a zip of XML parts (.xlsx, .ods), which is not read
 };
 
 // One cell: its type is the column type it asks for (ValueTag: Char, SmallInt,
@@ -122,6 +123,10 @@ namespace cv {
 bool ReadExcelWorkbook(const std::uint8_t *data, std::size_t size, Worksheet *w);
 // A Lotus file of the WK1 family (WKS, WK1) or the WK3 family (WK3, WK4).
 bool ReadLotusWorksheet(const std::uint8_t *data, std::size_t size, Worksheet *w);
+// Whether the bytes start as a zip file does, as the workbooks of Excel 2007 and later
+// (.xlsx) and OpenDocument spreadsheets (.ods) do: both readers refuse such a file with
+// kWorksheetXmlParts, so that the user is told what it is and what to do.
+bool IsZipOfXmlParts(const std::uint8_t *data, std::size_t size);
 // Reads the file of a virtual-file handle by source kind (2 Lotus, 4 Excel); on failure
 // posts the reader's message naming the file.
 bool LoadWorksheetFile(int file, int kind, Worksheet *w);

@@ -78,6 +78,10 @@ bool UsedRange(const Worksheet &w, int sheet, WorksheetRange *range) {
 }  // namespace worksheet_model
 }  // namespace
 
+bool IsZipOfXmlParts(const std::uint8_t *data, std::size_t size) {
+  return size >= 4 && data[0] == 'P' && data[1] == 'K' && data[2] == 3 && data[3] == 4;
+}
+
 const char *ParseCellReference(const char *text, std::int32_t *row, std::int32_t *column) {
   using namespace worksheet_model;
   if (!text) return nullptr;

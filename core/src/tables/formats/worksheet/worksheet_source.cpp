@@ -86,6 +86,7 @@ void PostStatus(int status, int file) {
   unsigned id = kMsgWorksheetUnreadable;
   if (status == kWorksheetNotOpened) id = kMsgWorksheetNotOpened;
   if (status == kWorksheetProtected) id = kMsgWorksheetProtected;
+  if (status == kWorksheetXmlParts) id = kMsgWorksheetXmlParts;
   PostError(4, id, FileName(file).c_str(), nullptr);
 }
 
