@@ -559,14 +559,18 @@ void Frame::dropEvent(QDropEvent *event) {
   event->acceptProposedAction();
 }
 
+void Frame::ApplyStatus(const Scene &scene) {
+  if (statusField_->text() != U(scene.status)) statusField_->setText(U(scene.status));
+  if (statusBar()->isVisibleTo(this) != scene.statusBarShown) statusBar()->setVisible(scene.statusBarShown);
+}
+
 void Frame::Apply(const Scene &scene) {
   applying_ = true;
   if (scene.frameTitle != frameTitle_) {
     frameTitle_ = scene.frameTitle;
     setWindowTitle(U(frameTitle_));
   }
-  if (statusField_->text() != U(scene.status)) statusField_->setText(U(scene.status));
-  if (statusBar()->isVisibleTo(this) != scene.statusBarShown) statusBar()->setVisible(scene.statusBarShown);
+  ApplyStatus(scene);
   ApplyMenus(scene);
   SetPadTipsShown(scene.padTips);
   ApplyPads(scene);

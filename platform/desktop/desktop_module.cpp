@@ -392,6 +392,9 @@ void PopupSelected(unsigned entry, unsigned flags) {
   if (!host || !host->menuSelect) return;
   NoteHostCalled();
   host->menuSelect(entry, flags);
+  // The popup holds the program in its own loop, where the scene is not applied: the status
+  // bar is taken from it at once.
+  if (g_frame) g_frame->ApplyStatus(ReadScene(host->describe()));
 }
 
 // The pointer over a greyed item, a separator or a sub-menu's title of the popup: the toolkit
@@ -482,7 +485,6 @@ int PopupMenu(const CvdMenuEntry *entries, int count) {
                            Qt::NoButton, Qt::NoModifier);
           QApplication::sendEvent(&top, &move);
         }
-        Sync();
         g_popupHoverLines.push_back("popup hover\t" + wanted.toStdString() + '\t' + (found ? StatusLine() : "none"));
       }
       // The pointer gone off the items again: the answer that follows picks its own.
