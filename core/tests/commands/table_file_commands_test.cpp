@@ -62,6 +62,28 @@ TEST_F(TableFileCommands, SaveCommitsAndRevertAsksFirst) {
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
 }
 
+// A query of an edited table (the selection) has the table's edits but none of its own to
+// save or discard: Save and Revert offer the table itself, so that the dialog answered as it
+// comes up (OK on the first item) saves or discards the table's edits.
+TEST_F(TableFileCommands, SaveAndRevertOfferTheEditedTableNotItsQueries) {
+  ASSERT_EQ(RunStatement("Insert Into t_one (n) Values (7)"), 1);
+  ASSERT_EQ(RunStatement("Select * From t_one Where n = 7"), 1);
+  ASSERT_EQ(PrintValue("SelectionInfo(3)"), "1");
+  Script(2530, {cv::FwPress(1)});
+  EXPECT_EQ(RunStatement("Run Menu Command 105"), 1);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  ASSERT_EQ(RunStatement("Close Table t_one"), 1);
+  ASSERT_EQ(RunStatement("Open Table \"" + paths_[0] + "\""), 1);
+  EXPECT_EQ(Rows("t_one"), "1");
+  ASSERT_EQ(RunStatement("Insert Into t_one (n) Values (8)"), 1);
+  ASSERT_EQ(RunStatement("Select * From t_one Where n = 8"), 1);
+  Script(2540, {cv::FwPress(1)});
+  cv::PushScriptedAnswer(0);
+  EXPECT_EQ(RunStatement("Run Menu Command 107"), 1);
+  EXPECT_EQ(Rows("t_one"), "1");
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+}
+
 TEST_F(TableFileCommands, DeleteRemovesTheFilesOnlyWhenConfirmed) {
   Script(2610, {cv::FwValue(4, "t_two"), cv::FwPress(1)});
   cv::PushScriptedAnswer(1);  // Cancel
