@@ -20,6 +20,7 @@
 #include <QWheelEvent>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -411,19 +412,18 @@ class PopupPointerWatch : public QObject {
     QAction *action = menu->actionAt(static_cast<QMouseEvent *>(event)->position().toPoint());
     if (!action || action == last_) return false;
     last_ = action;
-    if (action->isSeparator()) {
-      PopupSelected(0, kPopupSeparator);
-    } else if (!action->isEnabled()) {
-      auto it = ids_->find(action);
-      if (action->menu()) PopupSelected(0, kPopupSubMenu);
-      else if (it != ids_->end()) PopupSelected(static_cast<unsigned>(it->second), kPopupEntry);
-    }
+    // Every item the pointer comes onto, the highlighted ones too: the toolkit does not
+    // highlight an item again that it kept highlighted under a greyed one.
+    auto it = ids_->find(action);
+    if (action->isSeparator()) PopupSelected(0, kPopupSeparator);
+    else if (action->menu()) PopupSelected(0, kPopupSubMenu);
+    else if (it != ids_->end()) PopupSelected(static_cast<unsigned>(it->second), kPopupEntry);
     return false;
   }
 
  private:
   const std::map<QAction *, int> *ids_;
-  QAction *last_ = nullptr;
+  QPointer<QAction> last_;
 };
 
 // The frame's status line as the dump gives it.

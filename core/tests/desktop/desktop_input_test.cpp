@@ -155,6 +155,8 @@ TEST(DesktopInput, TheStatusBarSaysWhatTheHighlightedShortcutItemDoes) {
       {"Layer Control...", "Sets the layers of the map"},
       {"Browse Selection", ""},
       {"Redraw Window", "Draws the front window again"},
+      {"Browse Selection", ""},
+      {"Redraw Window", "Draws the front window again"},
   };
   const Case owned[] = {
       {"Unselect All", "Forgets the picked states"},
@@ -187,15 +189,21 @@ TEST(DesktopInput, TheStatusBarSaysWhatTheHighlightedShortcutItemDoes) {
   ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
   ASSERT_EQ(panes.rfind("status\tZoom: ", 0), 0u) << panes;
   const std::string paneField = panes.substr(0, panes.find('\t', 7));
-  auto check = [&](const std::string &dump, const Case &c) {
-    const std::string line = Line(dump, std::string("popup hover\t") + c.item + "\t");
-    ASSERT_FALSE(line.empty()) << c.item << "\n" << dump;
-    const std::string status = line.substr(std::string("popup hover\t").size() + std::string(c.item).size() + 1);
-    if (!c.shows[0]) EXPECT_EQ(status.substr(0, status.find('\t', 7)), paneField) << c.item;
-    else EXPECT_EQ(status.rfind(std::string("status\t") + c.shows, 0), 0u) << c.item << ": " << status;
+  // The dump's hover lines, in the order of the hovers: the item, then the status line.
+  auto check = [&](const std::string &dump, const Case *cases, std::size_t count) {
+    const std::vector<std::string> lines = LinesStarting(dump, "popup hover\t");
+    ASSERT_EQ(lines.size(), count) << dump;
+    for (std::size_t i = 0; i < count; ++i) {
+      const Case &c = cases[i];
+      const std::string start = std::string("popup hover\t") + c.item + "\t";
+      ASSERT_EQ(lines[i].rfind(start, 0), 0u) << lines[i];
+      const std::string status = lines[i].substr(start.size());
+      if (!c.shows[0]) EXPECT_EQ(status.substr(0, status.find('\t', 7)), paneField) << c.item;
+      else EXPECT_EQ(status.rfind(std::string("status\t") + c.shows, 0), 0u) << c.item << ": " << status;
+    }
   };
-  for (const Case &c : builtIn) check(first, c);
-  for (const Case &c : owned) check(second, c);
+  check(first, builtIn, std::size(builtIn));
+  check(second, owned, std::size(owned));
   // Dismissed: the panes again.
   EXPECT_EQ(closed.substr(0, closed.find('\t', 7)), paneField) << closed;
 }
