@@ -106,7 +106,7 @@ int SaveTableByName(const char *name) {
 
 int RunSaveTablesCommand() {
   std::vector<std::string> names;
-  if (!ChooseOpenTables(kSaveChooser, &SavableTable, &names)) return 0;
+  if (!ChooseNamedTables(kSaveChooser, &SavableTable, &names)) return 0;
   int ok = 0;
   for (const std::string &n : names) {
     ok = SaveTableByName(n.c_str());
@@ -119,7 +119,7 @@ int RunSaveTablesCommand() {
 
 int RunRevertTableCommand() {
   std::vector<std::string> names;
-  if (!ChooseOpenTables(kRevertChooser, &RevertableTable, &names)) return 0;
+  if (!ChooseNamedTables(kRevertChooser, &RevertableTable, &names)) return 0;
   const std::string &name = names.front();
   if (ShowButtonMessage("Discard", "Cancel", nullptr, "%s",
                         Formatted(kMsgDiscardEdits, name.c_str()).c_str()) != 0)
