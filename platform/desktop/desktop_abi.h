@@ -180,7 +180,9 @@ typedef struct CvdHost {
   void (*scrolled)(CvdWindow window, int vertical, int action, int position);
   /* An item of an open menu of the bar highlighted (by the pointer or the keys): its
      command and flags 0, a sub-menu's title with flags 0x10; the menus closed: flags
-     0xFFFF. The status bar says what the item does meanwhile. */
+     0xFFFF. The popup menu alike: an entry's id with flags 0x100 (greyed ones too), a
+     sub-menu's title with 0x10, a separator with 0x800, the popup closed with 0xFFFF. The status bar says what the item does
+     meanwhile. */
   void (*menuSelect)(unsigned command, unsigned flags);
 } CvdHost;
 

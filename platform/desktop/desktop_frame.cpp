@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QMoveEvent>
 #include <QPainter>
 #include <QPen>
@@ -559,14 +560,18 @@ void Frame::dropEvent(QDropEvent *event) {
   event->acceptProposedAction();
 }
 
+void Frame::ApplyStatus(const Scene &scene) {
+  if (statusField_->text() != U(scene.status)) statusField_->setText(U(scene.status));
+  if (statusBar()->isVisibleTo(this) != scene.statusBarShown) statusBar()->setVisible(scene.statusBarShown);
+}
+
 void Frame::Apply(const Scene &scene) {
   applying_ = true;
   if (scene.frameTitle != frameTitle_) {
     frameTitle_ = scene.frameTitle;
     setWindowTitle(U(frameTitle_));
   }
-  if (statusField_->text() != U(scene.status)) statusField_->setText(U(scene.status));
-  if (statusBar()->isVisibleTo(this) != scene.statusBarShown) statusBar()->setVisible(scene.statusBarShown);
+  ApplyStatus(scene);
   ApplyMenus(scene);
   SetPadTipsShown(scene.padTips);
   ApplyPads(scene);
@@ -816,6 +821,39 @@ void MenuSelected(unsigned command, unsigned flags) {
   host->menuSelect(command, flags);
 }
 
+constexpr unsigned kMenuSeparator = 0x0800;
+const char *const kMenuCommandProperty = "cvCommand";
+
+// The pointer over a greyed item, a separator or a greyed sub-menu's title: the toolkit
+// highlights none of them, so that the text of the item highlighted before would stay on
+// the status bar; the program hears each item the pointer comes onto as the highlight all
+// the same (a greyed item says what it would do).
+class MenuPointerWatch : public QObject {
+ public:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() != QEvent::MouseMove) return false;
+    auto *menu = qobject_cast<QMenu *>(watched);
+    if (!menu) return false;
+    QAction *action = menu->actionAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+    if (!action || action == last_) return false;
+    last_ = action;
+    // Every item the pointer comes onto, the highlighted ones too: the toolkit does not
+    // highlight an item again that it kept highlighted under a greyed one.
+    if (action->isSeparator()) MenuSelected(0, kMenuSeparator);
+    else if (action->menu()) MenuSelected(0, kMenuSubMenu);
+    else MenuSelected(action->property(kMenuCommandProperty).toUInt(), 0);
+    return false;
+  }
+
+ private:
+  QPointer<QAction> last_;
+};
+
+MenuPointerWatch *BarMenuWatch() {
+  static MenuPointerWatch *watch = new MenuPointerWatch;
+  return watch;
+}
+
 }  // namespace
 
 void Frame::ApplyMenus(const Scene &scene) {
@@ -837,6 +875,7 @@ void Frame::ApplyMenus(const Scene &scene) {
         const bool top = stack.empty();
         QMenu *menu = top ? menuBar()->addMenu(U(m.text)) : stack.back()->addMenu(U(m.text));
         stack.push_back(menu);
+        menu->installEventFilter(BarMenuWatch());
         action = menu->menuAction();
         // The status bar says what the highlighted item does; a bar's menu closing (before
         // the chosen item's command runs) gives the panes back.
@@ -855,6 +894,7 @@ void Frame::ApplyMenus(const Scene &scene) {
           action->setShortcutContext(Qt::ApplicationShortcut);
         }
         const unsigned command = m.command, itemId = m.itemId;
+        action->setProperty(kMenuCommandProperty, command);
         QObject::connect(action, &QAction::triggered, [command, itemId] {
           NoteHostCalled();
           Host()->command(command, itemId);
@@ -1153,6 +1193,35 @@ bool Frame::Trigger(const std::string &what) {
       actions = found->menu()->actions();
     }
     return false;
+  }
+  if (what.rfind("menumove ", 0) == 0) {
+    // "menumove TEXT/TEXT/...": the bar's menu of the first text opened (the pointer on its
+    // title) and the pointer moved onto the item of the path in it, as the display sends
+    // the move; greyed items and separators ("-") included.
+    QStringList path = U(what.substr(9)).split('/');
+    QList<QAction *> actions = menuBar()->actions();
+    QMenu *menu = nullptr;
+    QAction *found = nullptr;
+    for (int i = 0; i < path.size(); ++i) {
+      found = nullptr;
+      int separators = 0;
+      for (QAction *a : actions) {
+        if (a->isSeparator() && path[i] == "-" && ++separators == 1) found = a;
+        else if (!a->isSeparator() && plain(a->text()) == path[i].toStdString()) found = a;
+      }
+      if (!found) return false;
+      if (i + 1 == path.size()) break;
+      if (!found->menu()) return false;
+      menu = found->menu();
+      actions = menu->actions();
+    }
+    if (!menu) return false;
+    if (!menu->isVisible()) menu->popup(mapToGlobal(QPoint(0, 0)));
+    const QPoint at = menu->actionGeometry(found).center();
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(menu->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(menu, &move);
+    return true;
   }
   if (what.rfind("hover ", 0) == 0 || what.rfind("menuclose ", 0) == 0) {
     // "hover TEXT/TEXT/...": the item of the bar's menus highlighted, as the pointer or the

@@ -20,6 +20,7 @@
 #include <QWheelEvent>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -35,6 +36,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -374,11 +376,70 @@ int MessageBox(const char *text, const char *caption, const char *const *labels,
 
 // The item the next popup menu is to be chosen by, as the user would pick it (the tests).
 QString g_popupChoice;
+// The items the next popup menu highlights one after the other before it is answered, as
+// the pointer passing over them would (the tests); the status line after each, kept for the
+// dump until the next popup.
+QStringList g_popupHovers;
+std::vector<std::string> g_popupHoverLines;
+
+// An entry of the popup highlighted, a sub-menu's title highlighted, or the popup closed:
+// the program hears it as its menu highlight, so that the status bar says what the entry does.
+constexpr unsigned kPopupEntry = 0x0100;
+constexpr unsigned kPopupSubMenu = 0x10;
+constexpr unsigned kPopupSeparator = 0x0800;
+constexpr unsigned kPopupClosed = 0xFFFF;
+void PopupSelected(unsigned entry, unsigned flags) {
+  const CvdHost *host = Host();
+  if (!host || !host->menuSelect) return;
+  NoteHostCalled();
+  host->menuSelect(entry, flags);
+  // The popup holds the program in its own loop, where the scene is not applied: the status
+  // bar is taken from it at once.
+  if (g_frame) g_frame->ApplyStatus(ReadScene(host->describe()));
+}
+
+// The pointer over a greyed item, a separator or a sub-menu's title of the popup: the toolkit
+// highlights none of them, so that the text of the item highlighted before would stay on the
+// status bar; the program hears them as the highlight all the same (a greyed item says what
+// it would do).
+class PopupPointerWatch : public QObject {
+ public:
+  explicit PopupPointerWatch(const std::map<QAction *, int> *ids) : ids_(ids) {}
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() != QEvent::MouseMove) return false;
+    auto *menu = qobject_cast<QMenu *>(watched);
+    if (!menu) return false;
+    QAction *action = menu->actionAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+    if (!action || action == last_) return false;
+    last_ = action;
+    // Every item the pointer comes onto, the highlighted ones too: the toolkit does not
+    // highlight an item again that it kept highlighted under a greyed one.
+    auto it = ids_->find(action);
+    if (action->isSeparator()) PopupSelected(0, kPopupSeparator);
+    else if (action->menu()) PopupSelected(0, kPopupSubMenu);
+    else if (it != ids_->end()) PopupSelected(static_cast<unsigned>(it->second), kPopupEntry);
+    return false;
+  }
+
+ private:
+  const std::map<QAction *, int> *ids_;
+  QPointer<QAction> last_;
+};
+
+// The frame's status line as the dump gives it.
+std::string StatusLine() {
+  const std::string dump = g_frame ? "\n" + g_frame->Dump() : std::string();
+  const std::size_t at = dump.find("\nstatus\t");
+  if (at == std::string::npos) return {};
+  return dump.substr(at + 1, dump.find('\n', at + 1) - at - 1);
+}
 
 int PopupMenu(const CvdMenuEntry *entries, int count) {
   QMenu top(g_frame);
   std::vector<QMenu *> stack{&top};
   std::map<QAction *, int> ids;
+  PopupPointerWatch watch(&ids);
+  top.installEventFilter(&watch);
   for (int i = 0; i < count; ++i) {
     const CvdMenuEntry &e = entries[i];
     while (static_cast<int>(stack.size()) > e.depth + 1) stack.pop_back();
@@ -388,6 +449,8 @@ int PopupMenu(const CvdMenuEntry *entries, int count) {
     } else if (e.subMenu) {
       QMenu *sub = into->addMenu(Plain(e.text));
       sub->setEnabled(e.enabled != 0);
+      sub->installEventFilter(&watch);
+      QObject::connect(sub->menuAction(), &QAction::hovered, [] { PopupSelected(0, kPopupSubMenu); });
       stack.push_back(sub);
     } else {
       QString label = Plain(e.text);
@@ -398,7 +461,35 @@ int PopupMenu(const CvdMenuEntry *entries, int count) {
         a->setChecked(true);
       }
       ids[a] = e.id;
+      const unsigned entry = static_cast<unsigned>(e.id);
+      QObject::connect(a, &QAction::hovered, [entry] { PopupSelected(entry, kPopupEntry); });
     }
+  }
+  // Closed, chosen or not: the status bar gives the panes back (before a chosen entry runs).
+  QObject::connect(&top, &QMenu::aboutToHide, [] { PopupSelected(0, kPopupClosed); });
+  if (!g_popupHovers.isEmpty() || !g_popupHoverLines.empty()) {
+    const QStringList hovers = g_popupHovers;
+    g_popupHovers.clear();
+    g_popupHoverLines.clear();
+    QTimer::singleShot(0, &top, [&top, &ids, hovers] {
+      for (const QString &wanted : hovers) {
+        QAction *found = nullptr;
+        for (const auto &[action, id] : ids)
+          if (action->text().remove('&') == wanted) found = action;
+        for (QAction *action : top.actions())
+          if (action->menu() && action->text().remove('&') == wanted) found = action;
+        if (found) {
+          // The pointer moved onto the item, as the display sends the move.
+          const QPoint at = top.actionGeometry(found).center();
+          QMouseEvent move(QEvent::MouseMove, QPointF(at), QPointF(top.mapToGlobal(at)), Qt::NoButton,
+                           Qt::NoButton, Qt::NoModifier);
+          QApplication::sendEvent(&top, &move);
+        }
+        g_popupHoverLines.push_back("popup hover\t" + wanted.toStdString() + '\t' + (found ? StatusLine() : "none"));
+      }
+      // The pointer gone off the items again: the answer that follows picks its own.
+      top.setActiveAction(nullptr);
+    });
   }
   if (!g_popupChoice.isNull()) {
     // Once the menu is up: the item made current and Enter pressed on it, or Esc.
@@ -469,6 +560,7 @@ int OpenUrl(const char *url) {
 
 const char *Dump() {
   g_dump = g_frame ? g_frame->Dump() + DumpDialogs() + DumpFileColumns() : std::string();
+  for (const std::string &line : g_popupHoverLines) g_dump += line + '\n';
   return g_dump.c_str();
 }
 
@@ -490,6 +582,12 @@ int Trigger(const char *what) {
   // "choose TEXT": the next popup menu's item of that text is chosen ("choose" alone: none).
   if (what && std::strncmp(what, "choose", 6) == 0) {
     g_popupChoice = QString::fromUtf8(what[6] ? what + 7 : "");
+    return 1;
+  }
+  // "popuphover TEXT|TEXT|...": the next popup menu's items of those texts highlighted in
+  // turn before it is answered; the dump's "popup hover" lines give the status line after each.
+  if (what && std::strncmp(what, "popuphover ", 11) == 0) {
+    g_popupHovers = QString::fromUtf8(what + 11).split('|');
     return 1;
   }
   // "hold key WINDOW C": the key C held for the window's canvas, as though it came while the

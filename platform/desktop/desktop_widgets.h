@@ -166,6 +166,9 @@ class Frame : public QMainWindow {
  public:
   Frame();
   void Apply(const Scene &scene);
+  // Only the scene's status bar: while a popup menu of the module's own holds the program,
+  // what the highlighted item does is shown without the rest of the scene applied.
+  void ApplyStatus(const Scene &scene);
   std::string Dump() const;
   Canvas *CanvasOf(CvdWindow id) const;
   bool Trigger(const std::string &what);

@@ -148,6 +148,8 @@ constexpr unsigned kFwMsgControlKey = 0x0008;
 constexpr unsigned kFwMsgMenuSelect = 0x011F;
 constexpr unsigned kFwMenuSelectPopup = 0x0010;      // the item opens a sub-menu
 constexpr unsigned kFwMenuSelectSeparator = 0x0800;  // a separator
+constexpr unsigned kFwMenuSelectShortcut = 0x0100;   // an item of the shortcut menu: the low
+                                                     // bits its entry number, not a command
 constexpr unsigned kFwMenuSelectClosed = 0xFFFF;     // the menus closed (no item)
 // A native message handed to the raw window procedure, as the platform's input does (and
 // tests script it); 0 when none is installed.

@@ -45,9 +45,9 @@ struct ChooserState {
 // The choices, as the table lists of dialogs give them: "Selection" first when the
 // selection qualifies, then every listed table that does (the selection's own unnamed
 // record is no table a user knows).
-std::vector<std::string> Qualifying(TableFilter filter) {
+std::vector<std::string> Qualifying(TableFilter filter, bool withSelection = true) {
   std::vector<std::string> names;
-  if (TableRecord *selection = GetSelectionTable(); selection && (!filter || filter(selection)))
+  if (TableRecord *selection = GetSelectionTable(); withSelection && selection && (!filter || filter(selection)))
     names.push_back("Selection");
   for (TableRecord *t = FirstOpenTable(0); t; t = t->next)
     if (t->name[0] && !t->hidden && (!filter || filter(t))) names.push_back(t->name);
@@ -184,6 +184,16 @@ int ChooseOpenTables(unsigned dialogId, TableFilter filter, std::vector<std::str
   names->clear();
   ListState state;
   state.tables = Qualifying(filter);
+  RunDialog(kDialogKindModal, dialogId, kDialogStyle, ListProc, &state);
+  *names = state.chosen;
+  return names->empty() ? 0 : 1;
+}
+
+int ChooseNamedTables(unsigned dialogId, TableFilter filter, std::vector<std::string> *names) {
+  if (!names) return 0;
+  names->clear();
+  ListState state;
+  state.tables = Qualifying(filter, false);
   RunDialog(kDialogKindModal, dialogId, kDialogStyle, ListProc, &state);
   *names = state.chosen;
   return names->empty() ? 0 : 1;

@@ -20,6 +20,9 @@ int ChooseTables(unsigned dialogId, TableFilter filter, std::string *names);
 // list allows it): 1 with the chosen names, in the list's order; 0 when cancelled or none
 // was chosen.
 int ChooseOpenTables(unsigned dialogId, TableFilter filter, std::vector<std::string> *names);
+// The same chooser listing the tables by their names only, without "Selection": for the
+// commands that work on a table's own edits, which the query of its selected rows has not.
+int ChooseNamedTables(unsigned dialogId, TableFilter filter, std::vector<std::string> *names);
 
 // Menu command 602: a new map window of the mappable tables the user chooses (template
 // 3340), shown by their default themes when the map preference says so.

@@ -53,6 +53,17 @@ bool TableWithUnsavedEdits(const TableRecord *t) {
   return t && h.hasUnsavedEdits && h.hasUnsavedEdits(const_cast<TableRecord *>(t));
 }
 
+// A table whose own edits Commit Table saves and Rollback Table discards: a base table of
+// one source with edits pending. A query of an edited table (the selection among them) shows
+// the table's edits but has none of its own; the choosers offer the table instead.
+bool OwnUnsavedEdits(const TableRecord *t) {
+  return t && t->storageClass == kClassBase && t->sourceTableCount < 2 && TableWithUnsavedEdits(t);
+}
+
+bool SavableTable(const TableRecord *t) { return OwnUnsavedEdits(t) && t->tableType == kTableOrdinary; }
+
+bool RevertableTable(const TableRecord *t) { return OwnUnsavedEdits(t) && t->tableType != kTableSeamless; }
+
 bool DeletableTable(const TableRecord *t) {
   return t && t->tableType == kTableOrdinary && !TableWithUnsavedEdits(t);
 }
@@ -95,7 +106,7 @@ int SaveTableByName(const char *name) {
 
 int RunSaveTablesCommand() {
   std::vector<std::string> names;
-  if (!ChooseOpenTables(kSaveChooser, &TableWithUnsavedEdits, &names)) return 0;
+  if (!ChooseNamedTables(kSaveChooser, &SavableTable, &names)) return 0;
   int ok = 0;
   for (const std::string &n : names) {
     ok = SaveTableByName(n.c_str());
@@ -108,7 +119,7 @@ int RunSaveTablesCommand() {
 
 int RunRevertTableCommand() {
   std::vector<std::string> names;
-  if (!ChooseOpenTables(kRevertChooser, &TableWithUnsavedEdits, &names)) return 0;
+  if (!ChooseNamedTables(kRevertChooser, &RevertableTable, &names)) return 0;
   const std::string &name = names.front();
   if (ShowButtonMessage("Discard", "Cancel", nullptr, "%s",
                         Formatted(kMsgDiscardEdits, name.c_str()).c_str()) != 0)

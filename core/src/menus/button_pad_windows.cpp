@@ -270,7 +270,12 @@ void MouseDown(FwObject window, ButtonPadRecord *pad, const WindowEvent *e) {
   }
   g_press.window = window;
   g_press.index = index;
-  if (b.helpText[0]) ShowButtonStatus(&b);
+  if (b.helpText[0]) {
+    ShowButtonStatus(&b);
+    // The pad's text is in the bar: the pointer leaving the pad takes it away again.
+    g_hover.window = window;
+    g_hover.index = index;
+  }
   CaptureMouseToWindow(window);
   InvalidateWindow(window, nullptr);
 }
@@ -307,16 +312,26 @@ void HoverOver(FwObject window, ButtonPadRecord *pad, const WindowEvent *e) {
     }
     return;
   }
-  if (g_press.window || g_sizing.active || g_drag.active || window != pad->floatWindow) return;
-  if (x < 0 || y < 0 || x >= pad->floatRect[2] - pad->floatRect[0] || y >= pad->floatRect[3] - pad->floatRect[1]) {
+  if (g_press.window || g_sizing.active || g_drag.active) return;
+  int width = pad->floatRect[2] - pad->floatRect[0], height = pad->floatRect[3] - pad->floatRect[1];
+  if (window != pad->floatWindow) {
+    int r[4] = {0, 0, 0, 0};
+    GetWindowClientRect(window, r);
+    width = r[2] - r[0];
+    height = r[3] - r[1];
+  }
+  if (x < 0 || y < 0 || x >= width || y >= height) {
     // Off the pad (the pointer left it): the text this pad put in the status bar goes and
-    // the panes are painted again, as when a button's tooltip goes.
+    // the panes are painted again, as when a button's tooltip goes; so too from a docked
+    // pad whose button was pressed.
     if (g_hover.window != window) return;
     g_hover = Hover{};
     HideTooltip();
     PaintStatusBar(0);
     return;
   }
+  // Over a docked pad the display names the buttons itself.
+  if (window != pad->floatWindow) return;
   const int index = HitTestPadButton(pad, x, y);
   if (g_hover.window == window && g_hover.index == index) return;
   const bool wasOnButton = g_hover.window == window && g_hover.index >= 0;

@@ -8,6 +8,7 @@
 #include "foundation/message_ids.h"
 #include "foundation/res_string.h"
 #include "menus/menu_records.h"
+#include "menus/shortcut_menus.h"
 #include "platform/framework/framework_app.h"
 #include "windows/tool_windows/status_bar.h"
 
@@ -40,6 +41,18 @@ void ShowMenuItemHelpText(unsigned command) {
   else SetStatusBarText(LoadResString(kMsgDialogStatusText));
 }
 
+void ShowShortcutItemHelpText(int entry) {
+  for (const ShortcutEntry &e : ShortcutMenuEntries()) {
+    if (e.separator || e.subMenu || e.popupItemId != entry) continue;
+    // The item's own help; an item defined without one says what the same command says
+    // in the bar's menus.
+    if (!e.help.empty()) SetStatusBarText(e.help.c_str());
+    else ShowMenuItemHelpText(e.command);
+    return;
+  }
+  PaintStatusBar(0);
+}
+
 void HandleMenuSelect(unsigned command, unsigned flags, bool menuOpen) {
   if (flags == kFwMenuSelectClosed || !menuOpen) {
     PaintStatusBar(0);
@@ -53,7 +66,8 @@ void HandleMenuSelect(unsigned command, unsigned flags, bool menuOpen) {
   }
   g_lastFlags = flags;
   g_lastCommand = command;
-  if (flags & kFwMenuSelectSeparator) SetStatusBarText("");
+  if (flags & kFwMenuSelectShortcut) ShowShortcutItemHelpText(static_cast<int>(command));
+  else if (flags & kFwMenuSelectSeparator) SetStatusBarText("");
   else ShowMenuItemHelpText(command);
 }
 

@@ -121,7 +121,12 @@ MenuTableCounts CountMenuTables() {
   // The selection's table goes first while rows are selected; a table whose selection was
   // emptied (an undo took its selected rows away) is counted in its place with the others.
   const bool selectionFirst = selection && !selection->hidden && SelectedRowCount() > 0;
-  if (selectionFirst) CountTable(selection, false, &c);
+  // Counted first, it is still one of the open tables when it is one of them (rows of a
+  // table clicked in its browser or map): an edited table stays savable while rows of it
+  // are selected.
+  bool opened = false;
+  for (TableRecord *t = FirstOpenTable(0); t && !opened; t = t->next) opened = t == selection;
+  if (selectionFirst) CountTable(selection, opened, &c);
   for (TableRecord *t = FirstOpenTable(0); t; t = t->next) {
     if (t->hidden || (selectionFirst && t == selection)) continue;
     CountTable(t, true, &c);

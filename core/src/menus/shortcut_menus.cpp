@@ -49,6 +49,7 @@ void Build(const MenuRecord *record, int depth, int *counter, std::vector<Shortc
       continue;
     }
     e.text = item.altShown ? item.text2 : item.text;
+    e.help = item.help;
     e.popupItemId = (*counter)++;
     if (item.flags & kMenuItemSubMenu) {
       const MenuRecord *sub = FindMenuRecord(item.commandId);

@@ -15,6 +15,7 @@ struct ShortcutEntry {
   int popupItemId = 0;       // from 1 in item order, sub-menus continuing the count
   int depth = 0;             // 0 for the menu's own items, 1 in a sub-menu ...
   std::string text;
+  std::string help;          // the item's own HelpMsg, the status bar's text while highlighted
   std::uint32_t command = 0;
   std::uint16_t itemId = 0;
   bool enabled = true, checked = false, separator = false, subMenu = false;

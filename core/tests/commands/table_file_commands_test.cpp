@@ -8,6 +8,8 @@
 #include "commands_support.h"
 #include "platform/framework/framework.h"
 #include "commands/table_file_commands.h"
+#include "queries/queries.h"
+#include "tables/open_tables.h"
 #include "test_support.h"
 
 using namespace cmdtest;
@@ -59,6 +61,47 @@ TEST_F(TableFileCommands, SaveCommitsAndRevertAsksFirst) {
   cv::PushScriptedAnswer(0);
   EXPECT_EQ(RunStatement("Run Menu Command 107"), 1);
   EXPECT_EQ(Rows("t_one"), "1");
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+}
+
+// A query of an edited table (the selection) has the table's edits but none of its own to
+// save or discard: Save and Revert offer the table itself, so that the dialog answered as it
+// comes up (OK on the first item) saves or discards the table's edits.
+TEST_F(TableFileCommands, SaveAndRevertOfferTheEditedTableNotItsQueries) {
+  ASSERT_EQ(RunStatement("Insert Into t_one (n) Values (7)"), 1);
+  ASSERT_EQ(RunStatement("Select * From t_one Where n = 7"), 1);
+  ASSERT_EQ(PrintValue("SelectionInfo(3)"), "1");
+  Script(2530, {cv::FwPress(1)});
+  EXPECT_EQ(RunStatement("Run Menu Command 105"), 1);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  ASSERT_EQ(RunStatement("Close Table t_one"), 1);
+  ASSERT_EQ(RunStatement("Open Table \"" + paths_[0] + "\""), 1);
+  EXPECT_EQ(Rows("t_one"), "1");
+  // Rows of the table itself selected (a click in its browser or map): no "Selection" to
+  // choose either.
+  ASSERT_EQ(RunStatement("Insert Into t_one (n) Values (8)"), 1);
+  cv::TableRecord *table = cv::FindTable("t_one");
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(cv::SelectRow(table, 2, 1), 1);
+  Script(2530, {cv::FwPress(1)});
+  EXPECT_EQ(RunStatement("Run Menu Command 105"), 1);
+  ASSERT_EQ(RunStatement("Close Table t_one"), 1);
+  ASSERT_EQ(RunStatement("Open Table \"" + paths_[0] + "\""), 1);
+  EXPECT_EQ(Rows("t_one"), "2");
+  ASSERT_EQ(RunStatement("Insert Into t_one (n) Values (9)"), 1);
+  ASSERT_EQ(RunStatement("Select * From t_one Where n = 9"), 1);
+  Script(2540, {cv::FwPress(1)});
+  cv::PushScriptedAnswer(0);
+  EXPECT_EQ(RunStatement("Run Menu Command 107"), 1);
+  EXPECT_EQ(Rows("t_one"), "2");
+  table = cv::FindTable("t_one");
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(RunStatement("Insert Into t_one (n) Values (10)"), 1);
+  ASSERT_EQ(cv::SelectRow(table, 1, 1), 1);
+  Script(2540, {cv::FwPress(1)});
+  cv::PushScriptedAnswer(0);
+  EXPECT_EQ(RunStatement("Run Menu Command 107"), 1);
+  EXPECT_EQ(Rows("t_one"), "2");
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
 }
 

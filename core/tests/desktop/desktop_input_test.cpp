@@ -139,6 +139,75 @@ TEST(DesktopInput, ShortcutMenuRunsTheItemChosenAndClosesWhenDismissed) {
   EXPECT_EQ(afterChoice, 0u);
 }
 
+// While a shortcut menu is open the status bar says what the highlighted item does, as
+// the bar's menus do: the item's own help text, else what the same command says in the
+// bar's menus; an item without either, a sub-menu's title and the menu closing give the
+// panes back.
+TEST(DesktopInput, TheStatusBarSaysWhatTheHighlightedShortcutItemDoes) {
+  const std::string states = StatesTable("desktop_input_shortcut_help");
+  struct Case {
+    const char *item;
+    const char *shows;  // what the status line starts with ("" the panes)
+  };
+  // Nothing selected: Unselect All and Browse Selection are greyed, and say all the same.
+  const Case builtIn[] = {
+      {"Unselect All", "Empties the selection"},
+      {"Layer Control...", "Sets the layers of the map"},
+      {"Browse Selection", ""},
+      {"Redraw Window", "Draws the front window again"},
+      {"Browse Selection", ""},
+      {"Redraw Window", "Draws the front window again"},
+  };
+  const Case owned[] = {
+      {"Unselect All", "Forgets the picked states"},
+      {"More", ""},
+      {"Layer Control...", "Sets the layers of the map"},
+  };
+  std::string panes, first, second, closed;
+  const int rc = RunOnDesktop("", [&] {
+    int w = 0, h = 0;
+    const cv::FwObject map = KansasMap(states, &w, &h);
+    panes = Line(Dump(), "status\t");
+    std::string hovers;
+    for (const Case &c : builtIn) hovers += std::string(hovers.empty() ? "" : "|") + c.item;
+    EXPECT_EQ(Display()->trigger(("popuphover " + hovers).c_str()), 1);
+    Display()->trigger("choose");
+    Click(map, w / 2, h / 2, 1);
+    first = Dump();
+    closed = Line(first, "status\t");
+    EXPECT_EQ(RunStatement("Create Menu \"Map More\" As \"&Redraw\" Calling 610"), 1);
+    EXPECT_EQ(RunStatement("Create Menu \"Map Shortcut\" ID 17 As \"&Unselect All\" HelpMsg \"Forgets the "
+                           "picked states\" Calling 304, \"&More\" As \"Map More\", \"&Layer Control...\" Calling 801"),
+              1);
+    hovers.clear();
+    for (const Case &c : owned) hovers += std::string(hovers.empty() ? "" : "|") + c.item;
+    EXPECT_EQ(Display()->trigger(("popuphover " + hovers).c_str()), 1);
+    Display()->trigger("choose");
+    Click(map, w / 2, h / 2, 1);
+    second = Dump();
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  ASSERT_EQ(panes.rfind("status\tZoom: ", 0), 0u) << panes;
+  const std::string paneField = panes.substr(0, panes.find('\t', 7));
+  // The dump's hover lines, in the order of the hovers: the item, then the status line.
+  auto check = [&](const std::string &dump, const Case *cases, std::size_t count) {
+    const std::vector<std::string> lines = LinesStarting(dump, "popup hover\t");
+    ASSERT_EQ(lines.size(), count) << dump;
+    for (std::size_t i = 0; i < count; ++i) {
+      const Case &c = cases[i];
+      const std::string start = std::string("popup hover\t") + c.item + "\t";
+      ASSERT_EQ(lines[i].rfind(start, 0), 0u) << lines[i];
+      const std::string status = lines[i].substr(start.size());
+      if (!c.shows[0]) EXPECT_EQ(status.substr(0, status.find('\t', 7)), paneField) << c.item;
+      else EXPECT_EQ(status.rfind(std::string("status\t") + c.shows, 0), 0u) << c.item << ": " << status;
+    }
+  };
+  check(first, builtIn, std::size(builtIn));
+  check(second, owned, std::size(owned));
+  // Dismissed: the panes again.
+  EXPECT_EQ(closed.substr(0, closed.find('\t', 7)), paneField) << closed;
+}
+
 TEST(DesktopInput, RightClickOnAButtonPadOpensTheToolbarsDialog) {
   const std::string folder = cvtest::FreshFolder("desktop_input_pad");
   const std::string answers = folder + "/answers.txt";

@@ -482,6 +482,42 @@ TEST(DesktopWindows, TheStatusBarSaysWhatTheHighlightedMenuItemDoes) {
   }
 }
 
+// The pointer moving over the bar's menu reaches the status bar also over what the toolkit
+// does not highlight: a greyed item says what it would do, a separator shows nothing, and
+// neither leaves the text of the item before it there.
+TEST(DesktopWindows, TheStatusBarFollowsThePointerOverGreyedMenuItems) {
+  const std::string dir = cvtest::FreshFolder("desktop_menu_help_greyed");
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  struct Step {
+    const char *path;
+    const char *shows;  // what the status line starts with
+  };
+  // Nothing edited: Save Table and Revert Table are greyed.
+  const Step steps[] = {
+      {"File/Close All", "Closes every table and window"},
+      {"File/Save Table...", "Saves the changes made to tables"},
+      {"File/Open...", "Opens tables, workspaces and programs"},
+      {"File/Revert Table...", "Forgets the changes made to a table"},
+      {"File/Close All", "Closes every table and window"},
+      {"File/-", "\t"},
+      {"File/Close All", "Closes every table and window"},
+  };
+  std::vector<std::string> shown;
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    RunStatement("Map From states");
+    Dump();
+    for (const Step &s : steps) {
+      EXPECT_EQ(Display()->trigger((std::string("menumove ") + s.path).c_str()), 1) << s.path;
+      shown.push_back(Line(Dump(), "status\t"));
+    }
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  ASSERT_EQ(shown.size(), std::size(steps));
+  for (std::size_t i = 0; i < shown.size(); ++i)
+    EXPECT_EQ(shown[i].rfind(std::string("status\t") + steps[i].shows, 0), 0u) << steps[i].path << ": " << shown[i];
+}
+
 }  // namespace desktop_windows_test
 }  // namespace
 

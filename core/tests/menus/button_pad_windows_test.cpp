@@ -439,6 +439,40 @@ TEST_F(ButtonPadWindows, LeavingAFloatingPadGivesThePanesBack) {
   EXPECT_EQ(std::string(GetStatusBarMessage()), "elsewhere");
 }
 
+// A press on a docked pad's button says what the button does in the status bar while it is
+// held; once the pointer leaves the pad (a move off its window) the panes come back, as
+// from a floating pad, and do not stay hidden under the button's text.
+TEST_F(ButtonPadWindows, LeavingADockedPadAfterAPressGivesThePanesBack) {
+  ASSERT_EQ(CreateStatusBar(), 1);
+  ShowStatusBar(1);
+  ButtonPadRecord *pad = MakePad("Left", "PushButton Calling 1 HelpMsg \"Opens a table\\nOpen\"", 1);
+  ASSERT_NE(pad, nullptr);
+  ASSERT_TRUE(Run("Alter ButtonPad \"Left\" Fixed"));
+  const FwObject docked = GetPadDockedWindow(pad);
+  ASSERT_NE(docked, 0);
+  int rect[4];
+  ASSERT_TRUE(GetShownPadButtonRect(pad, docked, 0, rect));
+  PaintStatusBar(1);
+  ASSERT_TRUE(AreStatusPanesShown());
+  WindowEvent down{};
+  down.code = kEvMouseDown;
+  down.position = static_cast<std::uint32_t>(Point((rect[0] + rect[2]) / 2, (rect[1] + rect[3]) / 2));
+  DispatchWindowEvent(docked, &down);
+  EXPECT_EQ(std::string(GetStatusBarMessage()), "Opens a table");
+  WindowEvent up = down;
+  up.code = kEvMouseUp;
+  DispatchWindowEvent(docked, &up);
+  WindowEvent off{};
+  off.code = kEvMouseMove;
+  off.position = static_cast<std::uint32_t>(Point(-1000, -1000));
+  DispatchWindowEvent(docked, &off);
+  EXPECT_TRUE(AreStatusPanesShown()) << GetStatusBarMessage();
+  // Nothing of the pad's shown any more: a text written since stays.
+  SetStatusBarText("elsewhere");
+  DispatchWindowEvent(docked, &off);
+  EXPECT_EQ(std::string(GetStatusBarMessage()), "elsewhere");
+}
+
 TEST_F(ButtonPadWindows, BorderPartUnderThePointer) {
   ButtonPadRecord *pad = MakePad("Hit", kFive, 5);
   const FwObject window = GetPadFloatWindow(pad);

@@ -9,6 +9,8 @@
 
 #include "menus/menu_records.h"
 #include "menus/menu_refresh.h"
+#include "queries/queries.h"
+#include "tables/open_tables.h"
 #include "menus_test_support.h"
 #include "platform/framework/fw_menus.h"
 #include "platform/framework/fw_window_services.h"
@@ -212,6 +214,44 @@ TEST_F(MenuRefresh, TableObjectCommandsFollowTheirTables) {
     for (int id : {406, 419, 420, 410}) states += Eval("MenuItemInfoByHandler(" + std::to_string(id) + ", 1)");
     EXPECT_EQ(states, step.states) << (step.statement ? step.statement : "nothing open");
   }
+}
+
+// Save Table and Revert Table stay available while rows of the edited table are selected,
+// by a click or a query alike: selecting rows is no save, and the table keeps its edits.
+TEST_F(MenuRefresh, SaveAndRevertStayWhileRowsOfTheEditedTableAreSelected) {
+  ASSERT_TRUE(Run("Create Menu \"&Table\" ID 5 As \"&Save Table...\" Calling 105"));
+  ResetMenuStates();
+  const std::string folder = cvtest::FreshFolder("menu-refresh-edited");
+  const std::string path = cvtest::CopyFixtureTable("world/countries", folder);
+  ASSERT_TRUE(Run("Open Table \"" + path + "\" As countries"));
+  const struct {
+    const char *statement;
+    const char *states;  // 105, 107
+  } steps[] = {
+      {nullptr, "FF"},
+      {"Update countries Set name = \"x\" Where RowID = 1", "TT"},
+      {"Select * From countries Where RowID = 2", "TT"},
+      {"Select * From countries Where RowID < 4", "TT"},
+      {"Run Menu Command 304", "TT"},
+      {"Rollback Table countries", "FF"},
+  };
+  auto states = [this] {
+    std::string out;
+    for (int id : {105, 107}) out += Eval("MenuItemInfoByHandler(" + std::to_string(id) + ", 1)");
+    return out;
+  };
+  for (const auto &step : steps) {
+    if (step.statement) ASSERT_TRUE(Run(step.statement)) << step.statement;
+    EXPECT_EQ(states(), step.states) << (step.statement ? step.statement : "opened");
+    if (step.statement && std::strncmp(step.statement, "Update", 6) == 0) {
+      // A row clicked in a browser or map: the table itself holds the selection.
+      TableRecord *table = FindTable("countries");
+      ASSERT_NE(table, nullptr);
+      ASSERT_EQ(SelectRow(table, 3, 1), 1);
+      EXPECT_EQ(states(), "TT") << "a row of the table selected";
+    }
+  }
+  ASSERT_TRUE(Run("Close All"));
 }
 
 }  // namespace menu_refresh_test
