@@ -214,7 +214,7 @@ TEST_F(StatusBar, TheCursorLocationFollowsThePointerInTheCoordinateDisplay) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.settings);
     ASSERT_EQ(RunStatement("Map From countries"), 1);
-    if (c.settings[0]) ASSERT_EQ(RunStatement(c.settings), 1);
+    if (c.settings[0]) { ASSERT_EQ(RunStatement(c.settings), 1); }
     ASSERT_EQ(RunStatement("Set Map Display Position"), 1);
     toolmouse::Post(cv::kEvMouseMove, 100, 80);
     EXPECT_STREQ(cv::GetStatusPaneText(0), c.at100x80);
