@@ -14,6 +14,13 @@ seven megabytes. A name that no longer exists costs nothing; one missing only li
 elsewhere. Run it again after large changes to the start:
 
     scripts/list_start_functions.py [--launcher build/rel/bin/zodavozi] [--keep]
+
+With --check it writes nothing: it fails, naming the command that lists them anew, when more
+of the functions the short run executes than --allow (a fraction, 2% by default) are missing
+from the list; names listed that the run no longer executes cost nothing and pass. The suite
+runs it so on the Release tree (the test start_functions.current); a tree built with the
+sanitizers or for debugging executes other functions, and valgrind cannot run one with
+AddressSanitizer, so it is not checked there.
 """
 import argparse
 import os
@@ -104,16 +111,50 @@ def run_once(launcher, env, names, seen, statements):
                 names.append(variant)
 
 
+def listed_names(path):
+    names = set()
+    if os.path.exists(path):
+        for line in open(path):
+            name = line.strip()
+            if name and not name.startswith("#"):
+                names.add(name)
+    return names
+
+
+def check(names, path, allow, launcher):
+    """0 when at most the fraction `allow` of the executed names is missing from the list at
+    path; else a message naming the command that lists them anew."""
+    listed = listed_names(path)
+    missing = [n for n in names if n not in listed]
+    print(f"{len(names)} functions executed, {len(missing)} not listed in {os.path.normpath(path)}")
+    if len(missing) <= allow * len(names):
+        return 0
+    shown = "\n  ".join(missing[:10])
+    return (f"{os.path.normpath(path)} is stale: {len(missing)} of the {len(names)} functions a short run "
+            f"executes are not listed (more than {allow:.0%}), so the start reads code spread over the "
+            f"whole program. The first missing:\n  {shown}\n"
+            f"List them anew (and commit the file):\n"
+            f"  scripts/list_start_functions.py --launcher {launcher}")
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--launcher", default=os.path.join(here, "..", "build", "rel", "bin", "zodavozi"))
     parser.add_argument("--keep", action="store_true", help="keep the names listed before as well")
+    parser.add_argument("--check", action="store_true",
+                        help="write nothing; fail when the list misses what a short run executes")
+    parser.add_argument("--allow", type=float, default=0.02,
+                        help="with --check, the fraction of executed functions that may be missing")
+    parser.add_argument("--list", default=os.path.join(here, "..", "cmake", "start_functions.txt"),
+                        help=argparse.SUPPRESS)
     args = parser.parse_args()
     names = executed_functions(os.path.abspath(args.launcher))
     if len(names) < 100:
         sys.exit(f"only {len(names)} functions found: is {args.launcher} the release build?")
-    path = os.path.join(here, "..", "cmake", "start_functions.txt")
+    path = args.list
+    if args.check:
+        sys.exit(check(names, path, args.allow, args.launcher))
     # The names listed before stay, after those found now: a build links the core both into
     # the launcher and into libcvcore.so, whose copies of a function may differ in name.
     if args.keep and os.path.exists(path):

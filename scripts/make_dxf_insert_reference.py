@@ -28,8 +28,20 @@ of the insert. The angle is the direction ezdxf gives the placed text's baseline
 that an insert mirrors reads, in our import, along the same box forwards: of that direction
 and its reverse, the one nearer upright (cosine not negative).
 
-The import test reads the drawing and compares with this file; no test runs ezdxf.
-Usage: scripts/make_dxf_insert_reference.py
+It also writes a drawing of traces (whose width the import turns into the line's pen
+width) in a block inserted at several scales, unequal, mirrored and nested, and ezdxf's
+placement of each trace:
+
+  ezdxf_insert_widths.dxf          a block TRACES of traces across x and across y, inserted
+                                   at scales 1, 2, 3, (3, 0.5), (0.5, 3), mirrored, turned,
+                                   and inside a block NEST inserted scaled again
+  ezdxf_insert_widths.ezdxf.csv    one line per trace, in the order the import makes them:
+     W,x1,y1,x2,y2,width     the line from the mid-point of the placed corners 1 and 2 to
+                             that of corners 3 and 4, and the placed width (the distance
+                             between corners 1 and 2 as ezdxf places them)
+
+The import tests read the drawings and compare with these files; no test runs ezdxf.
+Usage: scripts/make_dxf_insert_reference.py [placement] [widths]   (both by default)
 """
 import math
 import os
@@ -237,16 +249,75 @@ def rows_of(entities, out):
         out.append("G,%s,%s" % (kind, ",".join("%.10g" % v for v in extents(placed))))
 
 
-def main():
-    make_drawing()
-    doc = ezdxf.readfile(DRAWING)
-    out = []
-    rows_of([(e, e, Matrix44()) for e in doc.modelspace()], out)
-    with open(os.path.join(DATA, "ezdxf_inserts.ezdxf.csv"), "w", encoding="utf-8") as f:
-        f.write("\n".join(out) + "\n")
-    print(len(out), "rows")
+WIDTHS = os.path.join(DATA, "ezdxf_insert_widths.dxf")
+
+
+def add_traces(block):
+    # Across x (corners 1 and 2 apart in y) and across y, of widths 0.4 and 0.3.
+    block.add_trace([(0, -0.2), (0, 0.2), (5, -0.2), (5, 0.2)])
+    block.add_trace([(7, 0), (7.3, 0), (7, 4), (7.3, 4)])
+
+
+def make_width_drawing():
+    doc = ezdxf.new("R2000")
+    doc.header["$EXTMIN"] = (0, 0, 0)
+    doc.header["$EXTMAX"] = (200, 200, 0)
+    traces = doc.blocks.new("TRACES", base_point=(1, 1))
+    add_traces(traces)
+    nest = doc.blocks.new("NEST", base_point=(0, 0))
+    nest.add_blockref("TRACES", (2, 2), dxfattribs={"rotation": 30, "xscale": 2, "yscale": 2})
+    msp = doc.modelspace()
+    add_traces(msp)
+    for block, at, degrees, xs, ys in (
+            ("TRACES", (20, 20), 0, 1, 1),
+            ("TRACES", (50, 20), 0, 2, 2),
+            ("TRACES", (90, 20), 0, 3, 3),
+            ("TRACES", (20, 60), 0, 3, 0.5),
+            ("TRACES", (70, 60), 0, 0.5, 3),
+            ("TRACES", (110, 60), 90, 3, 0.5),
+            ("TRACES", (20, 110), 0, -2, 2),
+            ("TRACES", (70, 110), 45, 2, -2),
+            ("NEST", (120, 110), 0, 1.5, 1.5),
+            ("NEST", (20, 160), 60, 0.5, 0.5)):
+        msp.add_blockref(block, at, dxfattribs={"rotation": degrees, "xscale": xs, "yscale": ys})
+    doc.saveas(WIDTHS)
+
+
+def trace_rows(entities, out):
+    """The rows of the traces, as ezdxf places them, nested inserts depth first."""
+    for e in entities:
+        if e.dxftype() == "INSERT":
+            trace_rows(list(e.virtual_entities()), out)
+            continue
+        if e.dxftype() != "TRACE":
+            continue
+        ocs = e.ocs()
+        c = [ocs.to_wcs(Vec3(e.dxf.get("vtx%d" % k))) for k in range(4)]
+        a = (c[0] + c[1]) / 2
+        b = (c[2] + c[3]) / 2
+        out.append("W,%s" % ",".join("%.10g" % v for v in (a.x, a.y, b.x, b.y, (c[1] - c[0]).magnitude)))
+
+
+def main(argv):
+    wanted = set(argv[1:]) or {"placement", "widths"}
+    if "placement" in wanted:
+        make_drawing()
+        doc = ezdxf.readfile(DRAWING)
+        out = []
+        rows_of([(e, e, Matrix44()) for e in doc.modelspace()], out)
+        with open(os.path.join(DATA, "ezdxf_inserts.ezdxf.csv"), "w", encoding="utf-8") as f:
+            f.write("\n".join(out) + "\n")
+        print(len(out), "rows")
+    if "widths" in wanted:
+        make_width_drawing()
+        doc = ezdxf.readfile(WIDTHS)
+        out = []
+        trace_rows(list(doc.modelspace()), out)
+        with open(os.path.join(DATA, "ezdxf_insert_widths.ezdxf.csv"), "w", encoding="utf-8") as f:
+            f.write("\n".join(out) + "\n")
+        print(len(out), "trace rows")
     return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main(sys.argv))

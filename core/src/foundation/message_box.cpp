@@ -5,6 +5,7 @@
 
 #include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
+#include "foundation/text_fit.h"
 #include "platform/framework/framework.h"
 
 namespace cv {
@@ -14,7 +15,7 @@ bool g_suppressed = false;
 bool g_lastAnswered = false;
 
 void Format(char *buf, size_t size, const char *format, va_list args) {
-  std::vsnprintf(buf, size, format ? format : "", args);
+  FormatFittingTextV(buf, size, format, args);
 }
 }  // namespace
 

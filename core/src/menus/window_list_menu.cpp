@@ -16,6 +16,7 @@
 #include "menus/menus_internal.h"
 #include "platform/framework/fw_menus.h"
 #include "foundation/res_string.h"
+#include "foundation/text_fit.h"
 #include "windows/registry/window_registry.h"
 
 namespace cv {
@@ -114,7 +115,7 @@ void RefreshWindowList() {
     if (n <= 9) {
       char title[512] = "";
       GetWindowTitle(type, w, title, sizeof title);
-      std::snprintf(item.text, sizeof item.text, "&%d. %s", n, title);
+      FormatFittingText(item.text, sizeof item.text, "&%d. %s", n, title);
       item.commandId = kFirstWindowCommand + static_cast<std::uint32_t>(n) - 1;
       item.window = w;
       if (w == front) {

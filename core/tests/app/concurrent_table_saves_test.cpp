@@ -177,8 +177,8 @@ TEST(ConcurrentTableSaves, TheRunThatSaysItSavedIsTheOneInTheTable) {
     const bool secondIn = seen.b == kRows && seen.bVal == kRows && seen.a == 0 && seen.aVal == 0;
     EXPECT_TRUE(firstIn || secondIn) << seen.a << " " << seen.b << " " << seen.aVal << " " << seen.bVal;
     // The run in the table said it saved; one that did not said its edits were kept.
-    if (firstIn) EXPECT_EQ(firstStatus, 0);
-    if (secondIn) EXPECT_EQ(secondStatus, 0);
+    if (firstIn) { EXPECT_EQ(firstStatus, 0); }
+    if (secondIn) { EXPECT_EQ(secondStatus, 0); }
     for (const auto &[status, err] : {std::pair{firstStatus, firstErr}, std::pair{secondStatus, secondErr}}) {
       if (status != 0) {
         // A run whose table the other saved after it read the rows is refused (its edits
@@ -241,7 +241,7 @@ TEST(ConcurrentTableSaves, AFileHeldByAnotherProgramIsGivenUpAfterAWhileWhenNobo
     EXPECT_NE(texts.find("File is locked or access was denied: " + folder + "/big.dat"), std::string::npos) << texts;
     EXPECT_NE(texts.find("The changes to the table were kept"), std::string::npos) << texts;
     EXPECT_LT(Lines(r.err), 20) << r.err;
-    if (c.waited) EXPECT_GE(took, 10.0) << "the run tried again for a while";
+    if (c.waited) { EXPECT_GE(took, 10.0) << "the run tried again for a while"; }
     EXPECT_EQ(cvtest::ReadWhole(folder + "/big.dat"), before);
     EXPECT_EQ(Leftovers(folder), std::vector<std::string>{});
   }

@@ -69,12 +69,12 @@ TEST(DesktopCloseBox, ExitAsksForSeveralTablesAndDoesWhatWasPressed) {
     int status = 0;
     const bool ended = run.WaitForEnd(c.ends ? 150 : 20, &status);
     EXPECT_EQ(ended, c.ends) << run.Errors();
-    if (ended) EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << run.Errors();
+    if (ended) { EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << run.Errors(); }
     for (const char *table : {"/one", "/two"}) {
       const std::string after = cvtest::ReadWhole(dir + table + dat);
       EXPECT_EQ(after.find(std::string("Changed ") + (table[1] == 'o' ? "one" : "two")) != std::string::npos, c.saved)
           << table;
-      if (!c.saved) EXPECT_EQ(after, before) << table;
+      if (!c.saved) { EXPECT_EQ(after, before) << table; }
     }
     if (!c.ends) {
       // The run goes on with both tables still edited. On a slow machine the bus may answer

@@ -183,7 +183,7 @@ TEST(Map3DLauncher, ARunWithoutADisplayDrawsOnAServerOfItsOwnThatEndsWithIt) {
       EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.status << run.err;
       EXPECT_EQ(run.err, "");
     }
-    if (c.ending == Ending::kKilled) EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGKILL);
+    if (c.ending == Ending::kKilled) { EXPECT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGKILL); }
     const std::string drawn = cvtest::ReadWhole(picture);
     ASSERT_EQ(drawn.rfind("\x89PNG", 0), 0u) << run.err;
     EXPECT_EQ(drawn, cvtest::ReadWhole(dir + "/display.png")) << "the picture differs from the display's";

@@ -62,7 +62,7 @@ struct Map {
     EXPECT_EQ(a.out, b.out) << what << "\n" << a.err << b.err;
     const std::string pa = cvtest::ReadWhole(dir + "/events.png"), pb = cvtest::ReadWhole(dir + "/statements.png");
     EXPECT_FALSE(pa.empty()) << what;
-    if (pictures) EXPECT_TRUE(pa == pb) << what << ": the pictures differ";
+    if (pictures) { EXPECT_TRUE(pa == pb) << what << ": the pictures differ"; }
   }
 };
 

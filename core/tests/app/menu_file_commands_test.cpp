@@ -219,7 +219,7 @@ TEST(MenuFileCommands, EveryItemReachesItsWorkOrIsGreyed) {
     if (o.notAvailable) {
       EXPECT_FALSE(o.enabled) << where << ": not available yet, but not greyed: " << o.said;
       // A button cannot be asked: its command must be one that is always greyed.
-      if (commands.onlyOnPads.count(key.second)) EXPECT_EQ(cv::IsMenuCommandBuilt(key.second), 0) << where;
+      if (commands.onlyOnPads.count(key.second)) { EXPECT_EQ(cv::IsMenuCommandBuilt(key.second), 0) << where; }
     }
     if (!cv::IsMenuCommandBuilt(key.second)) {
       EXPECT_TRUE(o.notAvailable) << where << ": greyed as not built, but its work is there: " << o.said;

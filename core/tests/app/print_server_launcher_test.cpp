@@ -143,7 +143,7 @@ TEST(PrintServerLauncher, StoppedRefusingOrUnreachablePrintersPrintNothing) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_EQ(printserver::Admin("cupsenable " + q + " && " + printserver::ServerEnv() + " cupsaccept " + q), 0);
-    if (!c.admin.empty()) ASSERT_EQ(printserver::Admin(c.admin), 0);
+    if (!c.admin.empty()) { ASSERT_EQ(printserver::Admin(c.admin), 0); }
     const PrintRun r = Prepare("print_server_failures" + std::to_string(++n), c.server);
     const std::string input = "Open Table \"" + r.states + "\" As states\nMap From states\n" +
                               (c.named ? "Set Window FrontWindow() Printer Name \"" + q + "\"\n" : std::string()) +

@@ -80,7 +80,7 @@ TEST(RangeRoundingLauncher, WizardEqualCountBreaksFollowTheRoundingStep) {
     ASSERT_EQ(got.size(), want.size()) << r.out;
     for (std::size_t i = 0; i < got.size(); ++i) {
       EXPECT_NEAR(got[i], want[i], 1e-6 * std::max(1.0, std::fabs(want[i]))) << "bound " << i << "\n" << r.out;
-      if (c.step > 0) EXPECT_DOUBLE_EQ(std::fmod(got[i], c.step), 0) << "bound " << i;
+      if (c.step > 0) { EXPECT_DOUBLE_EQ(std::fmod(got[i], c.step), 0) << "bound " << i; }
     }
   }
 }

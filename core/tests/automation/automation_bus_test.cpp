@@ -755,7 +755,7 @@ TEST(AutomationBus, UnregisteringSaysWhetherAServiceWasRemoved) {
     SCOPED_TRACE(c.word);
     std::string said;
     EXPECT_EQ(run(c.word, &said), 0) << said;
-    if (c.said) EXPECT_EQ(said, c.said);
+    if (c.said) { EXPECT_EQ(said, c.said); }
     EXPECT_EQ(std::filesystem::exists(service), c.registered);
   }
 }

@@ -70,7 +70,7 @@ TEST(AutomationObjects, ApplicationOutcomesFollowTheLastCall) {
       EXPECT_EQ(o.code, c.code) << c.text;
     }
     EXPECT_EQ(last.integer, o.code) << c.text;
-    if (c.answer) EXPECT_EQ(result.text, c.answer) << c.text;
+    if (c.answer) { EXPECT_EQ(result.text, c.answer) << c.text; }
   }
   // The low 16 bits of a code set by the client, read back sign-extended.
   Call(app, "LastErrorCode", cv::kMemberPut, {cv::IntegerValue(70000)});

@@ -140,7 +140,7 @@ TEST(AutomationPrograms, EvalAnswersWhatTheRemoteQueryHandlerReturns) {
     if (c.answer) EXPECT_EQ(answer.text, c.answer);
     else EXPECT_EQ(answer.type, 0);
     EXPECT_EQ(cv::LoadedProgramCount(), c.loadedAfter);
-    if (c.loadedAfter) ASSERT_EQ(cv::RunStatementQuiet(("Terminate Application \"" + path + "\"").c_str(), 0), 1);
+    if (c.loadedAfter) { ASSERT_EQ(cv::RunStatementQuiet(("Terminate Application \"" + path + "\"").c_str(), 0), 1); }
     EXPECT_EQ(Call(program.object, "Eval", cv::kMemberMethod, {cv::TextValue("weather")}).type, 0);   // ended
     Drop(program);
     Drop(programs);

@@ -204,7 +204,7 @@ TEST(OleSharedClipboard, WindowCopyOfAnotherApplicationIsCheckedByVersion) {
       ASSERT_TRUE(s.Run(std::string("Run Menu Command 204\n") + "Print \"windows: \" + NumWindows()\n", "pasted"))
           << s.Output();
       EXPECT_NE(s.Output().find(c.expected), std::string::npos) << c.version << "\n" << s.Output();
-      if (c.version > 950) EXPECT_NE(s.Output().find("windows: 0"), std::string::npos) << s.Output();
+      if (c.version > 950) { EXPECT_NE(s.Output().find("windows: 0"), std::string::npos) << s.Output(); }
       // Copying takes the clipboard from the other application, which lets go and ends.
       ASSERT_TRUE(s.Run(OpenAndMap(countries, "mine") + "Run Menu Command 203\n", "copied")) << s.Output();
     }

@@ -249,7 +249,7 @@ TEST(OleWindowData, CopyPutsThePicturesThePreferencesAskForInTheTablesOrder) {
   ASSERT_TRUE(cv::RunStatementText(("Open Table \"" + table + "\" As cpworld").c_str(), 0));
   ASSERT_TRUE(cv::RunStatementText("Map From cpworld", 0));
   const bool ownRecord = cv::GetPreferenceRecord() == nullptr;
-  if (ownRecord) ASSERT_EQ(cv::AllocPreferences(), 1);
+  if (ownRecord) { ASSERT_EQ(cv::AllocPreferences(), 1); }
   unsigned char saved[2][2];
   cv::GetPreference(saved[0], 0, 28, 2);
   cv::GetPreference(saved[1], 0, 100, 2);

@@ -60,7 +60,7 @@ TEST(UniversalDataStatements, APasswordTravelsOnlyInStatementsThatAreNotEchoed) 
   const auto statements = cv::ComposeUniversalDataStatements(c, &counter);
   ASSERT_EQ(statements.size(), 6u);
   for (const auto &s : statements) {
-    if (s.text.find("hunter2") != std::string::npos) EXPECT_FALSE(s.echo) << s.text;
+    if (s.text.find("hunter2") != std::string::npos) { EXPECT_FALSE(s.echo) << s.text; }
     EXPECT_EQ(s.text.find("rivers"), std::string::npos) << s.text;  // unchecked
   }
   EXPECT_EQ(statements[0].kind, 1);

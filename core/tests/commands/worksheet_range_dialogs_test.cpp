@@ -148,7 +148,7 @@ TEST_F(WorksheetRangeDialogs, ARegisteredRangeThatIsGoneIsAskedFor) {
     if (!c.dialog.empty()) Script(2730, c.dialog);
     unsigned error = 0;
     EXPECT_EQ(RunStatement(open, &error), c.result);
-    if (c.error) EXPECT_EQ(error, c.error);
+    if (c.error) { EXPECT_EQ(error, c.error); }
     EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
     EXPECT_EQ(cv::ScriptedAnswersLeft(), 0u);
     const std::string shown = cvtest::TakeShownMessages();

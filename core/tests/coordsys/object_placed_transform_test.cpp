@@ -227,7 +227,7 @@ TEST(ObjectPlacedTransform, PolylinesAndRegionsAsTheGeneralConversion) {
     }
     EXPECT_GT(placed, 0) << c.to;
     // Type 24 has no edge of reach.
-    if (to.projectionType == cv::kProjTransverseMercator) EXPECT_GT(unplaced, 0) << c.to;
+    if (to.projectionType == cv::kProjTransverseMercator) { EXPECT_GT(unplaced, 0) << c.to; }
   }
 }
 

@@ -231,7 +231,7 @@ TEST(DesktopWindows, SavePromptDoesWhatTheUserPressed) {
     ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
     EXPECT_EQ(tablesAfter, c.tablesAfter);
     EXPECT_EQ(ReadBytes(dat) != before, c.saved);
-    if (std::string(c.tablesAfter) == "1") EXPECT_EQ(name, "Qz");
+    if (std::string(c.tablesAfter) == "1") { EXPECT_EQ(name, "Qz"); }
     cvtest::TakeShownMessages();
   }
 }

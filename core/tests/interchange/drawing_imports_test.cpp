@@ -311,8 +311,8 @@ TEST_F(DrawingImports, ImgRecordsBecomeObjects) {
       EXPECT_NE(0u, o->u.text.font.style & cv::kFontItalic);
       EXPECT_EQ(0xFF0000u, o->u.text.font.foreColor);  // pen index 2
     }
-    if (o->type == cv::kObjEllipse) EXPECT_EQ(3, o->brush.pattern);  // brush index 6
-    if (o->type == cv::kObjPoint) EXPECT_EQ(32, o->u.point.symbol.code);
+    if (o->type == cv::kObjEllipse) { EXPECT_EQ(3, o->brush.pattern); }  // brush index 6
+    if (o->type == cv::kObjPoint) { EXPECT_EQ(32, o->u.point.symbol.code); }
     cv::FreeObject(&h);
   }
   cv::RowCursorClose(&c);

@@ -193,6 +193,66 @@ TEST_F(DxfInsertPlacement, EveryEntityOfAnInsertLandsWhereEzdxfPlacesIt) {
   }
 }
 
+// A trace's width gives its line's pen width (over 1 drawing unit 3, over a half 2, else 1),
+// and inside an insert the width is the one the insert gives it: scaled, unequally scaled
+// across the trace, mirrored, turned and nested (data/dxf/ezdxf_insert_widths.dxf; ezdxf's
+// placement of every trace is the reference, data/dxf/ezdxf_insert_widths.ezdxf.csv).
+TEST_F(DxfInsertPlacement, ATraceInAnInsertTakesTheWidthTheInsertGivesIt) {
+  struct Trace {
+    cv::DblPoint a, b;
+    double width;
+  };
+  std::vector<Trace> want;
+  {
+    std::ifstream in(kData + "ezdxf_insert_widths.ezdxf.csv");
+    std::string line;
+    while (std::getline(in, line)) {
+      std::vector<std::string> f;
+      std::stringstream s(line);
+      std::string field;
+      while (std::getline(s, field, ',')) f.push_back(field);
+      ASSERT_EQ(f.size(), 6u) << line;
+      ASSERT_EQ(f[0], "W") << line;
+      want.push_back({{std::stod(f[1]), std::stod(f[2])}, {std::stod(f[3]), std::stod(f[4])}, std::stod(f[5])});
+    }
+  }
+  ASSERT_EQ(want.size(), 22u);
+  const std::string folder = cvtest::FreshFolder("dxf-insert-widths");
+  const std::string dxf = folder + "/ezdxf_insert_widths.dxf";
+  std::filesystem::copy_file(kData + "ezdxf_insert_widths.dxf", dxf, std::filesystem::copy_options::overwrite_existing);
+  ASSERT_EQ(1, ictest::RunText("Import \"" + dxf + "\" Type \"DXF\" Into \"" + folder + "/widths\""))
+      << ictest::FirstErrorText();
+  cv::TableRecord *t = cv::FindTable("widths");
+  ASSERT_NE(t, nullptr);
+  cv::CoordSys cs{};
+  ASSERT_TRUE(cv::GetTableCoordSys(t, &cs));
+  ASSERT_EQ(cv::GetTableRowCount(t), static_cast<std::int32_t>(want.size()));
+  cv::RowCursor c;
+  ASSERT_TRUE(cv::RowCursorOpen(&c, t));
+  for (std::size_t k = 0; k < want.size(); ++k) {
+    const Trace &e = want[k];
+    SCOPED_TRACE("row " + std::to_string(k + 1) + " width " + std::to_string(e.width));
+    cv::ObjectHandle h = nullptr;
+    cv::ObjectRecord *o = nullptr;
+    cv::NewObject(&h, &o, cv::kObjPoint, 0);
+    const auto id = static_cast<std::uint32_t>(cv::RowNumberToRowId(t, static_cast<std::int32_t>(k + 1)));
+    EXPECT_EQ(cv::RowCursorReadRow(&c, id, 1, o), 1);
+    EXPECT_EQ(o->type, cv::kObjLine);
+    if (o->type == cv::kObjLine) {
+      const cv::IntPoint m[2] = {{o->u.line.x1, o->u.line.y1}, {o->u.line.x2, o->u.line.y2}};
+      cv::DblPoint d[2];
+      cv::IntPointsToCoords(m, d, &cs, 2);
+      EXPECT_NEAR(d[0].x, e.a.x, 1e-4);
+      EXPECT_NEAR(d[0].y, e.a.y, 1e-4);
+      EXPECT_NEAR(d[1].x, e.b.x, 1e-4);
+      EXPECT_NEAR(d[1].y, e.b.y, 1e-4);
+      EXPECT_EQ(o->pen.lineWidth, e.width > 1 ? 3 : e.width > 0.5 ? 2 : 1);
+    }
+    cv::FreeObject(&h);
+  }
+  cv::RowCursorClose(&c);
+}
+
 }  // namespace dxf_insert_placement_test
 
 }  // namespace

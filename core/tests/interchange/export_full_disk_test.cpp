@@ -78,7 +78,7 @@ TEST_F(ExportOnFullDisk, EachFormatIsWholeOrLeavesNothing) {
         disk.Empty();
         if (ok) {
           EXPECT_EQ(ictest::ReadWhole(target), whole);
-          if (*c.other) EXPECT_EQ(ictest::ReadWhole(disk.path() + "/" + c.other), wholeOther);
+          if (*c.other) { EXPECT_EQ(ictest::ReadWhole(disk.path() + "/" + c.other), wholeOther); }
           EXPECT_EQ(Files(disk.path()).size(), *c.other ? 2u : 1u) << "nothing but the export";
         } else {
           ++failures;

@@ -171,7 +171,7 @@ TEST_F(GmlImport, RefusalsAndWarnings) {
     EXPECT_EQ(0, ictest::RunText(c.text));
     EXPECT_TRUE(cv::HasError(c.message)) << ictest::FirstErrorText();
     EXPECT_EQ(nullptr, cv::FindTable(c.table));
-    if (std::string(c.table) != "old") EXPECT_FALSE(std::filesystem::exists(folder + "/" + c.table + ".tab"));
+    if (std::string(c.table) != "old") { EXPECT_FALSE(std::filesystem::exists(folder + "/" + c.table + ".tab")); }
   }
   EXPECT_EQ("the user's table", ictest::ReadWhole(folder + "/old.tab"));
   // Overwrite replaces it; the row without geometry is there, without an object.

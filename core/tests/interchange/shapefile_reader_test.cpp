@@ -266,7 +266,7 @@ TEST_F(ShapefileMade, ZRecordsWithoutTheirMRead) {
     EXPECT_EQ(r.y, want[i].y) << i;
     EXPECT_EQ(r.z, want[i].z) << i;
     EXPECT_EQ(r.hasM, want[i].hasM) << i;
-    if (want[i].hasM) EXPECT_EQ(r.m, want[i].m) << i;
+    if (want[i].hasM) { EXPECT_EQ(r.m, want[i].m) << i; }
   }
   cv::CloseShapefile(f);
 }

@@ -405,8 +405,8 @@ TEST_F(TranslatorTables, FeatureStylesAreTheObjectsStyles) {
           EXPECT_EQ(want.pen.pattern, pen.pattern);
           EXPECT_EQ(want.pen.color, pen.color);
           EXPECT_EQ(want.brush.pattern, brush.pattern);
-          if (want.brush.pattern != 1) EXPECT_EQ(want.brush.foreColor, brush.foreColor);
-          if (want.brush.pattern > 2 && !want.brush.transparent) EXPECT_EQ(want.brush.backColor, brush.backColor);
+          if (want.brush.pattern != 1) { EXPECT_EQ(want.brush.foreColor, brush.foreColor); }
+          if (want.brush.pattern > 2 && !want.brush.transparent) { EXPECT_EQ(want.brush.backColor, brush.backColor); }
         }
         ++compared;
         break;

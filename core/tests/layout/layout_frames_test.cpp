@@ -306,8 +306,10 @@ TEST_F(LayoutFrames, ALayoutBehindShowsItsMapAfterTheMapChanges) {
   } cases[] = {{"", false}, {"On", false}, {"Active", true}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.contents);
-    if (*c.contents) ASSERT_EQ(RunStatement(std::string("Set Layout Window ") + std::to_string(static_cast<long>(layout_)) +
-                                    " Frame Contents " + c.contents), 1);
+    if (*c.contents) {
+      ASSERT_EQ(RunStatement(std::string("Set Layout Window ") + std::to_string(static_cast<long>(layout_)) +
+                             " Frame Contents " + c.contents), 1);
+    }
     ASSERT_EQ(RunStatement("Set Window " + browser + " Front"), 1);
     ASSERT_NE(cv::GetFrontWindow(), layout_);
     // The map changes while the layout is behind.

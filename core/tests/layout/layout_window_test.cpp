@@ -134,7 +134,7 @@ TEST_F(LayoutWindow, SetLayoutClausesAndAllOrNothing) {
     SCOPED_TRACE(c.clauses);
     ASSERT_EQ(RunStatement("Set Layout Extents (1, 1) Objects Alpha 255 Frame Contents Active Ruler On Pagebreaks On Zoom 100"), 1);
     ASSERT_EQ(RunStatement("Set Layout " + c.clauses), 1);
-    if (c.zoom > 0) EXPECT_DOUBLE_EQ(l->zoom, c.zoom);
+    if (c.zoom > 0) { EXPECT_DOUBLE_EQ(l->zoom, c.zoom); }
     EXPECT_EQ(l->objectsAlpha, c.alpha);
     EXPECT_EQ(l->frameContents, c.contents);
     EXPECT_EQ(l->ruler, c.ruler);

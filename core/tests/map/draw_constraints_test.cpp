@@ -81,7 +81,7 @@ TEST_F(DrawConstraints, ShiftSquaresADraggedShapeAndStraightensALine) {
     EXPECT_NEAR(x2, c.wx2, tolerance) << c.command << " " << c.x2;
     EXPECT_NEAR(y2, c.wy2, tolerance) << c.command << " " << c.x2;
     // Square on the screen: the sides are equal to the pixel.
-    if (c.command == 1717) EXPECT_NEAR(x2 - x1, y2 - y1, PixelSize() / 2);
+    if (c.command == 1717) { EXPECT_NEAR(x2 - x1, y2 - y1, PixelSize() / 2); }
   }
 }
 

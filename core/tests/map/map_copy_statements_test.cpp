@@ -439,7 +439,7 @@ TEST_F(MapCopyStatements, NewMapsMeasureByThePreferredMethod) {
     SCOPED_TRACE(std::string(c.table) + " preferred " + std::to_string(c.preferred) + " " + c.setup);
     ASSERT_TRUE(cv::SetPreference(&c.preferred, cv::kPrefMap, cv::kPrefMapDistanceMethod, 2));
     ASSERT_EQ(RunStatement(std::string("Map From ") + c.table), 1);
-    if (c.setup[0]) ASSERT_EQ(RunStatement(c.setup), 1);
+    if (c.setup[0]) { ASSERT_EQ(RunStatement(c.setup), 1); }
     EXPECT_EQ(cv::MapDistanceMethod(FrontMapRecord()), c.method);
     EXPECT_EQ(PrintValue("ZarareVave(FrontWindow(), 20)"), std::to_string(c.method));
     std::string text;

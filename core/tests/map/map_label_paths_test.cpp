@@ -308,7 +308,7 @@ TEST_F(MapLabelPaths, MovedCurvedLabelsDrawTheirCallout) {
     if (c.drawn) EXPECT_GT(n, 100) << c.line;
     else EXPECT_EQ(n, 0) << c.line;
     if (std::string(c.line) == "Simple") simple = n;
-    if (std::string(c.line) == "Arrow") EXPECT_GT(n, simple) << "the arrowhead";
+    if (std::string(c.line) == "Arrow") { EXPECT_GT(n, simple) << "the arrowhead"; }
   }
 }
 

@@ -214,7 +214,7 @@ int CaptureScale(cv::FwObject dialog) {
 struct ScalesAsRatios {
   bool own = cv::GetPreferenceRecord() == nullptr;
   ScalesAsRatios() {
-    if (own) EXPECT_EQ(cv::AllocPreferences(), 1);
+    if (own) { EXPECT_EQ(cv::AllocPreferences(), 1); }
     const std::uint16_t on = 1;
     EXPECT_TRUE(cv::SetPreference(&on, cv::kPrefMap, cv::kPrefMapScaleAsRatio, 2));
   }

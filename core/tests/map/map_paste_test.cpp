@@ -294,7 +294,7 @@ TEST_F(MapPaste, PlainTextPastedWhileTypingGoesIntoTheTypedText) {
     EXPECT_EQ(cv::IsTextTyping(), c.typing ? 1 : 0);
     if (c.typing) {
       // The window's own command runs the paste through the command chain as the menu does.
-      if (std::string(c.typed) == "Ab") ASSERT_EQ(RunStatement("Run Menu Command 204"), 1);
+      if (std::string(c.typed) == "Ab") { ASSERT_EQ(RunStatement("Run Menu Command 204"), 1); }
       EXPECT_STREQ(cv::TypedText(), "AbSalt\nLake");
       EXPECT_EQ(LiveRows("dest"), 0);
       cv::SetCurrentToolByCommand(1701);

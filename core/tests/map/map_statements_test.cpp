@@ -277,7 +277,7 @@ TEST_F(MapStatements, ABatchRunDrawsTheMapOnlyWhenItsPictureIsLookedAt) {
         ASSERT_NE(map, nullptr);
       } else if (i == 4) {
         ASSERT_EQ(RunStatement("Save Window FrontWindow() As \"" + saved + "\" Type \"PNG\""), 1);
-        if (onDemand) EXPECT_EQ(map->layerDrawings - before, 1u) << "the save";
+        if (onDemand) { EXPECT_EQ(map->layerDrawings - before, 1u) << "the save"; }
         continue;
       } else {
         const cv::FwObject target = cv::GetOffscreenTarget(FrontMap());
@@ -287,7 +287,7 @@ TEST_F(MapStatements, ABatchRunDrawsTheMapOnlyWhenItsPictureIsLookedAt) {
           ASSERT_TRUE(cv::ReadDrawTargetPixels(target, pixels, &w, &h));
         }
       }
-      if (onDemand) EXPECT_EQ(map->layerDrawings - before, step.drawings) << (step.statement ? step.statement : "a look");
+      if (onDemand) { EXPECT_EQ(map->layerDrawings - before, step.drawings) << (step.statement ? step.statement : "a look"); }
     }
     ASSERT_EQ(RunStatement("Close Window FrontWindow()"), 1);
   };
@@ -315,12 +315,12 @@ TEST_F(MapStatements, TheLabelFunctionsReadTheLabelsOfAPictureDrawnOnDemand) {
     const std::string id = Id(FrontMap());
     const std::uint32_t before = map->layerDrawings;
     std::string found = PrintValue("LabelFindFirst(" + id + ", 1, 0)");
-    if (onDemand) EXPECT_EQ(map->layerDrawings - before, 1u);
+    if (onDemand) { EXPECT_EQ(map->layerDrawings - before, 1u); }
     while (found == "T" && rows[onDemand].size() < 200) {
       rows[onDemand].push_back(PrintValue("LabelInfo(" + id + ", 1, 6)"));
       found = PrintValue("LabelFindNext(" + id + ", 1)");
     }
-    if (onDemand) EXPECT_EQ(map->layerDrawings - before, 1u);
+    if (onDemand) { EXPECT_EQ(map->layerDrawings - before, 1u); }
     ASSERT_EQ(RunStatement("Close Window FrontWindow()"), 1);
   }
   EXPECT_GT(rows[0].size(), 5u);

@@ -155,7 +155,7 @@ TEST_F(RulerTracking, StreamModeAddsMeasuredPointsAsItAddsNodes) {
     for (int step = 1; step <= 10; ++step) mouse::Post(cv::kEvMouseMove, a.x + 4 * step, a.y);
     // The click, then points at 12, 24 and 36 pixels.
     EXPECT_EQ(cv::RulerPointCount(), 4) << command;
-    if (command == 1713) EXPECT_EQ(cv::PointListCount(FrontMap()), 4);
+    if (command == 1713) { EXPECT_EQ(cv::PointListCount(FrontMap()), 4); }
     mouse::DoubleClick(cv::IntPoint{a.x + 36, a.y + 20});
     EXPECT_EQ(cv::RulerPointCount(), 5) << command;
     EXPECT_NEAR(Total(), Between(a, cv::IntPoint{a.x + 36, a.y}) + Between(cv::IntPoint{a.x + 36, a.y}, cv::IntPoint{a.x + 36, a.y + 20}),

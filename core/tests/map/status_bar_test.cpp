@@ -12,6 +12,7 @@
 #include "windows/map/map_tools.h"
 #include "windows/map/map_window.h"
 #include "settings/preferences.h"
+#include "foundation/charset.h"
 #include "foundation/res_string.h"
 #include "windows/tool_windows/status_bar.h"
 #include "test_support.h"
@@ -114,6 +115,32 @@ TEST_F(StatusBar, MessagesAndPaneTextsAreCutToTheirRoom) {
   EXPECT_TRUE(cv::IsStatusBarVisible());
 }
 
+// A message or pane text too long for its room is cut between characters, never inside
+// one: of UTF-8 kept as its bytes and of a double-byte system set.
+TEST_F(StatusBar, LongTextsAreCutBetweenCharacters) {
+  struct Case {
+    const char *what;
+    int charset;
+    std::string character;  // two bytes
+  };
+  const Case cases[] = {{"utf-8 e acute", cv::kCharsetWindowsLatin1, "\xc3\xa9"},
+                        {"shift-jis hiragana", cv::kCharsetWindowsJapanese, "\x82\xa0"}};
+  ASSERT_EQ(RunStatement("Map From states"), 1);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(cv::SelectSystemCharset(c.charset));
+    std::string text;
+    for (int i = 0; i < 150; ++i) text += c.character;
+    // The message holds 255 bytes: 127 characters.
+    ASSERT_EQ(RunStatement(("StatusBar Message \"" + text + "\"").c_str()), 1);
+    EXPECT_EQ(std::string(cv::GetStatusBarMessage()), text.substr(0, 254));
+    // A pane holds 79: 39 characters.
+    cv::SetStatusPaneText(3, text.c_str());
+    EXPECT_EQ(std::string(cv::GetStatusPaneText(3)), text.substr(0, 78));
+  }
+  cv::SelectSystemCharset(cv::kCharsetWindowsLatin1);
+}
+
 TEST_F(StatusBar, TheDisplayPopupRunsSetMapDisplay) {
   ASSERT_EQ(RunStatement("Map From states"), 1);
   cv::FwObject map = FrontMap();
@@ -187,7 +214,7 @@ TEST_F(StatusBar, TheCursorLocationFollowsThePointerInTheCoordinateDisplay) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.settings);
     ASSERT_EQ(RunStatement("Map From countries"), 1);
-    if (c.settings[0]) ASSERT_EQ(RunStatement(c.settings), 1);
+    if (c.settings[0]) { ASSERT_EQ(RunStatement(c.settings), 1); }
     ASSERT_EQ(RunStatement("Set Map Display Position"), 1);
     toolmouse::Post(cv::kEvMouseMove, 100, 80);
     EXPECT_STREQ(cv::GetStatusPaneText(0), c.at100x80);

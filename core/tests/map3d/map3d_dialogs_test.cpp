@@ -142,7 +142,7 @@ TEST_F(Map3DDialogs, PropertiesAndViewDialogsChangeTheWindow) {
     cv::ActivateAppWindow(w);
     Answer(c.answers, c.command);
     cvtest::TakeShownMessages();
-    if (c.expected[0]) EXPECT_NE(Statements().find(c.expected), std::string::npos) << Statements();
+    if (c.expected[0]) { EXPECT_NE(Statements().find(c.expected), std::string::npos) << Statements(); }
   }
   // Only the accepted view moved the camera: two steps of 1.2 closer.
   double p1[3], f1[3], u1[3];

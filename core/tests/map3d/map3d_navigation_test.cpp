@@ -169,7 +169,7 @@ TEST_F(Map3DNavigation, TheMiddleButtonScrollsTowardThePointer) {
       EXPECT_NEAR(q1[k] - q0[k], (p1[k] - p0[k]) / 2, 1e-6) << k;
       EXPECT_NEAR(g1[k] - g0[k], (f1[k] - f0[k]) / 2, 1e-6) << k;
     }
-    if (c.px || c.py) EXPECT_GT(Length(q1, q0), 0.1);
+    if (c.px || c.py) { EXPECT_GT(Length(q1, q0), 0.1); }
     // The release ends the held scrolling: the timer's ticks move nothing more.
     cv::FrameWndProc(window_, cv::kFwMsgMButtonUp, 0, point(kX + c.dx, kY + c.dy));
     EXPECT_FALSE(cv::IsPanScrollOn());

@@ -102,7 +102,7 @@ TEST_F(Map3DStatements, WindowInfoTextMakesTheSameWindowAgain) {
     ASSERT_EQ(map3dtest::Run(c.create), 1) << map3dtest::LastErrorText();
     cv::FwObject first = map3dtest::Front3D();
     ASSERT_NE(first, 0);
-    if (c.change[0]) ASSERT_EQ(map3dtest::Run(c.change), 1) << map3dtest::LastErrorText();
+    if (c.change[0]) { ASSERT_EQ(map3dtest::Run(c.change), 1) << map3dtest::LastErrorText(); }
     const std::string text = StatementsOf(first);
     double p1[3], f1[3], u1[3];
     ASSERT_EQ(cv::GetMap3DCamera(first, p1, f1, u1), 1);

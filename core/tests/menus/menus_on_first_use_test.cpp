@@ -211,8 +211,9 @@ TEST_F(MenusOnFirstUse, TheBuildKeepsTheCallersErrorsAndBelongsToNoProgram) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].id, kMsgNoMenuItemWithId);
   for (int i = 0; i < kMenuSlotCount; ++i)
-    if (const MenuRecord *r = GetMenuSlot(i))
+    if (const MenuRecord *r = GetMenuSlot(i)) {
       for (const MenuItemRecord &item : r->items) EXPECT_EQ(item.owner, nullptr);
+    }
   ClearErrors();
 }
 

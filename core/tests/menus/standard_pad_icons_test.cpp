@@ -60,7 +60,7 @@ TEST_F(StandardPadIcons, EveryButtonOfTheStandardPadsHasAPicture) {
       ASSERT_LT(b.icon, static_cast<std::uint32_t>(icons));
       EXPECT_GT(DrawnPixels(static_cast<int>(b.icon)), 12);
       const auto [it, fresh] = commandOfIcon.emplace(b.icon, b.command);
-      if (!fresh) EXPECT_EQ(it->second, b.command) << "icon " << b.icon << " is shown for two commands";
+      if (!fresh) { EXPECT_EQ(it->second, b.command) << "icon " << b.icon << " is shown for two commands"; }
     }
   }
 }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "foundation/charset.h"
 #include "foundation/error_stack.h"
 #include "language/interpreter/interpreter.h"
 #include "menus/menu_records.h"
@@ -85,6 +86,52 @@ TEST(WindowListMenu, DocumentWindowsListedAndChosen) {
   RunStatementQuiet("Close All", 0);
   EXPECT_EQ(Listed(), "");
   EXPECT_FALSE(RunStatementQuiet("Run Menu Command 621", 0));
+  FreeMenus();
+  ResetFwMenuState();
+  ClearErrors();
+  cvtest::TakeShownMessages();
+}
+
+// A title longer than an item holds is cut between characters: of UTF-8 kept as its bytes,
+// and of a double-byte system set. The window's own title is cut the same way.
+TEST(WindowListMenu, LongTitlesAreCutBetweenCharacters) {
+  struct Case {
+    const char *what;
+    int charset;
+    std::string character;  // two bytes
+  };
+  const Case cases[] = {{"utf-8 e acute", kCharsetWindowsLatin1, "\xc3\xa9"},
+                        {"shift-jis hiragana", kCharsetWindowsJapanese, "\x82\xa0"}};
+  const std::string folder = cvtest::FreshFolder("window-list-titles");
+  const std::string tab = cvtest::CopyFixtureTable("world/countries", folder);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    FreeMenus();
+    ResetFwMenuState();
+    ClearErrors();
+    ASSERT_TRUE(SelectSystemCharset(c.charset));
+    ASSERT_TRUE(RunStatementQuiet("Create Menu \"&Window\" ID 7 As \"&Redraw\" Calling 610, \"(-\", \">List\"", 0));
+    ASSERT_TRUE(RunStatementQuiet(("Open Table \"" + tab + "\" As countries\nMap From countries").c_str(), 0));
+    // "&1. x" and then 2-byte characters: the 80 bytes an item holds end inside one.
+    std::string title = "x";
+    for (int i = 0; i < 60; ++i) title += c.character;
+    ASSERT_TRUE(RunStatementQuiet(("Set Window FrontWindow() Title \"" + title + "\"").c_str(), 0));
+    std::string item = "&1. x";
+    for (int i = 0; i < 37; ++i) item += c.character;
+    EXPECT_EQ(Listed(), item + "*|");
+    // The window keeps at most 99 bytes of its title: "xx" and 48 whole characters.
+    ASSERT_TRUE(RunStatementQuiet(("Set Window FrontWindow() Title \"x" + title + "\"").c_str(), 0));
+    char shown[256] = "";
+    int type = 0;
+    GetWindowTypeAndData(GetFrontWindow(), &type, nullptr);
+    GetWindowTitle(type, GetFrontWindow(), shown, sizeof shown);
+    EXPECT_EQ(std::string(shown), "x" + title.substr(0, 97));
+    // A short buffer gets whole characters too: "xx" and three.
+    GetWindowTitle(type, GetFrontWindow(), shown, 10);
+    EXPECT_EQ(std::string(shown), "x" + title.substr(0, 7));
+    RunStatementQuiet("Close All", 0);
+    SelectSystemCharset(kCharsetWindowsLatin1);
+  }
   FreeMenus();
   ResetFwMenuState();
   ClearErrors();

@@ -199,7 +199,7 @@ TEST(GeometryValues, AnAreaFoundValidIsKnownAgainButNotOneThatDiffers) {
   for (auto [x, y] : std::vector<std::pair<double, double>>{{0, 0}, {10, 10}, {10, 0}, {0, 10}, {0, 0}})
     bow.push_back(s2_coord(x, y));
   const GeomResult refused = GeomIntersectionOfRepaired(s2_ring(bow), Box(4, 4, 2, 2));
-  if (!refused.ok()) EXPECT_EQ(refused.status, GeomStatus::kInvalidInput);
+  if (!refused.ok()) { EXPECT_EQ(refused.status, GeomStatus::kInvalidInput); }
 }
 
 TEST(GeometryValues, BufferSegmentsAndXYExtents) {

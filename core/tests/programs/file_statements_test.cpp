@@ -529,7 +529,7 @@ TEST(SaveFile, AFullDiskLeavesTheTargetAsItWas) {
       std::vector<std::string> names;
       for (const auto &e : std::filesystem::directory_iterator(disk.path())) names.push_back(e.path().filename().string());
       EXPECT_EQ(names, c.old ? std::vector<std::string>{"copy.map"} : std::vector<std::string>{});
-      if (c.old) EXPECT_TRUE(ReadFile(target) == c.old) << "the old file stays as it was";
+      if (c.old) { EXPECT_TRUE(ReadFile(target) == c.old) << "the old file stays as it was"; }
     }
   }
   {

@@ -182,8 +182,9 @@ TEST(ProgramCodeCheck, EveryByteInPlaceOfAnOperatorIsRefusedAtLoadUnlessItIsOneT
         EXPECT_EQ(g_printed.size(), 5u);
       }
       if (value <= 37 && value != 27 && value != 28 &&
-          OperandsOf(value) != OperandsOf(original[place]))
+          OperandsOf(value) != OperandsOf(original[place])) {
         EXPECT_TRUE(o.damaged);
+      }
       // A geographic test of two numbers is a program whose expression fails when run.
       const bool geographic = value >= 31 && value <= 35 && OperandsOf(original[place]) == 2;
       if (o.damaged && !geographic) {

@@ -127,7 +127,7 @@ TEST(ProgramLoader, FixedStringsAreBoundedBeforeTheyAreMade) {
     std::string bytes = cvtest::AssembleProgram(listing, &error);
     ASSERT_FALSE(bytes.empty()) << error;
     EXPECT_EQ(RunBytes(bytes), c.loads) << c.global;
-    if (!c.loads) EXPECT_TRUE(cv::HasError(cv::kMsgProgramFileDamaged)) << c.global;
+    if (!c.loads) { EXPECT_TRUE(cv::HasError(cv::kMsgProgramFileDamaged)) << c.global; }
     EXPECT_EQ(cv::LoadedProgramCount(), 0) << c.global;
   }
 }

@@ -474,7 +474,7 @@ TEST(TerminationLauncher, CtrlCWithPipedInputStopsALongStatementAndTheRunGoesOn)
     EXPECT_NE(out.find("after\n"), std::string::npos) << out << err;
     EXPECT_NE(err.find("The operation was cancelled."), std::string::npos) << err;
     EXPECT_EQ(cvtest::ReadWhole(tab), definition);
-    if (c.leftOut) EXPECT_FALSE(std::filesystem::exists(folder + "/" + c.leftOut));
+    if (c.leftOut) { EXPECT_FALSE(std::filesystem::exists(folder + "/" + c.leftOut)); }
   }
 }
 

@@ -314,7 +314,7 @@ TEST_F(Select, AResultStartsAtItsFirstRow) {
     const std::string before = InfoText(c.expression);
     Run(std::string("Fetch First From ") + c.table);
     EXPECT_EQ(before, InfoText(c.expression)) << c.select;
-    if (c.expected) EXPECT_EQ(before, c.expected) << c.select;
+    if (c.expected) { EXPECT_EQ(before, c.expected) << c.select; }
   }
 }
 

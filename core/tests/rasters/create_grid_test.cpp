@@ -429,7 +429,7 @@ TEST_F(CreateGridTest, TheGridTableIsNamedAfterTheGridFile) {
     OpenGrid grid;
     ASSERT_TRUE(OpenGridTable(c.table, &grid));
     EXPECT_EQ(grid.columns, 15);
-    if (c.inflections) EXPECT_EQ(grid.Inflections(), c.inflections);
+    if (c.inflections) { EXPECT_EQ(grid.Inflections(), c.inflections); }
     // The files of that name (the .TAB's without its extension), and nothing left of a run.
     const std::string stem = c.files[0].substr(0, c.files[0].size() - 4);
     std::vector<std::string> files;
@@ -464,7 +464,7 @@ TEST_F(CreateGridTest, ACancelledRunLeavesTheGridItWasToReplace) {
   ASSERT_GT(grid.size(), 1000u);
   for (bool open : {true, false}) {
     SCOPED_TRACE(open ? "open" : "closed");
-    if (!open) ASSERT_EQ(cvtest::RunText("Close Table kept"), 1) << cvtest::FirstErrorText();
+    if (!open) { ASSERT_EQ(cvtest::RunText("Close Table kept"), 1) << cvtest::FirstErrorText(); }
     cv::SetDialogTickSource(SlowClock);
     cv::PushScriptedDialog({cv::kProgressDialogId, {cv::FwIdle(2), cv::FwPress(2)}});
     cv::ClearErrors();
@@ -522,7 +522,7 @@ TEST_F(CreateGridTest, ARefreshKilledBetweenItsMovesIsWholeAtTheNextOpen) {
     for (const auto &e : std::filesystem::directory_iterator(folder_)) std::filesystem::remove_all(e.path());
     ASSERT_EQ(cvtest::RunText("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\" As places ReadOnly"), 1);
     ASSERT_EQ(cvtest::RunText(into + oldInflect + " Cell Size 10" + rest), 1) << cvtest::FirstErrorText();
-    if (!c.open) ASSERT_EQ(cvtest::RunText("Close Table open"), 1) << cvtest::FirstErrorText();
+    if (!c.open) { ASSERT_EQ(cvtest::RunText("Close Table open"), 1) << cvtest::FirstErrorText(); }
     std::fflush(nullptr);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -556,7 +556,7 @@ TEST_F(CreateGridTest, ARefreshKilledBetweenItsMovesIsWholeAtTheNextOpen) {
     for (int i = 0; i < record->setup->count; ++i) widest = std::max(widest, record->setup->points[i].pixelX);
     EXPECT_EQ(widest, grid.columns);
     EXPECT_NEAR((grid.maxX - grid.minX) / grid.columns, c.made ? 20 : 10, 1e-6);
-    if (c.ascii) EXPECT_EQ(grid.Inflections(), c.made ? 3 : 2);  // the inflections of the same grid
+    if (c.ascii) { EXPECT_EQ(grid.Inflections(), c.made ? 3 : 2); }  // the inflections of the same grid
     std::vector<std::string> files;
     for (const auto &e : std::filesystem::directory_iterator(folder_)) files.push_back(e.path().filename().string());
     std::sort(files.begin(), files.end());

@@ -196,7 +196,7 @@ TEST(GridEngineBadInput, ACutTextGridReadsItsRowsAndNothingPastThem) {
     double v = -1;
     std::uint8_t none = 0;
     EXPECT_EQ(ops->getContinuousValue(h, 0, rows[i], &v, &none), read[i]) << rows[i];
-    if (read[i]) EXPECT_EQ(v, expected[i]) << rows[i];
+    if (read[i]) { EXPECT_EQ(v, expected[i]) << rows[i]; }
   }
   ops->endRead(h);
   EXPECT_EQ(ops->closeGrid(&h), 1);

@@ -218,7 +218,7 @@ TEST(RasterImageDrawing, ATurnedImageTooLargeToKeepIsSampledWhereEachPositionFal
     ASSERT_EQ(ok, 1) << cvtest::FirstErrorText();
     // Held rows are read once: the file (17 MB) once and a little over, however the bands'
     // reaches overlap.
-    if (!c.imageCacheKb) EXPECT_LT(read, 3 * kSide * kSide * 5 / 4) << read;
+    if (!c.imageCacheKb) { EXPECT_LT(read, 3 * kSide * kSide * 5 / 4) << read; }
     int wrong = 0, drawn = 0;
     for (int y = 0; y < kSide; ++y)
       for (int x = 0; x < kSide; ++x) {
@@ -409,7 +409,7 @@ TEST(RasterImageDrawing, AdjustmentsFollowTheirFormula) {
     ASSERT_EQ(rastertest::EngineOps()->displayedColour(cv::RgbToColor(c.inR, c.inG, c.inB), c.grey, c.contrast,
                                                         c.brightness, rgb),
               1);
-    if (c.alpha == 255) EXPECT_EQ(cv::RgbToColor(rgb[0], rgb[1], rgb[2]), c.out & 0xFFFFFFu);
+    if (c.alpha == 255) { EXPECT_EQ(cv::RgbToColor(rgb[0], rgb[1], rgb[2]), c.out & 0xFFFFFFu); }
   }
   // The same in drawing: pixel (30, 20) of rgb.tif is (232, 164, 16).
   OpenImage im(DataPath("rgb.tif"));

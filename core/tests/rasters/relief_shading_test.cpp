@@ -266,7 +266,7 @@ TEST_F(ReliefShadingTest, FailuresSayWhy) {
     SCOPED_TRACE(c.statement);
     cv::ClearErrors();
     EXPECT_EQ(cvtest::RunText(c.statement), 0);
-    if (c.message) EXPECT_EQ(cvtest::RasterErrorId(), c.message) << cvtest::FirstErrorText();
+    if (c.message) { EXPECT_EQ(cvtest::RasterErrorId(), c.message) << cvtest::FirstErrorText(); }
     EXPECT_FALSE(fs::exists(folder_ + "/terrain.asc.shade.tif"));
     EXPECT_EQ(cvtest::RasterEval("GetMetadata$(terrain, \"\\Relief Shading\\Horizontal Angle\")"), "");
   }
@@ -342,7 +342,7 @@ TEST_F(ReliefShadingTest, AKilledShadingLeavesTheOldShadesAndSettingsOrTheNewOne
       size_t left = 0;
       for (const std::string &f : FilesIn(folder_)) {
         left += f.find(".~cv") != std::string::npos;
-        if (f.find(".~cv") != std::string::npos) EXPECT_NE(f.find(mark), std::string::npos) << f;
+        if (f.find(".~cv") != std::string::npos) { EXPECT_NE(f.find(mark), std::string::npos) << f; }
         EXPECT_EQ(f.find("~MAP"), std::string::npos) << f;
       }
       EXPECT_GT(left, 0u);
@@ -494,9 +494,9 @@ TEST_F(ReliefShadingTest, ShadingLightsTheDrawnCells) {
     const int shade = shades[i];
     for (int shift : {0, 8, 16}) {
       const int a = Channel(plain[i], shift), b = Channel(lit[i], shift);
-      if (shade == 52) EXPECT_EQ(b, a) << i;
-      if (shade > 52) EXPECT_GE(b, a) << i;
-      if (shade < 52) EXPECT_LE(b, a) << i;
+      if (shade == 52) { EXPECT_EQ(b, a) << i; }
+      if (shade > 52) { EXPECT_GE(b, a) << i; }
+      if (shade < 52) { EXPECT_LE(b, a) << i; }
     }
     if (lit[i] != plain[i]) (shade > 52 ? brighter : darker) += 1;
   }

@@ -114,7 +114,7 @@ TEST_F(RedistrictSession, BrowserFollowsEverySelectionAndAssignment) {
       "Run Menu Command 304",
   };
   for (const char *step : steps) {
-    if (*step) ASSERT_EQ(RunStatement(step), 1) << step;
+    if (*step) { ASSERT_EQ(RunStatement(step), 1) << step; }
     ExpectBrowserMatches(step);
     if (HasFatalFailure()) return;
   }

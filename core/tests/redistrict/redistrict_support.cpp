@@ -149,7 +149,7 @@ void ExpectBrowserMatches(const std::string &step) {
   }
   // Every district the browser lists that the Select does not know holds nothing.
   for (const auto &[name, values] : shown.rows)
-    if (!expected.count(name)) EXPECT_EQ(values[0], 0) << name;
+    if (!expected.count(name)) { EXPECT_EQ(values[0], 0) << name; }
 }
 
 }  // namespace redistricttest

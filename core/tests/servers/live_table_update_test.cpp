@@ -418,7 +418,7 @@ TEST_F(LiveTableUpdate, TheRowsAreCountedWhenTheCountIsAskedFor) {
     if (c.added)
       OtherClient("INSERT INTO " + t + " SELECT i, i, i, 'x' FROM generate_series(" + std::to_string(kRows + 1) + ", " +
                   std::to_string(kRows + c.added) + ") i");
-    if (*c.before) ASSERT_TRUE(ServerRun(c.before)) << Errors();
+    if (*c.before) { ASSERT_TRUE(ServerRun(c.before)) << Errors(); }
     EXPECT_EQ(ServerEval("TableInfo(" + std::string(c.name) + ", 8)"), c.count);
     // Counted once: rows added after the count wait for a refresh.
     OtherClient("INSERT INTO " + t + " VALUES (" + std::to_string(kRows + 100) + ", 1, 1, 'y')");

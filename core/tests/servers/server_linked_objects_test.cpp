@@ -319,7 +319,7 @@ TEST_F(ServerLinkedObjects, AnEditOfACopyNotReadYetIsSavedWithoutACollision) {
     if (before.find("Server ") != std::string::npos)
       before += n_ + " Link Table \"SELECT * FROM " + table + " ORDER BY \"\"SF_MEMBER\"\"\" Into places File \"" +
                 folder + "/relinked.tab\"";
-    if (!before.empty()) ASSERT_TRUE(ServerRun(before)) << Errors();
+    if (!before.empty()) { ASSERT_TRUE(ServerRun(before)) << Errors(); }
     const std::string name = "edited " + std::to_string(row);
     ASSERT_TRUE(ServerRun("Update places Set name = \"" + name + "\" Where RowID = " + std::to_string(row) +
                           "\nCommit Table places"))

@@ -136,7 +136,7 @@ TEST_F(ServerLinkedSave, RowsChangedByAnotherClientFollowTheCollisionMode) {
     ASSERT_TRUE(ServerRun("Update t Set name = \"mine\" Where RowID = 1"));
     cv::ClearErrors();
     EXPECT_EQ(ServerRun(std::string("Commit Table t") + k.clause), k.saved);
-    if (!k.saved) EXPECT_TRUE(cv::HasError(762));
+    if (!k.saved) { EXPECT_TRUE(cv::HasError(762)); }
     cv::ClearErrors();
     EXPECT_EQ(ServerRows(table), k.server);
     EXPECT_EQ(LocalName(1), k.local);
@@ -226,7 +226,7 @@ TEST_F(ServerLinkedSave, AnEditOfEveryRowMeetsEachRowAnotherClientChanged) {
         << ::testing::PrintToString(cvtest::TakeServerErrors());
     cv::ClearErrors();
     EXPECT_EQ(ServerRun(std::string("Commit Table t") + k.clause), k.saved);
-    if (!k.saved) EXPECT_TRUE(cv::HasError(762));
+    if (!k.saved) { EXPECT_TRUE(cv::HasError(762)); }
     cv::ClearErrors();
     // The rows as the edit would leave them: every name but row 25's with its mark, the
     // rest as made (a row the server lost back again).
@@ -329,17 +329,17 @@ TEST_F(ServerLinkedSave, AnUpdateOfEveryRowGoesAsOneStatementUnlessAnotherClient
         << ::testing::PrintToString(cvtest::TakeServerErrors());
     std::string other = k.other;
     for (std::size_t at; (at = other.find("%t")) != std::string::npos;) other.replace(at, 2, table);
-    if (!other.empty()) ASSERT_TRUE(cvtest::ServerSql(connection, other));
+    if (!other.empty()) { ASSERT_TRUE(cvtest::ServerSql(connection, other)); }
     if (k.refresh) {
       ASSERT_TRUE(cvtest::WaitForTableRowsSettled(connection, table));
       ASSERT_TRUE(ServerRun("Server Refresh t")) << ::testing::PrintToString(cvtest::TakeServerErrors());
     }
     ASSERT_TRUE(ServerRun("Update t Set pop = pop + 1")) << ::testing::PrintToString(cvtest::TakeServerErrors());
-    if (*k.more) ASSERT_TRUE(ServerRun(k.more));
+    if (*k.more) { ASSERT_TRUE(ServerRun(k.more)); }
     cv::ClearErrors();
     EXPECT_EQ(ServerRun(std::string("Commit Table t") + k.clause), k.saved)
         << ::testing::PrintToString(cvtest::TakeServerErrors());
-    if (!k.saved) EXPECT_TRUE(cv::HasError(762));
+    if (!k.saved) { EXPECT_TRUE(cv::HasError(762)); }
     cv::ClearErrors();
     EXPECT_EQ(cvtest::ServerRows(connection, "SELECT count(*)::text FROM " + log + " WHERE q LIKE '%cv_snapshot%'"),
               std::vector<std::string>{std::to_string(k.whole)});
@@ -356,9 +356,9 @@ TEST_F(ServerLinkedSave, AnUpdateOfEveryRowGoesAsOneStatementUnlessAnotherClient
       if (id != 31) server += row + " ";
     }
     EXPECT_EQ(edited, k.edited);
-    if (k.differing) EXPECT_EQ(differing, k.differing);
+    if (k.differing) { EXPECT_EQ(differing, k.differing); }
     EXPECT_EQ(rows.size(), k.rows);
-    if (*k.more && k.saved) EXPECT_NE(server.find("5:" + updated(5) + ":five "), std::string::npos) << server;
+    if (*k.more && k.saved) { EXPECT_NE(server.find("5:" + updated(5) + ":five "), std::string::npos) << server; }
     // The copy's files hold the server's rows (those of the copy).
     if (k.saved) {
       const std::string file = folder + "/t" + std::to_string(links_) + ".tab";
@@ -372,7 +372,7 @@ TEST_F(ServerLinkedSave, AnUpdateOfEveryRowGoesAsOneStatementUnlessAnotherClient
         std::vector<std::string> one =
             cvtest::ServerRows(connection, "SELECT pop::text FROM " + table + " WHERE id = " + id);
         byKey[std::atoi(id.c_str())] = id + ":" + (one.empty() ? "<none>" : one[0]) + ":" + ServerEval("t.name") + " ";
-        if (!one.empty()) EXPECT_EQ(ServerEval("t.pop"), one[0]) << id;
+        if (!one.empty()) { EXPECT_EQ(ServerEval("t.pop"), one[0]) << id; }
       }
       std::string local;
       for (const auto &entry : byKey) local += entry.second;
@@ -502,7 +502,7 @@ TEST_F(ServerLinkedSave, AnUpdateOfEveryRowFailingOnEitherSideLeavesBothAsLinked
     EXPECT_NE(said.find(f.says), std::string::npos) << said;
     EXPECT_NE(said.find("could not be saved"), std::string::npos) << said;
     EXPECT_EQ(said.find("local copy could not be brought up to date"), std::string::npos) << said;
-    if (readOnly) ASSERT_TRUE(SetFolderReadOnly(folder, false));
+    if (readOnly) { ASSERT_TRUE(SetFolderReadOnly(folder, false)); }
     if (f.fault == kJournalNameTaken) std::filesystem::remove_all(taken);
     if (holder) {
       ASSERT_TRUE(cvtest::ServerSql(connection, "SET lock_timeout = 0"));
@@ -513,7 +513,7 @@ TEST_F(ServerLinkedSave, AnUpdateOfEveryRowFailingOnEitherSideLeavesBothAsLinked
               std::vector<std::string>{"0"});
     EXPECT_TRUE(apptest::TakeFolderFiles(folder) == linked) << apptest::FolderFileNames(apptest::TakeFolderFiles(folder));
     // The edits are kept: with the fault gone the same Commit saves them on both sides.
-    if (*f.after) ASSERT_TRUE(cvtest::ServerSql(connection, fill(f.after)));
+    if (*f.after) { ASSERT_TRUE(cvtest::ServerSql(connection, fill(f.after))); }
     EXPECT_TRUE(ServerRun("Commit Table t")) << ::testing::PrintToString(cvtest::TakeServerErrors());
     EXPECT_EQ(cvtest::ServerRows(connection, "SELECT count(*)::text FROM " + table + " WHERE pop = id * 1.5 + 100000"),
               std::vector<std::string>{"3000"});

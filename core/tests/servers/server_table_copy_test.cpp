@@ -291,7 +291,7 @@ TEST_F(ServerTableCopy, CreateMapForRefusesColumnsTheTableLacks) {
                         " CoordSys Earth Projection 1, 104 ObjectType Point"),
               c.made)
         << Errors();
-    if (!c.made) EXPECT_EQ(cvtest::TakeServerErrors(), std::vector<unsigned>{46744});
+    if (!c.made) { EXPECT_EQ(cvtest::TakeServerErrors(), std::vector<unsigned>{46744}); }
     // On a server where no catalog was made yet (the refusals may come first), there is
     // no row either.
     const bool catalogMade =

@@ -73,8 +73,9 @@ TEST_F(AccessTables, EveryJetTypeBecomesItsColumnWithItsValues) {
   };
   for (const Column &c : columns) {
     EXPECT_EQ(cvtest::EvalValue(std::string("ColumnInfo(ty, \"") + c.name + "\", 3)"), c.type) << c.name;
-    if (std::strcmp(c.width, "0") != 0)
+    if (std::strcmp(c.width, "0") != 0) {
       EXPECT_EQ(cvtest::EvalValue(std::string("ColumnInfo(ty, \"") + c.name + "\", 4)"), c.width) << c.name;
+    }
   }
   EXPECT_EQ(cvtest::EvalValue("ColumnInfo(ty, \"money\", 5)"), "4");
   struct Row {

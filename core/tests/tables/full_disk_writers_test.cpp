@@ -123,7 +123,7 @@ TEST_F(TableFilesOnFullDisk, EveryWriterIsWholeOrLeavesTheFilesAsTheyWere) {
       if (statement.find("DIR") != std::string::npos) statement.replace(statement.find("DIR"), 3, dir);
       ASSERT_EQ(cvtest::RunText("Open Table \"" + dir + "/countries.tab\" As countries"), 1)
           << cvtest::FirstErrorText();
-      if (!c.setup.empty()) ASSERT_EQ(cvtest::RunText(c.setup), 1) << cvtest::FirstErrorText();
+      if (!c.setup.empty()) { ASSERT_EQ(cvtest::RunText(c.setup), 1) << cvtest::FirstErrorText(); }
       const auto before = Files(dir);
       disk.Fill(pages * 4096);
       cv::ClearErrors();
@@ -145,7 +145,7 @@ TEST_F(TableFilesOnFullDisk, EveryWriterIsWholeOrLeavesTheFilesAsTheyWere) {
       }
       ExpectTableReads(dir, want);
     }
-    if (c.mustFail) EXPECT_GT(failures, 0) << c.what << " never met the full disk";
+    if (c.mustFail) { EXPECT_GT(failures, 0) << c.what << " never met the full disk"; }
   }
 }
 

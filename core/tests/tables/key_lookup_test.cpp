@@ -159,7 +159,7 @@ TEST(KeyLookup, TheRestOfARunOfEqualKeysInOnePass) {
     expected.insert(expected.end(), c.rest.begin(), c.rest.end());
     EXPECT_EQ(rows, expected);
     EXPECT_EQ(lk.rec.current.rowId, c.after);
-    if (c.after) EXPECT_EQ(lk.rec.current.value.u.integer, c.afterKey);
+    if (c.after) { EXPECT_EQ(lk.rec.current.value.u.integer, c.afterKey); }
   }
   // Without a current entry there is no run.
   std::vector<std::int32_t> none;

@@ -99,8 +99,9 @@ std::string WriteMap(const std::string &name, bool hold, Written *seen) {
       o->u.point.y = y;
     }
     EXPECT_EQ(cv::InsertMapObject(&w, &st, &header, o, row, Positions::Set, &positions), 1) << row;
-    if (row % 7 == 0)
+    if (row % 7 == 0) {
       EXPECT_EQ(cv::ReplaceMapObject(&w, &st, &header, o, row / 2, Positions::Get, Positions::Set, &positions), 1);
+    }
     if (row % 11 == 0) {
       int had = 0;
       EXPECT_EQ(cv::DeleteMapObject(&w, &st, &header, row / 3, Positions::Get, &positions, &had, nullptr, nullptr), 1);

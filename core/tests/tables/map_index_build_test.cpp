@@ -267,8 +267,9 @@ TEST_F(MapIndexBuild, ReadersAnswerAsOnTheOneByOneCopyBeforeAndAfterEdits) {
       EXPECT_TRUE(cvtest::FileBytes(folder + "/inc" + ext) == cvtest::FileBytes(folder + "/bulk" + ext)) << ext;
     const bool sameMap = cvtest::FileBytes(folder + "/inc.map") == cvtest::FileBytes(folder + "/bulk.map");
     EXPECT_EQ(sameMap, !c.bottomUp) << "the index built from the leaves up only for plain points";
-    if (!c.bottomUp)
+    if (!c.bottomUp) {
       EXPECT_TRUE(cvtest::FileBytes(folder + "/inc.id") == cvtest::FileBytes(folder + "/bulk.id"));
+    }
     EXPECT_EQ(cvtest::FileBytes(folder + "/inc.id").size(), cvtest::FileBytes(folder + "/bulk.id").size())
         << "a position for each row, no more";
     Do("Open Table \"" + folder + "/inc.tab\" As inc");

@@ -721,17 +721,19 @@ TEST(MapIndex, ADescentMadeAheadBuildsTheSameIndex) {
     }
     for (std::uint32_t row = 1; row <= rects.size(); ++row) {
       const IntRect &r = rects[row - 1];
-      if (ahead == Ahead::kEach || ahead == Ahead::kStaleByDeletion)
+      if (ahead == Ahead::kEach || ahead == Ahead::kStaleByDeletion) {
         EXPECT_EQ(cv::PlanMapInsert(&f.w, &f.st, &r), f.st.depth > 0 ? 1 : 0);
+      }
       if (ahead == Ahead::kOtherRectangle) {
         const IntRect other{-r.x2, -r.y2, -r.x1, -r.y1};  // across the middle: another leaf
         cv::PlanMapInsert(&f.w, &f.st, &other);
       }
       // A deletion now and then, in every sequence (after the descent made ahead, in one).
-      if (row % 7 == 0)
+      if (row % 7 == 0) {
         EXPECT_EQ(cv::DeleteMapObject(&f.w, &f.st, &f.image, row - 3, Positions::Get, &f.positions, nullptr,
                                       nullptr, nullptr),
                   1);
+      }
       EXPECT_EQ(f.InsertRect(row, r), 1) << "row " << row;
     }
     Built built;

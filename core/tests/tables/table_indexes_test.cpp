@@ -299,7 +299,7 @@ TEST_F(TableIndexes, TextKeysAreTheSameWhicheverProgramMadeTheIndex) {
   } cases[] = {{false, true}, {true, false}, {false, false}, {true, true}};
   auto startUp = [](bool loads) {
     cv::FreeNormalizationTables();
-    if (loads) ASSERT_TRUE(cv::LoadNormalizationTables(cv::SystemCharset()));
+    if (loads) { ASSERT_TRUE(cv::LoadNormalizationTables(cv::SystemCharset())); }
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(testing::Message() << "writer " << c.writerLoads << " reader " << c.readerLoads);

@@ -124,7 +124,7 @@ TEST(TranslatorDefinition, SingleSettingsInsideTheTextsOfDatabaseSources) {
     r.settings = c.settings;
     std::string value;
     EXPECT_EQ(cv::GetFmeSetting(r, c.name, &value), c.found) << c.settings[0];
-    if (c.found) EXPECT_EQ(value, c.value);
+    if (c.found) { EXPECT_EQ(value, c.value); }
   }
   cv::FmeOpenRecord r;
   r.database = 1;

@@ -48,7 +48,7 @@ class ChartStylesExpand : public ::testing::Test {
   }
   cv::ThemeRecord *Shade(const std::string &clauses) {
     cv::MapWindowRecord *map = cv::GetMapRecord(cv::GetTopWindowOfType(cv::kWinMap));
-    if (cv::GetMapLayer(map, 0)->theme) EXPECT_EQ(ChartExpandRun("Remove Map Layer 1"), 1);
+    if (cv::GetMapLayer(map, 0)->theme) { EXPECT_EQ(ChartExpandRun("Remove Map Layer 1"), 1); }
     EXPECT_EQ(ChartExpandRun("Shade 1 With area_sqdeg, fips " + clauses), 1);
     cv::LayerRecord *layer = cv::GetMapLayer(map, 0);
     return layer ? layer->theme : nullptr;

@@ -300,7 +300,7 @@ TEST_F(ThemeCustomise, RangesDialogLastOkTakesTheRecalculatedRanges) {
     EXPECT_EQ(cv::RunRangesDialog(copy), c.result);
     EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
     EXPECT_EQ(copy->rangeCount, c.ranges);
-    if (c.result) EXPECT_GT(copy->bins[1].rowCount + copy->bins[2].rowCount, 0) << "the ranges were counted";
+    if (c.result) { EXPECT_GT(copy->bins[1].rowCount + copy->bins[2].rowCount, 0) << "the ranges were counted"; }
     cv::FreeThemeHandle(&copy);
   }
 }

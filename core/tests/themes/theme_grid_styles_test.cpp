@@ -119,7 +119,7 @@ TEST(GridInflectionCount, SpreadByMethod) {
       const cv::GridInflection &stop = part.inflections[i];
       EXPECT_NEAR(percent ? stop.percent : stop.value, c.after[i], 1e-9) << what << " stop " << i;
       // Percent and value agree over the grid's span.
-      if (c.result) EXPECT_NEAR(stop.value, 10 + stop.percent / 5, 1e-9) << what << " stop " << i;
+      if (c.result) { EXPECT_NEAR(stop.value, 10 + stop.percent / 5, 1e-9) << what << " stop " << i; }
     }
   }
 }

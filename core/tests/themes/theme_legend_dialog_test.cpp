@@ -60,7 +60,7 @@ TEST(ThemeLegendDialog, OkStoresTheEditedTitleAndLabels) {
   // The other ranges keep their labels.
   const char *values[] = {"north", "south", "west"};
   for (int i = 1; i <= 3; ++i)
-    if (i != bin) EXPECT_STREQ(cv::GetThemeRangeLabel(h.theme, i, nullptr), values[i - 1]) << i;
+    if (i != bin) { EXPECT_STREQ(cv::GetThemeRangeLabel(h.theme, i, nullptr), values[i - 1]) << i; }
 }
 
 TEST(ThemeLegendDialog, CancelLeavesTheThemeAsItWas) {

@@ -14,7 +14,7 @@ long CompareWithReferencePicture(const std::string &saved, const char *name) {
   cv::FwObject picture = cv::LoadPngDrawTarget(saved.c_str());
   EXPECT_NE(picture, 0) << saved;
   if (!picture) return 1L << 30;
-  if (std::getenv("CV_REGENERATE_REFERENCES")) EXPECT_EQ(cv::WriteDrawTargetPng(picture, ref.c_str()), 1);
+  if (std::getenv("CV_REGENERATE_REFERENCES")) { EXPECT_EQ(cv::WriteDrawTargetPng(picture, ref.c_str()), 1); }
   cv::FwObject expected = cv::LoadPngDrawTarget(ref.c_str());
   EXPECT_NE(expected, 0) << ref;
   long differing = 0;

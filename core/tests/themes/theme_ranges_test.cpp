@@ -238,7 +238,7 @@ TEST_F(ThemeRanges, RangedThemeFromATableCountsEveryRowOnce) {
     EXPECT_EQ(h.theme->bins[0].rowCount, 0) << "every row lies in a range";
     for (int i = 1; i <= 5; ++i) {
       // Unrounded, the counts are even; rounded to tens, they follow the rounded breaks.
-      if (roundTo == 0) EXPECT_NEAR(h.theme->bins[i].rowCount, 177 / 5.0, 2) << i;
+      if (roundTo == 0) { EXPECT_NEAR(h.theme->bins[i].rowCount, 177 / 5.0, 2) << i; }
       EXPECT_GT(h.theme->bins[i].rowCount, 0) << i;
       EXPECT_TRUE(cv::GetBinShown(h.theme, i));
     }

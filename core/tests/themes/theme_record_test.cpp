@@ -191,14 +191,15 @@ TEST(ThemeRecord, ACopyFailingAnywhereSharesNothingWithItsSource) {
       cv::SetMemoryFailureInjection(-1, 0);
       failed += !ok;
       // Nothing the target owns is the source's (a shared block would be freed twice).
-      if (target.theme->bins) EXPECT_NE(target.theme->bins, source.theme->bins) << after;
-      if (target.theme->exprs) EXPECT_NE(target.theme->exprs, source.theme->exprs) << after;
-      if (target.theme->selectionRows) EXPECT_NE(target.theme->selectionRows, source.theme->selectionRows) << after;
-      if (target.theme->quantileExpr) EXPECT_NE(target.theme->quantileExpr, source.theme->quantileExpr) << after;
-      if (target.theme->quantileText) EXPECT_NE(target.theme->quantileText, source.theme->quantileText) << after;
-      if (target.theme->exprs && target.theme->exprs[0].code)
+      if (target.theme->bins) { EXPECT_NE(target.theme->bins, source.theme->bins) << after; }
+      if (target.theme->exprs) { EXPECT_NE(target.theme->exprs, source.theme->exprs) << after; }
+      if (target.theme->selectionRows) { EXPECT_NE(target.theme->selectionRows, source.theme->selectionRows) << after; }
+      if (target.theme->quantileExpr) { EXPECT_NE(target.theme->quantileExpr, source.theme->quantileExpr) << after; }
+      if (target.theme->quantileText) { EXPECT_NE(target.theme->quantileText, source.theme->quantileText) << after; }
+      if (target.theme->exprs && target.theme->exprs[0].code) {
         EXPECT_NE(target.theme->exprs[0].code, source.theme->exprs[0].code) << after;
-      if (target.theme->gridPart) EXPECT_NE(target.theme->gridPart, source.theme->gridPart) << after;
+      }
+      if (target.theme->gridPart) { EXPECT_NE(target.theme->gridPart, source.theme->gridPart) << after; }
       copied += ok;
       if (ok) {
         EXPECT_STREQ(cv::GetThemeExprSource(target.theme, 0), "Population");

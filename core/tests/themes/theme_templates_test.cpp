@@ -195,7 +195,7 @@ TEST(ThemeTemplates, NamesAreCleanedRenamedAndDeletedInTheFolderOnly) {
     std::snprintf(name, sizeof name, "%s", c.given);
     if (c.answer >= 0) cv::PushScriptedAnswer(c.answer);
     EXPECT_EQ(cv::CleanTemplateName(name, sizeof name), c.accepted) << c.given;
-    if (c.accepted) EXPECT_STREQ(name, c.result) << c.given;
+    if (c.accepted) { EXPECT_STREQ(name, c.result) << c.given; }
     EXPECT_EQ(cv::ScriptedAnswersLeft(), 0u) << c.given;
   }
   cvtest::TakeShownMessages();

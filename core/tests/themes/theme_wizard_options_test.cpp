@@ -100,7 +100,7 @@ class ThemeWizardOptions : public ::testing::Test {
   void RemoveTheme() {
     cv::MapWindowRecord *map = cv::GetMapRecord(Map());
     for (int i = 0; i < cv::GetMapLayerCount(map); ++i)
-      if (cv::GetMapLayer(map, i)->theme) ASSERT_EQ(WizOptRun("Remove Map Layer " + std::to_string(i + 1)), 1);
+      if (cv::GetMapLayer(map, i)->theme) { ASSERT_EQ(WizOptRun("Remove Map Layer " + std::to_string(i + 1)), 1); }
   }
   // An individual-values template of the states' names: Wyoming red, Texas green, with a
   // legend title of its own.

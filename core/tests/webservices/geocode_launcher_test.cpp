@@ -215,7 +215,7 @@ TEST(ConnectionLauncher, ATypedConnectionAnswered401AsksForTheLogin) {
     EXPECT_EQ(o.status, c.status) << c.what << ": " << o.err;
     EXPECT_NE(o.out.find(c.printed), std::string::npos) << c.what << ": " << o.out << o.err;
     EXPECT_EQ(o.err.find("3616"), std::string::npos) << c.what << ": " << o.err;  // asked only when answered
-    if (c.status) EXPECT_NE(o.err.find("HTTP status 401"), std::string::npos) << c.what << ": " << o.err;
+    if (c.status) { EXPECT_NE(o.err.find("HTTP status 401"), std::string::npos) << c.what << ": " << o.err; }
   }
 }
 

@@ -340,7 +340,7 @@ TEST_F(GeocoderTest, AServerThatCannotBeReachedIsNamedWithItsError) {
   EXPECT_TRUE(Posted(781)) << Errors();
   ASSERT_TRUE(Posted(1805)) << Errors();
   for (const auto &e : cvtest::PostedErrors())
-    if (e.id == 1805) EXPECT_EQ(e.arg1, "http://127.0.0.1:1/status?format=json") << e.arg1;
+    if (e.id == 1805) { EXPECT_EQ(e.arg1, "http://127.0.0.1:1/status?format=json") << e.arg1; }
   EXPECT_EQ(Print("c"), "0");
   EXPECT_FALSE(Do("Geocode c Input Country = \"x\", PlaceName = \"Chile\" Output Into Variable o Point"));
   EXPECT_TRUE(Posted(780)) << Errors();

@@ -105,10 +105,10 @@ TEST_F(Isogram, SetConnectionClausesAreCheckedAgainstTheService) {
     ASSERT_NE(Open(), nullptr) << c.clauses;
     const bool ok = Do(std::string("Set Connection n Isogram ") + c.clauses) != 0;
     EXPECT_EQ(ok, c.refused == 0) << c.clauses << ": " << Errors();
-    if (c.refused) EXPECT_TRUE(Posted(c.refused)) << c.clauses << ": " << Errors();
-    if (c.hint) EXPECT_TRUE(Posted(c.hint)) << c.clauses << ": " << Errors();
-    if (!c.hint) EXPECT_FALSE(Posted(1021)) << c.clauses;
-    if (c.code) EXPECT_EQ(Info(c.code), c.shown) << c.clauses;
+    if (c.refused) { EXPECT_TRUE(Posted(c.refused)) << c.clauses << ": " << Errors(); }
+    if (c.hint) { EXPECT_TRUE(Posted(c.hint)) << c.clauses << ": " << Errors(); }
+    if (!c.hint) { EXPECT_FALSE(Posted(1021)) << c.clauses; }
+    if (c.code) { EXPECT_EQ(Info(c.code), c.shown) << c.clauses; }
     ASSERT_TRUE(Do("Close Connection n"));
   }
 }
@@ -238,7 +238,7 @@ TEST_F(Isogram, AServerOutOfReachOpensNothing) {
   EXPECT_TRUE(Posted(781)) << Errors();
   ASSERT_TRUE(Posted(1805)) << Errors();
   for (const auto &e : cvtest::PostedErrors())
-    if (e.id == 1805) EXPECT_EQ(e.arg1, "http://127.0.0.1:1/ors/v2/health") << e.arg1;
+    if (e.id == 1805) { EXPECT_EQ(e.arg1, "http://127.0.0.1:1/ors/v2/health") << e.arg1; }
   EXPECT_EQ(Print("n"), "0");
   EXPECT_EQ(cv::ServiceConnectionCount(), 0);
 }

@@ -288,8 +288,8 @@ TEST_F(IsogramRegions, StatementFaultsAreRefusedBeforeAnythingIsSent) {
   ASSERT_TRUE(Do("Create Table Flat (name Char(20)) File \"" + dir_ + "/flat.tab\""));
   for (const auto &c : cases) {
     EXPECT_FALSE(Do(c.statement)) << c.statement;
-    if (c.message) EXPECT_TRUE(Posted(c.message)) << c.statement << ": " << Errors();
-    if (c.hint) EXPECT_TRUE(Posted(c.hint)) << c.statement << ": " << Errors();
+    if (c.message) { EXPECT_TRUE(Posted(c.message)) << c.statement << ": " << Errors(); }
+    if (c.hint) { EXPECT_TRUE(Posted(c.hint)) << c.statement << ": " << Errors(); }
   }
   EXPECT_EQ(Requests(), 0);
   EXPECT_EQ(Print("TableInfo(Out, 8)"), "0");

@@ -94,7 +94,7 @@ TEST_F(WfsFetchProgress, TheBarFillsAsTheAnswerComesIn) {
   int between = 0;
   for (std::size_t i = 0; i < percents.size(); ++i) {
     if (percents[i] > 0 && percents[i] < 100) ++between;
-    if (i > 0) EXPECT_GE(percents[i], percents[i - 1]) << "the bar went back";
+    if (i > 0) { EXPECT_GE(percents[i], percents[i - 1]) << "the bar went back"; }
   }
   EXPECT_GT(between, 0) << "the bar went from empty to full at once: " << line;
   ASSERT_TRUE(Do("Open Table \"" + dir_ + "/places.TAB\"")) << Errors();

@@ -313,7 +313,7 @@ TEST(WfsLauncherFiles, ARenamedTableRefreshesIntoItsOwnFilesAcrossAServerSideDel
   r = Launch(dir, "Open Table \"x3.tab\"\nDrop Table x3\n");
   EXPECT_EQ(r.err, "");
   for (const auto &e : std::filesystem::directory_iterator(dir))
-    if (e.path().extension() != ".csv") EXPECT_NE(e.path().stem().string(), "x3") << e.path().filename();
+    if (e.path().extension() != ".csv") { EXPECT_NE(e.path().stem().string(), "x3") << e.path().filename(); }
 }
 
 TEST(WfsLauncherFiles, RenameTakesTheRequestAndIdsAlongAndDropDeletesEveryFile) {
@@ -346,7 +346,7 @@ TEST(WfsLauncherFiles, RenameTakesTheRequestAndIdsAlongAndDropDeletesEveryFile) 
                         edit + "Drop Table moved\n");
     EXPECT_EQ(r.err, "") << c.type;
     EXPECT_GT(std::atoi(r.out.c_str()), 0) << c.type << r.out;
-    if (c.editable) EXPECT_NE(r.out.find("\nChanged\n"), std::string::npos) << r.out;
+    if (c.editable) { EXPECT_NE(r.out.find("\nChanged\n"), std::string::npos) << r.out; }
     std::vector<std::string> left;
     for (const auto &e : std::filesystem::directory_iterator(dir)) {
       const std::string name = e.path().filename().string();

@@ -86,7 +86,7 @@ TEST(WfsTransactionGml, ObjectsAsGml2) {
     std::string out;
     const bool ok = cv::WkbToGml2(reinterpret_cast<const std::uint8_t *>(c.wkb.data()), c.wkb.size(), "EPSG:4326", &out);
     EXPECT_EQ(ok, c.gml != nullptr) << c.what;
-    if (c.gml) EXPECT_EQ(out, c.gml) << c.what;
+    if (c.gml) { EXPECT_EQ(out, c.gml) << c.what; }
   }
 }
 

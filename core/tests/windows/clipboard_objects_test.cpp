@@ -123,15 +123,17 @@ void ExpectSameObject(const ObjectRecord *a, const ObjectRecord *b, const char *
   EXPECT_EQ(a->type, b->type);
   EXPECT_EQ(std::memcmp(&a->mbr, &b->mbr, sizeof a->mbr), 0);
   // The styles the kind carries: an outline, and a fill for closed objects.
-  if (a->type != cv::kObjText && a->type != cv::kObjPoint && a->type != cv::kObjMultipoint)
+  if (a->type != cv::kObjText && a->type != cv::kObjPoint && a->type != cv::kObjMultipoint) {
     EXPECT_EQ(a->pen.color, b->pen.color);
-  if (cv::IsAreaObject(a->type) && a->type != cv::kObjText) EXPECT_EQ(a->brush.foreColor, b->brush.foreColor);
+  }
+  if (cv::IsAreaObject(a->type) && a->type != cv::kObjText) { EXPECT_EQ(a->brush.foreColor, b->brush.foreColor); }
   const std::int32_t bytes = NodeBytes(a);
   ASSERT_EQ(NodeBytes(b), bytes);
-  if (bytes > 0)
+  if (bytes > 0) {
     EXPECT_EQ(std::memcmp(cv::GetObjectNodeBlock(a), cv::GetObjectNodeBlock(b), static_cast<std::size_t>(bytes)), 0);
-  if (a->type == cv::kObjText) EXPECT_STREQ(cv::GetTextObjectString(b), cv::GetTextObjectString(a));
-  if (a->type == cv::kObjLine) EXPECT_EQ(std::memcmp(&a->u.line, &b->u.line, sizeof a->u.line), 0);
+  }
+  if (a->type == cv::kObjText) { EXPECT_STREQ(cv::GetTextObjectString(b), cv::GetTextObjectString(a)); }
+  if (a->type == cv::kObjLine) { EXPECT_EQ(std::memcmp(&a->u.line, &b->u.line, sizeof a->u.line), 0); }
   if (a->type == cv::kObjPoint) {
     EXPECT_EQ(a->u.point.x, b->u.point.x);
     EXPECT_EQ(a->u.point.y, b->u.point.y);

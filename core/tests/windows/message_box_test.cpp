@@ -66,3 +66,17 @@ TEST_F(SuppressedBoxes, ShownAgainOnceTheInterfaceIsBack) {
   EXPECT_EQ(GetErrorStack()->postCount, 0);
   EXPECT_NE(cvtest::TakeShownMessages().find("plain 3"), std::string::npos);
 }
+
+// A text longer than a box holds (511 bytes) is cut between characters: the box shows
+// whole characters of UTF-8 kept as its bytes.
+TEST_F(SuppressedBoxes, LongTextsAreCutBetweenCharacters) {
+  SetUserInterfaceSuppressed(false);
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "\xc3\xa9";
+  ShowMessage("%s", text.c_str());
+  EXPECT_EQ(cvtest::TakeShownMessages(), text.substr(0, 510));
+  ShowAlertMessage("a%s", text.c_str());
+  EXPECT_EQ(cvtest::TakeShownMessages(), "a" + text.substr(0, 510));
+  ShowErrorMessage("ab%s", text.c_str());
+  EXPECT_EQ(cvtest::TakeShownMessages(), "ab" + text.substr(0, 508));
+}

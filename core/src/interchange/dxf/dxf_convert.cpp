@@ -314,7 +314,11 @@ bool ConvertTrace(Reader *r, Entity *e, ObjectRecord *o) {
   SetObjectType(o, kObjLine);
   o->u.line = {a.x, a.y, b.x, b.y};
   IntRectFromPoints(&o->mbr, &a, &b);
-  const double w = std::hypot(e->p[1][0] - e->p[0][0], e->p[1][1] - e->p[0][1]);
+  // The width in the drawing's units: inside an insert, as the insert scales and turns it.
+  double x0 = e->p[0][0], y0 = e->p[0][1], x1 = e->p[1][0], y1 = e->p[1][1];
+  InsertLevelsPoint(r, &x0, &y0);
+  InsertLevelsPoint(r, &x1, &y1);
+  const double w = std::hypot(x1 - x0, y1 - y0);
   o->pen.lineWidth = w > 1 ? 3 : w > 0.5 ? 2 : 1;
   e->elevation = (e->p[0][2] + e->p[1][2] + e->p[2][2] + e->p[3][2]) / 4;
   return true;

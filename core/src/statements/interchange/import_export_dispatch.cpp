@@ -108,11 +108,6 @@ void DefaultExportOptions(int fileType, TableOpenOptions *o) {
   o->delimiter = fileType == kFormatCsv ? ',' : '\t';
 }
 
-void NotAvailable(const char *what) {
-  PostError(4, kMsgStatementNotAvailable, what, nullptr);
-  ReportErrors(0);
-}
-
 // --- The options dialogs ------------------------------------------------------------------------
 enum OptionsControl : int {
   kCtlDelimiter = 3,  // the delimiter character; empty is the tab

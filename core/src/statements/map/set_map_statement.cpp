@@ -45,8 +45,6 @@ namespace cv {
 
 namespace {
 
-void PostNotAvailable(const char *what) { PostError(4, kMsgStatementNotAvailable, what, nullptr); }
-
 int DistanceUnitsInForce() {
   int unit = GetUnitsInForce(kUnitKindDistance);
   return unit < 0 ? kUnitMile : unit;

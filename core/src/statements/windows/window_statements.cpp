@@ -135,17 +135,6 @@ int ParseTarget(WindowTarget *t) {
   return 1;
 }
 
-const char *ToolWindowName(int type) {
-  switch (type) {
-    case kWinReserved5: return "Help";
-    case kWinRuler: return "Ruler";
-    case kWinInfo: return "Info";
-    case kWinThemeLegend: return "Legend";
-    case kWinStatistics: return "Statistics";
-    default: return "";
-  }
-}
-
 // ---- Open Window / Close Window ---------------------------------------------------------------
 
 int RunOpenWindowStatement(int) {

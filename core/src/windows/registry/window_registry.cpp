@@ -15,6 +15,7 @@
 #include "foundation/mbstring.h"
 #include "foundation/memory_handle.h"
 #include "foundation/res_string.h"
+#include "foundation/text_fit.h"
 #include "windows/lexaform_window.h"
 #include "windows/windows_internal.h"
 #include "windows/tool_windows/ruler_window.h"
@@ -261,11 +262,11 @@ void RenumberWindowTitles(FwObject window, const char *oldTitle, const char *new
   char shown[kWindowTitleSize + 16];
   for (auto *r = static_cast<AppWindowRecord *>(static_cast<void *>(g_list.first)); r; r = r->next) {
     if (o[0] && StringsEqualNoCase(r->title, o)) {
-      if (oldOthers >= 2) std::snprintf(shown, sizeof shown, "%s:%u", o, ++oldNumber);
+      if (oldOthers >= 2) FormatFittingText(shown, sizeof shown, "%s:%u", o, ++oldNumber);
       else strcpyn(shown, o, sizeof shown);
       SetShownTitle(r, shown);
     } else if (n[0] && StringsEqualNoCase(r->title, n)) {
-      if (newOthers >= 1) std::snprintf(shown, sizeof shown, "%s:%u", n, ++newNumber);
+      if (newOthers >= 1) FormatFittingText(shown, sizeof shown, "%s:%u", n, ++newNumber);
       else strcpyn(shown, n, sizeof shown);
       SetShownTitle(r, shown);
     }
@@ -288,7 +289,7 @@ unsigned TitleWordOf(int type) {
 void ApplyBaseTitle(AppWindowRecord *r, const char *title) {
   char old[kWindowTitleSize];
   strcpyn(old, r->title, sizeof old);
-  strcpyn(r->title, title ? title : "", sizeof r->title);
+  CopyFittingText(r->title, title, sizeof r->title);
   SetWinText(r->window, r->title);
   RenumberWindowTitles(r->window, old, r->title);
 }
@@ -329,7 +330,7 @@ std::string ComposeDefaultTitle(int type, const char *names, const ThreeDTitle *
   // The names keep room for the word: a title is at most 100 bytes.
   if (text.size() > kTitleNamesSize) {
     char cut[kTitleNamesSize + 1];
-    strcpyn(cut, text.c_str(), sizeof cut);
+    CopyFittingText(cut, text.c_str(), sizeof cut);
     text = cut;
   }
   if (type == kWin3DMap && threeD && !threeD->gridView) {
@@ -345,7 +346,7 @@ std::string ComposeDefaultTitle(int type, const char *names, const ThreeDTitle *
   }
   if (text.size() >= static_cast<std::size_t>(kWindowTitleSize)) {
     char cut[kWindowTitleSize];
-    strcpyn(cut, text.c_str(), sizeof cut);
+    CopyFittingText(cut, text.c_str(), sizeof cut);
     text = cut;
   }
   return text;
@@ -385,14 +386,17 @@ void WrapLegendTitle(char *buffer, int size) {
   if (!buffer || size <= 0) return;
   unsigned id = SyntaxVersion() >= 500 ? kResLegendOfFormat : kResOldLegendOfFormat;
   std::string out = SpliceText(LoadResString(id), buffer);
-  strcpyn(buffer, out.c_str(), static_cast<std::size_t>(size));
+  CopyFittingText(buffer, out.c_str(), static_cast<std::size_t>(size));
 }
 
 void GetWindowTitle(int type, FwObject window, char *buffer, int size) {
   if (!buffer || size <= 0) return;
   buffer[0] = 0;
   if (type == 0 || window == 0) return;
-  GetWinText(window, buffer, size);
+  // The whole title first, so that a short buffer cuts it between characters.
+  std::string whole(static_cast<std::size_t>(GetWinTextLength(window)) + 1, '\0');
+  GetWinText(window, whole.data(), static_cast<int>(whole.size()));
+  CopyFittingText(buffer, whole.c_str(), static_cast<std::size_t>(size));
   if (type == kWinThemeLegend && !IsWindowType(window, kWinThemeLegend)) WrapLegendTitle(buffer, size);
 }
 
