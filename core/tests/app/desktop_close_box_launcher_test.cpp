@@ -59,7 +59,8 @@ TEST(DesktopCloseBox, ExitAsksForSeveralTablesAndDoesWhatWasPressed) {
       dialog = Shell(run.Xdo() + "search --onlyvisible --name '^Save Changes$' 2>/dev/null | head -1");
     ASSERT_FALSE(dialog.empty()) << "no Save Changes window came\n" << run.Errors();
     Shell(run.Xdo() + "windowactivate --sync " + dialog + " 2>/dev/null");
-    WaitForDrawn(run, dialog);
+    // (Clicked only once drawn: on a busy machine a click before that may go to no button.)
+    ASSERT_TRUE(WaitForDrawn(run, dialog)) << "the Save Changes window was not drawn\n" << run.Errors();
     const std::string geometry = Shell(run.Xdo() + "getwindowgeometry --shell " + dialog);
     const int width = GeometryValue(geometry, "WIDTH"), height = GeometryValue(geometry, "HEIGHT");
     ASSERT_GT(width, 0) << geometry;
@@ -77,12 +78,14 @@ TEST(DesktopCloseBox, ExitAsksForSeveralTablesAndDoesWhatWasPressed) {
       if (!c.saved) { EXPECT_EQ(after, before) << table; }
     }
     if (!c.ends) {
-      // The run goes on with both tables still edited. On a slow machine the bus may answer
-      // nothing while the box is still going away: asked again until it answers.
+      // The run goes on with both tables still edited, once the box has gone. On a slow
+      // machine the bus may answer nothing while the box is still going away: asked again
+      // until it answers.
+      EXPECT_TRUE(WaitForWindowGone(run, dialog)) << "the Save Changes window stayed\n" << run.Errors();
       for (const char *table : {"one", "two"}) {
         const std::string ask = std::string("TableInfo(\"") + table + "\", 11)";
         std::string edited;
-        for (int i = 0; i < 50 && edited.empty(); ++i) {
+        for (int i = 0; i < 100 && edited.empty(); ++i) {
           edited = run.Call("Eval", ask);
           if (edited.empty()) Pause(100);
         }
