@@ -4,10 +4,9 @@
 #     test with ctest, the replay of every fuzz corpus included.
 #  2. build/release: the Release tree ./run.sh builds (the options of
 #     scripts/release_options.sh: optimised, the same unity batches, no link-time
-#     optimisation), with the tests, built beside the first tree at the lowest priority; then
-#     every test again, as some faults show only in optimised code, while every header of
-#     the tree is compiled alone (cmake/header_check.cmake) beside them, again at the lowest
-#     priority. Then examples/world-tour.sh, with that tree's launcher, from a copy of the
+#     optimisation), with the tests and with every header of the tree compiled alone
+#     (cmake/header_check.cmake), built beside the first tree at the lowest priority; then
+#     every test again, as some faults show only in optimised code. Then examples/world-tour.sh, with that tree's launcher, from a copy of the
 #     checkout's tracked files with nothing beside it (scripts/check_fresh_clone_tour.sh).
 #  3. Only with CV_TEST_FUZZ=1: build/fuzz, the fuzz targets built with clang, libFuzzer and
 #     both sanitizers, each run once over every input of its corpus. (The sanitizer build
@@ -120,7 +119,7 @@ test_tree() {
 # The product's options, from the one list ./run.sh reads (scripts/release_options.sh).
 # shellcheck source=scripts/release_options.sh
 source scripts/release_options.sh
-# The Release tree (the tree ./run.sh builds, with the tests; its header check comes later) is built
+# The Release tree (the tree ./run.sh builds, with the tests and the header check) is built
 # beside the sanitizer tree's build and tests, at the lowest priority: it takes only what
 # they leave of the cores (a configure step, a link, a test waiting on a program it
 # started or on the display), and they run as fast as they would alone. On 2 cores the
@@ -134,7 +133,7 @@ set -m
 (
   renice -n 19 -p "$BASHPID" > /dev/null
   if build_tree "release" "$release" "${release_options[@]}" -DCV_BUILD_TESTS=ON -DCV_HEADER_CHECK=ON \
-    -DCV_HEADER_CHECK_IN_ALL=OFF -DCV_FIXTURES_DIR="$fixtures" > "$release_log" 2>&1; then
+    -DCV_FIXTURES_DIR="$fixtures" > "$release_log" 2>&1; then
     echo 0 > "$run_dir/release-build.rc"
   else
     echo 1 > "$run_dir/release-build.rc"
@@ -165,43 +164,9 @@ waited="$((SECONDS - waited))"
 cat "$release_log"
 release_end="$(cat "$run_dir/release-build.end" 2>/dev/null || echo "$SECONDS")"
 if [[ "$(cat "$run_dir/release-build.rc" 2>/dev/null)" == 0 ]]; then
-  # The header check (every header compiled alone, about 560 units of declarations only) is
-  # built beside the Release tests, again at the lowest priority: the tests wait much of the
-  # time (on the programs they start, the display, the servers), and its units take what the
-  # tests leave of the cores, instead of lengthening the Release build before them.
-  # Measured on cores 4-14 (user+sys, ccache off): a sample of 24 of its units took 13.7 CPU
-  # seconds as they were compiled (-c at -O3), 13.4 s with -fsyntax-only: the cost is in
-  # parsing, not in code generation, so the units are still compiled as the tree's code is.
-  step "Release tree: the header check, built beside its tests at the lowest priority"
-  check_log="$run_dir/header-check.log"
-  check_start="$SECONDS"
-  set -m
-  (
-    renice -n 19 -p "$BASHPID" > /dev/null
-    if cmake --build "$release" --target cv_header_check -j "$jobs" > "$check_log" 2>&1; then
-      echo 0 > "$run_dir/header-check.rc"
-    else
-      echo 1 > "$run_dir/header-check.rc"
-    fi
-    echo "$SECONDS" > "$run_dir/header-check.end"
-  ) &
-  release_pid=$!
-  set +m
   test_tree "release" "$release" "$release_test_jobs"
   times+=("$(printf '%-10s build done %4d s after the start (%d s waited for), tests %4d s' release \
     $((release_end - release_start)) "$waited" "$tested")")
-  step "Release tree: the header check's output, when it is done"
-  wait "$release_pid" || true
-  release_pid=""
-  cat "$check_log"
-  check_end="$(cat "$run_dir/header-check.end" 2>/dev/null || echo "$SECONDS")"
-  if [[ "$(cat "$run_dir/header-check.rc" 2>/dev/null)" == 0 ]]; then
-    times+=("$(printf '%-10s header check done %4d s after the Release tests started' release \
-      $((check_end - check_start)))")
-  else
-    failed+=("release header check")
-    times+=("$(printf '%-10s header check failed after %4d s' release $((check_end - check_start)))")
-  fi
 else
   failed+=("release build")
   times+=("$(printf '%-10s build failed after %4d s' release $((release_end - release_start)))")
