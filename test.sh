@@ -49,6 +49,8 @@ unity="${CV_UNITY_BATCH:-16}"
 # on a miss: a clean clone's build misses throughout, and that second pass was about a
 # tenth of each unit's compile.
 export CCACHE_DEPEND="${CCACHE_DEPEND:-true}"
+# These options cost nothing measurable: on layout_test (user s) 14.2/13.8 as they are,
+# 13.7/13.7 with symbolize=0, 14.2 with malloc_context_size=8.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
@@ -124,6 +126,11 @@ source scripts/release_options.sh
 # they leave of the cores (a configure step, a link, a test waiting on a program it
 # started or on the display), and they run as fast as they would alone. On 2 cores the
 # builds and tests one after the other left the cores idle about a tenth of the run.
+# Its header check stays in this build. Its units cost their parsing, not their code: 24 of
+# them took 13.7 CPU seconds compiled as now and 13.4 s with -fsyntax-only (user+sys, ccache
+# off). Built instead beside the Release tests (at nice 19), they took the cores the desktop
+# tests need (a test's bus gave no answer in time) and made that phase 346 s from 253 s
+# in a whole 2-core run.
 step "Release build ($release) started beside the rest at the lowest priority"
 release_log="$run_dir/release-build.log"
 release_start="$SECONDS"
@@ -145,7 +152,8 @@ set +m
 
 step "Debug build with AddressSanitizer and UndefinedBehaviorSanitizer ($asan)"
 # Debug information of lines only (-g1): the sanitizers' reports still name file and line of
-# every frame, and a unit compiles in about 30% less time than with full -g.
+# every frame, and a unit compiles in about 30% less time than with full -g. Not optimised
+# (-O0): a core unit (cv_tables unity_2) took 14.5 CPU seconds so and 32.1 s at -O1.
 sanitizer_start="$SECONDS"
 if build_tree "sanitizer" "$asan" -DCMAKE_BUILD_TYPE=Debug -DCV_SANITIZE=ON -DCV_BUILD_TESTS=ON \
   -DCV_UNITY_BATCH="$unity" -DCV_FIXTURES_DIR="$fixtures" -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1; then
