@@ -306,6 +306,8 @@ int OpenOsHandles(int handle, VFileEntry *ep, int mode, bool stream, int *change
         if (e.modTime != 0 && e.modTime != -1 && changed) *changed |= 1;
       }
       e.modTime = now;
+      e.device = known ? static_cast<std::uint64_t>(st.st_dev) : 0;
+      e.inode = known ? static_cast<std::uint64_t>(st.st_ino) : 0;
       if (mode != kVFileRead) ForgetTwinBlocks(&e);
       ++g_openOsHandles;
       if (!keepCount) SetOpenCount(e, 1);
