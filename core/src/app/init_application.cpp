@@ -114,6 +114,9 @@ int StepFpeHandler() {
 
 int StepVFileCache() {
   VFileCacheInit();
+  // The limit of open files is a setting read once: read with the start's other settings
+  // (from the same read of the file) rather than at the first file opened.
+  GetMaxFiles();
   SetWaitCursor(1);
   return 1;
 }

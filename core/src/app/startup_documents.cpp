@@ -243,13 +243,12 @@ const char *GetExitWorkspacePath() { return g_exitWorkspace; }
 void GetExitWorkspaceSavePath(char *dst, int size) {
   if (!dst || size <= 0) return;
   dst[0] = 0;
-  if (g_exitWorkspace[0] && FileExistsAsKind(g_exitWorkspace, kKindWorkspace) &&
-      CanWriteFile(g_exitWorkspace, 0)) {
-    std::snprintf(dst, static_cast<std::size_t>(size), "%s", g_exitWorkspace);
-    return;
-  }
   std::string base = FolderSlash(kFolderProductData) + Text(kTextSupportBaseName, "corvane");
   SetKindExtensionSized(dst, size, base.c_str(), kKindWorkspace);
+  // The one found at the start is mostly this one: the answer is the same without a look.
+  if (!g_exitWorkspace[0] || std::strcmp(g_exitWorkspace, dst) == 0) return;
+  if (FileExistsAsKind(g_exitWorkspace, kKindWorkspace) && CanWriteFile(g_exitWorkspace, 0))
+    std::snprintf(dst, static_cast<std::size_t>(size), "%s", g_exitWorkspace);
 }
 
 constexpr unsigned kQuickStartDialogId = 6120;

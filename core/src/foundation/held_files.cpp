@@ -4,6 +4,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "foundation/error_stack.h"
@@ -15,19 +17,32 @@
 namespace cv {
 
 int FindVFileOfFile(const char *path) {
-  if (const int handle = FindVFileByPath(path, 0)) return handle;
-  // The same file under a name written otherwise (the letter case of its extension, a
-  // link, "./"): the file on disk decides.
   FileRecord record;
   if (!MakeFileRecord(path, &record, 0)) return 0;
+  std::vector<VFileEntry> &table = VFileTable();
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    const VFileEntry &e = table[i];
+    if ((e.flags & kVFileInUse) && e.name && e.name->directory == record.directory &&
+        std::strcmp(e.name->name, record.name) == 0)
+      return static_cast<int>(i) + kVFileFirstHandle;
+  }
+  // The same file under a name written otherwise (the letter case of its extension, a
+  // link, "./"): the file on disk decides.
   char full[kMaxPath];
   FileRecordPath(&record, full);
   struct stat target {};
   if (StatFile(full, &target) != 0) return 0;
-  std::vector<VFileEntry> &table = VFileTable();
   for (std::size_t i = 0; i < table.size(); ++i) {
     const VFileEntry &e = table[i];
     if (!(e.flags & kVFileInUse) || !e.name) continue;
+    // A handle open on its file holds the file it opened, known from the open: its name is
+    // not looked up again (an exit's workspace is checked against every file of the tables
+    // left open).
+    if ((e.descriptor >= 0 || e.stream) && (e.device || e.inode)) {
+      if (e.device == static_cast<std::uint64_t>(target.st_dev) && e.inode == static_cast<std::uint64_t>(target.st_ino))
+        return static_cast<int>(i) + kVFileFirstHandle;
+      continue;
+    }
     char other[kMaxPath];
     FileRecordPath(e.name, other);
     struct stat st {};

@@ -34,6 +34,8 @@ constexpr int kKnownPathSlots = 16;
 // on as many pages of their own, each a page fault.
 std::string g_knownPaths[kKnownPathSlots];
 int g_folders[kFolderCount];
+// The temporary folder is to be set from the private one at its first use.
+bool g_tempFolderWanted = false;
 bool g_useWorkgroup = false;
 bool g_workgroupExists = false;
 ChooseFileHook g_chooseFile = nullptr;
@@ -87,6 +89,7 @@ bool TryFolder(int id, const char *name, int kind, char *out) {
 
 void SetFolder(int id, const char *path) {
   if (id < 0 || id >= kFolderCount) return;
+  if (id == kFolderTemp) g_tempFolderWanted = false;
   if (!path || !*path) {
     g_folders[id] = 0;
     return;
@@ -98,7 +101,15 @@ void SetFolder(int id, const char *path) {
   g_folders[id] = offset < 0 ? 0 : offset;
 }
 
-int GetFolder(int id) { return id >= 0 && id < kFolderCount ? g_folders[id] : 0; }
+int GetFolder(int id) {
+  if (id < 0 || id >= kFolderCount) return 0;
+  if (id == kFolderTemp && g_tempFolderWanted) {
+    g_tempFolderWanted = false;
+    const char *temp = GetTempFolder();
+    if (temp && *temp) SetFolder(kFolderTemp, temp);
+  }
+  return g_folders[id];
+}
 
 int GetFolderPath(int id, char *dst, int size) {
   if (!dst || size <= 0) return 0;
@@ -138,8 +149,9 @@ int InitUserFolders() {
   struct stat st;
   if (documents.empty() || ::stat(documents.c_str(), &st) != 0) documents = EnvFolder("HOME", nullptr);
   SetFolderFromOs(kFolderDocuments, documents, false);
-  const char *temp = GetTempFolder();
-  if (temp && *temp) SetFolder(kFolderTemp, temp);
+  // The private temporary folder is made (and its owner checked) when it is first asked
+  // for: most runs never put a file there.
+  g_tempFolderWanted = true;
   // The user's choice lives under this version's own key.
   char versionKey[128];
   g_useWorkgroup = false;

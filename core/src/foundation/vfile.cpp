@@ -121,8 +121,10 @@ int TryOsOpen(VFileEntry &e, int mode, int *fdOut) {
     }
     // The status flags are the ones just asked for, without the wait: set as they are (the
     // access mode and the creation flags are not status flags and are left as they are),
-    // with no call to read them back first.
-    if (::fcntl(fd, F_SETFL, flags) == -1) {
+    // with no call to read them back first. A regular file never waits, with the flag or
+    // without (the system ignores it for one): it keeps the flag, and the call is saved on
+    // each of the files a table opens.
+    if (!S_ISREG(st.st_mode) && ::fcntl(fd, F_SETFL, flags) == -1) {
       const int err = errno;
       ::close(fd);
       return err;
@@ -304,6 +306,8 @@ int OpenOsHandles(int handle, VFileEntry *ep, int mode, bool stream, int *change
         if (e.modTime != 0 && e.modTime != -1 && changed) *changed |= 1;
       }
       e.modTime = now;
+      e.device = known ? static_cast<std::uint64_t>(st.st_dev) : 0;
+      e.inode = known ? static_cast<std::uint64_t>(st.st_ino) : 0;
       if (mode != kVFileRead) ForgetTwinBlocks(&e);
       ++g_openOsHandles;
       if (!keepCount) SetOpenCount(e, 1);

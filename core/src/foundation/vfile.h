@@ -58,6 +58,8 @@ struct VFileEntry {
   VFileStorage *storage;   // compound-document record, null (not built here)
   std::int32_t writeError; // errno of the first write that failed since the OS handles
                            // were opened, 0 none; told when they close
+  std::uint64_t device;    // the file the OS handles hold, while they are open: its
+  std::uint64_t inode;     // device and inode (both 0 when unknown)
 };
 
 // Table and entries.

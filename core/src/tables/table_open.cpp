@@ -215,7 +215,7 @@ int OpenDefinedTable(OpenContext &ctx, const OpenTableOptions &o, const char *na
   if (!CreateTableRecord(type, s, &ro, &record)) return 0;
   ctx.storage = nullptr;  // the record owns it now
   RebuildIndexesAfterRefresh(s);
-  NoteOpenedTableFiles(s);
+  NoteTableFilesAsOpened(s);
   ctx.shapefileState = ctx.wfsState = ctx.fmeState = nullptr;
   if (s->dbmsLinked) h.setUpRemoteLink(s);
   if (ctx.drilldown) {

@@ -140,7 +140,6 @@ struct TableSource {
   void *kindState;              // the state other kinds keep (memory rows, readers)
   void *remoteCache;            // the local cache of a remote table, or null
   std::uint8_t disabledChecked; // a changed file was found not to fit any more
-  std::int16_t neutralTextSet;  // a Neutral native table whose texts are UTF-8: kCharsetUtf8, else 0
 };
 
 // ---- Object stores ------------------------------------------------------------------------------

@@ -38,6 +38,28 @@ TEST(TempFile, PrivateFolderAndNameForm) {
   unlink(name);
 }
 
+// The known folder of temporary files is the private one, whenever it is first asked for
+// after the user's folders are set up; one set in its place stays.
+TEST(TempFile, TheKnownTemporaryFolderIsThePrivateOne) {
+  ASSERT_EQ(InitUserFolders(), 1);
+  char dir[kMaxPath];
+  ASSERT_EQ(GetFolderPath(kFolderTemp, dir, sizeof dir), 1);
+  EXPECT_EQ(std::string(dir), std::string(GetTempFolder()));
+  struct stat st;
+  ASSERT_EQ(lstat(dir, &st), 0) << dir;
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 077, 0u);
+  EXPECT_EQ(st.st_uid, getuid());
+  const std::string other = cvtest::FreshFolder("known-temp") + "/";
+  ASSERT_EQ(InitUserFolders(), 1);
+  SetFolder(kFolderTemp, other.c_str());
+  ASSERT_EQ(GetFolderPath(kFolderTemp, dir, sizeof dir), 1);
+  EXPECT_EQ(std::string(dir), other);
+  ASSERT_EQ(InitUserFolders(), 1);
+  ASSERT_EQ(GetFolderPath(kFolderTemp, dir, sizeof dir), 1);
+  EXPECT_EQ(std::string(dir), std::string(GetTempFolder()));
+}
+
 TEST(TempFile, SkipsTakenNamesAndWraps) {
   std::string dir = cvtest::TempDir() + "/tmpnames";
   mkdir(dir.c_str(), 0755);

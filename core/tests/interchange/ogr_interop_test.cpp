@@ -371,6 +371,41 @@ TEST(OgrNeutralTable, TextsAndTextObjectsReadAsUtf8) {
   ictest::CloseEverything();
 }
 
+// Whatever a Neutral table of UTF-8 texts is first asked to do, its texts are UTF-8: a
+// query naming a text beyond ASCII, an Update or an Insert of one, before any row is read.
+TEST(OgrNeutralTable, TheFirstUseOfATextBeyondAsciiFindsThemUtf8) {
+  const std::string senora = "\"Se\" + Chr$(241) + \"ora\"";
+  struct Case {
+    const char *what;
+    std::string statement, expression, value, inFile;
+  } cases[] = {
+      {"a count naming one", "Select Count(*) From t Where name = " + senora + " Into c NoSelect", "c.COL1", "3", ""},
+      {"an update", "Update t Set name = Chr$(198) + \"r\" + Chr$(248) Where RowID = 3", "", "", "\xC3\x86r\xC3\xB8"},
+      {"an insert", "Insert Into t (name) Values (\"caf\" + Chr$(233))", "", "", "caf\xC3\xA9"},
+  };
+  for (const Case &c : cases) {
+    const std::string folder = ictest::FreshFolder("ogrneutralfirst");
+    for (const char *ext : {".tab", ".dat", ".map", ".id"}) {
+      const fs::path to = fs::path(folder) / (std::string("types_neutral") + ext);
+      fs::copy_file(kData + "types_neutral" + ext, to);
+      fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add);
+    }
+    const std::string tab = folder + "/types_neutral.tab";
+    ASSERT_EQ(ictest::RunText("Open Table \"" + tab + "\" As t"), 1) << c.what << ": " << ictest::FirstErrorText();
+    ASSERT_EQ(ictest::RunText(c.statement), 1) << c.what << ": " << ictest::FirstErrorText();
+    if (!c.expression.empty()) EXPECT_EQ(ictest::EvalValue(c.expression), c.value) << c.what;
+    if (!c.inFile.empty()) {
+      ASSERT_EQ(ictest::RunText("Commit Table t"), 1) << c.what << ": " << ictest::FirstErrorText();
+      ASSERT_EQ(ictest::RunText("Close Table t"), 1);
+      const std::string data = ictest::ReadWhole(folder + "/types_neutral.dat");
+      EXPECT_NE(data.find(c.inFile), std::string::npos) << c.what;
+      // The rows it had are still UTF-8 beside it.
+      EXPECT_NE(data.find("Z\xC3\xBCrich caf\xC3\xA9"), std::string::npos) << c.what;
+    }
+    ictest::CloseEverything();
+  }
+}
+
 // Tables our writers make, read back by us, agree with what ogrinfo read from the same
 // statements' files (data/ogr_written/, scripts/make_ogr_written_reference.py): Create
 // Table, Insert and Commit in lon/lat, UTM and a plane, Commit Table As into another

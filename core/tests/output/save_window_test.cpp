@@ -9,6 +9,7 @@
 #include <gdal.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -339,6 +340,36 @@ TEST_F(SaveWindow, TheFilesOfAnOpenTableAreNotWrittenOver) {
   for (const std::string &statement : statements)
     EXPECT_EQ(Run(statement), static_cast<unsigned>(kMsgFileAlreadyOpen)) << statement;
   for (std::size_t k = 0; k < before.size(); ++k) EXPECT_EQ(cvtest::ReadWhole(base + exts[k]), before[k]) << exts[k];
+  EXPECT_EQ(Run("Close Table held"), 0u);
+}
+
+// Nor under another name of the same file: a hard link beside it or in another folder, a
+// symbolic link, or the name in another letter case. A file only named like one of them
+// in another folder is written.
+TEST_F(SaveWindow, TheFilesOfAnOpenTableAreNotWrittenOverUnderOtherNames) {
+  const std::string tab = cvtest::CopyFixtureTable("world/countries", cvtest::FreshFolder("held-names"));
+  const std::string other = cvtest::FreshFolder("held-names-elsewhere");
+  const std::string base = tab.substr(0, tab.size() - 4);
+  ASSERT_EQ(::link((base + ".dat").c_str(), (other + "/hard.dat").c_str()), 0);
+  ASSERT_EQ(::link((base + ".id").c_str(), (base + "-twin.id").c_str()), 0);
+  ASSERT_EQ(::symlink((base + ".map").c_str(), (other + "/pointer.map").c_str()), 0);
+  ASSERT_EQ(Run("Open Table \"" + tab + "\" As held"), 0u);
+  const char *exts[] = {".tab", ".dat", ".map", ".id"};
+  std::vector<std::string> before;
+  for (const char *ext : exts) before.push_back(cvtest::ReadWhole(base + ext));
+  std::string upper = base + ".DAT";
+  const std::string statements[] = {
+      "Save Window " + id_ + " As \"" + other + "/hard.dat\" Type \"PNG\"",
+      "Save Window " + id_ + " As \"" + base + "-twin.id\" Type \"BMP\"",
+      "PrintWin Window " + id_ + " File \"" + other + "/pointer.map\" Overwrite",
+      "Save Window " + id_ + " As \"" + upper + "\" Type \"PNG\"",
+  };
+  for (const std::string &statement : statements)
+    EXPECT_EQ(Run(statement), static_cast<unsigned>(kMsgFileAlreadyOpen)) << statement;
+  for (std::size_t k = 0; k < before.size(); ++k) EXPECT_EQ(cvtest::ReadWhole(base + exts[k]), before[k]) << exts[k];
+  // Only a name: written.
+  EXPECT_EQ(Run("Save Window " + id_ + " As \"" + other + "/countries.dat\" Type \"PNG\""), 0u);
+  EXPECT_TRUE(Exists(other + "/countries.dat"));
   EXPECT_EQ(Run("Close Table held"), 0u);
 }
 

@@ -218,9 +218,10 @@ bool DecimalValueFits(const TableStorage *target, const FieldDef &f, const Value
 bool TextValueHeld(const TableStorage *target, const FieldDef &f, const Value &v) {
   if (f.type != kTagChar || !IsStringTag(v.tag)) return true;
   if (target->source.kind != kSourceKindNative && target->source.kind != kSourceKindDbase) return true;
+  const char *text = GetValueString(&v);
+  if (text) TellNeutralTextsFor(const_cast<DbfSource *>(&target->source.dbf), text, std::strlen(text));
   const int set = target->source.dbf.charset;
   if (set <= 0 || set == SystemCharset()) return true;
-  const char *text = GetValueString(&v);
   std::string character;
   std::uint32_t codePoint = 0;
   if (!text || !FindUnheldCharacter(SystemCharset(), set, text, std::strlen(text), &character, &codePoint))

@@ -125,8 +125,42 @@ void StampTableFiles(TableStorage *s, TableFileStamp out[kTableFileStamps]) {
   out[3] = StampOf(IndexPathOf(s));
 }
 
+namespace {
+
+// The file a handle holds open as its open found it (the look the open made), else the
+// file its path leads to now.
+TableFileStamp StampOfHandle(int handle, const std::string &path) {
+  const VFileEntry *e = handle > 0 ? VFileEntryOf(handle) : nullptr;
+  if (!e || (e->descriptor < 0 && !e->stream) || (!e->device && !e->inode)) return StampOf(path);
+  TableFileStamp t{};
+  t.device = e->device;
+  t.inode = e->inode;
+  t.size = e->length;
+  t.modTime = e->modTime;
+  return t;
+}
+
+}  // namespace
+
 void NoteOpenedTableFiles(TableStorage *s) {
   if (s) StampTableFiles(s, s->openedFiles);
+}
+
+void NoteTableFilesAsOpened(TableStorage *s) {
+  if (!s) return;
+  // The files the open has just opened are the ones the table has: known from their
+  // opens, without a look at each path (three of a table's four).
+  TableFileStamp *out = s->openedFiles;
+  for (int i = 0; i < kTableFileStamps; ++i) out[i] = TableFileStamp{};
+  if (!HasFiles(s)) return;
+  out[0] = StampOfHandle(s->source.file, OsPathOf(s->source.file));
+  if (s->objects.kind == kStoreMapFile || s->objects.kind == kStoreNamedMapFile) {
+    out[1] = StampOfHandle(s->objects.map.file, OsPathOf(s->objects.map.file));
+    if (s->objects.flags & kStoreHasRowPositions)
+      out[2] = StampOfHandle(s->objects.rowPositions.file, OsPathOf(s->objects.rowPositions.file));
+  }
+  // An index the open rebuilt may be another file by now: looked at by its name.
+  out[3] = StampOf(IndexPathOf(s));
 }
 
 int TableFilesUnreplaced(TableStorage *s, const TableWriteLock *lock, const char *name) {

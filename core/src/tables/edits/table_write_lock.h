@@ -50,6 +50,9 @@ class TableWriteLock {
 void StampTableFiles(TableStorage *s, TableFileStamp out[kTableFileStamps]);
 // Takes the storage's files as it opened them (after an open, or a change of its own).
 void NoteOpenedTableFiles(TableStorage *s);
+// The same right after the open, from the files its handles hold open (what their opens
+// found), the index by its name.
+void NoteTableFilesAsOpened(TableStorage *s);
 // 1 when the storage's files are still those it opened (under `lock`, the locked file too);
 // 0 with kMsgTableFilesReplaced posted for `name`.
 int TableFilesUnreplaced(TableStorage *s, const TableWriteLock *lock, const char *name);

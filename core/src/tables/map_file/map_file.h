@@ -77,11 +77,16 @@ struct MapBlockCache;
 
 struct MapFileImage;
 
+struct DbfSource;
+
 struct MapFileState {
   int file;                       // virtual file handle, 0 when none
   std::int16_t version;
   std::int16_t blockSize;
   std::uint32_t charset;
+  // The table's data source while whether its texts are UTF-8 is not told (a Neutral
+  // native table): the set of the texts here is told with it (MapFileTextSet).
+  DbfSource *textSource;
   std::uint8_t depth;
   std::uint8_t scaleExponent;
   std::uint8_t unitsCode;
@@ -197,6 +202,9 @@ int CreateMapFile(MapFileState *st, MapHeaderImage *image, int baseFile, const c
 // header; on failure the state is freed.
 int OpenMapFile(MapFileState *st, MapHeaderImage *image, int baseFile, const char *name, int kind,
                 int charset = -1);
+// The set of the map's texts, told first with the table's when a text beyond ASCII
+// (`text`, n bytes; null: whatever it holds) is read or written.
+int MapFileTextSet(MapFileState *st, const char *text, std::size_t n);
 // Writes a changed header (within a use of its own) and frees the state.
 int CloseMapFile(MapFileState *st, MapHeaderImage *image);
 // A use of the file in a virtual-file open mode (1 read, 2 read and write): when the file

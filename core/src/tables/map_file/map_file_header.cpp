@@ -8,6 +8,7 @@
 #include "foundation/error_stack.h"
 #include "foundation/file_kinds.h"
 #include "tables/map_file/map_file.h"
+#include "tables/formats/dbase/dbase_source.h"
 #include "tables/map_file/map_file_internal.h"
 #include "foundation/mbstring.h"
 #include "foundation/message_box.h"
@@ -540,6 +541,19 @@ int DeleteMapFile(MapFileState *st) {
   }
   FreeMapFile(st);
   return ok;
+}
+
+int MapFileTextSet(MapFileState *st, const char *text, std::size_t n) {
+  if (!st) return SystemCharset();
+  if (st->textSource) {
+    if (text) TellNeutralTextsFor(st->textSource, text, n);
+    else TellNeutralTexts(st->textSource);
+    if (st->textSource->neutralTexts != kNeutralTextsUntold) {
+      st->charset = static_cast<std::uint32_t>(st->textSource->charset);
+      st->textSource = nullptr;
+    }
+  }
+  return static_cast<int>(st->charset);
 }
 
 }  // namespace cv

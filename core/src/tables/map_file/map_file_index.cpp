@@ -1242,7 +1242,7 @@ int PackMapFile(MapFileState *st, MapHeaderImage *image, MapSetPosition setPosit
   MapFileState fresh;
   MapHeaderImage freshImage;
   if (!CreateMapFile(&fresh, &freshImage, 0, temp, kKindNone, &image->coordSys, 0,
-                     static_cast<int>(st->charset))) {
+                     MapFileTextSet(st, nullptr, 0))) {
     RemoveFile(temp);
     EndMapFileUse(st, image);
     return 0;

@@ -296,8 +296,8 @@ int ReadData(Reader &rd, MapFileState *st, ObjectRecord *o, int code) {
     // The system form may be longer or shorter than the file's: it is made apart and the
     // text's block sized to it, and the text's length becomes the system form's.
     std::string converted;
-    const int fileSet = static_cast<int>(st->charset);
     const std::size_t stored = std::strlen(text);
+    const int fileSet = MapFileTextSet(st, text, stored);
     if (stored > 0 && fileSet != SystemCharset() &&
         ConvertCharsetCopy(fileSet, SystemCharset(), text, stored, &converted)) {
       std::size_t keep = converted.size();
@@ -398,7 +398,7 @@ std::size_t MapFileTextBytes(const MapFileState *st, const ObjectRecord *o, std:
   if (!text) return 0;
   std::size_t n = 0;
   while (n < o->u.text.textLength && text[n]) ++n;
-  const int fileSet = static_cast<int>(st->charset);
+  const int fileSet = MapFileTextSet(const_cast<MapFileState *>(st), text, n);
   if (n == 0 || fileSet == SystemCharset() || !ConvertCharsetCopy(SystemCharset(), fileSet, text, n, out))
     out->assign(text, n);
   // The record keeps the length in 16 bits: a longer form is cut at a whole character.

@@ -327,14 +327,14 @@ void FrameTitle(Rec &c, ObjectRecord *o) {
     if (!(hooks && hooks->getTitle && f.frameWindow && hooks->getTitle(f.frameWindow, title)))
       std::memcpy(title, f.title, sizeof f.title);
     title[59] = 0;
-    if (c.st) ConvertCharset(title, SystemCharset(), static_cast<int>(c.st->charset));
+    if (c.st) ConvertCharset(title, SystemCharset(), MapFileTextSet(c.st, title, std::strlen(title)));
     std::memcpy(c.w + 9, title, 60);
     return;
   }
   char title[61];
   std::memcpy(title, c.r + 9, 60);
   title[60] = 0;
-  if (c.st) ConvertCharset(title, static_cast<int>(c.st->charset), SystemCharset());
+  if (c.st) ConvertCharset(title, MapFileTextSet(c.st, title, std::strlen(title)), SystemCharset());
   std::memset(f.title, 0, sizeof f.title);
   strcpyn(f.title, title, sizeof f.title);
   const MapFrameHooks *hooks = GetMapFrameHooks();

@@ -35,7 +35,8 @@ int NotAvailable(const ObjectStore *store) {
 
 int Charset(const TableStorage *owner) {
   if (!owner) return -1;
-  int cs = SourceTextCharset(&owner->source);
+  // Told by the map's texts themselves when they go beyond ASCII (MapFileTextSet).
+  int cs = SourceToldTextCharset(&owner->source);
   return cs > 0 ? cs : -1;
 }
 
@@ -91,6 +92,7 @@ int InitObjectStore(ObjectStore *store, int kind, TableStorage *owner, const Coo
       if (!CreateMapFile(&store->map, &store->header, fileName ? 0 : base, fileName, -1, &local,
                          temporary, Charset(owner)))
         goto failed;
+      if (owner && owner->source.dbf.neutralTexts == kNeutralTextsUntold) store->map.textSource = &owner->source.dbf;
       break;
     }
     case kStoreMemory:
@@ -139,9 +141,11 @@ int OpenObjectStore(ObjectStore *store, int kind, TableStorage *owner, int withR
     case kStoreMapFile:
       ok = OpenMapFile(&store->map, &store->header, fileName ? 0 : base, fileName, -1,
                        Charset(owner));
+      if (ok && owner && owner->source.dbf.neutralTexts == kNeutralTextsUntold) store->map.textSource = &owner->source.dbf;
       break;
     case kStoreNamedMapFile:
       ok = fileName && OpenMapFile(&store->map, &store->header, 0, fileName, -1, Charset(owner));
+      if (ok && owner && owner->source.dbf.neutralTexts == kNeutralTextsUntold) store->map.textSource = &owner->source.dbf;
       break;
     case kStoreMemory:
     case kStoreRemote: {

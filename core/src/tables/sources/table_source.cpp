@@ -73,64 +73,9 @@ void BindDbf(TableSource *s) {
   s->dbf.file = s->file;
   s->dbf.kind = s->kind == kSourceKindDbase ? kSourceDbase
                 : s->kind == kSourceKindFme ? kSourceTranslator : kSourceNative;
-  s->dbf.charset = static_cast<std::int16_t>(SourceTextCharset(s));
-}
-
-// What the text columns of a native data file hold (Utf8TextKind over every text field of
-// every record): 1 when they are well-formed UTF-8 beyond ASCII. The file is read in
-// blocks from its header's record layout; a file that does not read gives 0 (opening it
-// says what is wrong).
-int NativeTextsAreUtf8(int file, const FieldDef *columns, int count) {
-  if (!file || !columns || count <= 0) return 0;
-  bool anyText = false;
-  for (int i = 0; i < count; ++i) anyText = anyText || columns[i].type == kTagChar;
-  if (!anyText || VFileOpenBinary(file, kVFileRead, nullptr) < 0) return 0;
-  int kind = 0;
-  std::vector<std::uint8_t> head(32 + 32 * static_cast<std::size_t>(count) + 1);
-  const int want = static_cast<int>(head.size());
-  if (VFileSeek(file, 0, SEEK_SET) == 0 && VFileRead(file, head.data(), want) == want) {
-    const std::uint32_t records = GetU32(head.data() + 4);
-    const int headerLength = GetU16(head.data() + 8), recordLength = GetU16(head.data() + 10);
-    // The text fields' places in a record (after its deletion mark).
-    std::vector<std::pair<int, int>> texts;
-    int at = 1;
-    bool layout = true;
-    for (int i = 0; i < count && layout; ++i) {
-      const std::uint8_t *d = head.data() + 32 + 32 * i;
-      if (d[0] == 0x0D) layout = false;
-      const int length = d[16];
-      if (columns[i].type == kTagChar) texts.emplace_back(at, length);
-      at += length;
-    }
-    layout = layout && at == recordLength && recordLength > 0 && headerLength >= want;
-    const std::uint32_t perBlock = layout ? std::max(1, 65536 / recordLength) : 0;
-    std::vector<std::uint8_t> block(static_cast<std::size_t>(perBlock) * (layout ? recordLength : 0));
-    for (std::uint32_t first = 0; layout && first < records && kind >= 0; first += perBlock) {
-      const std::uint32_t n = std::min(perBlock, records - first);
-      const std::int64_t offset = headerLength + static_cast<std::int64_t>(first) * recordLength;
-      const int bytes = static_cast<int>(n) * recordLength;
-      if (offset > 0x7FFFFFFF || VFileSeek(file, static_cast<std::int32_t>(offset), SEEK_SET) != offset ||
-          VFileRead(file, block.data(), bytes) != bytes) {
-        kind = 0;
-        break;
-      }
-      for (std::uint32_t r = 0; r < n && kind >= 0; ++r) {
-        const std::uint8_t *record = block.data() + static_cast<std::size_t>(r) * recordLength;
-        for (const auto &[from, length] : texts) {
-          const char *field = reinterpret_cast<const char *>(record + from);
-          const std::size_t used = strnlen(field, static_cast<std::size_t>(length));
-          const int k = Utf8TextKind(field, used);
-          if (k < 0) {
-            kind = -1;
-            break;
-          }
-          if (k > 0) kind = 1;
-        }
-      }
-    }
-  }
-  VFileClose(file);
-  return kind > 0 ? 1 : 0;
+  // A Neutral file's texts not told yet stay unread here: the set is the one told so far.
+  s->dbf.charset = static_cast<std::int16_t>(s->dbf.neutralTexts == kNeutralTextsUtf8 ? kCharsetUtf8
+                                                                                    : s->options.charset);
 }
 
 void SyncCounts(TableSource *s) {
@@ -237,9 +182,18 @@ int PrepareSourceColumns(FieldDef *columns, int count) {
   return 1;
 }
 
+int SourceToldTextCharset(const TableSource *source) {
+  if (!source) return SystemCharset();
+  if (source->options.charset == kCharsetNeutral && source->dbf.neutralTexts == kNeutralTextsUtf8) return kCharsetUtf8;
+  return source->options.charset;
+}
+
 int SourceTextCharset(const TableSource *source) {
   if (!source) return SystemCharset();
-  if (source->options.charset == kCharsetNeutral && source->neutralTextSet > 0) return source->neutralTextSet;
+  if (source->options.charset == kCharsetNeutral && source->dbf.neutralTexts != kNeutralTextsNone) {
+    TellNeutralTexts(const_cast<DbfSource *>(&source->dbf));
+    if (source->dbf.neutralTexts == kNeutralTextsUtf8) return kCharsetUtf8;
+  }
   return source->options.charset;
 }
 
@@ -348,10 +302,17 @@ int OpenTableSourceFile(const char *path, int fileKind, TableSource *source, int
       break;
     case kSourceKindNative:
     case kSourceKindFme:
-      source->neutralTextSet = 0;
-      if (kind == kSourceKindNative && source->options.charset == kCharsetNeutral &&
-          NativeTextsAreUtf8(source->file, columns, columnCount))
-        source->neutralTextSet = static_cast<std::int16_t>(kCharsetUtf8);
+      // Whether a Neutral file's texts are UTF-8 is told when a text beyond ASCII is first
+      // read or written: a count over an index reads none of them.
+      source->dbf.neutralTexts = kNeutralTextsNone;
+      std::memset(source->dbf.textColumns, 0, sizeof source->dbf.textColumns);
+      if (kind == kSourceKindNative && source->options.charset == kCharsetNeutral && columns) {
+        for (int i = 0; i < columnCount && i < 8 * static_cast<int>(sizeof source->dbf.textColumns); ++i)
+          if (columns[i].type == kTagChar) {
+            source->dbf.textColumns[i / 8] |= static_cast<std::uint8_t>(1u << (i % 8));
+            source->dbf.neutralTexts = kNeutralTextsUntold;
+          }
+      }
       BindDbf(source);
       ok = OpenDbfSource(&source->dbf, columns, columnCount);
       break;

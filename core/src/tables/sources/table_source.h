@@ -60,6 +60,9 @@ std::int32_t SourceRowCount(const TableSource *source);
 // that a native table of the Neutral set whose texts are all well-formed UTF-8 (as GDAL
 // writes them without an encoding) has them in UTF-8.
 int SourceTextCharset(const TableSource *source);
+// The same as told so far, without looking at the file (a Neutral file not told yet gives
+// its bytes' set).
+int SourceToldTextCharset(const TableSource *source);
 int TableHasIndexedColumns(const TableStorage *storage);
 // True when the columns have the storage's count, types, widths and decimals.
 int ColumnsMatch(const TableStorage *storage, const FieldDef *columns, int count);

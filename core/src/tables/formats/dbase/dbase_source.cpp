@@ -4,12 +4,16 @@
 #include "byte_order.h"
 #include "tables/formats/dbase/dbase_source.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/charset.h"
 #include "foundation/date_time.h"
@@ -75,6 +79,87 @@ bool LocalizedFieldNames() {
 
 }  // namespace
 
+// ---- Neutral texts ---------------------------------------------------------------------
+
+namespace {
+
+// What the text columns of a native data file hold (Utf8TextKind over every Char column,
+// a bit of `texts` each, of every record): 1 when they are well-formed UTF-8 beyond ASCII.
+// The file is read in blocks from its header's record layout; a file that does not read
+// gives 0 (reading it says what is wrong).
+int NativeTextsAreUtf8(int file, int count, const std::uint8_t *textColumns) {
+  if (!file || count <= 0 || VFileOpenBinary(file, kVFileRead, nullptr) < 0) return 0;
+  const int position = VFileTell(file);
+  int kind = 0;
+  std::vector<std::uint8_t> head(32 + 32 * static_cast<std::size_t>(count) + 1);
+  const int want = static_cast<int>(head.size());
+  if (VFileSeek(file, 0, SEEK_SET) == 0 && VFileRead(file, head.data(), want) == want) {
+    const std::uint32_t records = GetU32(head.data() + 4);
+    const int headerLength = GetU16(head.data() + 8), recordLength = GetU16(head.data() + 10);
+    // The text fields' places in a record (after its deletion mark).
+    std::vector<std::pair<int, int>> texts;
+    int at = 1;
+    bool layout = true;
+    for (int i = 0; i < count && layout; ++i) {
+      const std::uint8_t *d = head.data() + 32 + 32 * i;
+      if (d[0] == 0x0D) layout = false;
+      const int length = d[16];
+      if (textColumns[i / 8] & (1u << (i % 8))) texts.emplace_back(at, length);
+      at += length;
+    }
+    layout = layout && !texts.empty() && at == recordLength && recordLength > 0 && headerLength >= want;
+    const std::uint32_t perBlock = layout ? std::max(1, 65536 / recordLength) : 0;
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(perBlock) * (layout ? recordLength : 0));
+    for (std::uint32_t first = 0; layout && first < records && kind >= 0; first += perBlock) {
+      const std::uint32_t n = std::min(perBlock, records - first);
+      const std::int64_t offset = headerLength + static_cast<std::int64_t>(first) * recordLength;
+      const int bytes = static_cast<int>(n) * recordLength;
+      if (offset > 0x7FFFFFFF || VFileSeek(file, static_cast<std::int32_t>(offset), SEEK_SET) != offset ||
+          VFileRead(file, block.data(), bytes) != bytes) {
+        kind = 0;
+        break;
+      }
+      for (std::uint32_t r = 0; r < n && kind >= 0; ++r) {
+        const std::uint8_t *record = block.data() + static_cast<std::size_t>(r) * recordLength;
+        for (const auto &[from, length] : texts) {
+          const char *field = reinterpret_cast<const char *>(record + from);
+          const std::size_t used = strnlen(field, static_cast<std::size_t>(length));
+          const int k = Utf8TextKind(field, used);
+          if (k < 0) {
+            kind = -1;
+            break;
+          }
+          if (k > 0) kind = 1;
+        }
+      }
+    }
+  }
+  if (position >= 0) VFileSeek(file, position, SEEK_SET);
+  VFileClose(file);
+  return kind > 0 ? 1 : 0;
+}
+
+}  // namespace
+
+void TellNeutralTexts(DbfSource *source) {
+  if (!source || source->neutralTexts != kNeutralTextsUntold) return;
+  // Told once, whatever the look gives: a file that cannot be read keeps its bytes.
+  source->neutralTexts = kNeutralTextsBytes;
+  if (NativeTextsAreUtf8(source->file, source->columnCount, source->textColumns)) {
+    source->neutralTexts = kNeutralTextsUtf8;
+    source->charset = kCharsetUtf8;
+  }
+}
+
+void TellNeutralTextsFor(DbfSource *source, const char *text, std::size_t length) {
+  if (!source || source->neutralTexts != kNeutralTextsUntold || !text) return;
+  for (std::size_t i = 0; i < length; ++i)
+    if (static_cast<unsigned char>(text[i]) >= 0x80) {
+      TellNeutralTexts(source);
+      return;
+    }
+}
+
 // ---- Shared helpers --------------------------------------------------------------------
 namespace dbfsrc {
 
@@ -89,6 +174,7 @@ int PutText(const DbfSource *source, const DbfColumn &column, std::uint8_t *fiel
   // The text in the file's set, at whatever length the conversion gives; only then is
   // it measured against the field.
   std::string stored = text ? text : "";
+  TellNeutralTextsFor(const_cast<DbfSource *>(source), stored.data(), stored.size());
   int set = SystemCharset();
   if (!stored.empty() && source->charset > 0 && set > 0 && source->charset != set) {
     std::string converted;
@@ -125,6 +211,7 @@ void GetText(const DbfSource *source, DbfColumn &column, const std::uint8_t *fie
   while (n < length && field[n] != 0) ++n;
   std::memcpy(out, field, n);
   out[n] = 0;
+  TellNeutralTextsFor(const_cast<DbfSource *>(source), out, static_cast<std::size_t>(n));
   int sys = SystemCharset();
   if (source->charset > 0 && sys > 0 && source->charset != sys && n > 0)
     ConvertCharset(out, source->charset, sys);

@@ -9,6 +9,7 @@
 // texts), which is how key formatting and the old writers behave.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "tables/formats/dbase/dbase_file.h"
@@ -57,7 +58,28 @@ struct DbfSource {
   std::int64_t keptTime;
   std::int32_t keptLength;
   int readingUse;                // the use in progress opened the file for reading
+  // A native file of the set Neutral (GDAL writes its texts so) has them read and written
+  // in UTF-8 when every text of every record is well-formed UTF-8 and some go beyond ASCII.
+  // An ASCII text reads the same either way: the file is looked at when a text beyond
+  // ASCII is first read or written (or the set is asked for), not when the table opens.
+  int neutralTexts;              // DbfNeutralTexts
+  std::uint8_t textColumns[32];  // while not told: the Char columns, a bit each (column i: bit i % 8 of byte i / 8)
 };
+
+enum DbfNeutralTexts : int {
+  kNeutralTextsNone = 0,   // not such a file
+  kNeutralTextsUntold = 1, // not looked at yet
+  kNeutralTextsUtf8 = 2,   // UTF-8: the source's set is UTF-8 from then on
+  kNeutralTextsBytes = 3,  // not UTF-8: the texts are the bytes they are
+};
+
+// Tells a Neutral native file's texts when not told yet (every Char column of every record
+// read from the file, the file's position left as it was); the source's set is UTF-8
+// from then on when they are UTF-8.
+void TellNeutralTexts(DbfSource *source);
+// Tells them first when the text (of length bytes) goes beyond ASCII: only such a text
+// reads or writes otherwise in UTF-8.
+void TellNeutralTextsFor(DbfSource *source, const char *text, std::size_t length);
 
 // The numeric field format of N fields. Returns 1 when the value fits; otherwise 0 and,
 // with `clamp`, the text of the nearest value that fits (else the text is empty).
