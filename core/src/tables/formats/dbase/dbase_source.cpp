@@ -5,7 +5,6 @@
 #include "tables/formats/dbase/dbase_source.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
