@@ -247,7 +247,10 @@ void GetExitWorkspaceSavePath(char *dst, int size) {
   SetKindExtensionSized(dst, size, base.c_str(), kKindWorkspace);
   // The one found at the start is mostly this one: the answer is the same without a look.
   if (!g_exitWorkspace[0] || std::strcmp(g_exitWorkspace, dst) == 0) return;
-  if (FileExistsAsKind(g_exitWorkspace, kKindWorkspace) && CanWriteFile(g_exitWorkspace, 0))
+  // Another one is saved again where it was when it is there and can be written (a check of
+  // the existing file: CanWriteFile answers no for every existing file without its lock asked).
+  if (FileExistsAsKind(g_exitWorkspace, kKindWorkspace) && CheckFileAccess(g_exitWorkspace, 0) == 0 &&
+      CheckFileAccess(g_exitWorkspace, 2) == 0)
     std::snprintf(dst, static_cast<std::size_t>(size), "%s", g_exitWorkspace);
 }
 

@@ -766,6 +766,44 @@ TEST(ExitSaving, ChangedPreferencesThatCannotBeSavedAreToldAtTheExit) {
 
 // Without a workspace writer the exit saves no workspace: the one an earlier exit left is
 // not this session's and is not restored at the next start.
+// An exit workspace the start found in another support folder than the user's product
+// folder is saved again where it was, when it can be written there (it was always written
+// to the product folder, and the one the next start finds first never changed).
+TEST(ExitSaving, AnExitWorkspaceFoundInAnotherSupportFolderIsSavedThere) {
+  cv::InitUserFolders();
+  const std::string own = Folder(cv::kFolderProductData) + "corvane.PRF";
+  std::remove(own.c_str());
+  const std::string fallback = Folder(cv::kFolderProductData) + "corvane.WOR";
+  std::remove(fallback.c_str());
+  const std::string folder = Folder(cv::kFolderVersionData);
+  ASSERT_FALSE(folder.empty());
+  fs::create_directories(folder);
+  const std::string found = folder + "corvane.WOR";
+  Write(found, PrintWorkspace("found at the start"));
+  cv::AppHooks hooks = cv::GetAppHooks();
+  cv::AppHooks mine = hooks;
+  mine.writeWorkspace = &RecordWorkspace;
+  cv::SetAppHooks(mine);
+  {
+    Prefs prefs;
+    unsigned char v[2];
+    cv::PutU16(v, 1);  // saved at the exit, not opened at the start
+    cv::SetPreference(v, cv::kPrefGeneral, 6, 2);
+    cv::PutU16(v, 0);
+    cv::SetPreference(v, cv::kPrefStartup, 2, 2);  // Quick Start off
+    cv::OpenExitWorkspaceOrQuickStart(1);
+    ASSERT_EQ(std::string(cv::GetExitWorkspacePath()), found);
+    g_written.clear();
+    cv::ResetExitState();
+    cv::SaveSessionState();
+    EXPECT_EQ(g_written, std::vector<std::string>{found});
+  }
+  cv::SetAppHooks(hooks);
+  cv::ResetExitState();
+  std::remove(found.c_str());
+  std::remove(own.c_str());
+}
+
 TEST(ExitSaving, WithoutAWriterAStaleExitWorkspaceIsNotRestored) {
   cv::InitUserFolders();
   const std::string own = Folder(cv::kFolderProductData) + "corvane.PRF";
