@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "foundation/error_stack.h"
@@ -19,13 +18,8 @@ namespace cv {
 int FindVFileOfFile(const char *path) {
   FileRecord record;
   if (!MakeFileRecord(path, &record, 0)) return 0;
+  if (const int same = FindVFileByRecord(record)) return same;
   std::vector<VFileEntry> &table = VFileTable();
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    const VFileEntry &e = table[i];
-    if ((e.flags & kVFileInUse) && e.name && e.name->directory == record.directory &&
-        std::strcmp(e.name->name, record.name) == 0)
-      return static_cast<int>(i) + kVFileFirstHandle;
-  }
   // The same file under a name written otherwise (the letter case of its extension, a
   // link, "./"): the file on disk decides.
   char full[kMaxPath];

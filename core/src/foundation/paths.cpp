@@ -891,6 +891,10 @@ int ReadFileStart(const char *path, void *buffer, int size) {
 int FindVFileByPath(const char *path, int kind) {
   FileRecord record;
   if (!MakeFileRecord(path, &record, kind)) return 0;
+  return FindVFileByRecord(record);
+}
+
+int FindVFileByRecord(const FileRecord &record) {
   std::vector<VFileEntry> &table = VFileTable();
   for (std::size_t i = 0; i < table.size(); ++i) {
     const VFileEntry &e = table[i];

@@ -31,6 +31,9 @@ int CacheRead(VFileEntry *entry, int handle, void *buffer, int n);
 int CacheReadAround(VFileEntry *entry, int handle, void *buffer, int n);
 int CacheWrite(VFileEntry *entry, int handle, const void *buffer, int n);
 
+// The handle in use whose name is the record's (directory and name as recorded), or 0.
+int FindVFileByRecord(const FileRecord &record);
+
 // Write all of n bytes at an offset; false on failure (errno tells why).
 bool WriteAllAt(int fd, const void *data, std::size_t n, std::int64_t offset);
 // Keeps the first failed write of an entry, told when its OS handles close.
