@@ -225,6 +225,25 @@ void ClearSelection() {
   if (old && !old->name[0] && !TableCloseNesting()) CloseTable(old);
 }
 
+namespace {
+
+// Adds the rows first..last of the storage that it has (run by run): a row deleted in its
+// file or by its pending edits is not there to select. 0 when the list could not grow or a
+// row could not be read.
+int AddRowsThere(RowIdList *list, TableStorage *storage, std::int32_t first, std::int32_t last) {
+  std::int32_t run = first;
+  for (std::int32_t id = first; id <= last; ++id) {
+    const int has = StorageHasRow(storage, id);
+    if (has < 0) return 0;
+    if (has) continue;
+    if (id > run && !RowIdListAddRange(list, run, id - 1)) return 0;
+    run = id + 1;
+  }
+  return run > last || RowIdListAddRange(list, run, last);
+}
+
+}  // namespace
+
 int SelectAllRowsOf(TableRecord *table) {
   if (!table) return 0;
   SelectionChange change;
@@ -282,9 +301,11 @@ int SelectAllRowsOf(TableRecord *table) {
     }
     RowIdListAddAscending(&g_selection.rows, ids.data(), ids.size());
   } else if (rows > 0) {
-    RowIdListAddRange(&g_selection.rows, 1, rows);
+    AddRowsThere(&g_selection.rows, g_selection.base, 1, rows);
   }
-  g_selection.stale = false;
+  // A table with deleted rows stands for more rows than are selected: the Selection is
+  // then made of the selected ones, as after rows selected one at a time.
+  g_selection.stale = !ViewStateOf(table) && RowIdListCount(&g_selection.rows) != static_cast<std::uint32_t>(std::max(rows, 0));
   NoteChangedRows(true, RowIdListCount(&g_selection.rows), FirstId(&g_selection.rows));
   return 1;
 }
@@ -294,8 +315,8 @@ int InvertSelection() {
   TableRecord *owner = GetOwnerTable(g_selection.base);
   if (!owner) return 1;
   const std::int32_t count = GetTableRowCount(owner);
-  // Every row id of the base table that is not selected, run by run between the
-  // selected ones; the selection stays as it was when the list cannot be made.
+  // Every row id of the base table that is not selected and not deleted, run by run
+  // between the selected ones; the selection stays as it was when the list cannot be made.
   RowIdList inverted = nullptr;
   if (!RowIdListCreate(&inverted)) return 0;
   bool ok = true;
@@ -303,10 +324,10 @@ int InvertSelection() {
   RowIdCursor cursor{};
   for (std::int32_t id = RowIdListNext(&g_selection.rows, 1, &cursor); ok && id >= 0 && next <= count;
        id = RowIdListNext(&g_selection.rows, 0, &cursor)) {
-    if (id > next) ok = RowIdListAddRange(&inverted, next, std::min(id - 1, count)) != 0;
+    if (id > next) ok = AddRowsThere(&inverted, g_selection.base, next, std::min(id - 1, count)) != 0;
     next = std::max(next, id + 1);
   }
-  if (ok && next <= count) ok = RowIdListAddRange(&inverted, next, count) != 0;
+  if (ok && next <= count) ok = AddRowsThere(&inverted, g_selection.base, next, count) != 0;
   if (!ok) {
     ffree2(&inverted);
     return 0;

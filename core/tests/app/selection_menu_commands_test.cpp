@@ -75,5 +75,29 @@ TEST(SelectionMenuCommands, InvertedSelectionReadsItsOwnFirstRow) {
   EXPECT_EQ(r.status, 0);
 }
 
+// A deleted row is not there to select: Select All over the map and Invert Selection leave
+// it out, whether the deletion is a pending edit or saved in the table's file.
+TEST(SelectionMenuCommands, SelectAllAndInvertLeaveDeletedRowsOut) {
+  const std::string folder = cvtest::FreshFolder("select-all-deleted");
+  const std::string table = cvtest::CopyFixtureTable("us/states", folder);
+  const std::string counts =
+      "Map From s\n"
+      "Run Menu Command 303\n"
+      "Print SelectionInfo(3)\n"
+      "Print TableInfo(Selection, 8)\n"
+      "Select * From s Where RowID = 1\n"
+      "Run Menu Command 311\n"
+      "Print SelectionInfo(3)\n";
+  const std::string input = "Open Table \"" + table + "\" As s\n"
+                            "Delete From s Where RowID = 3\n" + counts +
+                            "Commit Table s\n"
+                            "Close All\n"
+                            "Open Table \"" + table + "\" As s\n" + counts;
+  const auto r = RunLauncher("-nosplash", input, "", folder);
+  EXPECT_EQ(r.out, "55\n55\n54\n55\n55\n54\n") << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+}
+
 }  // namespace selection_menu_commands_test
 }  // namespace

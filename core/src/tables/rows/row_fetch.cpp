@@ -156,6 +156,27 @@ int ReadRowValues(TableStorage *s, std::int32_t rowId) {
   return 1;
 }
 
+int StorageHasRow(TableStorage *s, std::int32_t rowId) {
+  if (!s || rowId < 1) return 0;
+  if (s->editStore && g_editHooks.rowEditState) {
+    const int state = g_editHooks.rowEditState(s->editStore, static_cast<std::uint32_t>(rowId));
+    if (state == kRowDeleted) return 0;
+    if (state == kRowEdited) return 1;
+  }
+  const int kind = s->source.kind;
+  if (kind != kSourceKindDbase && kind != kSourceKindNative && kind != kSourceKindMemory) return 1;
+  const std::int32_t held = s->currentRowId;
+  const unsigned before = FailuresPosted();
+  const int has = ReadSourceRecord(&s->source, s->fields, rowId) ? 1 : FailuresPosted() != before ? -1 : 0;
+  // The buffers are the current row's again: a column read after this reads that row.
+  if (held > 0) {
+    if (held != rowId && !ReadRowValues(s, held)) s->currentRowId = 0;
+  } else if (s->fields) {
+    for (int i = 0; i < s->fieldCount; ++i) ClearField(&s->fields[i]);
+  }
+  return has;
+}
+
 int IsLiveRemoteBaseTable(const TableRecord *t) {
   return t && !IsView(t) && t->memberCount > 0 && t->members[0] &&
          t->members[0]->source.kind == kSourceKindRemote;

@@ -78,6 +78,11 @@ std::int32_t RowNumberToRowId(TableRecord *table, std::int32_t row);
 std::int32_t RowIdToRowNumber(TableRecord *table, std::int32_t rowId, TableStorage *member);
 // Fills the storage's column buffers with the row (the edit store first).
 int ReadRowValues(TableStorage *storage, std::int32_t rowId);
+// Whether the storage has the row, not deleted in its file or among its pending edits: 1
+// yes, 0 deleted, -1 the read failed with an error. A row of a table in a local file or in
+// memory is read to tell (the row the column buffers held is read again after); the rows of
+// other sources are theirs to tell, and count as there unless their edits deleted them.
+int StorageHasRow(TableStorage *storage, std::int32_t rowId);
 void ClearMemberColumnValues(TableRecord *table);
 int IsLiveRemoteBaseTable(const TableRecord *table);
 
