@@ -416,6 +416,18 @@ TEST(MapToolEvents, NodeDragsMovesAndDeleteChangeTheEditableLayer) {
   m.ExpectSame("deleted", square + "@click 150 150\n@key Delete\n", square + "Delete From Cosmetic1\n", count);
 }
 
+// Delete and Backspace over an editable map with nothing selected have nothing to clear: no
+// error is shown and the table is left as it was (Clear is greyed in the Edit menu then).
+TEST(MapToolEvents, DeleteWithNothingSelectedLeavesTheTableAlone) {
+  const Map m("map_tool_delete_nothing");
+  const auto r = m.Run("Set Map Layer 1 Editable On\nRun Menu Command 304\n@key Delete\n@key Backspace\n"
+                       "Print TableInfo(states, 8) + \" \" + TableInfo(states, 9)\n",
+                       "");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "56 F\n") << r.err;
+  EXPECT_EQ(r.err, "");
+}
+
 // A click of the HotLink tool on an object asks before it opens the layer's target (a
 // table here, opened by the system as Open Table does); Cancel opens nothing.
 TEST(MapToolEvents, AHotLinkClickedOpensItsTargetOnceAgreedTo) {

@@ -538,6 +538,10 @@ int RunMapClearCommand(FwObject window) {
     if (IsWindowInList(window)) UpdateMapWindowMenus(map, window);
     return hidden;
   }
+  // Nothing selected, nothing to clear: Delete pressed over such a map is no fault of the
+  // table's (Clear is greyed in the menu then).
+  OperationRows rows;
+  if (!GetSelectedOperationRows(&rows) || RowIdListCount(&rows.rows) == 0) return 0;
   LayerRecord *layer = SelectionEditLayer(window);
   if (!layer) {
     PostError(4, kMsgTableCannotChange, nullptr, nullptr);
