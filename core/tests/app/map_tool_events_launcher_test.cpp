@@ -113,6 +113,38 @@ TEST(MapToolEvents, ShapeSelectionsTakeTheObjectsWhoseCentroidsTheyEnclose) {
   for (const auto &c : cases) m.ExpectSame(c.what, c.events, c.statements, look);
 }
 
+// With Shift a shape selection adds what it encloses to the rows selected before, whether
+// they were clicked (a query of the states' rows) or enclosed by a shape of their own; the
+// rows already selected stay, also those the shape encloses again.
+TEST(MapToolEvents, ShiftedShapeSelectionsAddToTheSelection) {
+  const Map m("map_tool_shape_select_shift");
+  const std::string look = "Select Count(*), Sum(fips) From Selection Into got NoSelect\nPrint got.COL1 + \" \" + got.COL2\n";
+  const std::string inMarquee = "CentroidX(obj) Between " + X(380) + " And " + X(480) + " And CentroidY(obj) Between " +
+                                Y(330) + " And " + Y(240);
+  const std::string utah = "obj Contains CreatePoint" + P(425, 290);
+  const std::string michigan = "obj Contains CreatePoint" + P(520, 270);
+  const struct {
+    const char *what;
+    std::string events, statements;
+  } cases[] = {
+      {"a click, then a marquee over it", "@click 425 290\nRun Menu Command 1722\n@drag 380 240 480 330 Shift\n",
+       "Select * From states Where " + inMarquee + " Or " + utah + " Into want\n"},
+      {"a click, then a marquee beside it", "@click 520 270\nRun Menu Command 1722\n@drag 380 240 480 330 Shift\n",
+       "Select * From states Where " + inMarquee + " Or " + michigan + " Into want\n"},
+      {"two clicks, then a marquee", "@click 425 290\n@click 520 270 Shift\nRun Menu Command 1722\n@drag 380 240 480 330 Shift\n",
+       "Select * From states Where " + inMarquee + " Or " + utah + " Or " + michigan + " Into want\n"},
+      // The selection looked at between (a query of the clicked rows is made then).
+      {"two clicks, looked at, then a marquee",
+       "@click 425 290\n@click 520 270 Shift\nPrint SelectionInfo(3)\nRun Menu Command 1722\n@drag 380 240 480 330 Shift\n",
+       "Select * From states Where " + utah + " Or " + michigan + " Into want\nPrint SelectionInfo(3)\n"
+       "Select * From states Where " + inMarquee + " Or " + utah + " Or " + michigan + " Into want\n"},
+      {"two clicks, then a radius", "@click 425 290\n@click 520 270 Shift\nRun Menu Command 1703\n@drag 425 290 475 290 Shift\n",
+       "Select * From states Where (CentroidX(obj) - " + X(425) + ") ^ 2 + (CentroidY(obj) - " + Y(290) +
+           ") ^ 2 <= (50 * s) ^ 2 Or " + utah + " Or " + michigan + " Into want\n"},
+  };
+  for (const auto &c : cases) m.ExpectSame(c.what, c.events, c.statements, look);
+}
+
 // The zoom tools, the pan tool, the wheel and the keys move the view as Set Map Center and
 // Zoom do: a zoom click about the point clicked, a pan by the pixels dragged, a notch of the
 // wheel and "+" about the middle of the view, an arrow key by a tenth of it.

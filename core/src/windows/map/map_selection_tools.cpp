@@ -202,8 +202,9 @@ int SelectObjectsInShape(FwObject window, const std::vector<std::vector<DblPoint
   }
   FreeObject(&handle);
   if (!found) return 0;
-  // Rows of another table selected before give way to these (a selection is of one table).
-  if (GetSelectionTable() && GetSelectionTable() != found) ClearSelection();
+  // Rows of another table selected before give way to these (a selection is of one table);
+  // rows of the same table stay, whatever query of them the selection stands on now.
+  if (SelectedRowCount() > 0 && !TableHoldsSelection(found)) ClearSelection();
   for (std::int32_t row : rows) SelectRow(found, row, 1);
   return static_cast<int>(rows.size());
 }
