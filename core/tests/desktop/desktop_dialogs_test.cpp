@@ -312,6 +312,33 @@ TEST(DesktopDialogs, CommaSeparatedOptionsShowTheirComma) {
   EXPECT_FALSE(std::filesystem::exists(dir + "/places.TAB"));
 }
 
+// Map Options offers the coordinate units a map can show its positions in: degrees, and the
+// unit of a projected map's system besides; no empty choice.
+TEST(DesktopDialogs, MapOptionsOffersTheMapsCoordinateUnits) {
+  const struct {
+    const char *fixture, *alias, *shown;
+  } cases[] = {
+      {"us/states", "states", "meters (2)"},       // Albers, in metres
+      {"world/countries", "countries", "degrees (1)"},  // longitude and latitude
+  };
+  for (const auto &c : cases) {
+    const std::string dir = cvtest::FreshFolder(std::string("desktop_map_options_") + c.alias);
+    const std::string table = cvtest::CopyFixtureTable(c.fixture, dir), dump = dir + "/options.txt";
+    const int rc = RunOnDesktop("", [&] {
+      RunStatement("Open Table \"" + table + "\" As " + c.alias);
+      RunStatement(std::string("Map From ") + c.alias);
+      Display()->trigger(("dialog later 3641 dump " + dump).c_str());
+      Display()->trigger("dialog later 3641 press 2");
+      RunStatement("Run Menu Command 808");
+    });
+    ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+    const std::string text = cvtest::ReadWhole(dump);
+    const std::vector<std::string> units = Fields(Line(text, "control\t3641\t4\t"));
+    ASSERT_GE(units.size(), 17u) << text;
+    EXPECT_EQ(units[16], c.shown) << c.fixture;
+  }
+}
+
 TEST(DesktopDialogs, LayerControlRowsHoldTheirTextInsideTheList) {
   const std::string dir = cvtest::FreshFolder("desktop_layer_control_rows");
   const std::string states = cvtest::CopyFixtureTable("us/states", dir);

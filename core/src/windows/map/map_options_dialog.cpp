@@ -56,6 +56,12 @@ int Checked(FwObject dialog, int first, int count) {
 
 int UnitSetOfXY(const CoordSys *cs) { return GetCoordSysProjection(cs) == kProjNonEarth ? 3 : 2; }
 
+// The coordinate units a map of the system offers: an earth map degrees and the unit of
+// its system (none more for a longitude/latitude one), a non-earth map the linear units.
+void FillXYUnits(FwObject dialog, const OptionsState *s) {
+  FillUnitCombo(dialog, kCtlXYUnit, UnitSetOfXY(&s->cs), s->xyUnit, CoordSysUnits(&s->cs));
+}
+
 void AllowedMethods(OptionsState *s) {
   int method = 0;
   s->sphericalAllowed = s->cartesianAllowed = 0;
@@ -114,7 +120,7 @@ void ChooseProjection(FwObject dialog, OptionsState *s, bool rasterFit) {
   if (!PickCoordSys(&chosen, 1, &changed) || !changed) return;
   s->cs = chosen;
   s->xyUnit = static_cast<std::uint16_t>(CoordSysUnits(&s->cs));
-  FillUnitCombo(dialog, kCtlXYUnit, UnitSetOfXY(&s->cs), s->xyUnit, -1);
+  FillXYUnits(dialog, s);
   AllowedMethods(s);
   ShowMethods(dialog, s);
 }
@@ -122,7 +128,7 @@ void ChooseProjection(FwObject dialog, OptionsState *s, bool rasterFit) {
 int MapOptionsProc(FwObject dialog, FwEvent *event) {
   auto *s = static_cast<OptionsState *>(GetWinData(dialog));
   if (event->code == kFwEventCreate) {
-    FillUnitCombo(dialog, kCtlXYUnit, UnitSetOfXY(&s->cs), s->xyUnit, -1);
+    FillXYUnits(dialog, s);
     FillUnitCombo(dialog, kCtlDistanceUnit, 4, s->distanceUnit, -1);
     FillUnitCombo(dialog, kCtlAreaUnit, 5, s->areaUnit, -1);
     CheckRadioInGroup(dialog, kCtlStatusFirst + s->statusDisplay, kCtlStatusFirst, kCtlStatusFirst + 2);
