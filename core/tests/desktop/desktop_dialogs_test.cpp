@@ -339,6 +339,32 @@ TEST(DesktopDialogs, MapOptionsOffersTheMapsCoordinateUnits) {
   }
 }
 
+// SQL Select's Tables picker lists the open tables; the one picked goes into "from Tables",
+// and the Columns picker then offers its columns.
+TEST(DesktopDialogs, SqlSelectPickersOfferTheOpenTables) {
+  const std::string dir = cvtest::FreshFolder("desktop_sql_select_pickers");
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  const std::string opened = dir + "/opened.txt", picked = dir + "/picked.txt";
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    for (const std::string action : {"dump " + opened, std::string("select 10 0"), "dump " + picked, std::string("press 2")})
+      ASSERT_EQ(Display()->trigger(("dialog later 3700 " + action).c_str()), 1) << action;
+    RunStatement("Run Menu Command 302");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  const std::string before = cvtest::ReadWhole(opened), after = cvtest::ReadWhole(picked);
+  // control template id class widget x y w h l t r b default enabled shown text
+  const std::vector<std::string> tables = Fields(Line(before, "control\t3700\t10\t"));
+  ASSERT_GE(tables.size(), 17u) << before;
+  EXPECT_EQ(tables[16], "Tables (1)") << before;
+  const std::vector<std::string> from = Fields(Line(after, "control\t3700\t5\t"));
+  const std::vector<std::string> columns = Fields(Line(after, "control\t3700\t11\t"));
+  ASSERT_GE(from.size(), 17u) << after;
+  ASSERT_GE(columns.size(), 17u) << after;
+  EXPECT_EQ(from[16], "states") << after;
+  EXPECT_NE(columns[16].find("(3)"), std::string::npos) << after;
+}
+
 TEST(DesktopDialogs, LayerControlRowsHoldTheirTextInsideTheList) {
   const std::string dir = cvtest::FreshFolder("desktop_layer_control_rows");
   const std::string states = cvtest::CopyFixtureTable("us/states", dir);
