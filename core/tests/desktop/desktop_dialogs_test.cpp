@@ -365,6 +365,39 @@ TEST(DesktopDialogs, SqlSelectPickersOfferTheOpenTables) {
   EXPECT_NE(columns[16].find("(3)"), std::string::npos) << after;
 }
 
+// Page Setup names each margin field: a label ends just left of it on its row.
+TEST(DesktopDialogs, PageSetupNamesItsMarginFields) {
+  const std::string dir = cvtest::FreshFolder("desktop_page_setup_labels");
+  const std::string dump = dir + "/page.txt";
+  const int rc = RunOnDesktop("", [&] {
+    Display()->trigger(("dialog later 1742 dump " + dump).c_str());
+    Display()->trigger("dialog later 1742 press 2");
+    RunStatement("Run Menu Command 111");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  const std::string text = cvtest::ReadWhole(dump);
+  // control template id class widget x y w h l t r b default enabled shown text
+  std::vector<std::vector<std::string>> statics;
+  for (const std::string &line : LinesStarting(text, "control\t1742\t")) {
+    std::vector<std::string> f = Fields(line);
+    if (f.size() >= 17 && f[4] == "QLabel" && !f[16].empty()) statics.push_back(f);
+  }
+  const struct {
+    const char *id, *label;
+  } margins[] = {{"1155", "Left:"}, {"1156", "Top:"}, {"1157", "Right:"}, {"1158", "Bottom:"}};
+  for (const auto &m : margins) {
+    const std::vector<std::string> edit = Fields(Line(text, std::string("control\t1742\t") + m.id + "\t"));
+    ASSERT_GE(edit.size(), 17u) << text;
+    const int left = std::atoi(edit[9].c_str()), top = std::atoi(edit[10].c_str()), bottom = std::atoi(edit[12].c_str());
+    std::string named;
+    for (const auto &f : statics) {
+      const int r = std::atoi(f[11].c_str()), t = std::atoi(f[10].c_str()), b = std::atoi(f[12].c_str());
+      if (r <= left && r >= left - 10 && t < bottom && b > top) named = f[16];
+    }
+    EXPECT_EQ(named, m.label) << m.id << "\n" << text;
+  }
+}
+
 TEST(DesktopDialogs, LayerControlRowsHoldTheirTextInsideTheList) {
   const std::string dir = cvtest::FreshFolder("desktop_layer_control_rows");
   const std::string states = cvtest::CopyFixtureTable("us/states", dir);
