@@ -64,6 +64,7 @@ unsigned MessageOfCode(int code) {
     case kErrAttributeColumn: return kMsgDxfAttributeColumn;
     case kErrNoEntities: return kMsgDxfNoEntities;
     case kErrTargetExists: return kMsgDxfTargetExists;
+    case kErrCutShort: return kMsgDxfCutShort;
     default: return code < 100 ? kMsgDxfWarning : kMsgDxfError;
   }
 }
@@ -72,11 +73,19 @@ unsigned MessageOfCode(int code) {
 
 bool ReportCode(Reader *r) {
   if (r->code == 0) return true;
+  // The end of the file reached inside a section (no ENDSEC, no EOF): a file cut short,
+  // said with its name, never imported as if its drawing ended there.
+  if (r->code == kErrEndOfFile) {
+    r->code = kErrCutShort;
+    r->codeText = r->path;
+    if (!r->codeLine) r->codeLine = r->groups.Line();
+  }
   if (r->code >= 1000) return false;
   char line[24];
   std::snprintf(line, sizeof line, "%d", r->codeLine ? r->codeLine : r->groups.Line());
   const unsigned message = MessageOfCode(r->code);
-  const bool named = r->code == kWarnLayerMissing || r->code == kErrOpen || r->code == kErrTargetExists;
+  const bool named = r->code == kWarnLayerMissing || r->code == kErrOpen || r->code == kErrTargetExists ||
+                     r->code == kErrCutShort;
   if (r->code < 100) {
     if (!r->warningsOff) PostError(1, message, named ? r->codeText.c_str() : line, r->codeText.c_str());
     r->code = 0;
@@ -244,7 +253,9 @@ bool FindEntities(Reader *r) {
   Group g;
   for (;;) {
     if (!r->groups.Read(&g)) {
-      r->code = kErrNoEntities;
+      // A file that stops without its EOF marker was cut short; one that ends properly
+      // without entities has none.
+      r->code = r->groups.Error() == kErrEndOfFile ? kErrEndOfFile : kErrNoEntities;
       r->codeLine = 0;
       return false;
     }
@@ -269,7 +280,6 @@ bool ReadEntities(Reader *r, bool collect) {
     const int got = ReadEntity(r, &e);
     if (got == 0) return true;
     if (got < 0) {
-      if (r->code == kErrEndOfFile) return true;
       if (r->code >= 100 || !ReportCode(r)) return false;
       continue;
     }
