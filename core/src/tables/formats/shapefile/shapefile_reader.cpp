@@ -280,10 +280,8 @@ Shapefile *OpenShapefile(const char *path) {
   if (!path || !*path) return nullptr;
   auto *f = new Shapefile;
   f->main = OpenPart(path, kKindShape, &f->header, &f->mainLength);
-  if (f->main) {
-    std::int32_t indexLength = 0;
-    f->index = OpenPart(path, kKindShapeIndex, &f->indexHeader, &indexLength);
-  }
+  std::int32_t indexLength = 0;
+  if (f->main) f->index = OpenPart(path, kKindShapeIndex, &f->indexHeader, &indexLength);
   if (!f->main || !f->index) {
     if (f->main) VFileFree(f->main);
     delete f;
