@@ -463,6 +463,7 @@ TEST_F(DxfImport, ADrawingCutShortIsRefusedByName) {
   EXPECT_EQ("kept", cvtest::ReadWhole(kept));
 
   const std::string full = DxfImportCopy(DxfImportDataPath("ezdxf_inserts.dxf"), folder, "full.dxf");
+  cv::ClearErrors();
   ASSERT_EQ(1, ictest::RunText("Import \"" + full + "\" Type \"DXF\"")) << ictest::FirstErrorText();
   const std::string after = folder + "/after.dxf";
   cvtest::WriteWhole(after, whole.substr(0, lines(entitiesEnd + 1, 3)));

@@ -73,9 +73,12 @@ unsigned MessageOfCode(int code) {
 
 bool ReportCode(Reader *r) {
   if (r->code == 0) return true;
-  // The end of the file reached inside a section (no ENDSEC, no EOF): a file cut short,
-  // said with its name, never imported as if its drawing ended there.
-  if (r->code == kErrEndOfFile) {
+  // The end of the file reached inside a section (no ENDSEC, no EOF), or a group code
+  // whose value line the file ends before: a file cut short, said with its name, never
+  // imported as if its drawing ended there.
+  const bool valueCut = r->code == kErrRead && r->groups.Error() == kErrRead && r->groups.Length() > 0 &&
+                        r->groups.Offset() >= r->groups.Length();
+  if (r->code == kErrEndOfFile || valueCut) {
     r->code = kErrCutShort;
     r->codeText = r->path;
     if (!r->codeLine) r->codeLine = r->groups.Line();
@@ -253,9 +256,7 @@ bool FindEntities(Reader *r) {
   Group g;
   for (;;) {
     if (!r->groups.Read(&g)) {
-      // A file that stops without its EOF marker was cut short; one that ends properly
-      // without entities has none.
-      r->code = r->groups.Error() == kErrEndOfFile ? kErrEndOfFile : kErrNoEntities;
+      r->code = kErrNoEntities;
       r->codeLine = 0;
       return false;
     }
