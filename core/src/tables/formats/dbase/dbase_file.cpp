@@ -140,7 +140,7 @@ int OpenDbfFile(int file, DbfFile **out, int openMode, int shareMode) {
     char path[kMaxPath] = "";
     VFileGetPath(file, path);
     PostError(4, kMsgDbfHeaderCutShort, path, nullptr);
-    return refuse(kDbfErrHeaderLength);
+    return refuse(got < 65 ? kDbfErrNotDbase : kDbfErrHeaderLength);
   }
   if (got < 65 || !VersionAccepted(head[0])) return refuse(kDbfErrNotDbase);
   int count = 0;
