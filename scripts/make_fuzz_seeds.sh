@@ -44,6 +44,10 @@ install -m 644 core/tests/interchange/data/dxf/entities.dxf "$corpus/dxf/seed-en
 install -m 644 core/tests/interchange/data/dxf/gdal_written.dxf "$corpus/dxf/seed-gdal-written.dxf"
 install -m 644 core/tests/interchange/data/dxf/ezdxf_texts.dxf "$corpus/dxf/seed-ezdxf-texts.dxf"
 install -m 644 core/tests/interchange/data/dxf/ezdxf_inserts.dxf "$corpus/dxf/seed-ezdxf-inserts.dxf"
+# Files cut short: ezdxf's drawing inside its entities, the places' dBASE file inside its
+# column descriptors.
+head -c 17000 core/tests/interchange/data/dxf/ezdxf_inserts.dxf > "$corpus/dxf/seed-ezdxf-inserts-cut.dxf"
+head -c 50 "$fixtures/shape/places.dbf" > "$corpus/dbase/seed-places-header-cut.dbf"
 
 python3 scripts/make_fuzz_text_seeds.py "$fixtures" "$corpus"
 python3 scripts/make_list_file_seeds.py "$corpus"

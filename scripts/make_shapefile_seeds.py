@@ -80,6 +80,15 @@ def main():
             shx = f.read()
         with open(os.path.join(corpus, "seed-" + name), "wb") as f:
             f.write(pack(shp, shx))
+    # The places' index cut short, to its header and to half its entries: the records it
+    # lost are found by walking the main file.
+    with open(os.path.join(fixtures, "shape", "places.shp"), "rb") as f:
+        shp = f.read()
+    with open(os.path.join(fixtures, "shape", "places.shx"), "rb") as f:
+        shx = f.read()
+    for name, kept in (("places-index-header", 100), ("places-index-half", 100 + 8 * ((len(shx) - 100) // 16))):
+        with open(os.path.join(corpus, "seed-" + name), "wb") as f:
+            f.write(pack(shp, shx[:kept]))
     ring = [(0, 0), (1, 0), (1, 1), (0, 0)]
     seeds = {
         "pointz": made(11, [struct.pack("<i4d", 11, 1, 2, 3, -2e39)]),

@@ -410,9 +410,9 @@ int ReadInterchangeRows(InterchangeReader *reader, InterchangeFile *out, std::si
       if (pos < data.size() && data[pos] == '\n') ++pos;
       reader->dataPos = pos;
     }
-    // A pair whose data file is there and holds no line at all is one without rows (asked
-    // for before the import); one that ends part way is a file cut short.
-    if (hasObject && !hasLine && !data.empty()) ++reader->objectsWithoutLine;
+    // A pair without its data file was asked for before the import; a data file that
+    // is there but ends before the objects do (also one left empty) was cut short.
+    if (hasObject && !hasLine && !out->dataMissing) ++reader->objectsWithoutLine;
     if (!hasObject && hasLine) ++reader->linesWithoutObject;
     fields.resize(out->columns.size());
     out->objects.push_back(h);

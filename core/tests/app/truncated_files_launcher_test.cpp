@@ -86,5 +86,27 @@ TEST(TruncatedFiles, ANativeDataFileCutShortIsNamedWithTheRowsExpectedAndPresent
   EXPECT_NE(r.err.find(told), std::string::npos) << r.err;
 }
 
+// A dBASE file cut inside its header (its column descriptors, or the fixed part before
+// them) is refused at Register Table with a message that names the .dbf, not the .TAB the
+// statement would have written; no .TAB is left.
+TEST(TruncatedFiles, ADbaseFileCutInsideItsHeaderIsNamed) {
+  const std::string whole = cvtest::ReadWhole(cvtest::FixturePath("shape/places.dbf"));
+  const std::size_t header = static_cast<unsigned char>(whole[8]) | static_cast<unsigned char>(whole[9]) << 8;
+  ASSERT_GT(header, 65u);
+  for (const std::size_t cut : {std::size_t{20}, std::size_t{50}, std::size_t{70}, header / 2, header - 1}) {
+    SCOPED_TRACE("cut to " + std::to_string(cut));
+    const std::string folder = cvtest::FreshFolder("cut-dbf-header");
+    const std::string dbf = folder + "/places.dbf";
+    std::ofstream(dbf, std::ios::binary | std::ios::trunc) << whole.substr(0, cut);
+    const auto r = RunLauncher("", "Register Table \"places.dbf\" Type DBF Into \"places.tab\"\nPrint \"next\"\n", "",
+                               folder);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "next\n");
+    EXPECT_NE(r.err.find("The data file " + dbf + " ends inside its header"), std::string::npos) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(folder + "/places.tab"));
+    EXPECT_EQ(cvtest::ReadWhole(dbf), whole.substr(0, cut));
+  }
+}
+
 }  // namespace truncated_files_launcher_test
 }  // namespace

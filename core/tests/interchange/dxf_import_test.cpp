@@ -408,6 +408,72 @@ TEST_F(DxfImport, FailuresLeaveNoTable) {
   EXPECT_EQ(6u, DxfImportRows(cv::FindTable("g"), &grid).size());
 }
 
+// A drawing ezdxf wrote, cut short at places a broken copy or an interrupted transfer
+// leaves it: inside the header, the blocks, between two entities, after a group code
+// without its value, inside a value, just before the entities' ENDSEC. Each is refused
+// with a message naming the file, and no table is left (one that stood there with
+// Overwrite is put back). Cut after the entities' section, it imports as the whole does.
+TEST_F(DxfImport, ADrawingCutShortIsRefusedByName) {
+  const std::string folder = cvtest::FreshFolder("dxf-cut");
+  const std::string whole = cvtest::ReadWhole(DxfImportDataPath("ezdxf_inserts.dxf"));
+  ASSERT_FALSE(whole.empty());
+  const auto at = [&whole](const std::string &marker, std::size_t from = 0) {
+    const std::size_t k = whole.find(marker, from);
+    EXPECT_NE(k, std::string::npos) << marker;
+    return k == std::string::npos ? whole.size() : k;
+  };
+  // The start of the n-th line after an offset.
+  const auto lines = [&whole](std::size_t from, int n) {
+    std::size_t k = from;
+    for (int i = 0; i < n && k < whole.size(); ++i) k = whole.find('\n', k) + 1;
+    return k;
+  };
+  const std::size_t blocks = at("\nBLOCKS\n"), entities = at("\nENTITIES\n");
+  const std::size_t entitiesEnd = at("\nENDSEC\n", entities);
+  const std::size_t between = at("\n  0\n", (entities + entitiesEnd) / 2) + 1;
+  struct Cut {
+    const char *name;
+    std::size_t length;
+  };
+  const Cut cuts[] = {
+      {"header", lines(0, 40)},
+      {"blocks", lines(blocks, 200)},
+      {"between", between},
+      {"novalue", lines(between, 3)},
+      {"invalue", lines(between, 3) + 2},
+      {"noendsec", entitiesEnd + 1},
+  };
+  for (const Cut &c : cuts) {
+    const std::string dxf = folder + "/" + c.name + ".dxf";
+    cvtest::WriteWhole(dxf, whole.substr(0, c.length));
+    cv::ClearErrors();
+    EXPECT_EQ(0, ictest::RunText("Import \"" + dxf + "\" Type \"DXF\"")) << c.name;
+    bool named = false;
+    for (const cvtest::PostedError &e : cvtest::PostedErrors())
+      named = named || (e.id == cv::kMsgDxfCutShort && e.arg1 == dxf && !e.arg2.empty());
+    EXPECT_TRUE(named) << c.name << ": " << ictest::FirstErrorText();
+    EXPECT_FALSE(std::filesystem::exists(folder + "/" + c.name + ".tab")) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(folder + "/" + c.name + ".TAB")) << c.name;
+  }
+  const std::string kept = folder + "/kept.tab";
+  cvtest::WriteWhole(kept, "kept");
+  cv::ClearErrors();
+  EXPECT_EQ(0, ictest::RunText("Import \"" + folder + "/between.dxf\" Type \"DXF\" Into \"" + kept + "\" Overwrite"));
+  EXPECT_TRUE(cv::HasError(cv::kMsgDxfCutShort));
+  EXPECT_EQ("kept", cvtest::ReadWhole(kept));
+
+  const std::string full = DxfImportCopy(DxfImportDataPath("ezdxf_inserts.dxf"), folder, "full.dxf");
+  cv::ClearErrors();
+  ASSERT_EQ(1, ictest::RunText("Import \"" + full + "\" Type \"DXF\"")) << ictest::FirstErrorText();
+  const std::string after = folder + "/after.dxf";
+  cvtest::WriteWhole(after, whole.substr(0, lines(entitiesEnd + 1, 3)));
+  ASSERT_EQ(1, ictest::RunText("Import \"" + after + "\" Type \"DXF\"")) << ictest::FirstErrorText();
+  double grid = 0;
+  const std::size_t rows = DxfImportRows(cv::FindTable("full"), &grid).size();
+  EXPECT_GT(rows, 0u);
+  EXPECT_EQ(rows, DxfImportRows(cv::FindTable("after"), &grid).size());
+}
+
 // A spline becomes the polyline of its control points; one given by its fit points
 // alone (as fit-point editors write them) is the line through those, not an empty
 // object that failed the whole import.

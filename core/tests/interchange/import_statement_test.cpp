@@ -273,8 +273,8 @@ TEST_F(ImportStatement, StyleNamesWithParenthesesImport) {
       << ictest::ReadWhole(folder + "/back.cvf");
 }
 
-// Two files that do not pair up (one cut short at a line's end) are taken in whole, and
-// the import says how many rows lack their values or their object.
+// Two files that do not pair up (one cut short at a line's end, or left empty) are taken
+// in whole, and the import says how many rows lack their values or their object.
 TEST_F(ImportStatement, FilesThatDoNotPairUpAreTold) {
   const std::string header =
       "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\nCoordSys Earth Projection 1, 104\n"
@@ -290,6 +290,8 @@ TEST_F(ImportStatement, FilesThatDoNotPairUpAreTold) {
       {"paired", "Point 1 2\nNone\nPoint 5 6\n", "1,\"a\"\n2,\"b\"\n3,\"c\"\n", 0, "", 3},
       {"datacut", "Point 1 2\nNone\nPoint 5 6\nPoint 7 8\n", "1,\"a\"\n", cv::kMsgInterchangeRowsShort, "3", 4},
       {"headercut", "Point 1 2\n", "1,\"a\"\n2,\"b\"\n3,\"c\"\n", cv::kMsgInterchangeObjectsShort, "2", 3},
+      // A data file emptied (a copy that wrote nothing): every object lacks its values.
+      {"dataempty", "Point 1 2\nPoint 5 6\n", "", cv::kMsgInterchangeRowsShort, "2", 2},
   };
   for (const Case &c : cases) {
     ictest::WriteWhole(folder + "/" + c.name + ".cvf", header + c.objects);

@@ -214,6 +214,70 @@ TEST_F(ShapefileTables, RowsWithoutAReadableRecordGetNoObject) {
   EXPECT_EQ(counts.skipped, 2);
 }
 
+// An index cut short (a copy broken off, the .shx written last): the records it lost are
+// found by walking the main file, every row keeps its object, and the warning names the
+// index, not the main file. With the main file cut too, the rows past its end have none.
+TEST_F(ShapefileTables, AnIndexCutShortStillFindsEveryRecord) {
+  cv::TableRecord *whole = RegisterAndOpen("places", "CoordSys Earth Projection 1, 104");
+  ASSERT_NE(whole, nullptr);
+  const std::int32_t rows = cv::GetTableRowCount(whole);
+  ASSERT_GT(rows, 100);
+  std::vector<ictest::RowObject> objects;
+  for (std::int32_t row = 1; row <= rows; ++row) objects.push_back(ictest::ReadRowObject(whole, row));
+  const std::string shx = ictest::ReadWhole(folder + "/places.shx");
+  const std::string shp = ictest::ReadWhole(folder + "/places.shp");
+  ASSERT_EQ(shx.size(), 100u + 8u * static_cast<std::size_t>(rows));
+  struct Cut {
+    const char *name;
+    std::size_t index, main;  // bytes kept
+    int walked, withObject;
+  };
+  const Cut cuts[] = {
+      {"headeronly", 100, shp.size(), rows, rows},
+      {"half", 100 + 8 * 50, shp.size(), rows - 50, rows},
+      {"lastentry", shx.size() - 4, shp.size(), 1, rows},
+      {"bothcut", 100 + 8 * 50, shp.size() - 28 * 20 - 3, rows - 50 - 21, rows - 21},
+  };
+  for (const Cut &c : cuts) {
+    const std::string base = folder + "/" + c.name;
+    fs::copy_file(folder + "/places.dbf", base + ".dbf");
+    ictest::WriteWhole(base + ".shx", shx.substr(0, c.index));
+    ictest::WriteWhole(base + ".shp", shp.substr(0, c.main));
+    cv::ClearErrors();
+    ASSERT_EQ(ictest::RunText("Register Table \"" + base + ".shp\" Type SHAPEFILE CoordSys Earth Projection 1, 104"), 1)
+        << c.name << ": " << ictest::FirstErrorText();
+    bool named = false, mainBlamed = false;
+    for (const cvtest::PostedError &e : cvtest::PostedErrors()) {
+      named = named || (e.id == cv::kMsgShapefileIndexShort && e.arg1 == base + ".shx" &&
+                        e.arg2 == std::to_string(c.walked));
+      mainBlamed = mainBlamed || e.id == cv::kMsgShapefileRecordsMissing;
+    }
+    EXPECT_TRUE(named) << c.name << ": " << ictest::FirstErrorText();
+    EXPECT_EQ(mainBlamed, c.withObject < rows) << c.name;
+    ASSERT_EQ(ictest::RunText("Open Table \"" + base + ".TAB\""), 1) << c.name << ": " << ictest::FirstErrorText();
+    cv::TableRecord *t = cv::FindTable(c.name);
+    ASSERT_NE(t, nullptr) << c.name;
+    for (std::int32_t row = 1; row <= rows; ++row) {
+      const ictest::RowObject got = ictest::ReadRowObject(t, row);
+      const ictest::RowObject &want = objects[static_cast<std::size_t>(row - 1)];
+      if (row > c.withObject) {
+        EXPECT_EQ(got.type, 0) << c.name << " row " << row;
+        continue;
+      }
+      ASSERT_EQ(got.type, want.type) << c.name << " row " << row;
+      ASSERT_EQ(got.rings.size(), want.rings.size()) << c.name << " row " << row;
+      for (std::size_t k = 0; k < got.rings.size(); ++k) {
+        ASSERT_EQ(got.rings[k].size(), want.rings[k].size()) << c.name << " row " << row;
+        for (std::size_t i = 0; i < got.rings[k].size(); ++i) {
+          EXPECT_EQ(got.rings[k][i].x, want.rings[k][i].x) << c.name << " row " << row;
+          EXPECT_EQ(got.rings[k][i].y, want.rings[k][i].y) << c.name << " row " << row;
+        }
+      }
+    }
+  }
+  cv::ClearErrors();
+}
+
 TEST_F(ShapefileTables, RegistrationFailuresLeaveNoTab) {
   ictest::CopyFixtures({"shape/places.dbf", "shape/places.shp"}, folder);
   // No index: 923 names it, 3296 follows.

@@ -442,6 +442,40 @@ TEST(DbfSource, WrittenDbaseFileReadsTheSameInDbfread) {
   }
 }
 
+// A dBASE file GDAL wrote (scripts/make_ogr_interop_fixtures.py), edited in one text
+// column of one row and saved: every other byte of every record stays as GDAL wrote it,
+// among them an 18-digit number no double holds (9007199254740993) in the edited row.
+TEST(DbfSource, AnEditKeepsTheOtherFieldsBytes) {
+  const std::string folder = cvtest::FreshFolder("dbf-edit-keeps");
+  const std::string dbf = folder + "/types_dbf.dbf";
+  const std::string data = std::string(CV_SOURCE_DIR) + "/core/tests/interchange/data/ogr/";
+  std::filesystem::copy_file(data + "types_dbf.dbf", dbf);
+  std::filesystem::copy_file(data + "types_dbf.cpg", folder + "/types_dbf.cpg");
+  std::filesystem::permissions(dbf, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+  const std::string before = cvtest::ReadWhole(dbf);
+  ASSERT_NE(before.find("9007199254740993"), std::string::npos);
+  const auto u16 = [](const std::string &b, std::size_t at) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8);
+  };
+  const std::size_t header = u16(before, 8);
+  ASSERT_EQ(cvtest::RunText("Register Table \"" + dbf + "\" Type DBF Into \"" + folder + "/types_dbf.tab\""), 1)
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/types_dbf.tab\" As kept"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Update kept Set col1 = \"Edited\" Where RowID = 1"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Commit Table kept"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Close Table kept"), 1);
+  const std::string after = cvtest::ReadWhole(dbf);
+  ASSERT_EQ(after.size(), before.size());
+  // The header's date of the last update may change; the records only where edited.
+  EXPECT_EQ(after.substr(4, header - 4), before.substr(4, header - 4));
+  const std::size_t nameWidth = static_cast<unsigned char>(before[32 + 16]);
+  const std::size_t name = header + 1;  // record 1, after its deletion flag
+  EXPECT_EQ(after.substr(name, 6), "Edited");
+  EXPECT_EQ(after.substr(header, 1), before.substr(header, 1));
+  EXPECT_EQ(after.substr(name + nameWidth), before.substr(name + nameWidth));
+  EXPECT_NE(after.find("9007199254740993"), std::string::npos);
+}
+
 TEST(DbfSource, NumericFieldFormat) {
   struct Case {
     int width, decimals;

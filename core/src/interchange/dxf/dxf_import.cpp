@@ -64,6 +64,7 @@ unsigned MessageOfCode(int code) {
     case kErrAttributeColumn: return kMsgDxfAttributeColumn;
     case kErrNoEntities: return kMsgDxfNoEntities;
     case kErrTargetExists: return kMsgDxfTargetExists;
+    case kErrCutShort: return kMsgDxfCutShort;
     default: return code < 100 ? kMsgDxfWarning : kMsgDxfError;
   }
 }
@@ -72,11 +73,22 @@ unsigned MessageOfCode(int code) {
 
 bool ReportCode(Reader *r) {
   if (r->code == 0) return true;
+  // The end of the file reached inside a section (no ENDSEC, no EOF), or a group code
+  // whose value line the file ends before: a file cut short, said with its name, never
+  // imported as if its drawing ended there.
+  const bool valueCut = r->code == kErrRead && r->groups.Error() == kErrRead && r->groups.Length() > 0 &&
+                        r->groups.Offset() >= r->groups.Length();
+  if (r->code == kErrEndOfFile || valueCut) {
+    r->code = kErrCutShort;
+    r->codeText = r->path;
+    if (!r->codeLine) r->codeLine = r->groups.Line();
+  }
   if (r->code >= 1000) return false;
   char line[24];
   std::snprintf(line, sizeof line, "%d", r->codeLine ? r->codeLine : r->groups.Line());
   const unsigned message = MessageOfCode(r->code);
-  const bool named = r->code == kWarnLayerMissing || r->code == kErrOpen || r->code == kErrTargetExists;
+  const bool named = r->code == kWarnLayerMissing || r->code == kErrOpen || r->code == kErrTargetExists ||
+                     r->code == kErrCutShort;
   if (r->code < 100) {
     if (!r->warningsOff) PostError(1, message, named ? r->codeText.c_str() : line, r->codeText.c_str());
     r->code = 0;
@@ -269,7 +281,6 @@ bool ReadEntities(Reader *r, bool collect) {
     const int got = ReadEntity(r, &e);
     if (got == 0) return true;
     if (got < 0) {
-      if (r->code == kErrEndOfFile) return true;
       if (r->code >= 100 || !ReportCode(r)) return false;
       continue;
     }

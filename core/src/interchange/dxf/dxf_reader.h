@@ -66,6 +66,7 @@ enum ReaderCode : int {
   kErrAttributeColumn = 126,
   kErrNoEntities = 127,
   kErrTargetExists = 134,
+  kErrCutShort = 135,  // the file ends before the section being read does
 };
 
 constexpr int kMaxInsertDepth = 8;

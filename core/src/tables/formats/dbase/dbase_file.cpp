@@ -132,8 +132,17 @@ int OpenDbfFile(int file, DbfFile **out, int openMode, int shareMode) {
   };
   std::vector<std::uint8_t> head(8194);
   int got = VFileSeek(file, 0, 0) < 0 ? -1 : VFileRead(file, head.data(), 8194);
-  if (got < 65 || !VersionAccepted(head[0])) return refuse(kDbfErrNotDbase);
   std::int32_t fileLength = VFileLength(file);
+  // A dBASE file that ends before the header it announces (cut inside its column
+  // descriptors or before them): said with its name, never as a file of no columns.
+  if (got >= 1 && VersionAccepted(head[0]) && fileLength >= 0 &&
+      (got < 12 || GetU16(head.data() + 8) > static_cast<std::uint32_t>(fileLength))) {
+    char path[kMaxPath] = "";
+    VFileGetPath(file, path);
+    PostError(4, kMsgDbfHeaderCutShort, path, nullptr);
+    return refuse(got < 65 ? kDbfErrNotDbase : kDbfErrHeaderLength);
+  }
+  if (got < 65 || !VersionAccepted(head[0])) return refuse(kDbfErrNotDbase);
   int count = 0;
   while (count < kDbfMaxFields && 32 + 32 * (count + 1) <= got && head[32 + 32 * count] != 0x0D)
     ++count;

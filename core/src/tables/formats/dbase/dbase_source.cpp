@@ -980,15 +980,44 @@ int ReadDbaseRecord(DbfSource *source, std::uint32_t record, DbfColumn *columns)
 
 namespace {
 
-int FillDbaseRecord(DbfSource *source, DbfColumn *columns, bool keepMemo) {
+// A number field of a record being rewritten whose value is the one its bytes already give
+// keeps those bytes: another program's digits past what a double holds (an 18-digit key),
+// its own layout of the number, are not rewritten by an edit of another column.
+bool KeepsItsNumber(const DbfSource *source, const DbfField &f, const std::uint8_t *p, const DbfColumn &c) {
+  switch (c.type) {
+    case kTagDecimal: case kTagFloat: case kTagInteger: case kTagSmallInt: case kTagLargeInt:
+      break;
+    default:
+      return false;
+  }
+  if (c.value.tag != c.type) return false;
+  DbfColumn stored = c;
+  stored.value = Value{};
+  DecodeDbaseField(source, f, p, stored);
+  if (stored.value.tag != c.type) return false;
+  switch (c.type) {
+    case kTagDecimal: case kTagFloat: return stored.value.u.number == c.value.u.number;
+    case kTagInteger: return stored.value.u.integer == c.value.u.integer;
+    case kTagSmallInt: return stored.value.u.smallInt == c.value.u.smallInt;
+    default: return stored.value.u.largeInt == c.value.u.largeInt;
+  }
+}
+
+// Fills the record buffer from the columns; rewriting (the record's bytes read first),
+// memo fields and unchanged numbers keep their bytes.
+int FillDbaseRecord(DbfSource *source, DbfColumn *columns, bool rewrite) {
   const DbfFile *dbf = source->dbf;
   std::uint8_t *p = source->record;
   int c = 0;
   for (int i = 0; i < dbf->fieldCount; ++i) {
     const DbfField &f = dbf->fields[i];
     if (IsMemoType(f.type)) {
-      if (!keepMemo) std::memset(p, ' ', f.length);
-    } else if (c >= source->columnCount || !EncodeDbaseField(source, f, p, columns[c++])) {
+      if (!rewrite) std::memset(p, ' ', f.length);
+    } else if (c >= source->columnCount) {
+      return 0;
+    } else if (rewrite && KeepsItsNumber(source, f, p, columns[c])) {
+      ++c;
+    } else if (!EncodeDbaseField(source, f, p, columns[c++])) {
       return 0;
     }
     p += f.length;
@@ -1009,7 +1038,7 @@ int AppendDbaseRecord(DbfSource *source, std::uint32_t *record, DbfColumn *colum
 int WriteDbaseRecord(DbfSource *source, std::uint32_t record, DbfColumn *columns) {
   bool own = source->uses == 0;
   if (own && !UseDbfSource(source, 2, 0)) return 0;
-  // The record is read first so that memo fields keep their bytes.
+  // The record is read first so that memo fields and unchanged numbers keep their bytes.
   int ok = ReadRecordBytesForRewrite(source, record) && FillDbaseRecord(source, columns, true) &&
            WriteDbfRecord(source->dbf, record, source->record) == kDbfOk;
   if (own && !CloseDbfSource(source)) ok = 0;

@@ -88,7 +88,11 @@ const ShapefileHeader &GetShapefileHeader(const Shapefile *file);
 std::int32_t GetShapeRecordCount(const Shapefile *file);
 // The records the index names that the main file cannot hold (a file cut short): those
 // whose offset and length from the index reach past the main file's end, and those the
-// index's header counts but the index itself, cut short, no longer holds.
+// index's header counts but neither the index itself, cut short, nor the walk of the
+// main file past it could place.
 std::int32_t CountShapeRecordsMissing(Shapefile *file);
+// The records past the end of an index cut short that were found by walking the main
+// file (ReadShape reads them as any other).
+std::int32_t CountShapeRecordsWalked(const Shapefile *file);
 
 }  // namespace cv

@@ -41,6 +41,10 @@ struct Shapefile {
   ShapefileHeader indexHeader{};
   std::int32_t recordCount = 0;
   std::int32_t mainLength = 0;
+  // The entries the index really holds; past them (an index cut short) the records'
+  // offsets found by walking the main file's record headers.
+  std::int32_t indexHeld = 0;
+  std::vector<std::int64_t> walked;
   std::vector<std::uint8_t> buffer;
 };
 
@@ -248,16 +252,36 @@ bool ReadRecordAt(Shapefile *f, std::int64_t offset, ShapeRecord *r) {
   return true;
 }
 
+// An index cut short still has the main file behind it, whose records follow one another,
+// each behind its number and content length: from the end of the last record the index
+// holds, the records it lost are found in order, as long as their numbers follow and their
+// bytes lie inside the main file.
+void WalkPastIndex(Shapefile *f) {
+  std::int64_t offset = 100;
+  if (f->indexHeld > 0) {
+    std::uint8_t entry[8];
+    if (!ReadAt(f->index, 92 + 8 * static_cast<std::int64_t>(f->indexHeld), entry, 8)) return;
+    offset = 2 * static_cast<std::int64_t>(BigEndian32(entry)) + 8 + 2 * static_cast<std::int64_t>(BigEndian32(entry + 4));
+    if (offset < 100) return;
+  }
+  for (std::int32_t n = f->indexHeld + 1; n <= f->recordCount; ++n) {
+    std::uint8_t head[8];
+    if (offset + 8 > f->mainLength || !ReadAt(f->main, offset, head, 8)) return;
+    const std::int64_t length = 2 * static_cast<std::int64_t>(BigEndian32(head + 4));
+    if (BigEndian32(head) != n || length < 4 || offset + 8 + length > f->mainLength) return;
+    f->walked.push_back(offset);
+    offset += 8 + length;
+  }
+}
+
 }  // namespace
 
 Shapefile *OpenShapefile(const char *path) {
   if (!path || !*path) return nullptr;
   auto *f = new Shapefile;
   f->main = OpenPart(path, kKindShape, &f->header, &f->mainLength);
-  if (f->main) {
-    std::int32_t indexLength = 0;
-    f->index = OpenPart(path, kKindShapeIndex, &f->indexHeader, &indexLength);
-  }
+  std::int32_t indexLength = 0;
+  if (f->main) f->index = OpenPart(path, kKindShapeIndex, &f->indexHeader, &indexLength);
   if (!f->main || !f->index) {
     if (f->main) VFileFree(f->main);
     delete f;
@@ -265,12 +289,15 @@ Shapefile *OpenShapefile(const char *path) {
   }
   const std::int64_t words = f->indexHeader.fileLength;
   f->recordCount = words > 50 ? static_cast<std::int32_t>((2 * words - 100) / 8) : 0;
+  const std::int64_t held = indexLength > 100 ? (static_cast<std::int64_t>(indexLength) - 100) / 8 : 0;
+  f->indexHeld = static_cast<std::int32_t>(std::min<std::int64_t>(held, f->recordCount));
   // The files stay open (for reading) while the reader lives.
   if (VFileOpenBinary(f->main, kVFileRead, nullptr) < 0 ||
       VFileOpenBinary(f->index, kVFileRead, nullptr) < 0) {
     CloseShapefile(f);
     return nullptr;
   }
+  if (f->indexHeld < f->recordCount) WalkPastIndex(f);
   return f;
 }
 
@@ -289,6 +316,10 @@ void CloseShapefile(Shapefile *f) {
 
 bool ReadShape(Shapefile *f, std::int32_t n, ShapeRecord *r) {
   if (!f || !r || n < 1 || n > f->recordCount) return false;
+  if (n > f->indexHeld) {
+    const std::size_t k = static_cast<std::size_t>(n - f->indexHeld - 1);
+    return k < f->walked.size() && ReadRecordAt(f, f->walked[k], r);
+  }
   std::uint8_t entry[8];
   if (!ReadAt(f->index, 92 + 8 * static_cast<std::int64_t>(n), entry, 8)) return false;
   const std::int64_t offset = 2 * static_cast<std::int64_t>(BigEndian32(entry));
@@ -302,7 +333,7 @@ std::int32_t CountShapeRecordsMissing(Shapefile *f) {
   const std::int32_t indexLength = VFileLength(f->index);
   const std::int64_t held = indexLength > 100 ? (static_cast<std::int64_t>(indexLength) - 100) / 8 : 0;
   const std::int32_t readable = static_cast<std::int32_t>(std::min<std::int64_t>(held, f->recordCount));
-  std::int32_t missing = f->recordCount - readable;
+  std::int32_t missing = f->recordCount - readable - static_cast<std::int32_t>(f->walked.size());
   if (readable <= 0) return missing;
   std::vector<std::uint8_t> entries(static_cast<std::size_t>(readable) * 8);
   if (!ReadAt(f->index, 100, entries.data(), static_cast<int>(entries.size()))) return f->recordCount;
@@ -319,5 +350,8 @@ std::int32_t CountShapeRecordsMissing(Shapefile *f) {
 std::int32_t GetShapeType(const Shapefile *f) { return f ? f->header.shapeType : 0; }
 const ShapefileHeader &GetShapefileHeader(const Shapefile *f) { return f->header; }
 std::int32_t GetShapeRecordCount(const Shapefile *f) { return f ? f->recordCount : 0; }
+std::int32_t CountShapeRecordsWalked(const Shapefile *f) {
+  return f ? static_cast<std::int32_t>(f->walked.size()) : 0;
+}
 
 }  // namespace cv

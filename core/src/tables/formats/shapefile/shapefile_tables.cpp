@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "foundation/error_stack.h"
@@ -192,6 +193,12 @@ namespace {
 // A main file cut short opens all the same, its rows past the cut without objects; the
 // user learns how many (a warning: the rest of the table is sound).
 void TellMissingRecords(Shapefile *f, const char *path) {
+  if (const std::int32_t walked = CountShapeRecordsWalked(f)) {
+    char index[kMaxPath];
+    strcpyn(index, path, sizeof index);
+    SetKindExtension(index, index, kKindShapeIndex);
+    PostError(kSeverityWarning, kMsgShapefileIndexShort, index, std::to_string(walked).c_str());
+  }
   const std::int32_t missing = CountShapeRecordsMissing(f);
   if (missing <= 0) return;
   char counts[64];
