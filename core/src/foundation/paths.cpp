@@ -971,6 +971,9 @@ int EnterFileDirectory(int handle, char *save) {
   char dir[kMaxPath];
   char os[4 * kMaxPath];
   if (VFileGetDirectory(handle, dir) < 0 || !PathToOs(dir, os, sizeof os)) return 0;
+  // Already there (a table opened from the working folder): relative names resolve the
+  // same without going there and back.
+  if (save[0] && std::strcmp(save, dir) == 0) return 0;
   return ::chdir(os) == 0 ? 1 : 0;
 }
 
