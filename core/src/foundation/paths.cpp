@@ -834,6 +834,11 @@ void FileRecordPath(const FileRecord *record, char *dst) {
 int NewVFileHandleCore(const char *path, int kind, int checkOpen) {
   FileRecord record;
   if (!MakeFileRecord(path, &record, kind)) return 0;
+  return NewVFileHandleOfRecord(record, checkOpen);
+}
+
+int NewVFileHandleOfRecord(const FileRecord &record, int checkOpen) {
+  const int kind = record.kind;
   std::vector<VFileEntry> &table = VFileTable();
   if (checkOpen) {
     for (const VFileEntry &e : table) {
