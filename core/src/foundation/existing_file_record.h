@@ -12,5 +12,8 @@ int MakeExistingFileRecord(const char *path, FileRecord *record, int kind);
 // found in a folder): made without looking for it again. 0 for a kind that forces its
 // extension, or a path refused.
 int MakePresentFileRecord(const char *path, FileRecord *record, int kind);
+// A handle of the file a record just made names (as NewVFileHandleCore makes one from a
+// path), without looking for the file again; 0 when `checkOpen` finds it open already.
+int NewVFileHandleOfRecord(const FileRecord &record, int checkOpen);
 
 }  // namespace cv

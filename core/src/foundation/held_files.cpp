@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/error_stack.h"
+#include "foundation/existing_file_record.h"
 #include "foundation/message_ids.h"
 #include "foundation/paths.h"
 #include "foundation/vfile.h"
@@ -16,16 +17,26 @@
 namespace cv {
 
 int FindVFileOfFile(const char *path) {
+  // The file there as written (mostly: a workspace saved over, a table written again) is
+  // told by the look at it that the comparison below needs; only a name not there as
+  // written is looked for in another letter case.
   FileRecord record;
-  if (!MakeFileRecord(path, &record, 0)) return 0;
+  char full[kMaxPath];
+  struct stat target {};
+  bool stated = false;
+  if (MakePresentFileRecord(path, &record, 0)) {
+    FileRecordPath(&record, full);
+    stated = StatFile(full, &target) == 0;
+  }
+  if (!stated && !MakeFileRecord(path, &record, 0)) return 0;
   if (const int same = FindVFileByRecord(record)) return same;
   std::vector<VFileEntry> &table = VFileTable();
   // The same file under a name written otherwise (the letter case of its extension, a
   // link, "./"): the file on disk decides.
-  char full[kMaxPath];
-  FileRecordPath(&record, full);
-  struct stat target {};
-  if (StatFile(full, &target) != 0) return 0;
+  if (!stated) {
+    FileRecordPath(&record, full);
+    if (StatFile(full, &target) != 0) return 0;
+  }
   for (std::size_t i = 0; i < table.size(); ++i) {
     const VFileEntry &e = table[i];
     if (!(e.flags & kVFileInUse) || !e.name) continue;

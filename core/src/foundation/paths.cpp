@@ -126,6 +126,11 @@ struct FolderEntry {
 using FolderNames = std::vector<FolderEntry>;
 int g_memoDepth = 0;
 std::map<std::string, FolderNames> g_folderNames;
+// The folders seen to be folders while a memo is open (the start sees its support folders
+// so before it reads them), by their system paths with a slash: the state taken then is
+// the one the memo's first read of the folder keeps, instead of a look more. Forgotten with
+// the memo's names, whenever the run changes a folder.
+std::map<std::string, struct stat> g_folderStates;
 
 // The folders read outside a memo, each kept while the folder stays as it was read: a
 // run opening a table looks for its data, map and index files in the same folder, and
@@ -241,11 +246,18 @@ bool ReadListedFolder(const std::string &folder, const FolderNames **names, cons
 
 // The names of a folder (false when it cannot be read); from the memo while one is open.
 bool ReadFolderNames(const std::string &folder, const FolderNames **names, const struct stat *known = nullptr) {
+  struct stat seen;
   if (g_memoDepth > 0) {
     auto it = g_folderNames.find(folder);
     if (it != g_folderNames.end()) {
       *names = &it->second;
       return true;
+    }
+    auto state = g_folderStates.find(folder);
+    if (state != g_folderStates.end()) {
+      seen = state->second;
+      g_folderStates.erase(state);
+      if (!known) known = &seen;
     }
   }
   const FolderNames *listed = nullptr;
@@ -294,7 +306,10 @@ int IsNameAbsentFromFolder(const char *folder, const char *name, bool *presentAs
   return 1;
 }
 
-void ForgetFolderNameMemo() { g_folderNames.clear(); }
+void ForgetFolderNameMemo() {
+  g_folderNames.clear();
+  g_folderStates.clear();
+}
 
 namespace {
 
@@ -321,7 +336,10 @@ int FolderNameMemoPresence(const char *path) {
 }
 
 void EndFolderNameMemo() {
-  if (g_memoDepth > 0 && --g_memoDepth == 0) g_folderNames.clear();
+  if (g_memoDepth > 0 && --g_memoDepth == 0) {
+    g_folderNames.clear();
+    g_folderStates.clear();
+  }
 }
 
 int ListFolderEntries(const char *osFolder, std::vector<std::string> *names) {
@@ -834,6 +852,11 @@ void FileRecordPath(const FileRecord *record, char *dst) {
 int NewVFileHandleCore(const char *path, int kind, int checkOpen) {
   FileRecord record;
   if (!MakeFileRecord(path, &record, kind)) return 0;
+  return NewVFileHandleOfRecord(record, checkOpen);
+}
+
+int NewVFileHandleOfRecord(const FileRecord &record, int checkOpen) {
+  const int kind = record.kind;
   std::vector<VFileEntry> &table = VFileTable();
   if (checkOpen) {
     for (const VFileEntry &e : table) {
@@ -971,6 +994,9 @@ int EnterFileDirectory(int handle, char *save) {
   char dir[kMaxPath];
   char os[4 * kMaxPath];
   if (VFileGetDirectory(handle, dir) < 0 || !PathToOs(dir, os, sizeof os)) return 0;
+  // Already there (a table opened from the working folder): relative names resolve the
+  // same without going there and back.
+  if (save[0] && std::strcmp(save, dir) == 0) return 0;
   return ::chdir(os) == 0 ? 1 : 0;
 }
 
@@ -1136,7 +1162,16 @@ int IsDirectory(const char *path) {
   const int memo = FolderNameMemoKind(bare.c_str());
   if (memo >= 0) return memo == DT_DIR ? 1 : 0;
   struct stat st;
-  return StatFile(path, &st) == 0 && S_ISDIR(st.st_mode) ? 1 : 0;
+  if (StatFile(path, &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
+  if (g_memoDepth > 0) {
+    char os[4 * kMaxPath];
+    if (PathToOs(bare.c_str(), os, sizeof os) && os[0] == '/') {
+      std::string key = os;
+      if (key.back() != '/') key += '/';
+      g_folderStates[key] = st;
+    }
+  }
+  return 1;
 }
 
 int CreateDirectoryTree(const char *path) {

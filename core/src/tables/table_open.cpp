@@ -64,8 +64,12 @@ bool Exists(const char *path) { return CheckFileAccess(path, 0) == 0; }
 // The path of a table's definition as the disk spells it: found again ignoring letter
 // case when it is not there as written. A definition a crashed write put aside is not
 // there at all: its folder is then found so, and the name kept as written.
-std::string OnDiskTablePath(const char *path) {
-  if (Exists(path)) return path;
+std::string OnDiskTablePath(const char *path, bool *asWritten = nullptr) {
+  if (asWritten) *asWritten = false;
+  if (Exists(path)) {
+    if (asWritten) *asWritten = true;
+    return path;
+  }
   char found[kMaxPath];
   if (FindMissingPathIgnoringCase(path, found, sizeof found)) return found;
   const char *name = NamePart(path);
@@ -460,8 +464,14 @@ int OpenTableFile(const char *pathIn, const OpenTableOptions *options) {
   // files come back first, so that the save's are looked for among the table's own.
   ResolveAgainstRunningFile(path);
   // What processes killed while they wrote in the folder left there goes first.
-  RemoveLeftoversBeside(OnDiskTablePath(path).c_str());
-  if (!RecoverTableCopy(OnDiskTablePath(path).c_str()) || !RecoverTableJournal(OnDiskTablePath(path).c_str())) {
+  // The definition there as written stays so through the take-backs, which restore files
+  // under the names they had; one missing may come back under another spelling, and is
+  // looked for again after each.
+  bool asWritten = false;
+  const std::string onDisk = OnDiskTablePath(path, &asWritten);
+  RemoveLeftoversBeside(onDisk.c_str());
+  if (!RecoverTableCopy(asWritten ? onDisk.c_str() : OnDiskTablePath(path).c_str()) ||
+      !RecoverTableJournal(asWritten ? onDisk.c_str() : OnDiskTablePath(path).c_str())) {
     PostError(4, kMsgJournalRestoreFailed, name, nullptr);
     return 0;
   }

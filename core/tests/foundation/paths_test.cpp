@@ -349,6 +349,30 @@ TEST_F(PathsTest, TheFolderNameMemoAnswersUntilItCloses) {
   EXPECT_EQ(find(dir_ + "/support/grid.bin"), "1 " + sub + "/Grid.BIN");
 }
 
+// The start looks at its support folders before it reads them: the first read while the
+// memo is open takes the folder as it is then (a file another program made after the look
+// is among its names), and once the memo closes, a name made later is found again.
+TEST_F(PathsTest, AFolderLookedAtBeforeItsFirstReadIsReadAsItIsThen) {
+  const std::string sub = dir_ + "/Looked";
+  mkdir(sub.c_str(), 0755);
+  WriteFile(sub + "/Before.TXT", "b");
+  const std::string folder = sub + "/";
+  BeginFolderNameMemo();
+  ASSERT_EQ(IsDirectory(sub.c_str()), 1);
+  ASSERT_EQ(IsDirectory(folder.c_str()), 1);
+  WriteFile(sub + "/After.TXT", "a");
+  const struct {
+    const char *name;
+    int absent;
+  } cases[] = {{"before.txt", 0}, {"After.TXT", 0}, {"after.txt", 0}, {"none.txt", 1}};
+  for (const auto &c : cases) EXPECT_EQ(IsNameAbsentFromFolder(folder.c_str(), c.name), c.absent) << c.name;
+  EndFolderNameMemo();
+  WriteFile(sub + "/Later.TXT", "l");
+  char out[kMaxPath] = "";
+  EXPECT_EQ(FindPathIgnoringCase((sub + "/later.txt").c_str(), out, sizeof out), 1);
+  EXPECT_EQ(std::string(out), sub + "/Later.TXT");
+}
+
 // A folder read to find a name ignoring case is kept while it stays as it was read, and
 // only once it has been still for a while: every entry made, removed or renamed
 // afterwards (by this run or another) is seen, even one made in the same tick as the read.

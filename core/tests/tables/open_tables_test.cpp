@@ -575,3 +575,45 @@ TEST_F(OpenTables, TableInfoAndColumnInfoReportTheTable) {
 }
 
 }  // namespace
+
+// A definition's relative names are those of its own folder whichever folder the run works
+// in (its own one included), and the run works in the same folder after the open.
+TEST_F(OpenTables, ADefinitionsRelativeNamesAreItsFoldersFromAnyWorkingFolder) {
+  const std::string dir = cvtest::FreshFolder("relative-view");
+  const std::string elsewhere = cvtest::FreshFolder("relative-view-elsewhere");
+  cvtest::CopyFixtureTable("world/places", dir);
+  cvtest::WriteWhole(dir + "/marked.tab",
+                     "!table\n!version 300\n!charset Neutral\n\n"
+                     "Open Table \"places\" Hide\n"
+                     "Create View marked As Select name From places Where FileExists(\"marker.txt\")\n");
+  ASSERT_TRUE(RunText("Open Table \"" + dir + "/places.tab\" As all_places")) << cvtest::FirstErrorText();
+  const long all = cv::GetTableRowCount(cv::FindTable("all_places"));
+  ASSERT_GT(all, 0);
+  CloseEverything();
+  char before[4096];
+  ASSERT_NE(::getcwd(before, sizeof before), nullptr);
+  struct Case {
+    std::string working, marker;
+    long rows;
+  } cases[] = {
+      {dir, dir, all},              // opened from its own folder
+      {elsewhere, dir, all},        // from another: still its folder's marker
+      {elsewhere, elsewhere, 0},    // the working folder's marker is not its folder's
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.working + " marker in " + c.marker);
+    std::remove((dir + "/marker.txt").c_str());
+    std::remove((elsewhere + "/marker.txt").c_str());
+    cvtest::WriteWhole(c.marker + "/marker.txt", "here\n");
+    ASSERT_EQ(::chdir(c.working.c_str()), 0);
+    ASSERT_TRUE(RunText("Open Table \"" + dir + "/marked.tab\"")) << cvtest::FirstErrorText();
+    cv::TableRecord *t = cv::FindTable("marked");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(cv::GetTableRowCount(t), c.rows);
+    char now[4096];
+    ASSERT_NE(::getcwd(now, sizeof now), nullptr);
+    EXPECT_EQ(fs::path(now), fs::canonical(c.working));
+    CloseEverything();
+  }
+  ASSERT_EQ(::chdir(before), 0);
+}

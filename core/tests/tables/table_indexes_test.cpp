@@ -125,6 +125,47 @@ TEST_F(TableIndexes, CreateIndexBuildsItAndTheDefinitionKeepsIt) {
   EXPECT_EQ(FindByInteger(t, 0, code), 42);
 }
 
+// The index file is found beside its definition in the letter case it has on disk, and is
+// used under that name (its handle names the file found); with none there the table opens
+// without its index.
+TEST_F(TableIndexes, TheIndexFileIsFoundInItsOwnLetterCase) {
+  const struct {
+    const char *name;
+    const char *onDisk;  // nullptr: no index file at all
+  } cases[] = {{"as written", "places.IND"}, {"lower case", "places.ind"}, {"none", nullptr}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    cvtest::CloseEverything();
+    const std::string dir = cvtest::FreshFolder(std::string("index-case-") + (c.onDisk ? c.onDisk : "none"));
+    const std::string tab = cvtest::CopyFixtureTable("world/places", dir);
+    ASSERT_TRUE(RunText("Open Table \"" + tab + "\"")) << cvtest::FirstErrorText();
+    ASSERT_TRUE(RunText("Create Index On places(code)")) << cvtest::FirstErrorText();
+    cv::TableRecord *t = cv::FindTable("places");
+    ASSERT_TRUE(cv::AcquireTable(t));
+    ASSERT_TRUE(cv::ReadSourceRecord(&t->members[0]->source, t->members[0]->fields, 42));
+    const std::int32_t code = t->members[0]->fields[0].value.u.integer;
+    cv::ReleaseTable(t);
+    ASSERT_TRUE(RunText("Close All"));
+    if (c.onDisk) fs::rename(dir + "/places.IND", dir + "/" + c.onDisk);
+    else fs::remove(dir + "/places.IND");
+    ASSERT_TRUE(RunText("Open Table \"" + tab + "\"")) << cvtest::FirstErrorText();
+    t = cv::FindTable("places");
+    ASSERT_NE(t, nullptr);
+    cv::TableStorage *s = t->members[0];
+    if (!c.onDisk) {
+      EXPECT_EQ(s->indexFile, nullptr);
+      EXPECT_EQ(s->fields[0].index, nullptr);
+      continue;
+    }
+    ASSERT_NE(s->indexFile, nullptr);
+    ASSERT_NE(s->fields[0].index, nullptr);
+    char path[cv::kMaxPath];
+    ASSERT_GT(cv::VFileGetPath(s->indexFile->file, path), 0);
+    EXPECT_EQ(fs::path(path).filename().string(), c.onDisk);
+    EXPECT_EQ(FindByInteger(t, 0, code), 42);
+  }
+}
+
 TEST_F(TableIndexes, AReplacedIndexFileDropsTheIndexesItLost) {
   std::string dir = cvtest::FreshFolder("replaced");
   std::string tab = cvtest::CopyFixtureTable("world/places", dir);

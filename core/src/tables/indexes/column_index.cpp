@@ -12,6 +12,7 @@
 #include "byte_order.h"
 #include "tables/deferred_statements.h"
 #include "foundation/error_stack.h"
+#include "foundation/existing_file_record.h"
 #include "foundation/file_kinds.h"
 #include "tables/indexes/index_key_runs.h"
 #include "foundation/mbstring.h"
@@ -177,8 +178,11 @@ int OpenTableIndexFile(TableStorage *storage, int tabFile) {
   if (!storage || !tabFile) return 0;
   char tab[kMaxPath];
   if (VFileGetPath(tabFile, tab) < 0) return 0;
-  if (!FileExistsAsKind(tab, kKindIndex)) return 1;
-  int handle = NewVFileFor(tabFile, nullptr, kKindIndex);
+  // The index file as found beside the definition (in its own letter case) is the one
+  // the handle names: it is not looked for again.
+  FileRecord found;
+  if (!MakeExistingFileRecord(tab, &found, kKindIndex)) return 1;
+  int handle = NewVFileHandleOfRecord(found, 1);
   if (!handle) return 0;
   IndexFile *file = nullptr;
   if (!LoadIndexFile(handle, 0, &file)) return 0;  // the handle went with the failed load
