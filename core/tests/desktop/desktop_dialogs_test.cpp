@@ -601,6 +601,46 @@ TEST(DesktopDialogs, WidthPickedInThePickersPopup) {
   EXPECT_EQ(clicked, "Pen (3, 2, 0)");
 }
 
+// The range styles dialog lays the samples of its ranges side by side across the row of
+// sixteen, so that the first stands under the first range's label and the last reaches the
+// row's end under the last range's label.
+TEST(DesktopDialogs, RangeSamplesShareTheRow) {
+  const std::string folder = cvtest::FreshFolder("desktop_range_samples");
+  const std::string states = cvtest::CopyFixtureTable("us/states", folder);
+  const std::string shown = folder + "/shown.txt";
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    RunStatement("Map From states");
+    RunStatement("Shade states With area_sqdeg Ranges 0 : 5 Brush (2, 255, 16777215), 5 : 20 Brush (2, 65280, "
+                 "16777215), 20 : 1000 Brush (2, 16711680, 16777215)");
+    Display()->trigger("dialog later 5080 press 8");
+    Display()->trigger(("dialog later 6500 dump " + shown).c_str());
+    Display()->trigger("dialog later 6500 press 2");
+    Display()->trigger("dialog later 5080 press 2");
+    RunStatement("Run Menu Command 308");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  const std::string dump = cvtest::ReadWhole(shown);
+  // A control's line: its rectangle's left, top, right and bottom in fields 9 to 12.
+  auto rect = [&](int id) {
+    const std::vector<std::string> lines = LinesStarting(dump, "control\t6500\t" + std::to_string(id) + "\t");
+    std::vector<int> r;
+    if (lines.size() == 1)
+      for (int f = 9; f <= 12; ++f) r.push_back(std::atoi(Fields(lines[0])[static_cast<std::size_t>(f)].c_str()));
+    return r;
+  };
+  const std::vector<int> first = rect(11), second = rect(12), third = rect(13), last = rect(26);
+  ASSERT_EQ(first.size(), 4u) << dump;
+  ASSERT_EQ(third.size(), 4u) << dump;
+  ASSERT_EQ(last.size(), 4u) << dump;
+  // The template's row: sixteen samples from 16 to 528.
+  EXPECT_EQ(first[0], 16) << dump;
+  EXPECT_EQ(second[0], first[2]) << dump;
+  EXPECT_EQ(third[0], second[2]) << dump;
+  EXPECT_EQ(third[2], 528) << dump;
+  EXPECT_EQ(first[1], third[1]) << dump;
+}
+
 // A program's own dialog (OK 1, Cancel 2, the others from 3 in the order of their clauses):
 // an edit's text typed, a password edit, shown hidden, typed too, the check box clicked, OK;
 // the Into variables take what the widgets were given.
