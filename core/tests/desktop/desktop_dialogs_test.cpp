@@ -356,6 +356,61 @@ TEST(DesktopDialogs, LayerControlRowsHoldTheirTextInsideTheList) {
   EXPECT_GE(first, y + 4) << "the first row's text starts at " << first << ", the list at " << y;
 }
 
+// Layer Control's rows are dragged to a new place: the row's group (a layer with the theme
+// layers over it) moves below the row the pointer is let go on, and a drop inside another
+// group (between a theme layer and its layer) moves nothing.
+TEST(DesktopDialogs, LayerControlRowsAreDraggedToANewPlace) {
+  const std::string dir = cvtest::FreshFolder("desktop_layer_control_drag");
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  const std::string counties = cvtest::CopyFixtureTable("us/counties", dir);
+  const std::string picture = dir + "/layers.png", dump = dir + "/layers.txt";
+  std::string orders[2];
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    RunStatement("Open Table \"" + counties + "\" As counties");
+    RunStatement("Map From states");
+    RunStatement("Add Map Layer counties");
+    RunStatement("Shade states With area_sqdeg Ranges 0 : 5 Brush (2, 255, 16777215), 5 : 1000 Brush (2, 65280, 16777215)");
+    // Where the rows stand: the selected one (the first layer's, counties) is the band of the
+    // selection colour.
+    Display()->trigger(("dialog later 1800 png " + picture).c_str());
+    Display()->trigger(("dialog later 1800 dump " + dump).c_str());
+    Display()->trigger("dialog later 1800 press 2");
+    RunStatement("Run Menu Command 801");
+    const std::vector<std::string> list = Fields(Line(cvtest::ReadWhole(dump), "control\t1800\t4\t"));
+    ASSERT_GE(list.size(), 13u);
+    const int x = std::atoi(list[5].c_str()), y = std::atoi(list[6].c_str()), h = std::atoi(list[8].c_str());
+    const int th = std::atoi(list[12].c_str()) - std::atoi(list[10].c_str());
+    const cv::FwObject png = cv::LoadPngDrawTarget(picture.c_str());
+    ASSERT_NE(png, 0);
+    int top = -1, bottom = -1;
+    for (int j = y; j < y + h; ++j)
+      if ((cv::GetDrawPixel(png, x + 4, j) & 0xFFFFFF) == 0x000080) {
+        if (top < 0) top = j;
+        bottom = j;
+      }
+    cv::DestroyDrawTarget(png);
+    ASSERT_GT(top, y);
+    ASSERT_GT(th, 0);
+    // In the list's template pixels: the counties row's middle and a row's height.
+    const int row = (bottom - top + 1) * th / h, middle = ((top + bottom) / 2 - y) * th / h;
+    // Onto the lower half of the theme's row (the second below): inside the states group.
+    Display()->trigger(("dialog later 1800 drag 4 20 " + std::to_string(middle) + " 20 " +
+                        std::to_string(middle + row + row * 3 / 4)).c_str());
+    Display()->trigger("dialog later 1800 press 1");
+    RunStatement("Run Menu Command 801");
+    orders[0] = EvalTextQuiet("LayerInfo(FrontWindow(), 1, 1) + \",\" + LayerInfo(FrontWindow(), 3, 1)");
+    // Below every row: counties goes to the bottom, under the states group.
+    Display()->trigger(("dialog later 1800 drag 4 20 " + std::to_string(middle) + " 20 " + std::to_string(th - 2)).c_str());
+    Display()->trigger("dialog later 1800 press 1");
+    RunStatement("Run Menu Command 801");
+    orders[1] = EvalTextQuiet("LayerInfo(FrontWindow(), 1, 1) + \",\" + LayerInfo(FrontWindow(), 3, 1)");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_EQ(orders[0], "counties,states");
+  EXPECT_EQ(orders[1], "states (Ranges),counties");
+}
+
 // A face the program paints (the thematic wizard's preview of its template) stands in its
 // place at a whole multiple of its own pixels: stretched by a step such as 7/6 some of its
 // columns would show twice, and its texts' strokes with them.
