@@ -1031,6 +1031,22 @@ void MouseClick(QWidget *w, QPoint at) {
   QApplication::sendEvent(w, &release);
 }
 
+// A press at one point, the pointer moved with the button held in steps, a release at the
+// other.
+void MouseDrag(QWidget *w, QPoint from, QPoint to) {
+  auto send = [w](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+    const QPointF local(at);
+    QMouseEvent e(type, local, w->mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held,
+                  Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+  };
+  send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+  constexpr int kSteps = 8;
+  for (int i = 1; i <= kSteps; ++i)
+    send(QEvent::MouseMove, from + (to - from) * i / kSteps, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
 void Key(QWidget *w, int key, const QString &text = QString(), Qt::KeyboardModifiers mods = Qt::NoModifier) {
   QKeyEvent press(QEvent::KeyPress, key, mods, text);
   QApplication::sendEvent(w, &press);
@@ -1041,7 +1057,8 @@ void Key(QWidget *w, int key, const QString &text = QString(), Qt::KeyboardModif
 // One action of the tests on a dialog window, through the widgets' own event handling:
 //   press ID | check ID | type ID TEXT | select ID INDEX | position ID VALUE | key enter|esc|tab
 //   keys TEXT (typed where the focus is, over what is selected there)
-//   cell ID COLUMN ROW (in a picker's popup) | click ID X Y (in a drawn list) | close | png PATH | dump PATH (the dialog windows as DumpDialogs gives them)
+//   cell ID COLUMN ROW (in a picker's popup) | click ID X Y (in a drawn list)
+//   drag ID X1 Y1 X2 Y2 (in a drawn list) | close | png PATH | dump PATH (the dialog windows as DumpDialogs gives them)
 bool Act(DialogView *view, const std::string &action) {
   std::istringstream in(action);
   std::string verb;
@@ -1133,6 +1150,21 @@ bool Act(DialogView *view, const std::string &action) {
     const int tw = c ? c->rect[2] - c->rect[0] : 0, th = c ? c->rect[3] - c->rect[1] : 0;
     if (!d || tw <= 0 || th <= 0 || x < 0 || y < 0 || x >= tw || y >= th) return false;
     MouseClick(d, QPoint(static_cast<int>((x + 0.5) * d->width() / tw), static_cast<int>((y + 0.5) * d->height() / th)));
+    return true;
+  }
+  if (verb == "drag") {
+    // drag ID X1 Y1 X2 Y2: a drag in a drawn list, from one point to another in its
+    // template's pixels.
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    in >> id >> x1 >> y1 >> x2 >> y2;
+    auto *d = dynamic_cast<DrawnList *>(view->WidgetOf(id));
+    const ControlScene *c = view->ControlOf(id);
+    const int tw = c ? c->rect[2] - c->rect[0] : 0, th = c ? c->rect[3] - c->rect[1] : 0;
+    if (!d || tw <= 0 || th <= 0) return false;
+    auto at = [&](int x, int y) {
+      return QPoint(static_cast<int>((x + 0.5) * d->width() / tw), static_cast<int>((y + 0.5) * d->height() / th));
+    };
+    MouseDrag(d, at(x1, y1), at(x2, y2));
     return true;
   }
   if (verb == "cell") {

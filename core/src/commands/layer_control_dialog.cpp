@@ -365,6 +365,45 @@ void MoveLayer(FwObject dialog, LayerControlModel *m, bool down) {
   FillList(dialog, m, {target + (i - from) + 1});
 }
 
+// A drag of the list's rows: the selected row's group, taken as Up and Down take it, goes
+// below the row the drop mark stands under (above every layer for the cosmetic row, or
+// the mark above the first row). The mark inside a group (under a theme layer) does not
+// split it: nothing moves.
+bool CanDragSelection(FwObject dialog) {
+  const std::vector<int> rows = SelectedRows(dialog);
+  if (rows.size() != 1) {
+    ShowMessage("%s", LoadResString(rows.empty() ? kMsgLayerControlNoSelection : kMsgLayerControlMixedGroups));
+    return false;
+  }
+  if (rows.front() == 0) {
+    ShowMessage("%s", LoadResString(kMsgLayerControlCosmeticFixed));
+    return false;
+  }
+  return true;
+}
+
+void DropLayer(FwObject dialog, LayerControlModel *m, int dropRow) {
+  const std::vector<int> rows = SelectedRows(dialog);
+  if (rows.size() != 1 || rows.front() == 0) return;
+  auto &layers = m->layers;
+  const int count = static_cast<int>(layers.size());
+  // The layer the group goes before: the one after the row of the mark.
+  int at = std::clamp(dropRow, 0, count);
+  if (at > 0 && IsDerived(layers[static_cast<std::size_t>(at - 1)].get())) return;
+  const int i = rows.front() - 1;
+  int from = 0, to = 0;
+  GroupOf(m, i, &from, &to);
+  if (at >= from && at <= to + 1) return;
+  std::vector<LayerControlEntryPtr> group;
+  for (int k = from; k <= to; ++k) group.push_back(std::move(layers[static_cast<std::size_t>(k)]));
+  layers.erase(layers.begin() + from, layers.begin() + to + 1);
+  const int size = static_cast<int>(group.size());
+  if (at > to) at -= size;
+  for (int k = 0; k < size; ++k)
+    layers.insert(layers.begin() + at + k, std::move(group[static_cast<std::size_t>(k)]));
+  FillList(dialog, m, {at + (i - from) + 1});
+}
+
 // ---- Per-layer dialogs -------------------------------------------------------------------
 
 void OpenLabelOptions(FwObject dialog, LayerControlModel *m) {
@@ -452,8 +491,20 @@ int LayerControlProc(FwObject dialog, FwEvent *event) {
     FwObject list = GetDlgCtl(dialog, kCtlList);
     int widths[2] = {200, 20};
     LoadIntListFromMessage(kColumnSettingsText, widths, 2);
-    AttachCheckList(list, widths[0], widths[1], 0);
+    // Rows are dragged to a new place as Up and Down move them.
+    AttachCheckList(list, widths[0], widths[1], 1);
     FillList(dialog, m, {1});
+    return 0;
+  }
+  if (event->code == kFwEventUser && event->param == kCheckListDragStart) {
+    SetCheckListDragBlocked(GetDlgCtl(dialog, kCtlList), CanDragSelection(dialog) ? 0 : 1);
+    return 0;
+  }
+  if (event->code == kFwEventUser && event->param == kCheckListDrop) {
+    CheckListDrag drag{};
+    GetListControlDragInfo(GetDlgCtl(dialog, kCtlList), &drag);
+    DropLayer(dialog, m, drag.dropItem);
+    UpdateButtons(dialog, m);
     return 0;
   }
   if (event->code == kFwEventDestroyed) {

@@ -13,6 +13,9 @@
 #include "foundation/memory_handle.h"
 #include "foundation/message_box.h"
 #include "dialogs/progress_meter.h"
+#include "platform/framework/framework.h"
+#include "platform/framework/framework_app.h"
+#include "platform/framework/fw_input.h"
 #include "foundation/res_string.h"
 #include "foundation/message_ids.h"
 
@@ -138,9 +141,90 @@ std::intptr_t RunDialogFromDefinition(const FwDialogTemplate *definition, unsign
   return OpenDefinitionDialog(definition, style, DialogCommonProc, parameter);
 }
 
+namespace {
+
+// The button of a dialog that the left button went down on, until it comes up.
+struct ButtonPress {
+  FwObject dialog = 0;
+  int id = 0;
+};
+
+ButtonPress &Pressed() {
+  static ButtonPress p;
+  return p;
+}
+
+// The shown control of the dialog under a point of its client area (the last made on top),
+// with the point made the control's own.
+FwObject ControlUnder(FwObject dialog, int *x, int *y) {
+  FwObject found = 0;
+  int at[2] = {0, 0};
+  for (FwObject c : GetWinControls(dialog)) {
+    if (!IsWinVisible(c)) continue;
+    int r[4];
+    GetWinOuterRect(c, r);
+    if (*x >= r[0] && *x < r[2] && *y >= r[1] && *y < r[3]) {
+      found = c;
+      at[0] = r[0];
+      at[1] = r[1];
+    }
+  }
+  if (found) {
+    *x -= at[0];
+    *y -= at[1];
+  }
+  return found;
+}
+
+bool IsClickable(FwObject control) {
+  const int kind = GetWinType(control);
+  return kind == kFwCtlButton || kind == kFwCtlCheckBox || kind == kFwCtlRadio;
+}
+
+// The left button pressed or released over a dialog's button, check box or radio button
+// that has no procedure of its own (pointer input not from the display's widgets): the
+// control works as its class does. A style sample or picker drawn on a button takes the
+// press and release as the desktop's drawn buttons do; any other such control acts on a
+// release inside the control the press went down on. Answers whether it was such a click.
+bool ClickOnButton(FwObject dialog, const FwEvent *event) {
+  if ((event->param >> kFwInputButtonShift & 3) != 0) return false;
+  int x = event->a, y = event->b;
+  const FwObject control = ControlUnder(dialog, &x, &y);
+  ButtonPress &pressed = Pressed();
+  if (event->code == kFwEventMousePress || event->code == kFwEventDoubleClick) {
+    pressed = ButtonPress{};
+    if (!control || !IsClickable(control) || !IsWinEnabled(control)) return false;
+    const int id = GetDlgCtlId(control);
+    pressed = ButtonPress{dialog, id};
+    if (FindBitmapButton(dialog, id)) PressBitmapButton(dialog, id, event->code == kFwEventDoubleClick ? 1 : 0);
+    return true;
+  }
+  if (event->code != kFwEventMouseRelease || pressed.dialog != dialog || !pressed.id) return false;
+  const int id = pressed.id;
+  pressed = ButtonPress{};
+  if (FindBitmapButton(dialog, id)) {
+    int r[4];
+    GetWinOuterRect(GetDlgCtl(dialog, id), r);
+    ReleaseBitmapButtonPress(dialog, id, event->a - r[0], event->b - r[1]);
+    return true;
+  }
+  if (!control || GetDlgCtlId(control) != id || !IsWinEnabled(control)) return true;
+  switch (GetWinType(control)) {
+    case kFwCtlCheckBox: DeliverFwDialogStep(dialog, FwCheck(id, IsCtlChecked(control) ? 0 : 1)); break;
+    case kFwCtlRadio: DeliverFwDialogStep(dialog, FwValue(id, "on")); break;
+    default: DeliverFwDialogStep(dialog, FwPress(id)); break;
+  }
+  return true;
+}
+
+}  // namespace
+
 int DialogCommonProc(FwObject dialog, FwEvent *event) {
   auto &st = Runner();
   int arrived = event->code;
+  if ((arrived == kFwEventMousePress || arrived == kFwEventDoubleClick || arrived == kFwEventMouseRelease) &&
+      ClickOnButton(dialog, event))
+    return 0;
   // F1 in a dialog is help for the dialog (the help hook takes the key).
   if (arrived == kFwEventKey && event->param == kFwKeyF1 && event->a == 0 &&
       IsHelpHookInstalled()) {

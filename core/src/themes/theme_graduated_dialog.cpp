@@ -45,8 +45,9 @@ void DrawSymbolButton(FwObject dialog, int id, const SymbolStyle &symbol) {
                       rect.bottom - rect.top > 4 ? rect.bottom - rect.top : 32};
   BitmapRecord *record = MakeSymbolSample(dialog, id, &symbol, area);
   if (!record) return;
+  // The sample is a push button: a click on it opens the style's picker.
   if (FindBitmapButton(dialog, id)) ReplaceButtonBitmap(dialog, id, &record);
-  else SetButtonBitmap(dialog, id, &record, 0, 0, 0);
+  else SetButtonBitmap(dialog, id, &record, 0, 0, kButtonPush);
   FreeBitmapRecord(&record);
 }
 

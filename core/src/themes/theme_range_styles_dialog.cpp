@@ -14,6 +14,7 @@
 #include "themes/effective_bin_styles.h"
 #include "dialogs/help.h"
 #include "foundation/message_ids.h"
+#include "platform/framework/framework_app.h"
 #include "platform/framework/fw_dialogs.h"
 #include "foundation/res_string.h"
 #include "themes/theme_dialogs.h"
@@ -114,11 +115,25 @@ void RefreshRangeStyles(FwObject dialog, const ThemeRecord *t) {
   for (int id : {kRsMiddle, kRsLabelC}) EnableWin(Ctl(dialog, id), inflect);
 }
 
+// The samples shown share the row of sixteen side by side, each as wide as the row allows,
+// so that they stand under the first and the last range's labels at the row's ends.
+void LayoutSamples(FwObject dialog, int n) {
+  const FwObject first = Ctl(dialog, kRsFirstSample);
+  if (!first || n < 1) return;
+  int r[4];
+  GetWinOuterRect(first, r);
+  const int row = kMaxSamples * (r[2] - r[0]);
+  for (int p = 0; p < n; ++p)
+    if (FwObject sample = Ctl(dialog, kRsFirstSample + p))
+      MoveWin(sample, r[0] + p * row / n, r[1], r[0] + (p + 1) * row / n, r[3]);
+}
+
 void InitRangeStyles(FwObject dialog, RangeStylesState *s) {
   ThemeRecord *t = s->copy;
   CenterDialog(dialog);
   const int n = SampleCount(t);
   for (int p = 0; p < kMaxSamples; ++p) ShowDialogControl(dialog, kRsFirstSample + p, p < n);
+  LayoutSamples(dialog, n);
   // The middle range lies strictly inside: 2 .. n - 1.
   std::string items = LoadResString(kMsgNoneItem);
   for (int i = 2; i < t->rangeCount; ++i) items += ";" + std::to_string(i);

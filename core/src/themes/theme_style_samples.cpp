@@ -75,8 +75,9 @@ void DrawRangeSample(FwObject dialog, int id, const ThemeRecord *t, int bin) {
     record = MakeRegionSampleForControl(dialog, id, &styles, area);
   }
   if (!record) return;
+  // The sample is a push button: a click on it opens the style's picker.
   if (FindBitmapButton(dialog, id)) ReplaceButtonBitmap(dialog, id, &record);
-  else SetButtonBitmap(dialog, id, &record, 0, 0, 0);
+  else SetButtonBitmap(dialog, id, &record, 0, 0, kButtonPush);
   FreeBitmapRecord(&record);
 }
 

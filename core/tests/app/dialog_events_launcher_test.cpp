@@ -128,5 +128,37 @@ TEST(DialogEvents, EditsTakeTypedTextAsSetGivesIt) {
   EXPECT_EQ(typed.out, set.out) << typed.err;
 }
 
+// A click on a dialog's push button, check box or radio button works as the control's class
+// does: the press and the release inside it press the button (OK closes the dialog with what
+// was picked, Cancel drops it) and toggle the box as a set line of the answers does; a
+// press whose release comes outside the control does nothing.
+TEST(DialogEvents, ClicksPressButtonsAndToggleBoxes) {
+  const Answered run("dialog_button_clicks");
+  const std::string look = "Run Menu Command 502\nPrint CurrentBrush()\n";
+  // The pattern picker's third cell: pattern 3, whose background the check box 12 keeps.
+  const std::string pattern = "dialog 3300\n@window 4\n@click\n";
+  const std::string grid = "dialog 41520\n@click 140 40\n";
+  const struct {
+    const char *what;
+    std::string steps;
+    const char *out;
+    int status;
+  } cases[] = {
+      {"OK by the answer", pattern + "ok\n" + grid, "Brush (3, 0, 16777215)\n", 0},
+      {"OK clicked", pattern + "@window 1\n@click\n" + grid, "Brush (3, 0, 16777215)\n", 0},
+      {"Cancel clicked", pattern + "@window 2\n@click\n" + grid, "Brush (2, 16777215, 16777215)\n", 0},
+      {"the box set", pattern + "set 12 off\nok\n" + grid, "Brush (3, 0)\n", 0},
+      {"the box clicked", pattern + "@window 12\n@click\nok\n" + grid, "Brush (3, 0)\n", 0},
+      {"the box clicked twice", pattern + "@window 12\n@click\n@click\nok\n" + grid, "Brush (3, 0, 16777215)\n", 0},
+      // Released outside OK: the dialog stays, and the answers end without closing it.
+      {"OK let go outside", pattern + "@window 1\n@press 5 5\n@release 5 200\n" + grid, "Brush (2, 16777215, 16777215)\n", 1},
+  };
+  for (const auto &c : cases) {
+    const auto r = run(c.steps, look);
+    EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err;
+    EXPECT_EQ(r.out, c.out) << c.what << ": " << r.err;
+  }
+}
+
 }  // namespace dialog_events_launcher_test
 }  // namespace

@@ -55,6 +55,29 @@ TEST(FrontWindowMenus, CtrlF4AsksBeforeAChangedLayoutGoes) {
   EXPECT_NE(r.err.find("\"Close Layout\" was cancelled"), std::string::npos) << r.err;
 }
 
+// Create Legend works on the layers of the map in front: a 3D window, a browser or a graph
+// in front in between greys it only while it is there, and the map brings it back.
+TEST(FrontWindowMenus, CreateLegendComesBackWithTheMap) {
+  const struct {
+    const char *what;
+    const char *other;   // the statement that brings another window to the front
+  } cases[] = {
+      {"a prism map", "Create PrismMap From Window FrontWindow() states With area_sqdeg\n"},
+      {"a browser", "Browse * From states\n"},
+      {"a graph", "Graph name, area_sqdeg From states\n"},
+  };
+  for (const auto &c : cases) {
+    const auto r = RunWith("front_menus_legend", std::string("Map From states\n"
+                                                             "Print MenuItemInfoByHandler(1903, 1)\n") +
+                                                     c.other +
+                                                     "Print MenuItemInfoByHandler(1903, 1)\n"
+                                                     "Set Window WindowID(1) Front\n"
+                                                     "Print MenuItemInfoByHandler(1903, 1)\n");
+    ASSERT_EQ(r.status, 0) << c.what << ": " << r.err;
+    EXPECT_EQ(r.out, "T\nF\nT\n") << c.what << ": " << r.err;
+  }
+}
+
 TEST(FrontWindowMenus, WindowSpecificMenuFollowsTheFrontWindow) {
   // Ctrl+E is the Browse menu's New Row and Ctrl+L the Map menu's Layer Control: each key acts
   // only while its window's menu is in the bar.

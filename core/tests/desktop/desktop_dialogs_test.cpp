@@ -442,6 +442,61 @@ TEST(DesktopDialogs, LayerControlRowsHoldTheirTextInsideTheList) {
   EXPECT_GE(first, y + 4) << "the first row's text starts at " << first << ", the list at " << y;
 }
 
+// Layer Control's rows are dragged to a new place: the row's group (a layer with the theme
+// layers over it) moves below the row the pointer is let go on, and a drop inside another
+// group (between a theme layer and its layer) moves nothing.
+TEST(DesktopDialogs, LayerControlRowsAreDraggedToANewPlace) {
+  const std::string dir = cvtest::FreshFolder("desktop_layer_control_drag");
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  const std::string counties = cvtest::CopyFixtureTable("us/counties", dir);
+  const std::string picture = dir + "/layers.png", dump = dir + "/layers.txt";
+  std::string orders[2];
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    RunStatement("Open Table \"" + counties + "\" As counties");
+    RunStatement("Map From states");
+    RunStatement("Add Map Layer counties");
+    RunStatement("Shade states With area_sqdeg Ranges 0 : 5 Brush (2, 255, 16777215), 5 : 1000 Brush (2, 65280, 16777215)");
+    // Where the rows stand: the selected one (the first layer's, counties) is the band of the
+    // selection colour.
+    Display()->trigger(("dialog later 1800 png " + picture).c_str());
+    Display()->trigger(("dialog later 1800 dump " + dump).c_str());
+    Display()->trigger("dialog later 1800 press 2");
+    RunStatement("Run Menu Command 801");
+    const std::vector<std::string> list = Fields(Line(cvtest::ReadWhole(dump), "control\t1800\t4\t"));
+    ASSERT_GE(list.size(), 13u);
+    const int x = std::atoi(list[5].c_str()), y = std::atoi(list[6].c_str()), h = std::atoi(list[8].c_str());
+    const int th = std::atoi(list[12].c_str()) - std::atoi(list[10].c_str());
+    const cv::FwObject png = cv::LoadPngDrawTarget(picture.c_str());
+    ASSERT_NE(png, 0);
+    int top = -1, bottom = -1;
+    for (int j = y; j < y + h; ++j)
+      if ((cv::GetDrawPixel(png, x + 4, j) & 0xFFFFFF) == 0x000080) {
+        if (top < 0) top = j;
+        bottom = j;
+      }
+    cv::DestroyDrawTarget(png);
+    ASSERT_GT(top, y);
+    ASSERT_GT(th, 0);
+    // In the list's template pixels: the counties row's middle and a row's height.
+    const int row = (bottom - top + 1) * th / h, middle = ((top + bottom) / 2 - y) * th / h;
+    // Onto the lower half of the theme's row (the second below): inside the states group.
+    Display()->trigger(("dialog later 1800 drag 4 20 " + std::to_string(middle) + " 20 " +
+                        std::to_string(middle + row + row * 3 / 4)).c_str());
+    Display()->trigger("dialog later 1800 press 1");
+    RunStatement("Run Menu Command 801");
+    orders[0] = EvalTextQuiet("LayerInfo(FrontWindow(), 1, 1) + \",\" + LayerInfo(FrontWindow(), 3, 1)");
+    // Below every row: counties goes to the bottom, under the states group.
+    Display()->trigger(("dialog later 1800 drag 4 20 " + std::to_string(middle) + " 20 " + std::to_string(th - 2)).c_str());
+    Display()->trigger("dialog later 1800 press 1");
+    RunStatement("Run Menu Command 801");
+    orders[1] = EvalTextQuiet("LayerInfo(FrontWindow(), 1, 1) + \",\" + LayerInfo(FrontWindow(), 3, 1)");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_EQ(orders[0], "counties,states");
+  EXPECT_EQ(orders[1], "states (Ranges),counties");
+}
+
 // A face the program paints (the thematic wizard's preview of its template) stands in its
 // place at a whole multiple of its own pixels: stretched by a step such as 7/6 some of its
 // columns would show twice, and its texts' strokes with them.
@@ -685,6 +740,46 @@ TEST(DesktopDialogs, WidthPickedInThePickersPopup) {
   // The third row of the one column of widths: 3 pixels.
   EXPECT_EQ(start, "Pen (1, 2, 0)");
   EXPECT_EQ(clicked, "Pen (3, 2, 0)");
+}
+
+// The range styles dialog lays the samples of its ranges side by side across the row of
+// sixteen, so that the first stands under the first range's label and the last reaches the
+// row's end under the last range's label.
+TEST(DesktopDialogs, RangeSamplesShareTheRow) {
+  const std::string folder = cvtest::FreshFolder("desktop_range_samples");
+  const std::string states = cvtest::CopyFixtureTable("us/states", folder);
+  const std::string shown = folder + "/shown.txt";
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    RunStatement("Map From states");
+    RunStatement("Shade states With area_sqdeg Ranges 0 : 5 Brush (2, 255, 16777215), 5 : 20 Brush (2, 65280, "
+                 "16777215), 20 : 1000 Brush (2, 16711680, 16777215)");
+    Display()->trigger("dialog later 5080 press 8");
+    Display()->trigger(("dialog later 6500 dump " + shown).c_str());
+    Display()->trigger("dialog later 6500 press 2");
+    Display()->trigger("dialog later 5080 press 2");
+    RunStatement("Run Menu Command 308");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  const std::string dump = cvtest::ReadWhole(shown);
+  // A control's line: its rectangle's left, top, right and bottom in fields 9 to 12.
+  auto rect = [&](int id) {
+    const std::vector<std::string> lines = LinesStarting(dump, "control\t6500\t" + std::to_string(id) + "\t");
+    std::vector<int> r;
+    if (lines.size() == 1)
+      for (int f = 9; f <= 12; ++f) r.push_back(std::atoi(Fields(lines[0])[static_cast<std::size_t>(f)].c_str()));
+    return r;
+  };
+  const std::vector<int> first = rect(11), second = rect(12), third = rect(13), last = rect(26);
+  ASSERT_EQ(first.size(), 4u) << dump;
+  ASSERT_EQ(third.size(), 4u) << dump;
+  ASSERT_EQ(last.size(), 4u) << dump;
+  // The template's row: sixteen samples from 16 to 528.
+  EXPECT_EQ(first[0], 16) << dump;
+  EXPECT_EQ(second[0], first[2]) << dump;
+  EXPECT_EQ(third[0], second[2]) << dump;
+  EXPECT_EQ(third[2], 528) << dump;
+  EXPECT_EQ(first[1], third[1]) << dump;
 }
 
 // A program's own dialog (OK 1, Cancel 2, the others from 3 in the order of their clauses):

@@ -125,6 +125,32 @@ TEST(DesktopWindows, AClickOnAWindowBehindMakesItTheFrontWindow) {
       << menus;
 }
 
+// A graph made from a chart template brings the template graph's menu as soon as it is
+// made, as it does when it comes to the front again: its items (Formatting ...) there and
+// enabled, not the greyed menu of a graph made without a template.
+TEST(DesktopWindows, ANewTemplateGraphBringsItsOwnMenu) {
+  const std::string folder = cvtest::FreshFolder("desktop_template_graph");
+  const std::string states = cvtest::CopyFixtureTable("us/states", folder);
+  const std::string clustered = std::string(CV_BINARY_DIR) + "/share/corvane/GraphTemplates/Bar/Clustered.3tf";
+  std::string made, again;
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    RunStatement("Map From states");
+    const cv::FwObject map = cv::GetFrontWindow();
+    RunStatement("Graph name, area_sqdeg From states Using \"" + clustered + "\"");
+    const cv::FwObject graph = cv::GetFrontWindow();
+    made = Dump();
+    RunStatement("Set Window " + std::to_string(static_cast<long long>(map)) + " Front");
+    RunStatement("Set Window " + std::to_string(static_cast<long long>(graph)) + " Front");
+    again = Dump();
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  for (const std::string *dump : {&again, &made}) {
+    EXPECT_NE(Line(*dump, "menu\t1\t&Formatting...\tenabled"), "") << *dump;
+    EXPECT_EQ(Line(*dump, "menu\t1\t&Chart Type..."), "") << *dump;
+  }
+}
+
 // A ButtonPad button whose command follows the front window (the map tools, greyed for a
 // browser) changes at once when a click brings another window to the front, not at the
 // next refresh of the menus.

@@ -189,6 +189,9 @@ int ApplyGraphTemplate(FwObject window, const std::string &path, bool restore, b
   // Pies and surfaces show no item that stands for one row: they follow no selection.
   g->linked = linked && KitTypeLinksSelection(type) ? 1 : 0;
   GraphSettingsChanged(window);
+  // The graph came to the front before it had its template: its menu is the template
+  // graph's from now on.
+  if (window == GetFrontWindow()) ShowGraphMenus(window, g);
   return 1;
 }
 

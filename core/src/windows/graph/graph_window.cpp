@@ -204,9 +204,7 @@ int HandleGraphEvent(FwObject window, WindowEvent *event, void **typeRecord) {
     case kEvActivate: {
       const int done = DocWindowDefaultEvent(window, event, nullptr);
       if (event->param1 != 0 && IsWindowInList(window)) {
-        // A graph made from a chart template brings the template graph's menu.
-        if (!g->templatePath.empty()) SetFwMenuWindow(kTemplateGraphMenuWindow);
-        UpdateGraphMenus(window, g);
+        ShowGraphMenus(window, g);
       }
       return done;
     }
@@ -252,6 +250,13 @@ int DrawGraphForOutput(FwObject window, FwObject target, const IntRect *exportRe
 }
 
 }  // namespace
+
+void ShowGraphMenus(FwObject window, GraphWindowRecord *g) {
+  if (!window || !g) return;
+  // A graph made from a chart template brings the template graph's menu.
+  if (!g->templatePath.empty()) SetFwMenuWindow(kTemplateGraphMenuWindow);
+  UpdateGraphMenus(window, g);
+}
 
 std::string FormatGraphNumber(double value) {
   if (std::fabs(value) < 1e-12) value = 0;

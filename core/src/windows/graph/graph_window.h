@@ -273,6 +273,9 @@ inline constexpr const char *kClipFormatGraphPicture = "Corvane Graph Picture";
 int CopyGraphWindow(FwObject window, GraphWindowRecord *g);
 // The menus while the graph is the front window.
 void UpdateGraphMenus(FwObject window, GraphWindowRecord *g);
+// The menu bar of a graph come to the front: a graph made from a chart template has the
+// template graph's menu; then its items' states.
+void ShowGraphMenus(FwObject window, GraphWindowRecord *g);
 // Copy with a graph in front, in the chain of menu commands.
 void InstallGraphWindowCommands();
 

@@ -203,6 +203,8 @@ void LayerCommands(MapWindowRecord *map) {
 void GroupCommands(FwObject window, MapWindowRecord *map, MapMenuFacts *f) {
   EnableFwMenuGroup(800, 1);
   for (unsigned g : {700u, 900u, 1000u, 1100u}) EnableFwMenuGroup(g, 0);
+  // Create Legend frames the map's layers; a 3D window in front greyed it with its group.
+  Enable(1903, true);
   EnableAll({819, 820}, f->showsSelection);
   Enable(821, f->selectionObjectsEditable);
   Enable(803, true);    // the digitizer's setup works with or without a tablet
