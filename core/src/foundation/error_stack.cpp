@@ -97,11 +97,9 @@ void StoreText(ErrorStack *s, const char *text, std::uint16_t *off, std::uint16_
 void StoreEntry(int severity, unsigned messageId, const char *arg1, const char *arg2,
                 bool marker) {
   // Counted before anything can drop it: a caller that asks whether its step failed with
-  // an error learns it also when the entry repeats one already stored, or a program's
-  // handler is running.
+  // an error learns it also when the entry repeats one already stored.
   if (!marker && severity > kSeverityWarning) ++g_failuresPosted;
   ErrorContext ctx = CurrentContext();
-  if (ctx.runMode == 2 && ctx.programTrapActive) return;
   ErrorStack *s = Stack();
   if (!s) return;
 
@@ -235,11 +233,7 @@ void RestoreErrors(const SavedErrors *saved) {
 
 unsigned FailuresPosted() { return g_failuresPosted; }
 
-int GetLastErrorCode() {
-  ErrorContext ctx = CurrentContext();
-  if (ctx.runMode == 2 && ctx.programTrapActive) return 0;
-  return static_cast<int>(g_errorCount);
-}
+int GetLastErrorCode() { return static_cast<int>(g_errorCount); }
 
 int GetErrorCode() {
   ErrorStack *s = Stack();
@@ -388,11 +382,13 @@ int ReportErrors(int onlyShow) {
   // A floating-point fault caught by the signal handler is shown here, outside it.
   ReportMathFault();
   ErrorContext ctx = CurrentContext();
-  if (ctx.runMode == 2 && ctx.programTrapActive) return 0;
   if (g_errorCount == 0) return 0;
   // A running program's OnError handler takes its errors whether errors are being shown
-  // or kept for the caller.
-  if (!onlyShow && ctx.runMode == 2 && ctx.hasFrame && g_handOver && g_handOver()) return 1;
+  // or kept for the caller. An error of the handler itself cannot go back to it: it is
+  // told like any other, and the program ends.
+  if (!onlyShow && ctx.runMode == 2 && ctx.hasFrame && !ctx.programTrapActive && g_handOver &&
+      g_handOver())
+    return 1;
   if (g_reportMode == 2) return 0;
   char buffer[2048];
   // Entries that are all warnings (an operation that made nothing, a part it left out)

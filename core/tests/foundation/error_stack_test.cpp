@@ -156,13 +156,31 @@ TEST_F(ErrorStackTest, ProgramPrefixOnlyOnFirstEntryAndNotAtLineZero) {
   EXPECT_STREQ(FormatErrorEntry(&GetErrorStack()->entries[0]), "b");
 }
 
-TEST_F(ErrorStackTest, NothingPostedWhileProgramTrapRuns) {
+// An error of a program's running OnError handler is kept and told, never handed back
+// to the handler that made it (it was dropped, and the program ended in silence).
+int g_handOvers = 0;
+int CountHandOver() { return ++g_handOvers; }
+
+TEST_F(ErrorStackTest, AnErrorWhileTheProgramTrapRunsIsToldNotHandedOver) {
   g_ctx.runMode = 2;
+  g_ctx.hasFrame = true;
+  g_ctx.frameLine = 12;
+  g_ctx.frameSourceName = "tools.lb";
   g_ctx.programTrapActive = true;
+  SetErrorHandOver(CountHandOver);
+  g_handOvers = 0;
+  cvtest::TakeShownMessages();
   PostError(4, 632, nullptr, nullptr);
+  EXPECT_EQ(GetLastErrorCode(), 1);
+  EXPECT_EQ(ReportErrors(0), 0);
+  EXPECT_EQ(g_handOvers, 0);
+  EXPECT_NE(cvtest::TakeShownMessages().find("(tools.lb:12) Out of memory."), std::string::npos);
   EXPECT_EQ(GetLastErrorCode(), 0);
+  // Outside the handler the same error goes to it.
   g_ctx.programTrapActive = false;
-  EXPECT_EQ(GetLastErrorCode(), 0);
+  PostError(4, 632, nullptr, nullptr);
+  EXPECT_EQ(ReportErrors(0), 1);
+  EXPECT_EQ(g_handOvers, 1);
 }
 
 TEST_F(ErrorStackTest, MarkerSplitsFetches) {

@@ -106,8 +106,9 @@ TEST_F(FormatFunctions, Pictures) {
   for (const Case &c : cases) EXPECT_EQ(Format(c.value, c.picture), c.result) << c.value << " " << c.picture;
 }
 
-// A number wider than 63 digits keeps every digit up to the result's 127 characters:
-// digits past the 63rd were dropped, which showed a number 10^18 times too small.
+// A number wider than 63 digits keeps every digit: digits past the 63rd were dropped,
+// which showed a number 10^18 times too small, and a result past 127 characters was cut,
+// which showed 2e127 as a number ten times smaller.
 TEST_F(FormatFunctions, WideNumbersKeepTheirDigits) {
   char e80[128];
   std::snprintf(e80, sizeof e80, "%.0f", 1e80);  // the double's exact 81 digits
@@ -115,9 +116,16 @@ TEST_F(FormatFunctions, WideNumbersKeepTheirDigits) {
   EXPECT_EQ(Format("1e80", "0"), e80);
   EXPECT_EQ(Format("-1e80", "0"), std::string("-") + e80);
   EXPECT_EQ(Format("1e80", "#,##0").size(), 81u + 26u);  // a separator every 3 digits
+  char e300[400];
+  std::snprintf(e300, sizeof e300, "%.0f", 1e300);
+  ASSERT_EQ(std::strlen(e300), 301u);
   const std::string wide = Format("1e300", "0");
-  EXPECT_EQ(wide.size(), 127u);  // cut to the result's room
+  EXPECT_EQ(wide, e300);
   EXPECT_EQ(wide.substr(0, 17), "10000000000000000");
+  char e128[200];
+  std::snprintf(e128, sizeof e128, "%.0f", 2e127);  // 128 digits
+  EXPECT_EQ(Format("2e127", "#"), e128);
+  EXPECT_EQ(Format("-1e300", "#,##0.00").size(), 1u + 301u + 100u + 3u);
 }
 
 TEST_F(FormatFunctions, PrintfDirectivesInAPictureAreOnlyText) {

@@ -35,6 +35,22 @@ proc Main
 endproc
 )lxx";
 
+// An error inside the OnError handler is told as any other and fails the run (it ended
+// the program in silence, with a run that seemed to succeed).
+const char *kFailingHandler = R"(
+source Tools/Handler.LB
+proc Main
+  code 250 w:2 234 246 >trap
+       250 w:3 252 kw:Error 253 #5001 255 254
+       250 w:4 252 kw:Print 253 "never" 255 254
+       248
+       @trap: 250 w:9 252 kw:Print 253 "trapped" 255 254
+              250 w:10 252 kw:Print 253 #2 #0 15 255 254
+              250 w:11 252 kw:Print 253 "after" 255 254
+              233 1
+endproc
+)";
+
 struct Result {
   int status = -1;
   std::string out, err;
@@ -66,6 +82,7 @@ const Case kCases[] = {
     {kFailingOpen, "Report.LXX", "before\n", "Error: (Report.LXB:7) File not found: ", ""},
     {kNoSource, "Plain.LXX", "1\n", "Error: (Plain.LXX:5) Unknown function: Zork\n",
      "The statement: Print Zork(1)\n"},
+    {kFailingHandler, "Handler.LXX", "trapped\n", "Error: (Handler.LB:10) Division by zero.\n", ""},
 };
 
 TEST(ProgramErrorMessages, AProgramsErrorNamesItsSourceAndLine) {

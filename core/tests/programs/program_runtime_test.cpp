@@ -198,6 +198,49 @@ TEST_F(ProgramTest, ErrorTrapsResumeAndEnd) {
   }
 }
 
+// An error inside the OnError handler itself cannot be handed to it again: it is shown,
+// with the handler's file and line and its own cause, and the program ends as failed.
+// It used to end the program in silence, as if it had run to its end.
+const char *kFailingHandler = R"(
+source handler.lb
+global V float
+proc Main
+  code 251 0 250 w:3
+       234 246 >trap
+       252 kw:Error 253 #5001 255 254
+       252 kw:Print 253 "never" 255 254
+       248
+       @trap: 250 w:9 252 kw:Print 253 "trapped" 255 254
+              250 w:10 FAIL
+              252 kw:Print 253 "after the failure" 255 254
+              233 1
+endproc
+)";
+
+TEST_F(ProgramTest, AnErrorInsideTheErrorHandlerIsShownAndEndsTheProgram) {
+  struct Case {
+    const char *fail;
+    const char *cause;
+  } cases[] = {
+      {"252 kw:Print 253 #2 #0 15 255 254", "Division by zero."},  // a statement
+      {"235 G:V #1 #0 15 255", "Division by zero."},                // an assignment
+      {"252 kw:Open kw:Table 253 \"no/such.tab\" 255 254", "File not found"},
+  };
+  for (const Case &c : cases) {
+    g_lines.clear();
+    cv::ClearErrors();
+    cvtest::TakeShownMessages();
+    std::string listing = kFailingHandler;
+    listing.replace(listing.find("FAIL"), 4, c.fail);
+    EXPECT_EQ(Run(cvtest::WriteProgram("handler.lxx", listing)), 0) << c.fail;
+    EXPECT_EQ(Output(), "trapped|") << c.fail;
+    const std::string shown = cvtest::TakeShownMessages() + Errors();
+    EXPECT_NE(shown.find("(handler.lb:10) "), std::string::npos) << c.fail << ": " << shown;
+    EXPECT_NE(shown.find(c.cause), std::string::npos) << c.fail << ": " << shown;
+    EXPECT_EQ(cv::LoadedProgramCount(), 0) << c.fail;
+  }
+}
+
 // End Program inside a function called from an expression ends the program as it does
 // in a procedure: the end handler runs, the statement waiting for the result goes no
 // further, its OnError handler is not called, and no error is told of.

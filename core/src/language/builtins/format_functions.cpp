@@ -22,9 +22,12 @@ namespace {
 
 constexpr int kPartSize = 64;         // 63 characters and the terminator
 // Every digit the printing gives is kept (a number has up to 309 digits before its point):
-// dropping some would show another number. The result is cut to its buffer afterwards.
+// dropping some would show another number.
 constexpr int kDigitsSize = 512;
-constexpr int kFormatResult = 128;    // Format$: at most 127 characters
+// Format$: room for the widest result a picture can ask for (309 integer digits with their
+// separators, and three parts of 63 characters), so that no result is cut: a number cut
+// short reads as another number.
+constexpr int kFormatResult = 1024;
 constexpr int kStrResult = 512;
 constexpr int kDateResult = 256;
 constexpr int kTimeResult = 32;
