@@ -12,14 +12,58 @@
 #include <vector>
 
 #include "desktop_support.h"
+#include "dialogs/dialog_controls.h"
 #include "windows/registry/window_registry.h"
 #include "windows/tool_windows/info_window.h"
+#include "windows/tool_windows/ruler_window.h"
 #include "test_support.h"
 
 namespace {
 namespace desktop_tool_windows_test {
 
 using namespace desktoptest;
+
+// The Ruler window's two lines each keep their own rows: drawing the Total line leaves the
+// descenders of the Distance line above it ("(spherical)") on the screen.
+TEST(DesktopToolWindows, TheRulersLinesLeaveEachOtherWhole) {
+  const std::string dir = cvtest::FreshFolder("desktop_ruler_lines");
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  std::vector<std::uint32_t> picture;
+  int w = 0, h = 0, lineHeight = 0;
+  std::uint32_t back = 0;
+  std::string lines;
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    RunStatement("Map From states");
+    const cv::FwObject map = cv::GetFrontWindow();
+    RunStatement("Run Menu Command 1710");
+    Dump();
+    Click(map, 100, 120);
+    Click(map, 300, 140);
+    const cv::FwObject ruler = cv::GetRulerWindow();
+    ASSERT_NE(ruler, 0);
+    ASSERT_NE(cv::GetRulerRecord(), nullptr);
+    lineHeight = cv::GetRulerRecord()->lineHeight;
+    back = cv::GetInterfaceColour(18) & 0xFFFFFF;
+    // Both lines tell the measure (the clicks reached the ruler).
+    char first[200] = "", second[200] = "";
+    cv::GetRulerLines(first, sizeof first, second, sizeof second);
+    lines = std::string(first) + "|" + second;
+    Dump();
+    picture.assign(1024 * 1024, 0);
+    Display()->grab(ruler, picture.data(), static_cast<int>(picture.size()), &w, &h);
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_NE(lines.find("(spherical)|Total"), std::string::npos) << lines;
+  ASSERT_GT(lineHeight, 3);
+  ASSERT_GE(h, 2 * lineHeight + 3);
+  // The last three rows of the first line's text (its descent) hold ink.
+  int ink = 0;
+  for (int y = lineHeight; y < lineHeight + 3; ++y)
+    for (int x = 0; x < w; ++x)
+      if ((picture[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] & 0xFFFFFF) != back) ++ink;
+  EXPECT_GT(ink, 0);
+}
 
 // The Info window on the desktop: its picture shows the row's values in boxes; a click on a
 // box and the keys typed change what it shows as they are typed, and closing it writes the

@@ -7,6 +7,7 @@
 // includes a segment no longer measured (or goes below zero).
 #include "windows/tool_windows/ruler_window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -195,14 +196,18 @@ void DrawLine(FwObject window, RulerWindowRecord *rec, const std::string &text, 
   SelectFontStyle(target, &font);
   int width = 0, height = 0;
   GetDrawTargetSize(target, &width, &height);
-  // The line's band, three pixels larger each way, is cleared in the background colour.
+  // The line's own rows are cleared in the background colour, the first line's from the
+  // window's top and the last line's to its bottom (the window's margin): a band reaching
+  // into the other line would wipe the descenders of the line above it.
   FwBrush brush{2, back};
   FwPen none{0, 1, 0, back};
   FwDrawTools saved{};
   GetDrawTools(target, &saved);
   SetBrush(target, &brush);
   SetPen(target, &none);
-  IntRect band{0, 3 + line * rec->lineHeight - 3, width, 3 + (line + 1) * rec->lineHeight + 3};
+  constexpr int kLines = 2;
+  IntRect band{0, line == 0 ? 0 : 3 + line * rec->lineHeight, width,
+               line == kLines - 1 ? std::max(height, 3 + kLines * rec->lineHeight + 3) : 3 + (line + 1) * rec->lineHeight};
   DrawIntRect(target, &band);
   SetDrawTools(target, &saved);
   SetBackColor(target, back);
