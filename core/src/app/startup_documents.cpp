@@ -153,11 +153,35 @@ std::string ComposeRunWorkspaceStatement(const char *path) {
   return Text(kTextRunWorkspaceStatement, "Run Application ") + Quoted(path);
 }
 
+namespace {
+
+// A name holding a character the system's set has no room for would be opened under a
+// changed name (a stand-in for the character), which is another file or none: it is
+// refused with a message naming the character.
+bool RefuseUnheldName(const FwStartupFile *file, const std::string &path) {
+  std::string whole = GetStartupFileFolder(file);
+  whole += '/';
+  whole += file->name;
+  std::string unheld;
+  std::uint32_t codePoint = 0;
+  if (!FindUnheldCharacter(kCharsetUtf8, SystemCharset(), whole.data(), whole.size(), &unheld, &codePoint))
+    return false;
+  char shown[16];
+  std::snprintf(shown, sizeof shown, "U+%04X", static_cast<unsigned>(codePoint));
+  PostError(4, kMsgFileNameCharacterUnheld, path.c_str(), shown);
+  ReportErrors(1);
+  NoteAppError();
+  return true;
+}
+
+}  // namespace
+
 int OpenCommandLineFile(const FwStartupFile *file, int direct, int refuse) {
   std::string path;
   int kind = 0;
   ResolveStartupFile(file, &path, &kind);
   if (refuse) return 0;
+  if (RefuseUnheldName(file, path)) return 0;
   // A document opened may run statements of its own (a table's definition, a workspace).
   EndStartupReadMemo();
   if (kind == kKindWorkspace || kind == kKindProgram) {

@@ -188,6 +188,31 @@ TEST_F(StatementFileRunner, CharsetLineConvertsTheTexts) {
   EXPECT_EQ(g_printed[0], "Caf\xe9");  // WindowsLatin1 inside the system
 }
 
+// A file included by a statement file is in the including file's character set (its own
+// byte-order mark aside): a UTF-8 workspace's included lines came in as the system set,
+// and "Grüße" reached the statements as "GrÃ¼ÃŸe".
+TEST_F(StatementFileRunner, AnIncludedFileTakesTheCharsetOfTheIncludingFile) {
+  struct Case {
+    const char *set;            // the including file's charset line
+    std::string included;       // the text the included file holds
+    const char *printed;        // in the system set (WindowsLatin1)
+  } cases[] = {
+      {"UTF-8", "Print \"Gr\xc3\xbc\xc3\x9f\x65\"\n", "Gr\xfc\xdf\x65"},
+      {"WindowsLatin1", "Print \"Gr\xfc\xdf\x65\"\n", "Gr\xfc\xdf\x65"},
+      {"MacRoman", "Print \"Caf\x8e\"\n", "Caf\xe9"},
+      {"WindowsLatin1", "\xef\xbb\xbfPrint \"Caf\xc3\xa9\"\n", "Caf\xe9"},  // its own mark
+  };
+  for (const Case &c : cases) {
+    g_printed.clear();
+    WriteFile(dir_ + "included.txt", c.included);
+    ASSERT_EQ(RunFile("including.wor", std::string("!Workspace\n!Version 950\n!Charset ") + c.set +
+                                          "\nInclude \"included.txt\"\nPrint \"after\"\n"),
+              1)
+        << c.set << ": " << AllErrors();
+    EXPECT_EQ(g_printed, (std::vector<std::string>{c.printed, "after"})) << c.set;
+  }
+}
+
 // A file saved by a Windows editor begins with the UTF-8 byte-order mark: the mark is no
 // part of the first header line, and the texts are UTF-8 whatever charset line follows.
 TEST_F(StatementFileRunner, ByteOrderMarkMeansUtf8) {

@@ -321,7 +321,10 @@ int HandleIncludeDirective(StatementFileReader *reader, const char *pos) {
     CloseIncludedFile(file);
     return 1;
   }
-  // As a statement file: a mark an editor put first is no text of the first line.
+  // Its lines are in the including file's character set (its header line names the set
+  // for the file and what it includes), unless a mark an editor put first says UTF-8; the
+  // mark is no text of the first line.
+  VFileSetCharset(file, VFileGetCharset(reader->file));
   SkipUtf8ByteOrderMark(file);
   inc->position = VFileStreamTell(reader->file);
   inc->line = reader->line;
