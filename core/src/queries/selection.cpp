@@ -228,14 +228,13 @@ void ClearSelection() {
 namespace {
 
 // Adds the rows first..last of the storage that it has (run by run): a row deleted in its
-// file or by its pending edits is not there to select. 0 when the list could not grow or a
-// row could not be read.
+// file or by its pending edits is not there to select. 0 when the list could not grow or
+// the file could not be read.
 int AddRowsThere(RowIdList *list, TableStorage *storage, std::int32_t first, std::int32_t last) {
+  std::vector<std::int32_t> gone;
+  if (!ListRowsGone(storage, first, last, &gone)) return 0;
   std::int32_t run = first;
-  for (std::int32_t id = first; id <= last; ++id) {
-    const int has = StorageHasRow(storage, id);
-    if (has < 0) return 0;
-    if (has) continue;
+  for (const std::int32_t id : gone) {
     if (id > run && !RowIdListAddRange(list, run, id - 1)) return 0;
     run = id + 1;
   }

@@ -2,8 +2,10 @@
 // row read into the column buffers of its storages (pending edits first), row numbers of
 // a table and row ids of its members, and the Fetch statement's engine with the running
 // programs' bookmarks.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "coordsys/coordsys.h"
 #include "coordsys/coordsys_hinted_lookup.h"
@@ -156,25 +158,25 @@ int ReadRowValues(TableStorage *s, std::int32_t rowId) {
   return 1;
 }
 
-int StorageHasRow(TableStorage *s, std::int32_t rowId) {
-  if (!s || rowId < 1) return 0;
-  if (s->editStore && g_editHooks.rowEditState) {
-    const int state = g_editHooks.rowEditState(s->editStore, static_cast<std::uint32_t>(rowId));
-    if (state == kRowDeleted) return 0;
-    if (state == kRowEdited) return 1;
+int ListRowsGone(TableStorage *s, std::int32_t first, std::int32_t last, std::vector<std::int32_t> *gone) {
+  if (!s || !gone || last < first) return 1;
+  std::vector<std::int32_t> inFile;
+  if (!ListSourceDeletedRecords(&s->source, first, last, &inFile)) return 0;
+  if (!s->editStore || !g_editHooks.rowEditState) {
+    gone->insert(gone->end(), inFile.begin(), inFile.end());
+    return 1;
   }
-  const int kind = s->source.kind;
-  if (kind != kSourceKindDbase && kind != kSourceKindNative && kind != kSourceKindMemory) return 1;
-  const std::int32_t held = s->currentRowId;
-  const unsigned before = FailuresPosted();
-  const int has = ReadSourceRecord(&s->source, s->fields, rowId) ? 1 : FailuresPosted() != before ? -1 : 0;
-  // The buffers are the current row's again: a column read after this reads that row.
-  if (held > 0) {
-    if (held != rowId && !ReadRowValues(s, held)) s->currentRowId = 0;
-  } else if (s->fields) {
-    for (int i = 0; i < s->fieldCount; ++i) ClearField(&s->fields[i]);
+  // The pending edits come first: a row they deleted is gone, one they wrote (a saved
+  // delete undone, a new object) is there, the rest are as the file has them. Rows
+  // appended by the edits are past the file's end, so the file tells nothing of them.
+  auto file = inFile.begin();
+  for (std::int32_t id = std::max(first, 1); id <= last; ++id) {
+    while (file != inFile.end() && *file < id) ++file;
+    const int state = g_editHooks.rowEditState(s->editStore, static_cast<std::uint32_t>(id));
+    if (state == kRowDeleted || (state != kRowEdited && file != inFile.end() && *file == id))
+      gone->push_back(id);
   }
-  return has;
+  return 1;
 }
 
 int IsLiveRemoteBaseTable(const TableRecord *t) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "objects/object_record.h"
 #include "tables/rows/object_session.h"
@@ -78,11 +79,11 @@ std::int32_t RowNumberToRowId(TableRecord *table, std::int32_t row);
 std::int32_t RowIdToRowNumber(TableRecord *table, std::int32_t rowId, TableStorage *member);
 // Fills the storage's column buffers with the row (the edit store first).
 int ReadRowValues(TableStorage *storage, std::int32_t rowId);
-// Whether the storage has the row, not deleted in its file or among its pending edits: 1
-// yes, 0 deleted, -1 the read failed with an error. A row of a table in a local file or in
-// memory is read to tell (the row the column buffers held is read again after); the rows of
-// other sources are theirs to tell, and count as there unless their edits deleted them.
-int StorageHasRow(TableStorage *storage, std::int32_t rowId);
+// Adds to `gone`, ascending, the rows first..last the storage does not have: deleted among
+// its pending edits, or marked deleted in its local file or memory table (read without
+// their values). The rows of other sources are theirs to tell, and count as there unless
+// their edits deleted them. 0 when the file could not be read.
+int ListRowsGone(TableStorage *storage, std::int32_t first, std::int32_t last, std::vector<std::int32_t> *gone);
 void ClearMemberColumnValues(TableRecord *table);
 int IsLiveRemoteBaseTable(const TableRecord *table);
 

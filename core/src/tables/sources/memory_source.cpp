@@ -89,6 +89,11 @@ int ReadMemoryRecord(TableSource *s, std::int32_t row, FieldDef *columns) {
   return 1;
 }
 
+int MemoryRecordThere(TableSource *s, std::int32_t row) {
+  const MemoryObjectNode *r = FindRow(State(s), row);
+  return r && r->values ? 1 : 0;
+}
+
 int WriteMemoryRecord(TableSource *s, std::int32_t row, FieldDef *columns) {
   MemoryNodeList *m = State(s);
   MemoryObjectNode *r = FindRow(m, row);

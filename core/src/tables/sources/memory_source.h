@@ -15,6 +15,8 @@ int AppendMemoryRecord(TableSource *source, std::int32_t rowId, FieldDef *column
 int ReadMemoryRecord(TableSource *source, std::int32_t row, FieldDef *columns);
 int WriteMemoryRecord(TableSource *source, std::int32_t row, FieldDef *columns);
 int DeleteMemoryRecord(TableSource *source, std::int32_t row);
+// Whether the row has values (a deleted row has none).
+int MemoryRecordThere(TableSource *source, std::int32_t row);
 void FreeMemoryHeader(TableSource *source);
 
 }  // namespace cv

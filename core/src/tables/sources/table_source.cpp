@@ -556,6 +556,24 @@ int ReadSourceRecord(TableSource *s, FieldDef *columns, std::int32_t row) {
   return ok;
 }
 
+int ListSourceDeletedRecords(TableSource *s, std::int32_t first, std::int32_t last,
+                             std::vector<std::int32_t> *deleted) {
+  if (!s || !deleted || last < first || last < 1) return 1;
+  switch (s->kind) {
+    case kSourceKindDbase:
+    case kSourceKindNative:
+      return ListDbfSourceDeletedRecords(&s->dbf, static_cast<std::uint32_t>(std::max(first, 1)),
+                                         static_cast<std::uint32_t>(last), deleted);
+    case kSourceKindMemory:
+      // Rows past the source's own are appended by pending edits: not its to tell.
+      for (std::int32_t r = std::max(first, 1); r <= last && r <= s->rowCount; ++r)
+        if (!MemoryRecordThere(s, r)) deleted->push_back(r);
+      return 1;
+    default:
+      return 1;
+  }
+}
+
 int AppendSourceRecord(TableSource *s, FieldDef *columns, std::int32_t *row) {
   if (!s) return 0;
   int ok = 0;

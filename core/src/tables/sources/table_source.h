@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "tables/table_record.h"
 
@@ -49,6 +50,11 @@ int ReadSourceRecord(TableSource *source, FieldDef *columns, std::int32_t row);
 int AppendSourceRecord(TableSource *source, FieldDef *columns, std::int32_t *row);
 int WriteSourceRecord(TableSource *source, FieldDef *columns, std::int32_t row);
 int DeleteSourceRecord(TableSource *source, std::int32_t row);
+// Adds to `deleted`, ascending, the rows first..last that a local file or memory table marks
+// deleted, reading no values; the rows of other sources and rows past the file's end are
+// not its to tell. 0 when the file could not be read.
+int ListSourceDeletedRecords(TableSource *source, std::int32_t first, std::int32_t last,
+                             std::vector<std::int32_t> *deleted);
 int OpenSourceFileForUse(TableSource *source);
 int CloseSourceFileUse(TableSource *source);
 // Frees the kind's structures and the column values (when given), deletes a temporary

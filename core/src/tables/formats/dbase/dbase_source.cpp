@@ -600,6 +600,22 @@ int DeleteDbfSourceRecord(DbfSource *source, std::uint32_t record) {
   return ok;
 }
 
+int ListDbfSourceDeletedRecords(DbfSource *source, std::uint32_t first, std::uint32_t last,
+                                std::vector<std::int32_t> *deleted) {
+  bool own = source->uses == 0;
+  if (own && !UseDbfSource(source, 1, 0)) return 0;
+  std::uint32_t count = 0;
+  int ok = GetDbfRecordCount(source->dbf, &count) == kDbfOk;
+  // Only the flag byte is asked for: the file's blocks are read as a scan reads them.
+  for (std::uint32_t r = std::max<std::uint32_t>(first, 1); ok && r <= last && r <= count; ++r) {
+    int gone = 0;
+    ok = ReadDbfRecord(source->dbf, r, nullptr, &gone) == kDbfOk;
+    if (ok && gone) deleted->push_back(static_cast<std::int32_t>(r));
+  }
+  if (own) CloseDbfSource(source);
+  return ok;
+}
+
 // ---- dBASE (kind 1) ------------------------------------------------------------------------
 namespace {
 

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "tables/formats/dbase/dbase_file.h"
 #include "foundation/value.h"
@@ -121,5 +122,9 @@ int CloseDbfSource(DbfSource *source);
 // (its close could not write) left held, when that save's files are put back.
 void AbandonDbfSource(DbfSource *source);
 int DeleteDbfSourceRecord(DbfSource *source, std::uint32_t record);
+// Adds to `deleted` the records first..last that the file marks deleted, in one use of it;
+// records past the file's end are not its to tell. 0 when the file could not be read.
+int ListDbfSourceDeletedRecords(DbfSource *source, std::uint32_t first, std::uint32_t last,
+                                std::vector<std::int32_t> *deleted);
 
 }  // namespace cv
