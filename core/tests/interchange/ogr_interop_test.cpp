@@ -233,6 +233,13 @@ void ExpectAgreesWithOgrinfo(const std::string &referencePath, const char *name,
     EXPECT_NEAR(maxy, std::atof(want[5].c_str()), tol) << c.name << " row " << row;
     EXPECT_TRUE(ictest::SameRings(o.rings, wantRings, tol))
         << c.name << " row " << row << ": ours " << RingsText(o.rings) << ", ogrinfo " << want[7];
+    // A polyline's sections come in the order of their records, which the file keeps: the
+    // longest first (where the object's normalisation put it), the others in their places.
+    if (want[0] == "MULTILINESTRING" && o.rings.size() == wantRings.size())
+      for (std::size_t k = 0; k < o.rings.size(); ++k)
+        EXPECT_TRUE(ictest::SameRings({o.rings[k]}, {wantRings[k]}, tol))
+            << c.name << " row " << row << " section " << k + 1 << ": ours " << RingsText(o.rings) << ", ogrinfo "
+            << want[7];
     if (o.type == cv::kObjRegion && c.planarArea) {
       ASSERT_EQ(ictest::RunText("Set CoordSys Table t"), 1);
       ASSERT_EQ(ictest::RunText("Fetch Rec " + std::to_string(row) + " From t"), 1);
