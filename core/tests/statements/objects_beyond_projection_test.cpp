@@ -17,8 +17,8 @@
 
 namespace {
 
-// What a copy told of the objects it left out: "count of table" for each warning posted by
-// the last statement ("" when none was). A copy tells it once, with the whole count.
+// What a copy told of the objects it left out: "count of new table" for each warning posted
+// by the last statement ("" when none was). A copy tells it once, with the whole count.
 std::string LeftOut() {
   std::string told;
   for (const cvtest::PostedError &e : cvtest::PostedErrors())
@@ -77,7 +77,7 @@ TEST_F(ObjectsBeyondProjection, ACopyIntoTheZoneKeepsTheRowWithoutAWrongObject) 
   // warning instead of being stored at the corner of the grid.
   const std::string target = dir_ + "/copy.tab";
   ASSERT_TRUE(Do("Commit Table ll As \"" + target + "\" CoordSys " + std::string(kUtm18)));
-  EXPECT_EQ(LeftOut(), "1 of ll");
+  EXPECT_EQ(LeftOut(), "1 of copy");
   ASSERT_TRUE(Do("Open Table \"" + target + "\" As farcopy"));
   EXPECT_EQ(Rows("farcopy"), Rows("ll"));
   ASSERT_TRUE(Do("Fetch Rec 1 From farcopy"));
@@ -139,7 +139,7 @@ TEST_F(ObjectsBeyondGrid, EveryWayInRefusesAnObjectBeyondTheBounds) {
 TEST_F(ObjectsBeyondGrid, ACopyLeavesOutWhatWouldBeMovedAndKeepsTheRest) {
   const std::string target = dir_ + "/copy.tab";
   ASSERT_TRUE(Do("Commit Table ll As \"" + target + "\" CoordSys " + std::string(kZone)));
-  EXPECT_EQ(LeftOut(), "2 of ll");
+  EXPECT_EQ(LeftOut(), "2 of copy");
   ASSERT_TRUE(Do("Open Table \"" + target + "\" As copied"));
   EXPECT_EQ(Rows("copied"), 3);
   ASSERT_TRUE(Do("Fetch Rec 1 From copied"));
@@ -194,7 +194,7 @@ TEST_P(ObjectsBeyondRange, APlaceBeyondTheRangeIsNotStoredOnItsCircle) {
   // A copy keeps every row, the near point where it stands.
   const std::string target = dir_ + "/copy.tab";
   ASSERT_TRUE(Do("Commit Table ll As \"" + target + "\" CoordSys " + c.system));
-  EXPECT_EQ(LeftOut(), "2 of ll");
+  EXPECT_EQ(LeftOut(), "2 of copy");
   ASSERT_TRUE(Do("Open Table \"" + target + "\" As copied"));
   EXPECT_EQ(Rows("copied"), 3);
   ASSERT_TRUE(Do("Fetch Rec 1 From copied"));

@@ -923,9 +923,10 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
     return 0;
   }
   if (objectsLeftOut > 0) {
-    // Their rows are in the copy, without objects: the user learns how many and whose.
+    // Their rows are in the copy, without objects: the user learns how many, and which
+    // table lacks them (by the name it opens as, never the name of its work files).
     PostError(kSeverityWarning, kMsgCopyObjectsLeftOut, std::to_string(objectsLeftOut).c_str(),
-              table->name);
+              FileNameOf(StemOf(tab)).c_str());
   }
   if (!swap.olds.empty()) {
     // Replacing files is what the statement does; the user is told which they were.
