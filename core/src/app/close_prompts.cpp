@@ -432,7 +432,8 @@ int ConfirmRemoveLayer(FwObject window, MapWindowRecord *map, LayerRecord *layer
 
 int RunCloseAllCommand() {
   SetCloseAllFlag(1);
-  return RunStatementQuiet(LoadResString(kMsgCloseAllStatement), 0);
+  // Echoed as typed, as the other commands that are statements are.
+  return RunStatementText(LoadResString(kMsgCloseAllStatement), 0);
 }
 
 int CloseAll(int ask) {

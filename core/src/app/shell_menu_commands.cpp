@@ -97,17 +97,17 @@ int RunShellCommand(long id) {
     case kCommandTile: TileWindows(0); return 1;
     case kCommandArrangeIcons: ArrangeIcons(); return 1;
     case kCommandThemeLegend: {
-      // Shown or hidden as the window statements do it, so the change is recorded.
+      // Shown or hidden by the window statements, echoed as typed, so the change is recorded.
       const FwObject legend = GetSingleWindow(kSingleThemeLegend);
       const bool shown = legend && IsWindowShown(legend);
-      if (!RunStatementQuiet(shown ? "Close Window Legend" : "Open Window Legend", 1)) return 0;
+      if (!RunStatementText(shown ? "Close Window Legend" : "Open Window Legend", 1)) return 0;
       CheckMenuCommand(kCommandThemeLegend, shown ? 0 : 1);
       return 1;
     }
     case kCommandLexaformWindow: ShowLexaformWindow(-1); return 1;
     case kCommandPaletteEditor: return RunPaletteEditor();
     case kCommandStatusBar:
-      return RunStatementQuiet(IsStatusBarShown() ? "StatusBar Hide" : "StatusBar Show", 1);
+      return RunStatementText(IsStatusBarShown() ? "StatusBar Hide" : "StatusBar Show", 1);
     case kCommandAbout: ShowAboutBox(); return 1;
     // The session as a workspace, attached to a new message.
     case kCommandSendMail: return SendWindowByMail(0, kMailWorkspace);

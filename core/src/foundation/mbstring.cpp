@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "foundation/charset.h"
 #include "foundation/string_codepage.h"
 
 namespace cv {
@@ -228,32 +229,36 @@ char *ReverseString(char *s) {
 // --- Copy -----------------------------------------------------------------------------
 
 namespace {
+bool IsUtf8Continuation(char c) { return (U8(c) & 0xC0) == 0x80; }
+}  // namespace
 
-// The bytes of src that fit in size - 1 without cutting a double-byte character.
-std::size_t FittingLength(const char *src, std::size_t size) {
-  std::size_t len = src ? std::strlen(src) : 0;
-  if (len > size - 1) len = size - 1;
-  if (g_doubleByte && len > 0) {
-    // Walk by character so the lead-byte test is made at character starts only.
+std::size_t CharBoundaryLength(const char *text, std::size_t length, std::size_t size) {
+  if (!text || size == 0) return 0;
+  std::size_t len = length > size - 1 ? size - 1 : length;
+  if (g_doubleByte) {
+    // Walk by character so the lead-byte test is made at character starts only: a trail
+    // byte can look like a lead byte.
     std::size_t i = 0;
     while (i < len) {
-      if (g_leadBytes[U8(src[i])]) {
+      if (g_leadBytes[U8(text[i])]) {
         if (i + 1 >= len) break;  // the trail byte would not fit (or there is none)
         i += 2;
       } else {
         ++i;
       }
     }
-    len = i;
+    return i;
   }
+  // Only text that is UTF-8 as a whole is cut as UTF-8 (checked only when the cut falls
+  // on a continuation byte, so a copy that fits pays nothing).
+  if (len < length && IsUtf8Continuation(text[len]) && Utf8TextKind(text, length) == 1)
+    while (len > 0 && IsUtf8Continuation(text[len])) --len;
   return len;
 }
 
-}  // namespace
-
 char *strcpyn(char *dst, const char *src, std::size_t size) {
   if (!dst || size == 0) return dst;
-  const std::size_t len = FittingLength(src, size);
+  const std::size_t len = CharBoundaryLength(src, src ? std::strlen(src) : 0, size);
   if (len) std::memmove(dst, src, len);
   std::memset(dst + len, 0, size - len);
   return dst;
@@ -261,7 +266,7 @@ char *strcpyn(char *dst, const char *src, std::size_t size) {
 
 char *strcpyt(char *dst, const char *src, std::size_t size) {
   if (!dst || size == 0) return dst;
-  const std::size_t len = FittingLength(src, size);
+  const std::size_t len = CharBoundaryLength(src, src ? std::strlen(src) : 0, size);
   if (len) std::memmove(dst, src, len);
   dst[len] = 0;
   return dst;

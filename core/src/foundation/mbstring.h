@@ -72,8 +72,16 @@ char *TokenizeString(char *s, const char *delimiters);
 char *ReverseString(char *s);
 
 // --- Copy ---------------------------------------------------------------------------
-// Copies at most size - 1 bytes and always writes exactly size bytes (the rest zero);
-// never leaves half a double-byte character. A size of 0 writes nothing. Returns dst.
+// The one cut of every bounded copy: the bytes of text[0..length) that fit in a buffer of
+// size bytes with its terminator and end at a character boundary (0 when size is 0). It
+// never leaves half a double-byte character (a lead byte that would end the copy is
+// dropped, also at the end of the text), nor, in a single-byte set, half of a UTF-8
+// sequence in text that is well-formed UTF-8 beyond ASCII (a name from the file system, a
+// UTF-8 file's text the system set could not hold, which stays as its bytes). Any other
+// text is cut at the byte: there every byte is a character.
+std::size_t CharBoundaryLength(const char *text, std::size_t length, std::size_t size);
+// Copies at most size - 1 bytes and always writes exactly size bytes (the rest zero),
+// cut by CharBoundaryLength. A size of 0 writes nothing. Returns dst.
 char *strcpyn(char *dst, const char *src, std::size_t size);
 // As strcpyn, but writes only the copied bytes and their terminator: for path buffers of
 // thousands of bytes, whose zeroing cost more than the copy (a tenth of the start-up's

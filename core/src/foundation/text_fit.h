@@ -1,25 +1,16 @@
-// User text cut to a fixed buffer (a menu item, a status bar pane, a window title, a
-// message box) at a character boundary.
+// Formatted user text cut to a fixed buffer (a menu item, a status bar pane, a window
+// title, a message box) at a character boundary.
 //
-// A cut never leaves half a character: half a double-byte character of the system set, nor
-// half of a UTF-8 sequence in text that is well-formed UTF-8 beyond ASCII (a name taken
-// from the file system or a UTF-8 file that the system set could not hold, which stays as
-// its bytes). Such half characters turn into a replacement mark or into bytes the desktop
-// refuses when the text is shown.
+// The cut is the one of every bounded copy (CharBoundaryLength, which strcpyn and strcpyt
+// use): never half a double-byte character, nor half of a UTF-8 sequence in text that is
+// UTF-8. Such half characters turn into a replacement mark or into bytes the desktop
+// refuses when the text is shown. A plain copy of user text is strcpyt.
 #pragma once
 
 #include <cstdarg>
 #include <cstddef>
 
 namespace cv {
-
-// The bytes of text[0..length) that fit in a buffer of size bytes with its terminator
-// and end at a character boundary (0 when size is 0).
-std::size_t FittingTextLength(const char *text, std::size_t length, std::size_t size);
-
-// Copies src (null: empty) into dst of size bytes, cut at a character boundary, always
-// terminated (nothing is written when size is 0). Returns dst.
-char *CopyFittingText(char *dst, const char *src, std::size_t size);
 
 // printf into dst of size bytes, the result cut at a character boundary and always
 // terminated. Answers the bytes written (without the terminator), or -1 when the format

@@ -110,7 +110,9 @@ void RefreshWindowList() {
     const int n = static_cast<int>(made.size()) + 1;
     if (n > 10) break;
     MenuItemRecord item;
-    item.flags = kMenuItemEnabled | kMenuItemCheckable;
+    // Only the front window's entry takes a check mark: the others are plain items, which
+    // the desktop draws without an empty check box.
+    item.flags = kMenuItemEnabled;
     strcpyn(item.help, Text(kMsgWindowItemHelp, "").c_str(), sizeof item.help);
     if (n <= 9) {
       char title[512] = "";
@@ -119,13 +121,13 @@ void RefreshWindowList() {
       item.commandId = kFirstWindowCommand + static_cast<std::uint32_t>(n) - 1;
       item.window = w;
       if (w == front) {
-        item.flags |= kMenuItemChecked;
+        item.flags |= kMenuItemCheckable | kMenuItemChecked;
         frontListed = true;
       }
     } else {
       strcpyn(item.text, Text(kMsgMoreWindows, "More Windows...").c_str(), sizeof item.text);
       item.commandId = kChooserCommand;
-      if (front && !frontListed) item.flags |= kMenuItemChecked;
+      if (front && !frontListed) item.flags |= kMenuItemCheckable | kMenuItemChecked;
     }
     listedAny = true;
     made.push_back(item);

@@ -1830,6 +1830,7 @@ int MakeGroupedTable(Scan *s) {
   q->members[0] = storage;
   storage->owner = q;
   storage->access = kAccessReadOnly;
+  storage->readOnlyCause = kReadOnlyCauseGrouped;
   q->memberCount = 1;
   q->ownsMembers = 1;
   q->objectMember = objectColumn >= 0 ? 1 : 0;

@@ -269,11 +269,16 @@ void PostTableReadOnlyReason(const TableRecord *table) {
   const TableStorage *s = nullptr;
   for (int i = 0; i < table->memberCount && i < kMaxTableMembers && !s; ++i)
     if (table->members[i] && table->members[i]->readOnlyCause) s = table->members[i];
+  if (s && s->readOnlyCause == kReadOnlyCauseGrouped) {
+    PostError(4, kMsgTableGroupedRows, table->name, nullptr);
+    return;
+  }
   if (!s || !s->tabFile) return;
   char path[kMaxPath] = "";
   switch (s->readOnlyCause) {
     case kReadOnlyCauseOpened:
-      PostError(4, kMsgTableOpenedReadOnly, table->name, nullptr);
+      // The table opened so, which a query over it names only as its source.
+      PostError(4, kMsgTableOpenedReadOnly, s->owner && s->owner->name[0] ? s->owner->name : table->name, nullptr);
       break;
     case kReadOnlyCauseFile:
       if (VFileGetPath(s->tabFile, path) >= 0) PostError(4, kMsgTableFileReadOnly, path, nullptr);

@@ -88,6 +88,7 @@ enum ReadOnlyCause : std::uint8_t {
   kReadOnlyCauseOpened = 1,   // opened read-only on purpose
   kReadOnlyCauseFile = 2,     // its .TAB file cannot be written
   kReadOnlyCauseFolder = 3,   // its folder cannot be written
+  kReadOnlyCauseGrouped = 4,  // the rows a grouped query made: each sums up rows of others
 };
 
 // Object store kinds.

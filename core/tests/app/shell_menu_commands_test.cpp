@@ -243,6 +243,37 @@ TEST_F(ShellMenuCommands, TheThemeLegendCommandShowsAndHidesTheWindow) {
   }
 }
 
+std::vector<std::string> g_echoed;
+void NoteEcho(const char *text) { g_echoed.push_back(text ? text : ""); }
+
+// The menu commands that are statements show them in the statement window, as every other
+// such command does: Close All, the theme legend window, the status bar.
+TEST_F(ShellMenuCommands, CommandsThatRunAStatementEchoIt) {
+  const struct {
+    int command;
+    std::string echoed;
+  } cases[] = {
+      {104, "Close All Interactive"},
+      {606, "Open Window Legend"},
+      {606, "Close Window Legend"},
+  };
+  const cv::StatementEchoSink previous = cv::SetStatementEchoSink(NoteEcho);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.command);
+    g_echoed.clear();
+    ASSERT_EQ(RunText("Run Menu Command " + std::to_string(c.command)), 1) << Errors();
+    EXPECT_EQ(g_echoed, std::vector<std::string>{c.echoed});
+  }
+  // The status bar's command says which way it went.
+  for (int i = 0; i < 2; ++i) {
+    g_echoed.clear();
+    const bool shown = cv::IsStatusBarShown();
+    ASSERT_EQ(RunText("Run Menu Command 616"), 1) << Errors();
+    EXPECT_EQ(g_echoed, std::vector<std::string>{shown ? "StatusBar Hide" : "StatusBar Show"});
+  }
+  cv::SetStatementEchoSink(previous);
+}
+
 // Show/Hide Lexaform Window opens the statement window and closes it again.
 TEST_F(ShellMenuCommands, TheLexaformCommandOpensAndClosesTheStatementWindow) {
   const bool before = cv::GetLexaformWindow() != 0;

@@ -259,16 +259,35 @@ TEST(StatementSweepCases, ADecimalColumnHoldsItsDecimalsBeforeTheSave) {
   RunCases(cases, std::size(cases));
 }
 
-// A Select of no columns names the table it read (the result, without Into, has no name
-// yet: the message named nobody).
-TEST(StatementSweepCases, ASelectOfNoColumnsNamesItsTable) {
+// A map's cosmetic layer defines no columns but holds objects: Select * of it is a query of
+// its objects (it was refused as defining no columns), which can be selected, mapped and
+// saved as a table of its own. A browser of it has nothing to show and says so, naming the
+// table.
+TEST(StatementSweepCases, ASelectOfTheCosmeticLayerQueriesItsObjects) {
+  const char *cosmetic =
+      "Open Table \"@FX@/world/countries.tab\" As c\n"
+      "Map From c\n"
+      "Create Point Into Window FrontWindow() (10, 10)\n"
+      "Create Line Into Window FrontWindow() (1, 1) (2, 2)\n";
+  const std::string selected = std::string(cosmetic) +
+                               "Select * From Cosmetic1\n"
+                               "Print SelectionInfo(3)\n"
+                               "Print Str$(Selection.obj)\n"
+                               "Select * From Cosmetic1 Where Str$(obj) = \"Line\" Into lines\n"
+                               "Print TableInfo(lines, 8)\n";
+  const std::string saved = std::string(cosmetic) +
+                            "Select * From Cosmetic1 Into cos\n"
+                            "Map From cos\n"
+                            "Commit Table cos As \"@OUT@/cosmetic_copy.tab\"\n"
+                            "Open Table \"@OUT@/cosmetic_copy.tab\" As k\n"
+                            "Fetch Last From k\n"
+                            "Print TableInfo(k, 8)\n"
+                            "Print Str$(k.obj)\n";
+  const std::string browsed = std::string(cosmetic) + "Browse * From Cosmetic1\n";
   const Case cases[] = {
-      {"Open Table \"@FX@/world/countries.tab\" As c\n"
-       "Map From c\n"
-       "Create Point Into Window FrontWindow() (10, 10)\n"
-       "Select * From Cosmetic1\n"
-       "Print TableInfo(Cosmetic1, 8)\n",
-       "1\n", "Table Cosmetic1 defines no columns."},
+      {selected.c_str(), "2\nPoint\n1\n", ""},
+      {saved.c_str(), "2\nLine\n", ""},
+      {browsed.c_str(), "", "Table Cosmetic1 defines no columns."},
   };
   RunCases(cases, std::size(cases));
 }

@@ -13,6 +13,8 @@
 #include "desktop_support.h"
 #include "dialogs/file_dialogs.h"
 #include "platform/framework/fw_dialogs.h"
+#include "settings/default_directories.h"
+#include "settings/preferences.h"
 #include "tables/open_tables.h"
 #include "tables/table_record.h"
 #include "test_support.h"
@@ -206,6 +208,34 @@ TEST(DesktopChoosers, SaveWorkspaceStartsWhereWorkspacesWereSaved) {
   EXPECT_EQ(openFolder, "chooser folder\t" + tables);
   EXPECT_EQ(secondFolder, "chooser folder\t" + works);
   EXPECT_EQ(secondName, "chooser name\tsession.wor");
+}
+
+// File > Open starts in the tables' folder of the Preferences (Directories), not in the
+// home or the current folder; once a table was opened from another folder, it starts there.
+TEST(DesktopChoosers, OpenStartsInThePreferencesTableFolderThenTheLastOne) {
+  const std::string dir = cvtest::FreshFolder("desktop_open_first_folder");
+  const std::string preferred = dir + "/preferred", other = dir + "/other";
+  std::filesystem::create_directories(preferred);
+  std::filesystem::create_directories(other);
+  const std::string states = cvtest::CopyFixtureTable("us/states", other);
+  std::string first, afterOpen;
+  const int rc = RunOnDesktop("", [&] {
+    char slot[256] = {};
+    std::strncpy(slot, (preferred + "/").c_str(), sizeof slot - 1);
+    ASSERT_EQ(cv::SetPreference(slot, cv::kPrefDirectories, 0, sizeof slot), 1);
+    cv::ResetDefaultDirectories();
+    ASSERT_EQ(Display()->trigger("answer"), 1);
+    RunStatement("Run Menu Command 102");
+    first = Line(Dump(), "chooser folder\t");
+    ASSERT_EQ(Display()->trigger(("answer " + states).c_str()), 1);
+    RunStatement("Run Menu Command 102");
+    ASSERT_EQ(Display()->trigger("answer"), 1);
+    RunStatement("Run Menu Command 102");
+    afterOpen = Line(Dump(), "chooser folder\t");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_EQ(first, "chooser folder\t" + preferred);
+  EXPECT_EQ(afterOpen, "chooser folder\t" + other);
 }
 
 // A chooser asked without a folder starts in the program's current folder, not in the

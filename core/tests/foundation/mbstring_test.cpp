@@ -61,6 +61,39 @@ TEST_F(MbstringSingleByte, StrcpynBoundsAndZeroFill) {
   EXPECT_STREQ(buf, "");
 }
 
+// Text that is well-formed UTF-8 beyond ASCII (a file name, a UTF-8 file's text the system
+// set could not hold) is cut at a UTF-8 character; any other text byte by byte.
+TEST_F(MbstringSingleByte, BoundedCopiesNeverCutAUtf8Sequence) {
+  const std::string e = "\xc3\xa9";              // e acute
+  const std::string han = "\xe5\x9c\xb0";        // a CJK character
+  const std::string face = "\xf0\x9f\x98\x80";  // beyond the BMP
+  struct Case {
+    const char *what;
+    std::string source;
+    std::size_t size;
+    std::string expected;
+  } cases[] = {
+      {"two-byte sequence at the cut", "a" + e + e, 3, "a"},
+      {"three-byte sequence at the cut", han + han, 6, han},
+      {"four-byte sequence at the cut", "ab" + face, 5, "ab"},
+      {"whole sequences fit", e + e, 5, e + e},
+      {"a 1252 text is cut by byte", "\xe9\xa9\xa9\xa9", 3, "\xe9\xa9"},
+      {"a text that is not utf-8 as a whole", "\xe9" + e + e, 3, "\xe9\xc3"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    char padded[12], terminated[12];
+    std::memset(padded, 'X', sizeof padded);
+    std::memset(terminated, 'X', sizeof terminated);
+    cv::strcpyn(padded, c.source.c_str(), c.size);
+    cv::strcpyt(terminated, c.source.c_str(), c.size);
+    EXPECT_EQ(std::string(padded), c.expected);
+    EXPECT_EQ(std::string(terminated), c.expected);
+    for (std::size_t i = c.expected.size(); i < c.size; ++i) EXPECT_EQ(padded[i], 0) << i;
+    EXPECT_EQ(cv::CharBoundaryLength(c.source.c_str(), c.source.size(), c.size), c.expected.size());
+  }
+}
+
 // The terminated copy cuts as strcpyn does but leaves the bytes past its terminator alone.
 TEST_F(MbstringDoubleByte, StrcpytCutsAsStrcpynAndWritesOnlyTheCopyAndItsTerminator) {
   const std::string src = std::string("ab") + kHiragana + "cd";

@@ -1,5 +1,5 @@
-// User text cut to a fixed buffer: at a character boundary of the system set, and of UTF-8
-// in text that is well-formed UTF-8.
+// User text cut to a fixed buffer, copied or formatted: at a character boundary of the
+// system set, and of UTF-8 in text that is well-formed UTF-8.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -33,7 +33,7 @@ class TextFit : public ::testing::Test {
     SCOPED_TRACE(c.what);
     char buffer[64];
     std::memset(buffer, 'X', sizeof buffer);
-    cv::CopyFittingText(buffer, c.text.c_str(), c.size);
+    cv::strcpyt(buffer, c.text.c_str(), c.size);
     EXPECT_EQ(std::string(buffer), c.want);
     std::memset(buffer, 'X', sizeof buffer);
     EXPECT_EQ(cv::FormatFittingText(buffer, c.size, "%s", c.text.c_str()), static_cast<int>(c.want.size()));
@@ -82,7 +82,7 @@ TEST_F(TextFit, AFormatIsCutAfterItIsMade) {
   EXPECT_STREQ(buffer, "&3. \xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9");
   EXPECT_EQ(cv::FormatFittingText(buffer, 0, "%s", "untouched"), 0);
   EXPECT_STREQ(buffer, "&3. \xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9");
-  cv::CopyFittingText(buffer, nullptr, sizeof buffer);
+  cv::strcpyt(buffer, nullptr, sizeof buffer);
   EXPECT_STREQ(buffer, "");
 }
 

@@ -157,7 +157,10 @@ double Tolerance(cv::TableRecord *t) {
 }
 
 // Every row of the table open as t against ogrinfo's answers in the reference file.
-void ExpectAgreesWithOgrinfo(const std::string &referencePath, const char *name, bool planarArea) {
+// sectionOrder: the file is ours, so a polyline's sections must come in the order ogrinfo
+// read them (a file of another writer is read into our order: the longest section first).
+void ExpectAgreesWithOgrinfo(const std::string &referencePath, const char *name, bool planarArea,
+                             bool sectionOrder = false) {
   const OgrCase c{name, Route::kOpen, {}, planarArea, ""};
   const auto reference = cvtest::ReadCsvRows(referencePath);
   ASSERT_GT(reference.size(), 1u);
@@ -233,6 +236,13 @@ void ExpectAgreesWithOgrinfo(const std::string &referencePath, const char *name,
     EXPECT_NEAR(maxy, std::atof(want[5].c_str()), tol) << c.name << " row " << row;
     EXPECT_TRUE(ictest::SameRings(o.rings, wantRings, tol))
         << c.name << " row " << row << ": ours " << RingsText(o.rings) << ", ogrinfo " << want[7];
+    // A polyline's sections come in the order of their records, which the file keeps: the
+    // longest first (where the object's normalisation put it), the others in their places.
+    if (sectionOrder && want[0] == "MULTILINESTRING" && o.rings.size() == wantRings.size())
+      for (std::size_t k = 0; k < o.rings.size(); ++k)
+        EXPECT_TRUE(ictest::SameRings({o.rings[k]}, {wantRings[k]}, tol))
+            << c.name << " row " << row << " section " << k + 1 << ": ours " << RingsText(o.rings) << ", ogrinfo "
+            << want[7];
     if (o.type == cv::kObjRegion && c.planarArea) {
       ASSERT_EQ(ictest::RunText("Set CoordSys Table t"), 1);
       ASSERT_EQ(ictest::RunText("Fetch Rec " + std::to_string(row) + " From t"), 1);
@@ -445,7 +455,7 @@ TEST(OgrWrittenTables, OgrinfoReadsWhatWeWrote) {
     } else if (std::string(w.name) == "written_export_dbf") {
       ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/dbf.tab\" As t"), 1);
     }
-    ExpectAgreesWithOgrinfo(data + w.name + ".csv", w.name, w.planarArea);
+    ExpectAgreesWithOgrinfo(data + w.name + ".csv", w.name, w.planarArea, true);
     ASSERT_EQ(ictest::RunText("Close Table t"), 1);
   }
   ictest::CloseEverything();

@@ -21,7 +21,8 @@ namespace window_list_menu_test {
 
 using namespace cv;
 
-// The items after the placeholder as "text[*]" (checked marked), joined with "|".
+// The items after the placeholder as "text[*]" (checked marked), joined with "|". An item
+// that could take a check mark but has none shows "[ ]": the desktop draws it an empty box.
 std::string Listed() {
   RefreshWindowList();
   const MenuRecord *menu = FindMenuRecord(7);
@@ -36,6 +37,7 @@ std::string Listed() {
     if (!after) continue;
     out += item.text;
     if (item.flags & kMenuItemChecked) out += "*";
+    else if (item.flags & kMenuItemCheckable) out += "[ ]";
     out += "|";
   }
   return out;
@@ -54,6 +56,13 @@ TEST(WindowListMenu, DocumentWindowsListedAndChosen) {
   ASSERT_TRUE(RunStatementQuiet(("Open Table \"" + tab + "\" As countries\nMap From countries\nBrowse * From countries").c_str(), 0));
   EXPECT_EQ(Listed(), "&1. countries Map|&2. countries Browser*|");
   EXPECT_EQ(IsFwMenuCommandEnabled(610), 1);
+  // What the desktop is given: only the front window's entry is checkable, and checked.
+  ASSERT_TRUE(RunStatementQuiet("Create Menu Bar As \"&Window\"", 0));
+  std::string bar;
+  for (const MenuBarEntry &e : ListMenuBar())
+    if (e.text.rfind("&1.", 0) == 0 || e.text.rfind("&2.", 0) == 0)
+      bar += e.text + (e.checkable ? (e.checked ? " [x]" : " [ ]") : "") + "|";
+  EXPECT_EQ(bar, "&1. countries Map|&2. countries Browser [x]|");
   // Choosing the first item brings the map to the front.
   ASSERT_TRUE(RunStatementQuiet("Run Menu Command 620", 0));
   EXPECT_EQ(Listed(), "&1. countries Map*|&2. countries Browser|");

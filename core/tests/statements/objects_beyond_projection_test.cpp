@@ -13,8 +13,18 @@
 #include "tables/edits/row_edit.h"
 #include "foundation/message_ids.h"
 #include "statement_folder_support.h"
+#include "test_support.h"
 
 namespace {
+
+// What a copy told of the objects it left out: "count of new table" for each warning posted
+// by the last statement ("" when none was). A copy tells it once, with the whole count.
+std::string LeftOut() {
+  std::string told;
+  for (const cvtest::PostedError &e : cvtest::PostedErrors())
+    if (e.id == cv::kMsgCopyObjectsLeftOut) told += (told.empty() ? "" : "; ") + e.arg1 + " of " + e.arg2;
+  return told;
+}
 
 class ObjectsBeyondProjection : public cvtest::StatementFolderTest {
  protected:
@@ -67,7 +77,7 @@ TEST_F(ObjectsBeyondProjection, ACopyIntoTheZoneKeepsTheRowWithoutAWrongObject) 
   // warning instead of being stored at the corner of the grid.
   const std::string target = dir_ + "/copy.tab";
   ASSERT_TRUE(Do("Commit Table ll As \"" + target + "\" CoordSys " + std::string(kUtm18)));
-  EXPECT_TRUE(Posted(cv::kMsgObjectBeyondProjection));
+  EXPECT_EQ(LeftOut(), "1 of copy");
   ASSERT_TRUE(Do("Open Table \"" + target + "\" As farcopy"));
   EXPECT_EQ(Rows("farcopy"), Rows("ll"));
   ASSERT_TRUE(Do("Fetch Rec 1 From farcopy"));
@@ -77,6 +87,7 @@ TEST_F(ObjectsBeyondProjection, ACopyIntoTheZoneKeepsTheRowWithoutAWrongObject) 
   // Within reach, the same copy is made with its object where it stands.
   const std::string nearTarget = dir_ + "/near.tab";
   ASSERT_TRUE(Do("Commit Table near As \"" + nearTarget + "\" CoordSys " + std::string(kUtm18)));
+  EXPECT_EQ(LeftOut(), "");
   ASSERT_TRUE(Do("Open Table \"" + nearTarget + "\" As copied"));
   ASSERT_TRUE(Do("Fetch First From copied"));
   EXPECT_NEAR(Number("CentroidX(copied.obj)"), -75, 0.01);
@@ -128,7 +139,7 @@ TEST_F(ObjectsBeyondGrid, EveryWayInRefusesAnObjectBeyondTheBounds) {
 TEST_F(ObjectsBeyondGrid, ACopyLeavesOutWhatWouldBeMovedAndKeepsTheRest) {
   const std::string target = dir_ + "/copy.tab";
   ASSERT_TRUE(Do("Commit Table ll As \"" + target + "\" CoordSys " + std::string(kZone)));
-  EXPECT_TRUE(Posted(cv::kMsgObjectBeyondProjection));
+  EXPECT_EQ(LeftOut(), "2 of copy");
   ASSERT_TRUE(Do("Open Table \"" + target + "\" As copied"));
   EXPECT_EQ(Rows("copied"), 3);
   ASSERT_TRUE(Do("Fetch Rec 1 From copied"));
@@ -183,7 +194,7 @@ TEST_P(ObjectsBeyondRange, APlaceBeyondTheRangeIsNotStoredOnItsCircle) {
   // A copy keeps every row, the near point where it stands.
   const std::string target = dir_ + "/copy.tab";
   ASSERT_TRUE(Do("Commit Table ll As \"" + target + "\" CoordSys " + c.system));
-  EXPECT_TRUE(Posted(cv::kMsgObjectBeyondProjection));
+  EXPECT_EQ(LeftOut(), "2 of copy");
   ASSERT_TRUE(Do("Open Table \"" + target + "\" As copied"));
   EXPECT_EQ(Rows("copied"), 3);
   ASSERT_TRUE(Do("Fetch Rec 1 From copied"));

@@ -162,4 +162,39 @@ TEST_F(ObjectsRowFaults, AReadOnlyTableTakesNoResults) {
   EXPECT_EQ(cvtest::ReadWhole(dir_ + "/states.map"), map);
 }
 
+// Delete on rows that cannot change tells why, naming the table that is the cause: a query
+// over a table opened read-only names that table (not the query, which nobody opened so),
+// a grouped query says its rows sum up others, a join says it is one. Nothing is deleted.
+TEST_F(ObjectsRowFaults, ADeleteThatCannotBeDoneSaysWhy) {
+  OpenCopy("us", "states");
+  Do("Close Table states");
+  ASSERT_TRUE(Do("Open Table \"" + dir_ + "/states.tab\" ReadOnly"));
+  OpenCopy("us", "counties");
+  const std::int32_t rows = GetTableRowCount(FindTable("states"));
+  const struct {
+    const char *select, *statement;
+    unsigned why;
+    const char *told;
+  } cases[] = {
+      {"Select * From states Where RowID < 3", "Delete From Selection", kMsgTableOpenedReadOnly,
+       "Table states was opened read-only."},
+      {"Select * From states Where RowID < 3 Into few", "Delete From few", kMsgTableOpenedReadOnly,
+       "Table states was opened read-only."},
+      {"Select name, Count(*) From counties Group By name Into groups", "Delete From groups", kMsgTableGroupedRows,
+       "Table groups holds the rows of a grouped query"},
+      {"Select * From states, counties Where states.name = \"Georgia\" And states.obj Contains counties.obj",
+       "Delete From Selection", kMsgDeleteFromJoin, "Rows cannot be deleted from a join."},
+  };
+  const std::int32_t counties = GetTableRowCount(FindTable("counties"));
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.statement);
+    ASSERT_TRUE(Do(c.select)) << ErrorTexts();
+    EXPECT_FALSE(Do(c.statement));
+    EXPECT_TRUE(Posted(c.why)) << ErrorTexts();
+    EXPECT_NE(ErrorTexts().find(c.told), std::string::npos) << ErrorTexts();
+    EXPECT_EQ(GetTableRowCount(FindTable("states")), rows);
+    EXPECT_EQ(GetTableRowCount(FindTable("counties")), counties);
+  }
+}
+
 }  // namespace

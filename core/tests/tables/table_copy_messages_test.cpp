@@ -4,6 +4,7 @@
 // copy's coordinate system cannot place is told against the new table.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -79,7 +80,12 @@ TEST_F(TableCopyMessages, AnObjectTheNewSystemCannotPlaceIsToldAgainstTheNewTabl
   bool told = false;
   for (const cvtest::PostedError &e : errors) {
     EXPECT_EQ(e.arg1.find("Copy"), std::string::npos) << e.id << " " << e.arg1;
-    if (e.id == 45507u && e.arg1 == "east") told = true;
+    // Once, with the count of objects left out and the new table's name.
+    if (e.id == cv::kMsgCopyObjectsLeftOut && e.arg2 == "east") {
+      EXPECT_FALSE(told) << "told twice";
+      told = true;
+      EXPECT_GT(std::atoi(e.arg1.c_str()), 0) << e.arg1;
+    }
   }
   EXPECT_TRUE(told) << cvtest::FirstErrorText();
   // Every row is kept, with or without its object.

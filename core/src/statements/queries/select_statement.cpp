@@ -696,7 +696,13 @@ TableRecord *MakeQueryRecord(SelectParts *p, bool copy, QueryBuild *build) {
       }
     }
   }
-  if (ok && q->columnCount == 0) {
+  // "*" over tables that define no columns but hold objects (a map's cosmetic layer) is a
+  // query of their objects: it can be selected, mapped and saved; a browser of it says it
+  // has no columns. Without objects there would be nothing in it.
+  bool objectsOnly = false;
+  if (ok && q->columnCount == 0 && p->items.empty() && (p->all || p->trailingAll))
+    for (TableRecord *t : p->sources) objectsOnly = objectsOnly || t->objectMember != 0;
+  if (ok && q->columnCount == 0 && !objectsOnly) {
     // A result without Into has no name yet: name the table whose columns were asked.
     const char *name = q->name;
     if (!name[0] && !p->sources.empty()) name = p->sources.front()->name;

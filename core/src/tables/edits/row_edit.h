@@ -75,7 +75,7 @@ struct RowOperation {
   // Inserts from a table in another coordinate system: the objects that travel with the
   // rows are converted by it (null: the same system).
   const CoordTransform *sourceTransform;
-  int keepRowsOfUnplaceableObjects;  // copies: such a row is kept without its object
+  std::int32_t *objectsLeftOut;  // copies: such a row is kept without its object, counted here
   // Inserts into a table being made: the rows go straight into its files (row_stream.h)
   // instead of its edit store (null: the edit store).
   RowStream *stream;

@@ -479,13 +479,13 @@ int CopyRowStep(RowOperation *op) {
       if (RowCursorReadRow(static_cast<RowCursor *>(op->cursor), static_cast<std::uint32_t>(srcId),
                            1, o)) {
         // The source keeps its coordinates in its own system; the target in its own.
-        // An object with no place in the copy's system is not written (a warning says
-        // so); the row is still copied, so no row's data is lost with it.
+        // An object with no place in the copy's system is not written (counted for the
+        // copy's warning); the row is still copied, so no row's data is lost with it.
         int fits = 1;
         if (op->sourceTransform && !TransformIsIdentity(op->sourceTransform)) {
           fits = TransformObjectIfPlaced(o, op->sourceTransform);
-          if (!fits && op->keepRowsOfUnplaceableObjects) {
-            PostError(kSeverityWarning, kMsgObjectBeyondProjection, t->name, nullptr);
+          if (!fits && op->objectsLeftOut) {
+            ++*op->objectsLeftOut;
           } else if (!fits) {
             ok = 0;
             PostError(4, kMsgObjectBeyondProjection, t->name, nullptr);
@@ -627,7 +627,7 @@ int CopyRows(TableRecord *target, const ColumnAssignment *assignments, int count
 
 int CopyRowRange(TableRecord *target, const ColumnAssignment *assignments, int count,
                  TableRecord *source, std::int32_t firstRow, std::int32_t lastRow, std::int32_t *newRowId,
-                 int keepRowsOfUnplaceableObjects, RowStream *stream) {
+                 std::int32_t *objectsLeftOut, RowStream *stream) {
   if (newRowId) *newRowId = 0;
   if (!target) return 0;
   if (!AcquireTable(target)) return 0;
@@ -652,7 +652,7 @@ int CopyRowRange(TableRecord *target, const ColumnAssignment *assignments, int c
   op.lastRow = source ? std::min(lastRow, GetTableRowCount(source)) : 1;
   op.progressText = kResInsertingRows;
   op.step = CopyRowStep;
-  op.keepRowsOfUnplaceableObjects = keepRowsOfUnplaceableObjects;
+  op.objectsLeftOut = objectsLeftOut;
   op.stream = stream;
   AssignmentWork work(assignments, count, s);
   op.work = &work;
@@ -673,7 +673,7 @@ int CopyRowRange(TableRecord *target, const ColumnAssignment *assignments, int c
         if (!TransformIsIdentity(&transform)) op.sourceTransform = &transform;
       }
     }
-    const bool fits = !op.sourceTransform || keepRowsOfUnplaceableObjects ||
+    const bool fits = !op.sourceTransform || objectsLeftOut ||
                       SourceObjectsFitTarget(source, target, op.sourceTransform);
     if (fits && (s->fieldCount == 0 || op.values))
       ok = op.lastRow < op.currentRow ? 1 : RunRowOperation(&op, kRowOperationThreshold);

@@ -9,10 +9,11 @@ namespace cv {
 
 int CopyRowRange(TableRecord *target, const ColumnAssignment *assignments, int count, TableRecord *source,
                  std::int32_t firstRow, std::int32_t lastRow, std::int32_t *newRowId,
-                 int keepRowsOfUnplaceableObjects = 0, RowStream *stream = nullptr);
-// keepRowsOfUnplaceableObjects: a table copy (Commit Table As) keeps a row whose object has
-// no place in the copy's coordinate system, without the object and with a warning; an
-// Insert refuses such rows before adding any. stream: the rows go straight into the files
+                 std::int32_t *objectsLeftOut = nullptr, RowStream *stream = nullptr);
+// objectsLeftOut: given by a table copy (Commit Table As), which keeps a row whose object
+// has no place in the copy's coordinate system without the object; each object so left out
+// is counted there (added to what it holds), for the copy to tell the user. Without it (an
+// Insert) such rows are refused before any is added. stream: the rows go straight into the files
 // of a table being made (row_stream.h), not into its edit store.
 
 }  // namespace cv

@@ -841,6 +841,7 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
   // The copy's rows are no operation of the user's: they keep the user's undo as it was.
   if (ok) copy->members[0]->undoOff = 1;
   CoordSys from{}, to{};
+  std::int32_t objectsLeftOut = 0;
   // A delimited text file has no place for objects: its copy holds the rows only.
   const bool objects = kind != kSourceKindDelimited && table->objectMember != 0 &&
                        GetTableCoordSys(table, &from);
@@ -875,7 +876,8 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
       RowStream *stream;
       const std::string *tab;
       std::int32_t rows, first;
-    } parts{copy, table, &assignments, stream, &tab, GetTableRowCount(table), 1};
+      std::int32_t objectsLeftOut;  // objects with no place in the copy's system
+    } parts{copy, table, &assignments, stream, &tab, GetTableRowCount(table), 1, 0};
     auto part = [](void *context) -> int {
       auto *p = static_cast<Parts *>(context);
       if (p->first > p->rows) return 0;
@@ -883,7 +885,7 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
       const std::int32_t end = p->rows - p->first < g_copyPartRows ? p->rows : p->first + g_copyPartRows - 1;
       // The row copy converts each object from the table's system into the copy's.
       if (!CopyRowRange(p->copy, p->assignments->data(), static_cast<int>(p->assignments->size()), p->table,
-                        p->first, end, &last, 1, p->stream))
+                        p->first, end, &last, &p->objectsLeftOut, p->stream))
         return -1;
       if (!p->stream && p->copy->members[0]->editStore && !SaveNewTableRows(p->copy->members[0])) {
         PostError(4, kMsgCopyNotWritten, p->table->name, p->tab->c_str());
@@ -897,6 +899,7 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
       const std::string shown = FileNameOf(StemOf(tab));
       ok = GetTableEngineHooks().runProgress(kResInsertingRows, shown.c_str(), part, &parts) != 0;
     }
+    objectsLeftOut = parts.objectsLeftOut;
     if (stream && !EndRowStream(stream, ok)) {
       PostError(4, kMsgCopyNotWritten, table->name, tab.c_str());
       ok = 0;
@@ -918,6 +921,12 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
   if (!ok) {
     for (const std::string &f : swap.news) RemoveFile(f.c_str());
     return 0;
+  }
+  if (objectsLeftOut > 0) {
+    // Their rows are in the copy, without objects: the user learns how many, and which
+    // table lacks them (by the name it opens as, never the name of its work files).
+    PostError(kSeverityWarning, kMsgCopyObjectsLeftOut, std::to_string(objectsLeftOut).c_str(),
+              FileNameOf(StemOf(tab)).c_str());
   }
   if (!swap.olds.empty()) {
     // Replacing files is what the statement does; the user is told which they were.

@@ -171,7 +171,7 @@ int RestructureTable(const char *name, const FieldDef *fields, const int *oldPos
   if (rows > 0) {
     RowStream *stream = BeginRowStream(w.copy->members[0]);
     ok = stream && CopyRowRange(w.copy, assignments.empty() ? nullptr : assignments.data(),
-                                static_cast<int>(assignments.size()), t, 1, rows, &last, 0, stream);
+                                static_cast<int>(assignments.size()), t, 1, rows, &last, nullptr, stream);
     if (stream && !EndRowStream(stream, ok)) ok = 0;
   }
   if (ok) ok = CopyMetadata(t, w.copy->members[0], newNumberOfOld) && WriteTableDefinition(w.copy->members[0]);

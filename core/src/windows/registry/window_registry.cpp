@@ -289,7 +289,7 @@ unsigned TitleWordOf(int type) {
 void ApplyBaseTitle(AppWindowRecord *r, const char *title) {
   char old[kWindowTitleSize];
   strcpyn(old, r->title, sizeof old);
-  CopyFittingText(r->title, title, sizeof r->title);
+  strcpyt(r->title, title, sizeof r->title);
   SetWinText(r->window, r->title);
   RenumberWindowTitles(r->window, old, r->title);
 }
@@ -330,7 +330,7 @@ std::string ComposeDefaultTitle(int type, const char *names, const ThreeDTitle *
   // The names keep room for the word: a title is at most 100 bytes.
   if (text.size() > kTitleNamesSize) {
     char cut[kTitleNamesSize + 1];
-    CopyFittingText(cut, text.c_str(), sizeof cut);
+    strcpyt(cut, text.c_str(), sizeof cut);
     text = cut;
   }
   if (type == kWin3DMap && threeD && !threeD->gridView) {
@@ -346,7 +346,7 @@ std::string ComposeDefaultTitle(int type, const char *names, const ThreeDTitle *
   }
   if (text.size() >= static_cast<std::size_t>(kWindowTitleSize)) {
     char cut[kWindowTitleSize];
-    CopyFittingText(cut, text.c_str(), sizeof cut);
+    strcpyt(cut, text.c_str(), sizeof cut);
     text = cut;
   }
   return text;
@@ -386,7 +386,7 @@ void WrapLegendTitle(char *buffer, int size) {
   if (!buffer || size <= 0) return;
   unsigned id = SyntaxVersion() >= 500 ? kResLegendOfFormat : kResOldLegendOfFormat;
   std::string out = SpliceText(LoadResString(id), buffer);
-  CopyFittingText(buffer, out.c_str(), static_cast<std::size_t>(size));
+  strcpyt(buffer, out.c_str(), static_cast<std::size_t>(size));
 }
 
 void GetWindowTitle(int type, FwObject window, char *buffer, int size) {
@@ -396,7 +396,7 @@ void GetWindowTitle(int type, FwObject window, char *buffer, int size) {
   // The whole title first, so that a short buffer cuts it between characters.
   std::string whole(static_cast<std::size_t>(GetWinTextLength(window)) + 1, '\0');
   GetWinText(window, whole.data(), static_cast<int>(whole.size()));
-  CopyFittingText(buffer, whole.c_str(), static_cast<std::size_t>(size));
+  strcpyt(buffer, whole.c_str(), static_cast<std::size_t>(size));
   if (type == kWinThemeLegend && !IsWindowType(window, kWinThemeLegend)) WrapLegendTitle(buffer, size);
 }
 

@@ -15,7 +15,7 @@
 #include "windows/map/map_tools.h"
 #include "windows/map/map_window.h"
 #include "foundation/message_ids.h"
-#include "foundation/text_fit.h"
+#include "foundation/mbstring.h"
 #include "platform/framework/fw_menus.h"
 #include "platform/framework/fw_window_services.h"
 #include "settings/preferences.h"
@@ -87,7 +87,7 @@ std::string WithName(unsigned id, const std::string &name) {
   return text.replace(at, 2, name);
 }
 
-void Copy(char *dst, std::size_t size, const char *src) { CopyFittingText(dst, src, size); }
+void Copy(char *dst, std::size_t size, const char *src) { strcpyt(dst, src, size); }
 
 // The headless status font: an "X" is seven eighths of the size wide, other characters
 // three quarters.
