@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app_support.h"
+#include "byte_order.h"
 #include "render/custom_symbols.h"
 #include "app/preference_defaults.h"
 #include "settings/preferences.h"
