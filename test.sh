@@ -43,6 +43,13 @@ sanitizer_test_jobs="${CV_TEST_JOBS:-$jobs}"
 # (cmake/unity_alone.cmake lists the files kept out of them, which scripts/unity_groups.py
 # puts in groups of their own). 0 compiles every file alone.
 # The Release tree takes the same number from scripts/release_options.sh.
+# The sanitizer tree keeps 16 too: its components interchange, servers and queries took
+# 113.2 CPU seconds (user+sys, ccache off) in batches of 16 and 121.0 s in batches of 64,
+# a large unit's code costing more than the headers it parses once; and 35 files keep
+# file-local names that clash at 64. The standard headers precompiled once per component
+# gained nothing either (tables and app: 93.4 s without, 94.6 s with): a unit costs its
+# instrumented code, not its parsing. The core is one shared library there already, and
+# every link of that tree together took 23 s of its 1,654.
 unity="${CV_UNITY_BATCH:-16}"
 # Where ccache is installed (CMakeLists.txt uses it), it takes each object's dependencies
 # from the compiler's own list (-MD) rather than by running the preprocessor a second time
@@ -151,6 +158,11 @@ release_pid=$!
 set +m
 
 step "Debug build with AddressSanitizer and UndefinedBehaviorSanitizer ($asan)"
+# What the sanitizer tests cost is their own work, not the programs' starts: a launcher
+# that prints 1 and exits takes 0.07 to 0.08 CPU seconds, a test program that runs no test
+# 0.07 s. The slowest shards are each one test of writers racing on a table of 20,000
+# indexed rows (app_test.17of30: 118 of its 125 s in one test, 92 CPU s); a run renaming
+# every row and committing takes 3.2 CPU s there, half of it deleting the old index keys.
 # Debug information of lines only (-g1): the sanitizers' reports still name file and line of
 # every frame, and a unit compiles in about 30% less time than with full -g. Not optimised
 # (-O0): a core unit (cv_tables unity_2) took 14.5 CPU seconds so and 32.1 s at -O1.
