@@ -104,6 +104,60 @@ bool HoldsVectorObjects(const TableRecord *t) {
                GetStorePointCount(&s->objects) > 0);
 }
 
+// The group of a row: a base layer and the theme layers of its table directly above it.
+void GroupOf(const LayerControlModel *m, int i, int *from, int *to) {
+  *from = *to = i;
+  const auto &layers = m->layers;
+  const TableRecord *t = layers[static_cast<std::size_t>(i)]->layer.table;
+  if (IsDerived(layers[static_cast<std::size_t>(i)].get())) {
+    while (*to + 1 < static_cast<int>(layers.size()) && IsDerived(layers[static_cast<std::size_t>(*to + 1)].get()) &&
+           layers[static_cast<std::size_t>(*to + 1)]->layer.table == t)
+      ++*to;
+    if (*to + 1 < static_cast<int>(layers.size()) && layers[static_cast<std::size_t>(*to + 1)]->layer.table == t) ++*to;
+  }
+  while (*from > 0 && IsDerived(layers[static_cast<std::size_t>(*from - 1)].get()) &&
+         layers[static_cast<std::size_t>(*from - 1)]->layer.table == t)
+    --*from;
+}
+
+// Where Up (down false) or Down would take the selection: the rows from..to of the working
+// list move so that the first of them lands at target. A base layer moves with its group
+// past the neighbouring group; a theme layer stays over its own layer and only changes
+// places with the theme layer of the same rank next to it. False when no move is
+// possible: nothing or several rows selected, the cosmetic row, a group already at the
+// top or the bottom, a theme layer without such a neighbour.
+bool PlanMove(const LayerControlModel *m, const std::vector<int> &rows, bool down, int *from, int *to, int *target) {
+  if (rows.size() != 1 || rows.front() == 0) return false;
+  const int i = rows.front() - 1;
+  const auto &layers = m->layers;
+  const int count = static_cast<int>(layers.size());
+  if (i < 0 || i >= count) return false;
+  const LayerControlEntry *e = layers[static_cast<std::size_t>(i)].get();
+  if (IsDerived(e)) {
+    const int j = down ? i + 1 : i - 1;
+    if (j < 0 || j >= count) return false;
+    const LayerControlEntry *n = layers[static_cast<std::size_t>(j)].get();
+    if (!IsDerived(n) || n->layer.table != e->layer.table || ThemeLayerRank(&n->layer) != ThemeLayerRank(&e->layer))
+      return false;
+    *from = *to = i;
+    *target = j;
+    return true;
+  }
+  GroupOf(m, i, from, to);
+  if (!down) {
+    if (*from == 0) return false;
+    int pf = 0, pt = 0;
+    GroupOf(m, *from - 1, &pf, &pt);
+    *target = pf;
+  } else {
+    if (*to + 1 >= count) return false;
+    int nf = 0, nt = 0;
+    GroupOf(m, *to + 1, &nf, &nt);
+    *target = *from + (nt - nf + 1);
+  }
+  return true;
+}
+
 // The per-layer buttons serve one selected row of a kind they fit: Display every layer;
 // Label, HotLinks and Default Styles a plain vector layer (Default Styles only an editable
 // one holding objects); Thematic a theme layer.
@@ -124,6 +178,10 @@ void UpdateButtons(FwObject dialog, LayerControlModel *m) {
   EnableWin(GetDlgCtl(dialog, kCtlHotlinks), plain);
   EnableWin(GetDlgCtl(dialog, kCtlDefaultStyles),
             plain && (e->layer.flags & kLayerEditable) && HoldsVectorObjects(t));
+  // Up and Down only where a press would move something.
+  int from = 0, to = 0, target = 0;
+  EnableWin(GetDlgCtl(dialog, kCtlUp), PlanMove(m, rows, false, &from, &to, &target));
+  EnableWin(GetDlgCtl(dialog, kCtlDown), PlanMove(m, rows, true, &from, &to, &target));
 }
 
 void FillList(FwObject dialog, LayerControlModel *m, const std::vector<int> &select) {
@@ -314,22 +372,6 @@ void RemoveLayers(FwObject dialog, LayerControlModel *m) {
   FillList(dialog, m, {keep});
 }
 
-// The group of a row: a base layer and the theme layers of its table directly above it.
-void GroupOf(const LayerControlModel *m, int i, int *from, int *to) {
-  *from = *to = i;
-  const auto &layers = m->layers;
-  const TableRecord *t = layers[static_cast<std::size_t>(i)]->layer.table;
-  if (IsDerived(layers[static_cast<std::size_t>(i)].get())) {
-    while (*to + 1 < static_cast<int>(layers.size()) && IsDerived(layers[static_cast<std::size_t>(*to + 1)].get()) &&
-           layers[static_cast<std::size_t>(*to + 1)]->layer.table == t)
-      ++*to;
-    if (*to + 1 < static_cast<int>(layers.size()) && layers[static_cast<std::size_t>(*to + 1)]->layer.table == t) ++*to;
-  }
-  while (*from > 0 && IsDerived(layers[static_cast<std::size_t>(*from - 1)].get()) &&
-         layers[static_cast<std::size_t>(*from - 1)]->layer.table == t)
-    --*from;
-}
-
 void MoveLayer(FwObject dialog, LayerControlModel *m, bool down) {
   const std::vector<int> rows = SelectedRows(dialog);
   if (rows.size() != 1) {
@@ -340,23 +382,11 @@ void MoveLayer(FwObject dialog, LayerControlModel *m, bool down) {
     ShowMessage("%s", LoadResString(kMsgLayerControlCosmeticFixed));
     return;
   }
+  int from = 0, to = 0, target = 0;
+  if (!PlanMove(m, rows, down, &from, &to, &target)) return;
   const int i = rows.front() - 1;
   auto &layers = m->layers;
-  int from = 0, to = 0;
-  GroupOf(m, i, &from, &to);
   std::vector<LayerControlEntryPtr> group;
-  int target = 0;
-  if (!down) {
-    if (from == 0) return;
-    int pf = 0, pt = 0;
-    GroupOf(m, from - 1, &pf, &pt);
-    target = pf;
-  } else {
-    if (to + 1 >= static_cast<int>(layers.size())) return;
-    int nf = 0, nt = 0;
-    GroupOf(m, to + 1, &nf, &nt);
-    target = from + (nt - nf + 1);
-  }
   for (int k = from; k <= to; ++k) group.push_back(std::move(layers[static_cast<std::size_t>(k)]));
   layers.erase(layers.begin() + from, layers.begin() + to + 1);
   const int size = static_cast<int>(group.size());

@@ -341,13 +341,14 @@ TEST_F(LayerControl, ThematicButtonChangesTheThemeOnApply) {
   EXPECT_EQ(RunStatement("Run Menu Command 801"), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   EXPECT_EQ(cv::GetLegendColumns(Layer(1)->theme), 1);
-  // Accepted, and the thematic layer's group moved below countries: Set Legend names the
-  // layer at its new place.
+  // Accepted, and the thematic layer's group moved below countries (Down on its base
+  // layer's row): Set Legend names the layer at its new place.
   std::vector<std::string> echoed;
   static std::vector<std::string> *sink = nullptr;
   sink = &echoed;
   cv::StatementEchoSink previous = cv::SetStatementEchoSink([](const char *text) { sink->emplace_back(text); });
-  Script(kLayerControlDlg, {cv::FwSelect(4, 2), cv::FwPress(11), cv::FwPress(15), cv::FwPress(1)});
+  Script(kLayerControlDlg,
+         {cv::FwSelect(4, 2), cv::FwPress(11), cv::FwSelect(4, 3), cv::FwPress(15), cv::FwPress(1)});
   Script(5080, {cv::FwType(20, "2"), cv::FwPress(1)});
   EXPECT_EQ(RunStatement("Run Menu Command 801"), 1);
   cv::SetStatementEchoSink(previous);
@@ -363,6 +364,52 @@ TEST_F(LayerControl, ThematicButtonChangesTheThemeOnApply) {
     if (Layer(i)->theme) themedAt = i;
   ASSERT_EQ(themedAt, 2) << LayerNames();
   EXPECT_EQ(cv::GetLegendColumns(Layer(themedAt)->theme), 2);
+}
+
+// Up and Down are greyed wherever a press would move nothing: a strict script's press of
+// a greyed button is refused (the dialog then ends cancelled), an enabled one is taken.
+TEST_F(LayerControl, UpAndDownAreEnabledOnlyWhereAMoveIsPossible) {
+  ASSERT_EQ(RunStatement("Shade states With area_sqdeg Ranges 0 : 5 Brush (2, 16711680, 16777215), "
+                         "5 : 400 Brush (2, 65280, 16777215)"),
+            1);
+  // Rows: 0 cosmetic, 1 places, 2 the theme of states, 3 states, 4 countries.
+  ASSERT_EQ(cv::GetMapLayerCount(FrontMapRecord()), 4) << LayerNames();
+  ASSERT_NE(Layer(1)->theme, nullptr);
+  static std::vector<int> faults;
+  const cv::FwScriptHooks previous = cv::GetFwScriptHooks();
+  cv::FwScriptHooks hooks = previous;
+  hooks.fault = [](cv::FwObject, std::size_t, int fault) { faults.push_back(fault); };
+  cv::SetFwScriptHooks(hooks);
+  const struct {
+    const char *what;
+    int row;
+    bool up, down;
+  } cases[] = {
+      {"the cosmetic layer", 0, false, false},
+      {"the top layer", 1, false, true},
+      {"a theme layer alone over its layer", 2, false, false},
+      {"a layer under its theme", 3, true, true},
+      {"the bottom layer", 4, true, false},
+  };
+  for (const auto &c : cases)
+    for (const int button : {14, 15}) {
+      faults.clear();
+      Script(kLayerControlDlg, {cv::FwSelect(4, c.row), cv::FwPress(button), cv::FwPress(2)});
+      RunStatement("Run Menu Command 801");
+      const bool enabled = button == 14 ? c.up : c.down;
+      EXPECT_EQ(faults, enabled ? std::vector<int>{} : std::vector<int>{cv::kFwFaultDisabled})
+          << c.what << (button == 14 ? " Up" : " Down");
+      EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u) << c.what;
+    }
+  // The state follows the selection: Up takes countries above the states group, Down back
+  // to the bottom, Up again; each press is taken.
+  faults.clear();
+  Script(kLayerControlDlg, {cv::FwSelect(4, 4), cv::FwPress(14), cv::FwPress(15), cv::FwPress(14), cv::FwPress(1)});
+  EXPECT_EQ(RunStatement("Run Menu Command 801"), 1);
+  cv::SetFwScriptHooks(previous);
+  EXPECT_TRUE(faults.empty());
+  EXPECT_EQ(LayerNames().rfind("places,countries,", 0), 0u) << LayerNames();
+  EXPECT_NE(Layer(2)->theme, nullptr);
 }
 
 TEST_F(LayerControl, WithoutAMapWindowTheCommandSaysSo) {
