@@ -4,6 +4,7 @@
 //   control obj id class l t r b style enabled visible checked min max pos focus text drawn
 //           selStart selEnd                     (an edit's selection, in bytes of its text)
 //   item    selected text                         (the items of the control above)
+//   tabs    stop stop ...                         (a list's column stops, dialog units)
 //   node    handle parent expanded text           (the tree items of the control above)
 //   panel   obj template width height title       (a tool window's controls, client pixels)
 // texts in UTF-8 with \\, \t and \n escaped. Each dialog becomes a window (a page shown
@@ -63,6 +64,7 @@
 
 #include "platform/desktop/desktop_break_poll.h"
 #include "platform/desktop/desktop_pickers.h"
+#include "platform/desktop/desktop_tabbed_list.h"
 #include "platform/desktop/desktop_widgets.h"
 #include "platform/framework/fw_controls.h"
 
@@ -92,6 +94,7 @@ struct ControlScene {
   std::string text;
   std::vector<Item> items;
   std::vector<Node> nodes;
+  std::vector<int> tabs;  // a list's column stops for its tab-separated items, dialog units
 };
 // The cells popup of a picker control that is open.
 struct PopupScene {
@@ -189,6 +192,9 @@ std::vector<DialogScene> ReadDialogs(const char *text) {
       out.back().popups.push_back(p);
     } else if (f[0] == "item" && !out.empty() && !out.back().controls.empty()) {
       out.back().controls.back().items.push_back(Item{Num(f, 1) != 0, Str(f, 2)});
+    } else if (f[0] == "tabs" && !out.empty() && !out.back().controls.empty()) {
+      std::vector<int> &tabs = out.back().controls.back().tabs;
+      for (std::size_t i = 1; i < f.size() && tabs.size() < 20; ++i) tabs.push_back(static_cast<int>(Num(f, i)));
     } else if (f[0] == "node" && !out.empty() && !out.back().controls.empty()) {
       out.back().controls.back().nodes.push_back(
           Node{static_cast<int>(Num(f, 1)), static_cast<int>(Num(f, 2)), Num(f, 3) != 0, Str(f, 4)});
@@ -541,6 +547,7 @@ class DialogView : public QDialog {
         out << "face\t" << templateId_ << '\t' << c.id << '\t' << face.x() << '\t' << face.y() << '\t' << face.width()
             << '\t' << face.height() << '\n';
       }
+      if (const auto *l = qobject_cast<const QListWidget *>(w)) DumpColumns(out, templateId_, c.id, l);
       const QSize needed = Needed(w);
       if (w->isVisibleTo(this) && (needed.width() > w->width() || needed.height() > w->height()))
         out << "cut\t" << templateId_ << '\t' << c.id << '\t' << needed.width() << 'x' << needed.height() << '\t'
@@ -889,6 +896,7 @@ class DialogView : public QDialog {
         b->setEditText(text);
       }
     } else if (auto *l = qobject_cast<QListWidget *>(w)) {
+      SetColumnStops(l, c.tabs);
       if (!SameItems(was.items, c.items)) {
         l->clear();
         for (const Item &i : c.items) l->addItem(Q(i.text));
@@ -922,6 +930,44 @@ class DialogView : public QDialog {
       }
     }
     s->last = c;
+  }
+
+  // A list's column stops, from dialog units (4 to the dialog font's average character width)
+  // to the display's pixels; its items drawn at them.
+  void SetColumnStops(QListWidget *l, const std::vector<int> &tabs) const {
+    std::vector<int> pixels;
+    for (int t : tabs) pixels.push_back(static_cast<int>(std::lround(static_cast<double>(t) * measure_.average / 4.0)));
+    auto *d = dynamic_cast<TabbedItemDelegate *>(l->itemDelegate());
+    if (!d && pixels.empty()) return;
+    if (d && d->Stops() == pixels) return;
+    if (!d) {
+      d = new TabbedItemDelegate(l);
+      l->setItemDelegate(d);
+    }
+    d->SetStops(std::move(pixels));
+    l->viewport()->update();
+  }
+
+  // Where the parts of a tabbed list's rows start, in the list's own pixels:
+  //   tabs    template id stop...                  (the stops in pixels)
+  //   columns template id row top height x...      (each row's band and its parts' starts)
+  static void DumpColumns(std::ostringstream &out, unsigned templateId, int id, const QListWidget *l) {
+    const auto *d = dynamic_cast<const TabbedItemDelegate *>(l->itemDelegate());
+    if (!d || d->Stops().empty()) return;
+    out << "tabs\t" << templateId << '\t' << id;
+    for (int s : d->Stops()) out << '\t' << s;
+    out << '\n';
+    const QFontMetrics fm(l->font());
+    for (int i = 0; i < l->count(); ++i) {
+      const QRect row = l->visualItemRect(l->item(i));
+      if (!row.isValid()) continue;
+      const std::vector<int> starts = TabbedItemDelegate::PartStarts(l->item(i)->text().split(QLatin1Char('\t')), fm, d->Stops());
+      out << "columns\t" << templateId << '\t' << id << '\t' << i << '\t' << l->viewport()->y() + row.y() << '\t'
+          << row.height();
+      const int left = l->viewport()->x() + TabbedItemDelegate::TextLeft(l, row);
+      for (int x : starts) out << '\t' << left + x;
+      out << '\n';
+    }
   }
 
   static bool SameItems(const std::vector<Item> &a, const std::vector<Item> &b) {

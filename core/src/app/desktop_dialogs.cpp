@@ -137,6 +137,16 @@ void DescribeControl(FwObject dialog, FwObject c, std::string *s) {
   int selStart = 0, selEnd = 0;
   if (cls == kFwCtlEdit) GetEditSelection(c, &selStart, &selEnd);
   *s += "\t" + std::to_string(selStart) + "\t" + std::to_string(selEnd) + "\n";
+  if (cls == kFwCtlListBox || cls == kFwCtlListView) {
+    // The columns of tab-separated items, in dialog units.
+    int stops[20];
+    const int n = GetListTabStops(dialog, GetDlgCtlId(c), stops);
+    if (n > 0) {
+      *s += "tabs";
+      for (int i = 0; i < n; ++i) *s += "\t" + std::to_string(stops[i]);
+      *s += "\n";
+    }
+  }
   if (HasItems(cls)) {
     const int count = std::min(CountListItems(c), kMaxDescribedItems);
     std::vector<char> item(4096);

@@ -10,6 +10,7 @@
 #include "byte_order.h"
 #include "preference_dialogs/preference_dialogs.h"
 #include "settings/default_directories.h"
+#include "dialogs/dialog_controls.h"
 #include "dialogs/dialog_runner.h"
 #include "dialogs/help.h"
 #include "foundation/mbstring.h"
@@ -30,6 +31,10 @@ constexpr int kSearchListPosition = 768;
 constexpr int kSearchListSize = 4096;
 constexpr int kSearchFlagPosition = 4864;
 constexpr int kMaxSearchDirectories = 16;
+// The kind's name and its folder stand in two columns: the list's tab stop, and the column
+// each name is cut to so that the folder starts at that stop.
+constexpr unsigned kMsgRowTabStops = 3789;
+constexpr unsigned kMsgRowFitStops = 3790;
 
 struct DirectoryRow {
   int position;
@@ -54,8 +59,11 @@ char *RowPath(DirectoriesRecord *rec, int row) {
 std::string RowText(DirectoriesRecord *rec, int row) {
   std::string format = ResStringExists(kRows[row].text) ? LoadResString(kRows[row].text) : "%s";
   std::size_t at = format.find("%s");
-  if (at == std::string::npos) return format + "\t" + RowPath(rec, row);
-  return format.replace(at, 2, RowPath(rec, row));
+  std::string text = at == std::string::npos ? format + "\t" + RowPath(rec, row) : format.replace(at, 2, RowPath(rec, row));
+  std::vector<char> fitted(text.begin(), text.end());
+  fitted.push_back('\0');
+  FitTextToTabStops(fitted.data(), kMsgRowFitStops);
+  return fitted.data();
 }
 
 void Enable(FwObject dialog) {
@@ -197,6 +205,7 @@ int DirectoriesDialogProc(FwObject dialog, FwEvent *event) {
   if (!rec) return 0;
   if (event->code == kFwEventCreate) {
     FwObject rows = GetDlgCtl(dialog, 4);
+    SetListTabStops(dialog, 4, kMsgRowTabStops);
     for (int row = 0; row < kDefaultDirectorySlots; ++row) AddListItem(rows, -1, RowText(rec, row).c_str());
     SetListSel(rows, 0, 1);
     FwObject search = GetDlgCtl(dialog, 6);

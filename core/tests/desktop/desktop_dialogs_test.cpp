@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -25,6 +26,8 @@
 #include "platform/graphics/graphics.h"
 #include "platform/resources/resources.h"
 #include "foundation/res_string.h"
+#include "settings/default_directories.h"
+#include "settings/preferences.h"
 #include "webservices/dialogs/service_login.h"
 #include "test_support.h"
 
@@ -440,6 +443,74 @@ TEST(DesktopDialogs, LayerControlRowsHoldTheirTextInsideTheList) {
   cv::DestroyDrawTarget(png);
   EXPECT_GE(longest, lineHeight + 4) << "rows of " << longest << " pixels for a line of " << lineHeight << " (" << picture << ")";
   EXPECT_GE(first, y + 4) << "the first row's text starts at " << first << ", the list at " << y;
+}
+
+// Preferences > Directories shows each kind of file and its folder in two columns: on the
+// desktop the folder of every row starts at the list's tab stop (120 dialog units, in the
+// dialog font's pixels), whatever the width of the kind's name before it, and is drawn there.
+TEST(DesktopDialogs, DirectoriesFoldersStartAtTheListsTabStop) {
+  const std::string dir = cvtest::FreshFolder("desktop_directories_columns");
+  const std::string picture = dir + "/directories.png", dump = dir + "/directories.txt";
+  // Rows whose names differ in width: Tables, Workspaces, Programs, Interchange files.
+  const int positions[] = {0, 256, 512, 5122};
+  const int rc = RunOnDesktop("", [&] {
+    for (int position : positions) {
+      char slot[256] = {};
+      std::strncpy(slot, "/maps/world/", sizeof slot - 1);
+      ASSERT_EQ(cv::SetPreference(slot, cv::kPrefDirectories, position, sizeof slot), 1);
+    }
+    cv::ResetDefaultDirectories();
+    Display()->trigger(("dialog later 4150 png " + picture).c_str());
+    Display()->trigger(("dialog later 4150 dump " + dump).c_str());
+    Display()->trigger("dialog later 4150 press 2");
+    RunStatement("Run Menu Command 214");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  // Kept beside the build for a look.
+  std::filesystem::copy_file(picture, std::string(CV_BINARY_DIR) + "/dialog_directories.png",
+                             std::filesystem::copy_options::overwrite_existing);
+  const std::string text = cvtest::ReadWhole(dump);
+  const std::vector<std::string> head = Fields(Line(text, "dialog\t4150\t"));
+  const std::vector<std::string> list = Fields(Line(text, "control\t4150\t4\t"));
+  const std::vector<std::string> tabs = Fields(Line(text, "tabs\t4150\t4\t"));
+  ASSERT_GE(head.size(), 9u) << text;
+  ASSERT_GE(list.size(), 9u) << text;
+  ASSERT_EQ(tabs.size(), 4u) << text;
+  const int average = std::atoi(head[7].c_str());
+  const int stop = static_cast<int>(std::lround(120.0 * average / 4.0));
+  EXPECT_EQ(std::atoi(tabs[3].c_str()), stop) << text;
+  const int lx = std::atoi(list[5].c_str()), ly = std::atoi(list[6].c_str());
+  const std::vector<std::string> rows = LinesStarting(text, "columns\t4150\t4\t");
+  ASSERT_EQ(rows.size(), 14u) << text;
+  const cv::FwObject png = cv::LoadPngDrawTarget(picture.c_str());
+  ASSERT_NE(png, 0);
+  auto at = [&](int i, int j) { return cv::GetDrawPixel(png, i, j) & 0xFFFFFF; };
+  auto inked = [&](int x0, int x1, int y0, int y1, std::uint32_t ground) {
+    for (int i = x0; i < x1; ++i)
+      for (int j = y0; j < y1; ++j) {
+        const std::uint32_t p = at(i, j);
+        int diff = 0;
+        for (int shift : {0, 8, 16}) diff += std::abs(static_cast<int>((p >> shift) & 255) - static_cast<int>((ground >> shift) & 255));
+        if (diff > 150) return true;
+      }
+    return false;
+  };
+  for (const std::string &line : rows) {
+    const std::vector<std::string> f = Fields(line);
+    ASSERT_EQ(f.size(), 8u) << line;
+    const int row = std::atoi(f[3].c_str()), top = ly + std::atoi(f[4].c_str()), height = std::atoi(f[5].c_str());
+    const int first = std::atoi(f[6].c_str()), second = std::atoi(f[7].c_str());
+    SCOPED_TRACE(line);
+    EXPECT_EQ(second - first, stop);
+    // The rows given a folder show it from the stop on, with nothing just before it.
+    const bool hasFolder = row == 0 || row == 2 || row == 3 || row == 4;
+    if (!hasFolder || top + height > ly + std::atoi(list[8].c_str())) continue;
+    // The row's own ground (its selection band for the first): the margin before its text.
+    const std::uint32_t ground = at(lx + first - 1, top + height / 2);
+    EXPECT_FALSE(inked(lx + second - 6, lx + second - 1, top + 1, top + height - 1, ground)) << picture;
+    EXPECT_TRUE(inked(lx + second, lx + second + 8, top + 1, top + height - 1, ground)) << picture;
+  }
+  cv::DestroyDrawTarget(png);
 }
 
 // Layer Control's rows are dragged to a new place: the row's group (a layer with the theme

@@ -1,0 +1,76 @@
+#include "platform/desktop/desktop_tabbed_list.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QStyle>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace cvd {
+
+namespace {
+
+// The first stop past x.
+int NextStop(int x, const std::vector<int> &stops) {
+  for (int s : stops)
+    if (s > x) return s;
+  const int last = stops.back();
+  const int gap = std::max(1, stops.size() > 1 ? last - stops[stops.size() - 2] : last);
+  return last + ((x - last) / gap + 1) * gap;
+}
+
+}  // namespace
+
+std::vector<int> TabbedItemDelegate::PartStarts(const QStringList &parts, const QFontMetrics &fm,
+                                                const std::vector<int> &stops) {
+  std::vector<int> starts;
+  int x = 0;
+  for (qsizetype i = 0; i < parts.size(); ++i) {
+    if (i > 0) x = stops.empty() ? x + fm.horizontalAdvance(QLatin1Char(' ')) : NextStop(x, stops);
+    starts.push_back(x);
+    x += fm.horizontalAdvance(parts[i]);
+  }
+  return starts;
+}
+
+int TabbedItemDelegate::TextLeft(const QWidget *list, const QRect &row) {
+  const QStyle *style = list ? list->style() : QApplication::style();
+  return row.left() + style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+}
+
+void TabbedItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const {
+  QStyleOptionViewItem opt(option);
+  initStyleOption(&opt, index);
+  if (stops_.empty() || !opt.text.contains(QLatin1Char('\t'))) {
+    QStyledItemDelegate::paint(painter, option, index);
+    return;
+  }
+  const QStringList parts = opt.text.split(QLatin1Char('\t'));
+  // The row's ground, selection and focus as the style draws them, without the text.
+  opt.text.clear();
+  const QWidget *list = opt.widget;
+  QStyle *style = list ? list->style() : QApplication::style();
+  style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, list);
+
+  const std::vector<int> starts = PartStarts(parts, opt.fontMetrics, stops_);
+  const int left = TextLeft(list, opt.rect);
+  const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                     : (opt.state & QStyle::State_Active) ? QPalette::Normal
+                                                                          : QPalette::Inactive;
+  painter->save();
+  painter->setFont(opt.font);
+  painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+  for (qsizetype i = 0; i < parts.size(); ++i) {
+    const std::size_t k = static_cast<std::size_t>(i);
+    const int x = left + starts[k];
+    // A part keeps to its column: the next part's stop ends it.
+    const int right = k + 1 < starts.size() ? left + starts[k + 1] : opt.rect.right() + 1;
+    const QRect cell(x, opt.rect.top(), std::max(0, right - x), opt.rect.height());
+    painter->setClipRect(cell.intersected(opt.rect));
+    painter->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, parts[i]);
+  }
+  painter->restore();
+}
+
+}  // namespace cvd
