@@ -108,5 +108,42 @@ TEST(ProgramErrorMessages, AProgramsErrorNamesItsSourceAndLine) {
   }
 }
 
+// A ? typed while a program is stopped that cannot show what it names fails the run, as
+// a Print of an unknown name does; one that shows its variable leaves the run as it was.
+// The failed lookup used to end the run with status 0.
+const char *kStopped = R"(
+names
+source stopped.lb
+global Count integer
+proc Main
+  code 250 w:3 235 G:Count #7 255
+       250 w:4 252 kw:Stop 254
+       248
+endproc
+)";
+
+TEST(ProgramErrorMessages, AQuestionThatFindsNothingFailsTheRun) {
+  const struct {
+    const char *question;
+    int status;
+    const char *line;
+  } cases[] = {
+      {"? Count", 0, "Count = 7\n"},
+      {"? nothing", 1, "No variable named nothing.\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.question);
+    const std::string folder = cvtest::FreshFolder("program-question");
+    std::string error;
+    const std::string bytes = cvtest::AssembleProgram(kStopped, &error);
+    ASSERT_FALSE(bytes.empty()) << error;
+    cvtest::WriteWhole(folder + "/Stopped.LXX", bytes);
+    const Result r = RunLauncherIn(folder, "", std::string("Run Application \"Stopped.LXX\"\n") + c.question +
+                                                   "\nContinue\n");
+    EXPECT_EQ(r.status, c.status) << r.out << r.err;
+    EXPECT_NE(r.out.find(c.line), std::string::npos) << r.out << r.err;
+  }
+}
+
 }  // namespace program_error_messages_launcher_test
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/error_stack.h"
+#include "foundation/message_ids.h"
 #include "language/interpreter/interpreter.h"
 #include "lxx_assembler_support.h"
 #include "platform/framework/fw_dialogs.h"
@@ -70,6 +71,16 @@ class ProgramHaltTest : public ::testing::Test {
     EXPECT_EQ(Run(statement), 1) << statement;
     return Join(g_window);
   }
+  // The same for a ? that could show nothing: the window says why and the statement fails.
+  static std::string Refused(const std::string &statement) {
+    g_window.clear();
+    EXPECT_EQ(Run(statement), 0) << statement;
+    // The window line is its message: nothing else is shown, the failure is a silent one.
+    EXPECT_EQ(cvtest::TakeShownMessages(), "") << statement;
+    EXPECT_EQ(cv::GetErrorCode(), static_cast<int>(cv::kMsgSilentFailure)) << statement;
+    cv::ClearErrors();
+    return Join(g_window);
+  }
   cv::MessageWindowSink previousSink_ = nullptr;
   cv::ProgramControlHooks previousHooks_;
 };
@@ -112,7 +123,7 @@ TEST_F(ProgramHaltTest, StopKeepsTheProgramForQuestionMarkAndContinue) {
   EXPECT_EQ(Typed("? Global"),
             "Count = 7|Name = \"\"|A = |   (1) = 0|   (2) = 9|R.|   1 = 0|   2 = \"\"|");
   EXPECT_EQ(Typed("? count"), "count = 7|");
-  EXPECT_EQ(Typed("? nothing"), "No variable named nothing.|");
+  EXPECT_EQ(Refused("? nothing"), "No variable named nothing.|");
 
   // Continue runs on to the next Stop; the program is halted again, with its changes.
   g_window.clear();
@@ -174,8 +185,8 @@ TEST_F(ProgramHaltTest, NoProgramRunsWhileOneIsHalted) {
 TEST_F(ProgramHaltTest, ProgramsWithoutNamesSayWhatTheyLack) {
   ASSERT_EQ(RunProgram("plain.lxx", kStopWithoutNames), 1);
   EXPECT_EQ(Join(g_window), "Program stopped in plain.lxx at line 4.|");
-  EXPECT_EQ(Typed("? Dim"), "The program carries no variable names.|");
-  EXPECT_EQ(Typed("? Count"), "The program carries no variable names.|");
+  EXPECT_EQ(Refused("? Dim"), "The program carries no variable names.|");
+  EXPECT_EQ(Refused("? Count"), "The program carries no variable names.|");
 }
 
 // Stop inside a function called from an expression is refused (its caller waits): the

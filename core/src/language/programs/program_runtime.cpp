@@ -13,6 +13,7 @@
 #include "language/clauses/clause_parsers.h"
 #include "coordsys/coordsys.h"
 #include "foundation/error_stack.h"
+#include "foundation/program_error_text.h"
 #include "language/expressions/expression.h"
 #include "language/interpreter/interpreter.h"
 #include "foundation/message_ids.h"
@@ -515,9 +516,9 @@ int HookErrorHandOver() {
   ProgramContext *p = CurrentProgram();
   CallFrame *f = CurrentFrame(p);
   if (!f || !f->onErrorSet || p->errorTrap) return 0;
-  // Error$ gives up to 2048 bytes of the errors' texts.
+  // Error$ gives up to 2048 bytes of the errors' texts, in the form a program reads.
   char text[2048] = "";
-  FetchErrorText(1, text, sizeof text);
+  FetchProgramErrorText(text, sizeof text);
   p->errorText = text;
   p->errorCode = GetErrorCode();
   ClearErrors();

@@ -123,10 +123,14 @@ int RunPrintExpressionStatement(int) {
   }
   if (IsCompileMode()) return 1;
   int listed = g_hooks.listVariables(g_haltedProgram, which, name);
+  if (listed > 0) return 1;
+  // Nothing could be shown: the window says why, and the statement fails (silently, the
+  // line is its message), as a Print of an unknown name does, so a batch run that asked
+  // for a variable it cannot see ends as failed.
   if (listed == 0) WriteStatementWindowLine(LoadResString(kMsgNoVariableNames));
-  if (listed < 0)
-    WriteStatementWindowLine(FormatMessageText(kMsgVariableNotFound, name, nullptr).c_str());
-  return 1;
+  else WriteStatementWindowLine(FormatMessageText(kMsgVariableNotFound, name, nullptr).c_str());
+  PostError(4, kMsgSilentFailure, nullptr, nullptr);
+  return 0;
 }
 
 int RunStopStatement(int) {
