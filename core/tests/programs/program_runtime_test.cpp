@@ -311,46 +311,6 @@ TEST_F(ProgramTest, ErrorTextOfALongErrorReachesTheHandler) {
   EXPECT_EQ(out.find(cv::LoadResString(cv::kMsgErrorsLost)), std::string::npos) << out;
 }
 
-// Error$ in a handler gives the errors as the program's own text: the position of the
-// failing line once, before the first error, and each error after it separated by one
-// blank, with nothing after the last. It used to repeat the position before every error
-// of a Run Command text and end with a blank.
-const char *kErrorTextProgram = R"(
-source Tools/Report.LB
-proc Main
-  code 250 w:2 234 246 >trap
-       250 w:7 FAIL
-       250 w:8 252 kw:Print 253 "never" 255 254
-       248
-       @trap: 250 w:12 252 kw:Print 253 "[" 245 fn:Error$ 0 37 "]" 37 255 254
-              233 1
-endproc
-)";
-
-TEST_F(ProgramTest, ErrorTextGivesThePositionOnceAndNoTrailingBlank) {
-  struct Case {
-    const char *fail;
-    std::string text;
-  } cases[] = {
-      // One error: the position, then its text.
-      {"252 kw:Error 253 #31999 255 254", "(Report.LB:7) Error 31999"},
-      // A statement that posts two errors.
-      {"252 kw:Print 253 #2 #0 15 255 254",
-       "(Report.LB:7) Division by zero. The Print statement could not evaluate its expression."},
-      // Run Command of a text that fails: its errors were each given the position.
-      {"252 kw:Run kw:Command 253 \"Print Zork(1)\" 255 254",
-       "(Report.LB:7) Unknown function: Zork The statement: Print Zork(1)"},
-  };
-  for (const Case &c : cases) {
-    g_lines.clear();
-    cv::ClearErrors();
-    std::string listing = kErrorTextProgram;
-    listing.replace(listing.find("FAIL"), 4, c.fail);
-    ASSERT_EQ(Run(cvtest::WriteProgram("errortext.lxx", listing)), 1) << c.fail << ": " << Errors();
-    EXPECT_EQ(Output(), "[" + c.text + "]|never|") << c.fail;  // Resume Next goes on after it
-  }
-}
-
 // Control codes that fail half way through their items: a call's first argument, a
 // condition and an assignment whose subscript A(9) is out of range (A has 3 elements).
 // Resume Next must go on after the whole control code, not inside it.

@@ -13,7 +13,6 @@
 #include "language/clauses/clause_parsers.h"
 #include "coordsys/coordsys.h"
 #include "foundation/error_stack.h"
-#include "foundation/program_error_text.h"
 #include "language/expressions/expression.h"
 #include "language/interpreter/interpreter.h"
 #include "foundation/message_ids.h"
@@ -516,9 +515,9 @@ int HookErrorHandOver() {
   ProgramContext *p = CurrentProgram();
   CallFrame *f = CurrentFrame(p);
   if (!f || !f->onErrorSet || p->errorTrap) return 0;
-  // Error$ gives up to 2048 bytes of the errors' texts, in the form a program reads.
+  // Error$ gives up to 2048 bytes of the errors' texts.
   char text[2048] = "";
-  FetchProgramErrorText(text, sizeof text);
+  FetchErrorText(1, text, sizeof text);
   p->errorText = text;
   p->errorCode = GetErrorCode();
   ClearErrors();
