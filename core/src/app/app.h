@@ -94,6 +94,10 @@ std::int16_t InitApplication();
 // The start's reads of its support folders and settings serve its own lookups only: they
 // end before the first of the user's statements runs (and at the end of the start).
 void EndStartupReadMemo();
+// Begins those reads before InitApplication (the frame's creation reads the screen's
+// settings first, from the same read of the settings file); InitApplication then goes on
+// with them instead of beginning its own, and ends them as before.
+void BeginStartupReadMemo();
 // Observes every start-up (phase 0) and shutdown (phase 1) step as it runs.
 using AppStepObserver = void (*)(int phase, const char *step);
 void SetAppStepObserver(AppStepObserver observer);

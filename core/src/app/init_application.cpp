@@ -462,6 +462,13 @@ namespace {
 bool g_startReadMemo = false;
 }  // namespace
 
+void BeginStartupReadMemo() {
+  if (g_startReadMemo) return;
+  BeginFolderNameMemo();
+  RegStoreBeginReadMemo();
+  g_startReadMemo = true;
+}
+
 void EndStartupReadMemo() {
   if (!g_startReadMemo) return;
   g_startReadMemo = false;
@@ -477,9 +484,7 @@ std::int16_t InitApplication() {
   // start runs, which may make files of their own): the lookups of the startup and exit
   // workspaces before it are answered from the same reads. So are the settings: the start
   // reads some thirty of them, from the file as it was at the first.
-  BeginFolderNameMemo();
-  RegStoreBeginReadMemo();
-  g_startReadMemo = true;
+  BeginStartupReadMemo();
   auto endMemo = [] { EndStartupReadMemo(); };
   // A start that a fatal error unwinds ends the reads too, so that a start made again in
   // the same process reads its folders and settings afresh.

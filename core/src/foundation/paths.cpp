@@ -390,6 +390,17 @@ int ListFolderEntriesThat(const char *osFolder, bool (*keep)(const char *name), 
   if (!osFolder || !*osFolder || !keep || !names) return 0;
   names->clear();
   std::string folder = osFolder;
+  // A relative name is taken from the current folder and known by its whole name, as
+  // ListFolderEntries knows it: a table opened by a relative name sweeps the folder the
+  // start swept already under its whole name, and finds that listing kept. When the
+  // current folder has no name now (removed), the relative name is read as it is.
+  if (folder[0] != '/') {
+    char cwd[4 * kMaxPath];
+    if (::getcwd(cwd, sizeof cwd) && cwd[0] == '/') {
+      const bool here = folder == "." || folder == "./";
+      folder = std::string(cwd) + (cwd[1] ? "/" : "") + (here ? "" : folder);
+    }
+  }
   if (folder.back() != '/') folder += '/';
   const bool absolute = folder[0] == '/';
   // A folder kept and unchanged since is not read again.

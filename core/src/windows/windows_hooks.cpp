@@ -33,7 +33,13 @@ int AppEventProcedure(FwObject window, FwEvent *event) {
   if (!event) return 0;
   FwObject frame = static_cast<FwObject>(GetWinAttr(kFwApplication, kFwAttrFrame));
   if (window != 0 && window == frame) {
-    if (event->code == kFwEventCreate) SetupScreenFromRegistry();
+    if (event->code == kFwEventCreate) {
+      // The screen's settings are the start's first: read with the rest of them, from
+      // one look at the settings file (the start ends the reads before the user's first
+      // statement).
+      BeginStartupReadMemo();
+      SetupScreenFromRegistry();
+    }
     FrameEventHandler(window, event);
     // The shell has dealt with the frame's own events; windows see the rest.
     if (event->code == kFwEventCreate || event->code == kFwEventClose || event->code == kFwEventQuit)

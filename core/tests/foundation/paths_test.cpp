@@ -561,6 +561,62 @@ TEST_F(PathsTest, AFolderListsTheSameEntriesByAnyName) {
   EXPECT_EQ(here, "Inner;One.TXT;");
 }
 
+// A folder named relative to the current folder is the current folder's as it is now,
+// whether or not its whole name was read and kept before: an entry made since is among
+// its names, and the same relative name from another current folder is that folder's.
+TEST_F(PathsTest, ARelativeFolderIsTheCurrentFoldersAsItIsNow) {
+  const std::string kept = dir_ + "/KeptHere", other = dir_ + "/OtherHere";
+  mkdir(kept.c_str(), 0755);
+  mkdir(other.c_str(), 0755);
+  mkdir((kept + "/Sub").c_str(), 0755);
+  mkdir((other + "/Sub").c_str(), 0755);
+  WriteFile(kept + "/a.tab", "a");
+  WriteFile(kept + "/Sub/in.tab", "k");
+  WriteFile(other + "/c.tab", "c");
+  WriteFile(other + "/Sub/out.tab", "o");
+  // Kept only once the folders have been still for a while.
+  std::this_thread::sleep_for(std::chrono::milliseconds(3100));
+  auto list = [](const std::string &folder) {
+    std::vector<std::string> names;
+    if (!ListFolderEntriesThat(folder.c_str(), [](const char *n) { return n[0] != '.'; }, &names))
+      return std::string("unreadable");
+    std::sort(names.begin(), names.end());
+    std::string joined;
+    for (const std::string &n : names) joined += n + ";";
+    return joined;
+  };
+  char previous[4096];
+  ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
+  std::vector<std::pair<std::string, std::string>> got;  // what, names
+  got.push_back({"whole name", list(kept)});
+  got.push_back({"whole sub", list(kept + "/Sub")});
+  ASSERT_EQ(::chdir(kept.c_str()), 0);
+  got.push_back({"here", list(".")});
+  got.push_back({"here slash", list("./")});
+  got.push_back({"sub", list("Sub")});
+  WriteFile(kept + "/b.tab", "b");
+  WriteFile(kept + "/Sub/late.tab", "l");
+  got.push_back({"here after a file made", list(".")});
+  got.push_back({"sub after a file made", list("Sub")});
+  ASSERT_EQ(::chdir(other.c_str()), 0);
+  got.push_back({"another here", list(".")});
+  got.push_back({"another sub", list("Sub/")});
+  ASSERT_EQ(::chdir(previous), 0);
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {"whole name", "Sub;a.tab;"},
+      {"whole sub", "in.tab;"},
+      {"here", "Sub;a.tab;"},
+      {"here slash", "Sub;a.tab;"},
+      {"sub", "in.tab;"},
+      {"here after a file made", "Sub;a.tab;b.tab;"},
+      {"sub after a file made", "in.tab;late.tab;"},
+      {"another here", "Sub;c.tab;"},
+      {"another sub", "out.tab;"},
+  };
+  ASSERT_EQ(got.size(), expected.size());
+  for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], expected[i]);
+}
+
 // A support file seen in a folder as written is taken at once; a name that is a link
 // there is followed as before: to its file when it has one, and passed over when it
 // leads nowhere (the next folder's file is taken then).
