@@ -1068,12 +1068,12 @@ DialogView *ViewOfTemplate(unsigned templateId) {
   return nullptr;
 }
 
-void MouseClick(QWidget *w, QPoint at) {
+void MouseClick(QWidget *w, QPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier) {
   const QPointF local(at);
   const QPointF global = w->mapToGlobal(local);
-  QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, mods);
   QApplication::sendEvent(w, &press);
-  QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, mods);
   QApplication::sendEvent(w, &release);
 }
 
@@ -1103,7 +1103,7 @@ void Key(QWidget *w, int key, const QString &text = QString(), Qt::KeyboardModif
 // One action of the tests on a dialog window, through the widgets' own event handling:
 //   press ID | check ID | type ID TEXT | select ID INDEX | position ID VALUE | key enter|esc|tab
 //   keys TEXT (typed where the focus is, over what is selected there)
-//   cell ID COLUMN ROW (in a picker's popup) | click ID X Y (in a drawn list)
+//   cell ID COLUMN ROW (in a picker's popup) | click ID X Y [ctrl|shift] (in a drawn list)
 //   drag ID X1 Y1 X2 Y2 (in a drawn list) | close | png PATH | dump PATH (the dialog windows as DumpDialogs gives them)
 bool Act(DialogView *view, const std::string &action) {
   std::istringstream in(action);
@@ -1188,14 +1188,20 @@ bool Act(DialogView *view, const std::string &action) {
     return true;
   }
   if (verb == "click") {
-    // click ID X Y: a press and release at a point of a drawn list, in its template's pixels.
+    // click ID X Y [ctrl|shift]: a press and release at a point of a drawn list, in its
+    // template's pixels, with the key held.
     int x = 0, y = 0;
-    in >> id >> x >> y;
+    std::string held;
+    in >> id >> x >> y >> held;
+    const Qt::KeyboardModifiers mods = held == "ctrl" ? Qt::ControlModifier : held == "shift" ? Qt::ShiftModifier
+                                                                                            : Qt::NoModifier;
+    if (!held.empty() && mods == Qt::NoModifier) return false;
     auto *d = dynamic_cast<DrawnList *>(view->WidgetOf(id));
     const ControlScene *c = view->ControlOf(id);
     const int tw = c ? c->rect[2] - c->rect[0] : 0, th = c ? c->rect[3] - c->rect[1] : 0;
     if (!d || tw <= 0 || th <= 0 || x < 0 || y < 0 || x >= tw || y >= th) return false;
-    MouseClick(d, QPoint(static_cast<int>((x + 0.5) * d->width() / tw), static_cast<int>((y + 0.5) * d->height() / th)));
+    MouseClick(d, QPoint(static_cast<int>((x + 0.5) * d->width() / tw), static_cast<int>((y + 0.5) * d->height() / th)),
+               mods);
     return true;
   }
   if (verb == "drag") {

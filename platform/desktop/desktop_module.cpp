@@ -39,6 +39,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 #include "platform/desktop/desktop_break_poll.h"
 #include "platform/desktop/desktop_common_dialogs.h"
@@ -716,6 +717,20 @@ int SendInput(CvdWindow window, const CvdInput *in) {
       return 1;
     }
     case CVD_KEY: {
+      // The keys that type no character are the display's own keys (Esc, Backspace, the
+      // arrows...), as a keyboard gives them.
+      static const std::pair<int, int> kKeys[] = {
+          {8, Qt::Key_Backspace}, {9, Qt::Key_Tab}, {13, Qt::Key_Return}, {27, Qt::Key_Escape},
+          {301, Qt::Key_Up},      {302, Qt::Key_Down}, {303, Qt::Key_Right}, {304, Qt::Key_Left},
+          {305, Qt::Key_PageUp},  {306, Qt::Key_PageDown}, {309, Qt::Key_Home}, {310, Qt::Key_End},
+          {317, Qt::Key_Delete},
+      };
+      for (const auto &k : kKeys)
+        if (k.first == in->key) {
+          QKeyEvent e(QEvent::KeyPress, k.second, mods);
+          QApplication::sendEvent(c, &e);
+          return 1;
+        }
       QKeyEvent e(QEvent::KeyPress, in->key < 256 ? QChar(in->key).toUpper().unicode() : 0, mods,
                   in->key < 256 ? QString(QChar(in->key)) : QString());
       QApplication::sendEvent(c, &e);

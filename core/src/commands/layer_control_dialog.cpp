@@ -22,6 +22,7 @@
 #include "windows/map/layer_styles.h"
 #include "tables/table_versions.h"
 #include "commands/layer_control.h"
+#include "commands/layer_control_moves.h"
 #include "commands/layer_display_dialog.h"
 #include "foundation/message_box.h"
 #include "tables/rows/object_store.h"
@@ -104,60 +105,6 @@ bool HoldsVectorObjects(const TableRecord *t) {
                GetStorePointCount(&s->objects) > 0);
 }
 
-// The group of a row: a base layer and the theme layers of its table directly above it.
-void GroupOf(const LayerControlModel *m, int i, int *from, int *to) {
-  *from = *to = i;
-  const auto &layers = m->layers;
-  const TableRecord *t = layers[static_cast<std::size_t>(i)]->layer.table;
-  if (IsDerived(layers[static_cast<std::size_t>(i)].get())) {
-    while (*to + 1 < static_cast<int>(layers.size()) && IsDerived(layers[static_cast<std::size_t>(*to + 1)].get()) &&
-           layers[static_cast<std::size_t>(*to + 1)]->layer.table == t)
-      ++*to;
-    if (*to + 1 < static_cast<int>(layers.size()) && layers[static_cast<std::size_t>(*to + 1)]->layer.table == t) ++*to;
-  }
-  while (*from > 0 && IsDerived(layers[static_cast<std::size_t>(*from - 1)].get()) &&
-         layers[static_cast<std::size_t>(*from - 1)]->layer.table == t)
-    --*from;
-}
-
-// Where Up (down false) or Down would take the selection: the rows from..to of the working
-// list move so that the first of them lands at target. A base layer moves with its group
-// past the neighbouring group; a theme layer stays over its own layer and only changes
-// places with the theme layer of the same rank next to it. False when no move is
-// possible: nothing or several rows selected, the cosmetic row, a group already at the
-// top or the bottom, a theme layer without such a neighbour.
-bool PlanMove(const LayerControlModel *m, const std::vector<int> &rows, bool down, int *from, int *to, int *target) {
-  if (rows.size() != 1 || rows.front() == 0) return false;
-  const int i = rows.front() - 1;
-  const auto &layers = m->layers;
-  const int count = static_cast<int>(layers.size());
-  if (i < 0 || i >= count) return false;
-  const LayerControlEntry *e = layers[static_cast<std::size_t>(i)].get();
-  if (IsDerived(e)) {
-    const int j = down ? i + 1 : i - 1;
-    if (j < 0 || j >= count) return false;
-    const LayerControlEntry *n = layers[static_cast<std::size_t>(j)].get();
-    if (!IsDerived(n) || n->layer.table != e->layer.table || ThemeLayerRank(&n->layer) != ThemeLayerRank(&e->layer))
-      return false;
-    *from = *to = i;
-    *target = j;
-    return true;
-  }
-  GroupOf(m, i, from, to);
-  if (!down) {
-    if (*from == 0) return false;
-    int pf = 0, pt = 0;
-    GroupOf(m, *from - 1, &pf, &pt);
-    *target = pf;
-  } else {
-    if (*to + 1 >= count) return false;
-    int nf = 0, nt = 0;
-    GroupOf(m, *to + 1, &nf, &nt);
-    *target = *from + (nt - nf + 1);
-  }
-  return true;
-}
-
 // The per-layer buttons serve one selected row of a kind they fit: Display every layer;
 // Label, HotLinks and Default Styles a plain vector layer (Default Styles only an editable
 // one holding objects); Thematic a theme layer.
@@ -179,9 +126,9 @@ void UpdateButtons(FwObject dialog, LayerControlModel *m) {
   EnableWin(GetDlgCtl(dialog, kCtlDefaultStyles),
             plain && (e->layer.flags & kLayerEditable) && HoldsVectorObjects(t));
   // Up and Down only where a press would move something.
-  int from = 0, to = 0, target = 0;
-  EnableWin(GetDlgCtl(dialog, kCtlUp), PlanMove(m, rows, false, &from, &to, &target));
-  EnableWin(GetDlgCtl(dialog, kCtlDown), PlanMove(m, rows, true, &from, &to, &target));
+  int target = 0;
+  EnableWin(GetDlgCtl(dialog, kCtlUp), FindLayerMoveTarget(m, rows, false, &target) && CanDropLayerRowsAt(m, rows, target));
+  EnableWin(GetDlgCtl(dialog, kCtlDown), FindLayerMoveTarget(m, rows, true, &target) && CanDropLayerRowsAt(m, rows, target));
 }
 
 void FillList(FwObject dialog, LayerControlModel *m, const std::vector<int> &select) {
@@ -372,66 +319,35 @@ void RemoveLayers(FwObject dialog, LayerControlModel *m) {
   FillList(dialog, m, {keep});
 }
 
+// Up and Down take the selection to the place a drop there would: the same planner moves
+// both.
 void MoveLayer(FwObject dialog, LayerControlModel *m, bool down) {
   const std::vector<int> rows = SelectedRows(dialog);
-  if (rows.size() != 1) {
-    ShowMessage("%s", LoadResString(rows.empty() ? kMsgLayerControlNoSelection : kMsgLayerControlMixedGroups));
+  unsigned why = 0;
+  if (!CanMoveLayerRows(m, rows, &why)) {
+    ShowMessage("%s", LoadResString(why));
     return;
   }
-  if (rows.front() == 0) {
-    ShowMessage("%s", LoadResString(kMsgLayerControlCosmeticFixed));
-    return;
-  }
-  int from = 0, to = 0, target = 0;
-  if (!PlanMove(m, rows, down, &from, &to, &target)) return;
-  const int i = rows.front() - 1;
-  auto &layers = m->layers;
-  std::vector<LayerControlEntryPtr> group;
-  for (int k = from; k <= to; ++k) group.push_back(std::move(layers[static_cast<std::size_t>(k)]));
-  layers.erase(layers.begin() + from, layers.begin() + to + 1);
-  const int size = static_cast<int>(group.size());
-  for (int k = 0; k < size; ++k)
-    layers.insert(layers.begin() + target + k, std::move(group[static_cast<std::size_t>(k)]));
-  FillList(dialog, m, {target + (i - from) + 1});
+  int target = 0;
+  if (!FindLayerMoveTarget(m, rows, down, &target) || !CanDropLayerRowsAt(m, rows, target)) return;
+  FillList(dialog, m, MoveLayerRows(m, rows, target));
 }
 
-// A drag of the list's rows: the selected row's group, taken as Up and Down take it, goes
-// below the row the drop mark stands under (above every layer for the cosmetic row, or
-// the mark above the first row). The mark inside a group (under a theme layer) does not
-// split it: nothing moves.
-bool CanDragSelection(FwObject dialog) {
-  const std::vector<int> rows = SelectedRows(dialog);
-  if (rows.size() != 1) {
-    ShowMessage("%s", LoadResString(rows.empty() ? kMsgLayerControlNoSelection : kMsgLayerControlMixedGroups));
-    return false;
-  }
-  if (rows.front() == 0) {
-    ShowMessage("%s", LoadResString(kMsgLayerControlCosmeticFixed));
-    return false;
-  }
-  return true;
+// A drag of the list's rows: the selection, taken as Up and Down take it, goes below the row
+// the drop mark stands under (above every layer for the cosmetic row, or the mark above the
+// first row), where a move there keeps the groups whole and the theme layers in order; a
+// drop anywhere else moves nothing.
+bool CanDragSelection(FwObject dialog, const LayerControlModel *m) {
+  unsigned why = 0;
+  if (CanMoveLayerRows(m, SelectedRows(dialog), &why)) return true;
+  ShowMessage("%s", LoadResString(why));
+  return false;
 }
 
 void DropLayer(FwObject dialog, LayerControlModel *m, int dropRow) {
   const std::vector<int> rows = SelectedRows(dialog);
-  if (rows.size() != 1 || rows.front() == 0) return;
-  auto &layers = m->layers;
-  const int count = static_cast<int>(layers.size());
-  // The layer the group goes before: the one after the row of the mark.
-  int at = std::clamp(dropRow, 0, count);
-  if (at > 0 && IsDerived(layers[static_cast<std::size_t>(at - 1)].get())) return;
-  const int i = rows.front() - 1;
-  int from = 0, to = 0;
-  GroupOf(m, i, &from, &to);
-  if (at >= from && at <= to + 1) return;
-  std::vector<LayerControlEntryPtr> group;
-  for (int k = from; k <= to; ++k) group.push_back(std::move(layers[static_cast<std::size_t>(k)]));
-  layers.erase(layers.begin() + from, layers.begin() + to + 1);
-  const int size = static_cast<int>(group.size());
-  if (at > to) at -= size;
-  for (int k = 0; k < size; ++k)
-    layers.insert(layers.begin() + at + k, std::move(group[static_cast<std::size_t>(k)]));
-  FillList(dialog, m, {at + (i - from) + 1});
+  if (!CanDropLayerRowsAt(m, rows, dropRow)) return;
+  FillList(dialog, m, MoveLayerRows(m, rows, dropRow));
 }
 
 // ---- Per-layer dialogs -------------------------------------------------------------------
@@ -527,7 +443,7 @@ int LayerControlProc(FwObject dialog, FwEvent *event) {
     return 0;
   }
   if (event->code == kFwEventUser && event->param == kCheckListDragStart) {
-    SetCheckListDragBlocked(GetDlgCtl(dialog, kCtlList), CanDragSelection(dialog) ? 0 : 1);
+    SetCheckListDragBlocked(GetDlgCtl(dialog, kCtlList), CanDragSelection(dialog, m) ? 0 : 1);
     return 0;
   }
   if (event->code == kFwEventUser && event->param == kCheckListDrop) {

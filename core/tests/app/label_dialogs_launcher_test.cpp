@@ -92,9 +92,9 @@ TEST(LabelDialogsLauncher, LabelWithOffersTheColumnsAndTheExpressionDialog) {
                                  "Print LayerInfo(FrontWindow(), 1, 15)\n"
                                  "Run Menu Command 801\nPrint LayerInfo(FrontWindow(), 1, 15)\n";
   auto r = apptest::RunLauncher("--answers '" + answers + "'", statements, "", dir);
-  // A layer that labels with its table's first text column has no expression of its own:
-  // the list shows an empty one first.
-  EXPECT_NE(r.err.find("control 5 has no item \"nosuch\"; it holds: , fips, name, area_sqdeg, Expression..."),
+  // A layer that labels with its table's first text column shows that column chosen: the
+  // list holds the columns and Expression..., with no empty item of its own before them.
+  EXPECT_NE(r.err.find("control 5 has no item \"nosuch\"; it holds: fips, name, area_sqdeg, Expression..."),
             std::string::npos)
       << r.err;
   EXPECT_EQ(r.out, "fips\nLeft$(name, 3)\n") << r.err;

@@ -17,6 +17,10 @@
 #include "dialogs/styles/style_dialogs.h"
 #include "themes/theme_record.h"
 #include "foundation/message_ids.h"
+#include "foundation/res_string.h"
+#include "windows/map/label_settings.h"
+#include "windows/map/layer_styles.h"
+#include "dialogs/dialog_controls.h"
 #include "test_support.h"
 #include "windows/registry/window_registry.h"
 
@@ -253,6 +257,95 @@ TEST_F(LayerControl, DisplayOptionsReachTheMap) {
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   EXPECT_NE(Layer(0)->displayMode, cv::kLayerDisplayGlobal);
   EXPECT_FALSE(Layer(0)->flags & cv::kLayerArrows);
+}
+
+// The Label button: Label with lists the columns of the layer's table, then Expression...,
+// with the layer's label expression chosen in it: the table's own default (what the layer is
+// labelled with until it is given another) or the expression given, as an item of its own
+// above the columns when no column is it. A column chosen there and OK in both dialogs label
+// the layer with it through the Set Map statement; OK without a choice writes nothing.
+TEST_F(LayerControl, LabelWithListsTheColumnsWithTheLabelExpressionChosen) {
+  constexpr unsigned kLabelDlg = 5031;
+  std::vector<std::string> columns;
+  for (int i = 1; i <= std::stoi(PrintValue("TableInfo(states, 4)")); ++i)
+    columns.push_back(PrintValue("ColumnInfo(states, \"COL" + std::to_string(i) + "\", 1)"));
+  ASSERT_GE(columns.size(), 3u);
+  // What the dialog showed when it opened, and the steps it is then given.
+  static std::vector<std::string> items;
+  static std::string shown;
+  static std::vector<cv::FwScriptStep> steps;
+  const cv::FwScriptHooks previous = cv::GetFwScriptHooks();
+  cv::FwScriptHooks hooks = previous;
+  hooks.source = [](cv::FwObject dialog, unsigned id, cv::FwDialogScript *out) {
+    if (id != kLabelDlg) return static_cast<int>(cv::kFwScriptNone);
+    items.clear();
+    const cv::FwObject combo = cv::GetDlgCtl(dialog, 5);
+    for (int i = 0; i < cv::CountListItems(combo); ++i) {
+      char text[256] = "";
+      cv::GetListItemText(combo, i, text, sizeof text);
+      items.emplace_back(text);
+    }
+    char text[256] = "";
+    cv::GetComboText(dialog, 5, text, sizeof text);
+    shown = text;
+    out->dialogId = id;
+    out->steps = steps;
+    out->strict = true;
+    return static_cast<int>(cv::kFwScriptGiven);
+  };
+  cv::SetFwScriptHooks(hooks);
+  std::vector<std::string> echoed;
+  static std::vector<std::string> *sink = nullptr;
+  sink = &echoed;
+  cv::StatementEchoSink echo = cv::SetStatementEchoSink([](const char *line) { sink->emplace_back(line); });
+  char fallback[300] = "";
+  ASSERT_EQ(cv::DefaultLabelExpressionText(cv::FindTable("states"), fallback, sizeof fallback), 1);
+  std::vector<std::string> listed = columns;
+  listed.push_back(cv::LoadResString(cv::kMsgItemExpression));
+  const struct {
+    const char *what;
+    std::string given;        // the statement giving a label expression before, or ""
+    std::string shown;        // what Label with shows
+    bool ownItem;             // shown as an item above the columns
+    std::string chosen;       // the column chosen, or "" for OK alone
+  } cases[] = {
+      {"the table's default", "", fallback, false, columns[2]},
+      {"a column given", "Set Map Layer 2 Label With " + columns[1], columns[1], false, columns[0]},
+      // Shown as the layer keeps it, written back from its compiled form.
+      {"an expression given", "Set Map Layer 2 Label With name + \"!\"", "name+\"!\"", true, columns[1]},
+      {"the default, OK alone", "", fallback, false, ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    NewMap();
+    if (!c.given.empty()) {
+      ASSERT_EQ(RunStatement(c.given), 1);
+    }
+    const std::string before = Layer(1)->labels->expression;
+    steps.clear();
+    if (!c.chosen.empty()) steps.push_back(cv::FwValue(5, c.chosen));
+    steps.push_back(cv::FwPress(1));
+    Script(kLayerControlDlg, {cv::FwSelect(4, 2), cv::FwPress(10), cv::FwPress(1)});
+    echoed.clear();
+    shown = "?";
+    EXPECT_EQ(RunStatement("Run Menu Command 801"), 1);
+    EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+    EXPECT_EQ(shown, c.shown);
+    std::vector<std::string> want = listed;
+    if (c.ownItem) want.insert(want.begin(), c.shown);
+    EXPECT_EQ(items, want);
+    if (c.chosen.empty()) {
+      EXPECT_TRUE(echoed.empty()) << echoed.front();
+      EXPECT_EQ(Layer(1)->labels->expression, before);
+      continue;
+    }
+    ASSERT_EQ(echoed.size(), 3u);
+    EXPECT_EQ(echoed[1].rfind("Set Map Layer 2 Label", 0), 0u) << echoed[1];
+    EXPECT_EQ(echoed[1].substr(echoed[1].size() - c.chosen.size() - 5), "With " + c.chosen) << echoed[1];
+    EXPECT_EQ(Layer(1)->labels->expression, c.chosen);
+  }
+  cv::SetStatementEchoSink(echo);
+  cv::SetFwScriptHooks(previous);
 }
 
 // The HotLinks button: the rows made in the HotLink options reach the map as the Activate

@@ -29,6 +29,9 @@
 #include "settings/default_directories.h"
 #include "settings/preferences.h"
 #include "webservices/dialogs/service_login.h"
+#include "windows/map/map_window.h"
+#include "themes/theme_record.h"
+#include "windows/registry/window_registry.h"
 #include "test_support.h"
 
 namespace {
@@ -566,6 +569,125 @@ TEST(DesktopDialogs, LayerControlRowsAreDraggedToANewPlace) {
   ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
   EXPECT_EQ(orders[0], "counties,states");
   EXPECT_EQ(orders[1], "states (Ranges),counties");
+}
+
+// Layer Control moves rows the same way whether Up or Down is pressed or the rows are
+// dragged to the place the button takes them: a base layer with the theme layers over it,
+// several base layers at once, a theme layer alone (which trades places with a theme layer
+// of its rank beside it, and leaves its own layer's group for no other place), rows taken
+// onto the cosmetic layer's row (above every layer), and rows at the top or the bottom
+// (which go no further).
+TEST(DesktopDialogs, UpDownAndADragToTheSamePlaceMoveLayersAlike) {
+  const std::string dir = cvtest::FreshFolder("desktop_layer_control_moves");
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  const std::string counties = cvtest::CopyFixtureTable("us/counties", dir);
+  const std::string places = cvtest::CopyFixtureTable("world/places", dir);
+  const std::string picture = dir + "/layers.png", dump = dir + "/layers.txt";
+  // Rows: 0 the cosmetic layer, 1 places, 2 counties, 3 and 4 two themes of states of one
+  // rank (3 ranges over 2), 5 states.
+  auto makeMap = [&] {
+    RunStatement("Close All");
+    RunStatement("Open Table \"" + states + "\" As states");
+    RunStatement("Open Table \"" + counties + "\" As counties");
+    RunStatement("Open Table \"" + places + "\" As places");
+    RunStatement("Map From states");
+    RunStatement("Add Map Layer counties");
+    RunStatement("Add Map Layer places");
+    RunStatement("Shade states With area_sqdeg Ranges 0 : 5 Brush (2, 255, 16777215), 5 : 1000 Brush (2, 65280, 16777215)");
+    RunStatement("Shade states With area_sqdeg Ranges 0 : 5 Brush (2, 255, 16777215), 5 : 10 Brush (2, 65280, 16777215), "
+                 "10 : 1000 Brush (2, 16711680, 16777215)");
+  };
+  // The layers top first, a theme by its number of ranges.
+  auto order = [] {
+    std::string out;
+    const cv::FwObject w = cv::GetFrontWindow();
+    const cv::MapWindowRecord *map = w ? cv::GetMapRecord(w) : nullptr;
+    for (int i = 0; map && i < cv::GetMapLayerCount(map); ++i) {
+      const cv::LayerRecord *l = cv::GetMapLayer(map, i);
+      char name[80] = "";
+      cv::GetLayerName(l, name, sizeof name);
+      out += std::string(out.empty() ? "" : ",") + (l->theme ? "theme" + std::to_string(l->theme->rangeCount) : name);
+    }
+    return out;
+  };
+  const struct {
+    const char *what;
+    std::vector<int> rows;   // selected, the first by a click, the others by Ctrl+clicks
+    int button;              // 14 Up, 15 Down
+    int drop;                // the row the drag lets them go below; 99 below every row
+    const char *moved;       // the order both give
+  } cases[] = {
+      {"a base layer down past a group", {2}, 15, 99, "places,theme3,theme2,states,counties"},
+      {"a base layer with its themes up", {5}, 14, 1, "places,theme3,theme2,states,counties"},
+      {"a lone theme layer down", {3}, 15, 4, "places,counties,theme2,theme3,states"},
+      {"a lone theme layer up", {4}, 14, 2, "places,counties,theme2,theme3,states"},
+      {"a theme layer at the top of its group", {3}, 14, 1, "places,counties,theme3,theme2,states"},
+      {"two base layers down", {1, 2}, 15, 99, "theme3,theme2,states,places,counties"},
+      {"two theme layers of one group", {3, 4}, 14, 1, "places,counties,theme3,theme2,states"},
+      {"a base layer up onto the cosmetic layer's row", {2}, 14, 0, "counties,places,theme3,theme2,states"},
+      {"the top layer up", {1}, 14, 0, "places,counties,theme3,theme2,states"},
+      {"the bottom layer down", {5}, 15, 99, "places,counties,theme3,theme2,states"},
+  };
+  std::vector<std::string> byButton, byDrag;
+  std::string start;
+  const int rc = RunOnDesktop("", [&] {
+    makeMap();
+    start = order();
+    // Where the rows stand: the one selected on opening (row 1) is the band of the
+    // selection colour.
+    Display()->trigger(("dialog later 1800 png " + picture).c_str());
+    Display()->trigger(("dialog later 1800 dump " + dump).c_str());
+    Display()->trigger("dialog later 1800 press 2");
+    RunStatement("Run Menu Command 801");
+    const std::vector<std::string> list = Fields(Line(cvtest::ReadWhole(dump), "control\t1800\t4\t"));
+    ASSERT_GE(list.size(), 13u);
+    const int x = std::atoi(list[5].c_str()), y = std::atoi(list[6].c_str()), h = std::atoi(list[8].c_str());
+    const int th = std::atoi(list[12].c_str()) - std::atoi(list[10].c_str());
+    const cv::FwObject png = cv::LoadPngDrawTarget(picture.c_str());
+    ASSERT_NE(png, 0);
+    int top = -1, bottom = -1;
+    for (int j = y; j < y + h; ++j)
+      if ((cv::GetDrawPixel(png, x + 4, j) & 0xFFFFFF) == 0x000080) {
+        if (top < 0) top = j;
+        bottom = j;
+      }
+    cv::DestroyDrawTarget(png);
+    ASSERT_GT(top, y);
+    // In the list's template pixels: a row's height and the middle of row r.
+    const double row = static_cast<double>(bottom - top + 1) * th / h;
+    const double first = ((top + bottom) / 2.0 - y) * th / h;
+    auto middle = [&](int r) { return static_cast<int>(std::lround(first + (r - 1) * row)); };
+    auto select = [&](const std::vector<int> &rows) {
+      for (std::size_t i = 0; i < rows.size(); ++i)
+        Display()->trigger(("dialog later 1800 click 4 20 " + std::to_string(middle(rows[i])) + (i ? " ctrl" : "")).c_str());
+    };
+    for (const auto &c : cases) {
+      makeMap();
+      select(c.rows);
+      Display()->trigger(("dialog later 1800 press " + std::to_string(c.button)).c_str());
+      Display()->trigger("dialog later 1800 press 1");
+      RunStatement("Run Menu Command 801");
+      byButton.push_back(order());
+      makeMap();
+      select(c.rows);
+      // From the last row selected to the lower half of the row to go below.
+      const int to = c.drop == 99 ? th - 2 : static_cast<int>(std::lround(first + (c.drop - 1) * row + row / 4));
+      Display()->trigger(("dialog later 1800 drag 4 20 " + std::to_string(middle(c.rows.back())) + " 20 " +
+                          std::to_string(to)).c_str());
+      Display()->trigger("dialog later 1800 press 1");
+      RunStatement("Run Menu Command 801");
+      byDrag.push_back(order());
+    }
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  ASSERT_EQ(start, "places,counties,theme3,theme2,states");
+  ASSERT_EQ(byButton.size(), std::size(cases));
+  ASSERT_EQ(byDrag.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_EQ(byButton[i], cases[i].moved);
+    EXPECT_EQ(byDrag[i], cases[i].moved);
+  }
 }
 
 // A face the program paints (the thematic wizard's preview of its template) stands in its

@@ -65,6 +65,97 @@ TEST(DesktopToolWindows, TheRulersLinesLeaveEachOtherWhole) {
   EXPECT_GT(ink, 0);
 }
 
+// Esc ends the ruler tool's measurement and takes its path off the map, after the path
+// was ended with a double-click as well as in the middle of it: the map shows again what
+// it showed before the first click, and drawing the view anew (Map > Change View, OK) does
+// not bring the path back. The Ruler window keeps the measure taken (the whole path in its
+// total); Backspace then takes nothing off it, and a new click starts a new measurement
+// that is drawn again.
+TEST(DesktopToolWindows, EscTakesTheRulersPathOffTheMap) {
+  const std::string dir = cvtest::FreshFolder("desktop_ruler_escape");
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  struct Shot {
+    std::vector<std::uint32_t> pixels;
+    int w = 0, h = 0;
+  };
+  const struct {
+    const char *what;
+    bool doubleClick;   // the path ended with a double-click before the Esc
+  } cases[] = {{"in the middle of the path", false}, {"after its double-click", true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    Shot plain, measuring, escaped, redrawn, again;
+    std::string lines, afterBackspace;
+    const int rc = RunOnDesktop("", [&] {
+      RunStatement("Open Table \"" + states + "\" As states");
+      RunStatement("Map From states");
+      const cv::FwObject map = cv::GetFrontWindow();
+      auto grab = [&](Shot *out) {
+        Dump();
+        out->pixels.assign(2048 * 2048, 0);
+        Display()->grab(map, out->pixels.data(), static_cast<int>(out->pixels.size()), &out->w, &out->h);
+        out->pixels.resize(static_cast<std::size_t>(out->w) * static_cast<std::size_t>(out->h));
+      };
+      auto send = [&](int kind, int x, int y, int key = 0) {
+        CvdInput in{};
+        in.kind = kind;
+        in.x = x;
+        in.y = y;
+        in.key = key;
+        Display()->sendInput(map, &in);
+      };
+      // The Ruler window shown first: the map's picture before the clicks at the size it
+      // then has.
+      RunStatement("Open Window Ruler");
+      grab(&plain);
+      RunStatement("Run Menu Command 1710");
+      send(CVD_MOVE, 100, 120);
+      grab(&plain);
+      Click(map, 100, 120);
+      Click(map, 300, 140);
+      send(CVD_MOVE, 300, 250);
+      if (c.doubleClick) {
+        Click(map, 300, 250);
+        send(CVD_DOUBLE_CLICK, 300, 250);
+        send(CVD_RELEASE, 300, 250);
+      }
+      grab(&measuring);
+      send(CVD_KEY, 300, 250, 27);
+      grab(&escaped);
+      lines = cv::RulerText();
+      send(CVD_KEY, 300, 250, 8);
+      afterBackspace = cv::RulerText();
+      Display()->trigger("dialog later 3580 press 1");
+      EXPECT_EQ(Display()->trigger("menu Map/Change View..."), 1);
+      grab(&redrawn);
+      Click(map, 100, 120);
+      send(CVD_MOVE, 300, 140);
+      grab(&again);
+    });
+    ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+    ASSERT_GT(plain.w, 300);
+    ASSERT_EQ(measuring.pixels.size(), plain.pixels.size());
+    ASSERT_EQ(escaped.pixels.size(), plain.pixels.size());
+    ASSERT_EQ(redrawn.pixels.size(), plain.pixels.size());
+    ASSERT_EQ(again.pixels.size(), plain.pixels.size());
+    auto changed = [&](const Shot &s) {
+      int n = 0;
+      for (std::size_t i = 0; i < plain.pixels.size(); ++i) n += (s.pixels[i] & 0xFFFFFF) != (plain.pixels[i] & 0xFFFFFF);
+      return n;
+    };
+    EXPECT_GT(changed(measuring), 200);
+    EXPECT_EQ(changed(escaped), 0);
+    EXPECT_EQ(changed(redrawn), 0);
+    EXPECT_GT(changed(again), 100);
+    // Both segments in the total, nothing in progress; Backspace leaves it so.
+    const std::size_t total = lines.find("Total\t= ");
+    ASSERT_NE(total, std::string::npos) << lines;
+    EXPECT_NE(lines.find("Distance\t= 0.00 "), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("Total\t= 0.00 "), std::string::npos) << lines;
+    EXPECT_EQ(afterBackspace, lines);
+  }
+}
+
 // The Info window on the desktop: its picture shows the row's values in boxes; a click on a
 // box and the keys typed change what it shows as they are typed, and closing it writes the
 // row.

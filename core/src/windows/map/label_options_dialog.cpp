@@ -13,6 +13,7 @@
 #include "dialogs/dialog_runner.h"
 #include "language/interpreter/interpreter.h"
 #include "windows/map/label_settings.h"
+#include "windows/map/layer_styles.h"
 #include "windows/dialog_helpers/list_pair_chooser.h"
 #include "foundation/mbstring.h"
 #include "foundation/res_string.h"
@@ -54,9 +55,11 @@ struct LabelOptionsState {
   LabelSettings *working = nullptr;
   bool accepted = false;
   // Label with: the expression chosen, and whether the first item of the list shows it
-  // because no column is it.
+  // because no column is it; what it showed on opening (the table's default expression
+  // for a layer given none).
   std::string expression;
   bool customShown = false;
+  std::string opened;
 };
 
 // Label with: the expression as its column when one is it (letter case aside), else as an
@@ -81,12 +84,25 @@ void ShowLabelExpression(FwObject dialog, LabelOptionsState *state, const std::s
 }
 
 // Label with: the columns of the layer's table, then Expression..., which opens the
-// Expression dialog over the table.
+// Expression dialog over the table. The layer's expression is the one chosen; a layer
+// given none is labelled with its table's default, which is shown then.
 void FillLabelWith(FwObject dialog, LabelOptionsState *state) {
   DialogTable table = state->layer ? state->layer->table : nullptr;
   FillColumnCombo(dialog, kLabelCtlExpression, &table, 1, nullptr, kWithExpressionItem);
   state->customShown = false;
-  ShowLabelExpression(dialog, state, state->working->expression);
+  std::string current = state->working->expression;
+  char fallback[300] = "";
+  if (current.empty() && table &&
+      DefaultLabelExpressionText(static_cast<const TableRecord *>(table), fallback, sizeof fallback))
+    current = fallback;
+  state->opened = current;
+  ShowLabelExpression(dialog, state, current);
+}
+
+// The expression OK stores: the layer's own while Label with shows what it showed on
+// opening (a layer labelled by its table's default stays so).
+std::string ChosenLabelExpression(const LabelOptionsState *state) {
+  return state->expression == state->opened ? state->working->expression : state->expression;
 }
 
 // A choice in Label with: a column becomes the expression; Expression... edits it.
@@ -226,7 +242,7 @@ int LabelOptionsProc(FwObject dialog, FwEvent *event) {
         }
       }
       if (event->param == 1) {
-        if (StoreLabelOptions(dialog, state->working, state->expression)) {
+        if (StoreLabelOptions(dialog, state->working, ChosenLabelExpression(state))) {
           state->accepted = true;
           CloseDialogWindow(dialog);
         }

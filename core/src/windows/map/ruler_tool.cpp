@@ -2,7 +2,8 @@
 // ruler window shows itself) or adds the next point, moving the pointer stretches the
 // segment from the last point, a double-click ends the path with a final point, Backspace
 // takes the last point off, and a cancel (Esc, the window losing the front) ends the path
-// where it stands. The ruler window keeps the points and computes the distances.
+// where it stands; Esc also takes the path off the map, the measure staying in the ruler
+// window. The ruler window keeps the points and computes the distances.
 #include <cmath>
 #include <cstdlib>
 
@@ -102,11 +103,14 @@ int TrackRulerTool(FwObject window, WindowEvent *event) {
     }
     case kEvKey:
       if (event->param1 == kKeyBackspace) {
-        if (RulerPointCount() == 0) return 1;
+        // A path Esc took off is no longer there to take points from.
+        if (RulerPointCount() == 0 || !RulerPathShown()) return 1;
         RulerRemoveLastPoint(nullptr);
         if (g_active) RulerSetStretch(&device);
       } else if (event->param1 == kKeyEscape) {
+        // Also after the double-click that ended it: the path leaves the map.
         if (g_active) Finish();
+        RulerTakePathOff();
       } else {
         return 0;
       }
@@ -206,7 +210,9 @@ int TrackRulerForTool(FwObject window, WindowEvent *event, int tool, int multiCl
         RulerRemoveLastPoint(nullptr);
         RulerSetStretch(&device);
       } else if (event->param1 == kKeyEscape) {
+        // Esc drops what the tool was drawing: its measured path leaves the map with it.
         EndTracking();
+        RulerTakePathOff();
       }
       break;
     case kEvRepeatTool:

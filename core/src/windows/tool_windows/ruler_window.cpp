@@ -468,6 +468,20 @@ void RulerClear() {
   FreePoints(rec);
 }
 
+void RulerTakePathOff() {
+  RulerWindowRecord *rec = GetRulerRecord();
+  if (!rec) return;
+  if (const MapWindowRecord *map = MeasuredMap(rec); map && rec->drawPath) DrawWholePath(rec, map);
+  rec->rubberDrawn = 0;
+  rec->stretching = 0;
+  rec->drawPath = 0;
+}
+
+int RulerPathShown() {
+  const RulerWindowRecord *rec = GetRulerRecord();
+  return rec && rec->drawPath && MeasuredMap(rec) ? 1 : 0;
+}
+
 void RulerRedraw(FwObject window, RulerWindowRecord *rec, int fromDraw) {
   if (!window || !rec) return;
   if (fromDraw) {

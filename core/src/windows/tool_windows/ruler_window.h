@@ -8,7 +8,8 @@
 //
 // The ruler tool of map windows (tool 16) feeds it click by click: a press starts a
 // measurement or adds a point, the pointer stretches the segment in progress, a
-// double-click ends the path (its point is final), Backspace takes the last point off.
+// double-click ends the path (its point is final), Backspace takes the last point off, and
+// Esc ends the path and takes it off the map.
 #pragma once
 
 #include <cstdint>
@@ -70,6 +71,12 @@ void RulerSetStretch(const IntPoint *device);
 void RulerDrawPath(FwObject window);
 // Erases the drawn path and empties the point list.
 void RulerClear();
+// Esc: the path leaves the map (erased now, and a repaint of the map does not draw it
+// again); the points stay, so the window goes on showing the measure taken until the next
+// measurement starts.
+void RulerTakePathOff();
+// Whether the measured path is drawn in the measured map (0 once Esc took it off).
+int RulerPathShown();
 // Recomputes the distances and draws the two lines into the ruler window.
 void RulerRedraw(FwObject window, RulerWindowRecord *record, int fromDraw);
 // The two lines the window shows (system character set), as RulerRedraw drew them last.
