@@ -15,6 +15,7 @@
 
 #include "coordsys/coordsys.h"
 #include "foundation/error_stack.h"
+#include "foundation/held_files.h"
 #include "foundation/file_kinds.h"
 #include "foundation/locale_format.h"
 #include "foundation/mbstring.h"
@@ -181,6 +182,33 @@ int WriteRasterTableFile(const char *imagePath, const char *tabPath, int mode, i
     ok = ok && s->source.file && s->tabFile && WriteTabFile(s, nullptr);
   }
   FreeTableStorage(s);
+  return ok;
+}
+
+int SaveRasterTableCopy(TableRecord *table, const char *tabPath) {
+  TableStorage *s = table && table->memberCount > 0 ? table->members[0] : nullptr;
+  if (!s || s->source.kind != kSourceKindRaster || !s->rasterInfo || !s->tabFile || !s->source.file || !tabPath)
+    return 0;
+  if (RefuseHeldFile(tabPath)) return 0;
+  char folder[kMaxPath];
+  strcpyn(folder, tabPath, sizeof folder);
+  char *slash = std::strrchr(folder, '/');
+  if (!slash) std::strcpy(folder, ".");
+  else if (slash == folder) folder[1] = 0;
+  else *slash = 0;
+  if (!IsWritableByMode(folder)) {
+    PostError(4, kMsgTableFolderNotWritable, folder, nullptr);
+    return 0;
+  }
+  const int copy = NewVFileHandle(tabPath, kKindTable);
+  if (!copy) return 0;
+  // The table's own definition written to the copy's file: the image is named from the
+  // copy's folder. The table keeps its own file throughout.
+  const int own = s->tabFile;
+  s->tabFile = copy;
+  const int ok = WriteTabFile(s, nullptr);
+  s->tabFile = own;
+  VFileFree(copy);
   return ok;
 }
 

@@ -183,5 +183,10 @@ void InstallRasterTableHooks();
 int WriteRasterTableFile(const char *imagePath, const char *tabPath, int mode, int interactive,
                          const CoordSys *cs, const ControlPoint *points, int count, int openAfter = 0,
                          const char *imageNow = nullptr, const MetadataNode *metadata = nullptr);
+// Save Copy As of an open raster, grid or WMS table: a new .TAB at tabPath that names the
+// table's own image (by its path from the new file's folder, or its full path), with its registration,
+// display settings and metadata, written whole or not at all. The image is not copied. A
+// file some part of the system holds at tabPath is refused (nothing written). 1 when written.
+int SaveRasterTableCopy(TableRecord *table, const char *tabPath);
 
 }  // namespace cv

@@ -258,5 +258,32 @@ TEST(CommandStatesLauncher, CommandsThatCannotRunNowSayWhy) {
   }
 }
 
+// Create 3D Map lifts a map's grid layers: its item is greyed before a map that shows no
+// grid and enabled before one that shows a grid, also beneath other layers.
+TEST(CommandStatesLauncher, Create3DMapFollowsTheGridLayersOfTheMap) {
+  const std::string folder = cvtest::FreshFolder("command_states_grid");
+  const std::string states = cvtest::CopyFixtureTable("us/states", folder);
+  for (const char *f : {"heights.asc", "heights.prj"})
+    cvtest::WriteWhole(folder + "/" + f,
+                       cvtest::ReadWhole(std::string(CV_SOURCE_DIR) + "/core/tests/rasters/data/grid/" + f));
+  const auto r = apptest::RunLauncher(
+      "-nosplash",
+      "Open Table \"" + states + "\" As states\n"
+      "Map From states\n"
+      "Print \"states \" + MenuItemInfoByHandler(817, 1)\n"
+      "Register Table \"heights.asc\" Type \"GRID\" Into \"heights.tab\"\n"
+      "Open Table \"heights.tab\" As heights\n"
+      "Add Map Layer heights\n"
+      "Print \"states over heights \" + MenuItemInfoByHandler(817, 1)\n"
+      "Remove Map Layer heights\n"
+      "Print \"heights removed \" + MenuItemInfoByHandler(817, 1)\n"
+      "Map From heights\n"
+      "Print \"heights \" + MenuItemInfoByHandler(817, 1)\n",
+      "", folder);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "states F\nstates over heights T\nheights removed F\nheights T\n");
+}
+
 }  // namespace command_states_launcher_test
 }  // namespace

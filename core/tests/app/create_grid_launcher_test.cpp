@@ -211,5 +211,43 @@ TEST(CreateGridLauncher, TheCellsStartAtTheTopLeftOfTheData) {
   EXPECT_FALSE(fs::exists(dir + "/fine.tif"));
 }
 
+// Save Copy As of a grid table (Commit Table As): the copy is a grid table naming the same
+// grid file (by its full path from another folder), with its registration and the account of how the grid was
+// made; it opens with the same cells. A copy of another type, or in another coordinate
+// system, is refused and writes nothing.
+TEST(CreateGridLauncher, AGridTableSavedAsACopyOpensAsTheSameGrid) {
+  const std::string dir = cvtest::FreshFolder("create_grid_copy");
+  cvtest::CopyFixtureTable("world/places", dir);
+  fs::create_directories(dir + "/copies");
+  auto r = apptest::RunLauncher(
+      "",
+      "Open Table \"places.tab\" As places ReadOnly\n"
+      "Create Grid From places With pop Into \"g.tif\" Inflect 0 Cell Size 10 Interpolate With \"IDW\" Using 0\n"
+      "Commit Table g As \"copies/gc.tab\"\n"
+      "Open Table \"copies/gc.tab\" As gc\n"
+      "Print RasterTableInfo(gc, 2) + \" \" + RasterTableInfo(gc, 3) + \" \" + (GetGridCellValue(gc, 14, 7) = GetGridCellValue(g, 14, 7))\n"
+      "Print (GridTableInfo(gc, 1) = GridTableInfo(g, 1)) + \" \" + (GridTableInfo(gc, 2) = GridTableInfo(g, 2))\n"
+      "Print GetMetadata$(gc, \"\\Legend\\Title\")\n",
+      "", dir);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "29 16 T\nT T\nplaces by pop\n");
+  const std::string copy = cvtest::ReadWhole(dir + "/copies/gc.tab");
+  EXPECT_NE(copy.find("File \"" + fs::canonical(dir).string() + "/g.tif\""), std::string::npos) << copy;
+  EXPECT_NE(copy.find("(-110.24451,79.958737) (0,0)"), std::string::npos) << copy;
+  EXPECT_NE(copy.find("\"\\Interpolator\" = \"IDW\"\n"), std::string::npos) << copy;
+  for (const char *clauses : {" Type DBF", " CoordSys Earth Projection 1, 62"}) {
+    SCOPED_TRACE(clauses);
+    r = apptest::RunLauncher("", "Open Table \"g.TAB\" As g\nCommit Table g As \"copies/other.tab\"" + std::string(clauses) + "\n",
+                             "", dir);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(apptest::MessageTexts(r.err),
+              "Error: g is a raster or grid table: its copy is a table of the same image, without a Type or CoordSys "
+              "clause.\n")
+        << r.err;
+  }
+  EXPECT_EQ(Names(dir + "/copies"), (std::vector<std::string>{"gc.tab"}));
+}
+
 }  // namespace create_grid_launcher_test
 }  // namespace

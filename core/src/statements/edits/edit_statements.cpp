@@ -29,6 +29,7 @@
 #include "tables/sources/table_source.h"
 #include "tables/structure/table_structure.h"
 #include "queries/temporary_columns.h"
+#include "rasters/raster_tables.h"
 #include "tables/table_versions.h"
 #include "language/lexer/token.h"
 #include "windows/redistrict/redistricter.h"
@@ -505,6 +506,14 @@ int RunCommitAs(const char *name) {
   if (IsCompileMode()) return 1;
   TableRecord *t = FindNamedTable(name, 0);
   if (!t) return 0;
+  // A raster or grid table has no rows to copy: its copy is a table of the same image.
+  if (t->memberCount > 0 && t->members[0] && t->members[0]->source.kind == kSourceKindRaster) {
+    if (type.kind != kSourceKindNative || type.noDefaults || haveCs) {
+      PostError(4, kMsgRasterCopyOnlyAsRaster, t->name, nullptr);
+      return 0;
+    }
+    return SaveRasterTableCopy(t, path);
+  }
   if (version >= 0) {
     unsigned needType = 0;
     TableStorage *s = t->memberCount > 0 ? t->members[0] : nullptr;

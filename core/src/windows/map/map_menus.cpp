@@ -217,7 +217,10 @@ void GroupCommands(FwObject window, MapWindowRecord *map, MapMenuFacts *f) {
   Enable(813, GetMapClipObject(map, &clip, nullptr) != 0);
   CheckFwMenuCommand(813, IsMapClippingOn(map) ? 1 : 0);
   CheckFwMenuCommand(815, IsAutoscrollOn(window) ? 1 : 0);
-  Enable(817, false);   // no themed grids
+  // A 3D map lifts the map's grid layers: it needs one.
+  bool grids = false;
+  for (LayerRecord *l = FirstLayer(map); l && !grids; l = l->next) grids = l->table && IsGridTable(l->table);
+  Enable(817, grids);
   bool regions = false;
   for (LayerRecord *l = FirstLayer(map); l && !regions; l = l->next)
     regions = l->table && !l->table->seamlessState && LayerHasRegions(l);
