@@ -186,8 +186,8 @@ void SetUpLegendTarget(FwObject dialog, ThemeLegendState *s) {
 int LegendTargetCommand(FwObject dialog, ThemeLegendState *s, int id) {
   if (!s->target || !s->target->offerBorder) return 0;
   if (id == kLegCtlBorder) {
-    // The box's own state is taken, so that a click and a set state agree.
-    s->borderOn = IsCtlChecked(Ctl(dialog, kLegCtlBorder)) == 1;
+    s->borderOn = !s->borderOn;
+    SetCtlChecked(Ctl(dialog, kLegCtlBorder), s->borderOn ? 1 : 0);
     if (s->borderOn) TurnBorderOn(s);
     ShowBorderPen(dialog, s);
     return 1;
