@@ -165,10 +165,23 @@ TEST_F(ThemeWizardLegend, AnExistingLegendOfTheMapTakesTheFrame) {
   ASSERT_EQ(echoed.size(), 3u);
   EXPECT_EQ(echoed[2].rfind("Add Cartographic Frame Window " + Id(legend) + " ", 0), 0u) << echoed[2];
   EXPECT_EQ(cv::GetCartLegendRecord(legend)->frames.size(), 3u);
+  // The legend of another map is not offered: the answer naming it finds no item and the
+  // dialog is cancelled, the frame going where the wizard chose.
+  const cv::FwObject first = Map();
+  ASSERT_EQ(WizardRun("Map From states"), 1);
+  const cv::FwObject other = cv::GetTopWindowOfType(cv::kWinMap);
+  ASSERT_NE(other, first);
+  ASSERT_EQ(WizardRun("Create Cartographic Legend From Window " + Id(other) + " Window Title \"Other legend\" Frame From Layer 1"), 1);
+  ASSERT_EQ(WizardRun("Set Window " + Id(first) + " Front"), 1);
+  ASSERT_EQ(Map(), first);
+  echoed = Create({cv::FwValue(19, "Other legend"), cv::FwPress(1)});
+  ASSERT_EQ(echoed.size(), 3u);
+  EXPECT_EQ(echoed[2].rfind("Add Cartographic Frame Window " + Id(legend) + " ", 0), 0u) << echoed[2];
+  EXPECT_EQ(cv::GetCartLegendRecord(legend)->frames.size(), 4u);
   echoed = Create({cv::FwValue(19, "New cartographic legend"), cv::FwPress(1)});
   ASSERT_EQ(echoed.size(), 3u);
   EXPECT_EQ(echoed[2].rfind("Create Cartographic Legend From Window " + Id(Map()) + " Behind", 0), 0u) << echoed[2];
-  EXPECT_EQ(Legends().size(), 2u);
+  EXPECT_EQ(Legends().size(), 3u);
 }
 
 // With the theme legend window shown the wizard makes no cartographic legend, and the
