@@ -19,16 +19,13 @@
 #include "platform/framework/framework_app.h"
 #include "render/style_records.h"
 #include "themes/theme_layers.h"
+#include "themes/theme_legend_dialog.h"
 #include "themes/theme_record.h"
 
 namespace cv {
 
 struct ThemeRecord;
 struct MapWindowRecord;
-
-// The legend window choices of the wizard: no cartographic legend, or a new one.
-inline constexpr FwObject kNoCartLegend = -1;
-inline constexpr FwObject kNewCartLegend = -2;
 
 // What the customisation shares with the dialogs it opens.
 struct ThemeWizardRecord {

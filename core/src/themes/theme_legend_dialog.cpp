@@ -15,7 +15,6 @@
 #include "foundation/res_string.h"
 #include "dialogs/styles/style_dialogs.h"
 #include "dialogs/styles/text_style_dialog.h"
-#include "settings/preferences.h"
 #include "themes/cart_legend.h"
 #include "themes/theme_labels.h"
 #include "themes/theme_ranges.h"
@@ -128,7 +127,7 @@ void StoreLabel(FwObject dialog, ThemeLegendState *s) {
 void FillLegendTargetCombo(FwObject dialog, ThemeLegendState *s) {
   FwObject combo = Ctl(dialog, kLegCtlTarget);
   if (!combo) return;
-  s->targets = {-1, -2};
+  s->targets = {kNoCartLegend, kNewCartLegend};
   ClearList(combo);
   AddListItem(combo, -1, LoadResString(kMsgNoCartLegend));
   AddListItem(combo, -1, LoadResString(kMsgNewCartLegend));

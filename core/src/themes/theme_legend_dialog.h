@@ -14,6 +14,10 @@ namespace cv {
 
 struct ThemeRecord;
 
+// The legend window choices besides a legend window: no cartographic legend, or a new one.
+inline constexpr FwObject kNoCartLegend = -1;
+inline constexpr FwObject kNewCartLegend = -2;
+
 // The cartographic legend a new theme goes into, when the dialog offers it: the legend
 // window (none, a new one, or one of the map's legend windows) and the border of the
 // theme's frame there (pattern 1: none).
@@ -21,7 +25,7 @@ struct ThemeLegendTarget {
   FwObject map = 0;                 // the map whose legend windows are offered
   bool offerWindow = false;         // the legend window combo
   bool offerBorder = false;         // the border box and its pen
-  FwObject legendWindow = -1;       // -1 none, -2 a new legend, else a legend window
+  FwObject legendWindow = kNoCartLegend;   // or kNewCartLegend, or a legend window
   PenStyle border{1, 1, 0, 0};
 };
 
