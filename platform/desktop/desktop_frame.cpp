@@ -726,10 +726,12 @@ QMargins Frame::DocumentBorders() {
 
 void Frame::ApplyWindows(const Scene &scene) {
   std::map<CvdWindow, bool> seen;
+  bool madeBehind = false;   // a document window made in this scene that is not the front one
   for (const SceneWindow &w : scene.windows) {
     seen[w.id] = true;
     auto it = windows_.find(w.id);
     const bool fresh = it == windows_.end();
+    if (fresh && w.id != scene.front && w.shown) madeBehind = true;
     Shown &s = windows_[w.id];
     const SceneWindow before = s.scene;
     s.scene = w;
@@ -796,10 +798,13 @@ void Frame::ApplyWindows(const Scene &scene) {
     if (QMdiSubWindow *now = area_->activeSubWindow())
       for (const auto &[id, shown] : windows_)
         if (shown.sub == now) activateAfter_ = id;
-  if (scene.front != front_) {
+  // A window made behind the front one took the area's activation as it showed: the front
+  // window is the program's still.
+  if (scene.front != front_ || madeBehind) {
     front_ = scene.front;
     auto it = windows_.find(front_);
-    if (it != windows_.end() && it->second.sub) area_->setActiveSubWindow(it->second.sub);
+    if (it != windows_.end() && it->second.sub && area_->activeSubWindow() != it->second.sub)
+      area_->setActiveSubWindow(it->second.sub);
   }
 }
 

@@ -933,8 +933,15 @@ FwObject CreateCartLegendWindow(CartLegendRequest *request) {
   EnableOffscreenDrawing(window);
   CreateOffscreenBitmap(window, nullptr);
   ShowAppWindow(window, 1);
-  if (!request->behind) ActivateAppWindow(window);
-  MakeWindowFront(window);
+  if (!request->behind) {
+    ActivateAppWindow(window);
+    MakeWindowFront(window);
+  } else if (IsWindowInList(request->window)) {
+    // Behind its map: the map made a new window stays the active one, in the program and
+    // on the screen (as it is, maximised or not).
+    OnWindowActivated(request->window, kWinMap);
+    SetFrontWin(request->window);
+  }
   Redraw(window, record);
   return window;
 }

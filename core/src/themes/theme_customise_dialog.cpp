@@ -253,7 +253,17 @@ int CustomiseDialogProc(FwObject dialog, FwEvent *event) {
       }
       break;
     case kCusLegend: {
-      if (RunThemeLegendDialog(t, r->showFrameOption != 0)) g_previewRedraw = 1;
+      ThemeLegendTarget target;
+      target.map = r->window;
+      target.offerWindow = r->legendChoice != 0;
+      target.offerBorder = r->borderChoice != 0;
+      target.legendWindow = r->legendWindow;
+      target.border = r->legendBorder;
+      if (RunThemeLegendDialog(t, r->showFrameOption != 0, &target)) {
+        g_previewRedraw = 1;
+        r->legendWindow = target.legendWindow;
+        r->legendBorder = target.border;
+      }
       break;
     }
     case kCusAscending:

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "platform/framework/framework_app.h"
 #include "render/style_records.h"
 #include "themes/theme_layers.h"
+#include "themes/theme_legend_dialog.h"
 #include "themes/theme_record.h"
 
 namespace cv {
@@ -43,6 +45,12 @@ struct ThemeWizardRecord {
   std::int32_t legendColumns = 1;
   ThemeUnitContext unitContext{};
   std::uint8_t applyWhat = 0;
+  // The cartographic legend the new theme's frame goes into, offered by the legend dialog
+  // in the wizard: legendChoice offers the legend window, borderChoice the frame's border.
+  std::uint16_t legendChoice = 0;
+  std::uint16_t borderChoice = 0;
+  FwObject legendWindow = kNoCartLegend;   // kNoCartLegend, kNewCartLegend or a legend window
+  PenStyle legendBorder{1, 1, 0, 0};       // pattern 1: no border
   std::string templateName;        // the template chosen or saved last (empty: none)
 };
 
@@ -173,7 +181,7 @@ struct ThemeChangeSteps {
   bool shade = false;
   int isNew = 0;
   bool legend = false;
-  int (*after)(ThemeRecord *theme) = nullptr;
+  std::function<int(ThemeRecord *theme)> after;
 };
 int ApplyThemeChange(FwObject window, int layerIndex, ThemeRecord *theme, const ThemeChangeSteps &steps);
 // Set Legend for the layer at layerIndex (prev: "Prev" in place of the layer number), run.
@@ -194,6 +202,15 @@ int ModifyThemeCommand(FwObject window, MapWindowRecord *map);
 // Set Legend statements on Finish. 1 when it ran (cancelled or applied), 0 when a
 // statement failed.
 int RunThemeWizard(FwObject window, MapWindowRecord *map);
+// The cartographic legend a new theme of the map window goes into: kNoCartLegend for a map
+// made inside a host window or while the theme legend window shows, else the map's last
+// cartographic legend window, else kNewCartLegend.
+FwObject FindCartLegendForMap(FwObject window);
+// The statement that puts a frame for the map's layer number layer (1-based) into the
+// record's legend window: Add Cartographic Frame for a legend window, Create Cartographic
+// Legend for a new one (behind the map); the border pen unless its pattern is 1 (none).
+// Empty for kNoCartLegend.
+std::string ThemeLegendFrameText(const ThemeWizardRecord &record, int layer);
 // The step after or before a step dialog for a kind of theme.
 unsigned NextThemeWizardStep(unsigned step, int type);
 unsigned PreviousThemeWizardStep(unsigned step, int type);

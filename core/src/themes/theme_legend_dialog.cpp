@@ -4,17 +4,22 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "dialogs/controls/bitmap_buttons.h"
 #include "dialogs/dialog_controls.h"
 #include "dialogs/dialog_runner.h"
 #include "foundation/mbstring.h"
 #include "foundation/message_ids.h"
 #include "platform/framework/fw_dialogs.h"
 #include "foundation/res_string.h"
+#include "dialogs/styles/style_dialogs.h"
 #include "dialogs/styles/text_style_dialog.h"
+#include "themes/cart_legend.h"
 #include "themes/theme_labels.h"
 #include "themes/theme_ranges.h"
 #include "themes/theme_record.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 
@@ -36,13 +41,23 @@ enum ThemeLegendControl : int {
   kLegCtlCountText = 14,
   kLegCtlShown = 15,
   kLegCtlDefaults = 17,
+  kLegCtlTargetLabel = 18,
+  kLegCtlTarget = 19,
+  kLegCtlBorder = 20,
+  kLegCtlBorderPen = 21,
 };
+
+constexpr int kLegendTitleShown = 100;   // characters of a legend window's title listed
 
 struct ThemeLegendState {
   ThemeRecord *copy = nullptr;
   int selected = 0;      // the selected range (bin)
   bool showFrameOption = false;
   bool accepted = false;
+  ThemeLegendTarget *target = nullptr;   // null: no legend target offered
+  std::vector<FwObject> targets;         // the legend window of each combo item
+  PenStyle border{1, 1, 0, 0};           // the border being edited
+  bool borderOn = false;
 };
 
 bool HasCounts(const ThemeRecord *t) { return t->themeType == kThemeRanges || t->themeType == kThemeValues; }
@@ -107,6 +122,100 @@ void StoreLabel(FwObject dialog, ThemeLegendState *s) {
   }
 }
 
+// The legend window combo: no cartographic legend, a new one, then the titles of the map's
+// legend windows; the target's window selected.
+void FillLegendTargetCombo(FwObject dialog, ThemeLegendState *s) {
+  FwObject combo = Ctl(dialog, kLegCtlTarget);
+  if (!combo) return;
+  s->targets = {kNoCartLegend, kNewCartLegend};
+  ClearList(combo);
+  AddListItem(combo, -1, LoadResString(kMsgNoCartLegend));
+  AddListItem(combo, -1, LoadResString(kMsgNewCartLegend));
+  WindowCursor cursor;
+  while (AppWindowRecord *a = NextWindowRecord(&cursor)) {
+    if (a->type != kWinCartLegend) continue;
+    const CartLegendRecord *r = GetCartLegendRecord(a->window);
+    if (!r || r->map != s->target->map) continue;
+    char title[kLegendTitleShown + 1] = "";
+    GetWinText(a->window, title, sizeof title);
+    s->targets.push_back(a->window);
+    AddListItem(combo, -1, title);
+  }
+  int selected = 0;
+  for (std::size_t i = 0; i < s->targets.size(); ++i)
+    if (s->targets[i] == s->target->legendWindow) selected = static_cast<int>(i);
+  SetComboSelection(dialog, kLegCtlTarget, selected);
+}
+
+void ShowBorderPen(FwObject dialog, ThemeLegendState *s) {
+  BitmapRecord *sample = DrawPenSample(dialog, kLegCtlBorderPen, &s->border);
+  if (!sample) return;
+  if (FindBitmapButton(dialog, kLegCtlBorderPen)) ReplaceButtonBitmap(dialog, kLegCtlBorderPen, &sample);
+  else SetButtonBitmap(dialog, kLegCtlBorderPen, &sample, 0, 0, kButtonPush);
+  FreeBitmapRecord(&sample);
+}
+
+// The border turned on with no pen takes the legend preferences' border, else a thin solid
+// black line.
+void TurnBorderOn(ThemeLegendState *s) {
+  if (s->border.pattern != 1) return;
+  CartFrameDefaults defaults;
+  CartPreferenceDefaults(&defaults, nullptr);
+  s->border = defaults.border.pattern != 1 ? defaults.border : PenStyle{1, 2, 0, 0};
+}
+
+void SetUpLegendTarget(FwObject dialog, ThemeLegendState *s) {
+  const ThemeLegendTarget *target = s->target;
+  const bool offerWindow = target && target->offerWindow;
+  const bool offerBorder = target && target->offerBorder;
+  ShowDialogControl(dialog, kLegCtlTargetLabel, offerWindow ? 1 : 0);
+  ShowDialogControl(dialog, kLegCtlTarget, offerWindow ? 1 : 0);
+  if (offerWindow) FillLegendTargetCombo(dialog, s);
+  if (!offerBorder) {
+    ShowDialogControl(dialog, kLegCtlBorderPen, 0);
+    EnableWin(Ctl(dialog, kLegCtlBorder), 0);
+    return;
+  }
+  s->border = target->border;
+  s->borderOn = s->border.pattern != 1;
+  SetCtlChecked(Ctl(dialog, kLegCtlBorder), s->borderOn ? 1 : 0);
+  ShowBorderPen(dialog, s);
+}
+
+int LegendTargetCommand(FwObject dialog, ThemeLegendState *s, int id) {
+  if (!s->target || !s->target->offerBorder) return 0;
+  if (id == kLegCtlBorder) {
+    s->borderOn = !s->borderOn;
+    SetCtlChecked(Ctl(dialog, kLegCtlBorder), s->borderOn ? 1 : 0);
+    if (s->borderOn) TurnBorderOn(s);
+    ShowBorderPen(dialog, s);
+    return 1;
+  }
+  if (id == kLegCtlBorderPen) {
+    PenStyle pen = s->border;
+    std::uint32_t changed = 0;
+    if (PickLineStyle(&pen, &changed, 7, 0)) {
+      s->border = pen;
+      s->borderOn = pen.pattern != 1;
+      SetCtlChecked(Ctl(dialog, kLegCtlBorder), s->borderOn ? 1 : 0);
+      ShowBorderPen(dialog, s);
+    }
+    return 1;
+  }
+  return 0;
+}
+
+// OK: the legend window chosen and the border (none when the box is off) into the target.
+void StoreLegendTarget(FwObject dialog, ThemeLegendState *s) {
+  ThemeLegendTarget *target = s->target;
+  if (!target) return;
+  if (target->offerBorder) target->border = s->borderOn ? s->border : PenStyle{1, 1, 0, 0};
+  if (target->offerWindow) {
+    const int at = GetComboSelection(dialog, kLegCtlTarget);
+    if (at >= 0 && at < static_cast<int>(s->targets.size())) target->legendWindow = s->targets[static_cast<std::size_t>(at)];
+  }
+}
+
 int ThemeLegendDialogProc(FwObject dialog, FwEvent *event) {
   auto *s = static_cast<ThemeLegendState *>(GetWinData(dialog));
   ThemeRecord *t = s->copy;
@@ -121,6 +230,7 @@ int ThemeLegendDialogProc(FwObject dialog, FwEvent *event) {
       ShowDialogControl(dialog, kLegCtlDisplayed, s->showFrameOption ? 1 : 0);
       FillLegendTexts(dialog, t);
       s->selected = LegendPositionToRange(t, 0);
+      SetUpLegendTarget(dialog, s);
       RefreshLegendDisplay(dialog, s);
       break;
     case kFwEventCommand: {
@@ -167,7 +277,12 @@ int ThemeLegendDialogProc(FwObject dialog, FwEvent *event) {
           FillLegendTexts(dialog, t);
           RefreshLegendDisplay(dialog, s);
           break;
+        case kLegCtlBorder:
+        case kLegCtlBorderPen:
+          LegendTargetCommand(dialog, s, id);
+          break;
         case kFwOk:
+          StoreLegendTarget(dialog, s);
           s->accepted = true;
           CloseDialogWindow(dialog);
           break;
@@ -194,13 +309,21 @@ std::string LegendCountText(const ThemeRecord *t, int bin) {
 }
 
 int RunThemeLegendDialog(ThemeRecord *theme, bool showFrameOption) {
+  return RunThemeLegendDialog(theme, showFrameOption, nullptr);
+}
+
+int RunThemeLegendDialog(ThemeRecord *theme, bool showFrameOption, ThemeLegendTarget *target) {
   if (!theme) return 0;
   ThemeLegendState state;
   state.showFrameOption = showFrameOption;
+  // The dialog edits its own copy of the choices; only OK hands them back.
+  ThemeLegendTarget edited = target ? *target : ThemeLegendTarget{};
+  state.target = target ? &edited : nullptr;
   state.copy = DuplicateTheme(theme);
   if (!state.copy) return 0;
   RunDialog(kDialogKindModal, kThemeLegendDialog, kDialogStyle, ThemeLegendDialogProc, &state);
   if (state.accepted) {
+    if (target) *target = edited;
     // The edited copy takes the theme's place; the old parts go with the copy's block.
     const ThemeRecord old = *theme;
     *theme = *state.copy;

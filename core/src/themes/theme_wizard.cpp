@@ -30,6 +30,8 @@
 #include "platform/framework/fw_dialogs.h"
 #include "foundation/res_string.h"
 #include "tables/table_record.h"
+#include "themes/cart_legend.h"
+#include "themes/cart_legend_clauses.h"
 #include "themes/theme_dialogs.h"
 #include "themes/theme_labels.h"
 #include "themes/theme_layers.h"
@@ -38,6 +40,8 @@
 #include "themes/theme_template_file.h"
 #include "themes/theme_templates.h"
 #include "foundation/vfile.h"
+#include "windows/registry/window_registry.h"
+#include "windows/tool_windows/tool_windows.h"
 
 namespace cv {
 
@@ -752,6 +756,65 @@ unsigned PreviousThemeWizardStep(unsigned step, int type) {
   return step;
 }
 
+FwObject FindCartLegendForMap(FwObject window) {
+  if (IsWindowActive(window)) return kNoCartLegend;
+  const FwObject themeLegend = GetSingleWindow(kSingleThemeLegend);
+  if (themeLegend && IsWindowShown(themeLegend)) return kNoCartLegend;
+  FwObject found = kNewCartLegend;
+  WindowCursor cursor;
+  while (AppWindowRecord *a = NextWindowRecord(&cursor)) {
+    if (a->type != kWinCartLegend) continue;
+    const CartLegendRecord *r = GetCartLegendRecord(a->window);
+    if (r && r->map == window) found = a->window;
+  }
+  return found;
+}
+
+std::string ThemeLegendFrameText(const ThemeWizardRecord &record, int layer) {
+  if (record.legendWindow == kNoCartLegend || layer < 1) return std::string();
+  std::string s = record.legendWindow == kNewCartLegend
+                      ? "Create Cartographic Legend From Window " + std::to_string(record.window) + " Behind"
+                      : "Add Cartographic Frame Window " + std::to_string(record.legendWindow);
+  s += " Frame From Layer " + std::to_string(layer);
+  if (record.legendBorder.pattern != 1) {
+    std::string pen = cart_legend_text::PenClause(record.legendBorder);
+    while (!pen.empty() && pen.back() == ' ') pen.pop_back();
+    s += " Border " + pen;
+  }
+  return s;
+}
+
+namespace {
+
+// The legend choices the wizard starts with: a map made inside a host window offers none
+// (its own legend is the host's), any other the legend window found for the map, and the
+// border of that legend's frames or of the legend preferences.
+void SetUpLegendChoice(ThemeWizardRecord *record) {
+  const bool hosted = IsWindowActive(record->window) != 0;
+  record->legendChoice = hosted ? 0 : 1;
+  record->borderChoice = hosted ? 0 : 1;
+  record->showFrameOption = hosted ? 1 : 0;
+  record->legendWindow = FindCartLegendForMap(record->window);
+  CartFrameDefaults defaults;
+  CartPreferenceDefaults(&defaults, nullptr);
+  record->legendBorder = defaults.border;
+  if (const CartLegendRecord *legend = record->legendWindow > 0 ? GetCartLegendRecord(record->legendWindow) : nullptr)
+    record->legendBorder = legend->defaults.border;
+}
+
+// After the theme's statements: its frame in the chosen cartographic legend, as a typed
+// statement would make it.
+int RunLegendFrameStatement(const ThemeWizardRecord &record) {
+  const std::string text = ThemeLegendFrameText(record, GetLastThemeLayer());
+  if (text.empty()) return 1;
+  if (!RunStatementList({text})) return 0;
+  // The legend was made behind the map: the map the user worked on stays the front window.
+  if (record.legendWindow == kNewCartLegend) MakeWindowFront(record.window);
+  return 1;
+}
+
+}  // namespace
+
 int RunThemeWizard(FwObject window, MapWindowRecord *map) {
   if (!map) return 0;
   ThemeWizardRecord record;
@@ -759,7 +822,7 @@ int RunThemeWizard(FwObject window, MapWindowRecord *map) {
   record.fresh = 1;
   record.wizardMode = 1;
   record.layerIndex = -1;
-  record.showFrameOption = 0;
+  SetUpLegendChoice(&record);
   GetMapUnitContext(map, &record.unitContext);
   WizardState state;
   state.record = &record;
@@ -774,10 +837,17 @@ int RunThemeWizard(FwObject window, MapWindowRecord *map) {
       steps.shade = true;
       steps.isNew = 1;
       steps.legend = true;
-      // A grid theme is its grid: made, shown and given its display; no Shade, no legend.
-      result = record.theme && record.theme->themeType == kThemeGrid
-                   ? ApplyThemeStatements(window, base, record.theme, 1)
-                   : ApplyThemeChange(window, base, record.theme, steps);
+      // The frame in the cartographic legend is part of the change: a legend that cannot
+      // take it leaves the map without the new theme too.
+      steps.after = [&record](ThemeRecord *) { return RunLegendFrameStatement(record); };
+      // A grid theme is its grid: made, shown and given its display; no Shade, no Set
+      // Legend; its frame follows.
+      if (record.theme && record.theme->themeType == kThemeGrid) {
+        result = ApplyThemeStatements(window, base, record.theme, 1);
+        if (result) result = RunLegendFrameStatement(record);
+      } else {
+        result = ApplyThemeChange(window, base, record.theme, steps);
+      }
       if (result && !state.templateName.empty())
         if (TemplateList *list = GetTemplateList()) TouchTemplate(list, state.templateName.c_str());
       break;

@@ -588,8 +588,9 @@ TEST(DesktopFirstHour, APersonsFirstHourWithRealEvents) {
   hour.ClickInTemplate(newLayout, 105, 205, 320, 230);
   ASSERT_EQ(hour.WaitFor("WindowInfo(FrontWindow(), 3)", "3"), "3") << "no layout window\n" << s.Log();
   const std::string layout = hour.Value("FrontWindow()");
-  // A frame for each of the map, the browser and the legend.
-  EXPECT_EQ(hour.Value("TableInfo(WindowInfo(" + layout + ", 10), 8)"), "3");
+  // A frame for each of the map, the browser and the two legends (the wizard's, behind the
+  // map, and Create Legend's).
+  EXPECT_EQ(hour.Value("TableInfo(WindowInfo(" + layout + ", 10), 8)"), "4");
   int l[4];
   hour.Client(layout, l);
   const Screen laidOut = GrabSettled(display, s.dir(), "4c_layout", l, [&](const Screen &shown) {
@@ -761,11 +762,11 @@ TEST(DesktopFirstHour, APersonsFirstHourWithRealEvents) {
   const Screen closed = Grab(display, s.dir(), "5_closed");
   EXPECT_EQ(closed.At(c[0] + 100, c[1] + 100), kAreaGrey) << "a window is still drawn";
   s.Do("Run Application \"" + workspace + "\"");
-  // The map, the browser, the legend and the layout.
-  EXPECT_EQ(hour.WaitFor("NumWindows()", "4"), "4") << s.Log();
+  // The map, the browser, the two legends and the layout.
+  EXPECT_EQ(hour.WaitFor("NumWindows()", "5"), "5") << s.Log();
   // The browser has its widened column again.
   std::string reopened;
-  for (int i = 1; i <= 4; ++i)
+  for (int i = 1; i <= 5; ++i)
     if (hour.Value("WindowInfo(WindowID(" + std::to_string(i) + "), 3)") == "2")
       reopened = hour.Value("WindowInfo(WindowID(" + std::to_string(i) + "), 15)");
   std::string widthsAgain;

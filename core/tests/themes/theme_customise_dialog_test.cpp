@@ -816,9 +816,13 @@ TEST_F(ThemeWizard, EachKindMakesTheThemeItsShadeStatementMakes) {
     scripts.insert(scripts.end(), c.field.begin(), c.field.end());
     scripts.push_back(CustomiseScript(kCustomiseDlg, {cv::FwPress(1)}));
     const auto echoed = Create(scripts);
-    ASSERT_EQ(echoed.size(), 2u) << c.type;
+    // Shade, Set Legend and the theme's frame in the map's cartographic legend.
+    ASSERT_EQ(echoed.size(), 3u) << c.type;
     EXPECT_TRUE(CustomiseStartsWith(echoed[0], "Shade Window")) << echoed[0];
     EXPECT_TRUE(CustomiseStartsWith(echoed[1], "Set Legend Window")) << echoed[1];
+    EXPECT_TRUE(CustomiseStartsWith(echoed[2], "Create Cartographic Legend From Window") ||
+                CustomiseStartsWith(echoed[2], "Add Cartographic Frame Window"))
+        << echoed[2];
     ASSERT_NE(ThemeAt(0), nullptr) << c.type;
     EXPECT_EQ(ThemeAt(0)->themeType, c.type);
     const std::string made = ThemeText();
@@ -850,7 +854,7 @@ TEST_F(ThemeWizard, DefaultTemplatesGiveTheirSettings) {
                                                               cv::FwPress(5)}),
                                 CustomiseScript(kFieldStepDlg, {cv::FwValue(9, c.field), cv::FwPress(5)}),
                                 CustomiseScript(kCustomiseDlg, {cv::FwPress(1)})});
-    ASSERT_EQ(echoed.size(), 2u) << c.name;
+    ASSERT_EQ(echoed.size(), 3u) << c.name;
     cv::ThemeRecord *t = ThemeAt(0);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->themeType, c.type);
@@ -888,7 +892,7 @@ TEST_F(ThemeWizard, ACustomRangesTemplateWithoutBoundsTakesTheRangesFromTheData)
                                                             cv::FwValue(16, "Three Without Bounds"), cv::FwPress(5)}),
                               CustomiseScript(kFieldStepDlg, {cv::FwValue(9, "area_sqdeg"), cv::FwPress(5)}),
                               CustomiseScript(kCustomiseDlg, {cv::FwPress(1)})});
-  ASSERT_EQ(echoed.size(), 2u);
+  ASSERT_EQ(echoed.size(), 3u);
   cv::ThemeRecord *t = ThemeAt(0);
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->rangeCount, 3) << echoed[0];
@@ -922,7 +926,7 @@ TEST_F(ThemeWizard, CancelAndBack) {
                               CustomiseScript(kTypeStepDlg, {cv::FwValue(13, "on"), cv::FwPress(5)}),
                               CustomiseScript(kFieldStepDlg, {cv::FwValue(9, "name"), cv::FwPress(5)}),
                               CustomiseScript(kCustomiseDlg, {cv::FwPress(1)})});
-  ASSERT_EQ(echoed.size(), 2u);
+  ASSERT_EQ(echoed.size(), 3u);
   EXPECT_EQ(ThemeAt(0)->themeType, cv::kThemeValues);
 }
 

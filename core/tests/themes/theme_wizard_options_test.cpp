@@ -140,7 +140,7 @@ TEST_F(ThemeWizardOptions, MatchValuesAndKeepLabels) {
   } cases[] = {{false, false}, {true, true}, {false, true}};
   for (const auto &c : cases) {
     const auto echoed = Create(ValuesRun(c.keep, c.match));
-    ASSERT_EQ(echoed.size(), 2u) << c.keep << c.match;
+    ASSERT_EQ(echoed.size(), 3u) << c.keep << c.match;
     cv::ThemeRecord *t = Theme();
     ASSERT_NE(t, nullptr);
     ASSERT_GT(t->rangeCount, 40);
@@ -163,14 +163,14 @@ TEST_F(ThemeWizardOptions, IgnoreBox) {
                         WizOptScript(5060, {cv::FwValue(8, "countries"), cv::FwValue(9, "area_deg"), cv::FwValue(10, "on"),
                                             cv::FwPress(5)}),
                         WizOptScript(5080, {cv::FwPress(1)})});
-  ASSERT_EQ(echoed.size(), 2u);
+  ASSERT_EQ(echoed.size(), 3u);
   EXPECT_NE(echoed[0].find("ignore 0"), std::string::npos) << echoed[0];
   EXPECT_TRUE(cv::GetIgnoreSet(Theme()));
   RemoveTheme();
   echoed = Create({WizOptScript(5050, {cv::FwValue(8, "on"), cv::FwPress(5)}),
                    WizOptScript(5060, {cv::FwValue(8, "countries"), cv::FwValue(9, "area_deg"), cv::FwPress(5)}),
                    WizOptScript(5080, {cv::FwPress(1)})});
-  ASSERT_EQ(echoed.size(), 2u);
+  ASSERT_EQ(echoed.size(), 3u);
   EXPECT_EQ(echoed[0].find("ignore"), std::string::npos) << echoed[0];
   RemoveTheme();
   // A disabled box cancels a strict script's dialog: nothing is made.
@@ -210,7 +210,7 @@ TEST_F(ThemeWizardOptions, InstallsTheDefaultTemplatesFromTheFirstStep) {
                                                   cv::FwPress(5)}),
                               WizOptScript(5060, {cv::FwValue(8, "states"), cv::FwValue(9, "area_sqdeg"), cv::FwPress(5)}),
                               WizOptScript(5080, {cv::FwPress(1)})});
-  ASSERT_EQ(echoed.size(), 2u);
+  ASSERT_EQ(echoed.size(), 3u);
   int type = -1;
   EXPECT_EQ(cv::OpenTemplateFile("Region Ranges Default", &type), 1);
   EXPECT_EQ(cv::OpenTemplateFile("Grid Rainbow Default", &type), 1);
@@ -259,7 +259,7 @@ TEST_F(ThemeWizardOptions, ExpressionChosenInTheFieldListComposesTheField) {
                                 WizOptScript(5060, {cv::FwValue(8, "countries"), cv::FwValue(9, "area_deg"),
                                                     cv::FwValue(9, "Expression..."), cv::FwPress(5)}),
                                 c.expression, WizOptScript(5080, {cv::FwPress(1)})});
-    ASSERT_EQ(echoed.size(), 2u) << c.what;
+    ASSERT_EQ(echoed.size(), 3u) << c.what;
     std::string lower = echoed[0];
     for (char &ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     EXPECT_NE(lower.find(c.shaded), std::string::npos) << c.what << ": " << echoed[0];
@@ -332,8 +332,12 @@ TEST_F(ThemeWizardOptions, GridThemeIsMadeAsItsStylesSay) {
     EXPECT_NE(g_wizOptEcho[0].find(part), std::string::npos) << part << " in " << g_wizOptEcho[0];
   EXPECT_EQ(g_wizOptEcho[1].rfind("add map window ", 0), 0u) << g_wizOptEcho[1];
   EXPECT_NE(g_wizOptEcho[1].find(" auto layer countries_grid"), std::string::npos) << g_wizOptEcho[1];
-  EXPECT_NE(g_wizOptEcho.back().find(" inflect 7 "), std::string::npos) << g_wizOptEcho.back();
-  EXPECT_NE(g_wizOptEcho.back().find("grayscale On"), std::string::npos) << g_wizOptEcho.back();
+  // The grid's display, then its frame in the map's new cartographic legend.
+  const std::string &display = g_wizOptEcho[g_wizOptEcho.size() - 2];
+  EXPECT_NE(display.find(" inflect 7 "), std::string::npos) << display;
+  EXPECT_NE(display.find("grayscale On"), std::string::npos) << display;
+  EXPECT_EQ(g_wizOptEcho.back(), "Create Cartographic Legend From Window " + std::to_string(Map()) + " Behind Frame From Layer " +
+                                     std::to_string(cv::GetMapLayerCount(cv::GetMapRecord(Map()))));
   EXPECT_EQ(cv::GetMapLayerCount(cv::GetMapRecord(Map())), layers + 1);
   cv::TableRecord *grid = nullptr;
   EXPECT_TRUE(cv::FindOpenTable("countries_grid", &grid, nullptr) && grid);
@@ -362,7 +366,7 @@ TEST_F(ThemeWizardOptions, RegionLayersStartFromTheRegionTemplate) {
     const auto echoed = Create({WizOptScript(5050, first),
                                 WizOptScript(5060, {cv::FwValue(8, "states"), cv::FwValue(9, "area_sqdeg"), cv::FwPress(5)}),
                                 WizOptScript(5080, {cv::FwPress(1)})});
-    ASSERT_EQ(echoed.size(), 2u);
+    ASSERT_EQ(echoed.size(), 3u);
     const cv::ThemeRecord *t = Theme();
     ASSERT_NE(t, nullptr);
     ASSERT_EQ(t->rangeCount, 4);
