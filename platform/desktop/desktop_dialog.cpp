@@ -954,12 +954,14 @@ class DialogView : public QDialog {
   // Where the parts of a tabbed list's rows start, in the list's own pixels:
   //   tabs    template id stop...                  (the stops in pixels)
   //   columns template id row top height x...      (each row's band and its parts' starts)
+  //   across  template id pixels                   (how far the list scrolls sideways)
   static void DumpColumns(std::ostringstream &out, unsigned templateId, int id, const QListWidget *l) {
     const auto *d = dynamic_cast<const TabbedItemDelegate *>(l->itemDelegate());
     if (!d || d->Stops().empty()) return;
     out << "tabs\t" << templateId << '\t' << id;
     for (int s : d->Stops()) out << '\t' << s;
     out << '\n';
+    out << "across\t" << templateId << '\t' << id << '\t' << l->horizontalScrollBar()->maximum() << '\n';
     const QFontMetrics fm(l->font());
     for (int i = 0; i < l->count(); ++i) {
       const QRect row = l->visualItemRect(l->item(i));

@@ -44,6 +44,18 @@ int TabbedItemDelegate::TextLeft(const QWidget *list, const QRect &row) {
   return row.left() + style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
 }
 
+QSize TabbedItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const {
+  QSize size = QStyledItemDelegate::sizeHint(option, index);
+  const QString text = index.data(Qt::DisplayRole).toString();
+  if (stops_.empty() || !text.contains(QLatin1Char('\t'))) return size;
+  const QStringList parts = text.split(QLatin1Char('\t'));
+  const QFontMetrics fm(option.font);
+  const std::vector<int> starts = PartStarts(parts, fm, stops_);
+  const int left = TextLeft(option.widget, QRect(0, 0, 0, 0));
+  size.setWidth(left + starts.back() + fm.horizontalAdvance(parts.back()) + 2 * left);
+  return size;
+}
+
 void TabbedItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const {
   QStyleOptionViewItem opt(option);
   initStyleOption(&opt, index);

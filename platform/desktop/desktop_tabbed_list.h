@@ -30,6 +30,9 @@ class TabbedItemDelegate : public QStyledItemDelegate {
   static int TextLeft(const QWidget *list, const QRect &row);
 
   void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+  // As wide as the parts stand at their stops (the list scrolls only for what reaches past
+  // its width that way).
+  QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
  private:
   std::vector<int> stops_;

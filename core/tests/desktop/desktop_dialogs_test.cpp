@@ -589,6 +589,10 @@ TEST(DesktopDialogs, TabbedListsKeepEveryPartAtItsStop) {
     const int lw = std::atoi(list[7].c_str()), lh = std::atoi(list[8].c_str());
     const std::vector<std::string> rows = LinesStarting(text, "columns\t" + id);
     ASSERT_EQ(rows.size(), c.rows) << text;
+    // Rows that fit their columns fit the list: nothing to scroll sideways.
+    const std::vector<std::string> across = Fields(Line(text, "across\t" + id));
+    ASSERT_EQ(across.size(), 4u) << text;
+    EXPECT_EQ(across[3], "0") << text;
     const cv::FwObject png = cv::LoadPngDrawTarget(picture.c_str());
     ASSERT_NE(png, 0);
     auto at = [&](int i, int j) { return cv::GetDrawPixel(png, i, j) & 0xFFFFFF; };
