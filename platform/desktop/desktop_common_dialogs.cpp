@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QTreeView>
 
@@ -112,6 +113,25 @@ void NoteFileQuestion(QFileDialog *dialog) {
 
 void AnswerFileChooser(QFileDialog *dialog) {
   AnswerWhenShown(dialog, [dialog](const QString &path) {
+    // As a user does who picks the type of the file before typing its name: the first type
+    // whose patterns take the name, when the chosen one does not.
+    const auto takes = [&path](const QString &filter) {
+      const qsizetype open = filter.lastIndexOf('('), close = filter.lastIndexOf(')');
+      if (open < 0 || close < open) return false;
+      for (const QString &pattern : filter.mid(open + 1, close - open - 1).split(' ', Qt::SkipEmptyParts))
+        if (QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern),
+                               QRegularExpression::CaseInsensitiveOption)
+                .match(path.section('/', -1))
+                .hasMatch())
+          return true;
+      return false;
+    };
+    if (!takes(dialog->selectedNameFilter()))
+      for (const QString &filter : dialog->nameFilters())
+        if (takes(filter)) {
+          dialog->selectNameFilter(filter);
+          break;
+        }
     if (auto *edit = dialog->findChild<QLineEdit *>("fileNameEdit")) edit->setText(path);
     QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
   });

@@ -933,10 +933,13 @@ class DialogView : public QDialog {
   }
 
   // A list's column stops, from dialog units (4 to the dialog font's average character width)
-  // to the display's pixels; its items drawn at them.
+  // to the display's pixels; its items drawn at them. The font's own measure, also for a
+  // panel whose rectangles are plain pixels: the program cut each column's text to the room
+  // the stops give in that font.
   void SetColumnStops(QListWidget *l, const std::vector<int> &tabs) const {
+    const FontMeasure font = MeasureDialogFont();
     std::vector<int> pixels;
-    for (int t : tabs) pixels.push_back(static_cast<int>(std::lround(static_cast<double>(t) * measure_.average / 4.0)));
+    for (int t : tabs) pixels.push_back(static_cast<int>(std::lround(static_cast<double>(t) * font.average / 4.0)));
     auto *d = dynamic_cast<TabbedItemDelegate *>(l->itemDelegate());
     if (!d && pixels.empty()) return;
     if (d && d->Stops() == pixels) return;
@@ -951,12 +954,14 @@ class DialogView : public QDialog {
   // Where the parts of a tabbed list's rows start, in the list's own pixels:
   //   tabs    template id stop...                  (the stops in pixels)
   //   columns template id row top height x...      (each row's band and its parts' starts)
+  //   across  template id pixels                   (how far the list scrolls sideways)
   static void DumpColumns(std::ostringstream &out, unsigned templateId, int id, const QListWidget *l) {
     const auto *d = dynamic_cast<const TabbedItemDelegate *>(l->itemDelegate());
     if (!d || d->Stops().empty()) return;
     out << "tabs\t" << templateId << '\t' << id;
     for (int s : d->Stops()) out << '\t' << s;
     out << '\n';
+    out << "across\t" << templateId << '\t' << id << '\t' << l->horizontalScrollBar()->maximum() << '\n';
     const QFontMetrics fm(l->font());
     for (int i = 0; i < l->count(); ++i) {
       const QRect row = l->visualItemRect(l->item(i));

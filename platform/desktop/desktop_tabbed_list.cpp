@@ -27,7 +27,12 @@ std::vector<int> TabbedItemDelegate::PartStarts(const QStringList &parts, const 
   std::vector<int> starts;
   int x = 0;
   for (qsizetype i = 0; i < parts.size(); ++i) {
-    if (i > 0) x = stops.empty() ? x + fm.horizontalAdvance(QLatin1Char(' ')) : NextStop(x, stops);
+    if (i > 0) {
+      const std::size_t k = static_cast<std::size_t>(i);
+      if (stops.empty()) x += fm.horizontalAdvance(QLatin1Char(' '));
+      else if (k <= stops.size()) x = std::max(stops[k - 1], k > 1 ? stops[k - 2] + 1 : 1);
+      else x = NextStop(x, stops);
+    }
     starts.push_back(x);
     x += fm.horizontalAdvance(parts[i]);
   }
@@ -37,6 +42,18 @@ std::vector<int> TabbedItemDelegate::PartStarts(const QStringList &parts, const 
 int TabbedItemDelegate::TextLeft(const QWidget *list, const QRect &row) {
   const QStyle *style = list ? list->style() : QApplication::style();
   return row.left() + style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+}
+
+QSize TabbedItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const {
+  QSize size = QStyledItemDelegate::sizeHint(option, index);
+  const QString text = index.data(Qt::DisplayRole).toString();
+  if (stops_.empty() || !text.contains(QLatin1Char('\t'))) return size;
+  const QStringList parts = text.split(QLatin1Char('\t'));
+  const QFontMetrics fm(option.font);
+  const std::vector<int> starts = PartStarts(parts, fm, stops_);
+  const int left = TextLeft(option.widget, QRect(0, 0, 0, 0));
+  size.setWidth(left + starts.back() + fm.horizontalAdvance(parts.back()) + 2 * left);
+  return size;
 }
 
 void TabbedItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const {
@@ -68,7 +85,10 @@ void TabbedItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const int right = k + 1 < starts.size() ? left + starts[k + 1] : opt.rect.right() + 1;
     const QRect cell(x, opt.rect.top(), std::max(0, right - x), opt.rect.height());
     painter->setClipRect(cell.intersected(opt.rect));
-    painter->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, parts[i]);
+    // A part wider than its column ends in an ellipsis a blank before the next column.
+    const int room = k + 1 < starts.size() ? cell.width() - opt.fontMetrics.horizontalAdvance(QLatin1Char(' ')) : cell.width();
+    const QString shown = opt.fontMetrics.horizontalAdvance(parts[i]) > room ? opt.fontMetrics.elidedText(parts[i], Qt::ElideRight, std::max(0, room)) : parts[i];
+    painter->drawText(cell, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
   }
   painter->restore();
 }

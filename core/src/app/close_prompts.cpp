@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "app/app_internal.h"
@@ -438,6 +439,13 @@ int RunCloseAllCommand() {
 
 int CloseAll(int ask) {
   if (ask && !CloseAllTables(ask)) return 0;
+  // Every document window goes, also those no table holds open (a layout, whose frames
+  // would only turn empty): the user was asked above about work they would lose.
+  std::vector<FwObject> windows;
+  WindowCursor cursor;
+  while (AppWindowRecord *r = NextWindowRecord(&cursor)) windows.push_back(r->window);
+  for (FwObject w : windows)
+    if (IsWindowInList(w)) CloseDocumentWindow(w, false);
   CloseAllTablesButKeptOpen();
   char empty[260] = {};
   SetPreference(empty, kPrefLastWorkspace, 0, 260);

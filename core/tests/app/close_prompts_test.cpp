@@ -195,6 +195,38 @@ TEST(ClosePrompts, TablesWithoutEditsAreNotAskedAbout) {
   EXPECT_EQ(cvtest::TakeShownMessages(), "");
 }
 
+// Close All closes every table and every window: a layout whose frame showed a closed
+// map, and one that never showed a table, go as well, so that a workspace opened after it
+// does not land beside empty frames of the session before.
+TEST(ClosePrompts, CloseAllClosesTheLayoutsToo) {
+  auto documentWindows = [] {
+    std::vector<int> types;
+    cv::WindowCursor cursor;
+    while (cv::AppWindowRecord *r = cv::NextWindowRecord(&cursor))
+      if (r->type == cv::kWinMap || r->type == cv::kWinBrowser || r->type == cv::kWinLayout ||
+          r->type == cv::kWinGraph || r->type == cv::kWinCartLegend)
+        types.push_back(r->type);
+    return types;
+  };
+  for (const char *close : {"Close All", "Close All Interactive"}) {
+    SCOPED_TRACE(close);
+    std::string a = CopyPlaces("layouts");
+    ASSERT_EQ(RunText("Open Table \"" + a + ".tab\" As a"), 1) << Errors();
+    ASSERT_EQ(RunText("Map From a"), 1) << Errors();
+    ASSERT_EQ(RunText("Browse * From a"), 1) << Errors();
+    ASSERT_EQ(RunText("Layout"), 1) << Errors();
+    ASSERT_EQ(RunText("Create Frame Into Window FrontWindow() (1, 1) (4, 3) From Window WindowID(1)"), 1) << Errors();
+    ASSERT_EQ(RunText("Layout"), 1) << Errors();
+    ASSERT_EQ(documentWindows().size(), 4u);
+    cvtest::TakeShownMessages();
+    EXPECT_EQ(RunText(close), 1) << Errors();
+    EXPECT_EQ(cv::FindTable("a"), nullptr);
+    EXPECT_TRUE(documentWindows().empty()) << documentWindows().size() << " windows left, the first of type "
+                                           << (documentWindows().empty() ? 0 : documentWindows().front());
+    EXPECT_EQ(cvtest::TakeShownMessages(), "");
+  }
+}
+
 // While a modal state is active nothing may close: message 3276, every table stays.
 TEST(ClosePrompts, ModalStateRefusesTheWalk) {
   TwoEditedTables t;

@@ -330,8 +330,8 @@ TEST(DesktopWindowsDisplay, ImageRegisteredByClicksOnTheImage) {
   for (const Spot &s : spots) {
     SCOPED_TRACE(s.map);
     if (!first) {
-      // New Point (440 258 540 280) adds a point to the list, and the next click places it.
-      EXPECT_TRUE(ChangedTheScreen([&] { run.Xdo("mousemove " + at(window, 490, 269) + " click 1"); }))
+      // New Point (440 42 540 64) adds a point to the list, and the next click places it.
+      EXPECT_TRUE(ChangedTheScreen([&] { run.Xdo("mousemove " + at(window, 490, 53) + " click 1"); }))
           << "New Point added no point";
     }
     run.Xdo("mousemove " + at(window, s.x, s.y) + " click 1");
@@ -361,8 +361,8 @@ TEST(DesktopWindowsDisplay, ImageRegisteredByClicksOnTheImage) {
     Pause(600);
   }
   EXPECT_TRUE(run.Screenshot("desktop_registration_screenshot.png"));
-  // OK (440 440 510 462).
-  EXPECT_TRUE(ClickedAway(run, window, 475, 451, "^Image Registration")) << "the window stayed open\n" << run.Log();
+  // OK (440 568 510 590).
+  EXPECT_TRUE(ClickedAway(run, window, 475, 579, "^Image Registration")) << "the window stayed open\n" << run.Log();
   for (int i = 0; i < 50 && !std::filesystem::exists(tab); ++i) Pause(100);
   ASSERT_TRUE(std::filesystem::exists(tab)) << run.Log();
   const std::vector<Placed> points = TabPoints(cvtest::ReadWhole(tab));

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -514,6 +515,132 @@ TEST(DesktopDialogs, DirectoriesFoldersStartAtTheListsTabStop) {
     EXPECT_TRUE(inked(lx + second, lx + second + 8, top + 1, top + height - 1, ground)) << picture;
   }
   cv::DestroyDrawTarget(png);
+}
+
+// The other lists of tab-separated columns: the digitizer's control points (a name cut to its
+// column, map coordinates, the residual) under their headings, and the DXF import's layer
+// targets, whose layer names of wide letters and long paths would reach past their columns.
+// On the desktop every part of every row starts at its own stop, is drawn there, and a
+// heading over the list stands where its column starts.
+TEST(DesktopDialogs, TabbedListsKeepEveryPartAtItsStop) {
+  const std::string dir = cvtest::FreshFolder("desktop_tabbed_lists");
+  const std::string countries = cvtest::CopyFixtureTable("world/countries", dir);
+  {
+    // Layers whose names differ in width, one of wide letters, one longer than a name is shown.
+    const char *layers[] = {"0", "Roads", "WWWWWWWWWWWWWWW", "Rivers and canals of the north"};
+    std::ofstream dxf(dir + "/layers.dxf");
+    dxf << "0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n4\n";
+    for (const char *l : layers) dxf << "0\nLAYER\n2\n" << l << "\n70\n0\n62\n7\n6\nCONTINUOUS\n";
+    dxf << "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    int i = 0;
+    for (const char *l : layers)
+      dxf << "0\nLINE\n8\n" << l << "\n10\n" << i << "\n20\n0\n30\n0\n11\n" << i + 1 << "\n21\n1\n31\n0\n", ++i;
+    dxf << "0\nENDSEC\n0\nEOF\n";
+  }
+  struct Case {
+    const char *name;
+    unsigned templateId;
+    int list;
+    std::vector<int> headings;  // the controls over columns 1, 2, ... of the list
+    std::function<void(const std::string &picture, const std::string &dump)> open;
+    std::size_t rows, parts;  // the list's rows and each row's parts
+    std::size_t inked;        // parts 1 to this one always hold text (the rest may be blank)
+  };
+  const std::vector<Case> cases = {
+      {"digitizer setup", 3740, 4, {12, 13, 14},
+       [&](const std::string &picture, const std::string &dump) {
+         RunStatement("Open Table \"" + countries + "\" As countries");
+         RunStatement("Map From countries");
+         RunStatement("Set Digitizer (-122.123456, 47.654321) (100, 200) Label \"Seattle harbour north pier\", "
+                      "(151.2, -33.8) (9000, 300) Label \"P2\", (-0.1, 51.5) (5000, 7000) Label \"London\" "
+                      "CoordSys Earth Projection 1, 0");
+         Display()->trigger(("dialog later 3740 png " + picture).c_str());
+         Display()->trigger(("dialog later 3740 dump " + dump).c_str());
+         Display()->trigger("dialog later 3740 press 2");
+         RunStatement("Run Menu Command 803");
+         RunStatement("Close All");
+       },
+       3, 4, 3},
+      {"dxf layer targets", 1650, 7, {},
+       [&](const std::string &picture, const std::string &dump) {
+         Display()->trigger(("answer " + dir + "/layers.dxf").c_str());
+         Display()->trigger("dialog later 1620 check 9");
+         Display()->trigger("dialog later 1620 press 1");
+         Display()->trigger(("dialog later 1650 png " + picture).c_str());
+         Display()->trigger(("dialog later 1650 dump " + dump).c_str());
+         Display()->trigger("dialog later 1650 press 2");
+         Display()->trigger("dialog later 1620 press 2");
+         RunStatement("Run Menu Command 401");
+       },
+       4, 5, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string picture = dir + "/" + std::to_string(c.templateId) + ".png";
+    const std::string dump = dir + "/" + std::to_string(c.templateId) + ".txt";
+    const int rc = RunOnDesktop("", [&] { c.open(picture, dump); });
+    ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+    const std::string text = cvtest::ReadWhole(dump);
+    const std::string id = std::to_string(c.templateId) + "\t" + std::to_string(c.list) + "\t";
+    const std::vector<std::string> list = Fields(Line(text, "control\t" + id));
+    const std::vector<std::string> tabs = Fields(Line(text, "tabs\t" + id));
+    ASSERT_GE(list.size(), 9u) << text;
+    ASSERT_GE(tabs.size(), 4u) << text;
+    std::vector<int> stops;
+    for (std::size_t i = 3; i < tabs.size(); ++i) stops.push_back(std::atoi(tabs[i].c_str()));
+    const int lx = std::atoi(list[5].c_str()), ly = std::atoi(list[6].c_str());
+    const int lw = std::atoi(list[7].c_str()), lh = std::atoi(list[8].c_str());
+    const std::vector<std::string> rows = LinesStarting(text, "columns\t" + id);
+    ASSERT_EQ(rows.size(), c.rows) << text;
+    // Rows that fit their columns fit the list: nothing to scroll sideways.
+    const std::vector<std::string> across = Fields(Line(text, "across\t" + id));
+    ASSERT_EQ(across.size(), 4u) << text;
+    EXPECT_EQ(across[3], "0") << text;
+    const cv::FwObject png = cv::LoadPngDrawTarget(picture.c_str());
+    ASSERT_NE(png, 0);
+    auto at = [&](int i, int j) { return cv::GetDrawPixel(png, i, j) & 0xFFFFFF; };
+    auto inked = [&](int x0, int x1, int y0, int y1, std::uint32_t ground) {
+      for (int i = x0; i < x1; ++i)
+        for (int j = y0; j < y1; ++j) {
+          const std::uint32_t p = at(i, j);
+          int diff = 0;
+          for (int shift : {0, 8, 16})
+            diff += std::abs(static_cast<int>((p >> shift) & 255) - static_cast<int>((ground >> shift) & 255));
+          if (diff > 150) return true;
+        }
+      return false;
+    };
+    std::vector<int> firstStarts;
+    for (const std::string &line : rows) {
+      const std::vector<std::string> f = Fields(line);
+      SCOPED_TRACE(line);
+      const int row = std::atoi(f[3].c_str()), top = ly + std::atoi(f[4].c_str()), height = std::atoi(f[5].c_str());
+      ASSERT_EQ(f.size(), 6 + c.parts) << "row " << row;
+      const int first = std::atoi(f[6].c_str());
+      if (firstStarts.empty())
+        for (std::size_t k = 6; k < f.size(); ++k) firstStarts.push_back(std::atoi(f[k].c_str()));
+      const std::uint32_t ground = at(lx + first - 1, top + height / 2);
+      for (std::size_t k = 1; k < c.parts && k - 1 < stops.size(); ++k) {
+        const int start = std::atoi(f[6 + k].c_str());
+        // Never pushed along to a later stop by the part before it.
+        EXPECT_EQ(start - first, stops[k - 1]) << "part " << k;
+        // Drawn from its stop, with nothing just before it, inside the list.
+        if (k > c.inked || start + 8 > lw || top + height > ly + lh) continue;
+        EXPECT_FALSE(inked(lx + start - 5, lx + start - 1, top + 1, top + height - 1, ground)) << picture;
+        EXPECT_TRUE(inked(lx + start, lx + start + 8, top + 1, top + height - 1, ground)) << picture;
+      }
+    }
+    // Each heading starts where its column does.
+    for (std::size_t k = 0; k < c.headings.size(); ++k) {
+      const std::vector<std::string> h =
+          Fields(Line(text, "control\t" + std::to_string(c.templateId) + "\t" + std::to_string(c.headings[k]) + "\t"));
+      ASSERT_GE(h.size(), 9u) << text;
+      ASSERT_LT(k + 1, firstStarts.size());
+      EXPECT_NEAR(std::atoi(h[5].c_str()), lx + firstStarts[k + 1], 3) << "heading " << c.headings[k];
+      EXPECT_LE(std::atoi(h[5].c_str()) + std::atoi(h[7].c_str()), lx + lw) << "heading " << c.headings[k];
+    }
+    cv::DestroyDrawTarget(png);
+  }
 }
 
 // Layer Control's rows are dragged to a new place: the row's group (a layer with the theme

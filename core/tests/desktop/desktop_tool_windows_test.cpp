@@ -226,11 +226,11 @@ TEST(DesktopToolWindows, RegistrationControlsStandOverThePictureAndWork) {
   const std::vector<std::string> head = Fields(Line(first, "dialog\t6370\t"));
   ASSERT_GT(head.size(), 3u) << first;
   EXPECT_EQ(head[3], "panel");
-  // Controls at the template's pixels (New Point 440 258 540 280, the list 440 42 650 250),
-  // the view's place (control 3) left to the picture.
+  // Controls at the template's pixels (New Point 440 42 540 64, the point list across the
+  // window's foot 10 440 650 560), the view's place (control 3) left to the picture.
   struct Place {
     int id, x, y, width, height;
-  } const places[] = {{19, 440, 258, 100, 22}, {13, 440, 42, 210, 208}, {4, 440, 440, 70, 22}};
+  } const places[] = {{19, 440, 42, 100, 22}, {13, 10, 440, 640, 120}, {4, 440, 568, 70, 22}};
   for (const Place &p : places) {
     const std::vector<std::string> f = Fields(Line(first, "control\t6370\t" + std::to_string(p.id) + "\t"));
     ASSERT_GT(f.size(), 16u) << p.id << "\n" << first;
@@ -244,6 +244,20 @@ TEST(DesktopToolWindows, RegistrationControlsStandOverThePictureAndWork) {
   EXPECT_EQ(Fields(Line(first, "control\t6370\t13\t")).back(), "0:");
   const std::string list = Line(after, "control\t6370\t13\t");
   EXPECT_NE(list.find("\t2: Point 2\t"), std::string::npos) << list;
+  // Every column of a point's row (label, x, y, pixel x and y, residual) starts at its own
+  // stop inside the list, the last with room for its text.
+  const std::vector<std::string> tabs = Fields(Line(after, "tabs\t6370\t13\t"));
+  ASSERT_EQ(tabs.size(), 8u) << after;
+  const int width = std::atoi(Fields(list)[7].c_str());
+  const std::vector<std::string> rows = LinesStarting(after, "columns\t6370\t13\t");
+  ASSERT_EQ(rows.size(), 2u) << after;
+  for (const std::string &row : rows) {
+    const std::vector<std::string> f = Fields(row);
+    ASSERT_EQ(f.size(), 12u) << row;
+    for (std::size_t k = 1; k < 6; ++k)
+      EXPECT_EQ(std::atoi(f[6 + k].c_str()) - std::atoi(f[6].c_str()), std::atoi(tabs[2 + k].c_str())) << row;
+    EXPECT_LT(std::atoi(f[11].c_str()) + 40, width) << row;
+  }
   // Cancelled: the statement fails and writes nothing.
   EXPECT_EQ(ok, 0);
   EXPECT_FALSE(std::filesystem::exists(dir + "/plain.tab"));

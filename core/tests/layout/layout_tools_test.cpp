@@ -15,6 +15,7 @@
 #include "windows/map/map_window.h"
 #include "object_handle.h"
 #include "objects/object_record.h"
+#include "platform/framework/framework.h"
 #include "platform/graphics/graphics.h"
 #include "queries/queries.h"
 #include "tables/rows/row_fetch.h"
@@ -404,6 +405,60 @@ TEST_F(LayoutTools, TheTextToolTypesATextOnThePage) {
   EXPECT_GT(o[3].rect.x2, o[3].rect.x1 + 0.3);
   EXPECT_EQ(L()->modified, 1);
   EXPECT_GT(ink(), 20);
+}
+
+// A command picked from the menus while a text is being typed on the page reaches the page
+// first and stores the text, whichever part of the program then runs the command (File >
+// Save Workspace then writes the text the page shows). A scroll stores it too; only a Paste
+// of plain text goes on typing.
+TEST_F(LayoutTools, APickedCommandOrAScrollStoresTheTypedTextFirst) {
+  struct Step {
+    const char *what;
+    std::uint32_t code;
+    std::int32_t command;
+    bool stores;
+  } const steps[] = {
+      {"Redraw Window picked", cv::kEvCommand, 610, true},
+      {"Tile Windows picked", cv::kEvCommand, 612, true},
+      {"a scroll", cv::kEvVScroll, 0, true},
+      {"Paste of plain text", cv::kEvCommand, 204, false},
+  };
+  std::size_t objects = Objects().size();
+  double x = 0.6;
+  for (const Step &s : steps) {
+    SCOPED_TRACE(s.what);
+    if (s.command == 204) cv::SetClipboardFormatData(cv::kFwClipboardText, nullptr, "more", 5);
+    cv::SetCurrentMapToolQuiet(cv::kToolText);
+    Click(x, 4.0);
+    x += 1.2;
+    ASSERT_EQ(cv::IsTextTypingIn(layout_), 1);
+    for (int key : {'N', 'o', 't', 'e'}) {
+      cv::WindowEvent e{};
+      e.code = cv::kEvKey;
+      e.param1 = static_cast<std::uintptr_t>(key);
+      cv::DispatchWindowEvent(layout_, &e);
+    }
+    // As the frame hands a menu pick on: a command event to the window in front.
+    std::int32_t command = s.command;
+    cv::WindowEvent e{};
+    e.code = s.code;
+    if (s.code == cv::kEvCommand) {
+      e.param1 = cv::kEvCommand;
+      e.param2 = reinterpret_cast<std::uintptr_t>(&command);
+    }
+    cv::DispatchWindowEvent(layout_, &e);
+    EXPECT_EQ(cv::IsTextTyping(), s.stores ? 0 : 1);
+    const std::vector<Placed> o = Objects();
+    ASSERT_EQ(o.size(), objects + (s.stores ? 1 : 0));
+    if (s.stores) EXPECT_EQ(o.back().type, cv::kObjText);
+    objects = o.size();
+    // Another tool stores what is still typed.
+    cv::SetCurrentMapTool(cv::kToolSelect);
+    if (!s.stores) {
+      EXPECT_EQ(cv::IsTextTyping(), 0);
+      ASSERT_EQ(Objects().size(), ++objects);
+    }
+  }
 }
 
 }  // namespace layout_tools_test

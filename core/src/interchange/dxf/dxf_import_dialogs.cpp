@@ -373,10 +373,17 @@ std::string ShortPath(const std::string &path) {
   return shown;
 }
 
+// A layer's line of the targets list. The name and the path are cut by their length first;
+// a name or path of wide letters can still reach past its column, which would push every
+// column after it along to a later stop, so each is cut again to the room of its column.
 std::string LayerLine(const ImportLayer &l) {
   const std::string name = l.name.size() > 16 ? l.name.substr(0, 13) + "..." : l.name;
-  return Fill(kTextDxfLayerLine, {name, ShortPath(l.target), l.blocksAsRegions ? "X" : " ",
-                                  l.attributeData ? "X" : " ", Exists(l.target) ? "X" : " "});
+  const std::string line = Fill(kTextDxfLayerLine, {name, ShortPath(l.target), l.blocksAsRegions ? "X" : " ",
+                                                    l.attributeData ? "X" : " ", Exists(l.target) ? "X" : " "});
+  std::vector<char> fitted(line.begin(), line.end());
+  fitted.push_back('\0');
+  FitTextToTabStops(fitted.data(), kTextDxfTabStops);
+  return fitted.data();
 }
 
 struct TargetsRecord {

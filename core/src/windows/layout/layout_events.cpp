@@ -127,6 +127,12 @@ int HandleLayoutEvent(FwObject window, WindowEvent *event, void **typeRecord) {
   if (!l || !event) return DocWindowDefaultEvent(window, event, nullptr);
   std::uint32_t code = event->code;
   if (code == kEvProgram) code = static_cast<std::uint32_t>(event->param1);
+  // A text being typed on the page is stored before a scroll or a command reaches the
+  // page (a menu pick comes as a command), so that the command sees it as an object of the
+  // layout; a Paste of plain text alone goes on into the text.
+  if (event->code == kEvCommand || event->code == kEvHScroll || event->code == kEvVScroll)
+    EndTextTypingBefore(window, static_cast<int>(event->code),
+                        event->code == kEvCommand && event->param2 ? *reinterpret_cast<const std::int32_t *>(event->param2) : 0);
   switch (code) {
     case kEvPaint:
       RedrawLayoutHere(window);
