@@ -200,8 +200,26 @@ bool ObjectWithinProjectionRange(const ObjectRecord *object, const CoordSys *fro
   return true;
 }
 
+bool ObjectLiesOnTheEarth(const ObjectRecord *object, const CoordSys *from, const CoordSys *to) {
+  // Only a Long/Lat system holds latitudes beyond the poles (read as geographic they are
+  // held on the pole, which is where the projection would lay them).
+  if (!object || !from || !to || from->projectionType != kProjLongLat || to->projectionType == kProjNonEarth ||
+      to->projectionType == kProjLongLat)
+    return true;
+  static thread_local ConvertedExtentScratch scratch;
+  scratch.nodes.clear();
+  CollectObjectNodes(object, &scratch.nodes);
+  scratch.points.resize(scratch.nodes.size());
+  IntPointsToCoords(scratch.nodes.data(), scratch.points.data(), from, static_cast<int>(scratch.nodes.size()));
+  // A hair beyond a pole is still on it.
+  for (const DblPoint &p : scratch.points)
+    if (!std::isfinite(p.y) || std::fabs(p.y) > 90 + 1e-9) return false;
+  return true;
+}
+
 bool ObjectStorableIn(const ObjectRecord *object, const CoordSys *from, const CoordSys *to) {
-  return ObjectHasPositionIn(object, from, to) && ObjectWithinProjectionRange(object, from, to);
+  return ObjectLiesOnTheEarth(object, from, to) && ObjectHasPositionIn(object, from, to) &&
+         ObjectWithinProjectionRange(object, from, to);
 }
 
 bool ObjectReachesGridEdge(const ObjectRecord *object) {

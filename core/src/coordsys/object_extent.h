@@ -47,7 +47,14 @@ bool ObjectHasPositionIn(const ObjectRecord *object, const CoordSys *from, const
 // show such a place on the circle; storing it there would move it for good.
 bool ObjectWithinProjectionRange(const ObjectRecord *object, const CoordSys *from, const CoordSys *to);
 
-// Whether the object may be stored in `to`: it has a position there, within the range.
+// Whether every node of the object lies between the poles when `to` is a projection (a
+// latitude beyond 90 degrees is no place on the Earth, and a projection lays it on the
+// pole); true at once for a Long/Lat or NonEarth `to` (whose bounds hold their grid) and
+// for a NonEarth `from`.
+bool ObjectLiesOnTheEarth(const ObjectRecord *object, const CoordSys *from, const CoordSys *to);
+
+// Whether the object may be stored in `to`: it lies on the Earth and has a position there,
+// within the range.
 bool ObjectStorableIn(const ObjectRecord *object, const CoordSys *from, const CoordSys *to);
 
 // Whether an object converted onto a grid reached its edge there, where the conversion

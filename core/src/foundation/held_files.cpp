@@ -63,4 +63,16 @@ bool RefuseHeldFile(const char *path) {
   return true;
 }
 
+bool RefuseReadOnlyFile(const char *path) {
+  char full[kMaxPath];
+  FileRecord record;
+  if (!path || !MakePresentFileRecord(path, &record, 0)) return false;
+  FileRecordPath(&record, full);
+  struct stat st {};
+  if (StatFile(full, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  if (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) return false;
+  PostError(4, kMsgFileReadOnlyKept, path, nullptr);
+  return true;
+}
+
 }  // namespace cv

@@ -16,4 +16,11 @@ int FindVFileOfFile(const char *path);
 // nothing, Overwrite or not, as the table would lose its rows under it.
 bool RefuseHeldFile(const char *path);
 
+// For a writer about to replace a file: when a file stands at the path and its mode lets
+// nobody write it (the user marked it read-only), posts that it was left as it was and
+// answers true; the writer then writes nothing, Overwrite or not. A new file goes in
+// beside the old one and takes its name, which the folder alone allows, so without this
+// a file marked read-only would be replaced.
+bool RefuseReadOnlyFile(const char *path);
+
 }  // namespace cv

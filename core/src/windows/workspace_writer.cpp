@@ -448,8 +448,9 @@ int WriteWorkspace(const char *path) {
     PostError(4, kMsgWorkspaceNotSaved, path ? path : "", nullptr);
     return 0;
   }
-  // A file the system holds (a file of an open table) is never written over.
-  if (RefuseHeldFile(full)) {
+  // A file the system holds (a file of an open table), or one marked read-only, is never
+  // written over.
+  if (RefuseHeldFile(full) || RefuseReadOnlyFile(full)) {
     PostError(4, kMsgWorkspaceNotSaved, full, nullptr);
     return 0;
   }

@@ -47,6 +47,7 @@ TEST(FrontWindowMenus, CtrlF4AsksBeforeAChangedLayoutGoes) {
   const auto r = RunWith("front_menus_layout",
                      "Map From states\n"
                      "Layout\n"
+                     "Set CoordSys Layout Units \"in\"\n"
                      "Create Frame Into Window FrontWindow() (1, 1) (5, 4) From Window WindowID(1)\n"
                      "@key Ctrl+F4\n"
                      "Print NumWindows()\n");

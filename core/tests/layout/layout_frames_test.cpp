@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "foundation/error_stack.h"
@@ -13,6 +14,7 @@
 #include "object_handle.h"
 #include "platform/graphics/graphics.h"
 #include "render/fonts.h"
+#include "tables/open_tables.h"
 #include "tables/rows/row_fetch.h"
 #include "test_support.h"
 #include "output/window_export.h"
@@ -368,6 +370,56 @@ TEST_F(LayoutFrames, AlterObjectRetargetsAFrameAndRestylesObjects) {
   cv::FwObject page = layouttest::DrawLayoutImage(layout_, 0, 0, 6, 5, 600, 500);
   EXPECT_EQ(cv::GetDrawPixel(page, 150, 400) & 0xFFFFFF, 0xFF0000u);
   cv::DestroyDrawTarget(page);
+}
+
+// The points of a frame or a drawing are taken in the current coordinate system and
+// converted onto the page. Points that land off the page (longitude and latitude read as
+// lengths are millions of inches away) are refused: they used to be pinned to the edge of
+// the layout's grid, both corners on one spot, a frame of no size saved that way too.
+TEST_F(LayoutFrames, PointsOffThePageAreRefusedNotPinned) {
+  const std::string layout = std::to_string(static_cast<long>(layout_));
+  const std::string map = std::to_string(static_cast<long>(map_));
+  struct Case {
+    std::string coordsys, statement;
+    bool made;
+    cv::IntRect twips;  // the object's extent on the page when made
+  } cases[] = {
+      {"Earth", "Create Frame Into Window " + layout + " (1, 1) (4, 3) From Window " + map, false, {}},
+      {"Earth", "Create Rect Into Window " + layout + " (1, 1) (2, 2)", false, {}},
+      {"Earth", "Create Text Into Window " + layout + " \"x\" (1, 1) (2, 2)", false, {}},
+      {"NonEarth Units \"cm\" Bounds (-100, -100) (100, 100)",
+       "Create Frame Into Window " + layout + " (2.54, 2.54) (10.16, 7.62) From Window " + map, true,
+       {1440, 1440, 5760, 4320}},
+      {"Layout Units \"in\"", "Create Rect Into Window " + layout + " (1, 1) (2, 2)", true, {1440, 1440, 2880, 2880}},
+  };
+  cv::TableRecord *table = cv::GetLayoutTable(layout_);
+  ASSERT_NE(table, nullptr);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.coordsys + ": " + c.statement);
+    ASSERT_EQ(RunStatement("Set CoordSys " + c.coordsys), 1);
+    const std::int32_t before = cv::GetTableRowCount(table);
+    unsigned error = 0;
+    ASSERT_EQ(RunStatement(c.statement, &error), c.made ? 1 : 0);
+    if (!c.made) {
+      EXPECT_EQ(error, 40402u);
+      EXPECT_EQ(cv::GetTableRowCount(table), before);
+      continue;
+    }
+    ASSERT_EQ(cv::GetTableRowCount(table), before + 1);
+    cv::ObjectHandle handle = nullptr;
+    cv::ObjectRecord *o = nullptr;
+    ASSERT_TRUE(cv::NewObject(&handle, &o, cv::kObjPoint, 0));
+    cv::RowCursor cursor;
+    ASSERT_TRUE(cv::RowCursorOpen(&cursor, table));
+    cv::IntRect last{};
+    while (cv::RowCursorNext(&cursor, 1, o)) last = o->mbr;
+    cv::RowCursorClose(&cursor);
+    cv::FreeObject(&handle);
+    EXPECT_EQ(std::min(std::abs(last.x1), std::abs(last.x2)), c.twips.x1);
+    EXPECT_EQ(std::max(std::abs(last.x1), std::abs(last.x2)), c.twips.x2);
+    EXPECT_EQ(std::min(std::abs(last.y1), std::abs(last.y2)), c.twips.y1);
+    EXPECT_EQ(std::max(std::abs(last.y1), std::abs(last.y2)), c.twips.y2);
+  }
 }
 
 }  // namespace layout_frames_test

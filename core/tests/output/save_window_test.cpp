@@ -373,6 +373,41 @@ TEST_F(SaveWindow, TheFilesOfAnOpenTableAreNotWrittenOverUnderOtherNames) {
   EXPECT_EQ(Run("Close Table held"), 0u);
 }
 
+// A file the user marked read-only is not replaced by a picture, a print, a workspace or
+// an export, Overwrite or not: each statement is refused naming the file, which keeps what
+// it held. The new file used to go in beside it and take its name, which the folder alone
+// allows. A file that can be written is replaced as before.
+TEST_F(SaveWindow, AFileMarkedReadOnlyIsNotWrittenOver) {
+  const std::string folder = cvtest::FreshFolder("read-only-files");
+  const std::string tab = cvtest::CopyFixtureTable("world/countries", folder);
+  ASSERT_EQ(Run("Open Table \"" + tab + "\" As kept"), 0u);
+  // (The test's own window is not one a workspace writes, so a workspace is only refused.)
+  const struct {
+    std::string file, statement;
+    bool writable;
+  } cases[] = {
+      {"picture.png", "Save Window " + id_ + " As \"FILE\" Type \"PNG\"", true},
+      {"print.pdf", "PrintWin Window " + id_ + " File \"FILE\" Overwrite", true},
+      {"session.wor", "Save Workspace As \"FILE\"", false},
+      {"rows.csv", "Export kept Into \"FILE\" Type \"CSV\" Overwrite", true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.statement);
+    const std::string file = folder + "/" + c.file;
+    std::string statement = c.statement;
+    statement.replace(statement.find("FILE"), 4, file);
+    cvtest::WriteWhole(file, "the user's own");
+    ::chmod(file.c_str(), 0444);
+    EXPECT_EQ(Run(statement), static_cast<unsigned>(kMsgFileReadOnlyKept));
+    EXPECT_EQ(cvtest::ReadWhole(file), "the user's own");
+    ::chmod(file.c_str(), 0644);
+    if (!c.writable) continue;
+    EXPECT_EQ(Run(statement), 0u);
+    EXPECT_NE(cvtest::ReadWhole(file), "the user's own");
+  }
+  EXPECT_EQ(Run("Close Table kept"), 0u);
+}
+
 TEST_F(SaveWindow, ComposedStatementKeepsAQuotedFileNameWhole) {
   SaveWindowOptions o;
   o.confirmed = 1;

@@ -215,4 +215,45 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{"Earth Projection 5, 104, \"m\", 0, 90, 60 Bounds (-1e7, -1e7) (1e7, 1e7)",
                                 "100, 35", "100, 25"}));
 
+// A latitude beyond either pole is no place on the Earth: a projected table (the states'
+// Albers conic) stored such a point at the north pole (CreatePoint(1000, 1000) read back
+// as 0, 90) without a word. Each way in refuses it, as a Long/Lat table already did; the
+// poles themselves and places near them are stored where they stand.
+class ObjectsBeyondThePoles : public cvtest::StatementFolderTest {
+ protected:
+  ObjectsBeyondThePoles() : StatementFolderTest("beyond_poles") {}
+  static constexpr const char *kAlbers = "Earth Projection 9, 74, \"m\", -96, 23, 29.5, 45.5, 0, 0";
+  double Rows(const std::string &table) { return Number("TableInfo(" + table + ", 8)"); }
+};
+
+TEST_F(ObjectsBeyondThePoles, APlaceBeyondAPoleIsRefusedNotMovedOntoIt) {
+  ASSERT_TRUE(Do("Set CoordSys Earth Projection 1, 104"));
+  ASSERT_TRUE(Do("Create Table al (n Integer) File \"" + dir_ + "/al.tab\""));
+  ASSERT_TRUE(Do("Create Map For al CoordSys " + std::string(kAlbers)));
+  ASSERT_TRUE(Do("Insert Into al (n, obj) Values (1, CreatePoint(-100, 40))"));
+  const struct {
+    const char *object;
+    bool stored;
+    double x, y;
+  } cases[] = {
+      {"CreatePoint(1000, 1000)", false, 0, 0},
+      {"CreatePoint(10, 95)", false, 0, 0},
+      {"CreatePoint(10, -90.5)", false, 0, 0},
+      {"CreateLine(-100, 40, -100, 91)", false, 0, 0},
+      {"CreatePoint(-96, 89.5)", true, -96, 89.5},
+      {"CreatePoint(-120, -60)", true, -120, -60},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.object);
+    EXPECT_EQ(Do(std::string("Update al Set obj = ") + c.object + " Where RowID = 1"), c.stored);
+    EXPECT_EQ(Posted(cv::kMsgObjectBeyondProjection), !c.stored);
+    ASSERT_TRUE(Do("Fetch First From al"));
+    EXPECT_NEAR(Number("CentroidX(al.obj)"), c.stored ? c.x : -100, 1e-6);
+    EXPECT_NEAR(Number("CentroidY(al.obj)"), c.stored ? c.y : 40, 1e-6);
+    if (c.stored) ASSERT_TRUE(Do("Update al Set obj = CreatePoint(-100, 40) Where RowID = 1"));
+    EXPECT_FALSE(Do(std::string("Insert Into al (n, obj) Values (2, CreatePoint(10, 95))")));
+    EXPECT_EQ(Rows("al"), 1);
+  }
+}
+
 }  // namespace

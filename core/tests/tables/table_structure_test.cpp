@@ -590,6 +590,24 @@ TEST_F(TableStructure, RefusalsNameTheFolderThatCannotBeWritten) {
   EXPECT_EQ(posted[0].arg1, locked);
   EXPECT_FALSE(fs::exists(locked + "/copy.tab"));
   EXPECT_FALSE(fs::exists(locked + "/copy.dat"));
+  // Create Table refuses such a folder, and one that is not there, the same way: it
+  // used to make the table there (the files written as root does), whose first row was
+  // then refused because the folder cannot be written.
+  const struct {
+    std::string name, folder;
+  } creates[] = {{"made", locked}, {"lost", folder + "/missing"}};
+  for (const auto &c : creates) {
+    SCOPED_TRACE(c.name);
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunText("Create Table " + c.name + " (a Integer) File \"" + c.folder + "/" + c.name + ".tab\""), 0);
+    const auto refused = cvtest::PostedErrors();
+    ASSERT_FALSE(refused.empty());
+    EXPECT_EQ(refused[0].id, 57306u) << cvtest::FirstErrorText();
+    EXPECT_EQ(refused[0].arg1, c.folder);
+    EXPECT_EQ(cv::FindTable(c.name.c_str()), nullptr);
+    EXPECT_FALSE(fs::exists(c.folder + "/" + c.name + ".tab"));
+    EXPECT_FALSE(fs::exists(c.folder + "/" + c.name + ".dat"));
+  }
   cv::ClearErrors();
   cvtest::CloseEverything();
   fs::permissions(locked, fs::perms::owner_all);

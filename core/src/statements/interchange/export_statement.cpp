@@ -562,21 +562,22 @@ int RunExportStatement(int) {
   }
   // A file the system holds (a file of an open table, the exported one's own among them)
   // is never written over, Overwrite or not: the table would lose its rows under it.
-  {
-    std::vector<std::string> written = {path};
-    if (kind == kFormatInterchange) {
-      char data[kMaxPath];
-      strcpyn(data, path, sizeof data);
-      ReplaceExtension(data, ".cvd");
-      written.push_back(data);
-    }
-    for (const std::string &file : written)
-      if (RefuseHeldFile(file.c_str())) return 0;
+  std::vector<std::string> written = {path};
+  if (kind == kFormatInterchange) {
+    char data[kMaxPath];
+    strcpyn(data, path, sizeof data);
+    ReplaceExtension(data, ".cvd");
+    written.push_back(data);
   }
+  for (const std::string &file : written)
+    if (RefuseHeldFile(file.c_str())) return 0;
   if (!o.overwrite && CheckFileAccess(path, 0) == 0) {
     PostError(4, kMsgFileExistsNoOverwrite, path, nullptr);
     return 0;
   }
+  // Overwrite replaces a file, but not one marked read-only.
+  for (const std::string &file : written)
+    if (RefuseReadOnlyFile(file.c_str())) return 0;
   if (kind == kFormatDxf) return ExportDxfFile(name, path, dxf);
   if (kind == kFormatDbase) return ExportDbase(t, path, o);
   return ExportRows(t, path, kind, o);

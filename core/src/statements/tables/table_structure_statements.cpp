@@ -3,6 +3,7 @@
 // table-structure engine (table_structure.h).
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "foundation/message_ids.h"
 #include "tables/formats/access/access_tables.h"
@@ -247,6 +248,17 @@ int RunCreateTableStatement(int) {
       TableNameFromPath(path, base);
       PostError(4, kMsgTableNameInUse, base, nullptr);
       ok = 0;
+    }
+    // A folder that cannot be written (or is not there) takes no table: one made there
+    // anyway would refuse its first row as a change of a table that cannot be changed.
+    if (ok) {
+      std::string folder = path;
+      const std::size_t slash = folder.find_last_of('/');
+      folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : folder.substr(0, slash);
+      if (!IsWritableByMode(folder.c_str())) {
+        PostError(4, kMsgTableFolderNotWritable, folder.c_str(), nullptr);
+        ok = 0;
+      }
     }
   }
   if (ok) {

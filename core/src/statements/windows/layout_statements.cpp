@@ -214,6 +214,7 @@ int AddLayoutObject(long window, const ObjectRecord *object, const CoordSys *cs)
     PostError(4, kMsgLayoutWindowRequired, nullptr, nullptr);
     return 0;
   }
+  if (cs && !ObjectLiesOnLayoutPage(w, object, cs)) return 0;
   return AddObjectToLayoutWindow(w, object, cs);
 }
 

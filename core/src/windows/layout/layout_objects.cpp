@@ -2,16 +2,47 @@
 // of its Layout table (converted into the layout's twips), and the arrangement of chosen
 // objects: aligned to each other or to the layout, or spread evenly.
 #include <algorithm>
+#include <cstdio>
 #include <numeric>
 
+#include "coordsys/coordsys.h"
 #include "foundation/error_stack.h"
+#include "foundation/message_ids.h"
 #include "windows/layout/layout_window.h"
 #include "object_handle.h"
 #include "objects/object_record.h"
+#include "rect.h"
 #include "tables/edits/row_edit.h"
 #include "tables/rows/row_fetch.h"
 
 namespace cv {
+
+// Whether the corners of the object's extent, converted from its own system, land on the
+// layout's grid: those that do not are pinned to its edge (longitude and latitude read as
+// lengths lie far off the page), every corner on one spot. Posts the refusal with the
+// first corner that lands off it, in the object's own units.
+int ObjectLiesOnLayoutPage(FwObject window, const ObjectRecord *object, const CoordSys *cs) {
+  const LayoutRecord *l = GetLayoutRecord(window);
+  if (!l || !object || !cs) return 0;
+  const IntRect &r = object->mbr;
+  const IntPoint corners[4] = {{r.x1, r.y1}, {r.x2, r.y2}, {r.x1, r.y2}, {r.x2, r.y1}};
+  IntPoint page[4];
+  CoordTransform t;
+  InitCoordTransform(&t, cs, &l->tableCs);
+  TransformPointsForward(corners, page, &t, 4);
+  for (int i = 0; i < 4; ++i) {
+    const IntPoint &p = page[i];
+    if (p.x > -kObjectGridLimit && p.x < kObjectGridLimit && p.y > -kObjectGridLimit && p.y < kObjectGridLimit) continue;
+    DblPoint own{};
+    IntPointsToCoords(&corners[i], &own, cs, 1);
+    char a[40], b[40];
+    std::snprintf(a, sizeof a, "%g", own.x);
+    std::snprintf(b, sizeof b, "%g", own.y);
+    PostError(4, kMsgObjectOffLayoutPage, a, b);
+    return 0;
+  }
+  return 1;
+}
 
 int AddObjectToLayoutWindow(FwObject window, const ObjectRecord *object, const CoordSys *cs) {
   LayoutRecord *l = GetLayoutRecord(window);

@@ -151,6 +151,10 @@ bool LayoutPrintPage(const LayoutRecord *layout, std::size_t index, IntRect *pag
 // ---- Statements ----------------------------------------------------------------------------
 // Adds an object (in cs) to the layout window as a new row of its table. 1 on success.
 int AddObjectToLayoutWindow(FwObject window, const ObjectRecord *object, const CoordSys *cs);
+// 1 when the object, in the system cs, lands on the layout's page once converted; else 0
+// with the refusal posted (the statements check this before they add an object: one that
+// landed off the page would be pinned to the edge of its grid, its corners on one spot).
+int ObjectLiesOnLayoutPage(FwObject window, const ObjectRecord *object, const CoordSys *cs);
 // The statements that make the layout again (its objects, its settings).
 int WriteLayoutWindowStatements(FwObject window, std::string *out, int showState, int flags);
 
