@@ -215,6 +215,7 @@ TEST(ClosePrompts, CloseAllClosesTheLayoutsToo) {
     ASSERT_EQ(RunText("Map From a"), 1) << Errors();
     ASSERT_EQ(RunText("Browse * From a"), 1) << Errors();
     ASSERT_EQ(RunText("Layout"), 1) << Errors();
+    ASSERT_EQ(RunText("Set CoordSys Layout Units \"in\""), 1) << Errors();
     ASSERT_EQ(RunText("Create Frame Into Window FrontWindow() (1, 1) (4, 3) From Window WindowID(1)"), 1) << Errors();
     ASSERT_EQ(RunText("Layout"), 1) << Errors();
     ASSERT_EQ(documentWindows().size(), 4u);

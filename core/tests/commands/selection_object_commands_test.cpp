@@ -130,7 +130,8 @@ TEST_F(SelectionObjectCommands, RefusalsChangeNothing) {
 
 // In a layout in front the commands change the layout's own selected objects.
 TEST_F(SelectionObjectCommands, LayoutObjectsToo) {
-  for (const char *s : {"Layout", "Create Pline Into Window FrontWindow() 3 (1, 1) (2, 2) (3, 1)"})
+  for (const char *s : {"Layout", "Set CoordSys Layout Units \"in\"",
+                        "Create Pline Into Window FrontWindow() 3 (1, 1) (2, 2) (3, 1)"})
     ASSERT_EQ(RunStatement(s), 1) << s;
   const std::string layout = PrintValue("WindowInfo(FrontWindow(), 10)");
   ASSERT_EQ(RunStatement("Select obj From " + layout), 1);
