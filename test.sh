@@ -160,9 +160,11 @@ set +m
 step "Debug build with AddressSanitizer and UndefinedBehaviorSanitizer ($asan)"
 # What the sanitizer tests cost is their own work, not the programs' starts: a launcher
 # that prints 1 and exits takes 0.07 to 0.08 CPU seconds, a test program that runs no test
-# 0.07 s. The slowest shards are each one test of writers racing on a table of 20,000
+# 0.07 s. The slowest shards were each one test of writers racing on a table of 20,000
 # indexed rows (app_test.17of30: 118 of its 125 s in one test, 92 CPU s); a run renaming
-# every row and committing takes 3.2 CPU s there, half of it deleting the old index keys.
+# every row and committing took 3.2 CPU s there, half of it deleting the old index keys.
+# Such a commit now builds the index anew from the saved rows (0.7 CPU s the whole run):
+# the tests of racing, concurrent and killed table writers took 263 CPU s, from 360.
 # Debug information of lines only (-g1): the sanitizers' reports still name file and line of
 # every frame, and a unit compiles in about 30% less time than with full -g. Not optimised
 # (-O0): a core unit (cv_tables unity_2) took 14.5 CPU seconds so and 32.1 s at -O1.

@@ -691,6 +691,52 @@ int EndIndexFileUse(IndexFile *f) {
   return VFileClose(f->file) >= 0;
 }
 
+namespace {
+
+// Puts every node of the tree's levels from `fromLevel` down onto the free list in one
+// pass, `first` the first node of that level: each level's last node is linked to the
+// first node of the level below, the last leaf to the old head. The caller makes `first`
+// the new head. 1 done, 0 a failure (posted).
+int ChainLevelsToFreeList(IndexFile *f, const IndexSlot &s, int fromLevel, std::uint32_t first) {
+  std::uint8_t b[kIndexNodeHeader];
+  for (int level = fromLevel; level < s.depth; ++level) {
+    // Walk this level to its last node, reading each node's next link.
+    std::uint32_t node = first, last = first;
+    std::uint32_t firstChild = 0;
+    std::vector<std::uint8_t> full(f->blockSize);
+    if (first == 0 || first % f->blockSize != 0 || !ReadAt(f, first, full.data(), f->blockSize)) {
+      PostError(4, kMsgIndexDamaged, nullptr, nullptr);
+      return 0;
+    }
+    if (level < s.depth - 1) firstChild = NodeView{full.data(), s.width}.value(0);
+    const std::int32_t length = VFileLength(f->file);
+    std::int64_t hopsLeft = length > 0 ? length / f->blockSize : 0;
+    while (node != 0) {
+      if (node % f->blockSize != 0 || !ReadAt(f, node, b, kIndexNodeHeader) || --hopsLeft < 0) {
+        PostError(4, kMsgIndexDamaged, nullptr, nullptr);
+        return 0;
+      }
+      last = node;
+      std::uint32_t next = GetU32(b + 8);
+      if (next == 0) break;
+      node = next;
+    }
+    std::uint32_t link = level < s.depth - 1 ? firstChild : f->freeHead;
+    // The free list follows bytes 8..11 of each block: for nodes inside a level those
+    // already hold the next node of the level.
+    std::uint8_t l4[4];
+    PutU32(l4, link);
+    if (!WriteAt(f, last + 8, l4, 4)) {
+      PostError(4, kMsgIndexWriteFailed, nullptr, nullptr);
+      return 0;
+    }
+    first = firstChild;
+  }
+  return 1;
+}
+
+}  // namespace
+
 int AddIndexSlot(IndexFile *f, int width, int *slotOut) {
   if (slotOut) *slotOut = 0;
   if (!Writable(f)) return 0;
@@ -770,46 +816,53 @@ int RemoveIndexSlot(IndexFile *f, int slot) {
     }
     return 1;
   }
-  // All nodes go onto the free list in one pass: each level's last node is linked to the
-  // first node of the level below, the last leaf to the old head; the root is the new head.
-  std::uint8_t b[kIndexNodeHeader];
-  std::uint32_t first = s->root;
-  for (int level = 0; level < s->depth; ++level) {
-    // Walk this level to its last node, reading each node's next link.
-    std::uint32_t node = first, last = first;
-    std::uint32_t firstChild = 0;
-    std::vector<std::uint8_t> full(f->blockSize);
-    if (!ReadAt(f, first, full.data(), f->blockSize)) {
-      PostError(4, kMsgIndexDamaged, nullptr, nullptr);
-      return 0;
-    }
-    if (level < s->depth - 1) firstChild = NodeView{full.data(), s->width}.value(0);
-    const std::int32_t length = VFileLength(f->file);
-    std::int64_t hopsLeft = length > 0 ? length / f->blockSize : 0;
-    while (node != 0) {
-      if (node % f->blockSize != 0 || !ReadAt(f, node, b, kIndexNodeHeader) || --hopsLeft < 0) {
-        PostError(4, kMsgIndexDamaged, nullptr, nullptr);
-        return 0;
-      }
-      last = node;
-      std::uint32_t next = GetU32(b + 8);
-      if (next == 0) break;
-      node = next;
-    }
-    std::uint32_t link = level < s->depth - 1 ? firstChild : f->freeHead;
-    // The free list follows bytes 8..11 of each block: for nodes inside a level those
-    // already hold the next node of the level.
-    std::uint8_t l4[4];
-    PutU32(l4, link);
-    if (!WriteAt(f, last + 8, l4, 4)) {
-      PostError(4, kMsgIndexWriteFailed, nullptr, nullptr);
-      return 0;
-    }
-    first = firstChild;
-  }
+  if (!ChainLevelsToFreeList(f, *s, 0, s->root)) return 0;
   f->freeHead = s->root;
   *s = IndexSlot{};
   return WriteIndexHeader(f);
+}
+
+int ClearIndexSlot(IndexFile *f, int slot) {
+  if (!Writable(f)) return 0;
+  IndexSlot *s = SlotOf(f, slot);
+  if (!s) return 0;
+  ForgetBuffers(f);
+  std::vector<std::uint8_t> root(f->blockSize);
+  if (!ReadAt(f, s->root, root.data(), f->blockSize) || !NodeSane(f, *s, root.data())) {
+    PostError(4, kMsgIndexDamaged, nullptr, nullptr);
+    return 0;
+  }
+  IndexSlot saved = *s;
+  const std::uint32_t savedFree = f->freeHead;
+  if (s->depth > 1) {
+    // The nodes below the root go onto the free list; the root's block stays the root.
+    NodeView r{root.data(), s->width};
+    const std::uint32_t firstChild = r.count() > 0 ? r.value(0) : 0;
+    if (!IsNodeOffset(f, firstChild, FileEnd(f))) {
+      PostError(4, kMsgIndexDamaged, nullptr, nullptr);
+      return 0;
+    }
+    if (!ChainLevelsToFreeList(f, *s, 1, firstChild)) return 0;
+    f->freeHead = firstChild;
+  }
+  // The root as an empty leaf.
+  std::fill(root.begin(), root.end(), 0);
+  if (!WriteAt(f, s->root, root.data(), f->blockSize)) {
+    f->freeHead = savedFree;
+    PostError(4, kMsgIndexWriteFailed, nullptr, nullptr);
+    return 0;
+  }
+  s->depth = 1;
+  s->depthChecked = 0;
+  s->curLeaf = 0;
+  s->curPos = -1;
+  ++s->changes;
+  if (!WriteIndexHeader(f)) {
+    *s = saved;
+    f->freeHead = savedFree;
+    return 0;
+  }
+  return 1;
 }
 
 int SearchIndex(IndexFile *f, int slot, std::uint8_t *key, int mode, std::uint32_t *value) {

@@ -98,6 +98,10 @@ void SetIndexOwnerReload(IndexOwnerReload reload);
 // Slots. `slot` counts from 1.
 int AddIndexSlot(IndexFile *file, int width, int *slot);
 int RemoveIndexSlot(IndexFile *file, int slot);
+// Empties a slot's tree, keeping its number, width and root block: the nodes below the
+// root go onto the free list and the root becomes a leaf without entries, ready for
+// FillIndexSlotFrom. 1 done, 0 a failure (posted; a damaged tree is not walked).
+int ClearIndexSlot(IndexFile *file, int slot);
 int MaxEntriesForWidth(int blockSize, int width);
 
 // Tree operations on encoded keys of the slot's width.

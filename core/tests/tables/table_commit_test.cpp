@@ -5,6 +5,7 @@
 // unfinished by a crash is taken back when the table is opened again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -432,6 +433,152 @@ std::string OpenGrownCopy(const std::string &folderName) {
 void AddTwoRows() {
   ASSERT_EQ(cvtest::RunText("Insert Into places (code, name, obj) Values (903, \"D\", CreatePoint(2, 2))"), 1);
   ASSERT_EQ(cvtest::RunText("Update places Set name = \"E\" Where RowID = 3000"), 1);
+}
+
+// A save that changes a large share of the rows makes its indexes anew from the rows, one
+// that changes a few keeps each key in line; either way the index holds what a Create
+// Index over the saved rows gives: the same keys with the same rows (a build from the
+// rows also in the same order, equal keys included), in a sound tree that a reopened
+// table reads, and a tree made anew takes up the old tree's blocks instead of growing the
+// file. The edits hit the entries that stand first and last in a leaf, make keys that
+// come before and after every other, and add keys equal to many others.
+using IndexEntries = std::vector<std::pair<std::int32_t, std::string>>;
+struct IndexWalk {
+  IndexEntries entries;
+  std::vector<std::int32_t> leafEdges;  // rows first or last in their leaf
+};
+
+IndexWalk WalkIndex(const std::string &table, int column) {
+  IndexWalk walk;
+  cv::TableRecord *t = cv::FindTable(table.c_str());
+  EXPECT_NE(t, nullptr);
+  if (!t) return walk;
+  cv::IndexFile *f = t->members[0]->indexFile;
+  cv::IndexRecord *r = nullptr;
+  // Taken up first: a file changed since it was read is read again, with records of its own.
+  if (!f || !cv::BeginIndexFileUse(f, 1)) return walk;
+  EXPECT_EQ(cv::GetColumnIndexRecord(t->members[0], column, &f, &r), 1);
+  if (!r) {
+    cv::EndIndexFileUse(f);
+    return walk;
+  }
+  cv::IndexKey key{};
+  EXPECT_EQ(cv::InitIndexKey(&key, r->current.value.tag, r->current.width), 1);
+  std::uint32_t entries = 0;
+  EXPECT_EQ(cv::CheckIndexTree(f, r->slot, &entries), 1);
+  std::uint32_t leaf = 0;
+  if (cv::SeekFirstIndexKey(f, r))
+    while (cv::NextIndexKey(f, r, &key)) {
+      cv::EncodeIndexKey(&key, nullptr);
+      const std::uint32_t now = f->slots[r->slot - 1].curLeaf;
+      if (now != leaf) {
+        if (!walk.entries.empty()) walk.leafEdges.push_back(walk.entries.back().first);
+        walk.leafEdges.push_back(key.rowId);
+        leaf = now;
+      }
+      walk.entries.push_back({key.rowId, std::string(reinterpret_cast<char *>(key.bytes), key.width)});
+    }
+  EXPECT_EQ(entries, walk.entries.size());
+  cv::FreeIndexKey(&key);
+  cv::EndIndexFileUse(f);
+  return walk;
+}
+
+TEST_F(TableCommitTest, ASavedIndexHoldsWhatABuildFromTheRowsGives) {
+  struct Case {
+    const char *name;
+    const char *share;  // the rows renamed besides the edges' edits; none: only those
+    bool madeAnew;
+  };
+  const Case cases[] = {
+      {"few", nullptr, false},
+      {"many", "Select * From places Where RowID Mod 3 = 0 Into sel NoSelect\nUpdate sel Set name = \"b\" + name", true},
+      {"all", "Update places Set name = \"a\" + name, code = code + 1", true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = OpenGrownCopy(std::string("index_anew_") + c.name);
+    ASSERT_EQ(cvtest::RunText("Create Index On places(code)"), 1) << cvtest::FirstErrorText();
+    ASSERT_EQ(cvtest::RunText("Create Index On places(name)"), 1) << cvtest::FirstErrorText();
+    const IndexWalk codes = WalkIndex("places", 0), names = WalkIndex("places", 1);
+    ASSERT_GT(codes.leafEdges.size(), 20u);
+    ASSERT_GT(names.leafEdges.size(), 20u);
+    ASSERT_EQ(cvtest::RunText("Set Table places Undo Off"), 1) << cvtest::FirstErrorText();
+    // One statement a line.
+    auto run = [](const std::string &text) {
+      for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::string line = text.substr(at, end - at);
+        if (cvtest::RunText(line) != 1) {
+          ADD_FAILURE() << line << ": " << cvtest::FirstErrorText();
+          return false;
+        }
+        at = end + 1;
+      }
+      return true;
+    };
+    // The first and last entries of the leaves of each index: some deleted, some given
+    // another key, some a key equal to many.
+    for (std::size_t i = 0; i < 12; ++i) {
+      const std::string code = std::to_string(codes.leafEdges[i * 2 + 1]);
+      const std::string name = std::to_string(names.leafEdges[i * 2 + 1]);
+      switch (i % 3) {
+        case 0: ASSERT_TRUE(run("Delete From places Where RowID = " + code)); ASSERT_TRUE(run("Delete From places Where RowID = " + name)); break;
+        case 1: ASSERT_TRUE(run("Update places Set code = code + 1 Where RowID = " + code));
+                ASSERT_TRUE(run("Update places Set name = name + \"q\" Where RowID = " + name)); break;
+        default: ASSERT_TRUE(run("Update places Set code = 5, name = \"Fiji\" Where RowID = " + code));
+                 ASSERT_TRUE(run("Update places Set code = 5, name = \"Fiji\" Where RowID = " + name));
+      }
+    }
+    if (c.share) ASSERT_TRUE(run(c.share));
+    // Keys before and after every other, and keys equal to many.
+    ASSERT_TRUE(run("Insert Into places (code, name) Values (-5, \"\")"));
+    ASSERT_TRUE(run("Insert Into places (code, name) Values (999999, \"zzzzzz\")"));
+    ASSERT_TRUE(run("Insert Into places (code, name) Values (5, \"Fiji\")"));
+    ASSERT_TRUE(run("Insert Into places (code, name) Values (5, \"Fiji\")"));
+    ASSERT_TRUE(run("Commit Table places"));
+    EXPECT_EQ(cv::LastSaveMadeIndexesAnew(), c.madeAnew ? 1 : 0);
+    ExpectIndexesFollowRows("places");
+    const IndexWalk savedCodes = WalkIndex("places", 0), savedNames = WalkIndex("places", 1);
+    const std::uintmax_t savedSize = fs::file_size(IndexPath(folder));
+    ASSERT_FALSE(savedNames.entries.empty());
+    // Kept key by key, rows of equal keys stand in the order of their insertion.
+    auto sorted = [](IndexEntries e) {
+      std::sort(e.begin(), e.end());
+      return e;
+    };
+    auto same = [&](const IndexEntries &a, const IndexEntries &b) {
+      return c.madeAnew ? a == b : sorted(a) == sorted(b);
+    };
+    // The same rows saved again unchanged, twice: a tree made anew takes the blocks the old
+    // one leaves (but for a block at most, its root held until the new tree stands), and
+    // holds the same.
+    std::uintmax_t sizes[2] = {};
+    for (std::uintmax_t &size : sizes) {
+      ASSERT_TRUE(run(c.share ? "Update places Set pop = pop" : "Update places Set pop = pop Where RowID = 9"));
+      ASSERT_TRUE(run("Commit Table places"));
+      EXPECT_EQ(cv::LastSaveMadeIndexesAnew(), c.madeAnew ? 1 : 0);
+      size = fs::file_size(IndexPath(folder));
+    }
+    if (c.madeAnew) {
+      EXPECT_LE(sizes[0], savedSize + 2 * cv::kIndexBlockTable);
+      EXPECT_EQ(sizes[1], sizes[0]);
+    }
+    EXPECT_TRUE(same(WalkIndex("places", 0).entries, savedCodes.entries));
+    EXPECT_TRUE(same(WalkIndex("places", 1).entries, savedNames.entries));
+    // What a Create Index over the saved rows gives, read from the reopened table.
+    cvtest::CloseEverything();
+    ASSERT_TRUE(run("Open Table \"" + folder + "/places.tab\" As places"));
+    ExpectIndexesFollowRows("places");
+    ASSERT_TRUE(run("Drop Index places(code)"));
+    ASSERT_TRUE(run("Drop Index places(name)"));
+    ASSERT_TRUE(run("Create Index On places(code)"));
+    ASSERT_TRUE(run("Create Index On places(name)"));
+    const IndexWalk builtCodes = WalkIndex("places", 0), builtNames = WalkIndex("places", 1);
+    EXPECT_TRUE(same(savedCodes.entries, builtCodes.entries));
+    EXPECT_TRUE(same(savedNames.entries, builtNames.entries));
+    cvtest::CloseEverything();
+  }
 }
 
 TEST_F(TableCommitTest, ASaveKeepsOnlyWhatItChangesOfTheFiles) {

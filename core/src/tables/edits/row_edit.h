@@ -153,6 +153,9 @@ int JournalDefinitionChange(TableStorage *storage, int (*change)(void *context),
 // given back.
 void SetSaveFailureStep(int step, int count = 1);
 int LastSaveStepCount();
+// Whether the last save of rows made the table's indexes anew from its rows (1) or kept
+// them in line key by key (0).
+int LastSaveMadeIndexesAnew();
 // Whether the journal is forced to the disk before the table's files change (on unless a
 // test turns it off for speed).
 void SetSaveSync(int on);

@@ -64,6 +64,7 @@ namespace {
 int g_failStep = 0;
 int g_failCount = 1;
 int g_stepCount = 0;
+bool g_indexesMadeAnew = false;  // by the last save of rows
 
 // One step of a save that can fail: a copy, a write, a rename. False: injected failure.
 bool Step() {
@@ -588,6 +589,9 @@ struct IndexUpkeep {
   std::vector<IndexKey> keys;     // one key buffer per indexed column
   FieldDef *old = nullptr;        // the row as the file had it
   int oldCount = 0;
+  // The indexes are made anew from the rows once they are all written, instead of kept in
+  // line row by row.
+  bool rebuild = false;
 };
 
 int BeginIndexUpkeep(TableStorage *s, IndexUpkeep *u) {
@@ -623,6 +627,7 @@ void EndIndexUpkeep(IndexUpkeep *u) {
 // Removes (add 0) or adds (add 1) the keys of a row's values. A value that makes no key
 // has none to remove or add, as when the index was built.
 int UpkeepKeys(TableStorage *s, IndexUpkeep *u, const FieldDef *values, std::uint32_t row, int add) {
+  if (u->rebuild) return 1;
   for (std::size_t k = 0; k < u->columns.size(); ++k) {
     const int c = u->columns[k];
     IndexKey &key = u->keys[k];
@@ -638,12 +643,34 @@ int UpkeepKeys(TableStorage *s, IndexUpkeep *u, const FieldDef *values, std::uin
 
 // The keys of the row as the data file holds it go.
 int RemoveOldKeys(TableStorage *s, IndexUpkeep *u, std::uint32_t row) {
-  if (u->columns.empty()) return 1;
+  if (u->columns.empty() || u->rebuild) return 1;
   if (!ReadSourceRecord(&s->source, u->old, static_cast<std::int32_t>(row))) {
     // A row deleted in the file has no keys.
     return GetLastErrorCode() ? 0 : 1;
   }
   return UpkeepKeys(s, u, u->old, row, 0);
+}
+
+// Whether the save's indexes are better made anew from the rows than kept in line row by
+// row: so when the rows it writes, deletes or appends are at least an eighth of the table.
+// Each such row costs a key taken out and one put in, each a walk down every tree and a
+// leaf written (and kept in the journal); a build reads every row once and writes each
+// node once. A table of 20,000 rows, its name column indexed, every row renamed: the
+// commit took 2.75 CPU s key by key and 0.17 s made anew (with the sanitizers); every
+// 2nd row 0.57 and 0.14 s, every 4th 0.27 and 0.12 s, every 8th 0.15 and 0.13 s, every
+// 16th 0.08 s key by key.
+constexpr std::int64_t kRebuildShare = 8;
+bool RebuildPays(EditStore *es, std::int32_t rows) {
+  std::int64_t changed = 0;
+  ForEachEditEntry(
+      es,
+      [](std::uint32_t, std::uint8_t state, std::int32_t, void *c) {
+        if (state == kEntryRowWritten || state == kEntryRowDeleted || state == kEntryRowAppended)
+          ++*static_cast<std::int64_t *>(c);
+        return 1;
+      },
+      &changed);
+  return rows > 0 && changed * kRebuildShare >= rows;
 }
 
 struct SaveRun {
@@ -770,8 +797,15 @@ int ApplyEdits(TableStorage *s, EditStore *es) {
   IndexUpkeep index;
   run.index = &index;
   int ok = BeginIndexUpkeep(s, &index);
+  const std::int32_t rows = es->savedRows + s->appendedRows;
+  if (ok && !index.columns.empty()) index.rebuild = RebuildPays(es, rows);
+  g_indexesMadeAnew = index.rebuild;
   if (ok) ok = ForEachEditEntry(es, ApplyRowEntry, &run) && !run.failed;
-  if (ok) ok = AppendHolesUpTo(&run, static_cast<std::uint32_t>(es->savedRows + s->appendedRows + 1));
+  if (ok) ok = AppendHolesUpTo(&run, static_cast<std::uint32_t>(rows + 1));
+  if (ok && index.rebuild)
+    ok = Step() && RefillColumnIndexes(
+                       s, index.columns, rows, index.old,
+                       [](void *c) { return StopAsked(static_cast<SaveRun *>(c)); }, &run);
   EndIndexUpkeep(&index);
   if (!ReleaseTableSource(&s->source)) ok = 0;
   if (!ok) return 0;
@@ -1290,6 +1324,7 @@ void SetSaveFailureStep(int step, int count) {
   g_failCount = count > 0 ? count : 1;
 }
 int LastSaveStepCount() { return g_stepCount; }
+int LastSaveMadeIndexesAnew() { return g_indexesMadeAnew ? 1 : 0; }
 void SetSaveSync(int on) { g_sync = on != 0; }
 
 int JournalDefinitionChange(TableStorage *s, int (*change)(void *), void *context) {

@@ -445,6 +445,80 @@ int EnsureColumnIndex(TableStorage *storage, int column, int unique, IndexFile *
   return GetColumnIndexRecord(storage, column, fileOut, recordOut);
 }
 
+namespace {
+
+// One column's keys as the rows are read again.
+struct ColumnRefill {
+  int column = 0;
+  IndexRecord *record = nullptr;
+  IndexKey key{};
+  std::unique_ptr<IndexKeyRuns> runs;
+};
+
+}  // namespace
+
+int RefillColumnIndexes(TableStorage *storage, const std::vector<int> &columns, std::int32_t rows,
+                        FieldDef *buffer, bool (*stopAsked)(void *context), void *context) {
+  IndexFile *file = storage->indexFile;
+  if (!file || !buffer) return 0;
+  std::vector<ColumnRefill> refills(columns.size());
+  char path[kMaxPath];
+  const bool named = VFileGetPath(file->file, path) >= 0;
+  int ok = 1;
+  for (std::size_t k = 0; k < columns.size() && ok; ++k) {
+    ColumnRefill &r = refills[k];
+    r.column = columns[k];
+    r.record = storage->fields[r.column].index;
+    if (!r.record || !InitIndexKey(&r.key, r.record->current.value.tag, r.record->current.width)) {
+      ok = 0;
+      break;
+    }
+    r.runs = std::make_unique<IndexKeyRuns>(r.key.width, IndexKeyRunBytes());
+    if (named) r.runs->SetWorkBeside(path);
+  }
+  // Every row read once, each indexed column's key gathered from it as a build does.
+  for (std::int32_t row = 1; ok && row <= rows; ++row) {
+    if (stopAsked && stopAsked(context)) {
+      ok = 0;
+      break;
+    }
+    // A deleted row has no key; a read that failed posted an error (a warning posted
+    // before the save, such as an update's that it cannot be undone, is none).
+    const unsigned failures = FailuresPosted();
+    if (!ReadSourceRecord(&storage->source, buffer, row)) {
+      if (FailuresPosted() != failures) ok = 0;
+      continue;
+    }
+    for (ColumnRefill &r : refills) {
+      const FieldDef &f = buffer[r.column];
+      if (!MakeKeyValue(&f.value, &r.key, f.decimals, file->normId)) continue;
+      r.key.rowId = row;
+      if (!EncodeIndexKey(&r.key, nullptr) || !r.runs->Add(r.key.bytes, static_cast<std::uint32_t>(row))) {
+        ok = 0;
+        break;
+      }
+    }
+  }
+  // Each tree is emptied only once its keys are all in hand: a unique index that meets a
+  // key twice fails before it changes.
+  for (ColumnRefill &r : refills) {
+    if (ok && !r.runs->Finish()) ok = 0;
+    if (ok && r.record->unique && r.runs->Count() > 0) {
+      std::vector<std::uint8_t> entry(static_cast<std::size_t>(r.key.width) + 4);
+      for (std::uint32_t i = 0; ok && i < r.runs->Count(); ++i)
+        if (r.runs->Next(entry.data(), 1, true) != 1) ok = 0;
+      if (ok && !r.runs->Rewind()) ok = 0;
+    }
+  }
+  for (ColumnRefill &r : refills) {
+    if (ok && (!ClearIndexSlot(file, r.record->slot) ||
+               !FillIndexSlotFrom(file, r.record->slot, r.runs->Count(), TakeEntries, r.runs.get())))
+      ok = 0;
+    FreeIndexKey(&r.key);
+  }
+  return ok;
+}
+
 int RebuildStaleIndexes(TableStorage *storage) {
   if (!storage || !storage->indexFile || !storage->source.file) return 1;
   std::int64_t data = VFileModTime(storage->source.file);

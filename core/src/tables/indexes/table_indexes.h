@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "tables/key_lookup.h"
 #include "tables/table_record.h"
@@ -30,6 +31,16 @@ void DropColumnIndexes(TableStorage *storage, const int *columns, int count);
 // When the data file is newer than the index file, every indexed column is built anew;
 // when that fails every index goes and the definition is written without them.
 int RebuildStaleIndexes(TableStorage *storage);
+// The indexes of the listed columns (0-based) made anew from the rows 1 to `rows` as the
+// data file holds them now, each in the slot it had: for a save that changed a large share
+// of the rows, a build costs less than taking each old key out and putting each new one
+// in, and leaves the index a Create Index would. `buffer` holds a row's values
+// (NewColumnBuffers). The caller holds the index file for writing and the source in use;
+// `stopAsked` (may be null) is asked before each row whether to stop (it posts why). 1
+// done; 0 a failure or a stop (posted), the trees then as far as they got (a save's
+// journal puts them back).
+int RefillColumnIndexes(TableStorage *storage, const std::vector<int> &columns, std::int32_t rows,
+                        FieldDef *buffer, bool (*stopAsked)(void *context), void *context);
 // Closes the join tables whose link uses the record (by queueing "close table %s"), then
 // frees it.
 void CloseIndexRecord(IndexRecord **record);
