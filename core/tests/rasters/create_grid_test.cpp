@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <algorithm>
 #include <vector>
 
 #include <sys/wait.h>
@@ -293,6 +294,56 @@ TEST_F(CreateGridTest, CellsBorderAndInflectionsShapeTheGrid) {
       EXPECT_EQ(block[cv::CV_GRID_INFLECTION_COLOURS_AT + 4 + 2], 255); // then red
     }
   }
+}
+
+// Inflections By Percent stand where that share of the grid's cells with a value lie below:
+// the places' populations crowd at the low end, so a quarter of the cells lie far below a
+// quarter of the value range. The histogram places a value to one thousandth of the range.
+TEST_F(CreateGridTest, InflectionsByPercentFollowTheCells) {
+  ASSERT_EQ(cvtest::RunText("Create Grid From places With pop Into " + Q("share.tif") +
+                            " Inflect 5 By Percent At 0 : 0 4210752 : 25 8421504 : 50 12632256 : 75 16777215 : 100"
+                            " Cell Size 10 Interpolate With \"IDW\" Version \"100\" Using -1"),
+            1)
+      << cvtest::FirstErrorText();
+  OpenGrid grid;
+  ASSERT_TRUE(OpenGridTable("share", &grid));
+  std::vector<double> cells;
+  for (int row = 0; row < grid.rows; ++row)
+    for (int column = 0; column < grid.columns; ++column)
+      if (const double v = grid.Cell(column, row); !std::isnan(v)) cells.push_back(v);
+  ASSERT_GT(cells.size(), 100u);
+  const auto [low, high] = std::minmax_element(cells.begin(), cells.end());
+  const double bin = (*high - *low) / 1000;
+  unsigned char block[cv::CV_GRID_INFLECTION_BLOCK_SIZE] = {};
+  ASSERT_EQ(cv::BoundGridEntry<cv::GE_GetInflections_Fn>(cv::ProcessGridEngineHolder(), cv::kGridWord_GE_GetInflections)(
+                grid.handle, block),
+            1);
+  const double percents[] = {0, 25, 50, 75, 100};
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(percents[i]);
+    double at = 0;
+    std::memcpy(&at, block + 8 + 8 * i, 8);
+    auto share = [&](double v) {
+      return 100.0 * static_cast<double>(std::count_if(cells.begin(), cells.end(), [v](double c) { return c < v; })) /
+             static_cast<double>(cells.size());
+    };
+    // At least that share lies below the value (with its bin), and less than it a bin and
+    // more below.
+    EXPECT_GE(share(at + bin), percents[i]) << at;
+    if (percents[i] > 0) EXPECT_LT(share(at - 2 * bin), percents[i]) << at;
+  }
+  // The cells GDAL reads from the same grid (scripts/gen_grid_percent_reference.sh): the
+  // inflection lies within a bin of the cell at that rank.
+  std::ifstream reference(std::string(CV_SOURCE_DIR) + "/core/tests/rasters/data/places_idw_percent.txt");
+  int checked = 0;
+  for (double percent = 0, value = 0; reference >> percent >> value; ++checked) {
+    SCOPED_TRACE(percent);
+    const int i = static_cast<int>(percent / 25);
+    double at = 0;
+    std::memcpy(&at, block + 8 + 8 * i, 8);
+    EXPECT_NEAR(at, value, bin);
+  }
+  EXPECT_EQ(checked, 3);
 }
 
 std::string Metadata(const char *table, const char *key) {
