@@ -380,6 +380,29 @@ TEST_F(CreateGridTest, TheGridTableKeepsHowItWasMade) {
   EXPECT_NE(Metadata("made", "\\Interpolator\\Source Data\\Table").find("places.tab"), std::string::npos);
 }
 
+// Without a Use clause the stored spread method says how the inflections were given: a
+// grid theme reads method 0 as percentages, which inflections given by value are not.
+TEST_F(CreateGridTest, TheSpreadMethodFollowsHowTheInflectionsWereGiven) {
+  const struct {
+    const char *inflect, *method;
+  } cases[] = {
+      {"Inflect 2 At 255 : 0 16711680 : 1000000", "1"},
+      {"Inflect 2 By Percent At 255 : 0 16711680 : 100", "0"},
+      {"Inflect 2 At 255 : 0 16711680 : 1000000 # Use 3 #", "3"},
+      {"Inflect 2 By Percent At 255 : 0 16711680 : 100 # Use 2 #", "2"},
+  };
+  int n = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.inflect);
+    const std::string name = "spread" + std::to_string(n++);
+    ASSERT_EQ(cvtest::RunText("Create Grid From places With pop Into " + Q(name + ".tif") + " " + c.inflect +
+                              " Cell Size 20 Interpolate With \"IDW\" Version \"100\" Using -1"),
+              1)
+        << cvtest::FirstErrorText();
+    EXPECT_EQ(Metadata(name.c_str(), "\\Inflections\\Spread Method"), c.method);
+  }
+}
+
 // With a CoordSys clause the points are taken into that system and the grid is made there:
 // Mercator on WGS 84, where the places' extent is (-12272362.716, -12650175.027) -
 // (19649784.449, 15470177.797) by cs2cs (+proj=longlat +datum=WGS84 +to +proj=merc

@@ -79,6 +79,7 @@ struct CreateGridRequest {
   std::uint32_t inflectionColours[kMaxInflections] = {};
   double rounding = 0;
   int spreadMethod = 0;
+  bool spreadGiven = false;  // a Use clause named the spread method
   bool cellMin = false;
   double cellSize = 0;
   std::int16_t cellUnits = -1;
@@ -135,6 +136,7 @@ int ParseGridInflections(CreateGridRequest *r) {
       std::int32_t m = 0;
       if (!ParseLongClause(&m)) return 0;
       r->spreadMethod = m & 0xFF;
+      r->spreadGiven = true;
     }
     if (IsKeyword(kKwHash)) NextToken();
   }
@@ -415,7 +417,10 @@ bool WriteCreateGridMetadata(TableRecord *grid, TableRecord *source, TableRecord
     return false;
   if (clipTable && !meta.WriteClipTableMetadata(clipTable)) return false;
   if (r.coordSysGiven && !meta.WriteGridCoordSysMetadata(r.coordSys)) return false;
-  return meta.WriteInflectionMetadata(r.spreadMethod, r.rounding);
+  // Without a Use clause the method says how the inflections were given: by percent (0) or
+  // by value (1), so that a theme of the grid reads them as what they are.
+  const int method = r.spreadGiven ? r.spreadMethod : r.byPercent ? 0 : 1;
+  return meta.WriteInflectionMetadata(method, r.rounding);
 }
 
 struct RunResources {
