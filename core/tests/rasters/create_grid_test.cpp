@@ -4,6 +4,11 @@
 // the statement's failures, and the parameter list and point source a plug-in is handed.
 #include <gtest/gtest.h>
 
+#include "themes/grid_theme_part.h"
+#include "themes/theme_record.h"
+#include "windows/map/map_window.h"
+#include "windows/registry/window_registry.h"
+
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -378,6 +383,39 @@ TEST_F(CreateGridTest, TheGridTableKeepsHowItWasMade) {
   };
   for (const auto &c : cases) EXPECT_EQ(Metadata("made", c.key), c.value) << c.key;
   EXPECT_NE(Metadata("made", "\\Interpolator\\Source Data\\Table").find("places.tab"), std::string::npos);
+}
+
+// The legend of a grid layer is titled as the grid's table says ("\\Legend\\Title", which
+// Create Grid writes); a grid table without that key is titled by its name.
+TEST_F(CreateGridTest, TheGridLegendTakesTheTitleOfTheTable) {
+  ASSERT_EQ(cvtest::RunText("Create Grid From places With pop Into " + Q("titled.tif") +
+                            " Inflect 2 At 255 : 0 16711680 : 1000000 Cell Size 20 Interpolate With \"IDW\" Using -1"),
+            1)
+      << cvtest::FirstErrorText();
+  const struct {
+    const char *set;  // metadata statement first (empty none)
+    const char *title;
+  } cases[] = {
+      {"", "places by pop"},
+      {"Metadata Table titled SetKey \"\\Legend\\Title\" To \"Population\"", "Population"},
+      {"Metadata Table titled Dropkey \"\\Legend\\Title\"", "titled"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.title);
+    if (c.set[0]) { ASSERT_EQ(cvtest::RunText(c.set), 1) << cvtest::FirstErrorText(); }
+    ASSERT_EQ(cvtest::RunText("Map From titled"), 1) << cvtest::FirstErrorText();
+    cv::MapWindowRecord *map = cv::GetMapRecord(cv::GetTopWindowOfType(cv::kWinMap));
+    ASSERT_NE(map, nullptr);
+    // As the legend windows read a grid layer's theme.
+    cv::ThemeRecord *theme = cv::LoadGridThemeFromLayer(cv::GetMapLayer(map, 0));
+    ASSERT_NE(theme, nullptr);
+    EXPECT_EQ(cv::UpdateGridThemeBins(theme), 1);
+    int explicitTitle = 0;
+    const char *title = cv::GetLegendTitle(theme, &explicitTitle);
+    EXPECT_STREQ(title ? title : "", c.title);
+    cv::FreeThemeHandle(&theme);
+    cv::CloseAllAppWindows();
+  }
 }
 
 // Without a Use clause the stored spread method says how the inflections were given: a
