@@ -37,7 +37,10 @@ int SetTableGridDisplayMode(TableRecord *table, int mode) {
 
 int ShowTableGridHillshade(TableRecord *table, int flag) {
   RasterTableRecord *record = GetTableRasterRecord(table);
-  return record ? ShowGridHillshade(record->image, flag) : 0;
+  if (!record) return 0;
+  // Kept also while the grid has no shades yet, for the Relief Shade that makes them.
+  record->reliefAsked = flag != 0;
+  return ShowGridHillshade(record->image, flag);
 }
 
 bool IsTableGridHillshadeShown(TableRecord *table) {

@@ -75,6 +75,7 @@ struct RasterTableRecord {
   RasterDisplaySettings savedDisplay;   // taken before the adjustment window opens
   std::int32_t kind = kRasterImage;
   std::int16_t classified = 0;          // a classified grid
+  bool reliefAsked = false;             // Relief On asked of a grid: shades made later are shown
   std::int32_t wmsValue = -1;
   WmsRuntime *wms = nullptr;
 };

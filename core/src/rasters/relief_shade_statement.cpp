@@ -120,12 +120,13 @@ int RunReliefShadeStatement(int) {
   }
   FinishTableFileMove(tab.c_str(), news, 1);
   FreeMetadataTree(before);
-  // A table that shows its shading shows the new shades.
+  // A table that shows its shading, or was asked to (Relief On before it had shades), shows
+  // the new shades.
   RasterTableRecord *record = GetTableRasterRecord(table);
   GridEngine *engine = GetGridEngine();
   CvGridRaster *raster = nullptr;
   if (record && engine && engine->ops && engine->ops->getRasterHandle(GetTableGridHandle(table), &raster) && raster &&
-      raster->showHillshade)
+      (raster->showHillshade || record->reliefAsked))
     ShowGridHillshade(record->image, 1);
   return 1;
 }

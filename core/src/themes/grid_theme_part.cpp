@@ -10,6 +10,7 @@
 
 #include "foundation/mbstring.h"
 #include "foundation/numbers.h"
+#include "tables/metadata/table_metadata.h"
 #include "tables/table_record.h"
 #include "themes/theme_labels.h"
 #include "themes/theme_record.h"
@@ -282,7 +283,13 @@ int UpdateGridThemeBins(ThemeRecord *theme) {
   if (count < theme->rangeCount + 1) SetBinShown(theme, count, 0);
   int explicitTitle = 0;
   GetLegendTitle(theme, &explicitTitle);
-  if (!explicitTitle && theme->baseTable) SetLegendTitle(theme, theme->baseTable->name, 0);
+  if (!explicitTitle && theme->baseTable) {
+    // The title the grid's table carries (Create Grid writes one), else the table's name.
+    char title[256] = "";
+    if (!GetTableMetadata(theme->baseTable, "\\Legend\\Title", sizeof title, title) || !title[0])
+      std::snprintf(title, sizeof title, "%s", theme->baseTable->name);
+    SetLegendTitle(theme, title, 0);
+  }
   SetThemeLegendFlags(theme);
   return 1;
 }

@@ -196,6 +196,16 @@ TEST_F(Map3DInfo, AnswersWhatSetMap3DSetAndWhatTheStatementsSay) {
     for (const CodeCase &k : kCodes) {
       if (!c.grid && (k.code == 2 || k.code == 3)) continue;
       SCOPED_TRACE("code " + std::to_string(k.code));
+      if ((k.code == 2 || k.code == 3) && text.find(k.marker) == std::string::npos) {
+        // A 3D map that samples every cell writes no Resolution clause; the function answers
+        // the mark of every cell for it.
+        for (const char *name : {"Map3DInfo", "PrismCorvane"}) {
+          const Answer a = Eval(std::string(name) + "(" + Id(w) + ", " + std::to_string(k.code) + ")");
+          ASSERT_EQ(a.ok, 1) << name << " error " << a.error;
+          EXPECT_EQ(a.number, 0x7FFFFFFF) << name << "\n" << text;
+        }
+        continue;
+      }
       const std::vector<double> said = NumbersAfter(text, k.marker);
       ASSERT_GT(said.size(), static_cast<std::size_t>(k.index)) << text;
       for (const char *name : {"Map3DInfo", "PrismCorvane"}) {

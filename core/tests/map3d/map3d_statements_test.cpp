@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "foundation/error_stack.h"
@@ -87,6 +88,7 @@ TEST_F(Map3DStatements, WindowInfoTextMakesTheSameWindowAgain) {
       {"a 3D map moved to a camera", true, "Create Map3D From Window FrontWindow()",
        "Set Map3D Window FrontWindow() Camera Position (11, 40, 3) FocalPoint (11.5, 46, 0) "
        "Orientation (0, 0, 1, 0, 0, 0, 0, 0) Resolution (4, 2)"},
+      {"a 3D map made without a resolution", true, "Create Map3D From Window FrontWindow() Scale 3", ""},
   };
   int made = 0;
   for (const RoundTripCase &c : cases) {
@@ -104,6 +106,11 @@ TEST_F(Map3DStatements, WindowInfoTextMakesTheSameWindowAgain) {
     ASSERT_NE(first, 0);
     if (c.change[0]) { ASSERT_EQ(map3dtest::Run(c.change), 1) << map3dtest::LastErrorText(); }
     const std::string text = StatementsOf(first);
+    // A 3D map made without a Resolution clause samples every cell; its statements say so by
+    // leaving the clause out rather than by writing the "every cell" mark as a number.
+    if (c.grid) EXPECT_EQ(text.find("2147483647"), std::string::npos) << text;
+    if (c.grid && !std::strstr(c.create, "Resolution") && !std::strstr(c.change, "Resolution"))
+      EXPECT_EQ(text.find("Resolution"), std::string::npos) << text;
     double p1[3], f1[3], u1[3];
     ASSERT_EQ(cv::GetMap3DCamera(first, p1, f1, u1), 1);
     cv::CloseAppWindow(first);

@@ -4,6 +4,11 @@
 // the statement's failures, and the parameter list and point source a plug-in is handed.
 #include <gtest/gtest.h>
 
+#include "themes/grid_theme_part.h"
+#include "themes/theme_record.h"
+#include "windows/map/map_window.h"
+#include "windows/registry/window_registry.h"
+
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -11,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <algorithm>
 #include <vector>
 
 #include <sys/wait.h>
@@ -295,6 +301,56 @@ TEST_F(CreateGridTest, CellsBorderAndInflectionsShapeTheGrid) {
   }
 }
 
+// Inflections By Percent stand where that share of the grid's cells with a value lie below:
+// the places' populations crowd at the low end, so a quarter of the cells lie far below a
+// quarter of the value range. The histogram places a value to one thousandth of the range.
+TEST_F(CreateGridTest, InflectionsByPercentFollowTheCells) {
+  ASSERT_EQ(cvtest::RunText("Create Grid From places With pop Into " + Q("share.tif") +
+                            " Inflect 5 By Percent At 0 : 0 4210752 : 25 8421504 : 50 12632256 : 75 16777215 : 100"
+                            " Cell Size 10 Interpolate With \"IDW\" Version \"100\" Using -1"),
+            1)
+      << cvtest::FirstErrorText();
+  OpenGrid grid;
+  ASSERT_TRUE(OpenGridTable("share", &grid));
+  std::vector<double> cells;
+  for (int row = 0; row < grid.rows; ++row)
+    for (int column = 0; column < grid.columns; ++column)
+      if (const double v = grid.Cell(column, row); !std::isnan(v)) cells.push_back(v);
+  ASSERT_GT(cells.size(), 100u);
+  const auto [low, high] = std::minmax_element(cells.begin(), cells.end());
+  const double bin = (*high - *low) / 1000;
+  unsigned char block[cv::CV_GRID_INFLECTION_BLOCK_SIZE] = {};
+  ASSERT_EQ(cv::BoundGridEntry<cv::GE_GetInflections_Fn>(cv::ProcessGridEngineHolder(), cv::kGridWord_GE_GetInflections)(
+                grid.handle, block),
+            1);
+  const double percents[] = {0, 25, 50, 75, 100};
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(percents[i]);
+    double at = 0;
+    std::memcpy(&at, block + 8 + 8 * i, 8);
+    auto share = [&](double v) {
+      return 100.0 * static_cast<double>(std::count_if(cells.begin(), cells.end(), [v](double c) { return c < v; })) /
+             static_cast<double>(cells.size());
+    };
+    // At least that share lies below the value (with its bin), and less than it a bin and
+    // more below.
+    EXPECT_GE(share(at + bin), percents[i]) << at;
+    if (percents[i] > 0) EXPECT_LT(share(at - 2 * bin), percents[i]) << at;
+  }
+  // The cells GDAL reads from the same grid (scripts/gen_grid_percent_reference.sh): the
+  // inflection lies within a bin of the cell at that rank.
+  std::ifstream reference(std::string(CV_SOURCE_DIR) + "/core/tests/rasters/data/places_idw_percent.txt");
+  int checked = 0;
+  for (double percent = 0, value = 0; reference >> percent >> value; ++checked) {
+    SCOPED_TRACE(percent);
+    const int i = static_cast<int>(percent / 25);
+    double at = 0;
+    std::memcpy(&at, block + 8 + 8 * i, 8);
+    EXPECT_NEAR(at, value, bin);
+  }
+  EXPECT_EQ(checked, 3);
+}
+
 std::string Metadata(const char *table, const char *key) {
   cv::TableRecord *t = nullptr;
   char value[300] = "";
@@ -327,6 +383,62 @@ TEST_F(CreateGridTest, TheGridTableKeepsHowItWasMade) {
   };
   for (const auto &c : cases) EXPECT_EQ(Metadata("made", c.key), c.value) << c.key;
   EXPECT_NE(Metadata("made", "\\Interpolator\\Source Data\\Table").find("places.tab"), std::string::npos);
+}
+
+// The legend of a grid layer is titled as the grid's table says ("\\Legend\\Title", which
+// Create Grid writes); a grid table without that key is titled by its name.
+TEST_F(CreateGridTest, TheGridLegendTakesTheTitleOfTheTable) {
+  ASSERT_EQ(cvtest::RunText("Create Grid From places With pop Into " + Q("titled.tif") +
+                            " Inflect 2 At 255 : 0 16711680 : 1000000 Cell Size 20 Interpolate With \"IDW\" Using -1"),
+            1)
+      << cvtest::FirstErrorText();
+  const struct {
+    const char *set;  // metadata statement first (empty none)
+    const char *title;
+  } cases[] = {
+      {"", "places by pop"},
+      {"Metadata Table titled SetKey \"\\Legend\\Title\" To \"Population\"", "Population"},
+      {"Metadata Table titled Dropkey \"\\Legend\\Title\"", "titled"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.title);
+    if (c.set[0]) { ASSERT_EQ(cvtest::RunText(c.set), 1) << cvtest::FirstErrorText(); }
+    ASSERT_EQ(cvtest::RunText("Map From titled"), 1) << cvtest::FirstErrorText();
+    cv::MapWindowRecord *map = cv::GetMapRecord(cv::GetTopWindowOfType(cv::kWinMap));
+    ASSERT_NE(map, nullptr);
+    // As the legend windows read a grid layer's theme.
+    cv::ThemeRecord *theme = cv::LoadGridThemeFromLayer(cv::GetMapLayer(map, 0));
+    ASSERT_NE(theme, nullptr);
+    EXPECT_EQ(cv::UpdateGridThemeBins(theme), 1);
+    int explicitTitle = 0;
+    const char *title = cv::GetLegendTitle(theme, &explicitTitle);
+    EXPECT_STREQ(title ? title : "", c.title);
+    cv::FreeThemeHandle(&theme);
+    cv::CloseAllAppWindows();
+  }
+}
+
+// Without a Use clause the stored spread method says how the inflections were given: a
+// grid theme reads method 0 as percentages, which inflections given by value are not.
+TEST_F(CreateGridTest, TheSpreadMethodFollowsHowTheInflectionsWereGiven) {
+  const struct {
+    const char *inflect, *method;
+  } cases[] = {
+      {"Inflect 2 At 255 : 0 16711680 : 1000000", "1"},
+      {"Inflect 2 By Percent At 255 : 0 16711680 : 100", "0"},
+      {"Inflect 2 At 255 : 0 16711680 : 1000000 # Use 3 #", "3"},
+      {"Inflect 2 By Percent At 255 : 0 16711680 : 100 # Use 2 #", "2"},
+  };
+  int n = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.inflect);
+    const std::string name = "spread" + std::to_string(n++);
+    ASSERT_EQ(cvtest::RunText("Create Grid From places With pop Into " + Q(name + ".tif") + " " + c.inflect +
+                              " Cell Size 20 Interpolate With \"IDW\" Version \"100\" Using -1"),
+              1)
+        << cvtest::FirstErrorText();
+    EXPECT_EQ(Metadata(name.c_str(), "\\Inflections\\Spread Method"), c.method);
+  }
 }
 
 // With a CoordSys clause the points are taken into that system and the grid is made there:

@@ -471,6 +471,35 @@ int Channel(std::uint32_t colour, int shift) { return static_cast<int>((colour >
 // A grid image shown with its shading: a cell lit as level ground keeps its colour, cells
 // turned to the light are no darker and those turned away no brighter, cells without value
 // stay as they were; hiding the shading gives the plain colours back.
+// Relief On asked of a map's grid before it has shades is kept: the shading made later is
+// shown at once. Relief Off (or no Relief clause) leaves the new shades hidden.
+TEST_F(ReliefShadingTest, ReliefAskedBeforeShadingShowsTheShades) {
+  const struct {
+    const char *before;
+    bool shown;
+  } cases[] = {
+      {"Set Map Layer 1 Relief On", true},
+      {"Set Map Layer 1 Relief On Set Map Layer 1 Relief Off", false},
+      {"", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.before);
+    cv::TableRecord *table = nullptr;
+    ASSERT_TRUE(cv::FindOpenTable("terrain", nullptr, &table) && table);
+    ASSERT_EQ(cvtest::RunText("Map From terrain"), 1) << cvtest::FirstErrorText();
+    if (c.before[0]) {
+      ASSERT_EQ(cvtest::RunText(c.before), 1) << cvtest::FirstErrorText();
+    }
+    EXPECT_FALSE(cv::IsTableGridHillshadeShown(table));
+    ASSERT_EQ(cvtest::RunText("Relief Shade Grid terrain Horizontal 135 Vertical 45 Scale 50"), 1)
+        << cvtest::FirstErrorText();
+    EXPECT_EQ(cv::IsTableGridHillshadeShown(table), c.shown);
+    ASSERT_EQ(cvtest::RunText("Close All"), 1);
+    std::remove((folder_ + "/terrain.asc.shade.tif").c_str());
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + folder_ + "/terrain\" As terrain"), 1) << cvtest::FirstErrorText();
+  }
+}
+
 TEST_F(ReliefShadingTest, ShadingLightsTheDrawnCells) {
   ASSERT_EQ(cvtest::RunText("Relief Shade Grid terrain Horizontal 135 Vertical 45 Scale 50"), 1)
       << cvtest::FirstErrorText();

@@ -79,6 +79,7 @@ struct CreateGridRequest {
   std::uint32_t inflectionColours[kMaxInflections] = {};
   double rounding = 0;
   int spreadMethod = 0;
+  bool spreadGiven = false;  // a Use clause named the spread method
   bool cellMin = false;
   double cellSize = 0;
   std::int16_t cellUnits = -1;
@@ -135,6 +136,7 @@ int ParseGridInflections(CreateGridRequest *r) {
       std::int32_t m = 0;
       if (!ParseLongClause(&m)) return 0;
       r->spreadMethod = m & 0xFF;
+      r->spreadGiven = true;
     }
     if (IsKeyword(kKwHash)) NextToken();
   }
@@ -349,6 +351,8 @@ struct GridWriteTarget {
   GridEngineHolder *holder = nullptr;
   CvGridHandle grid = nullptr;
   const GridClip *clip = nullptr;
+  GridHistogram *written = nullptr;  // the values of the cells written, when asked for
+  double minimum = 0, maximum = 0;
 };
 int WriteGridCell(void *target, std::int32_t column, std::int32_t row, double value) {
   auto *t = static_cast<GridWriteTarget *>(target);
@@ -356,8 +360,21 @@ int WriteGridCell(void *target, std::int32_t column, std::int32_t row, double va
   if (t->clip && !t->clip->Contains(column, row)) return 1;
   if (std::isnan(value))
     return BoundGridEntry<GE_WriteNull_Fn>(t->holder, kGridWord_GE_WriteNull)(t->grid, column, row);
-  return BoundGridEntry<GE_WriteContinuousValue_Fn>(t->holder, kGridWord_GE_WriteContinuousValue)(
+  const int written = BoundGridEntry<GE_WriteContinuousValue_Fn>(t->holder, kGridWord_GE_WriteContinuousValue)(
       t->grid, column, row, value);
+  if (written && t->written) t->written->Add(std::clamp(value, t->minimum, t->maximum));
+  return written;
+}
+
+// Inflections given by percent stand at the values below which that share of the grid's
+// cells with a value lie (to the histogram's bin), rounded to the statement's step.
+bool SetInflectionsByPercent(const CreateGridRequest &r, const GridHistogram &written, const GridWriteTarget &target,
+                             unsigned char *block) {
+  for (int i = 0; i < r.inflectionCount; ++i) {
+    const double value = RoundToMultiple(written.ValueAtPercent(r.inflectionValues[i]), r.rounding);
+    std::memcpy(block + 8 + 8 * i, &value, 8);
+  }
+  return BoundGridEntry<GE_SetInflections_Fn>(target.holder, kGridWord_GE_SetInflections)(target.grid, block) != 0;
 }
 
 // The inflection block of the grid engine: count, values, colours blue-green-red.
@@ -400,7 +417,10 @@ bool WriteCreateGridMetadata(TableRecord *grid, TableRecord *source, TableRecord
     return false;
   if (clipTable && !meta.WriteClipTableMetadata(clipTable)) return false;
   if (r.coordSysGiven && !meta.WriteGridCoordSysMetadata(r.coordSys)) return false;
-  return meta.WriteInflectionMetadata(r.spreadMethod, r.rounding);
+  // Without a Use clause the method says how the inflections were given: by percent (0) or
+  // by value (1), so that a theme of the grid reads them as what they are.
+  const int method = r.spreadGiven ? r.spreadMethod : r.byPercent ? 0 : 1;
+  return meta.WriteInflectionMetadata(method, r.rounding);
 }
 
 struct RunResources {
@@ -683,9 +703,21 @@ int ExecuteCreateGrid(CreateGridRequest *r) {
   // Every cell starts without value; the interpolator writes those it reaches.
   run.source->writer = WriteGridCell;
   run.source->target = &run.target;
+  const bool byPercent = r->inflectionCount > 0 && r->byPercent;
+  GridHistogram written(run.source->minimum, run.source->maximum);
+  if (byPercent) {
+    run.target.written = &written;
+    run.target.minimum = std::min(run.source->minimum, run.source->maximum);
+    run.target.maximum = std::max(run.source->minimum, run.source->maximum);
+  }
   bool stepFailed = false;
   if (!RunGridInterpolation(list, &run.source->base, run.interpolator, &stepFailed)) {
     if (stepFailed) PostError(4, kMsgGridFileNotCreated, path.c_str(), nullptr);
+    return 0;
+  }
+  run.target.written = nullptr;
+  if (byPercent && !SetInflectionsByPercent(*r, written, run.target, block.data())) {
+    PostError(4, kMsgGridFileNotCreated, path.c_str(), nullptr);
     return 0;
   }
   list->ops->remove(list, "Grid Height");

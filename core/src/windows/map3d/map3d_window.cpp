@@ -104,7 +104,7 @@ struct Map3DRecord {
   };
   std::unordered_map<std::int32_t, PrismMade> prismRows;
   double zScale = 1.0;
-  std::int32_t resolution[2] = {0x7FFFFFFF, 0x7FFFFFFF};
+  std::int32_t resolution[2] = {kMap3DEveryCell, kMap3DEveryCell};
   std::string drapeImage;
   std::int16_t units = -1;
   double autoZ = -1.0;
@@ -1323,7 +1323,7 @@ int CreatePrismMapWindow(Map3DRequest *r, FwObject *made) {
   m->kind = kMap3DPrism;
   TakeRequest(m, *r);
   TakeClipRegion(m, source);
-  m->resolution[0] = m->resolution[1] = 0x7FFFFFFF;
+  m->resolution[0] = m->resolution[1] = kMap3DEveryCell;
   m->table = table;
   m->layer = r->layer;
   m->height = code;
@@ -1744,7 +1744,10 @@ int Map3DWindowStatementsText(FwObject window, bool copy, std::string *out) {
                   static_cast<long>(st.lightColour));
   text += line;
   text += "\n";
-  if (m->kind == kMap3DGrid) {
+  // A 3D map that samples every cell (made without a resolution, or given one of that mark)
+  // leaves the clause out: the window made again samples every cell of its grids as well,
+  // and the text carries no number that stands for none.
+  if (m->kind == kMap3DGrid && (m->resolution[0] != kMap3DEveryCell || m->resolution[1] != kMap3DEveryCell)) {
     std::snprintf(line, sizeof line, LoadResString(7403), static_cast<long>(m->resolution[0]),
                   static_cast<long>(m->resolution[1]));
     text += line;

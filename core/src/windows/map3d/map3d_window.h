@@ -28,6 +28,9 @@ struct Map3DCameraRequest {
   double focal[3] = {0, 0, 0};
 };
 
+// The grid resolution of a 3D map made without one: every cell of its grids is sampled.
+constexpr std::int32_t kMap3DEveryCell = 0x7FFFFFFF;
+
 struct Map3DRequest {
   FwObject source = 0;           // the source map window (0 with map statements)
   std::string mapStatements;     // the MapString clause, or empty
@@ -37,7 +40,7 @@ struct Map3DRequest {
   std::uint32_t lightColour = 0xFFFFFF;
   std::uint32_t background = 0xFFFFFF;
   bool hasResolution = false;
-  std::int32_t resolution[2] = {0x7FFFFFFF, 0x7FFFFFFF};
+  std::int32_t resolution[2] = {kMap3DEveryCell, kMap3DEveryCell};
   double zScale = 1.0;
   std::string drapeImage;
   std::int16_t units = -1;       // the distance unit of grid values; -1 none
