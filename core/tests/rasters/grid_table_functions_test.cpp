@@ -175,6 +175,7 @@ TEST_F(GridTableFunctionsTest, ACopyLeavesADefinitionMarkedReadOnly) {
   cv::ClearErrors();
   EXPECT_EQ(cvtest::RunText("Commit Table g As \"" + target + "\""), 1) << cvtest::FirstErrorText();
   EXPECT_NE(cvtest::ReadWhole(target).find("heights.asc"), std::string::npos);
+  ASSERT_EQ(cvtest::RunText("Close Table g"), 1);
 }
 
 TEST_F(GridTableFunctionsTest, AGridTooLargeForItsRangeSaysWhy) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -113,17 +114,19 @@ TEST_F(TableCopyMessages, ATargetWithAFileMarkedReadOnlyIsLeftAsItWas) {
   ASSERT_LT(fewRows, 177u);
   ASSERT_EQ(cvtest::RunText("Create Index On kept(name)"), 1) << cvtest::FirstErrorText();
   ASSERT_EQ(cvtest::RunText("Close Table kept"), 1) << cvtest::FirstErrorText();
-  const char *const extensions[] = {".tab", ".dat", ".map", ".id", ".ind"};
-  std::vector<std::string> before;
-  for (const char *ext : extensions) {
-    const std::string file = out + "/kept" + ext;
+  // Each file in the letter case the table gave it (the index takes its own).
+  std::vector<std::string> files, before;
+  for (const char *ext : {".tab", ".dat", ".map", ".id", ".ind"}) {
+    std::string file = out + "/kept" + ext, upper = ext;
+    for (char &ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    if (!fs::exists(file)) file = out + "/kept" + upper;
     ASSERT_TRUE(fs::exists(file)) << file;
+    files.push_back(file);
     before.push_back(cvtest::ReadWhole(file));
   }
   const std::vector<std::string> names = FilesIn(out);
-  for (const char *marked : extensions) {
-    SCOPED_TRACE(marked);
-    const std::string file = out + "/kept" + marked;
+  for (const std::string &file : files) {
+    SCOPED_TRACE(file);
     ::chmod(file.c_str(), 0444);
     cv::ClearErrors();
     EXPECT_EQ(cvtest::RunText("Commit Table countries As \"" + target + "\""), 0);
@@ -131,8 +134,7 @@ TEST_F(TableCopyMessages, ATargetWithAFileMarkedReadOnlyIsLeftAsItWas) {
     ASSERT_FALSE(errors.empty());
     EXPECT_EQ(errors.front().id, static_cast<unsigned>(cv::kMsgFileReadOnlyKept));
     EXPECT_EQ(errors.front().arg1, file);
-    for (std::size_t i = 0; i < before.size(); ++i)
-      EXPECT_EQ(cvtest::ReadWhole(out + "/kept" + extensions[i]), before[i]) << extensions[i];
+    for (std::size_t i = 0; i < files.size(); ++i) EXPECT_EQ(cvtest::ReadWhole(files[i]), before[i]) << files[i];
     EXPECT_EQ(FilesIn(out), names);
     ::chmod(file.c_str(), 0644);
   }
