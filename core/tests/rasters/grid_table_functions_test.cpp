@@ -167,15 +167,17 @@ TEST_F(GridTableFunctionsTest, ACopyLeavesADefinitionMarkedReadOnly) {
   cv::ClearErrors();
   EXPECT_EQ(cvtest::RunText("Commit Table g As \"" + target + "\""), 0);
   const std::vector<cvtest::PostedError> errors = cvtest::PostedErrors();
-  ASSERT_FALSE(errors.empty());
-  EXPECT_EQ(errors.front().id, static_cast<unsigned>(cv::kMsgFileReadOnlyKept));
-  EXPECT_EQ(errors.front().arg1, target);
+  EXPECT_FALSE(errors.empty());
+  if (!errors.empty()) {
+    EXPECT_EQ(errors.front().id, static_cast<unsigned>(cv::kMsgFileReadOnlyKept));
+    EXPECT_EQ(errors.front().arg1, target);
+  }
   EXPECT_EQ(cvtest::ReadWhole(target), "the user's own");
   ::chmod(target.c_str(), 0644);
   cv::ClearErrors();
   EXPECT_EQ(cvtest::RunText("Commit Table g As \"" + target + "\""), 1) << cvtest::FirstErrorText();
   EXPECT_NE(cvtest::ReadWhole(target).find("heights.asc"), std::string::npos);
-  ASSERT_EQ(cvtest::RunText("Close Table g"), 1);
+  EXPECT_EQ(cvtest::RunText("Close Table g"), 1);
 }
 
 TEST_F(GridTableFunctionsTest, AGridTooLargeForItsRangeSaysWhy) {
