@@ -93,6 +93,9 @@ int SaveTableAsQuery(const TableRecord *query, const char *pathIn) {
       return 0;
     }
   }
+  // A file the user marked read-only is left as it was, and so is the other.
+  for (const std::string *f : {&tab, &qry})
+    if (RefuseReadOnlyFile(f->c_str())) return 0;
   // Every table the query reads must be reopened from a file of its own.
   const std::string folder = FolderOf(tab);
   std::string opens;

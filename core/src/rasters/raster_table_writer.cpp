@@ -189,7 +189,8 @@ int SaveRasterTableCopy(TableRecord *table, const char *tabPath) {
   TableStorage *s = table && table->memberCount > 0 ? table->members[0] : nullptr;
   if (!s || s->source.kind != kSourceKindRaster || !s->rasterInfo || !s->tabFile || !s->source.file || !tabPath)
     return 0;
-  if (RefuseHeldFile(tabPath)) return 0;
+  // Neither a file the system holds nor one the user marked read-only is written over.
+  if (RefuseHeldFile(tabPath) || RefuseReadOnlyFile(tabPath)) return 0;
   char folder[kMaxPath];
   strcpyn(folder, tabPath, sizeof folder);
   char *slash = std::strrchr(folder, '/');

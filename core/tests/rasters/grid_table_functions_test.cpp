@@ -2,6 +2,7 @@
 // the same grids (gdalinfo, gdallocationinfo: the .ref files of scripts/make_grid_fixtures.sh);
 // the table's grid stays open between calls and goes with the table.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -9,8 +10,11 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "grid_engine_support.h"
+#include "foundation/error_stack.h"
+#include "foundation/message_ids.h"
 #include "coordsys/display_transform.h"
 #include "rasters/grid_engine.h"
 #include "rasters/grid_files.h"
@@ -152,6 +156,30 @@ void WriteSparseGrid(const std::string &path) {
 
 // A grid whose cells are too many for its range to be read says so and names its file,
 // not that the table is of the wrong type.
+// A grid table's copy (Commit Table As, which Save Copy As runs) does not replace a
+// definition the user marked read-only: it is refused naming the file, which keeps what it
+// held. One that can be written is replaced by the copy's.
+TEST_F(GridTableFunctionsTest, ACopyLeavesADefinitionMarkedReadOnly) {
+  OpenGrid("heights.asc", "g");
+  const std::string target = folder_ + "/copy.tab";
+  cvtest::WriteWhole(target, "the user's own");
+  ::chmod(target.c_str(), 0444);
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::RunText("Commit Table g As \"" + target + "\""), 0);
+  const std::vector<cvtest::PostedError> errors = cvtest::PostedErrors();
+  EXPECT_FALSE(errors.empty());
+  if (!errors.empty()) {
+    EXPECT_EQ(errors.front().id, static_cast<unsigned>(cv::kMsgFileReadOnlyKept));
+    EXPECT_EQ(errors.front().arg1, target);
+  }
+  EXPECT_EQ(cvtest::ReadWhole(target), "the user's own");
+  ::chmod(target.c_str(), 0644);
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::RunText("Commit Table g As \"" + target + "\""), 1) << cvtest::FirstErrorText();
+  EXPECT_NE(cvtest::ReadWhole(target).find("heights.asc"), std::string::npos);
+  EXPECT_EQ(cvtest::RunText("Close Table g"), 1);
+}
+
 TEST_F(GridTableFunctionsTest, AGridTooLargeForItsRangeSaysWhy) {
   const std::string file = folder_ + "/huge.tif";
   WriteSparseGrid(file);

@@ -645,6 +645,10 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
       return 0;
     }
   }
+  // Nor those the user marked read-only: the copy's files go in beside them and take their
+  // names, which only the folder would forbid. Any one of them keeps the whole table.
+  for (const std::string &f : TargetFiles(tab, kind))
+    if (RefuseReadOnlyFile(f.c_str())) return 0;
   // A folder that cannot be written takes no table (the copy made there would open
   // read-only, and its rows be refused as changes to a table that cannot be changed).
   {
