@@ -282,6 +282,10 @@ void DrawControlPointMark(FwObject window, ImageViewWindowRecord *r, const Contr
 void DrawImageView(FwObject window, ImageViewWindowRecord *r) {
   FwObject target = window ? GetOffscreenTarget(window) : 0;
   if (!target || !r) return;
+  // One drawing of the picture, copied to the screen at its end: the desktop shows a
+  // window's picture anew only once it hears of such a copy, so the marks of points added
+  // would otherwise wait for the next zoom to be seen.
+  if (!BeginOffscreenDraw(window, 0)) return;
   SetWaitCursor(1);
   FwDrawTools saved{};
   GetDrawTools(target, &saved);
@@ -306,6 +310,7 @@ void DrawImageView(FwObject window, ImageViewWindowRecord *r) {
   if (r->windowType == kWinRasterRegistration)
     for (const ControlPoint &p : r->points) DrawControlPointMark(window, r, p);
   SetWaitCursor(0);
+  EndOffscreenDraw(window, 1);
 }
 
 }  // namespace cv

@@ -382,6 +382,78 @@ TEST(DesktopWindowsDisplay, ImageRegisteredByClicksOnTheImage) {
   EXPECT_TRUE(run.End()) << "the run did not end";
 }
 
+// The window's pixels as the display shows them, three bytes a pixel, once two looks at them
+// agree; empty when they could not be taken.
+std::string SettledWindowPixels(DesktopSession &run, const std::string &window) {
+  const std::string path = run.dir() + "/window.rgb";
+  const std::string look = "DISPLAY='" + std::string(std::getenv("CV_TEST_DISPLAY")) + "' import -window " + window +
+                           " -depth 8 rgb:" + Quoted(path) + " 2>/dev/null";
+  std::string last;
+  for (int i = 0; i < 30; ++i) {
+    Pause(300);
+    Shell(look);
+    std::string now = cvtest::ReadWhole(path);
+    if (!now.empty() && now == last) return now;
+    last = std::move(now);
+  }
+  return last;
+}
+
+// Pixels around (x, y) of a window `width` wide that are the blue of a point's mark in
+// `after` and were not in `before`.
+int NewMarkPixels(const std::string &before, const std::string &after, int width, int x, int y) {
+  int count = 0;
+  for (int dy = -6; dy <= 6; ++dy)
+    for (int dx = -6; dx <= 6; ++dx) {
+      const std::size_t k = 3 * (static_cast<std::size_t>(y + dy) * static_cast<std::size_t>(width) +
+                                 static_cast<std::size_t>(x + dx));
+      if (k + 3 > after.size() || k + 3 > before.size()) continue;
+      auto blue = [](const std::string &p, std::size_t at) {
+        const auto c = [&](std::size_t i) { return static_cast<unsigned char>(p[at + i]); };
+        return c(0) < 60 && c(1) < 60 && c(2) > 200;
+      };
+      if (blue(after, k) && !blue(before, k)) ++count;
+    }
+  return count;
+}
+
+// A point added through its dialog is marked on the image as soon as the dialog is gone,
+// with nothing else done to the window (no zoom, no move of the pointer over it).
+TEST(DesktopWindowsDisplay, APointAddedThroughItsDialogIsMarkedAtOnce) {
+  DesktopSession run("desktop_registration_mark");
+  std::string why;
+  ASSERT_TRUE(run.Start(&why)) << why;
+  const std::string image = run.dir() + "/plain.png", tab = run.dir() + "/plain.tab";
+  std::filesystem::copy_file(std::string(CV_SOURCE_DIR) + "/core/tests/rasters/registration_data/plain.png", image);
+  run.DoLater("Register Table \"" + image + "\" Type \"RASTER\" Interactive Into \"" + tab + "\"");
+  const std::string window = run.WaitForWindow("^Image Registration");
+  ASSERT_FALSE(window.empty()) << "the registration window did not come\n" << run.Log();
+  run.Xdo("windowactivate --sync " + window + " 2>/dev/null");
+  run.WaitForDrawn(window);
+  const std::string geometry = run.Xdo("getwindowgeometry --shell " + window);
+  const int width = GeometryValue(geometry, "WIDTH");
+  ASSERT_GT(width, 0) << geometry;
+  const int x = 60, y = 40;
+  const std::string before = SettledWindowPixels(run, window);
+  ASSERT_FALSE(before.empty());
+  run.Xdo("mousemove --window " + window + " " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+  const std::string point = run.WaitForWindow("^New Control Point$");
+  ASSERT_FALSE(point.empty()) << "no point dialog came\n" << run.Log();
+  run.Xdo("windowactivate --sync " + point + " 2>/dev/null");
+  run.WaitForDrawn(point);
+  // The pointer put away from the registration window (its moves there draw), the dialog
+  // ended by its key.
+  run.Xdo("mousemove 0 0");
+  run.Xdo("key Return");
+  ASSERT_TRUE(run.Gone("^New Control Point$"));
+  const std::string after = SettledWindowPixels(run, window);
+  EXPECT_TRUE(run.Screenshot("desktop_registration_mark.png"));
+  EXPECT_GT(NewMarkPixels(before, after, width, x, y), 8) << "the new point's mark is not shown";
+  // Cancel (515 568 585 590): one point is too few to register.
+  EXPECT_TRUE(ClickedAway(run, window, 550, 579, "^Image Registration")) << "the window stayed open\n" << run.Log();
+  EXPECT_TRUE(run.End()) << "the run did not end";
+}
+
 // The adjustment window of an image table: Transparent checked and Pick pressed, a click on
 // the image picks its transparent colour (the pixel's, as GDAL reads it); the contrast slider
 // dragged to the right; OK: the table's file keeps both.
