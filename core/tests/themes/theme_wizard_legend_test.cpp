@@ -16,6 +16,7 @@
 #include "render/fonts.h"
 #include "render/symbols.h"
 #include "settings/default_directories.h"
+#include "statement_support.h"
 #include "tables/open_tables.h"
 #include "test_support.h"
 #include "themes/cart_legend.h"
@@ -29,14 +30,6 @@ namespace {
 
 std::vector<std::string> g_wizardEcho;
 void WizardEcho(const char *text) { g_wizardEcho.push_back(text); }
-
-int WizardRun(const std::string &text) {
-  cv::ClearErrors();
-  cv::SetErrorReportMode(2);
-  const int ok = cv::RunStatementQuiet(text.c_str(), 0);
-  cv::ClearErrors();
-  return ok;
-}
 
 cv::FwDialogScript WizardScript(unsigned id, const std::vector<cv::FwScriptStep> &steps) {
   cv::FwDialogScript script{id, steps};
@@ -69,8 +62,8 @@ class ThemeWizardLegend : public ::testing::Test {
     cv::SetScreenResolution(96, 96);
     cv::InitFonts();
     cv::LoadVectorSymbols();
-    ASSERT_EQ(WizardRun("Open Table \"" + cvtest::FixturePath("us/states.tab") + "\""), 1);
-    ASSERT_EQ(WizardRun("Map From states"), 1);
+    ASSERT_EQ(cvtest::RunStatement("Open Table \"" + cvtest::FixturePath("us/states.tab") + "\""), 1);
+    ASSERT_EQ(cvtest::RunStatement("Map From states"), 1);
     previous_ = cv::SetStatementEchoSink(WizardEcho);
   }
   void TearDown() override {
@@ -95,7 +88,7 @@ class ThemeWizardLegend : public ::testing::Test {
       cv::PushScriptedDialog(WizardScript(5080, {cv::FwPress(9), cv::FwPress(1)}));
       cv::PushScriptedDialog(WizardScript(6030, legend));
     }
-    EXPECT_EQ(WizardRun("Run Menu Command 307"), expect);
+    EXPECT_EQ(cvtest::RunStatement("Run Menu Command 307"), expect);
     EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u) << "a dialog did not open";
     return g_wizardEcho;
   }
@@ -140,19 +133,19 @@ TEST_F(ThemeWizardLegend, TheLegendDialogChoosesTheLegendAndItsBorder) {
       EXPECT_EQ(cv::GetFrontWindow(), Map());
     }
     for (cv::FwObject l : legends) cv::CloseAppWindow(l);
-    ASSERT_EQ(WizardRun("Remove Map Layer 1"), 1);
+    ASSERT_EQ(cvtest::RunStatement("Remove Map Layer 1"), 1);
   }
 }
 
 // A map that has a legend already: the new theme's frame goes into it, with that legend's
 // border; the combo lists it by its title, and a new legend can still be chosen.
 TEST_F(ThemeWizardLegend, AnExistingLegendOfTheMapTakesTheFrame) {
-  ASSERT_EQ(WizardRun("Create Cartographic Legend From Window " + Id(Map()) +
+  ASSERT_EQ(cvtest::RunStatement("Create Cartographic Legend From Window " + Id(Map()) +
                       " Default Frame Border Pen (2, 2, 255) Frame From Layer 1"),
             1);
   ASSERT_EQ(Legends().size(), 1u);
   const cv::FwObject legend = Legends()[0];
-  ASSERT_EQ(WizardRun("Set Window " + Id(Map()) + " Front"), 1);
+  ASSERT_EQ(cvtest::RunStatement("Set Window " + Id(Map()) + " Front"), 1);
   char title[256] = "";
   cv::GetWinText(legend, title, sizeof title);
   auto echoed = Create({});
@@ -168,11 +161,11 @@ TEST_F(ThemeWizardLegend, AnExistingLegendOfTheMapTakesTheFrame) {
   // The legend of another map is not offered: the answer naming it finds no item and the
   // dialog is cancelled, the frame going where the wizard chose.
   const cv::FwObject first = Map();
-  ASSERT_EQ(WizardRun("Map From states"), 1);
+  ASSERT_EQ(cvtest::RunStatement("Map From states"), 1);
   const cv::FwObject other = cv::GetTopWindowOfType(cv::kWinMap);
   ASSERT_NE(other, first);
-  ASSERT_EQ(WizardRun("Create Cartographic Legend From Window " + Id(other) + " Window Title \"Other legend\" Frame From Layer 1"), 1);
-  ASSERT_EQ(WizardRun("Set Window " + Id(first) + " Front"), 1);
+  ASSERT_EQ(cvtest::RunStatement("Create Cartographic Legend From Window " + Id(other) + " Window Title \"Other legend\" Frame From Layer 1"), 1);
+  ASSERT_EQ(cvtest::RunStatement("Set Window " + Id(first) + " Front"), 1);
   ASSERT_EQ(Map(), first);
   echoed = Create({cv::FwValue(19, "Other legend"), cv::FwPress(1)});
   ASSERT_EQ(echoed.size(), 3u);
@@ -196,7 +189,7 @@ TEST_F(ThemeWizardLegend, TheShownThemeLegendWindowMeansNoCartographicLegend) {
   EXPECT_TRUE(Legends().empty());
   cv::ShowToolWindow(themeLegend, 0);
   EXPECT_EQ(cv::FindCartLegendForMap(Map()), cv::kNewCartLegend);
-  ASSERT_EQ(WizardRun("Remove Map Layer 1"), 1);
+  ASSERT_EQ(cvtest::RunStatement("Remove Map Layer 1"), 1);
   const auto echoed = Create({cv::FwType(5, "Land area"), cv::FwType(7, "square degrees"), cv::FwPress(1)});
   ASSERT_EQ(echoed.size(), 3u);
   ASSERT_EQ(Legends().size(), 1u);
@@ -210,9 +203,9 @@ TEST_F(ThemeWizardLegend, TheShownThemeLegendWindowMeansNoCartographicLegend) {
 // The frame statement is part of the change: when the legend cannot take the frame (the
 // legend window chosen is gone by Finish), the map loses the new theme again.
 TEST_F(ThemeWizardLegend, ALegendThatCannotTakeTheFrameLeavesTheMapAsItWas) {
-  ASSERT_EQ(WizardRun("Create Cartographic Legend From Window " + Id(Map()) + " Frame From Layer 1"), 1);
+  ASSERT_EQ(cvtest::RunStatement("Create Cartographic Legend From Window " + Id(Map()) + " Frame From Layer 1"), 1);
   const cv::FwObject legend = Legends()[0];
-  ASSERT_EQ(WizardRun("Set Window " + Id(Map()) + " Front"), 1);
+  ASSERT_EQ(cvtest::RunStatement("Set Window " + Id(Map()) + " Front"), 1);
   const int layers = Layers();
   // While the legend dialog is up the legend goes (a device step stands for whatever
   // closed it).
@@ -225,7 +218,7 @@ TEST_F(ThemeWizardLegend, ALegendThatCannotTakeTheFrameLeavesTheMapAsItWas) {
     for (cv::FwObject l : Legends()) cv::CloseAppWindow(l);
     return 1;
   });
-  EXPECT_EQ(WizardRun("Run Menu Command 307"), 0);
+  EXPECT_EQ(cvtest::RunStatement("Run Menu Command 307"), 0);
   cv::SetFwDeviceHook(nullptr);
   ASSERT_EQ(g_wizardEcho.size(), 3u);
   EXPECT_EQ(g_wizardEcho[2].rfind("Add Cartographic Frame Window " + Id(legend), 0), 0u) << g_wizardEcho[2];
