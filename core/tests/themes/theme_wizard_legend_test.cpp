@@ -18,6 +18,7 @@
 #include "settings/default_directories.h"
 #include "statement_support.h"
 #include "tables/open_tables.h"
+#include "legend_windows_support.h"
 #include "test_support.h"
 #include "themes/cart_legend.h"
 #include "themes/theme_dialogs.h"
@@ -46,14 +47,6 @@ bool StartsWithWords(const std::string &text, const std::string &head) {
 }
 
 std::string Id(cv::FwObject w) { return std::to_string(static_cast<long long>(w)); }
-
-std::vector<cv::FwObject> Legends() {
-  std::vector<cv::FwObject> out;
-  cv::WindowCursor cursor;
-  while (cv::AppWindowRecord *r = cv::NextWindowRecord(&cursor))
-    if (r->type == cv::kWinCartLegend) out.push_back(r->window);
-  return out;
-}
 
 class ThemeWizardLegend : public ::testing::Test {
  protected:
@@ -117,7 +110,7 @@ TEST_F(ThemeWizardLegend, TheLegendDialogChoosesTheLegendAndItsBorder) {
     ASSERT_EQ(echoed.size(), c.statement.empty() ? 2u : 3u);
     EXPECT_TRUE(StartsWithWords(echoed[0], "Shade Window")) << echoed[0];
     EXPECT_TRUE(StartsWithWords(echoed[1], "Set Legend Window")) << echoed[1];
-    const std::vector<cv::FwObject> legends = Legends();
+    const std::vector<cv::FwObject> legends = themetest::CartLegendWindows();
     if (c.statement.empty()) {
       EXPECT_TRUE(legends.empty());
     } else {
@@ -143,15 +136,15 @@ TEST_F(ThemeWizardLegend, AnExistingLegendOfTheMapTakesTheFrame) {
   ASSERT_EQ(cvtest::RunStatement("Create Cartographic Legend From Window " + Id(Map()) +
                       " Default Frame Border Pen (2, 2, 255) Frame From Layer 1"),
             1);
-  ASSERT_EQ(Legends().size(), 1u);
-  const cv::FwObject legend = Legends()[0];
+  ASSERT_EQ(themetest::CartLegendWindows().size(), 1u);
+  const cv::FwObject legend = themetest::CartLegendWindows()[0];
   ASSERT_EQ(cvtest::RunStatement("Set Window " + Id(Map()) + " Front"), 1);
   char title[256] = "";
   cv::GetWinText(legend, title, sizeof title);
   auto echoed = Create({});
   ASSERT_EQ(echoed.size(), 3u);
   EXPECT_EQ(echoed[2], "Add Cartographic Frame Window " + Id(legend) + " Frame From Layer 1 Border Pen (2,2,255)");
-  ASSERT_EQ(Legends().size(), 1u);
+  ASSERT_EQ(themetest::CartLegendWindows().size(), 1u);
   EXPECT_EQ(cv::GetCartLegendRecord(legend)->frames.size(), 2u);
   // The same legend chosen by its title in the combo, then a new one.
   echoed = Create({cv::FwValue(19, title), cv::FwPress(1)});
@@ -174,7 +167,7 @@ TEST_F(ThemeWizardLegend, AnExistingLegendOfTheMapTakesTheFrame) {
   echoed = Create({cv::FwValue(19, "New cartographic legend"), cv::FwPress(1)});
   ASSERT_EQ(echoed.size(), 3u);
   EXPECT_EQ(echoed[2].rfind("Create Cartographic Legend From Window " + Id(Map()) + " Behind", 0), 0u) << echoed[2];
-  EXPECT_EQ(Legends().size(), 3u);
+  EXPECT_EQ(themetest::CartLegendWindows().size(), 3u);
 }
 
 // With the theme legend window shown the wizard makes no cartographic legend, and the
@@ -186,14 +179,14 @@ TEST_F(ThemeWizardLegend, TheShownThemeLegendWindowMeansNoCartographicLegend) {
   ASSERT_TRUE(cv::IsWindowShown(themeLegend));
   EXPECT_EQ(cv::FindCartLegendForMap(Map()), cv::kNoCartLegend);
   EXPECT_EQ(Create({}).size(), 2u);
-  EXPECT_TRUE(Legends().empty());
+  EXPECT_TRUE(themetest::CartLegendWindows().empty());
   cv::ShowToolWindow(themeLegend, 0);
   EXPECT_EQ(cv::FindCartLegendForMap(Map()), cv::kNewCartLegend);
   ASSERT_EQ(cvtest::RunStatement("Remove Map Layer 1"), 1);
   const auto echoed = Create({cv::FwType(5, "Land area"), cv::FwType(7, "square degrees"), cv::FwPress(1)});
   ASSERT_EQ(echoed.size(), 3u);
-  ASSERT_EQ(Legends().size(), 1u);
-  const cv::CartLegendRecord *r = cv::GetCartLegendRecord(Legends()[0]);
+  ASSERT_EQ(themetest::CartLegendWindows().size(), 1u);
+  const cv::CartLegendRecord *r = cv::GetCartLegendRecord(themetest::CartLegendWindows()[0]);
   ASSERT_EQ(r->frames.size(), 1u);
   ASSERT_NE(r->frames[0]->source->theme, nullptr);
   EXPECT_STREQ(r->frames[0]->source->theme->legendTitle, "Land area");
@@ -204,7 +197,7 @@ TEST_F(ThemeWizardLegend, TheShownThemeLegendWindowMeansNoCartographicLegend) {
 // legend window chosen is gone by Finish), the map loses the new theme again.
 TEST_F(ThemeWizardLegend, ALegendThatCannotTakeTheFrameLeavesTheMapAsItWas) {
   ASSERT_EQ(cvtest::RunStatement("Create Cartographic Legend From Window " + Id(Map()) + " Frame From Layer 1"), 1);
-  const cv::FwObject legend = Legends()[0];
+  const cv::FwObject legend = themetest::CartLegendWindows()[0];
   ASSERT_EQ(cvtest::RunStatement("Set Window " + Id(Map()) + " Front"), 1);
   const int layers = Layers();
   // While the legend dialog is up the legend goes (a device step stands for whatever
@@ -215,7 +208,7 @@ TEST_F(ThemeWizardLegend, ALegendThatCannotTakeTheFrameLeavesTheMapAsItWas) {
   cv::PushScriptedDialog(WizardScript(5080, {cv::FwPress(9), cv::FwPress(1)}));
   cv::PushScriptedDialog(WizardScript(6030, {cv::FwDevice(0, 0, 0), cv::FwPress(1)}));
   cv::SetFwDeviceHook([](cv::FwObject, const cv::FwScriptStep &) {
-    for (cv::FwObject l : Legends()) cv::CloseAppWindow(l);
+    for (cv::FwObject l : themetest::CartLegendWindows()) cv::CloseAppWindow(l);
     return 1;
   });
   EXPECT_EQ(cvtest::RunStatement("Run Menu Command 307"), 0);
