@@ -323,6 +323,22 @@ std::string DesktopSession::WaitForWindow(const std::string &title, int tenths) 
 
 bool DesktopSession::WaitForDrawn(const std::string &window) { return desktopdisplay::WaitForDrawn(*run_, window); }
 
+std::string DesktopSession::ActiveDialog(const std::string &title) {
+  const std::string w = WaitForWindow(title);
+  if (w.empty()) return w;
+  Xdo("windowactivate --sync " + w);
+  WaitForDrawn(w);
+  return w;
+}
+
+void DesktopSession::ClickInTemplate(const std::string &window, double x, double y, double across, double down) {
+  const std::string geometry = Xdo("getwindowgeometry --shell " + window);
+  const int w = GeometryValue(geometry, "WIDTH"), h = GeometryValue(geometry, "HEIGHT");
+  Xdo("mousemove --window " + window + " " + std::to_string(std::lround(x * w / across)) + " " +
+      std::to_string(std::lround(y * h / down)) + " click 1");
+  Pause(400);
+}
+
 bool DesktopSession::Gone(const std::string &title) {
   std::string w = "x";
   for (int i = 0; i < 100 && !w.empty(); ++i, Pause(100))

@@ -141,6 +141,11 @@ class DesktopSession {
   std::string WaitForWindow(const std::string &title, int tenths = 100);
   // Whether the window shows its picture drawn (as the free function above).
   bool WaitForDrawn(const std::string &window);
+  // A dialog of the title (a pattern) come, activated and drawn; empty when none came.
+  std::string ActiveDialog(const std::string &title);
+  // A click at a point of a dialog given in its template's units (the template's size
+  // across and down), scaled to the window's size on the screen.
+  void ClickInTemplate(const std::string &window, double x, double y, double across, double down);
   // Whether no shown window has the title (waiting a while for it to go).
   bool Gone(const std::string &title);
   // The screen into a PNG beside the test programs; true when one was written.

@@ -144,23 +144,12 @@ class FirstHour {
     for (int i = 0; i < tenths && (v = Value(expression)) != want; ++i) Pause(100);
     return v;
   }
-  // A click at a point of a dialog given in its template's units (the template's size
-  // across and down), scaled to the window's size on the screen.
+  // A click at a point of a dialog given in its template's units, scaled to the window.
   void ClickInTemplate(const std::string &window, double x, double y, double across, double down) {
-    const std::string geometry = s_->Xdo("getwindowgeometry --shell " + window);
-    const int w = GeometryValue(geometry, "WIDTH"), h = GeometryValue(geometry, "HEIGHT");
-    s_->Xdo("mousemove --window " + window + " " + std::to_string(std::lround(x * w / across)) + " " +
-            std::to_string(std::lround(y * h / down)) + " click 1");
-    Pause(400);
+    s_->ClickInTemplate(window, x, y, across, down);
   }
   // A dialog of the title (a pattern) come and activated; empty when none came.
-  std::string Dialog(const std::string &title) {
-    const std::string w = s_->WaitForWindow(title);
-    if (w.empty()) return w;
-    s_->Xdo("windowactivate --sync " + w);
-    s_->WaitForDrawn(w);
-    return w;
-  }
+  std::string Dialog(const std::string &title) { return s_->ActiveDialog(title); }
   // A menu item chosen by the keys (the menu's Alt key, then the item's letter) with the
   // frame activated first, and the dialog of the title it opens; tried again when no dialog
   // came (the keys went before the menu was open), empty when none came.

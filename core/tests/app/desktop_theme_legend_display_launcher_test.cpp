@@ -39,22 +39,11 @@ std::set<std::uint32_t> ColouredPixels(const std::string &display, const std::st
 class Clicks {
  public:
   explicit Clicks(DesktopSession *s) : s_(s) {}
-  // A click at a point of a dialog in its template's units (the template's size across and
-  // down), scaled to the window on the screen.
+  // A click at a point of a dialog in its template's units, scaled to the window.
   void At(const std::string &window, double x, double y, double across, double down) {
-    const std::string geometry = s_->Xdo("getwindowgeometry --shell " + window);
-    const int w = GeometryValue(geometry, "WIDTH"), h = GeometryValue(geometry, "HEIGHT");
-    s_->Xdo("mousemove --window " + window + " " + std::to_string(std::lround(x * w / across)) + " " +
-            std::to_string(std::lround(y * h / down)) + " click 1");
-    Pause(400);
+    s_->ClickInTemplate(window, x, y, across, down);
   }
-  std::string Dialog(const std::string &title) {
-    const std::string w = s_->WaitForWindow(title);
-    if (w.empty()) return w;
-    s_->Xdo("windowactivate --sync " + w);
-    s_->WaitForDrawn(w);
-    return w;
-  }
+  std::string Dialog(const std::string &title) { return s_->ActiveDialog(title); }
   void Key(const std::string &keys) {
     s_->Xdo("key --clearmodifiers " + keys);
     Pause(500);

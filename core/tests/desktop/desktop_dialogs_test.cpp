@@ -643,6 +643,37 @@ TEST(DesktopDialogs, TabbedListsKeepEveryPartAtItsStop) {
   }
 }
 
+// Where Layer Control's list stands and where its selected row is drawn, read from one
+// opening of the dialog (drawn to `picture`, dumped to `dump`, then cancelled).
+struct LayerListBand {
+  int x = 0, y = 0, h = 0;     // the list's left, top and height on the screen
+  int th = 0;                  // its height in template pixels
+  int top = -1, bottom = -1;   // the selected row's band of the selection colour
+};
+
+void MeasureLayerList(const std::string &picture, const std::string &dump, LayerListBand *band) {
+  Display()->trigger(("dialog later 1800 png " + picture).c_str());
+  Display()->trigger(("dialog later 1800 dump " + dump).c_str());
+  Display()->trigger("dialog later 1800 press 2");
+  RunStatement("Run Menu Command 801");
+  const std::vector<std::string> list = Fields(Line(cvtest::ReadWhole(dump), "control\t1800\t4\t"));
+  ASSERT_GE(list.size(), 13u);
+  band->x = std::atoi(list[5].c_str());
+  band->y = std::atoi(list[6].c_str());
+  band->h = std::atoi(list[8].c_str());
+  band->th = std::atoi(list[12].c_str()) - std::atoi(list[10].c_str());
+  const cv::FwObject png = cv::LoadPngDrawTarget(picture.c_str());
+  ASSERT_NE(png, 0);
+  for (int j = band->y; j < band->y + band->h; ++j)
+    if ((cv::GetDrawPixel(png, band->x + 4, j) & 0xFFFFFF) == 0x000080) {
+      if (band->top < 0) band->top = j;
+      band->bottom = j;
+    }
+  cv::DestroyDrawTarget(png);
+  ASSERT_GT(band->top, band->y);
+  ASSERT_GT(band->th, 0);
+}
+
 // Layer Control's rows are dragged to a new place: the row's group (a layer with the theme
 // layers over it) moves below the row the pointer is let go on, and a drop inside another
 // group (between a theme layer and its layer) moves nothing.
@@ -660,25 +691,10 @@ TEST(DesktopDialogs, LayerControlRowsAreDraggedToANewPlace) {
     RunStatement("Shade states With area_sqdeg Ranges 0 : 5 Brush (2, 255, 16777215), 5 : 1000 Brush (2, 65280, 16777215)");
     // Where the rows stand: the selected one (the first layer's, counties) is the band of the
     // selection colour.
-    Display()->trigger(("dialog later 1800 png " + picture).c_str());
-    Display()->trigger(("dialog later 1800 dump " + dump).c_str());
-    Display()->trigger("dialog later 1800 press 2");
-    RunStatement("Run Menu Command 801");
-    const std::vector<std::string> list = Fields(Line(cvtest::ReadWhole(dump), "control\t1800\t4\t"));
-    ASSERT_GE(list.size(), 13u);
-    const int x = std::atoi(list[5].c_str()), y = std::atoi(list[6].c_str()), h = std::atoi(list[8].c_str());
-    const int th = std::atoi(list[12].c_str()) - std::atoi(list[10].c_str());
-    const cv::FwObject png = cv::LoadPngDrawTarget(picture.c_str());
-    ASSERT_NE(png, 0);
-    int top = -1, bottom = -1;
-    for (int j = y; j < y + h; ++j)
-      if ((cv::GetDrawPixel(png, x + 4, j) & 0xFFFFFF) == 0x000080) {
-        if (top < 0) top = j;
-        bottom = j;
-      }
-    cv::DestroyDrawTarget(png);
-    ASSERT_GT(top, y);
-    ASSERT_GT(th, 0);
+    LayerListBand band;
+    MeasureLayerList(picture, dump, &band);
+    if (::testing::Test::HasFatalFailure()) return;
+    const int y = band.y, h = band.h, th = band.th, top = band.top, bottom = band.bottom;
     // In the list's template pixels: the counties row's middle and a row's height.
     const int row = (bottom - top + 1) * th / h, middle = ((top + bottom) / 2 - y) * th / h;
     // Onto the lower half of the theme's row (the second below): inside the states group.
@@ -762,24 +778,10 @@ TEST(DesktopDialogs, UpDownAndADragToTheSamePlaceMoveLayersAlike) {
     start = order();
     // Where the rows stand: the one selected on opening (row 1) is the band of the
     // selection colour.
-    Display()->trigger(("dialog later 1800 png " + picture).c_str());
-    Display()->trigger(("dialog later 1800 dump " + dump).c_str());
-    Display()->trigger("dialog later 1800 press 2");
-    RunStatement("Run Menu Command 801");
-    const std::vector<std::string> list = Fields(Line(cvtest::ReadWhole(dump), "control\t1800\t4\t"));
-    ASSERT_GE(list.size(), 13u);
-    const int x = std::atoi(list[5].c_str()), y = std::atoi(list[6].c_str()), h = std::atoi(list[8].c_str());
-    const int th = std::atoi(list[12].c_str()) - std::atoi(list[10].c_str());
-    const cv::FwObject png = cv::LoadPngDrawTarget(picture.c_str());
-    ASSERT_NE(png, 0);
-    int top = -1, bottom = -1;
-    for (int j = y; j < y + h; ++j)
-      if ((cv::GetDrawPixel(png, x + 4, j) & 0xFFFFFF) == 0x000080) {
-        if (top < 0) top = j;
-        bottom = j;
-      }
-    cv::DestroyDrawTarget(png);
-    ASSERT_GT(top, y);
+    LayerListBand band;
+    MeasureLayerList(picture, dump, &band);
+    if (::testing::Test::HasFatalFailure()) return;
+    const int y = band.y, h = band.h, th = band.th, top = band.top, bottom = band.bottom;
     // In the list's template pixels: a row's height and the middle of row r.
     const double row = static_cast<double>(bottom - top + 1) * th / h;
     const double first = ((top + bottom) / 2.0 - y) * th / h;

@@ -26,6 +26,7 @@
 #include "platform/framework/fw_window_services.h"
 #include "platform/graphics/graphics.h"
 #include "render/symbols.h"
+#include "legend_windows_support.h"
 #include "test_support.h"
 #include "windows/registry/window_registry.h"
 #include "windows/workspace_writer.h"
@@ -43,14 +44,6 @@ int LegendRun(const std::string &text, unsigned *error = nullptr) {
 }
 
 std::string Id(cv::FwObject w) { return std::to_string(static_cast<long long>(w)); }
-
-std::vector<cv::FwObject> Legends() {
-  std::vector<cv::FwObject> out;
-  cv::WindowCursor cursor;
-  while (cv::AppWindowRecord *r = cv::NextWindowRecord(&cursor))
-    if (r->type == cv::kWinCartLegend) out.push_back(r->window);
-  return out;
-}
 
 std::vector<std::string> Lines(const std::string &text) {
   std::vector<std::string> out;
@@ -89,7 +82,7 @@ class CartLegendLabels : public ::testing::Test {
     cvtest::TakeShownMessages();
   }
   cv::CartLegendRecord *OnlyLegend() {
-    const std::vector<cv::FwObject> all = Legends();
+    const std::vector<cv::FwObject> all = themetest::CartLegendWindows();
     return all.size() == 1 ? cv::GetCartLegendRecord(all[0]) : nullptr;
   }
   // A stand-in mail composer first on PATH: it writes each argument on a line of a file.
@@ -130,7 +123,7 @@ TEST_F(CartLegendLabels, RowsTakeTheExpressionForTheirFirstRow) {
   EXPECT_EQ(f->rows[3].text, "Papua New Guinea");
   EXPECT_EQ(f->rows.back().text, "Canada");
   // The objects' own styles: the one style is labelled by the first country.
-  const std::string w = Id(Legends()[0]);
+  const std::string w = Id(themetest::CartLegendWindows()[0]);
   ASSERT_EQ(LegendRun("Close Window " + w), 1);
   ASSERT_EQ(LegendRun("Create Cartographic Legend From Window " + Id(map_) + " Frame From Layer 1 Using Label Ucase$(name)",
                 &error),
@@ -141,7 +134,7 @@ TEST_F(CartLegendLabels, RowsTakeTheExpressionForTheirFirstRow) {
   ASSERT_EQ(r->frames[0]->rows.size(), 1u);
   EXPECT_EQ(r->frames[0]->rows[0].text, "FIJI");
   // Label Default goes back to the rows' own texts.
-  ASSERT_EQ(LegendRun("Close Window " + Id(Legends()[0])), 1);
+  ASSERT_EQ(LegendRun("Close Window " + Id(themetest::CartLegendWindows()[0])), 1);
   ASSERT_EQ(LegendRun("Create Cartographic Legend From Window " + Id(map_) + " Frame From Layer 1 Using Label Default"), 1);
   r = OnlyLegend();
   ASSERT_NE(r, nullptr);
@@ -164,14 +157,15 @@ TEST_F(CartLegendLabels, ALabelThatDoesNotBindIsRefusedWhole) {
     unsigned error = 0;
     EXPECT_EQ(LegendRun(create + c.clauses, &error), 0);
     EXPECT_EQ(error, c.message);
-    EXPECT_TRUE(Legends().empty());
+    EXPECT_TRUE(themetest::CartLegendWindows().empty());
   }
   // Off is the objects' own styles, as every frame shows them; so is On for a table whose
   // styles no server's map catalog gives.
   EXPECT_EQ(LegendRun(create + "FromMapCatalog Off"), 1);
   EXPECT_EQ(LegendRun(create + "FromMapCatalog On"), 1);
-  ASSERT_EQ(Legends().size(), 2u);
-  const cv::CartLegendRecord *a = cv::GetCartLegendRecord(Legends()[0]), *b = cv::GetCartLegendRecord(Legends()[1]);
+  ASSERT_EQ(themetest::CartLegendWindows().size(), 2u);
+  const std::vector<cv::FwObject> legends = themetest::CartLegendWindows();
+  const cv::CartLegendRecord *a = cv::GetCartLegendRecord(legends[0]), *b = cv::GetCartLegendRecord(legends[1]);
   ASSERT_TRUE(a && b);
   ASSERT_FALSE(a->frames[0]->rows.empty());
   EXPECT_EQ(a->frames[0]->rows.size(), b->frames[0]->rows.size());
@@ -201,7 +195,7 @@ TEST_F(CartLegendLabels, ALabelKeptInTheTableServesWhenItBinds) {
       EXPECT_EQ(r->frames[0]->labelExpression, "");
       EXPECT_NE(r->frames[0]->rows[0].text, "Fiji");
     }
-    ASSERT_EQ(LegendRun("Close Window " + Id(Legends()[0])), 1);
+    ASSERT_EQ(LegendRun("Close Window " + Id(themetest::CartLegendWindows()[0])), 1);
   }
 }
 
@@ -227,7 +221,7 @@ TEST_F(CartLegendLabels, CopyPutsTheLegendAndItsPictureOnTheClipboard) {
   ASSERT_EQ(LegendRun("Create Cartographic Legend From Window " + Id(map_) +
                 " Frame From Layer 1 Title \"Lands\" Using Column parts Label name"),
             1);
-  cv::FwObject legend = Legends()[0];
+  cv::FwObject legend = themetest::CartLegendWindows()[0];
   ASSERT_EQ(cv::ActivateAppWindow(legend), 1);
   ASSERT_EQ(LegendRun("Run Menu Command 203"), 1);
   std::size_t size = 0;
@@ -254,8 +248,8 @@ TEST_F(CartLegendLabels, CopyPutsTheLegendAndItsPictureOnTheClipboard) {
   EXPECT_GT(dark, 20);
   // Paste makes a second legend of the same map, with the same rows.
   ASSERT_EQ(LegendRun("Run Menu Command 204"), 1);
-  ASSERT_EQ(Legends().size(), 2u);
-  for (cv::FwObject l : Legends()) {
+  ASSERT_EQ(themetest::CartLegendWindows().size(), 2u);
+  for (cv::FwObject l : themetest::CartLegendWindows()) {
     const cv::CartLegendRecord *r = cv::GetCartLegendRecord(l);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->map, map_);
@@ -270,7 +264,7 @@ TEST_F(CartLegendLabels, MailHandsThePictureOrTheSessionToTheComposer) {
   ASSERT_EQ(LegendRun("Create Cartographic Legend From Window " + Id(map_) + " Window Title \"Lands; rm -rf $HOME\" "
                 "Frame From Layer 1"),
             1);
-  cv::FwObject legend = Legends()[0];
+  cv::FwObject legend = themetest::CartLegendWindows()[0];
   const std::string said = InstallComposer();
   const struct {
     int command;

@@ -19,6 +19,7 @@
 #include "foundation/paths.h"
 #include "platform/graphics/graphics.h"
 #include "render/symbols.h"
+#include "legend_windows_support.h"
 #include "test_support.h"
 #include "theme_pictures_support.h"
 #include "windows/registry/window_registry.h"
@@ -49,16 +50,8 @@ std::string CartEval(const std::string &expression) {
 
 std::string CartId(cv::FwObject w) { return std::to_string(static_cast<long long>(w)); }
 
-std::vector<cv::FwObject> CartLegends() {
-  std::vector<cv::FwObject> out;
-  cv::WindowCursor cursor;
-  while (cv::AppWindowRecord *r = cv::NextWindowRecord(&cursor))
-    if (r->type == cv::kWinCartLegend) out.push_back(r->window);
-  return out;
-}
-
 cv::CartLegendRecord *CartOnly() {
-  const std::vector<cv::FwObject> all = CartLegends();
+  const std::vector<cv::FwObject> all = themetest::CartLegendWindows();
   return all.size() == 1 ? cv::GetCartLegendRecord(all[0]) : nullptr;
 }
 
@@ -121,8 +114,8 @@ TEST(CartLegendTexts, Placeholders) {
 
 TEST_F(CartLegend, CreateAndReadThroughFunctions) {
   ASSERT_EQ(MakeLegend(), 1) << last_error_;
-  ASSERT_EQ(CartLegends().size(), 1u);
-  const std::string w = CartId(CartLegends()[0]);
+  ASSERT_EQ(themetest::CartLegendWindows().size(), 1u);
+  const std::string w = CartId(themetest::CartLegendWindows()[0]);
   // The legend is the front window a program names.
   EXPECT_EQ(CartEval("FrontWindow() = " + w), "T");
   struct Case {
@@ -167,7 +160,7 @@ TEST_F(CartLegend, StyleRowSamplesAreObjects) {
                     &error),
             1)
       << error;
-  const std::string w = CartId(CartLegends()[0]);
+  const std::string w = CartId(themetest::CartLegendWindows()[0]);
   ASSERT_EQ(CartRun("Set CoordSys NonEarth Units \"in\" Bounds (0, 0) (600, 600)"), 1);
   ASSERT_EQ(CartRun("Set Paper Units \"in\""), 1);
   auto sample = [&](int row) { return "LegendStyleInfo(" + w + ", 1, " + std::to_string(row) + ", 3)"; };
@@ -217,7 +210,7 @@ TEST_F(CartLegend, FramesArePlacedByTheArrangement) {
   EXPECT_GT(b->height, 0.3);
   EXPECT_NEAR(b->x, a->x, 1e-9);
   EXPECT_NEAR(b->y, a->y - a->height - 0.1, 1e-9);
-  const std::string w = CartId(CartLegends()[0]);
+  const std::string w = CartId(themetest::CartLegendWindows()[0]);
   ASSERT_EQ(CartRun("Set Cartographic Legend Window " + w + " Landscape"), 1);
   EXPECT_NEAR(b->y, a->y, 1e-9);
   EXPECT_NEAR(b->x, a->x + a->width + 0.1, 1e-9);
@@ -255,7 +248,7 @@ TEST_F(CartLegend, CustomLegendPlacesFramesAtTheirPositions) {
   EXPECT_NEAR(r->frames[1]->y, 200.0, 1e-9);
   // A legend made without a size opens 2.5 by 2.5 inches.
   double x = 0, y = 0, w = 0, h = 0;
-  ASSERT_TRUE(cv::GetWindowPlacementInches(CartLegends()[0], &x, &y, &w, &h));
+  ASSERT_TRUE(cv::GetWindowPlacementInches(themetest::CartLegendWindows()[0], &x, &y, &w, &h));
   EXPECT_NEAR(w, 2.5, 0.02);
   EXPECT_NEAR(h, 2.5, 0.02);
 }
@@ -283,10 +276,10 @@ TEST_F(CartLegend, RefusedStatementsChangeNothing) {
     unsigned error = 0;
     EXPECT_EQ(CartRun(c.statement, &error), 0) << c.statement;
     EXPECT_EQ(error, c.message) << c.statement;
-    EXPECT_TRUE(CartLegends().empty()) << c.statement;
+    EXPECT_TRUE(themetest::CartLegendWindows().empty()) << c.statement;
   }
   ASSERT_EQ(MakeLegend(), 1) << last_error_;
-  const std::string w = CartId(CartLegends()[0]);
+  const std::string w = CartId(themetest::CartLegendWindows()[0]);
   cv::CartLegendRecord *r = CartOnly();
   ASSERT_NE(r, nullptr);
   const double x0 = r->frames[1]->x, y0 = r->frames[1]->y;
@@ -309,7 +302,7 @@ TEST_F(CartLegend, RefusedStatementsChangeNothing) {
     unsigned error = 0;
     EXPECT_EQ(CartRun(c.statement, &error), 0) << c.statement;
     EXPECT_EQ(error, c.message) << c.statement;
-    ASSERT_EQ(CartLegends().size(), 1u) << c.statement;
+    ASSERT_EQ(themetest::CartLegendWindows().size(), 1u) << c.statement;
     ASSERT_EQ(r->frames.size(), 2u) << c.statement;
     EXPECT_EQ(r->frames[1]->title, "World") << c.statement;
     EXPECT_EQ(r->frames[1]->rows[0].text, "Land") << c.statement;
@@ -321,7 +314,7 @@ TEST_F(CartLegend, RefusedStatementsChangeNothing) {
 
 TEST_F(CartLegend, AlterSetAndRemoveChangeTheLegend) {
   ASSERT_EQ(MakeLegend(), 1) << last_error_;
-  const std::string w = CartId(CartLegends()[0]);
+  const std::string w = CartId(themetest::CartLegendWindows()[0]);
   cv::CartLegendRecord *r = CartOnly();
   ASSERT_NE(r, nullptr);
   ASSERT_EQ(CartRun("Alter Cartographic Frame Window " + w + " Id 2 Title \"All %layer%\" Font (\"Arial\", 1, 12, 255) "
@@ -349,7 +342,7 @@ TEST_F(CartLegend, AlterSetAndRemoveChangeTheLegend) {
   EXPECT_EQ(CartEval("LegendFrameInfo(" + w + ", 1, 1)"), "2");
   // Removing the last frame takes the legend down.
   ASSERT_EQ(CartRun("Remove Cartographic Frame Window " + w + " Id 1"), 1);
-  EXPECT_TRUE(CartLegends().empty());
+  EXPECT_TRUE(themetest::CartLegendWindows().empty());
 }
 
 // A legend follows its map: a layer leaving the map takes its frame, the last frame
@@ -368,7 +361,7 @@ TEST_F(CartLegend, LegendFollowsItsMap) {
   ASSERT_EQ(CartRun("Set Legend Window " + CartId(map_) + " Layer 1 Title \"A much longer title for the states by area\""), 1);
   EXPECT_GT(r->frames[0]->width, narrow + 0.5);
   ASSERT_EQ(CartRun("Close Window " + CartId(map_)), 1);
-  EXPECT_TRUE(CartLegends().empty());
+  EXPECT_TRUE(themetest::CartLegendWindows().empty());
 }
 
 // Frames whose rows follow their layer: one row per style the layer's objects use, made
@@ -383,7 +376,7 @@ TEST_F(CartLegend, RowsFromTheLayersStyles) {
   ASSERT_FALSE(f->rows.empty());
   for (const cv::CartRow &row : f->rows) EXPECT_EQ(row.style.kind, cv::kEntryRegion);
   EXPECT_EQ(f->rows[0].text, "regions");
-  const std::string w = CartId(CartLegends()[0]);
+  const std::string w = CartId(themetest::CartLegendWindows()[0]);
   EXPECT_EQ(CartEval("LegendFrameInfo(" + w + ", 1, 3)"), "T");
   // Rows made from the layer take no style of the program's.
   ASSERT_EQ(CartRun("Alter Cartographic Frame Window " + w + " Id 1 Style Id 1 Region Pen (1, 2, 0) Brush (2, 255, 0)", &error), 0);
@@ -419,7 +412,8 @@ TEST_F(CartLegend, LegendPicture) {
   ASSERT_EQ(MakeLegend("Landscape Width 5 Units \"in\" Height 2 Units \"in\""), 1) << last_error_;
   const std::string png = cvtest::TempDir() + "/cart_legend.png";
   unsigned error = 0;
-  ASSERT_EQ(CartRun("Save Window " + CartId(CartLegends()[0]) + " As \"" + png + "\" Type \"PNG\"", &error), 1) << error;
+  ASSERT_EQ(CartRun("Save Window " + CartId(themetest::CartLegendWindows()[0]) + " As \"" + png + "\" Type \"PNG\"", &error), 1)
+      << error;
   EXPECT_EQ(themetest::CompareWithReferencePicture(png, "cart_legend.png"), 0);
 }
 
@@ -427,7 +421,7 @@ TEST_F(CartLegend, LegendPicture) {
 // the picture comes back the same.
 TEST_F(CartLegend, WorkspaceMakesTheLegendAgain) {
   ASSERT_EQ(MakeLegend("Portrait Style Size Large"), 1) << last_error_;
-  std::string w = CartId(CartLegends()[0]);
+  std::string w = CartId(themetest::CartLegendWindows()[0]);
   ASSERT_EQ(CartRun("Add Cartographic Frame Window " + w + " Frame From Layer 2 Title \"States \\%layer%\""), 1);
   ASSERT_EQ(CartRun("Set Cartographic Legend Window " + w + " Portrait Columns 2"), 1);
   const std::string folder = cvtest::FreshFolder("cart_workspace");
@@ -453,7 +447,7 @@ TEST_F(CartLegend, WorkspaceMakesTheLegendAgain) {
   EXPECT_EQ(r->frames[1]->rows[1].text, "Coast\nline");
   EXPECT_FALSE(r->frames[1]->automatic);
   EXPECT_TRUE(r->frames[2]->automatic);
-  w = CartId(CartLegends()[0]);
+  w = CartId(themetest::CartLegendWindows()[0]);
   ASSERT_EQ(CartRun("Save Window " + w + " As \"" + after + "\" Type \"PNG\"", &error), 1) << error;
   EXPECT_EQ(cvtest::ReadWhole(before), cvtest::ReadWhole(after));
 }

@@ -16,7 +16,9 @@
 #include "render/fonts.h"
 #include "render/symbols.h"
 #include "settings/default_directories.h"
+#include "statement_support.h"
 #include "tables/open_tables.h"
+#include "legend_windows_support.h"
 #include "test_support.h"
 #include "themes/cart_legend.h"
 #include "themes/theme_dialogs.h"
@@ -29,14 +31,6 @@ namespace {
 
 std::vector<std::string> g_wizardEcho;
 void WizardEcho(const char *text) { g_wizardEcho.push_back(text); }
-
-int WizardRun(const std::string &text) {
-  cv::ClearErrors();
-  cv::SetErrorReportMode(2);
-  const int ok = cv::RunStatementQuiet(text.c_str(), 0);
-  cv::ClearErrors();
-  return ok;
-}
 
 cv::FwDialogScript WizardScript(unsigned id, const std::vector<cv::FwScriptStep> &steps) {
   cv::FwDialogScript script{id, steps};
@@ -54,14 +48,6 @@ bool StartsWithWords(const std::string &text, const std::string &head) {
 
 std::string Id(cv::FwObject w) { return std::to_string(static_cast<long long>(w)); }
 
-std::vector<cv::FwObject> Legends() {
-  std::vector<cv::FwObject> out;
-  cv::WindowCursor cursor;
-  while (cv::AppWindowRecord *r = cv::NextWindowRecord(&cursor))
-    if (r->type == cv::kWinCartLegend) out.push_back(r->window);
-  return out;
-}
-
 class ThemeWizardLegend : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -69,8 +55,8 @@ class ThemeWizardLegend : public ::testing::Test {
     cv::SetScreenResolution(96, 96);
     cv::InitFonts();
     cv::LoadVectorSymbols();
-    ASSERT_EQ(WizardRun("Open Table \"" + cvtest::FixturePath("us/states.tab") + "\""), 1);
-    ASSERT_EQ(WizardRun("Map From states"), 1);
+    ASSERT_EQ(cvtest::RunStatement("Open Table \"" + cvtest::FixturePath("us/states.tab") + "\""), 1);
+    ASSERT_EQ(cvtest::RunStatement("Map From states"), 1);
     previous_ = cv::SetStatementEchoSink(WizardEcho);
   }
   void TearDown() override {
@@ -95,7 +81,7 @@ class ThemeWizardLegend : public ::testing::Test {
       cv::PushScriptedDialog(WizardScript(5080, {cv::FwPress(9), cv::FwPress(1)}));
       cv::PushScriptedDialog(WizardScript(6030, legend));
     }
-    EXPECT_EQ(WizardRun("Run Menu Command 307"), expect);
+    EXPECT_EQ(cvtest::RunStatement("Run Menu Command 307"), expect);
     EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u) << "a dialog did not open";
     return g_wizardEcho;
   }
@@ -124,7 +110,7 @@ TEST_F(ThemeWizardLegend, TheLegendDialogChoosesTheLegendAndItsBorder) {
     ASSERT_EQ(echoed.size(), c.statement.empty() ? 2u : 3u);
     EXPECT_TRUE(StartsWithWords(echoed[0], "Shade Window")) << echoed[0];
     EXPECT_TRUE(StartsWithWords(echoed[1], "Set Legend Window")) << echoed[1];
-    const std::vector<cv::FwObject> legends = Legends();
+    const std::vector<cv::FwObject> legends = themetest::CartLegendWindows();
     if (c.statement.empty()) {
       EXPECT_TRUE(legends.empty());
     } else {
@@ -140,25 +126,25 @@ TEST_F(ThemeWizardLegend, TheLegendDialogChoosesTheLegendAndItsBorder) {
       EXPECT_EQ(cv::GetFrontWindow(), Map());
     }
     for (cv::FwObject l : legends) cv::CloseAppWindow(l);
-    ASSERT_EQ(WizardRun("Remove Map Layer 1"), 1);
+    ASSERT_EQ(cvtest::RunStatement("Remove Map Layer 1"), 1);
   }
 }
 
 // A map that has a legend already: the new theme's frame goes into it, with that legend's
 // border; the combo lists it by its title, and a new legend can still be chosen.
 TEST_F(ThemeWizardLegend, AnExistingLegendOfTheMapTakesTheFrame) {
-  ASSERT_EQ(WizardRun("Create Cartographic Legend From Window " + Id(Map()) +
+  ASSERT_EQ(cvtest::RunStatement("Create Cartographic Legend From Window " + Id(Map()) +
                       " Default Frame Border Pen (2, 2, 255) Frame From Layer 1"),
             1);
-  ASSERT_EQ(Legends().size(), 1u);
-  const cv::FwObject legend = Legends()[0];
-  ASSERT_EQ(WizardRun("Set Window " + Id(Map()) + " Front"), 1);
+  ASSERT_EQ(themetest::CartLegendWindows().size(), 1u);
+  const cv::FwObject legend = themetest::CartLegendWindows()[0];
+  ASSERT_EQ(cvtest::RunStatement("Set Window " + Id(Map()) + " Front"), 1);
   char title[256] = "";
   cv::GetWinText(legend, title, sizeof title);
   auto echoed = Create({});
   ASSERT_EQ(echoed.size(), 3u);
   EXPECT_EQ(echoed[2], "Add Cartographic Frame Window " + Id(legend) + " Frame From Layer 1 Border Pen (2,2,255)");
-  ASSERT_EQ(Legends().size(), 1u);
+  ASSERT_EQ(themetest::CartLegendWindows().size(), 1u);
   EXPECT_EQ(cv::GetCartLegendRecord(legend)->frames.size(), 2u);
   // The same legend chosen by its title in the combo, then a new one.
   echoed = Create({cv::FwValue(19, title), cv::FwPress(1)});
@@ -168,11 +154,11 @@ TEST_F(ThemeWizardLegend, AnExistingLegendOfTheMapTakesTheFrame) {
   // The legend of another map is not offered: the answer naming it finds no item and the
   // dialog is cancelled, the frame going where the wizard chose.
   const cv::FwObject first = Map();
-  ASSERT_EQ(WizardRun("Map From states"), 1);
+  ASSERT_EQ(cvtest::RunStatement("Map From states"), 1);
   const cv::FwObject other = cv::GetTopWindowOfType(cv::kWinMap);
   ASSERT_NE(other, first);
-  ASSERT_EQ(WizardRun("Create Cartographic Legend From Window " + Id(other) + " Window Title \"Other legend\" Frame From Layer 1"), 1);
-  ASSERT_EQ(WizardRun("Set Window " + Id(first) + " Front"), 1);
+  ASSERT_EQ(cvtest::RunStatement("Create Cartographic Legend From Window " + Id(other) + " Window Title \"Other legend\" Frame From Layer 1"), 1);
+  ASSERT_EQ(cvtest::RunStatement("Set Window " + Id(first) + " Front"), 1);
   ASSERT_EQ(Map(), first);
   echoed = Create({cv::FwValue(19, "Other legend"), cv::FwPress(1)});
   ASSERT_EQ(echoed.size(), 3u);
@@ -181,7 +167,7 @@ TEST_F(ThemeWizardLegend, AnExistingLegendOfTheMapTakesTheFrame) {
   echoed = Create({cv::FwValue(19, "New cartographic legend"), cv::FwPress(1)});
   ASSERT_EQ(echoed.size(), 3u);
   EXPECT_EQ(echoed[2].rfind("Create Cartographic Legend From Window " + Id(Map()) + " Behind", 0), 0u) << echoed[2];
-  EXPECT_EQ(Legends().size(), 3u);
+  EXPECT_EQ(themetest::CartLegendWindows().size(), 3u);
 }
 
 // With the theme legend window shown the wizard makes no cartographic legend, and the
@@ -193,14 +179,14 @@ TEST_F(ThemeWizardLegend, TheShownThemeLegendWindowMeansNoCartographicLegend) {
   ASSERT_TRUE(cv::IsWindowShown(themeLegend));
   EXPECT_EQ(cv::FindCartLegendForMap(Map()), cv::kNoCartLegend);
   EXPECT_EQ(Create({}).size(), 2u);
-  EXPECT_TRUE(Legends().empty());
+  EXPECT_TRUE(themetest::CartLegendWindows().empty());
   cv::ShowToolWindow(themeLegend, 0);
   EXPECT_EQ(cv::FindCartLegendForMap(Map()), cv::kNewCartLegend);
-  ASSERT_EQ(WizardRun("Remove Map Layer 1"), 1);
+  ASSERT_EQ(cvtest::RunStatement("Remove Map Layer 1"), 1);
   const auto echoed = Create({cv::FwType(5, "Land area"), cv::FwType(7, "square degrees"), cv::FwPress(1)});
   ASSERT_EQ(echoed.size(), 3u);
-  ASSERT_EQ(Legends().size(), 1u);
-  const cv::CartLegendRecord *r = cv::GetCartLegendRecord(Legends()[0]);
+  ASSERT_EQ(themetest::CartLegendWindows().size(), 1u);
+  const cv::CartLegendRecord *r = cv::GetCartLegendRecord(themetest::CartLegendWindows()[0]);
   ASSERT_EQ(r->frames.size(), 1u);
   ASSERT_NE(r->frames[0]->source->theme, nullptr);
   EXPECT_STREQ(r->frames[0]->source->theme->legendTitle, "Land area");
@@ -210,9 +196,9 @@ TEST_F(ThemeWizardLegend, TheShownThemeLegendWindowMeansNoCartographicLegend) {
 // The frame statement is part of the change: when the legend cannot take the frame (the
 // legend window chosen is gone by Finish), the map loses the new theme again.
 TEST_F(ThemeWizardLegend, ALegendThatCannotTakeTheFrameLeavesTheMapAsItWas) {
-  ASSERT_EQ(WizardRun("Create Cartographic Legend From Window " + Id(Map()) + " Frame From Layer 1"), 1);
-  const cv::FwObject legend = Legends()[0];
-  ASSERT_EQ(WizardRun("Set Window " + Id(Map()) + " Front"), 1);
+  ASSERT_EQ(cvtest::RunStatement("Create Cartographic Legend From Window " + Id(Map()) + " Frame From Layer 1"), 1);
+  const cv::FwObject legend = themetest::CartLegendWindows()[0];
+  ASSERT_EQ(cvtest::RunStatement("Set Window " + Id(Map()) + " Front"), 1);
   const int layers = Layers();
   // While the legend dialog is up the legend goes (a device step stands for whatever
   // closed it).
@@ -222,10 +208,10 @@ TEST_F(ThemeWizardLegend, ALegendThatCannotTakeTheFrameLeavesTheMapAsItWas) {
   cv::PushScriptedDialog(WizardScript(5080, {cv::FwPress(9), cv::FwPress(1)}));
   cv::PushScriptedDialog(WizardScript(6030, {cv::FwDevice(0, 0, 0), cv::FwPress(1)}));
   cv::SetFwDeviceHook([](cv::FwObject, const cv::FwScriptStep &) {
-    for (cv::FwObject l : Legends()) cv::CloseAppWindow(l);
+    for (cv::FwObject l : themetest::CartLegendWindows()) cv::CloseAppWindow(l);
     return 1;
   });
-  EXPECT_EQ(WizardRun("Run Menu Command 307"), 0);
+  EXPECT_EQ(cvtest::RunStatement("Run Menu Command 307"), 0);
   cv::SetFwDeviceHook(nullptr);
   ASSERT_EQ(g_wizardEcho.size(), 3u);
   EXPECT_EQ(g_wizardEcho[2].rfind("Add Cartographic Frame Window " + Id(legend), 0), 0u) << g_wizardEcho[2];
