@@ -11,6 +11,10 @@
 # With a second build (an earlier commit's, say), its launcher takes its turn in the same
 # runs and its best and ratio are printed beside, so that the two compare under one load.
 #
+# With WAITS=1 the cluster logs every statement and session while the runs go (its settings
+# put back after them), and scripts/live_update_waits.py prints where the sessions' time went
+# from that log (the logging costs each statement a little: such runs are not the row's).
+#
 #   CV_PG_STATE=/tmp/cv-pg-bench.env ./scripts/pg_test_server.sh start
 #   CV_PG_STATE=/tmp/cv-pg-bench.env sh scripts/bench_live_update.sh [build/release] [rows] [other build]
 set -eu
@@ -46,6 +50,24 @@ Update rows Set value = value + 1
 Commit Table rows
 STATEMENTS
 now() { date +%s.%N; }
+WAITS=${WAITS:-0}
+log_settings() {
+  if [ "$1" = on ]; then
+    psql -c "ALTER SYSTEM SET log_min_duration_statement = 0" -c "ALTER SYSTEM SET log_connections = on" \
+      -c "ALTER SYSTEM SET log_disconnections = on" -c "ALTER SYSTEM SET log_line_prefix = '%m [%p] %a '"
+  else
+    psql -c "ALTER SYSTEM RESET log_min_duration_statement" -c "ALTER SYSTEM RESET log_connections" \
+      -c "ALTER SYSTEM RESET log_disconnections" -c "ALTER SYSTEM RESET log_line_prefix"
+  fi
+  psql -At -c "SELECT pg_reload_conf()" > /dev/null
+}
+LOG="$(dirname "${CV_PG_DATA:-.}")/server.log"
+if [ "$WAITS" = 1 ]; then
+  [ -f "$LOG" ] || { echo "no server log at $LOG" >&2; exit 1; }
+  log_settings on
+  trap 'log_settings off; rm -rf "$WORK"' EXIT
+  logged_from=$(($(wc -l < "$LOG") + 1))
+fi
 RUNS=${RUNS:-7}
 CORES=${CORES:-0,1}
 # The seconds each timed process waits before it starts (SETTLE, none unless set): the
@@ -98,5 +120,9 @@ echo "zodavozi: median $(median "$WORK/ours") s, best $(best "$WORK/ours") s; ra
 if [ -n "$OTHER" ]; then
   echo "$OTHER: median $(median "$WORK/other") s, best $(best "$WORK/other") s; ratio of medians $(ratio "$(median "$WORK/other")" "$m"), of bests $(ratio "$(best "$WORK/other")" "$b"); median of the pairs' ratios $(pairs "$WORK/other" "$WORK/theirs")"
   echo "zodavozi against $OTHER: median of the pairs' ratios $(pairs "$WORK/ours" "$WORK/other")"
+fi
+if [ "$WAITS" = 1 ]; then
+  tail -n "+$logged_from" "$LOG" > "$WORK/server.log"
+  python3 "$(dirname "$0")/live_update_waits.py" "$WORK/server.log"
 fi
 psql -c "DROP SCHEMA bench_update CASCADE"
