@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -95,11 +96,18 @@ void ClearFwTermination() {
 
 namespace {
 
+// The system's memory devices (/dev/null, /dev/zero, /dev/full: character devices of
+// major 1) answer every write at once, taking the bytes or refusing them.
+constexpr unsigned kMemoryDevicesMajor = 1;
+
 // Whether the descriptor can keep a writer waiting (a pipe, a terminal, a socket); a
-// regular file or a disk takes its bytes without waiting for anyone.
+// regular file, a disk or a memory device takes its bytes without waiting for anyone (a
+// run whose output is thrown away, `> /dev/null`, writes each line without a wait).
 bool WriteMayWait(int fd) {
   struct stat st;
-  return ::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISBLK(st.st_mode));
+  if (::fstat(fd, &st) != 0) return true;
+  if (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode)) return false;
+  return !(S_ISCHR(st.st_mode) && major(st.st_rdev) == kMemoryDevicesMajor);
 }
 
 // Waits until the descriptor takes bytes. The ending signals are blocked from the check

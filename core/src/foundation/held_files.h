@@ -23,4 +23,8 @@ bool RefuseHeldFile(const char *path);
 // a file marked read-only would be replaced.
 bool RefuseReadOnlyFile(const char *path);
 
+// Both refusals in turn, held first, from one look at the path (a writer about to put a
+// file there asks both: a save of the exit workspace, a picture, a print).
+bool RefuseHeldOrReadOnlyFile(const char *path);
+
 }  // namespace cv

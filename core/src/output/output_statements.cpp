@@ -105,7 +105,7 @@ int RunPrintWinStatement(int) {
   if (hasFile) {
     // A file the system holds (a file of an open table) is never printed over, Overwrite
     // or not.
-    if (RefuseHeldFile(file.c_str()) || RefuseReadOnlyFile(file.c_str())) return 0;
+    if (RefuseHeldOrReadOnlyFile(file.c_str())) return 0;
     // The message says which: a file kept because Overwrite was not given, or a name that
     // cannot be written at all.
     const bool kept = FileExists(file.c_str()) && !overwrite;

@@ -116,7 +116,7 @@ int RunSaveWindowStatement(int) {
   if (check) return 1;
   // A file the system holds (a file of an open table), or one marked read-only, is never
   // written over by a picture.
-  if (RefuseHeldFile(file.c_str()) || RefuseReadOnlyFile(file.c_str())) return 0;
+  if (RefuseHeldOrReadOnlyFile(file.c_str())) return 0;
   if (!IsWritableExportType(type)) {
     // Named by the language, never written by this system.
     const std::string what = "Save Window Type \"" + std::string(ExportTypeName(type)) + "\"";

@@ -190,7 +190,7 @@ int SaveRasterTableCopy(TableRecord *table, const char *tabPath) {
   if (!s || s->source.kind != kSourceKindRaster || !s->rasterInfo || !s->tabFile || !s->source.file || !tabPath)
     return 0;
   // Neither a file the system holds nor one the user marked read-only is written over.
-  if (RefuseHeldFile(tabPath) || RefuseReadOnlyFile(tabPath)) return 0;
+  if (RefuseHeldOrReadOnlyFile(tabPath)) return 0;
   char folder[kMaxPath];
   strcpyn(folder, tabPath, sizeof folder);
   char *slash = std::strrchr(folder, '/');

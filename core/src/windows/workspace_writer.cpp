@@ -450,7 +450,7 @@ int WriteWorkspace(const char *path) {
   }
   // A file the system holds (a file of an open table), or one marked read-only, is never
   // written over.
-  if (RefuseHeldFile(full) || RefuseReadOnlyFile(full)) {
+  if (RefuseHeldOrReadOnlyFile(full)) {
     PostError(4, kMsgWorkspaceNotSaved, full, nullptr);
     return 0;
   }

@@ -343,6 +343,37 @@ TEST_F(SaveWindow, TheFilesOfAnOpenTableAreNotWrittenOver) {
   EXPECT_EQ(Run("Close Table held"), 0u);
 }
 
+
+// A writer asks both questions of its target from one look at it, the file being held
+// asked first: an open table's file the user then marked read-only is refused as open,
+// and keeps what it held; a name with no file there is written.
+TEST_F(SaveWindow, AHeldFileMarkedReadOnlyIsRefusedAsOpen) {
+  const std::string folder = cvtest::FreshFolder("held-read-only");
+  const std::string tab = cvtest::CopyFixtureTable("world/countries", folder);
+  ASSERT_EQ(Run("Open Table \"" + tab + "\" As held"), 0u);
+  const std::string base = tab.substr(0, tab.size() - 4);
+  const struct {
+    const char *ext;
+    std::string statement;
+  } cases[] = {
+      {".dat", "Save Window " + id_ + " As \"" + base + ".dat\" Type \"PNG\""},
+      {".map", "PrintWin Window " + id_ + " File \"" + base + ".map\" Overwrite"},
+      {".tab", "Save Workspace As \"" + base + ".tab\""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.statement);
+    const std::string file = base + c.ext;
+    const std::string before = cvtest::ReadWhole(file);
+    ::chmod(file.c_str(), 0444);
+    EXPECT_EQ(Run(c.statement), static_cast<unsigned>(kMsgFileAlreadyOpen));
+    ::chmod(file.c_str(), 0644);
+    EXPECT_EQ(cvtest::ReadWhole(file), before);
+  }
+  const std::string fresh = folder + "/fresh.png";
+  EXPECT_EQ(Run("Save Window " + id_ + " As \"" + fresh + "\" Type \"PNG\""), 0u);
+  EXPECT_TRUE(Exists(fresh));
+  EXPECT_EQ(Run("Close Table held"), 0u);
+}
 // Nor under another name of the same file: a hard link beside it or in another folder, a
 // symbolic link, or the name in another letter case. A file only named like one of them
 // in another folder is written.
