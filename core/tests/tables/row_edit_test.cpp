@@ -597,3 +597,54 @@ TEST_F(RowEditTest, EditingTargetGoesWithItsTable) {
 }
 
 }  // namespace
+
+// An Update through a join writes the columns of one of its base tables, in the rows the
+// join holds, with values worked out from the joined row; the rows the join leaves out keep
+// theirs. Columns of two base tables in one statement, or a base table that may not be
+// changed, are refused and change nothing.
+TEST_F(RowEditTest, UpdateThroughAJoinWritesOneBaseTable) {
+  ASSERT_EQ(cvtest::RunText("Select places.name, places.pop, countries.area_deg, countries.parts From places, "
+                            "countries Where places.code = countries.code And places.code Between 1 And 299 "
+                            "Into j Noselect"),
+            1)
+      << cvtest::FirstErrorText();
+  const std::string joined = cvtest::EvalText("TableInfo(j, 8)");
+  ASSERT_NE(joined, "0");
+  const auto countriesBefore = cvtest::TableRows("countries", {"code", "area_deg", "parts"});
+  struct Case {
+    const char *statement;
+    unsigned error;
+  };
+  const Case refused[] = {
+      {"Update j Set pop = 1, area_deg = 2", cv::kMsgTwoBaseTables},
+      {"Update j Set RowID = 1", cv::kMsgColumnNotWritable},
+  };
+  const auto placesBefore = cvtest::TableRows("places", {"code", "pop"});
+  for (const Case &c : refused) {
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunText(c.statement), 0) << c.statement;
+    const auto posted = cvtest::PostedErrors();
+    ASSERT_FALSE(posted.empty()) << c.statement;
+    EXPECT_EQ(posted[0].id, c.error) << c.statement << ": " << cvtest::FirstErrorText();
+  }
+  EXPECT_EQ(cvtest::TableRows("places", {"code", "pop"}), placesBefore);
+  cv::ClearErrors();
+  ASSERT_EQ(cvtest::RunText("Update j Set pop = area_deg * 10 + parts"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(cvtest::TableRows("countries", {"code", "area_deg", "parts"}), countriesBefore);
+  // Each place the join holds has its country's figure, the others keep their population.
+  ASSERT_EQ(cvtest::RunText("Select places.code From places, countries Where places.code = countries.code And "
+                            "places.code Between 1 And 299 And Abs(places.pop - Round(countries.area_deg * 10 + "
+                            "countries.parts, 0.01)) < 0.01 Into matched Noselect"),
+            1);
+  EXPECT_EQ(cvtest::EvalText("TableInfo(matched, 8)"), joined);
+  const auto after = cvtest::TableRows("places", {"code", "pop"});
+  ASSERT_EQ(after.size(), placesBefore.size());
+  for (std::size_t i = 0; i < after.size(); ++i)
+    if (const int code = std::stoi(after[i]); code >= 300 || code < 1) EXPECT_EQ(after[i], placesBefore[i]);
+  // A base table that may not be changed is not changed through the join either.
+  ASSERT_EQ(cvtest::RunText("Set Table places ReadOnly"), 1) << cvtest::FirstErrorText();
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::RunText("Update j Set pop = 0"), 0);
+  EXPECT_TRUE(cv::HasError(cv::kMsgTableCannotChangeThisWay)) << cvtest::FirstErrorText();
+  EXPECT_EQ(cvtest::TableRows("places", {"code", "pop"}), after);
+}

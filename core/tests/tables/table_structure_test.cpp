@@ -486,6 +486,35 @@ TEST_F(TableStructure, CommitAsKeepsColumnsNamedByReservedWords) {
   EXPECT_EQ(cvtest::EvalText("q2.COL2"), "seven!");
 }
 
+// A join names a column of each of its tables the same way (both places and countries
+// have a name): the copy of the join keeps the first under its name and gives the others a
+// name of their own, so that every column of the copy can be named, and read, in statements.
+TEST_F(TableStructure, CommitAsOfAJoinGivesColumnsOfTheSameNameNamesOfTheirOwn) {
+  const std::string folder = cvtest::FreshFolder("structure_commit_as_join_names");
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + cvtest::CopyFixtureTable("world/places", folder) + "\""), 1);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + cvtest::CopyFixtureTable("world/countries", folder) + "\""), 1);
+  ASSERT_EQ(cvtest::RunText("Update places Set name = name + \" town\""), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Select places.name, countries.name, places.code, countries.code \"CODE\" "
+                            "From places, countries Where places.code = countries.code Into j Noselect"),
+            1)
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Fetch First From j"), 1);
+  const std::string first = cvtest::EvalText("j.COL1") + "|" + cvtest::EvalText("j.COL2");
+  for (const char *clauses : {"", " Type DBF"}) {
+    SCOPED_TRACE(clauses);
+    ASSERT_EQ(cvtest::RunText("Commit Table j As \"" + folder + "/copy.tab\"" + clauses), 1)
+        << cvtest::FirstErrorText();
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/copy.tab\""), 1) << cvtest::FirstErrorText();
+    std::string names;
+    for (int c = 1; c <= 4; ++c)
+      names += (c > 1 ? "," : "") + cvtest::EvalText("ColumnInfo(copy, \"COL" + std::to_string(c) + "\", 1)");
+    EXPECT_EQ(names, "name,name_2,code,CODE_2");
+    ASSERT_EQ(cvtest::RunText("Fetch First From copy"), 1);
+    EXPECT_EQ(cvtest::EvalText("copy.name + \"|\" + copy.name_2"), first);
+    ASSERT_EQ(cvtest::RunText("Drop Table copy"), 1) << cvtest::FirstErrorText();
+  }
+}
+
 // A Commit As over an existing table that fails at any write, copy or rename of the
 // copy's save leaves the old target's files exactly as they were (its objects and index
 // included); once nothing fails the copy replaces them.

@@ -287,6 +287,16 @@ bool PastLastFileRow(TableRecord *t, std::int32_t row) {
   return row > GetTableRowCount(t);
 }
 
+// What an Update that writes the base storage `s` through `t` may change. A join takes no
+// new rows and loses none, so as a table it is read-only; but each of its base tables takes
+// the changes of its own rows that it allows itself.
+std::uint8_t UpdateRestriction(const TableRecord *t, const TableStorage *s) {
+  if (!IsJoinTable(t) || !s) return t->access;
+  std::uint8_t restriction = s->access;
+  if (s->owner) restriction |= s->owner->access;
+  return restriction;
+}
+
 int RunUpdateStatement(int) {
   NextToken();  // past "update"
   if (IsKeyword(kKwWindow)) {
@@ -336,7 +346,7 @@ int RunUpdateStatement(int) {
     if (!CheckWritableColumn(t, index, column, 1, &s, &field)) return 0;
     if (index == kColumnObject) {
       s = GetTableSourceRecord(t);
-      if (t->access & kAccessNoStructure) {
+      if (UpdateRestriction(t, s) & kAccessNoStructure) {
         PostTableNotChangeable(t);
         return 0;
       }
@@ -347,7 +357,7 @@ int RunUpdateStatement(int) {
       }
       // A column written through a query is its base table's field.
       if (!s) s = t->memberCount > 0 ? t->members[0] : nullptr;
-      if (t->access & kAccessNoRowEdit) {
+      if (UpdateRestriction(t, s) & kAccessNoRowEdit) {
         PostTableNotChangeable(t);
         return 0;
       }

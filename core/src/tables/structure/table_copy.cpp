@@ -702,7 +702,11 @@ int CreateTableCopy(TableRecord *table, const char *pathIn, int kind, const Sour
     // column that is called "COLn" itself (a query's alias), which no table could open.
     char numbered[16];
     std::snprintf(numbered, sizeof numbered, "COL%d", i + 1);
-    if (!StringsEqual(f.name, c.name) || StringsEqualNoCase(f.name, numbered)) renamed.push_back(i);
+    // A column named like one before it (a join's columns of the same name in two of its
+    // tables) would be out of reach in the copy: it takes a name of its own too.
+    bool taken = false;
+    for (int k = 0; k < i && !taken; ++k) taken = StringsEqualNoCase(f.name, s->fields[k].name);
+    if (!StringsEqual(f.name, c.name) || StringsEqualNoCase(f.name, numbered) || taken) renamed.push_back(i);
     f.type = c.type;
     f.width = c.width;
     f.decimals = c.decimals;
