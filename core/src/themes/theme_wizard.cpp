@@ -776,7 +776,9 @@ std::string ThemeLegendFrameText(const ThemeWizardRecord &record, int layer) {
                       ? "Create Cartographic Legend From Window " + std::to_string(record.window) + " Behind"
                       : "Add Cartographic Frame Window " + std::to_string(record.legendWindow);
   s += " Frame From Layer " + std::to_string(layer);
-  if (record.legendBorder.pattern != 1) {
+  // A border the user could turn off (the legend dialog's box) is always said: a frame made
+  // without a Border clause takes a thin solid line of its own.
+  if (record.legendBorder.pattern != 1 || record.borderChoice) {
     std::string pen = cart_legend_text::PenClause(record.legendBorder);
     while (!pen.empty() && pen.back() == ' ') pen.pop_back();
     s += " Border " + pen;
