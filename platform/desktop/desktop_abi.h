@@ -85,7 +85,8 @@ typedef struct CvdFileQuestion {
 /* What the user did to a control of a dialog shown on the display (CvdHost.dialogInput). */
 enum CvdDialogInputKind {
   CVD_DLG_PRESS = 1,      /* a button clicked */
-  CVD_DLG_CHECK = 2,      /* a check box clicked to the state `value` */
+  CVD_DLG_CHECK = 2,      /* a check box clicked (`value`: the state the widget showed after
+                             the click; the program turns its own box over) */
   CVD_DLG_RADIO = 3,      /* a radio button chosen */
   CVD_DLG_TEXT = 4,       /* an edit's text changed to `text` */
   CVD_DLG_SELECT = 5,     /* item `value` chosen in a list, combo or tab control */

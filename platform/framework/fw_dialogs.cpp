@@ -229,6 +229,10 @@ int ApplyStep(FwObject dialog, const FwScriptStep &s, bool strict) {
   }
   switch (s.kind) {
     case kFwStepCommand:
+      // A click: a check box turns over and a radio button takes its group's choice
+      // before the dialog hears of it, so that its procedure reads the box's new state.
+      if (ctl && GetWinType(ctl) == kFwCtlCheckBox) SetCtlChecked(ctl, IsCtlChecked(ctl) ? 0 : 1);
+      else if (ctl && GetWinType(ctl) == kFwCtlRadio) CheckRadioButton(ctl);
       SendToDialog(dialog, kFwEventCommand, s.id, kFwNotifyClicked);
       break;
     case kFwStepText:

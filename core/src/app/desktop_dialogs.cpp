@@ -311,7 +311,10 @@ void DeliverDesktopDialogInput(CvdWindow window, const CvdDialogInput *in) {
   const FwObject control = in->control ? GetDlgCtl(dialog, in->control) : 0;
   switch (in->kind) {
     case CVD_DLG_PRESS: DeliverFwDialogStep(dialog, FwPress(in->control)); break;
-    case CVD_DLG_CHECK: DeliverFwDialogStep(dialog, FwCheck(in->control, in->value)); break;
+    // A click on a check box turns the program's box over, whatever the widget showed
+    // (it may not yet show what the procedure last made of the box): the procedure
+    // hears the click with the box in its new state, as in a batch run.
+    case CVD_DLG_CHECK: DeliverFwDialogStep(dialog, FwPress(in->control)); break;
     case CVD_DLG_RADIO: DeliverFwDialogStep(dialog, FwValue(in->control, "on")); break;
     case CVD_DLG_TEXT: DeliverFwDialogStep(dialog, FwType(in->control, Utf8ToSystem(in->text ? in->text : ""))); break;
     case CVD_DLG_SELECT: DeliverFwDialogStep(dialog, FwSelect(in->control, in->value)); break;

@@ -209,11 +209,8 @@ bool ClickOnButton(FwObject dialog, const FwEvent *event) {
     return true;
   }
   if (!control || GetDlgCtlId(control) != id || !IsWinEnabled(control)) return true;
-  switch (GetWinType(control)) {
-    case kFwCtlCheckBox: DeliverFwDialogStep(dialog, FwCheck(id, IsCtlChecked(control) ? 0 : 1)); break;
-    case kFwCtlRadio: DeliverFwDialogStep(dialog, FwValue(id, "on")); break;
-    default: DeliverFwDialogStep(dialog, FwPress(id)); break;
-  }
+  // The press turns a check box over and checks a radio button, as on the desktop.
+  DeliverFwDialogStep(dialog, FwPress(id));
   return true;
 }
 

@@ -162,8 +162,7 @@ int HandleGridPickerEvent(FwObject window, FwEvent *event, PaletteEditorData *d)
     case kFwEventCommand:
       switch (event->param) {
         case kCtlSave:
-          d->save = d->save ? 0 : 1;
-          SetCtlChecked(GetDlgCtl(window, kCtlSave), d->save);
+          d->save = IsCtlChecked(GetDlgCtl(window, kCtlSave)) ? 1 : 0;
           break;
         case kCtlEdit:
           EditSelected(d);

@@ -230,13 +230,20 @@ int ButtonState(const PadButtonRecord &b) {
   return checked ? kButtonStateCheckedDisabled : kButtonStateDisabled;
 }
 
+// One drawing of the pad's picture, copied to the screen at its end: the display shows a
+// window's picture anew only once it hears of such a copy, so a button pressed, checked or
+// changed would otherwise wait for another drawing to be seen.
 void PaintPad(FwObject window, const ButtonPadRecord *pad) {
   ResizeOffscreenBitmap(window);
   const FwObject target = GetOffscreenTarget(window);
   if (!target) return;
   LoadStartupIconStrips();
+  if (!BeginOffscreenDraw(window, 0)) return;
   DrawSurface *s = BeginDialogDraw(static_cast<BitmapHandle>(target));
-  if (!s) return;
+  if (!s) {
+    EndOffscreenDraw(window, 0);
+    return;
+  }
   int client[4];
   GetWindowClientRect(window, client);
   const DrawRect all{client[0], client[1], client[2], client[3]};
@@ -250,6 +257,7 @@ void PaintPad(FwObject window, const ButtonPadRecord *pad) {
     DrawButtonImage(s, b.rect[0], b.rect[1], static_cast<int>(b.icon), pressed ? kButtonStatePressed : ButtonState(b));
   }
   EndDialogDraw(s);
+  EndOffscreenDraw(window, 1);
 }
 
 // Buttons pressed with the mouse: a press on a button that is enabled, and whose command

@@ -641,7 +641,8 @@ int DataAggregationDialogProc(FwObject dialog, FwEvent *event) {
       break;
     }
     case kDataCtlNoData:
-      r->dataClause = r->dataClause ? 0 : 1;
+      // The box shows the clause left out.
+      r->dataClause = IsCtlChecked(Ctl(ui, id)) ? 0 : 1;
       Refresh(ui);
       break;
     case kDataCtlMethodNone:

@@ -202,6 +202,11 @@ int OkChart(FwObject dialog, ChartState *s) {
   return 1;
 }
 
+void SetChartFlag(ThemeRecord *t, std::uint32_t flag, bool on) {
+  if (on) t->chartFlags |= flag;
+  else t->chartFlags &= ~flag;
+}
+
 int ChartStylesProc(FwObject dialog, FwEvent *event) {
   auto *s = static_cast<ChartState *>(GetWinData(dialog));
   ThemeRecord *t = s->copy;
@@ -299,9 +304,10 @@ int ChartStylesProc(FwObject dialog, FwEvent *event) {
     }
   } else {
     switch (id) {
-      case kPieGraduated: s->graduated = !s->graduated; break;
-      case kPieHalf: t->chartFlags ^= kChartHalfPie; break;
-      case kPieFlag9: t->chartFlags ^= kChartClockwise; break;
+      // The boxes are in their new states when the dialog hears the click.
+      case kPieGraduated: s->graduated = IsCtlChecked(Ctl(dialog, id)) != 0; break;
+      case kPieHalf: SetChartFlag(t, kChartHalfPie, IsCtlChecked(Ctl(dialog, id)) != 0); break;
+      case kPieFlag9: SetChartFlag(t, kChartClockwise, IsCtlChecked(Ctl(dialog, id)) != 0); break;
       case kPieBorder: {
         std::uint32_t parts = 0;
         PickLineStyle(&t->chartBorderPen, &parts, 7, 0);

@@ -320,11 +320,11 @@ int CustomiseDialogProc(FwObject dialog, FwEvent *event) {
       }
       break;
     case kCusSaveDefault:
-      r->saveAsDefault = !r->saveAsDefault;
+      r->saveAsDefault = IsCtlChecked(Ctl(dialog, id)) ? 1 : 0;
       if (r->saveAsDefault) r->clearDefault = 0;
       break;
     case kCusClearDefault:
-      r->clearDefault = !r->clearDefault;
+      r->clearDefault = IsCtlChecked(Ctl(dialog, id)) ? 1 : 0;
       if (r->clearDefault) r->saveAsDefault = 0;
       break;
     case kCusHelp: ShowHelpById(1, GetCurrentDialogId()); return 0;

@@ -185,8 +185,8 @@ void SetUpLegendTarget(FwObject dialog, ThemeLegendState *s) {
 int LegendTargetCommand(FwObject dialog, ThemeLegendState *s, int id) {
   if (!s->target || !s->target->offerBorder) return 0;
   if (id == kLegCtlBorder) {
-    s->borderOn = !s->borderOn;
-    SetCtlChecked(Ctl(dialog, kLegCtlBorder), s->borderOn ? 1 : 0);
+    // The box is in its new state when the dialog hears the click.
+    s->borderOn = IsCtlChecked(Ctl(dialog, kLegCtlBorder)) != 0;
     if (s->borderOn) TurnBorderOn(s);
     ShowBorderPen(dialog, s);
     return 1;
@@ -248,11 +248,12 @@ int ThemeLegendDialogProc(FwObject dialog, FwEvent *event) {
         case kLegCtlSubtitleFont: ChooseLegendFont(&t->legendSubtitleFont); break;
         case kLegCtlRangeFont: ChooseLegendFont(&t->legendRangeFont); break;
         case kLegCtlDisplayed:
-          t->legendFlags ^= kLegendDisplayed;
+          if (IsCtlChecked(Ctl(dialog, id))) t->legendFlags |= kLegendDisplayed;
+          else t->legendFlags &= ~kLegendDisplayed;
           RefreshLegendDisplay(dialog, s);
           break;
         case kLegCtlCounts:
-          SetLegendCount(t, !GetLegendCount(t));
+          SetLegendCount(t, IsCtlChecked(Ctl(dialog, id)) ? 1 : 0);
           if (GetLegendCount(t) && t->baseTable) RecountThemeRanges(t);
           RefreshLegendDisplay(dialog, s);
           break;
@@ -269,7 +270,7 @@ int ThemeLegendDialogProc(FwObject dialog, FwEvent *event) {
           if (event->a == kFwNotifyChange || event->a == kFwNotifyKillFocus) StoreLabel(dialog, s);
           break;
         case kLegCtlShown:
-          SetBinShown(t, s->selected, !GetBinShown(t, s->selected));
+          SetBinShown(t, s->selected, IsCtlChecked(Ctl(dialog, id)) ? 1 : 0);
           RefreshLegendDisplay(dialog, s);
           break;
         case kLegCtlDefaults:

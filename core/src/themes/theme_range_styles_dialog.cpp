@@ -275,7 +275,7 @@ int RangeStylesDialogProc(FwObject dialog, FwEvent *event) {
         Respread(t);
       }
       break;
-    case kRsStyleReplace: t->styleReplace = t->styleReplace ? 0 : 1; return 0;
+    case kRsStyleReplace: t->styleReplace = IsCtlChecked(Ctl(dialog, id)) ? 1 : 0; return 0;
     default:
       if (id >= kRsFirstSample && id < kRsFirstSample + kMaxSamples) {
         PickBinStyle(t, id - kRsFirstSample);

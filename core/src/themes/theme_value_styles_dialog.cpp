@@ -116,7 +116,7 @@ int ValueStylesDialogProc(FwObject dialog, FwEvent *event) {
       return 0;
     case kFwCancel: CloseDialogWindow(dialog); return 0;
     case kVsHelp: ShowHelpById(1, GetCurrentDialogId()); return 0;
-    case kVsStyleReplace: t->styleReplace = t->styleReplace ? 0 : 1; return 0;
+    case kVsStyleReplace: t->styleReplace = IsCtlChecked(Ctl(dialog, id)) ? 1 : 0; return 0;
     case kVsSample: {
       const int bin = s->selected;
       if (bin < 1 || bin > t->rangeCount) return 0;
@@ -135,7 +135,7 @@ int ValueStylesDialogProc(FwObject dialog, FwEvent *event) {
       break;
     }
     case kVsColourOutput:
-      t->colorOutput = t->colorOutput ? 0 : 1;
+      t->colorOutput = IsCtlChecked(Ctl(dialog, id)) ? 1 : 0;
       RestyleValues(s);
       RefreshOptions(dialog, t);
       break;

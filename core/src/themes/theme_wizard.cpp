@@ -770,13 +770,29 @@ FwObject FindCartLegendForMap(FwObject window) {
   return found;
 }
 
+namespace {
+
+// The border a frame of the legend window takes when its statement names none: the
+// legend's own default, or for a new legend the legend preferences'.
+PenStyle DefaultFrameBorder(FwObject legendWindow) {
+  if (const CartLegendRecord *legend = legendWindow > 0 ? GetCartLegendRecord(legendWindow) : nullptr)
+    return legend->defaults.border;
+  CartFrameDefaults defaults;
+  CartPreferenceDefaults(&defaults, nullptr);
+  return defaults.border;
+}
+
+}  // namespace
+
 std::string ThemeLegendFrameText(const ThemeWizardRecord &record, int layer) {
   if (record.legendWindow == kNoCartLegend || layer < 1) return std::string();
   std::string s = record.legendWindow == kNewCartLegend
                       ? "Create Cartographic Legend From Window " + std::to_string(record.window) + " Behind"
                       : "Add Cartographic Frame Window " + std::to_string(record.legendWindow);
   s += " Frame From Layer " + std::to_string(layer);
-  if (record.legendBorder.pattern != 1) {
+  // A frame made without a Border clause takes the border of its legend (a new legend's from
+  // the legend preferences): none, when the user turned the legend dialog's box off, is said.
+  if (record.legendBorder.pattern != 1 || DefaultFrameBorder(record.legendWindow).pattern != 1) {
     std::string pen = cart_legend_text::PenClause(record.legendBorder);
     while (!pen.empty() && pen.back() == ' ') pen.pop_back();
     s += " Border " + pen;
@@ -795,11 +811,7 @@ void SetUpLegendChoice(ThemeWizardRecord *record) {
   record->borderChoice = hosted ? 0 : 1;
   record->showFrameOption = hosted ? 1 : 0;
   record->legendWindow = FindCartLegendForMap(record->window);
-  CartFrameDefaults defaults;
-  CartPreferenceDefaults(&defaults, nullptr);
-  record->legendBorder = defaults.border;
-  if (const CartLegendRecord *legend = record->legendWindow > 0 ? GetCartLegendRecord(record->legendWindow) : nullptr)
-    record->legendBorder = legend->defaults.border;
+  record->legendBorder = DefaultFrameBorder(record->legendWindow);
 }
 
 // After the theme's statements: its frame in the chosen cartographic legend, as a typed

@@ -147,5 +147,52 @@ TEST(DesktopThemeLegendDisplay, TheWizardsLegendDialogMakesTheLegendByRealClicks
   EXPECT_TRUE(s.End()) << s.Log();
 }
 
+// The legend dialog's frame border box, on at first (the legend preferences' border),
+// clicked with the pointer once and twice: OK leaves the theme's frame without a border
+// after one click and with the thin solid one after two, as the box shows.
+TEST(DesktopThemeLegendDisplay, TheBorderBoxClickedOnceOrTwiceDecidesTheFramesBorder) {
+  ASSERT_EQ(MissingForDisplayTest({"convert", "import", "xdotool"}, "CV_TEST_WM_DISPLAY"), "");
+  for (int clicks = 1; clicks <= 2; ++clicks) {
+    SCOPED_TRACE(std::to_string(clicks) + " click(s)");
+    DesktopSession s("desktop_legend_border_" + std::to_string(clicks), "CV_TEST_WM_DISPLAY");
+    std::string why;
+    ASSERT_TRUE(s.Start(&why)) << why;
+    Clicks ui(&s);
+    const std::string states = cvtest::CopyFixtureTable("us/states", s.dir());
+    ASSERT_EQ(s.Do("Open Table \"" + states + "\" As states"), "()");
+    ASSERT_EQ(s.Do("Map From states"), "()");
+    s.DoLater("Run Menu Command 307");
+    for (const char *step : {"Step 1 of 3$", "Step 2 of 3$"}) {
+      ASSERT_FALSE(ui.Dialog(step).empty()) << "no wizard step " << step << "\n" << s.Log();
+      ui.Key("Return");
+    }
+    const std::string customise = ui.Dialog("Step 3 of 3$");
+    ASSERT_FALSE(customise.empty()) << "no last step\n" << s.Log();
+    ui.At(customise, 285, 72, 460, 330);
+    const std::string legendDialog = ui.Dialog("^Legend$");
+    ASSERT_FALSE(legendDialog.empty()) << "Legend... opened no dialog\n" << s.Log();
+    // The border box (10 324 110 340): its mark near its left end.
+    for (int i = 0; i < clicks; ++i) {
+      ui.At(legendDialog, 18, 332, 420, 382);
+      Pause(700);
+    }
+    s.Screenshot("desktop_legend_border_" + std::to_string(clicks) + ".png");
+    ui.At(legendDialog, 290, 363, 420, 382);   // OK
+    ASSERT_TRUE(s.Gone("^Legend$")) << "the legend dialog stayed";
+    s.Xdo("windowactivate --sync " + customise);
+    Pause(300);
+    ui.At(customise, 315, 313, 460, 330);      // OK
+    std::string legend;
+    for (int i = 0; i < 50 && legend.empty(); ++i, Pause(100))
+      for (int w = 1; w <= 2; ++w)
+        if (ui.Value("WindowInfo(WindowID(" + std::to_string(w) + "), 3)") == "27")
+          legend = ui.Value("WindowID(" + std::to_string(w) + ")");
+    ASSERT_FALSE(legend.empty()) << "no cartographic legend\n" << s.Log();
+    const std::string border = ui.Value("LegendFrameInfo(" + legend + ", 1, 12)");
+    EXPECT_EQ(border, clicks == 1 ? "Pen (1, 1, 0)" : "Pen (1, 2, 0)");
+    EXPECT_TRUE(s.End()) << s.Log();
+  }
+}
+
 }  // namespace desktop_theme_legend_display_launcher_test
 }  // namespace

@@ -454,6 +454,35 @@ TEST(DesktopWindowsDisplay, APointAddedThroughItsDialogIsMarkedAtOnce) {
   EXPECT_TRUE(run.End()) << "the run did not end";
 }
 
+// A floating ButtonPad on the screen shows what a statement made of it as soon as the
+// statement has run, with nothing else done to it: a toggle button checked by Alter Button
+// looks checked, and the pad made wider by Alter ButtonPad stands in its new shape.
+TEST(DesktopWindowsDisplay, AFloatingPadShowsItsChangesAtOnce) {
+  DesktopSession run("desktop_pad_changes");
+  std::string why;
+  ASSERT_TRUE(run.Start(&why)) << why;
+  ASSERT_EQ(run.Do("Create ButtonPad \"Probe\" As ToggleButton Calling 302 ID 7 Icon 3 PushButton Calling 301 Icon 5 "
+                   "Width 1 Float Position (3, 2) Units \"in\" Show"),
+            "()");
+  const std::string window = run.WaitForWindow("^Probe$");
+  ASSERT_FALSE(window.empty()) << "the pad did not come\n" << run.Log();
+  run.Xdo("mousemove 0 0");
+  const std::string before = SettledWindowPixels(run, window);
+  ASSERT_FALSE(before.empty());
+  ASSERT_EQ(run.Do("Alter Button ID 7 Check"), "()");
+  const std::string checked = SettledWindowPixels(run, window);
+  EXPECT_TRUE(run.Screenshot("desktop_pad_checked.png"));
+  EXPECT_NE(checked, before) << "the checked button looks as before";
+  const int narrow = GeometryValue(run.Xdo("getwindowgeometry --shell " + window), "WIDTH");
+  ASSERT_EQ(run.Do("Alter ButtonPad \"Probe\" Width 2"), "()");
+  int wide = narrow;
+  for (int i = 0; i < 30 && wide <= narrow; ++i, Pause(100))
+    wide = GeometryValue(run.Xdo("getwindowgeometry --shell " + window), "WIDTH");
+  EXPECT_GT(wide, narrow) << "the pad kept its width";
+  EXPECT_TRUE(run.Screenshot("desktop_pad_wider.png"));
+  EXPECT_TRUE(run.End()) << "the run did not end";
+}
+
 // The adjustment window of an image table: Transparent checked and Pick pressed, a click on
 // the image picks its transparent colour (the pixel's, as GDAL reads it); the contrast slider
 // dragged to the right; OK: the table's file keeps both.

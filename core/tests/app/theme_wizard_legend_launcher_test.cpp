@@ -63,5 +63,41 @@ TEST(ThemeWizardLegendLauncher, TheWizardsLegendComesBackWithTheWorkspace) {
   EXPECT_TRUE(cvtest::ReadWhole(second) == picture) << "the pictures differ: " << first << " " << second;
 }
 
+// The legend dialog's frame border box, which starts on (the legend preferences' border),
+// worked by answers: set, pressed once or twice, clicked. The frame in the new legend has
+// the border the box shows at OK, and none when the box is off.
+TEST(ThemeWizardLegendLauncher, TheFrameHasTheBorderTheBoxShows) {
+  const std::string dir = cvtest::FreshFolder("theme_wizard_legend_border");
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  struct Case {
+    const char *what, *answers, *border;
+  } const cases[] = {
+      {"untouched", "", "Pen (1, 2, 0)"},
+      {"set on", "set 20 on\n", "Pen (1, 2, 0)"},
+      {"set off", "set 20 off\n", "Pen (1, 1, 0)"},
+      {"pressed once", "press 20\n", "Pen (1, 1, 0)"},
+      {"pressed twice", "press 20\npress 20\n", "Pen (1, 2, 0)"},
+      {"clicked once", "@window 20\n@click\n", "Pen (1, 1, 0)"},
+      {"clicked twice", "@window 20\n@click\n@click\n", "Pen (1, 2, 0)"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    cvtest::WriteWhole(dir + "/answers.txt",
+                       "dialog 5050\nset 8 on\npress 5\n"
+                       "dialog 5060\nset 8 states\nset 9 area_sqdeg\npress 5\n"
+                       "dialog 5080\npress 9\nok\n"
+                       "dialog 6030\nset 19 \"New cartographic legend\"\n" +
+                           std::string(c.answers) + "ok\n");
+    auto run = apptest::RunLauncher("-nosplash --answers '" + dir + "/answers.txt'",
+                                    "Open Table \"" + states + "\" As states\n"
+                                    "Map From states\n"
+                                    "Run Menu Command 307\n"
+                                    "Print LegendFrameInfo(WindowID(2), 1, 12)\n",
+                                    "", dir);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, std::string(c.border) + "\n") << run.err;
+  }
+}
+
 }  // namespace theme_wizard_legend_launcher_test
 }  // namespace

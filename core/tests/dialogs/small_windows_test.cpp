@@ -7,6 +7,7 @@
 
 #include "dialogs/controls/colour_palette.h"
 #include "dialogs/dialog_runner.h"
+#include "platform/framework/fw_dialogs.h"
 #include "dialogs_support.h"
 #include "dialogs/edit_box.h"
 #include "dialogs/palette_editor.h"
@@ -238,8 +239,9 @@ TEST_F(Windows, OkWithTheSaveBoxWritesTheColourFileCancelChangesNothing) {
   EXPECT_EQ(GetPaletteColor(0), 0x000000u);
   w = OpenPaletteEditor();
   SendWinEvent(w, &edit);
-  FwEvent save{kFwEventCommand, 4, 0, 0}, ok{kFwEventCommand, 6, 0, 0};
-  SendWinEvent(w, &save);
+  // The save box clicked as a user clicks it: the box turns on, then the editor hears it.
+  ASSERT_EQ(DeliverFwDialogStep(w, FwPress(4)), kFwFaultNone);
+  FwEvent ok{kFwEventCommand, 6, 0, 0};
   SendWinEvent(w, &ok);
   EXPECT_EQ(GetPaletteColor(0), 0x123456u);
   EXPECT_EQ(g_saves, 1);

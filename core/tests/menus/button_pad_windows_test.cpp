@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -542,6 +543,48 @@ TEST_F(ButtonPadWindows, ClicksOnButtonsRunTheirCommands) {
   Click(GetPadDockedWindow(pad), 35, 10);
   EXPECT_EQ(g_sent, (std::vector<long>{302}));
   EXPECT_EQ(pad->buttons[1].checked, 0);
+  SetProgramControlHooks(saved);
+}
+
+// Every paint of a pad is one drawing copied to the screen at its end (the display shows a
+// window's picture anew only once it hears of a copy): a button checked by Alter Button,
+// the pad changed by Alter ButtonPad, a button held and let go each show at the paint
+// that follows, with nothing left to redraw.
+TEST_F(ButtonPadWindows, EachPaintOfAPadReachesTheScreen) {
+  ProgramControlHooks saved = GetProgramControlHooks();
+  ProgramControlHooks hooks = saved;
+  hooks.runMenuCommand = RecordSent;
+  SetProgramControlHooks(hooks);
+  ButtonPadRecord *pad = MakePad("Shown", "PushButton Calling 301 ToggleButton Calling 302 ID 7", 2);
+  const FwObject window = GetPadFloatWindow(pad);
+  ASSERT_NE(window, 0);
+  auto press = [&](std::uint32_t code) {
+    WindowEvent e{};
+    e.code = code;
+    e.position = static_cast<std::uint32_t>(Point(pad->buttons[0].rect[0] + 5, pad->buttons[0].rect[1] + 5));
+    DispatchWindowEvent(window, &e);
+  };
+  struct Step {
+    const char *what;
+    std::function<void()> act;
+  } const steps[] = {
+      {"first shown", [] {}},
+      {"Alter Button Check", [] { EXPECT_TRUE(Run("Alter Button ID 7 Check")); }},
+      {"Alter ButtonPad Width", [] { EXPECT_TRUE(Run("Alter ButtonPad \"Shown\" Width 1")); }},
+      {"a button held", [&] { press(kEvMouseDown); }},
+      {"the button let go", [&] { press(kEvMouseUp); }},
+  };
+  for (const Step &step : steps) {
+    SCOPED_TRACE(step.what);
+    const std::uint32_t before = GetOffscreenScreenCopies(window);
+    step.act();
+    InvalidateWindow(window, nullptr);
+    UpdateWindowNow(window);
+    EXPECT_GT(GetOffscreenScreenCopies(window), before) << "the paint did not reach the screen";
+    EXPECT_FALSE(GetPendingUpdate(window, nullptr)) << "the pad still waits to be drawn";
+  }
+  EXPECT_EQ(pad->buttons[1].checked, 1);
+  EXPECT_EQ(g_sent, (std::vector<long>{301}));
   SetProgramControlHooks(saved);
 }
 

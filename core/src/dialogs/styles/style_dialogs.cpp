@@ -723,7 +723,8 @@ int StyleDialogProc(FwObject dialog, FwEvent *event) {
           break;
         }
         case kCtlBackground:
-          b.transparent = b.transparent ? 0 : 1;
+          // The box shows an opaque background.
+          b.transparent = IsCtlChecked(GetDlgCtl(dialog, kCtlBackground)) ? 0 : 1;
           SetColourControlFace(dialog, kCtlBackColour, b.backColor, b.transparent || b.pattern < 3);
           s->changed |= kBrushPattern | kBrushBackColour;
           break;
@@ -732,7 +733,8 @@ int StyleDialogProc(FwObject dialog, FwEvent *event) {
           break;
         case kCtlInterleave:
           if (IsLineDialog(s)) {
-            pen.pattern ^= 128;
+            if (IsCtlChecked(GetDlgCtl(dialog, kCtlInterleave))) pen.pattern |= 128;
+            else pen.pattern &= 127;
             s->changed |= kLineInterleave;
           }
           break;

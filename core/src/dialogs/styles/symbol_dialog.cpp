@@ -100,6 +100,12 @@ void Show(FwObject dialog, int id, bool on) {
 void Check(FwObject dialog, int id, bool on) { SetCtlChecked(GetDlgCtl(dialog, id), on ? 1 : 0); }
 bool Checked(FwObject dialog, int id) { return IsCtlChecked(GetDlgCtl(dialog, id)) != 0; }
 
+// Bits of a style field set or cleared as a box that is in its new state says.
+template <typename Field>
+void SetBits(Field *field, unsigned bits, bool on) {
+  *field = static_cast<Field>(on ? (*field | bits) : (*field & ~bits));
+}
+
 // The symbol prepared for drawing in a grid cell of the given size.
 SymbolStyle GridSymbol(const SymbolStyle &s, int cell) {
   SymbolStyle g = s;
@@ -757,12 +763,12 @@ int SymbolDialogProc(FwObject dialog, FwEvent *event) {
       options = true;
       break;
     case kCtlBold:
-      s.font.style ^= kFontBold;
+      SetBits(&s.font.style, kFontBold, Checked(dialog, kCtlBold));
       MarkChanged(st, kSymbolPartBold);
       options = true;
       break;
     case kCtlShadow:
-      s.font.style ^= kFontShadow;
+      SetBits(&s.font.style, kFontShadow, Checked(dialog, kCtlShadow));
       MarkChanged(st, kSymbolPartShadow);
       options = true;
       break;
@@ -778,17 +784,17 @@ int SymbolDialogProc(FwObject dialog, FwEvent *event) {
       break;
     }
     case kCtlShowBackground:
-      s.bitmapFlags ^= kBitmapShowBackground;
+      SetBits(&s.bitmapFlags, kBitmapShowBackground, Checked(dialog, kCtlShowBackground));
       MarkChanged(st, kSymbolPartShowBackground);
       options = true;
       break;
     case kCtlOverrideColour:
-      s.bitmapFlags ^= kBitmapOverrideColor;
+      SetBits(&s.bitmapFlags, kBitmapOverrideColor, Checked(dialog, kCtlOverrideColour));
       MarkChanged(st, kSymbolPartOverrideColour);
       options = true;
       break;
     case kCtlNativeSize:
-      s.bitmapFlags ^= kBitmapNativeSize;
+      SetBits(&s.bitmapFlags, kBitmapNativeSize, Checked(dialog, kCtlNativeSize));
       MarkChanged(st, kSymbolPartNativeSize);
       options = true;
       break;
