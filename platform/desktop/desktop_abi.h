@@ -18,7 +18,7 @@
 extern "C" {
 #endif
 
-#define CVD_ABI_VERSION 4
+#define CVD_ABI_VERSION 5
 
 typedef intptr_t CvdWindow;
 /* The frame as a whole, for CvdHost.placed: no window of the program has this id. */
@@ -185,6 +185,9 @@ typedef struct CvdHost {
      sub-menu's title with 0x10, a separator with 0x800, the popup closed with 0xFFFF. The status bar says what the item does
      meanwhile. */
   void (*menuSelect)(unsigned command, unsigned flags);
+  /* 1 once the run was asked to end (SIGTERM, SIGHUP), as the scene's "ending" line says:
+     asked a few times a second while the module waits, without making the scene. */
+  int (*ending)(void);
 } CvdHost;
 
 typedef struct CvdOps {

@@ -643,16 +643,9 @@ const CvdOps kOps = {
 const CvdHost *Host() { return g_host; }
 
 bool IsRunEnding() {
-  if (!g_host) return false;
-  // Only the scene's first lines are needed.
-  const char *text = g_host->describe();
-  for (const char *line = text; line && *line;) {
-    if (std::strncmp(line, "ending\t1", 8) == 0) return true;
-    if (std::strncmp(line, "window\t", 7) == 0) break;
-    const char *end = std::strchr(line, '\n');
-    line = end ? end + 1 : nullptr;
-  }
-  return false;
+  // Asked a few times a second by every wait and modal loop: the host's flag alone, not
+  // the whole scene (every window, menu item and button) made for one line of it.
+  return g_host && g_host->ending && g_host->ending() != 0;
 }
 
 void CloseWhenTheRunEnds(QWidget *modal) {

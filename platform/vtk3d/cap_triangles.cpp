@@ -2,9 +2,15 @@
 // corners is cut off, until three corners are left. Each test looks at the corners left,
 // so a ring of n corners takes about n * n steps; a ring that takes more than four times as
 // many (its ears few and far between) is given up, as is one that cannot be cut.
+// A corner is tried against the triangle (three turns) only when it lies in the triangle's
+// box, widened beyond what the turns' rounding can reach: the box passes over most corners
+// at the cost of four comparisons, and never changes which triangles are cut.
 #include "platform/vtk3d/cap_triangles.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cstddef>
+#include <limits>
 
 namespace cv3d {
 
@@ -47,6 +53,20 @@ bool TriangulateRing(const double *xy, const std::int64_t *order, int n, std::ve
     area += term;
     scale += term < 0 ? -term : term;
   }
+  // Twice the largest coordinate sizes (from the first point), which bound every
+  // difference the turns take.
+  double span = 0;
+  {
+    double mx = 0, my = 0;
+    for (int i = 0; i < m; ++i) {
+      mx = std::max(mx, x[at(i)] < 0 ? -x[at(i)] : x[at(i)]);
+      my = std::max(my, y[at(i)] < 0 ? -y[at(i)] : y[at(i)]);
+    }
+    span = 2 * (mx + my);
+  }
+  const double *px = x.data(), *py = y.data();
+  const int *pnext = next.data();
+  const char *pconcave = concave.data();
   double covered = 0;
   int left = m, v = 0, misses = 0;
   const std::int64_t budget = 4 * static_cast<std::int64_t>(m) * m + 64;
@@ -63,9 +83,29 @@ bool TriangulateRing(const double *xy, const std::int64_t *order, int n, std::ve
     bool cut = t == 0;
     if (t > 0) {
       cut = true;
-      for (int p = next[at(c)]; p != a; p = next[at(p)]) {
+      // The box. A corner p in the triangle has the turns t * (l_a, l_v, l_c), l summing to
+      // 1; one whose l are all at least -e lies within 2 * e * width of the box across (and
+      // 2 * e * height up and down). Each turn's rounding stays below 4 * DBL_EPSILON *
+      // (width + height) * span, far below e * t with e as below (and t's own rounding
+      // below a hundredth of t): outside the widened box some l is below -e and the turn
+      // of that side is negative as computed too. A triangle too thin for that (e of 1 or
+      // more) is tried against every corner.
+      const double lox = std::min({px[a], px[v], px[c]}), hix = std::max({px[a], px[v], px[c]});
+      const double loy = std::min({py[a], py[v], py[c]}), hiy = std::max({py[a], py[v], py[c]});
+      const double width = hix - lox, height = hiy - loy;
+      const double e = 256 * DBL_EPSILON * (width + height) * span / t;
+      double boxLoX = -std::numeric_limits<double>::infinity(), boxHiX = std::numeric_limits<double>::infinity();
+      double boxLoY = boxLoX, boxHiY = boxHiX;
+      if (e < 1) {
+        boxLoX = lox - 2 * width * e;
+        boxHiX = hix + 2 * width * e;
+        boxLoY = loy - 2 * height * e;
+        boxHiY = hiy + 2 * height * e;
+      }
+      for (int p = pnext[c]; p != a; p = pnext[p]) {
         ++steps;
-        if (!concave[at(p)] || coincide(p, a) || coincide(p, v) || coincide(p, c)) continue;
+        if (!pconcave[p] || px[p] < boxLoX || px[p] > boxHiX || py[p] < boxLoY || py[p] > boxHiY) continue;
+        if (coincide(p, a) || coincide(p, v) || coincide(p, c)) continue;
         if (turn(a, v, p) >= 0 && turn(v, c, p) >= 0 && turn(c, a, p) >= 0) {
           cut = false;
           break;

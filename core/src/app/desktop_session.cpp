@@ -489,6 +489,8 @@ void HostModal(int on) {
   else LeaveFwDisplayModal();
 }
 
+int HostEnding() { return IsFwTerminationRaised() ? 1 : 0; }
+
 void HostScrolled(CvdWindow window, int vertical, int action, int position) {
   const FwObject w = static_cast<FwObject>(window);
   if (!GetWindowRecord(w)) return;
@@ -503,7 +505,7 @@ const CvdHost kHost = {
     HostTyped,       HostOpenFile,  HostIcon,      HostWindowText, HostClipboardFormats,
     HostClipboardData, HostClipboardOffer, DescribeDesktopDialogs, DeliverDesktopDialogInput,
     PaintDesktopDialogControl, DesktopTooltip, HostModal, ServeReadyFwWatches, HostScrolled,
-    HostMenuSelect,
+    HostMenuSelect,  HostEnding,
 };
 
 bool Switch(const char *argument, const char *word) {

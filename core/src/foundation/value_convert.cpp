@@ -35,15 +35,26 @@ void TrimmedText(const Value *v, char work[kWorkSize]) {
   if (lead) std::memmove(work, work + lead, std::strlen(work + lead) + 1);
 }
 
+// A conversion into a text takes the text form of a short value (a column's, a row's)
+// through buffers on the stack: an update of every row of a table converts one a row.
+constexpr std::size_t kShortText = 1024;
+
 // Copies at most size - 1 bytes (never half a double-byte character) and a terminator,
 // without writing past the copied text.
 void BoundedCopy(char *destination, const char *text, std::size_t size) {
   if (size == 0) return;
-  std::string cut(text, strnlen(text, size - 1));
-  std::vector<char> tmp(cut.size() + 1);
-  strcpyn(tmp.data(), text, cut.size() + 1);
-  std::size_t n = std::strlen(tmp.data());
-  std::memcpy(destination, tmp.data(), n);
+  const std::size_t cut = strnlen(text, size - 1);
+  // Cut apart first, as the text may lie in the destination.
+  char shortCopy[kShortText];
+  std::vector<char> longCopy;
+  char *tmp = shortCopy;
+  if (cut + 1 > sizeof shortCopy) {
+    longCopy.resize(cut + 1);
+    tmp = longCopy.data();
+  }
+  strcpyn(tmp, text, cut + 1);
+  std::size_t n = std::strlen(tmp);
+  std::memcpy(destination, tmp, n);
   destination[n] = '\0';
 }
 
@@ -64,10 +75,21 @@ std::size_t TextRoom(Value *v, char **start) {
   return *start ? HandleBlockSize(&v->u.block) : 0;
 }
 
-std::string TextForm(const Value *source, std::size_t room) {
-  std::vector<char> buffer(room + 1 > 2 ? room + 1 : 2);
-  ValueToTextCore(source, buffer.data(), static_cast<int>(buffer.size()), -1, 0);
-  return std::string(buffer.data());
+// The text form of source as a buffer of room + 1 bytes (2 at least) holds it, copied
+// into destination as BoundedCopy cuts it to size bytes.
+void CopyTextForm(const Value *source, std::size_t room, char *destination, std::size_t size) {
+  const std::size_t bytes = room + 1 > 2 ? room + 1 : 2;
+  char shortForm[kShortText];
+  std::vector<char> longForm;
+  char *form = shortForm;
+  if (bytes > sizeof shortForm) {
+    longForm.resize(bytes);
+    form = longForm.data();
+  } else {
+    std::memset(form, 0, bytes);
+  }
+  ValueToTextCore(source, form, static_cast<int>(bytes), -1, 0);
+  BoundedCopy(destination, form, size);
 }
 
 // Replaces destination by a copy of source (the destination's old content released
@@ -344,8 +366,7 @@ int ConvertValueInto(Value *destination, const Value *source, int localeFlag) {
         PostCannotConvert();
         return 0;
       }
-      std::string text = TextForm(source, room);
-      BoundedCopy(start, text.c_str(), room);
+      CopyTextForm(source, room, start, room);
       return 1;
     }
     case kTagDecimal:
@@ -419,8 +440,7 @@ int ConvertValueInto(Value *destination, const Value *source, int localeFlag) {
         if (!falloc2(width + 1u, &block, nullptr)) return 0;
         dst->u.fixed.block = block;
       }
-      std::string text = TextForm(source, width + 1u);
-      BoundedCopy(dst->u.fixed.block, text.c_str(), width + 1u);
+      CopyTextForm(source, width + 1u, dst->u.fixed.block, width + 1u);
       PadFixedCharValue(dst);
       return 1;
     }

@@ -215,6 +215,18 @@ TEST_F(ValueConvertTest, ConvertInto) {
   EXPECT_EQ(std::string(GetValueString(&text.v)), digits.substr(0, room - 1));
   ASSERT_EQ(ConvertValue(&text.v, P(V::Num(1234567.25))), 1);
   EXPECT_EQ(std::string(GetValueString(&text.v)), std::string("1234567.25").substr(0, room - 1));
+  // A block larger than what the conversion holds on the stack is cut to its room all the
+  // same, and a text converted onto itself (the source lying in the destination) stays.
+  std::string longDigits;
+  for (int i = 0; i < 3000; ++i) longDigits += static_cast<char>('0' + i % 7);
+  V big(longDigits.c_str());
+  const std::size_t bigRoom = HandleBlockSize(&big.v.u.text.block);
+  ASSERT_GT(bigRoom, 2048u);
+  const std::string longer = longDigits + digits + longDigits;
+  ASSERT_EQ(ConvertValue(&big.v, P(V(longer.c_str()))), 1);
+  EXPECT_EQ(std::string(GetValueString(&big.v)), longer.substr(0, bigRoom - 1));
+  ASSERT_EQ(ConvertValue(&big.v, &big.v), 1);
+  EXPECT_EQ(std::string(GetValueString(&big.v)), longer.substr(0, bigRoom - 1));
   V noBlock;
   InitValue(&noBlock.v, kTagChar, nullptr);
   EXPECT_EQ(ConvertValue(&noBlock.v, P(V::Int(5))), 0);

@@ -56,6 +56,14 @@ std::vector<double> Comb(int teeth) {
   return xy;
 }
 
+std::vector<double> Shifted(std::vector<double> xy, double dx, double dy) {
+  for (std::size_t i = 0; i + 1 < xy.size(); i += 2) {
+    xy[i] += dx;
+    xy[i + 1] += dy;
+  }
+  return xy;
+}
+
 struct RingCase {
   const char *what;
   std::vector<double> xy;
@@ -70,6 +78,9 @@ TEST(CapTriangles, RingsAreCoveredExactlyByTrianglesInsideThem) {
       {"a point given twice", {0, 0, 1, 0, 1, 0, 1, 1, 0, 1}, 2},
       {"a star", Star(7, 100, 30), 12},
       {"a comb", Comb(20), -1},
+      // Many concave corners, most of them far from the ear tried and a few close by.
+      {"a star of many points", Star(400, 1000, 999), 798},
+      {"a comb of many teeth far from the origin", Shifted(Comb(150), 4.0e6, 5.5e6), -1},
       {"far from the origin (metres of a projection)",
        {4.0e6 + 0, 5.5e6 + 0, 4.0e6 + 30.5, 5.5e6 + 0.25, 4.0e6 + 12, 5.5e6 + 7, 4.0e6 + 31, 5.5e6 + 20, 4.0e6 + 0.5, 5.5e6 + 19}, 3},
   };
