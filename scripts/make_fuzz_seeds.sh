@@ -55,7 +55,7 @@ head -c 50 "$fixtures/shape/places.dbf" > "$corpus/dbase/seed-places-header-cut.
 mkdir -p "$corpus/shapefile_prj"
 rm -f "$corpus/shapefile_prj"/seed-*
 for n in places states; do install -m 644 "$fixtures/shape/$n.prj" "$corpus/shapefile_prj/seed-$n.prj"; done
-for n in israel_tm british_ng swiss_lv95 web_mercator europe_laea; do
+for n in israel_tm british_ng swiss_lv95 michigan_om web_mercator europe_laea; do
   install -m 644 "core/tests/interchange/data/projected_shp/$n.prj" "$corpus/shapefile_prj/seed-$n.prj"
 done
 head -c 200 core/tests/interchange/data/projected_shp/israel_tm.prj > "$corpus/shapefile_prj/seed-israel_tm-cut.prj"

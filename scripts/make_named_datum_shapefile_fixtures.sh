@@ -4,6 +4,8 @@
 #   israel_tm.*   EPSG:2039, the Israeli TM grid on Israel 1993 (GRS 80, shifted some 70 m)
 #   british_ng.*  EPSG:27700, the British National Grid on OSGB 1936 (Airy)
 #   swiss_lv95.*  EPSG:2056, the Swiss LV95 oblique Mercator on CH1903+ (Bessel)
+#   michigan_om.* EPSG:3078, the Michigan oblique Mercator on NAD 83, a datum known by
+#                 its name in a projection whose form ESRI's text does not give us
 # each made by ogr2ogr from the rows of named_datum_places.csv of its system (longitude
 # and latitude on WGS 84), which is also the reference: a point read back through the
 # .prj has the place's longitude and latitude as ogr2ogr's transformation put it.
@@ -22,10 +24,13 @@ Penzance,british_ng,-5.5371,50.1188
 Bern,swiss_lv95,7.4474,46.9480
 Zurich,swiss_lv95,8.5417,47.3769
 Geneva,swiss_lv95,6.1432,46.2044
+Detroit,michigan_om,-83.0458,42.3314
+Marquette,michigan_om,-87.3956,46.5436
+Grand Rapids,michigan_om,-85.6681,42.9634
 CSV
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-for pair in israel_tm:2039 british_ng:27700 swiss_lv95:2056; do
+for pair in israel_tm:2039 british_ng:27700 swiss_lv95:2056 michigan_om:3078; do
   name=${pair%%:*}
   code=${pair##*:}
   cat > "$tmp/$name.vrt" <<VRT

@@ -428,10 +428,10 @@ TEST_F(ShapefileTables, ProjectedPrjFilesGiveBackThePlaces) {
 }
 
 // Shapefiles whose .prj names its datum only as ESRI does ("D_Israel", "D_OSGB_1936",
-// "D_CH1903+"), with no EPSG code and no shift in the text
-// (scripts/make_named_datum_shapefile_fixtures.sh). Israel 1993 lies on GRS 80 and was
-// taken for a datum without a shift, every place some 70 m from where ogr2ogr put it;
-// the British and Swiss grids were refused. Read through the system the spatial-reference
+// "D_CH1903+"), with no EPSG code and no shift in the text, and a Michigan oblique
+// Mercator on NAD 83 (scripts/make_named_datum_shapefile_fixtures.sh). Israel 1993 lies on
+// GRS 80 and was taken for a datum without a shift, every place some 70 m from where
+// ogr2ogr put it; the British, Swiss and Michigan grids were refused. Read through the system the spatial-reference
 // library recognises, each gives back the longitudes and latitudes ogr2ogr projected.
 TEST_F(ShapefileTables, PrjFilesOfNamedDatumsGiveBackThePlaces) {
   const std::string data = std::string(CV_SOURCE_DIR) + "/core/tests/interchange/data/projected_shp/";
@@ -455,7 +455,7 @@ TEST_F(ShapefileTables, PrjFilesOfNamedDatumsGiveBackThePlaces) {
     p.lat = std::stod(lat);
     places.push_back(p);
   }
-  ASSERT_EQ(places.size(), 9u);
+  ASSERT_EQ(places.size(), 12u);
   // The projection file the program ships, whose entries carry the datums' shifts.
   const std::string projections = ictest::ReadWhole(std::string(CV_SOURCE_DIR) + "/core/src/coordsys/data/corvane.PRJ");
   ASSERT_EQ(cv::LoadProjectionFileBytes(projections.data(), projections.size()), 1);
@@ -463,7 +463,7 @@ TEST_F(ShapefileTables, PrjFilesOfNamedDatumsGiveBackThePlaces) {
     ~Reload() { cv::CloseProjectionFileCache(); }
   } reload;
   const int session = cv::GetSessionCoordSysIndex();
-  for (const char *system : {"israel_tm", "british_ng", "swiss_lv95"}) {
+  for (const char *system : {"israel_tm", "british_ng", "swiss_lv95", "michigan_om"}) {
     for (const char *ext : {".shp", ".shx", ".dbf", ".prj"})
       fs::copy_file(data + system + ext, folder + "/" + system + ext, fs::copy_options::overwrite_existing);
     ASSERT_EQ(ictest::RunText("Register Table \"" + folder + "/" + system + ".shp\" Type SHAPEFILE CoordSys Auto"), 1)

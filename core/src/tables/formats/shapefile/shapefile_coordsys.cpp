@@ -121,23 +121,8 @@ const char *UnitName(double metres) {
   return nullptr;
 }
 
-}  // namespace
-
-int SpatialReferenceToClause(const char *wkt, int length, char *clause, int size) {
-  if (!wkt || !clause || size < 64) return 0;
-  clause[0] = 0;
-  srs::SrsDescription d{};
-  if (!srs::DescribeEsriSpatialReference(wkt, length, &d)) {
-    if (const char *failure = srs::SpatialReferenceLibraryFailure(); failure[0])
-      PostError(4, kMsgLibraryLoadFailed, failure, nullptr);
-    return 0;
-  }
-  if (d.epsgCode && EpsgClause(d.epsgCode, clause, size)) return 1;
-  // A datum not known by its name would be taken by its ellipsoid as one without a shift
-  // from WGS 84, which many are not (Israel 1993 on GRS 80 lies some 70 m off): the
-  // projection file's entry for the system the library recognises carries the shift.
-  if (!DatumKnownByName(d) && d.identifiedEpsgCode && EpsgClause(d.identifiedEpsgCode, clause, size))
-    return 1;
+// The clause written from the description's own parts; false when they have no form here.
+int ClauseFromDescription(const srs::SrsDescription &d, char *clause, int size) {
   if (!Near(d.primeMeridian, 0.0, 1e-9)) return 0;
   char datum[40];
   if (!DatumPart(d, datum, sizeof datum)) return 0;
@@ -190,6 +175,30 @@ int SpatialReferenceToClause(const char *wkt, int length, char *clause, int size
   if (static_cast<int>(std::strlen(text)) >= size) return 0;
   strcpyn(clause, text, size);
   return 1;
+}
+
+}  // namespace
+
+int SpatialReferenceToClause(const char *wkt, int length, char *clause, int size) {
+  if (!wkt || !clause || size < 64) return 0;
+  clause[0] = 0;
+  srs::SrsDescription d{};
+  if (!srs::DescribeEsriSpatialReference(wkt, length, &d)) {
+    if (const char *failure = srs::SpatialReferenceLibraryFailure(); failure[0])
+      PostError(4, kMsgLibraryLoadFailed, failure, nullptr);
+    return 0;
+  }
+  if (d.epsgCode && EpsgClause(d.epsgCode, clause, size)) return 1;
+  // A datum not known by its name would be taken by its ellipsoid as one without a shift
+  // from WGS 84, which many are not (Israel 1993 on GRS 80 lies some 70 m off): the
+  // projection file's entry for the system the library recognises carries the shift.
+  if (!DatumKnownByName(d) && d.identifiedEpsgCode && EpsgClause(d.identifiedEpsgCode, clause, size))
+    return 1;
+  if (ClauseFromDescription(d, clause, size)) return 1;
+  // A projection without a form of its own here (an oblique Mercator of a known datum)
+  // still has the recognised system's entry.
+  clause[0] = 0;
+  return d.identifiedEpsgCode && EpsgClause(d.identifiedEpsgCode, clause, size) ? 1 : 0;
 }
 
 int ReadShapefileCoordSys(const char *path, CoordSys *cs) {
