@@ -485,6 +485,37 @@ TEST_F(ShapefileTables, PrjFilesOfNamedDatumsGiveBackThePlaces) {
   }
 }
 
+// The library's recognition is taken only for the system the text is: the Israeli grid as
+// ogr2ogr writes it takes the projection file's entry with Israel 1993's shift, and the
+// same text with another false easting is no EPSG system and keeps its own parameters.
+TEST(ShapefileCoordSys, ARecognisedSystemIsTakenOnlyWhenItIsTheText) {
+  const std::string projections = ictest::ReadWhole(std::string(CV_SOURCE_DIR) + "/core/src/coordsys/data/corvane.PRJ");
+  ASSERT_EQ(cv::LoadProjectionFileBytes(projections.data(), projections.size()), 1);
+  struct Reload {
+    ~Reload() { cv::CloseProjectionFileCache(); }
+  } reload;
+  const std::string israel =
+      ictest::ReadWhole(std::string(CV_SOURCE_DIR) + "/core/tests/interchange/data/projected_shp/israel_tm.prj");
+  const std::size_t easting = israel.find("219529.584");
+  ASSERT_NE(easting, std::string::npos);
+  std::string moved = israel;
+  moved.replace(easting, 10, "219000.0");
+  struct Case {
+    std::string wkt;
+    const char *start;  // of the clause
+  };
+  const Case cases[] = {
+      {israel, "CoordSys Earth Projection 8, 9999, 0, 23.772, 17.49, 17.859, 0.3132, 1.85274, -1.67299, -5.4262, 0, "},
+      {moved, "CoordSys Earth Projection 8, 74, \"m\", 35.2045169444444, 31.7343936111111, 1.0000067, 219000, "},
+  };
+  for (const Case &c : cases) {
+    char clause[400] = "";
+    ASSERT_EQ(cv::SpatialReferenceToClause(c.wkt.data(), static_cast<int>(c.wkt.size()), clause, sizeof clause), 1)
+        << c.wkt;
+    EXPECT_EQ(std::string(clause).rfind(c.start, 0), 0u) << clause;
+  }
+}
+
 TEST(ShapefileMetadata, PersistentCacheValues) {
   struct Case {
     const char *value;
