@@ -49,6 +49,17 @@ install -m 644 core/tests/interchange/data/dxf/ezdxf_inserts.dxf "$corpus/dxf/se
 head -c 17000 core/tests/interchange/data/dxf/ezdxf_inserts.dxf > "$corpus/dxf/seed-ezdxf-inserts-cut.dxf"
 head -c 50 "$fixtures/shape/places.dbf" > "$corpus/dbase/seed-places-header-cut.dbf"
 
+# Shapefiles' .prj texts: the fixtures' and those ogr2ogr wrote for the tests (a datum
+# known by name, one only by its ESRI name, a sphere's Mercator), and one cut inside a
+# parameter.
+mkdir -p "$corpus/shapefile_prj"
+rm -f "$corpus/shapefile_prj"/seed-*
+for n in places states; do install -m 644 "$fixtures/shape/$n.prj" "$corpus/shapefile_prj/seed-$n.prj"; done
+for n in israel_tm british_ng swiss_lv95 michigan_om web_mercator europe_laea; do
+  install -m 644 "core/tests/interchange/data/projected_shp/$n.prj" "$corpus/shapefile_prj/seed-$n.prj"
+done
+head -c 200 core/tests/interchange/data/projected_shp/israel_tm.prj > "$corpus/shapefile_prj/seed-israel_tm-cut.prj"
+
 python3 scripts/make_fuzz_text_seeds.py "$fixtures" "$corpus"
 python3 scripts/make_list_file_seeds.py "$corpus"
 CV_FIXTURES="$fixtures" scripts/make_gml_seamless_seeds.sh "$build"

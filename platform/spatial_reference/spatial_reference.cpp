@@ -6,6 +6,7 @@
 #include "spatial_reference.h"
 
 #include <cpl_error.h>
+#include <cpl_vsi.h>
 #include <ogr_srs_api.h>
 
 #include <cstdlib>
@@ -23,7 +24,7 @@ namespace {
   X(OSRNewSpatialReference) X(OSRDestroySpatialReference) X(OSRImportFromESRI)                \
   X(OSRIsGeographic) X(OSRIsProjected) X(OSRGetAttrValue) X(OSRGetSemiMajor)                  \
   X(OSRGetInvFlattening) X(OSRGetPrimeMeridian) X(OSRGetLinearUnits) X(OSRGetProjParm)  \
-  X(OSRGetAuthorityName) X(OSRGetAuthorityCode)
+  X(OSRGetAuthorityName) X(OSRGetAuthorityCode) X(OSRFindMatches) X(OSRFreeSRSArray) X(VSIFree)
 CV_DEFERRED_FUNCTIONS(GdalSrsFunctions, CV_GDAL_SRS_FUNCTIONS);
 
 GdalSrsFunctions osr;
@@ -45,6 +46,32 @@ double Param(OGRSpatialReferenceH h, const char *name, int *has) {
   double v = osr.OSRGetProjParm(h, name, 0.0, &err);
   if (has) *has = err == OGRERR_NONE ? 1 : 0;
   return err == OGRERR_NONE ? v : 0.0;
+}
+
+// The EPSG code a system carries as its own authority, 0 when it has none.
+int EpsgCodeOf(OGRSpatialReferenceH h) {
+  const char *authority = osr.OSRGetAuthorityName(h, nullptr);
+  const char *code = osr.OSRGetAuthorityCode(h, nullptr);
+  if (!authority || !code || std::strcmp(authority, "EPSG") != 0) return 0;
+  char *end = nullptr;
+  const long n = std::strtol(code, &end, 10);
+  return end != code && *end == 0 && n > 0 && n < 1000000 ? static_cast<int>(n) : 0;
+}
+
+// The catalogue's one sure match for a system that names no code: its best match at
+// full confidence (90 and above for the names ESRI gives its datums), taken only when
+// the next match is less sure.
+int IdentifiedEpsgCode(OGRSpatialReferenceH h) {
+  int count = 0;
+  int *confidences = nullptr;
+  OGRSpatialReferenceH *matches = osr.OSRFindMatches(h, nullptr, &count, &confidences);
+  int code = 0;
+  if (matches && confidences && count > 0 && confidences[0] >= 90 &&
+      (count == 1 || confidences[1] < confidences[0]))
+    code = EpsgCodeOf(matches[0]);
+  if (matches) osr.OSRFreeSRSArray(matches);
+  if (confidences) osr.VSIFree(confidences);
+  return code;
 }
 
 }  // namespace
@@ -71,13 +98,8 @@ int DescribeEsriSpatialReference(const char *text, int length, SrsDescription *o
       out->projected = osr.OSRIsProjected(h) ? 1 : 0;
       CopyName(out->projection, osr.OSRGetAttrValue(h, "PROJECTION", 0));
       CopyName(out->datum, osr.OSRGetAttrValue(h, "DATUM", 0));
-      const char *authority = osr.OSRGetAuthorityName(h, nullptr);
-      const char *code = osr.OSRGetAuthorityCode(h, nullptr);
-      if (authority && code && std::strcmp(authority, "EPSG") == 0) {
-        char *end = nullptr;
-        const long n = std::strtol(code, &end, 10);
-        if (end != code && *end == 0 && n > 0 && n < 1000000) out->epsgCode = static_cast<int>(n);
-      }
+      out->epsgCode = EpsgCodeOf(h);
+      if (!out->epsgCode) out->identifiedEpsgCode = IdentifiedEpsgCode(h);
       OGRErr err = OGRERR_NONE;
       out->semiMajor = osr.OSRGetSemiMajor(h, &err);
       out->inverseFlattening = osr.OSRGetInvFlattening(h, &err);

@@ -27,6 +27,10 @@ struct SrsDescription {
   // WGS 84's ellipsoid and says so only in its PROJ.4 extension).
   int webMercatorSphere;
   int epsgCode;  // the EPSG code the text names for the whole system, 0 when none
+  // The EPSG system the library's catalogue recognises the text as, when it names none
+  // itself (an ESRI .prj names its datum "D_Israel", not the code that carries the shift),
+  // and only a match the catalogue is sure of and that no other match ties; 0 otherwise.
+  int identifiedEpsgCode;
 };
 
 // Reads the well-known text (the bytes of a .prj file, not necessarily terminated).

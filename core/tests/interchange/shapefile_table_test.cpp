@@ -427,6 +427,95 @@ TEST_F(ShapefileTables, ProjectedPrjFilesGiveBackThePlaces) {
   }
 }
 
+// Shapefiles whose .prj names its datum only as ESRI does ("D_Israel", "D_OSGB_1936",
+// "D_CH1903+"), with no EPSG code and no shift in the text, and a Michigan oblique
+// Mercator on NAD 83 (scripts/make_named_datum_shapefile_fixtures.sh). Israel 1993 lies on
+// GRS 80 and was taken for a datum without a shift, every place some 70 m from where
+// ogr2ogr put it; the British, Swiss and Michigan grids were refused. Read through the system the spatial-reference
+// library recognises, each gives back the longitudes and latitudes ogr2ogr projected.
+TEST_F(ShapefileTables, PrjFilesOfNamedDatumsGiveBackThePlaces) {
+  const std::string data = std::string(CV_SOURCE_DIR) + "/core/tests/interchange/data/projected_shp/";
+  struct Place {
+    std::string name, system;
+    double lon, lat;
+  };
+  std::vector<Place> places;
+  std::ifstream csv(data + "named_datum_places.csv");
+  std::string line;
+  std::getline(csv, line);
+  while (std::getline(csv, line)) {
+    std::istringstream fields(line);
+    Place p;
+    std::string lon, lat;
+    std::getline(fields, p.name, ',');
+    std::getline(fields, p.system, ',');
+    std::getline(fields, lon, ',');
+    std::getline(fields, lat, ',');
+    p.lon = std::stod(lon);
+    p.lat = std::stod(lat);
+    places.push_back(p);
+  }
+  ASSERT_EQ(places.size(), 12u);
+  // The projection file the program ships, whose entries carry the datums' shifts.
+  const std::string projections = ictest::ReadWhole(std::string(CV_SOURCE_DIR) + "/core/src/coordsys/data/corvane.PRJ");
+  ASSERT_EQ(cv::LoadProjectionFileBytes(projections.data(), projections.size()), 1);
+  struct Reload {
+    ~Reload() { cv::CloseProjectionFileCache(); }
+  } reload;
+  const int session = cv::GetSessionCoordSysIndex();
+  for (const char *system : {"israel_tm", "british_ng", "swiss_lv95", "michigan_om"}) {
+    for (const char *ext : {".shp", ".shx", ".dbf", ".prj"})
+      fs::copy_file(data + system + ext, folder + "/" + system + ext, fs::copy_options::overwrite_existing);
+    ASSERT_EQ(ictest::RunText("Register Table \"" + folder + "/" + system + ".shp\" Type SHAPEFILE CoordSys Auto"), 1)
+        << system << ": " << ictest::FirstErrorText();
+    ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/" + system + ".TAB\" As t"), 1) << ictest::FirstErrorText();
+    ASSERT_EQ(ictest::RunText("Set CoordSys Earth Projection 1, 104"), 1);
+    int row = 0;
+    for (const Place &p : places) {
+      if (p.system != system) continue;
+      ASSERT_EQ(ictest::RunText("Fetch Rec " + std::to_string(++row) + " From t"), 1);
+      EXPECT_EQ(ictest::EvalValue("t.name"), p.name);
+      // 2e-6 degrees: some 20 cm.
+      EXPECT_NEAR(std::stod(ictest::EvalValue("CentroidX(t.obj)")), p.lon, 2e-6) << system << " " << p.name;
+      EXPECT_NEAR(std::stod(ictest::EvalValue("CentroidY(t.obj)")), p.lat, 2e-6) << system << " " << p.name;
+    }
+    EXPECT_EQ(row, 3) << system;
+    cv::SetSessionCoordSysIndex(session);
+    ASSERT_EQ(ictest::RunText("Close Table t"), 1);
+  }
+}
+
+// The library's recognition is taken only for the system the text is: the Israeli grid as
+// ogr2ogr writes it takes the projection file's entry with Israel 1993's shift, and the
+// same text with another false easting is no EPSG system and keeps its own parameters.
+TEST(ShapefileCoordSys, ARecognisedSystemIsTakenOnlyWhenItIsTheText) {
+  const std::string projections = ictest::ReadWhole(std::string(CV_SOURCE_DIR) + "/core/src/coordsys/data/corvane.PRJ");
+  ASSERT_EQ(cv::LoadProjectionFileBytes(projections.data(), projections.size()), 1);
+  struct Reload {
+    ~Reload() { cv::CloseProjectionFileCache(); }
+  } reload;
+  const std::string israel =
+      ictest::ReadWhole(std::string(CV_SOURCE_DIR) + "/core/tests/interchange/data/projected_shp/israel_tm.prj");
+  const std::size_t easting = israel.find("219529.584");
+  ASSERT_NE(easting, std::string::npos);
+  std::string moved = israel;
+  moved.replace(easting, 10, "219000.0");
+  struct Case {
+    std::string wkt;
+    const char *start;  // of the clause
+  };
+  const Case cases[] = {
+      {israel, "CoordSys Earth Projection 8, 9999, 0, 23.772, 17.49, 17.859, 0.3132, 1.85274, -1.67299, -5.4262, 0, "},
+      {moved, "CoordSys Earth Projection 8, 74, \"m\", 35.2045169444444, 31.7343936111111, 1.0000067, 219000, "},
+  };
+  for (const Case &c : cases) {
+    char clause[400] = "";
+    ASSERT_EQ(cv::SpatialReferenceToClause(c.wkt.data(), static_cast<int>(c.wkt.size()), clause, sizeof clause), 1)
+        << c.wkt;
+    EXPECT_EQ(std::string(clause).rfind(c.start, 0), 0u) << clause;
+  }
+}
+
 TEST(ShapefileMetadata, PersistentCacheValues) {
   struct Case {
     const char *value;

@@ -2,7 +2,8 @@
 // through the spatial-reference layer (platform/spatial_reference) into a description,
 // which is written here as CoordSys clause text and read into a record by the
 // coordinate-system layer's own clause reader. A text that names its EPSG code (the
-// translator's layers do) takes the projection file's entry for it. Systems that have no clause form here (an
+// translator's layers do) takes the projection file's entry for it, and so does a text
+// whose datum has no name known here when the library recognises the system. Systems that have no clause form here (an
 // unknown projection, datum or unit) are not guessed: the result is 0 and the caller
 // decides (Register Table's CoordSys Auto posts 1707).
 #include "tables/formats/shapefile/shapefile_tables.h"
@@ -53,6 +54,15 @@ bool EllipsoidIs(const srs::SrsDescription &d, const Ellipsoid &e) {
 // (WGS 84's longitudes and latitudes, unshifted, projected on the sphere of radius 6378137)
 // is the Web Mercator sphere's datum: on WGS 84's ellipsoid its latitudes would be tens of
 // kilometres off. False when none fits.
+// True when the datum's name is one the clause knows by its number.
+bool DatumKnownByName(const srs::SrsDescription &d) {
+  return (NameHas(d.datum, "1927") && NameHas(d.datum, "north")) ||
+         (NameHas(d.datum, "north") && NameHas(d.datum, "1983")) ||
+         (NameHas(d.datum, "wgs") && NameHas(d.datum, "84")) ||
+         (NameHas(d.datum, "1984") && NameHas(d.datum, "world")) ||
+         (NameHas(d.datum, "terrestrial") && NameHas(d.datum, "1989"));
+}
+
 bool DatumPart(const srs::SrsDescription &d, char *out, std::size_t size) {
   if (d.webMercatorSphere) {
     // The Web Mercator sphere (ellipsoid 54) with no shift from WGS 84.
@@ -111,18 +121,8 @@ const char *UnitName(double metres) {
   return nullptr;
 }
 
-}  // namespace
-
-int SpatialReferenceToClause(const char *wkt, int length, char *clause, int size) {
-  if (!wkt || !clause || size < 64) return 0;
-  clause[0] = 0;
-  srs::SrsDescription d{};
-  if (!srs::DescribeEsriSpatialReference(wkt, length, &d)) {
-    if (const char *failure = srs::SpatialReferenceLibraryFailure(); failure[0])
-      PostError(4, kMsgLibraryLoadFailed, failure, nullptr);
-    return 0;
-  }
-  if (d.epsgCode && EpsgClause(d.epsgCode, clause, size)) return 1;
+// The clause written from the description's own parts; false when they have no form here.
+int ClauseFromDescription(const srs::SrsDescription &d, char *clause, int size) {
   if (!Near(d.primeMeridian, 0.0, 1e-9)) return 0;
   char datum[40];
   if (!DatumPart(d, datum, sizeof datum)) return 0;
@@ -175,6 +175,30 @@ int SpatialReferenceToClause(const char *wkt, int length, char *clause, int size
   if (static_cast<int>(std::strlen(text)) >= size) return 0;
   strcpyn(clause, text, size);
   return 1;
+}
+
+}  // namespace
+
+int SpatialReferenceToClause(const char *wkt, int length, char *clause, int size) {
+  if (!wkt || !clause || size < 64) return 0;
+  clause[0] = 0;
+  srs::SrsDescription d{};
+  if (!srs::DescribeEsriSpatialReference(wkt, length, &d)) {
+    if (const char *failure = srs::SpatialReferenceLibraryFailure(); failure[0])
+      PostError(4, kMsgLibraryLoadFailed, failure, nullptr);
+    return 0;
+  }
+  if (d.epsgCode && EpsgClause(d.epsgCode, clause, size)) return 1;
+  // A datum not known by its name would be taken by its ellipsoid as one without a shift
+  // from WGS 84, which many are not (Israel 1993 on GRS 80 lies some 70 m off): the
+  // projection file's entry for the system the library recognises carries the shift.
+  if (!DatumKnownByName(d) && d.identifiedEpsgCode && EpsgClause(d.identifiedEpsgCode, clause, size))
+    return 1;
+  if (ClauseFromDescription(d, clause, size)) return 1;
+  // A projection without a form of its own here (an oblique Mercator of a known datum)
+  // still has the recognised system's entry.
+  clause[0] = 0;
+  return d.identifiedEpsgCode && EpsgClause(d.identifiedEpsgCode, clause, size) ? 1 : 0;
 }
 
 int ReadShapefileCoordSys(const char *path, CoordSys *cs) {
