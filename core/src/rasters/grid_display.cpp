@@ -51,4 +51,9 @@ bool IsTableGridHillshadeShown(TableRecord *table) {
          raster->showHillshade;
 }
 
+bool IsTableGridReliefAsked(TableRecord *table) {
+  const RasterTableRecord *record = table ? GetTableRasterRecord(table) : nullptr;
+  return record && record->kind == kRasterGrid && (record->reliefAsked || IsTableGridHillshadeShown(table));
+}
+
 }  // namespace cv

@@ -152,6 +152,8 @@ int CanAddGridHillshade(TableRecord *table) {
   if (!engine) return 0;
   CvGridHandle grid = GetTableGridHandle(table);
   if (!grid) return 0;
+  // A table opened read-only takes no shading (Relief Shade refuses it).
+  if (table->access == kAccessReadOnly) return 0;
   // The grid's file as the open grid holds it.
   CvGridRaster *raster = nullptr;
   if (!engine->ops->getRasterHandle(grid, &raster) || !raster) return 0;

@@ -162,6 +162,9 @@ int SetTableGridDisplayMode(TableRecord *table, int mode);
 int ShowTableGridHillshade(TableRecord *table, int flag);
 // True when the table's grid is drawn lit by its relief shading.
 bool IsTableGridHillshadeShown(TableRecord *table);
+// True when the table's grid shows its relief shading or was asked to (Relief On before the
+// grid had shading): the relief its map layers and their workspaces keep.
+bool IsTableGridReliefAsked(TableRecord *table);
 int SetTableRasterStyle(TableRecord *table, int brightness, int contrast, int grey, int alpha);
 
 // The layer's own settings, made from the table's when the layer has none (Set Map Layer's

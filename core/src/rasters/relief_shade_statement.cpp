@@ -90,6 +90,13 @@ int RunReliefShadeStatement(int) {
     PostError(4, kMsgReliefShadingFailed, name, nullptr);
     return 0;
   }
+  // A table opened read-only (or whose files cannot be written) keeps its files: the shades
+  // and the settings are written beside them under other names first, which would pass by
+  // the check the .TAB's own writer makes.
+  if (table->access == kAccessReadOnly || table->members[0]->access == kAccessReadOnly) {
+    PostTableNotChangeable(table);
+    return 0;
+  }
   RecoverTableCopy(tab.c_str());
   std::string shadeMade;
   const bool shaded = RunReliefShading(&settings, gridFile, table, tab.c_str(), &shadeMade);

@@ -63,7 +63,9 @@ ThemeRecord *LoadGridThemeFromLayer(const LayerRecord *layer) {
     part->grayscale = display->grey != 0;
     theme->alpha = static_cast<std::uint16_t>(display->alpha < 0 ? 0 : display->alpha > 255 ? 255 : display->alpha);
   }
-  part->reliefOn = IsTableGridHillshadeShown(table);
+  // Relief asked before the grid had shading is the theme's relief all the same: a change
+  // of its other settings must not switch it off.
+  part->reliefOn = IsTableGridReliefAsked(table);
   // The angles and scale the grid was last shaded with (kept in its metadata), so that a
   // change of the theme's other settings keeps them.
   ReliefShadingSettings shaded;
@@ -76,7 +78,7 @@ ThemeRecord *LoadGridThemeFromLayer(const LayerRecord *layer) {
   ReleaseReliefShading(&shaded);
   // The engine shades any grid of values; a classified grid's file may carry shading only.
   part->reliefComputable = record->classified == 0;
-  part->reliefFile = part->reliefOn;
+  part->reliefFile = IsTableGridHillshadeShown(table);
   return theme;
 }
 

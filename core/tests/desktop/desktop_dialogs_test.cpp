@@ -819,6 +819,46 @@ TEST(DesktopDialogs, UpDownAndADragToTheSamePlaceMoveLayersAlike) {
   }
 }
 
+// The cosmetic layer's row dragged below the others: the box says the cosmetic layer cannot
+// be moved (answered as the user would), the list keeps its order, and OK leaves the layers
+// as they were; a layer's row dragged after it still moves.
+TEST(DesktopDialogs, TheCosmeticRowDraggedStaysOnTop) {
+  const std::string dir = cvtest::FreshFolder("desktop_layer_control_cosmetic");
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  const std::string counties = cvtest::CopyFixtureTable("us/counties", dir);
+  const std::string picture = dir + "/layers.png", dump = dir + "/layers.txt";
+  std::string kept, moved, shown;
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    RunStatement("Open Table \"" + counties + "\" As counties");
+    RunStatement("Map From states");
+    RunStatement("Add Map Layer counties");
+    // Rows: 0 the cosmetic layer, 1 counties (selected on opening), 2 states.
+    LayerListBand band;
+    MeasureLayerList(picture, dump, &band);
+    if (::testing::Test::HasFatalFailure()) return;
+    const int row = (band.bottom - band.top + 1) * band.th / band.h;
+    const int middle = ((band.top + band.bottom) / 2 - band.y) * band.th / band.h;   // row 1
+    const int cosmetic = middle - row, below = band.th - 2;
+    cvtest::TakeShownMessages();
+    Display()->trigger("press OK");
+    Display()->trigger(("dialog later 1800 click 4 20 " + std::to_string(cosmetic)).c_str());
+    Display()->trigger(("dialog later 1800 drag 4 20 " + std::to_string(cosmetic) + " 20 " + std::to_string(below)).c_str());
+    Display()->trigger("dialog later 1800 press 1");
+    RunStatement("Run Menu Command 801");
+    shown = cvtest::TakeShownMessages();
+    kept = EvalTextQuiet("LayerInfo(FrontWindow(), 1, 1) + \",\" + LayerInfo(FrontWindow(), 2, 1)");
+    Display()->trigger(("dialog later 1800 drag 4 20 " + std::to_string(middle) + " 20 " + std::to_string(below)).c_str());
+    Display()->trigger("dialog later 1800 press 1");
+    RunStatement("Run Menu Command 801");
+    moved = EvalTextQuiet("LayerInfo(FrontWindow(), 1, 1) + \",\" + LayerInfo(FrontWindow(), 2, 1)");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_NE(shown.find("The cosmetic layer cannot be moved."), std::string::npos) << shown;
+  EXPECT_EQ(kept, "counties,states");
+  EXPECT_EQ(moved, "states,counties");
+}
+
 // A face the program paints (the thematic wizard's preview of its template) stands in its
 // place at a whole multiple of its own pixels: stretched by a step such as 7/6 some of its
 // columns would show twice, and its texts' strokes with them.

@@ -13,6 +13,7 @@
 
 #include "desktop_support.h"
 #include "dialogs/dialog_controls.h"
+#include "windows/map/map_tools.h"
 #include "windows/registry/window_registry.h"
 #include "windows/tool_windows/info_window.h"
 #include "windows/tool_windows/ruler_window.h"
@@ -154,6 +155,91 @@ TEST(DesktopToolWindows, EscTakesTheRulersPathOffTheMap) {
     EXPECT_EQ(lines.find("Total\t= 0.00 "), std::string::npos) << lines;
     EXPECT_EQ(afterBackspace, lines);
   }
+}
+
+// A polyline drawn while the Ruler window measures it shows its segments (the ruler draws no
+// path of its own over the tool's), and Esc in the middle of it drops the gesture: no
+// polyline is made, the map shows again what it showed before the first click, the Ruler
+// window keeps the measure taken; the tool then draws its next polyline as ever.
+TEST(DesktopToolWindows, EscDropsAMeasuredPolylineAndItsPath) {
+  const std::string dir = cvtest::FreshFolder("desktop_ruler_polyline_escape");
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  struct Shot {
+    std::vector<std::uint32_t> pixels;
+    int w = 0, h = 0;
+  };
+  Shot plain, measuring, escaped;
+  std::string lines, counts;
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    RunStatement("Map From states");
+    RunStatement("Set Map Layer 0 Editable On");
+    const cv::FwObject map = cv::GetFrontWindow();
+    auto grab = [&](Shot *out) {
+      Dump();
+      out->pixels.assign(2048 * 2048, 0);
+      Display()->grab(map, out->pixels.data(), static_cast<int>(out->pixels.size()), &out->w, &out->h);
+      out->pixels.resize(static_cast<std::size_t>(out->w) * static_cast<std::size_t>(out->h));
+    };
+    auto send = [&](int kind, int x, int y, int key = 0) {
+      CvdInput in{};
+      in.kind = kind;
+      in.x = x;
+      in.y = y;
+      in.key = key;
+      Display()->sendInput(map, &in);
+    };
+    // The objects of the map's cosmetic layer, where the polylines go.
+    auto drawn = [] { return EvalTextQuiet("TableInfo(LayerInfo(FrontWindow(), 0, 1), 8)"); };
+    // The Ruler window shown first: the map's picture before the clicks at the size it
+    // then has.
+    RunStatement("Open Window Ruler");
+    grab(&plain);
+    RunStatement("Run Menu Command " + std::to_string(cv::ToolToCommand(cv::kToolPolyline)));
+    send(CVD_MOVE, 100, 120);
+    grab(&plain);
+    Click(map, 100, 120);
+    Click(map, 300, 140);
+    send(CVD_MOVE, 300, 250);
+    grab(&measuring);
+    send(CVD_KEY, 300, 250, 27);
+    grab(&escaped);
+    lines = cv::RulerText();
+    counts = drawn();
+    // The next polyline is drawn whole.
+    Click(map, 100, 120);
+    Click(map, 300, 140);
+    Click(map, 300, 250);
+    send(CVD_DOUBLE_CLICK, 300, 250);
+    send(CVD_RELEASE, 300, 250);
+    counts += "," + drawn();
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  ASSERT_GT(plain.w, 300);
+  ASSERT_EQ(measuring.pixels.size(), plain.pixels.size());
+  ASSERT_EQ(escaped.pixels.size(), plain.pixels.size());
+  auto changed = [&](const Shot &s) {
+    int n = 0;
+    for (std::size_t i = 0; i < plain.pixels.size(); ++i) n += (s.pixels[i] & 0xFFFFFF) != (plain.pixels[i] & 0xFFFFFF);
+    return n;
+  };
+  // The first segment is drawn once, by the tool: the ruler's path drawn over it as well
+  // would take it off again (both are drawn so that drawing again erases).
+  auto inked = [&](const Shot &s, int x, int y) {
+    int n = 0;
+    for (int dy = -2; dy <= 2; ++dy)
+      for (int dx = -2; dx <= 2; ++dx) {
+        const std::size_t i = static_cast<std::size_t>(y + dy) * static_cast<std::size_t>(plain.w) + static_cast<std::size_t>(x + dx);
+        n += (s.pixels[i] & 0xFFFFFF) != (plain.pixels[i] & 0xFFFFFF);
+      }
+    return n;
+  };
+  EXPECT_GT(inked(measuring, 200, 130), 0);
+  EXPECT_GT(changed(measuring), 150);
+  EXPECT_EQ(changed(escaped), 0);
+  EXPECT_EQ(counts, "0,1");
+  EXPECT_NE(lines.find("Total\t= "), std::string::npos) << lines;
+  EXPECT_EQ(lines.find("Total\t= 0.00 "), std::string::npos) << lines;
 }
 
 // The Info window on the desktop: its picture shows the row's values in boxes; a click on a

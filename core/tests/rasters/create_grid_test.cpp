@@ -38,6 +38,7 @@
 #include "foundation/system_services.h"
 #include "tables/metadata/table_metadata.h"
 #include "tables/structure/table_structure.h"
+#include "statement_support.h"
 #include "test_support.h"
 
 namespace {
@@ -770,6 +771,46 @@ TEST_F(CreateGridTest, AClipThatCannotBeMadeWritesNothing) {
   }
   std::ifstream written(folder_ + "/clip.tif");
   EXPECT_FALSE(written.good());
+}
+
+// Points the interpolator can give no cell a value from (a triangulation of points on one
+// line has no triangle) make no grid: the statement fails saying so, and neither a grid file
+// nor a table is left (such a grid could not be opened as a grid). Points around a triangle
+// make one.
+TEST_F(CreateGridTest, AGridWithoutAnyValueIsNotMade) {
+  ASSERT_EQ(cvtest::RunText("Create Table pts (v Float) File " + Q("pts.tab")), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Create Map For pts CoordSys Earth Projection 1, 104"), 1) << cvtest::FirstErrorText();
+  const struct {
+    const char *name;
+    std::vector<const char *> points;
+    bool made;
+  } cases[] = {
+      {"online", {"CreatePoint(0, 0)", "CreatePoint(1, 1)", "CreatePoint(2, 2)"}, false},
+      {"triangle", {"CreatePoint(0, 0)", "CreatePoint(2, 0)", "CreatePoint(1, 2)"}, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    cv::ClearErrors();
+    ASSERT_EQ(cvtest::RunText("Delete From pts"), 1) << cvtest::FirstErrorText();
+    int v = 1;
+    for (const char *point : c.points)
+      ASSERT_EQ(cvtest::RunText("Insert Into pts (v, obj) Values (" + std::to_string(v++) + ", " + point + ")"), 1)
+          << cvtest::FirstErrorText();
+    cv::ClearErrors();
+    const std::string file = std::string(c.name) + ".tif";
+    EXPECT_EQ(cvtest::RunText("Create Grid From pts With v Into " + Q(file) +
+                              " Inflect 0 Cell Size 0.25 Interpolate With \"TIN\" Using 0"),
+              c.made ? 1 : 0);
+    cv::TableRecord *table = nullptr;
+    EXPECT_EQ(cv::FindOpenTable(c.name, nullptr, &table) && table, c.made);
+    EXPECT_EQ(std::ifstream(folder_ + "/" + file).good(), c.made);
+    EXPECT_EQ(std::ifstream(folder_ + "/" + c.name + ".TAB").good(), c.made);
+    if (c.made) {
+      EXPECT_EQ(cvtest::EvalTextQuiet(std::string("GridTableInfo(\"") + c.name + "\", 2)"), "3");
+    } else {
+      EXPECT_EQ(cvtest::RasterErrorId(), 71101u) << cvtest::FirstErrorText();
+    }
+  }
 }
 
 void SetFeedback(std::uint32_t value) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -242,6 +243,41 @@ TEST_F(GridLayerDisplay, ReliefShowsAndHidesTheShading) {
   ASSERT_EQ(Run("Set Map Layer 1 Relief Off"), "");
   ASSERT_EQ(Run("Save Workspace As \"" + folder_ + "/plain.wor\""), "");
   EXPECT_EQ(cvtest::ReadWhole(folder_ + "/plain.wor").find("Relief"), std::string::npos);
+}
+
+// Relief asked of a grid before it has shading is a wish the workspace keeps: run again,
+// the map's layer still asks for it, and the Relief Shade made then is shown. Relief Off
+// (or never asked) writes nothing and the later shading stays hidden.
+TEST_F(GridLayerDisplay, AWorkspaceKeepsReliefAskedBeforeShading) {
+  const struct {
+    const char *asked;
+    bool written;
+  } cases[] = {
+      {"Set Map Layer 1 Relief On", true},
+      {"Set Map Layer 1 Relief Off", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.asked);
+    ASSERT_EQ(Run(c.asked), "");
+    const std::string workspace = folder_ + "/wish.wor";
+    ASSERT_EQ(Run("Save Workspace As \"" + workspace + "\""), "");
+    const std::string text = cvtest::ReadWhole(workspace);
+    EXPECT_EQ(text.find("    Relief On\n") != std::string::npos, c.written) << text;
+    cv::CloseAllAppWindows();
+    cv::CloseAllTables();
+    ASSERT_EQ(Run("Run Application \"" + workspace + "\""), "");
+    cv::TableRecord *table = nullptr;
+    ASSERT_TRUE(cv::FindOpenTable("heights", nullptr, &table) && table);
+    EXPECT_FALSE(cv::IsTableGridHillshadeShown(table));
+    ASSERT_EQ(Run("Relief Shade Grid heights Horizontal 135 Vertical 45 Scale 50"), "");
+    EXPECT_EQ(cv::IsTableGridHillshadeShown(table), c.written);
+    // The next case starts from a grid without shading again.
+    cv::CloseAllAppWindows();
+    cv::CloseAllTables();
+    std::remove((folder_ + "/heights.asc.shade.tif").c_str());
+    ASSERT_EQ(Run("Open Table \"" + folder_ + "/heights.tab\" As heights"), "");
+    ASSERT_EQ(Run("Map From heights"), "");
+  }
 }
 
 // Inflections and relief shading belong to grids: on an image layer the statement fails with

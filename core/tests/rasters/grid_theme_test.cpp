@@ -157,6 +157,24 @@ TEST_F(GridTheme, ModifyLeavesReliefItDoesNotChange) {
   EXPECT_EQ(cv::LayerRasterDisplay(Layer())->alpha, 153);
 }
 
+// Relief asked of a grid before it was shaded is the theme's relief: a Modify that changes
+// only the translucency keeps the wish, so the grid is shaded then and shown lit, instead
+// of the theme switching the relief off.
+TEST_F(GridTheme, ModifyKeepsReliefAskedBeforeShading) {
+  ASSERT_EQ(Run("Set Map Layer 1 Relief On"), "");
+  g_echo.clear();
+  for (const auto &s : {Script(5080, {cv::FwPress(8), cv::FwPress(1)}),
+                        Script(6070, {cv::FwValue(29, "40"), cv::FwPress(1)})})
+    cv::PushScriptedDialog(s);
+  EXPECT_EQ(Run("Run Menu Command 308"), "");
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u) << "a dialog did not open";
+  std::string echoed;
+  for (const std::string &e : g_echo) echoed += e + "\n";
+  EXPECT_NE(echoed.find("relief shade grid heights horizontal 135 vertical 45 scale 50"), std::string::npos) << echoed;
+  EXPECT_NE(echoed.find(" relief On"), std::string::npos) << echoed;
+  EXPECT_TRUE(cv::IsTableGridHillshadeShown(Layer()->table));
+}
+
 // Modify is offered on a map with a grid layer (cancelled, it changes nothing), not on a
 // map without a thematic or grid layer.
 TEST_F(GridTheme, ModifyIsOfferedForGridLayers) {

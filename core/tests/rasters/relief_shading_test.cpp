@@ -281,6 +281,30 @@ TEST_F(ReliefShadingTest, FailuresSayWhy) {
   EXPECT_EQ(cvtest::RasterEval("GetMetadata$(terrain, \"\\Relief Shading\\Horizontal Angle\")"), "");
 }
 
+// A grid table opened read-only keeps its files: Relief Shade refuses it as the Metadata
+// statement does (891, then why), writes no shading and leaves the .TAB as it was; opened
+// again for writing, the same statement shades it.
+TEST_F(ReliefShadingTest, AGridOpenedReadOnlyIsNotShaded) {
+  const std::string tab = cvtest::ReadWhole(folder_ + "/terrain.TAB");
+  ASSERT_FALSE(tab.empty());
+  ASSERT_EQ(cvtest::RunText("Close Table terrain"), 1) << cvtest::FirstErrorText();
+  const struct {
+    const char *open;
+    bool shaded;
+  } cases[] = {{" ReadOnly", false}, {"", true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.open);
+    cv::ClearErrors();
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + folder_ + "/terrain\" As terrain" + c.open), 1) << cvtest::FirstErrorText();
+    EXPECT_EQ(cvtest::RunText("Relief Shade Grid terrain Horizontal 90 Vertical 30 Scale 20"), c.shaded ? 1 : 0);
+    EXPECT_EQ(fs::exists(folder_ + "/terrain.asc.shade.tif"), c.shaded);
+    EXPECT_EQ(cvtest::ReadWhole(folder_ + "/terrain.TAB") == tab, !c.shaded);
+    if (!c.shaded) { EXPECT_EQ(cvtest::RasterErrorId(), cv::kMsgTableCannotChangeThisWay) << cvtest::FirstErrorText(); }
+    cv::ClearErrors();
+    ASSERT_EQ(cvtest::RunText("Close Table terrain"), 1) << cvtest::FirstErrorText();
+  }
+}
+
 // A Relief Shade killed (SIGKILL) before any move of its files, between any two or after the
 // last leaves, at the next open of the table, the old shading with the old .TAB whole or the
 // new ones whole, and nothing else beside them; a run that is not killed names its files after

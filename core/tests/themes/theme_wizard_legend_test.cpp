@@ -23,6 +23,7 @@
 #include "themes/cart_legend.h"
 #include "themes/theme_dialogs.h"
 #include "themes/theme_legend.h"
+#include "themes/theme_record.h"
 #include "windows/map/map_window.h"
 #include "windows/registry/window_registry.h"
 #include "windows/tool_windows/tool_windows.h"
@@ -191,6 +192,39 @@ TEST_F(ThemeWizardLegend, TheShownThemeLegendWindowMeansNoCartographicLegend) {
   ASSERT_NE(r->frames[0]->source->theme, nullptr);
   EXPECT_STREQ(r->frames[0]->source->theme->legendTitle, "Land area");
   EXPECT_STREQ(r->frames[0]->source->theme->legendSubtitle, "square degrees");
+}
+
+// A map made inside a host window keeps its legend in the host: the wizard makes no
+// cartographic legend for it, and the legend dialog's Displayed box (offered for such a map
+// only) is the choice the new theme takes, shown or not.
+TEST_F(ThemeWizardLegend, AMapInAHostWindowTakesTheDisplayedChoice) {
+  const cv::FwObject host = Map();
+  ASSERT_EQ(cvtest::RunStatement("Set Next Document Parent " + Id(host) + " Style 1"), 1);
+  ASSERT_EQ(cvtest::RunStatement("Map From states"), 1);
+  const cv::FwObject hosted = Map();
+  ASSERT_NE(hosted, host);
+  ASSERT_EQ(cv::GetFrontWindow(), hosted);
+  EXPECT_EQ(cv::FindCartLegendForMap(hosted), cv::kNoCartLegend);
+  const struct {
+    const char *what;
+    std::vector<cv::FwScriptStep> legend;
+    int flag;
+  } cases[] = {
+      {"left as it is", {cv::FwPress(1)}, 1},
+      {"clicked off", {cv::FwValue(9, "off"), cv::FwPress(1)}, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto echoed = Create(c.legend);
+    ASSERT_EQ(echoed.size(), 2u);
+    EXPECT_TRUE(StartsWithWords(echoed[0], "Shade Window " + Id(hosted))) << echoed[0];
+    EXPECT_TRUE(StartsWithWords(echoed[1], "Set Legend Window " + Id(hosted))) << echoed[1];
+    EXPECT_TRUE(themetest::CartLegendWindows().empty());
+    const cv::LayerRecord *layer = cv::GetMapLayer(cv::GetMapRecord(hosted), 0);
+    ASSERT_NE(layer->theme, nullptr);
+    EXPECT_EQ(cv::GetLegendDisplay(layer->theme), c.flag) << echoed[1];
+    ASSERT_EQ(cvtest::RunStatement("Remove Map Window " + Id(hosted) + " Layer 1"), 1);
+  }
 }
 
 // The frame statement is part of the change: when the legend cannot take the frame (the

@@ -353,6 +353,7 @@ struct GridWriteTarget {
   const GridClip *clip = nullptr;
   GridHistogram *written = nullptr;  // the values of the cells written, when asked for
   double minimum = 0, maximum = 0;
+  std::int64_t valued = 0;           // the cells given a value
 };
 int WriteGridCell(void *target, std::int32_t column, std::int32_t row, double value) {
   auto *t = static_cast<GridWriteTarget *>(target);
@@ -362,6 +363,7 @@ int WriteGridCell(void *target, std::int32_t column, std::int32_t row, double va
     return BoundGridEntry<GE_WriteNull_Fn>(t->holder, kGridWord_GE_WriteNull)(t->grid, column, row);
   const int written = BoundGridEntry<GE_WriteContinuousValue_Fn>(t->holder, kGridWord_GE_WriteContinuousValue)(
       t->grid, column, row, value);
+  if (written) ++t->valued;
   if (written && t->written) t->written->Add(std::clamp(value, t->minimum, t->maximum));
   return written;
 }
@@ -716,6 +718,12 @@ int ExecuteCreateGrid(CreateGridRequest *r) {
     return 0;
   }
   run.target.written = nullptr;
+  // Points the interpolator could give no cell a value from (a triangulation of points on
+  // one line has no triangle): a grid of no values is no grid to open, nothing is written.
+  if (run.target.valued == 0) {
+    PostError(4, kMsgGridNoCellValued, nullptr, nullptr);
+    return 0;
+  }
   if (byPercent && !SetInflectionsByPercent(*r, written, run.target, block.data())) {
     PostError(4, kMsgGridFileNotCreated, path.c_str(), nullptr);
     return 0;

@@ -270,7 +270,8 @@ void LayerBlock(Writer *w, const LayerRecord *l, int number, int *editable) {
     out += inflect;
     w->Fits(at, 32767, 65535);
   }
-  if (l->table && IsGridTable(l->table) && IsTableGridHillshadeShown(l->table)) {
+  // Relief asked before the grid was shaded too: the workspace run again asks it again.
+  if (l->table && IsGridTable(l->table) && IsTableGridReliefAsked(l->table)) {
     const std::size_t at = out.size();
     out += "    Relief On\n";
     w->Fits(at, 32767, 65535);

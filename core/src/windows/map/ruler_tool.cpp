@@ -188,7 +188,10 @@ int TrackRulerForTool(FwObject window, WindowEvent *event, int tool, int multiCl
         g_tracking.tool = tool;
         g_tracking.holdsCursor = IsRulerCursorTool(tool);
         if (g_tracking.holdsCursor) SetWinCursor(window, kCursorRulerPressed);
-        RulerStart(window, 1);
+        // The path is drawn for the drags of the cursor tools only: the polyline and polygon
+        // tools draw their segments themselves, and the same segments drawn again by the
+        // ruler (both drawn so that drawing again erases) would take them off the map.
+        RulerStart(window, g_tracking.holdsCursor ? 1 : 0);
       }
       if (g_tracking.multiClick || RulerPointCount() == 0) RulerAddPoint(&point, 0);
       RulerSetStretch(&device);
