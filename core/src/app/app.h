@@ -183,7 +183,8 @@ void StopTerminalSession();
 bool IsTerminalSessionActive();
 // Runs one typed line (system text) as the statement window does.
 int RunTypedStatement(const char *text);
-// A line typed into the desktop's statement window (UTF-8): run as a line of the terminal.
+// A line typed into the desktop's statement window (UTF-8): run as a line of the terminal,
+// its errors not named as a line of standard input (nor counted among its lines).
 void RunStatementWindowLine(const char *utf8);
 // The terminal's input descriptor and whether its setting was given (tests give theirs).
 int GetTerminalInputFd();

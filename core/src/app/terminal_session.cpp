@@ -115,15 +115,20 @@ void EndOfInput() {
   }
 }
 
-// A line of input, from standard input (file null) or an events file. An event line
-// ("@...") goes to the windows as a display's input would; any other line runs as a
+// Where a line comes from: standard input, an events file (named with its line) or the
+// desktop's statement window.
+enum class LineOrigin { kInput, kFile, kWindow };
+
+// A line of input, from standard input, an events file or the statement window. An event
+// line ("@...") goes to the windows as a display's input would; any other line runs as a
 // statement typed into the statement window.
-void RunSourceLine(std::string line, const char *file, long number) {
+void RunSourceLine(std::string line, LineOrigin origin, const char *file, long number) {
   if (!line.empty() && line.back() == '\r') line.pop_back();
-  // In a batch run an error names the line of the input it comes from.
-  const char *source = file ? file : LoadResString(kResStandardInputName);
-  if (!file) number = ++g_inputLine;
-  const bool named = file || !g_interactive;
+  // In a batch run an error names the line of the input it comes from. A line the user
+  // typed into the window is no line of the input: it is not named, nor counted.
+  const char *source = origin == LineOrigin::kFile ? file : LoadResString(kResStandardInputName);
+  if (origin == LineOrigin::kInput) number = ++g_inputLine;
+  const bool named = origin == LineOrigin::kFile || (origin == LineOrigin::kInput && !g_interactive);
   if (line.find('\0') != std::string::npos) {
     // The text after a zero byte would be lost without a word: the line is refused whole.
     if (named) SetStatementSource(source, number);
@@ -170,7 +175,7 @@ void RunSourceLine(std::string line, const char *file, long number) {
   SetFwWaitingForInput(true, g_interactive);
 }
 
-void RunLine(std::string line) { RunSourceLine(std::move(line), nullptr, 0); }
+void RunLine(std::string line) { RunSourceLine(std::move(line), LineOrigin::kInput, nullptr, 0); }
 
 // A line of standard input longer than any statement can be: refused as it arrives, what
 // comes of it dropped until its end, so that it costs neither memory nor time.
@@ -254,7 +259,7 @@ void TerminalInput(int timeoutMs, void *) {
     std::string line, file;
     long number = 0;
     if (TakeEventsFileLine(&line, &file, &number)) {
-      RunSourceLine(std::move(line), file.c_str(), number);
+      RunSourceLine(std::move(line), LineOrigin::kFile, file.c_str(), number);
       return;
     }
   }
@@ -312,7 +317,9 @@ void TerminalInput(int timeoutMs, void *) {
 
 }  // namespace
 
-void RunStatementWindowLine(const char *utf8) { RunLine(utf8 ? utf8 : ""); }
+void RunStatementWindowLine(const char *utf8) {
+  RunSourceLine(utf8 ? utf8 : "", LineOrigin::kWindow, nullptr, 0);
+}
 int GetTerminalInputFd() { return g_inputFd; }
 bool IsTerminalInputGiven() { return g_interactiveSetting >= 0; }
 

@@ -198,7 +198,9 @@ struct AppendState {
   bool accepted = false;
 };
 
-bool PlainBaseTable(const TableRecord *t) { return t && t->tableType == kTableOrdinary; }
+// Rows can be added to a base table that is writable: not a query result (a view of some
+// rows or a grouped result), not a table opened read-only, not a seamless table.
+bool PlainBaseTable(const TableRecord *t) { return IsWritableBaseTable(t) != 0; }
 
 int AppendProc(FwObject dialog, FwEvent *event) {
   auto *s = static_cast<AppendState *>(GetWinData(dialog));

@@ -2,12 +2,15 @@
 // rows it gives; a bad result name is corrected and not taken until OK is pressed again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands_support.h"
 #include "commands/select_commands.h"
+#include "dialogs/dialog_controls.h"
 #include "test_support.h"
 
 using namespace cmdtest;
@@ -91,6 +94,54 @@ TEST_F(SelectCommands, AppendRowsCopiesTheCommonColumns) {
   Script(2620, {cv::FwValue(4, "states"), cv::FwValue(5, "target"), cv::FwPress(1)});
   EXPECT_EQ(RunStatement("Run Menu Command 411"), 1);
   EXPECT_EQ(PrintValue("TableInfo(target, 8)"), PrintValue("TableInfo(states, 8)"));
+}
+
+// Table > Append Rows offers as targets only the tables rows can be added to: open base
+// tables that are writable. Query results (a view of some rows, a grouped result) and a
+// table opened read-only are offered as sources but never as targets; the sources list
+// ends with Selection.
+TEST_F(SelectCommands, AppendRowsOffersOnlyWritableBaseTablesAsTargets) {
+  const std::string folder = cvtest::FreshFolder("append_targets");
+  const std::string locked = cvtest::CopyFixtureTable("world/places", folder);
+  ASSERT_EQ(RunStatement("Open Table \"" + locked + "\" As locked ReadOnly"), 1);
+  ASSERT_EQ(RunStatement("Select * From states Where fips > 40 Into big"), 1);
+  ASSERT_EQ(RunStatement("Select parts, Count(*) From countries Group By parts Into byparts"), 1);
+  ASSERT_EQ(RunStatement("Select * From countries Where code < 100"), 1);
+  static std::vector<std::string> sources, targets;
+  sources.clear();
+  targets.clear();
+  const cv::FwScriptHooks previous = cv::GetFwScriptHooks();
+  cv::FwScriptHooks hooks = previous;
+  hooks.source = [](cv::FwObject dialog, unsigned id, cv::FwDialogScript *out) {
+    if (id != 2620) return static_cast<int>(cv::kFwScriptNone);
+    for (auto [control, list] : {std::pair{4, &sources}, std::pair{5, &targets}}) {
+      const cv::FwObject combo = cv::GetDlgCtl(dialog, control);
+      for (int i = 0; i < cv::CountListItems(combo); ++i) {
+        char text[256] = "";
+        cv::GetListItemText(combo, i, text, sizeof text);
+        list->emplace_back(text);
+      }
+    }
+    out->dialogId = id;
+    out->steps = {cv::FwPress(2)};
+    out->strict = true;
+    return static_cast<int>(cv::kFwScriptGiven);
+  };
+  cv::SetFwScriptHooks(hooks);
+  const int ran = RunStatement("Run Menu Command 411");
+  cv::SetFwScriptHooks(previous);
+  EXPECT_EQ(ran, 1);
+  const std::vector<std::string> writable = {"countries", "places", "states"};
+  EXPECT_EQ(targets, writable);
+  ASSERT_FALSE(sources.empty());
+  EXPECT_EQ(sources.back(), "Selection");
+  for (const char *name : {"countries", "places", "states", "locked", "big", "byparts"})
+    EXPECT_NE(std::find(sources.begin(), sources.end(), name), sources.end()) << name;
+  // A query chosen as the target by a script is refused like any item the list lacks.
+  const std::string before = PrintValue("TableInfo(states, 8)");
+  Script(2620, {cv::FwValue(4, "places"), cv::FwValue(5, "big"), cv::FwPress(1)});
+  EXPECT_EQ(RunStatement("Run Menu Command 411"), 1);
+  EXPECT_EQ(PrintValue("TableInfo(states, 8)"), before);
 }
 
 }  // namespace

@@ -194,6 +194,31 @@ TEST(DesktopFrame, TheStatementWindowShowsTheStatementsTheMenusRan) {
   EXPECT_EQ(Line(dump, "text\t7\t"), "text\t7\tPrint 1\\nLayout\\nSet Map\\n  Layer 1\\n") << dump;
 }
 
+// A statement typed into the statement window that fails says what failed and no more: it
+// came from the window, not from the run's standard input (which a desktop started from a
+// menu does not read), so its message names no "standard input" line, also when the run's
+// input is not a terminal. Each line typed is named so in none of the cases.
+TEST(DesktopFrame, AStatementTypedIntoTheWindowIsNotNamedAsStandardInput) {
+  std::vector<std::string> shown;
+  const int rc = RunOnDesktop("", [&] {
+    for (const char *line : {"Browse * From nosuchtable", "Print 1 +", "Close Table nosuchtable"}) {
+      cvtest::TakeShownMessages();
+      // The box that says so is answered as the user would answer it.
+      EXPECT_EQ(Display()->trigger("press OK"), 1);
+      EXPECT_EQ(Display()->trigger((std::string("type ") + line).c_str()), 1);
+      Dump();
+      shown.push_back(cvtest::TakeShownMessages());
+    }
+  });
+  ASSERT_NE(rc, -97);
+  ASSERT_EQ(shown.size(), 3u);
+  for (const std::string &text : shown) {
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(text.find("standard input"), std::string::npos) << text;
+  }
+  EXPECT_NE(shown[0].find("nosuchtable"), std::string::npos) << shown[0];
+}
+
 // Undoing an edit keeps the commands that need an open table as the tables have them: the
 // Window menu still makes browsers, maps and graphs of the table the undo went back in.
 TEST(DesktopFrame, UndoKeepsTheCommandsOfTheOpenTables) {
