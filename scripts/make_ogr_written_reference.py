@@ -21,7 +21,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_ogr_interop_fixtures import ROOT, reference  # noqa: E402
 
 DATA = os.path.join(ROOT, "core", "tests", "interchange", "data", "ogr_written")
-TABLES = ["written", "utm", "utm_lonlat", "plane"]
+TABLES = ["written", "utm", "utm_lonlat", "plane", "sections", "sections_copy"]
 
 
 def main():
