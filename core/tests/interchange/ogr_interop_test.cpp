@@ -452,6 +452,7 @@ TEST(OgrWrittenTables, OgrinfoReadsWhatWeWrote) {
       {"sections", "Open Table \"F/sections.tab\" As t", false},
       {"sections_copy", "Open Table \"F/sections_copy.tab\" As t", false},
       {"written_export", "Import \"F/written_export.cvf\" Into \"F/back.tab\"", false},
+      {"sections_export", "Import \"F/sections_export.cvf\" Into \"F/sback.tab\"", false},
       {"written_export_dbf", "Register Table \"F/written_export.dbf\" Type DBF Into \"F/dbf.tab\"", false},
   };
   for (const Written &w : written) {
@@ -464,6 +465,9 @@ TEST(OgrWrittenTables, OgrinfoReadsWhatWeWrote) {
     if (std::string(w.name) == "written_export") {
       ASSERT_EQ(ictest::RunText("Close Table back"), 1);
       ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/back.tab\" As t"), 1);
+    } else if (std::string(w.name) == "sections_export") {
+      ASSERT_EQ(ictest::RunText("Close Table sback"), 1);
+      ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/sback.tab\" As t"), 1);
     } else if (std::string(w.name) == "written_export_dbf") {
       ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/dbf.tab\" As t"), 1);
     }

@@ -2,7 +2,6 @@
 // strings and collection parts, kept in the chain of coordinate blocks of a leaf. A
 // value never crosses a block boundary; a chain that ends early, leaves its kind or
 // loops is refused.
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -14,6 +13,7 @@
 #include "tables/map_file/map_file.h"
 #include "tables/map_file/map_file_internal.h"
 #include "tables/map_file/map_object_internal.h"
+#include "objects/section_order.h"
 #include "foundation/memory_handle.h"
 #include "foundation/message_ids.h"
 
@@ -246,33 +246,25 @@ int ReadMultipointData(Reader &rd, ObjectRecord *o, bool cmp, IntPoint centre) {
   return 1;
 }
 
-// The order in which a polyline's section records go to the file: the order in which
-// their nodes are stored. In memory the longest section's record is brought to the
-// front without moving its nodes, while the language numbers sections by their nodes;
-// a file keeps one order for both, so that every reader sees the sections the user
-// made. A region keeps its records as they are: outer rings and their holes.
-bool PolylineSectionOrder(const ObjectSection *sec, std::int32_t sections, std::vector<std::int32_t> *order) {
-  try {
-    order->resize(static_cast<std::size_t>(sections));
-  } catch (const std::bad_alloc &) {
-    PostError(4, kMsgOutOfMemory, nullptr, nullptr);
-    return false;
-  }
-  for (std::int32_t i = 0; i < sections; ++i) (*order)[static_cast<std::size_t>(i)] = i;
-  std::stable_sort(order->begin(), order->end(),
-                   [sec](std::int32_t a, std::int32_t b) { return sec[a].nodeOffset < sec[b].nodeOffset; });
-  return true;
-}
-
 void WritePolyData(Writer &wr, const ObjectRecord *o, int code, IntPoint centre) {
   const bool cmp = IsCompressed(code);
   const std::int32_t sections = o->u.poly.sectionCount;
   const auto *sec = static_cast<const ObjectSection *>(o->nodeBlock);
   if (!(code >= 7 && code <= 9)) {
+    // In memory a polyline's longest section has its record at the front while its nodes
+    // stay in place, and the language numbers sections by their nodes. The file keeps one
+    // order for both, the order the user made, so that every reader sees the same
+    // sections. A region's records go as they are: outer rings, each with its holes.
     std::vector<std::int32_t> order;
-    if (o->type == kObjPolyline && sections > 1 && !PolylineSectionOrder(sec, sections, &order)) {
-      wr.failed = true;
-      return;
+    if (o->type == kObjPolyline && sections > 1) {
+      try {
+        order.resize(static_cast<std::size_t>(sections));
+      } catch (const std::bad_alloc &) {
+        PostError(4, kMsgOutOfMemory, nullptr, nullptr);
+        wr.failed = true;
+        return;
+      }
+      ListSectionsByStorageOrder(o, order.data());
     }
     for (std::int32_t k = 0; k < sections; ++k) {
       const std::int32_t i = order.empty() ? k : order[static_cast<std::size_t>(k)];
