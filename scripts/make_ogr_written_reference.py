@@ -4,7 +4,7 @@
 Runs core/tests/interchange/data/ogr_written/statements.txt through the launcher of a
 build tree (FOLDER replaced by a temporary folder): Create Table, Insert and Commit of
 native tables in lon/lat, UTM and a non-earth plane, Commit Table As into another system,
-Export to an interchange pair and to dBASE. ogrinfo then reads every file written (the
+Export to an interchange pair (also of a table with unsaved edits) and to dBASE. ogrinfo then reads every file written (the
 interchange pair under the .mif/.mid names its MapInfo driver knows) and its answers go to
 core/tests/interchange/data/ogr_written/NAME.csv in the form of
 scripts/make_ogr_interop_fixtures.py. The test runs the same statements and compares what
@@ -21,7 +21,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_ogr_interop_fixtures import ROOT, reference  # noqa: E402
 
 DATA = os.path.join(ROOT, "core", "tests", "interchange", "data", "ogr_written")
-TABLES = ["written", "utm", "utm_lonlat", "plane"]
+TABLES = ["written", "utm", "utm_lonlat", "plane", "sections", "sections_copy"]
 
 
 def main():
@@ -37,6 +37,9 @@ def main():
         shutil.copy(os.path.join(work, "written_export.cvf"), os.path.join(work, "wx.mif"))
         shutil.copy(os.path.join(work, "written_export.cvd"), os.path.join(work, "wx.mid"))
         reference(os.path.join(work, "wx.mif"), "wx", os.path.join(DATA, "written_export.csv"))
+        shutil.copy(os.path.join(work, "sections_export.cvf"), os.path.join(work, "sx.mif"))
+        shutil.copy(os.path.join(work, "sections_export.cvd"), os.path.join(work, "sx.mid"))
+        reference(os.path.join(work, "sx.mif"), "sx", os.path.join(DATA, "sections_export.csv"))
         reference(os.path.join(work, "written_export.dbf"), "written_export",
                   os.path.join(DATA, "written_export_dbf.csv"))
     finally:

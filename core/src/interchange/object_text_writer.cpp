@@ -6,14 +6,18 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <utility>
 #include <string>
 #include <vector>
 
+#include "foundation/error_stack.h"
 #include "foundation/mbstring.h"
+#include "foundation/message_ids.h"
 #include "interchange/object_text.h"
 #include "render/style_clause.h"
 #include "objects/text_box_rotation.h"
+#include "objects/section_order.h"
 
 namespace cv {
 
@@ -24,6 +28,7 @@ struct Writer {
   const CoordSys *cs;
   int form;
   int decimals;  // rounding of coordinates, -1 none
+  bool failed = false;
 
   void Add(const char *s) { out->append(s); }
   void Addf(const char *format, double a) {
@@ -95,9 +100,24 @@ struct Writer {
   }
   // The sections of a polyline or region: "  n" then the nodes; a region's ring is
   // written closed, as interchange files carry it.
+  // A polyline's sections go in the order of their nodes, the order the user made them
+  // in (its longest section's record sits at the front in memory); a region's rings go
+  // as their records come, each outer ring followed by its holes.
   void Sections(const ObjectRecord *o, bool closeRings, bool counted) {
     const auto *sec = static_cast<const ObjectSection *>(o->nodeBlock);
-    for (int i = 0; i < o->u.poly.sectionCount; ++i) {
+    std::vector<std::int32_t> order;
+    if (o->type == kObjPolyline && o->u.poly.sectionCount > 1) {
+      try {
+        order.resize(static_cast<std::size_t>(o->u.poly.sectionCount));
+      } catch (const std::bad_alloc &) {
+        PostError(4, kMsgOutOfMemory, nullptr, nullptr);
+        failed = true;
+        return;
+      }
+      ListSectionsByStorageOrder(o, order.data());
+    }
+    for (int k = 0; k < o->u.poly.sectionCount; ++k) {
+      const int i = order.empty() ? k : order[static_cast<std::size_t>(k)];
       const IntPoint *n = SectionNodes(o->nodeBlock, &sec[i]);
       const int count = sec[i].nodeCount;
       const bool close = closeRings && count > 0 && (n[0].x != n[count - 1].x || n[0].y != n[count - 1].y);
@@ -276,7 +296,7 @@ int WriteObjectText(std::string *out, const ObjectRecord *o, const CoordSys *cs,
       w.Pline(o, variable);
       w.Pen(o->pen);
       if (o->u.poly.polyFlags & 1) w.Add("    Smooth\n");
-      return 1;
+      return w.failed ? 0 : 1;
     case kObjRegion: {
       w.Region(o, variable);
       w.Pen(o->pen);
@@ -381,7 +401,7 @@ int WriteObjectText(std::string *out, const ObjectRecord *o, const CoordSys *cs,
         w.Multipoint(parts[2], nullptr);
         w.Symbol(parts[2]->u.multipoint.symbol);
       }
-      return 1;
+      return w.failed ? 0 : 1;
     }
     default:
       return 0;

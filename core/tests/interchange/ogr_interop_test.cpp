@@ -158,7 +158,7 @@ double Tolerance(cv::TableRecord *t) {
 
 // Every row of the table open as t against ogrinfo's answers in the reference file.
 // sectionOrder: the file is ours, so a polyline's sections must come in the order ogrinfo
-// read them (a file of another writer is read into our order: the longest section first).
+// read them, the order the user made them in.
 void ExpectAgreesWithOgrinfo(const std::string &referencePath, const char *name, bool planarArea,
                              bool sectionOrder = false) {
   const OgrCase c{name, Route::kOpen, {}, planarArea, ""};
@@ -236,13 +236,23 @@ void ExpectAgreesWithOgrinfo(const std::string &referencePath, const char *name,
     EXPECT_NEAR(maxy, std::atof(want[5].c_str()), tol) << c.name << " row " << row;
     EXPECT_TRUE(ictest::SameRings(o.rings, wantRings, tol))
         << c.name << " row " << row << ": ours " << RingsText(o.rings) << ", ogrinfo " << want[7];
-    // A polyline's sections come in the order of their records, which the file keeps: the
-    // longest first (where the object's normalisation put it), the others in their places.
+    // A polyline's sections come in the order the user made them, the order of their nodes,
+    // and a file of ours keeps its section records in that order for every reader.
     if (sectionOrder && want[0] == "MULTILINESTRING" && o.rings.size() == wantRings.size())
       for (std::size_t k = 0; k < o.rings.size(); ++k)
         EXPECT_TRUE(ictest::SameRings({o.rings[k]}, {wantRings[k]}, tol))
             << c.name << " row " << row << " section " << k + 1 << ": ours " << RingsText(o.rings) << ", ogrinfo "
             << want[7];
+    // The language numbers the sections the same way.
+    if (sectionOrder && want[0] == "MULTILINESTRING") {
+      ASSERT_EQ(ictest::RunText("Set CoordSys Table t"), 1);
+      ASSERT_EQ(ictest::RunText("Fetch Rec " + std::to_string(row) + " From t"), 1);
+      for (std::size_t k = 0; k < wantRings.size(); ++k) {
+        const std::string at = "(t.obj, " + std::to_string(k + 1) + ", 1)";
+        EXPECT_NEAR(EvalNumber("ObjectNodeX" + at), wantRings[k].front().x, tol) << c.name << " row " << row;
+        EXPECT_NEAR(EvalNumber("ObjectNodeY" + at), wantRings[k].front().y, tol) << c.name << " row " << row;
+      }
+    }
     if (o.type == cv::kObjRegion && c.planarArea) {
       ASSERT_EQ(ictest::RunText("Set CoordSys Table t"), 1);
       ASSERT_EQ(ictest::RunText("Fetch Rec " + std::to_string(row) + " From t"), 1);
@@ -439,7 +449,10 @@ TEST(OgrWrittenTables, OgrinfoReadsWhatWeWrote) {
       {"utm", "Open Table \"F/utm.tab\" As t", true},
       {"utm_lonlat", "Open Table \"F/utm_lonlat.tab\" As t", false},
       {"plane", "Open Table \"F/plane.tab\" As t", true},
+      {"sections", "Open Table \"F/sections.tab\" As t", false},
+      {"sections_copy", "Open Table \"F/sections_copy.tab\" As t", false},
       {"written_export", "Import \"F/written_export.cvf\" Into \"F/back.tab\"", false},
+      {"sections_export", "Import \"F/sections_export.cvf\" Into \"F/sback.tab\"", false},
       {"written_export_dbf", "Register Table \"F/written_export.dbf\" Type DBF Into \"F/dbf.tab\"", false},
   };
   for (const Written &w : written) {
@@ -452,6 +465,9 @@ TEST(OgrWrittenTables, OgrinfoReadsWhatWeWrote) {
     if (std::string(w.name) == "written_export") {
       ASSERT_EQ(ictest::RunText("Close Table back"), 1);
       ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/back.tab\" As t"), 1);
+    } else if (std::string(w.name) == "sections_export") {
+      ASSERT_EQ(ictest::RunText("Close Table sback"), 1);
+      ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/sback.tab\" As t"), 1);
     } else if (std::string(w.name) == "written_export_dbf") {
       ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/dbf.tab\" As t"), 1);
     }

@@ -413,6 +413,113 @@ TEST_P(EveryCode, WritesAndReadsBack) {
 
 INSTANTIATE_TEST_SUITE_P(Codes1To72, EveryCode, ::testing::Range(1, 73));
 
+// ---- Section order ------------------------------------------------------------------------
+
+// Writes an object's coordinate data and record under a code and reads both back.
+void RoundTrip(cv::MapFileState *st, const ObjectRecord *r, int code, IntPoint base, ObjectRecord *back) {
+  cv::MapBlockBuffer *coord = nullptr;
+  ASSERT_EQ(cv::AllocBlockBuffer(st, &coord), 1);
+  std::uint32_t current = 0, dataAddress = 0, readAddress = 0;
+  ASSERT_EQ(cv::AllocMapBlock(st, &current), 1);
+  cv::InitBlockBuffer(st, coord, cv::kMapBlockCoord);
+  coord->address = current;
+  EXPECT_EQ(cv::WriteObjectData(st, r, code, coord, &current, &dataAddress), 1);
+  EXPECT_EQ(cv::WriteMapBlock(st, coord, current), 1);
+  std::uint8_t record[128] = {};
+  EXPECT_EQ(cv::WriteMapObject(st, r, code, record, dataAddress, &base, 1), 1);
+  EXPECT_EQ(cv::ReadMapObject(st, record, back, &readAddress, &base, 0), 1);
+  EXPECT_EQ(cv::ReadObjectDataAt(st, coord, readAddress, back, code), 1);
+  cv::FreeBlockBuffer(&coord);
+}
+
+// A polyline brings its longest section's record to the front without moving the nodes;
+// the file holds the records in the order of their nodes, the order the user made, so
+// that every reader sees the same sections first to last. A region's records (outer
+// rings by area, each followed by its holes) go to the file as they are.
+TEST(MapRecordSections, PolylineRecordsFollowTheirNodesRegionsKeepTheirRings) {
+  struct Case {
+    int code;
+    int type;
+    bool zm;
+  } cases[] = {
+      {37, cv::kObjPolyline, false}, {38, cv::kObjPolyline, false}, {39, cv::kObjPolyline, false},
+      {49, cv::kObjPolyline, false}, {50, cv::kObjPolyline, false}, {51, cv::kObjPolyline, false},
+      {64, cv::kObjPolyline, true},  {65, cv::kObjPolyline, true},  {66, cv::kObjPolyline, true},
+      {13, cv::kObjRegion, false},   {14, cv::kObjRegion, false},   {46, cv::kObjRegion, false},
+      {47, cv::kObjRegion, false},   {61, cv::kObjRegion, true},    {62, cv::kObjRegion, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE("code " + std::to_string(c.code));
+    TempMap map(("sections" + std::to_string(c.code) + ".map").c_str(), c.zm);
+    const IntPoint base{1000000, 2000000};
+    const int x = base.x, y = base.y;
+    Obj o(c.type);
+    int nodes = 0;
+    if (c.type == cv::kObjPolyline) {
+      SetPoly(o.r, {{{x, y}, {x + 10, y + 10}},
+                    {{x + 20, y}, {x + 30, y + 40}, {x + 40, y}},
+                    {{x + 50, y}, {x + 51, y + 1}}});
+      nodes = 7;
+    } else {
+      SetPoly(o.r, {{{x, y}, {x + 10, y}, {x + 10, y + 10}, {x, y + 10}},
+                    {{x + 100, y}, {x + 200, y}, {x + 200, y + 100}, {x + 100, y + 100}},
+                    {{x + 120, y + 20}, {x + 140, y + 20}, {x + 140, y + 40}, {x + 120, y + 40}}});
+      nodes = 12;
+    }
+    if (HasFatalFailure()) return;
+    if (c.zm) {
+      SetZ(o.r, nodes, 100);
+      void *m = nullptr;
+      ASSERT_EQ(falloc2(static_cast<std::uint32_t>(8 * nodes), &m, nullptr), 1);
+      o.r->mBlock = static_cast<double *>(m);
+      for (int i = 0; i < nodes; ++i) o.r->mBlock[i] = -0.5 * i;
+      o.r->hasM = 1;
+    }
+    cv::NormalizeObject(o.r, 1);
+    const auto *mine = static_cast<const cv::ObjectSection *>(o.r->nodeBlock);
+    // The normalisation put the longest section or the largest ring first.
+    ASSERT_EQ(mine[0].nodeOffset, 28u * 3 + (c.type == cv::kObjPolyline ? 16u : 32u));
+
+    Obj back(cv::kObjPoint);
+    RoundTrip(&map.st, o.r, c.code, base, back.r);
+    if (HasFatalFailure()) return;
+    const ObjectRecord *b = back.r;
+    ASSERT_EQ(b->type, c.type);
+    ASSERT_EQ(b->u.poly.sectionCount, 3);
+    const auto *read = static_cast<const cv::ObjectSection *>(b->nodeBlock);
+    if (c.type == cv::kObjPolyline) {
+      const std::int32_t counts[] = {2, 3, 2};
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(read[k].nodeCount, counts[k]) << "section " << k + 1;
+        // The k-th section by its nodes is the k-th record, in memory and read back.
+        EXPECT_EQ(cv::FindSectionByStorageOrder(k + 1, b), k) << "section " << k + 1;
+        const std::int32_t was = cv::FindSectionByStorageOrder(k + 1, o.r);
+        EXPECT_EQ(read[k].nodeOffset, mine[was].nodeOffset) << "section " << k + 1;
+        EXPECT_EQ(std::memcmp(&read[k].sectionMbr, &mine[was].sectionMbr, sizeof(IntRect)), 0);
+      }
+    } else {
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(read[k].nodeCount, mine[k].nodeCount) << "ring " << k + 1;
+        EXPECT_EQ(read[k].holeCount, mine[k].holeCount) << "ring " << k + 1;
+        EXPECT_EQ(read[k].nodeOffset, mine[k].nodeOffset) << "ring " << k + 1;
+      }
+      EXPECT_EQ(read[0].holeCount, 1);
+    }
+    ASSERT_EQ(b->u.poly.dataSize, o.r->u.poly.dataSize);
+    EXPECT_EQ(std::memcmp(static_cast<const char *>(b->nodeBlock) + 28 * 3,
+                          static_cast<const char *>(o.r->nodeBlock) + 28 * 3, 8u * static_cast<unsigned>(nodes)),
+              0);
+    if (c.zm) {
+      ASSERT_EQ(b->hasZ, 1);
+      ASSERT_EQ(b->hasM, 1);
+      for (int i = 0; i < nodes; ++i) {
+        EXPECT_EQ(b->zBlock[i], o.r->zBlock[i]) << "node " << i;
+        EXPECT_EQ(b->mBlock[i], o.r->mBlock[i]) << "node " << i;
+      }
+    }
+  }
+}
+
 // ---- Golden bytes -------------------------------------------------------------------------
 
 std::string Hex(const std::uint8_t *p, int n) {

@@ -4,12 +4,16 @@
 // loops is refused.
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "foundation/charset.h"
+#include "foundation/error_stack.h"
 #include "tables/map_file/map_file.h"
 #include "tables/map_file/map_file_internal.h"
 #include "tables/map_file/map_object_internal.h"
+#include "objects/section_order.h"
 #include "foundation/memory_handle.h"
 #include "foundation/message_ids.h"
 
@@ -247,7 +251,23 @@ void WritePolyData(Writer &wr, const ObjectRecord *o, int code, IntPoint centre)
   const std::int32_t sections = o->u.poly.sectionCount;
   const auto *sec = static_cast<const ObjectSection *>(o->nodeBlock);
   if (!(code >= 7 && code <= 9)) {
-    for (std::int32_t i = 0; i < sections; ++i) {
+    // In memory a polyline's longest section has its record at the front while its nodes
+    // stay in place, and the language numbers sections by their nodes. The file keeps one
+    // order for both, the order the user made, so that every reader sees the same
+    // sections. A region's records go as they are: outer rings, each with its holes.
+    std::vector<std::int32_t> order;
+    if (o->type == kObjPolyline && sections > 1) {
+      try {
+        order.resize(static_cast<std::size_t>(sections));
+      } catch (const std::bad_alloc &) {
+        PostError(4, kMsgOutOfMemory, nullptr, nullptr);
+        wr.failed = true;
+        return;
+      }
+      ListSectionsByStorageOrder(o, order.data());
+    }
+    for (std::int32_t k = 0; k < sections; ++k) {
+      const std::int32_t i = order.empty() ? k : order[static_cast<std::size_t>(k)];
       if (OldSectionForm(code)) wr.U16(static_cast<std::uint32_t>(sec[i].nodeCount));
       else wr.U32(static_cast<std::uint32_t>(sec[i].nodeCount));
       if (WideHoleCount(code)) wr.U32(static_cast<std::uint32_t>(sec[i].holeCount));
