@@ -105,7 +105,7 @@ int KeepControlPointPlaneBounds(ControlPointSetup *setup) {
   if (cs.flags & (kCsHasRecordAffine | kCsDisplay)) return 0;
   if (!(cs.scaleX != 0 && cs.scaleY != 0 && std::isfinite(cs.scaleX) && std::isfinite(cs.scaleY))) return 0;
   DblRect r{};
-  GetCoordSysBoundsInUnits(&cs, &r, CoordSysUnits(&cs));
+  GetCoordSysClauseBounds(&cs, &r);
   r = DblRect{std::fmin(r.x1, r.x2), std::fmin(r.y1, r.y2), std::fmax(r.x1, r.x2), std::fmax(r.y1, r.y2)};
   if (!UsablePlaneBounds(r)) return 0;
   setup->planeBounds = r;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "foundation/error_stack.h"
@@ -57,7 +58,7 @@ struct PlaneCase {
 TEST_F(RasterPlaneBoundsTest, TheBoundsGivenKeepThroughTableMapAndWorkspace) {
   const PlaneCase cases[] = {
       {"Bounds (-10, -10) (10, 10)", "CoordSys NonEarth Units \"m\" Bounds (-10, -10) (10, 10)", -10, -10, 10, 10},
-      {"Bounds (100, 50) (0, 0)", "CoordSys NonEarth Units \"m\" Bounds (0, 0) (100, 50)", 0, 0, 100, 50},
+      {"Bounds (100, 50) (-50, -50)", "CoordSys NonEarth Units \"m\" Bounds (-50, -50) (100, 50)", -50, -50, 100, 50},
   };
   for (const PlaneCase &c : cases) {
     SCOPED_TRACE(c.clause);
@@ -95,6 +96,34 @@ TEST_F(RasterPlaneBoundsTest, TheBoundsGivenKeepThroughTableMapAndWorkspace) {
         << cvtest::ReadWhole(folder_ + "/fresh.err");
     EXPECT_EQ(cvtest::ReadWhole(folder_ + "/ws2.wor"), ws) << cvtest::ReadWhole(folder_ + "/fresh.err");
   }
+}
+
+// GDAL, given the .TAB of a plane beside the image (scripts/make_raster_plane_reference.sh),
+// takes it as an engineering system and puts the corners where the table does.
+TEST_F(RasterPlaneBoundsTest, GdalReadsThePlanesTableAsTheTableDoes) {
+  std::ifstream in(Data("plane_gdal.txt"));
+  std::string name, crs;
+  double corners[4] = {0, 0, 0, 0};
+  ASSERT_TRUE(static_cast<bool>(in >> name >> corners[0] >> corners[1] >> corners[2] >> corners[3] >> crs));
+  EXPECT_EQ(crs, "ENGCRS");
+  fs::copy_file(Data("plane.tif"), folder_ + "/plane.tif");
+  ASSERT_EQ(cvtest::RunText("Register Table " + Q("plane.tif") +
+                            " Type \"Raster\" ControlPoints (0, 2) (0, 0), (4, 2) (4, 0), (0, 0) (0, 2) "
+                            "CoordSys NonEarth Units \"m\" Bounds (-10, -10) (10, 10) Into " + Q("plane.tab")),
+            1)
+      << cvtest::FirstErrorText();
+  EXPECT_NE(cvtest::ReadWhole(folder_ + "/plane.tab").find("  CoordSys NonEarth Units \"m\" Bounds (-10, -10) (10, 10)\n"),
+            std::string::npos);
+  ASSERT_EQ(cvtest::RunText("Open Table " + Q("plane.tab") + " As plane"), 1) << cvtest::FirstErrorText();
+  const cv::RasterTableRecord *raster = cv::GetTableRasterRecord(cv::FindTable("plane"));
+  ASSERT_NE(raster, nullptr);
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  ASSERT_EQ(cv::RasterPixelToCoords(raster, 0, 0, &x1, &y1), 1);
+  ASSERT_EQ(cv::RasterPixelToCoords(raster, raster->width, raster->height, &x2, &y2), 1);
+  EXPECT_NEAR(std::fmin(x1, x2), corners[0], 1e-9);
+  EXPECT_NEAR(std::fmin(y1, y2), corners[1], 1e-9);
+  EXPECT_NEAR(std::fmax(x1, x2), corners[2], 1e-9);
+  EXPECT_NEAR(std::fmax(y1, y2), corners[3], 1e-9);
 }
 
 TEST_F(RasterPlaneBoundsTest, APlaneRegisteredWithoutUsableBoundsIsRefused) {

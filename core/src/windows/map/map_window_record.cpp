@@ -72,7 +72,7 @@ void SetMapCoordSysFromFirstLayer(MapWindowRecord *map) {
         if (GetControlPointPlaneBounds(raster->setup, &bounds)) map->planeBounds = bounds;
       } else if (!(source.flags & (kCsHasRecordAffine | kCsDisplay)) && source.scaleX != 0 && source.scaleY != 0 &&
                  std::isfinite(source.scaleX) && std::isfinite(source.scaleY)) {
-        GetCoordSysBoundsInUnits(&source, &bounds, CoordSysUnits(&source));
+        GetCoordSysClauseBounds(&source, &bounds);
         if (std::isfinite(bounds.x1) && std::isfinite(bounds.y1) && std::isfinite(bounds.x2) &&
             std::isfinite(bounds.y2) && bounds.x1 < bounds.x2 && bounds.y1 != bounds.y2)
           map->planeBounds = bounds;
