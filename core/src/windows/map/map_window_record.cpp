@@ -22,7 +22,7 @@
 #include "render/style_clause.h"
 #include "tables/table_versions.h"
 #include "foundation/units.h"
-#include "rasters/raster_tables.h"
+#include "tables/table_hooks.h"
 #include "windows/registry/window_registry.h"
 
 namespace cv {
@@ -66,10 +66,11 @@ void SetMapCoordSysFromFirstLayer(MapWindowRecord *map) {
     // are the ones it was registered with.
     map->planeBounds = DblRect{1, 1, 0, 0};
     if (GetCoordSysProjection(&map->cs) == kProjNonEarth) {
-      const RasterTableRecord *raster = IsRasterTable(first->table) ? GetTableRasterRecord(first->table) : nullptr;
+      const TableStorage *storage = IsRasterTable(first->table) ? GetTableSourceRecord(first->table) : nullptr;
       DblRect bounds{};
-      if (raster) {
-        if (GetControlPointPlaneBounds(raster->setup, &bounds)) map->planeBounds = bounds;
+      if (storage) {
+        if (storage->rasterInfo && GetTableEngineHooks().rasterPlaneBounds(storage->rasterInfo, &bounds))
+          map->planeBounds = bounds;
       } else if (!(source.flags & (kCsHasRecordAffine | kCsDisplay)) && source.scaleX != 0 && source.scaleY != 0 &&
                  std::isfinite(source.scaleX) && std::isfinite(source.scaleY)) {
         GetCoordSysClauseBounds(&source, &bounds);
