@@ -278,6 +278,8 @@ int ReadClauseUnits(const char *text, double number, int *unit);
 // bounds are exactly (-360, -90) (360, 90)). 1 when the whole text fitted with room to
 // spare; 0 when it filled the buffer and may be cut.
 int CoordSysToText(const CoordSys *cs, char *buffer, int size, int withBounds);
+// The bounds that text writes: the shortest numbers that give the record's grid back.
+void GetCoordSysClauseBounds(const CoordSys *cs, DblRect *out);
 // Reads clause text (the word CoordSys may lead it) into a record, with the bounds it
 // gives (or the default bounds) when withBounds is set; without it the record's scale is
 // left for the caller. 1, or 0 for text that does not read; the error stack is cleared

@@ -48,16 +48,24 @@ void GrowBounds(IntRect *r, std::int32_t u, std::int32_t v, bool first) {
   r->y2 = std::max(r->y2, v);
 }
 
-// A definition writes its system without bounds, NonEarth ones too: the points' transform,
-// not the bounds, places its pixels. A system read without them takes its default bounds.
-int ReadDefinitionCoordSys(CoordSys *cs) {
+// A definition's system places its pixels by the points' transform, not by bounds, and
+// an Earth system is written without them. A NonEarth plane keeps the Bounds it was
+// registered with (planeBounds, for the map made from it); read without them, or for an
+// Earth system, the system takes its default bounds.
+int ReadDefinitionCoordSys(CoordSys *cs, DblRect *planeBounds) {
   std::int16_t type = 0;
   CoordSysParams params{};
   int hasBounds = 0;
-  if (!ParseCoordSysParams(&type, &params, nullptr, &hasBounds)) return 0;
+  DblRect given{};
+  if (!ParseCoordSysParams(&type, &params, &given, &hasBounds, 1)) return 0;
   if (IsCompileMode()) return 1;
   DblRect bounds{};
-  GetDefaultCoordSysBounds(type, &params, &bounds);
+  if (type == kProjNonEarth && hasBounds) {
+    bounds = given;
+    *planeBounds = given;
+  } else {
+    GetDefaultCoordSysBounds(type, &params, &bounds);
+  }
   if (!(bounds.x2 > bounds.x1) || !(bounds.y2 > bounds.y1)) bounds = DblRect{-1e9, -1e9, 1e9, 1e9};
   MakeCoordSysBounded(cs, type, &params, &bounds);
   return 1;
@@ -82,7 +90,7 @@ int ReadControlPointClauses(ControlPointClauses *out, int form) {
     std::int16_t projection = 0;
     if (!definition) {
       if (!ParseCoordSysClause(&projection, &out->cs, nullptr)) return 0;
-    } else if (!ReadDefinitionCoordSys(&out->cs)) {
+    } else if (!ReadDefinitionCoordSys(&out->cs, &out->planeBounds)) {
       return 0;
     }
     out->coordSysGiven = 1;

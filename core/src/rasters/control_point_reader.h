@@ -29,6 +29,7 @@ struct ControlPointClauses {
   std::vector<ReadControlPoint> points;
   CoordSys cs{};
   int coordSysGiven = 0;
+  DblRect planeBounds{1, 1, 0, 0};  // a definition's NonEarth Bounds; x1 > x2 while none
   int systemUnits = 0;          // the distance units of the coordinate system
   int statementUnits = 0;       // those of the Units clause, else the system's
   IntRect deviceBounds{0, 0, 0, 0};

@@ -1,7 +1,7 @@
 // The raster section of a table definition, after Type "RASTER":
 //
 //   (x, y) (px, py) Label "Pt 1", ...      control points: map position and image pixel
-//   CoordSys ...                           the image's coordinate system (no bounds)
+//   CoordSys ...                           the image's coordinate system (bounds: NonEarth only)
 //   Units "m"                              the units the points are given in
 //   RasterStyle code value [, code value] ...
 //
@@ -111,6 +111,7 @@ ControlPointSetup *MakeSetup(const ControlPointClauses &read) {
   }
   setup->count = static_cast<std::int16_t>(count);
   setup->cs = read.cs;
+  setup->planeBounds = read.planeBounds;
   if (!read.coordSysGiven) SetDefaultLongLat(&setup->cs);
   for (int i = 0; i < count; ++i) {
     const ReadControlPoint &p = read.points[static_cast<std::size_t>(i)];

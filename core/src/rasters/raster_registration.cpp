@@ -66,6 +66,9 @@ int RegisterRasterImageFile(const char *imagePath, RasterTableRecord *record, co
   }
   if (cs) {
     setup->cs = *cs;
+    setup->planeBounds = DblRect{1, 1, 0, 0};
+    // A plane's Bounds, as given, go into the .TAB: nothing else places it on a map.
+    KeepControlPointPlaneBounds(setup);
     known = 1;
   }
   if (!known) {

@@ -41,6 +41,11 @@ int RasterFacts(const void *rasterInfo, RasterDescriptionFacts *facts) {
   return 1;
 }
 
+int RasterPlaneBounds(const void *rasterInfo, DblRect *out) {
+  const auto *r = static_cast<const RasterTableRecord *>(rasterInfo);
+  return r && r->kind != kRasterWms ? GetControlPointPlaneBounds(r->setup, out) : 0;
+}
+
 }  // namespace
 
 void InstallRasterTableHooks() {
@@ -48,6 +53,7 @@ void InstallRasterTableHooks() {
   engine.openRaster = OpenRaster;
   engine.freeRasterInfo = FreeRaster;
   engine.rasterKind = RasterKindOf;
+  engine.rasterPlaneBounds = RasterPlaneBounds;
   SetTableEngineHooks(engine);
   TablePredicateHooks predicates = GetTablePredicateHooks();
   predicates.rasterFacts = RasterFacts;

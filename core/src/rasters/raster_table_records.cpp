@@ -90,6 +90,35 @@ void UpdateControlPointTransform(ControlPointSetup *setup) {
   }
 }
 
+namespace {
+
+bool UsablePlaneBounds(const DblRect &r) {
+  return std::isfinite(r.x1) && std::isfinite(r.y1) && std::isfinite(r.x2) && std::isfinite(r.y2) && r.x1 < r.x2 &&
+         r.y1 < r.y2;
+}
+
+}  // namespace
+
+int KeepControlPointPlaneBounds(ControlPointSetup *setup) {
+  if (!setup || GetCoordSysProjection(&setup->cs) != kProjNonEarth) return 0;
+  const CoordSys &cs = setup->cs;
+  if (cs.flags & (kCsHasRecordAffine | kCsDisplay)) return 0;
+  if (!(cs.scaleX != 0 && cs.scaleY != 0 && std::isfinite(cs.scaleX) && std::isfinite(cs.scaleY))) return 0;
+  DblRect r{};
+  GetCoordSysClauseBounds(&cs, &r);
+  r = DblRect{std::fmin(r.x1, r.x2), std::fmin(r.y1, r.y2), std::fmax(r.x1, r.x2), std::fmax(r.y1, r.y2)};
+  if (!UsablePlaneBounds(r)) return 0;
+  setup->planeBounds = r;
+  return 1;
+}
+
+int GetControlPointPlaneBounds(const ControlPointSetup *setup, DblRect *out) {
+  if (!setup || !out || GetCoordSysProjection(&setup->cs) != kProjNonEarth || !UsablePlaneBounds(setup->planeBounds))
+    return 0;
+  *out = setup->planeBounds;
+  return 1;
+}
+
 RasterTableRecord *GetTableRasterRecord(const TableRecord *table) {
   if (!table || table->tableType != kTableRaster || table->memberCount < 1 || !table->members[0]) return nullptr;
   return static_cast<RasterTableRecord *>(table->members[0]->rasterInfo);

@@ -72,8 +72,13 @@ void WriteRasterSection(TableStorage *storage, std::string *out, int wms) {
   if (setup && (count > 0 || wms)) {
     CoordSys plain = setup->cs;
     plain.flags &= ~(kCsHasRecordAffine | kCsDisplay);
+    // A NonEarth plane is written with the bounds it was registered with; an Earth system
+    // and a plane without bounds are written bare.
+    DblRect plane{};
+    const int withBounds = !wms && GetControlPointPlaneBounds(setup, &plane);
+    if (withBounds) MakeCoordSysBounded(&plain, plain.projectionType, &plain.params, &plane);
     char clause[1024];
-    CoordSysToText(&plain, clause, sizeof clause, 0);
+    CoordSysToText(&plain, clause, sizeof clause, withBounds);
     *out += std::string("  ") + clause + "\n";
     if (!wms) {
       char unit[64];

@@ -62,6 +62,10 @@ struct ControlPointSetup {
   std::int16_t count = 0;
   ControlPoint *points = nullptr;      // count entries, owned
   CoordSys cs{};                       // with the pixel-to-coordinates affine part while valid
+  // The Bounds of a NonEarth system as registered or read (x1 > x2 while none): the affine
+  // part replaces the system's scale, so the plane's bounds are kept here for the .TAB
+  // and for a map made from the table.
+  DblRect planeBounds{1, 1, 0, 0};
 };
 
 struct WmsRuntime;
@@ -98,6 +102,12 @@ int ComputeRasterTransform(const ControlPoint *points, int count, double coeffic
 // Fits the set-up's transform from its points: flag bit 2 and the coordinate system's affine
 // part when it succeeds, both cleared when it does not.
 void UpdateControlPointTransform(ControlPointSetup *setup);
+// Notes the bounds of the set-up's NonEarth system, taken from its scale, as its plane
+// bounds (before the transform replaces the scale). Bounds that are not finite or enclose
+// no area are not kept. 1 when bounds were kept.
+int KeepControlPointPlaneBounds(ControlPointSetup *setup);
+// The set-up's plane bounds when it holds usable ones: 1 and out set, else 0.
+int GetControlPointPlaneBounds(const ControlPointSetup *setup, DblRect *out);
 
 // Fills the record's set-up for a new raster table: from the given points and coordinate
 // system, else from the image's own georeference; opens the image (closed again with the

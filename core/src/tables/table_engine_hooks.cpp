@@ -98,6 +98,7 @@ int NoRaster(TableStorage *storage, void **, const char *) {
 }
 void NoRasterInfo(void *) {}
 int NoRasterKind(const void *) { return -1; }
+int NoRasterPlaneBounds(const void *, DblRect *) { return 0; }
 int NoImageTable(const char *, char *, int) { return -1; }
 int NoDatabaseLayer() { return 0; }
 int NoForeignObjects(TableRecord *t, int, void *) {
@@ -177,6 +178,7 @@ TableEngineHooks DefaultTableEngineHooks() {
   h.openRaster = NoRaster;
   h.freeRasterInfo = NoRasterInfo;
   h.rasterKind = NoRasterKind;
+  h.rasterPlaneBounds = NoRasterPlaneBounds;
   h.imageTable = NoImageTable;
   h.prepareDatabaseLayer = NoDatabaseLayer;
   h.setUpRemoteLink = NoStorage;
@@ -242,6 +244,7 @@ void SetTableEngineHooks(const TableEngineHooks &hooks) {
   Fill(h.openRaster, d.openRaster);
   Fill(h.freeRasterInfo, d.freeRasterInfo);
   Fill(h.rasterKind, d.rasterKind);
+  Fill(h.rasterPlaneBounds, d.rasterPlaneBounds);
   Fill(h.imageTable, d.imageTable);
   Fill(h.prepareDatabaseLayer, d.prepareDatabaseLayer);
   Fill(h.setUpRemoteLink, d.setUpRemoteLink);

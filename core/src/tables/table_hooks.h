@@ -84,6 +84,9 @@ struct TableEngineHooks {
   void (*freeRasterInfo)(void *rasterInfo) = nullptr;
   // 0 image, 1 grid, 2 WMS; -1 without a description.
   int (*rasterKind)(const void *rasterInfo) = nullptr;
+  // The bounds an image on a NonEarth plane was registered with: 1 and out set, else 0
+  // (none kept, an Earth system, no description). Default: 0.
+  int (*rasterPlaneBounds)(const void *rasterInfo, DblRect *out) = nullptr;
   // An image file opened as a table: the .TAB beside it (registered first when there is
   // none) into tabPath. 1 open that; 0 failed or the registration was cancelled (posted);
   // -1 the file is no image. Default: -1.

@@ -12,3 +12,7 @@ target_include_directories(cv_test_first_interpolator PRIVATE "${CMAKE_SOURCE_DI
 add_dependencies(${CV_TARGET} cv_test_first_interpolator)
 target_compile_definitions(${CV_TARGET} PRIVATE
   CV_TEST_INTERPOLATORS_DIR="${CMAKE_BINARY_DIR}/test_interpolators/")
+# The plane bounds test runs a workspace in a session of its own: the launcher.
+if(TARGET zodavozi)
+  add_dependencies(${CV_TARGET} zodavozi)
+endif()

@@ -95,9 +95,10 @@ int ParseStyleClauses(ClauseStyleSet *styles);
 // Layout Units u, Table name, Window id. bounds may be null (then optional bounds are
 // read and dropped).
 int ParseCoordSysClause(std::int16_t *projection, CoordSys *cs, DblRect *bounds);
-// The same, into the stored parameter block only.
+// The same, into the stored parameter block only. With boundsOptional a NonEarth clause
+// may leave its Bounds out (hasBounds then says whether bounds holds given ones).
 int ParseCoordSysParams(std::int16_t *projection, CoordSysParams *params, DblRect *bounds,
-                        int *hasBounds);
+                        int *hasBounds, int boundsOptional = 0);
 
 // Evaluates the values of a Projection list (type, datum ..., units, parameters) into a
 // parameter block; the coordinate-system layer installs the full evaluator

@@ -183,7 +183,7 @@ int BuildCoordSysParamsFromValues(const double *numbers, const char *const *text
 }
 
 int ParseCoordSysParams(std::int16_t *projection, CoordSysParams *params, DblRect *bounds,
-                        int *hasBounds) {
+                        int *hasBounds, int boundsOptional) {
   *hasBounds = 0;
   const ClauseHooks &hooks = GetClauseHooks();
   if (IsKeyword(kKwEarth)) {
@@ -239,7 +239,7 @@ int ParseCoordSysParams(std::int16_t *projection, CoordSysParams *params, DblRec
     ClearCoordSysParams(params);
     SetNonEarthParams(params, static_cast<std::uint16_t>(unit), 1);
     if (!ReadAffineAndBounds(params, bounds, hasBounds)) return 0;
-    if (bounds && !*hasBounds) {
+    if (bounds && !*hasBounds && !boundsOptional) {
       ReportSyntaxError(kKwBounds);
       return 0;
     }

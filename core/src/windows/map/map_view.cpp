@@ -498,7 +498,7 @@ void KeepNonEarthMapBounds(MapWindowRecord *map, const CoordSys *given) {
   };
   DblRect bounds{};
   if (given->scaleX != 0 && given->scaleY != 0 && std::isfinite(given->scaleX) && std::isfinite(given->scaleY)) {
-    GetCoordSysBoundsInUnits(given, &bounds, CoordSysUnits(given));
+    GetCoordSysClauseBounds(given, &bounds);
     if (usable(bounds)) {
       map->planeBounds = bounds;
       return;

@@ -3,6 +3,7 @@
 // first view on the layers' extent), the default title, the shown-tables list, the
 // small accessors, the window's event handler (paint, resize) and the tear-down when the
 // window goes.
+#include <cmath>
 #include <cstdio>
 #include <cctype>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "render/style_clause.h"
 #include "tables/table_versions.h"
 #include "foundation/units.h"
+#include "tables/table_hooks.h"
 #include "windows/registry/window_registry.h"
 
 namespace cv {
@@ -59,6 +61,24 @@ void SetMapCoordSysFromFirstLayer(MapWindowRecord *map) {
     CoordSys source = first->tableCs;
     if (IsRasterTable(first->table)) source.flags &= ~kCsHasRecordAffine;
     CopyCoordSysCentred(&map->cs, &source, nullptr);
+    // A plane has no bounds of its own projection: the map keeps the first layer's. An
+    // image's system has traded its scale for the pixel transform, so its plane bounds
+    // are the ones it was registered with.
+    map->planeBounds = DblRect{1, 1, 0, 0};
+    if (GetCoordSysProjection(&map->cs) == kProjNonEarth) {
+      const TableStorage *storage = IsRasterTable(first->table) ? GetTableSourceRecord(first->table) : nullptr;
+      DblRect bounds{};
+      if (storage) {
+        if (storage->rasterInfo && GetTableEngineHooks().rasterPlaneBounds(storage->rasterInfo, &bounds))
+          map->planeBounds = bounds;
+      } else if (!(source.flags & (kCsHasRecordAffine | kCsDisplay)) && source.scaleX != 0 && source.scaleY != 0 &&
+                 std::isfinite(source.scaleX) && std::isfinite(source.scaleY)) {
+        GetCoordSysClauseBounds(&source, &bounds);
+        if (std::isfinite(bounds.x1) && std::isfinite(bounds.y1) && std::isfinite(bounds.x2) &&
+            std::isfinite(bounds.y2) && bounds.x1 < bounds.x2 && bounds.y1 != bounds.y2)
+          map->planeBounds = bounds;
+      }
+    }
   } else {
     SetUnitNonEarthCoordSys(&map->cs);
   }
@@ -130,8 +150,18 @@ int InitMapWindowRecord(MapWindowRecord *map, FwObject window) {
   MakeMapWindowTitle(window, map);
   RebuildMapWindowTables(window, map);
   DblRect extent{};
-  if (!ComputeMapExtent(map, &extent)) SetDblRect(&extent, -1, -1, 1, 1);
+  const bool hasExtent = ComputeMapExtent(map, &extent);
+  if (!hasExtent) SetDblRect(&extent, -1, -1, 1, 1);
   map->worldBounds = extent;
+  // A plane without bounds of its own is bounded by what it shows, else by the default.
+  if (GetMapLayer(map, 0) && GetCoordSysProjection(&map->cs) == kProjNonEarth &&
+      !(map->planeBounds.x1 < map->planeBounds.x2)) {
+    if (hasExtent && std::isfinite(extent.x1) && std::isfinite(extent.y1) && std::isfinite(extent.x2) &&
+        std::isfinite(extent.y2) && extent.x1 < extent.x2 && extent.y1 < extent.y2)
+      map->planeBounds = extent;
+    else
+      GetDefaultCoordSysBounds(kProjNonEarth, &map->cs.params, &map->planeBounds);
+  }
   // A table that keeps a default view (Set Map Layer ... Default Zoom) is first shown there.
   DblRect first = extent;
   StoredDefaultView(map, &first);

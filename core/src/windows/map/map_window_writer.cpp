@@ -15,6 +15,7 @@
 #include "rasters/raster_tables.h"
 #include "windows/map/label_settings.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <algorithm>
 #include <cstdio>
@@ -157,7 +158,18 @@ void RaiseVersionForCoordSys(const CoordSys *cs) {
 // reader would make up others and every coordinate would land elsewhere on the grid.
 int CoordSysClause(const CoordSys *cs, int withBounds, std::string *out) {
   char text[1024] = "";
-  if (!CoordSysToText(cs, text, sizeof text, withBounds || GetCoordSysProjection(cs) == kProjNonEarth)) return 0;
+  const int bounded = withBounds || GetCoordSysProjection(cs) == kProjNonEarth;
+  // Bounds that are not numbers would make a clause no reader takes back: refused here.
+  if (bounded) {
+    DblRect r{};
+    GetCoordSysBoundsInUnits(cs, &r, CoordSysUnits(cs));
+    if (!std::isfinite(r.x1) || !std::isfinite(r.y1) || !std::isfinite(r.x2) || !std::isfinite(r.y2)) {
+      const std::string corners = "(" + Number(r.x1) + ", " + Number(r.y1) + ") (" + Number(r.x2) + ", " + Number(r.y2) + ")";
+      PostError(4, kMsgBoundsNotFinite, corners.c_str(), nullptr);
+      return 0;
+    }
+  }
+  if (!CoordSysToText(cs, text, sizeof text, bounded)) return 0;
   *out = text;
   return 1;
 }
@@ -480,6 +492,11 @@ int WriteMapWindowText(FwObject window, MapWindowRecord *map, std::string *out, 
     double zoom = map->zoom;
     GetMapCentreZoom(map, &centre, &zoom);
     ApplyAffine(&centre, &mapCentre, &map->cs, 1);
+    if (!std::isfinite(mapCentre.x) || !std::isfinite(mapCentre.y) || !std::isfinite(zoom)) {
+      const std::string at = "(" + Number(mapCentre.x) + ", " + Number(mapCentre.y) + ") " + Number(zoom);
+      PostError(4, kMsgPositionNotFinite, at.c_str(), nullptr);
+      return 0;
+    }
     s += ResF(kTextCenter, Number(mapCentre.x).c_str(), Number(mapCentre.y).c_str());
     s += ResF(kTextZoom, Number(zoom).c_str(), UnitText(map->distanceFormat.unit).c_str());
     std::string preserve = Res(map->resizeMode == 0 ? kTextScale : kTextZoomWord);
