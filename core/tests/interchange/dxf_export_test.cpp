@@ -415,7 +415,9 @@ TEST_F(DxfExport, PolylinePartsKeepTheOrderTheyWereMadeIn) {
                                "Insert Into s (name, obj) Values (\"pline\", o)"))
       << ictest::FirstErrorText();
   for (const char *when : {"unsaved", "saved"}) {
-    if (std::string(when) == "saved") ASSERT_EQ(1, ictest::RunText("Commit Table s")) << ictest::FirstErrorText();
+    if (std::string(when) == "saved") {
+      ASSERT_EQ(1, ictest::RunText("Commit Table s")) << ictest::FirstErrorText();
+    }
     const std::string out = folder + "/" + when + ".dxf";
     ASSERT_EQ(1, ictest::RunText("Export s Into \"" + out + "\" Type \"DXF\"")) << ictest::FirstErrorText();
     const std::vector<DxfExportPart> got = DxfExportEntities(out);
