@@ -404,4 +404,29 @@ TEST_F(DxfExport, AFullDiskFailsTheExportAndLeavesNoCutFile) {
   EXPECT_GT(failures, 0) << "the export never met the full disk";
 }
 
+// The normalisation brings a polyline's longest section's record to the front without
+// moving its nodes: the exported parts follow the nodes, the order the user made them in,
+// saved or not; a region's rings keep theirs.
+TEST_F(DxfExport, PolylinePartsKeepTheOrderTheyWereMadeIn) {
+  const std::string folder = cvtest::FreshFolder("dxf-export-sections");
+  ASSERT_EQ(1, ictest::RunText("Dim o As Object\nCreate Table s (name Char (10)) File \"" + folder +
+                               "/s.tab\"\nCreate Map For s CoordSys Earth Projection 1, 104\n"
+                               "Create Pline Into Variable o Multiple 2 2 (5, 5) (6, 6) 3 (7, 7) (8, 8) (9, 7)\n"
+                               "Insert Into s (name, obj) Values (\"pline\", o)"))
+      << ictest::FirstErrorText();
+  for (const char *when : {"unsaved", "saved"}) {
+    if (std::string(when) == "saved") {
+      ASSERT_EQ(1, ictest::RunText("Commit Table s")) << ictest::FirstErrorText();
+    }
+    const std::string out = folder + "/" + when + ".dxf";
+    ASSERT_EQ(1, ictest::RunText("Export s Into \"" + out + "\" Type \"DXF\"")) << ictest::FirstErrorText();
+    const std::vector<DxfExportPart> got = DxfExportEntities(out);
+    std::vector<std::size_t> sizes;
+    for (const DxfExportPart &p : got) sizes.push_back(p.points.size());
+    ASSERT_EQ(sizes, (std::vector<std::size_t>{2, 3})) << when;
+    EXPECT_EQ(got[0].points[0].x, 5) << when;
+    EXPECT_EQ(got[1].points[2].x, 9) << when;
+  }
+}
+
 }  // namespace

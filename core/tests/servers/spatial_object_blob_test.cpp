@@ -4,6 +4,8 @@
 // their end) refused without reading outside them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -432,6 +434,27 @@ TEST(SpatialObjectBlob, DamagedBlobsAreRefused) {
   EXPECT_EQ(cv::BlobToObject(odd.data(), odd.size(), nullptr, &cs, &out, 1), 0);
   EXPECT_TRUE(cv::HasError(cv::kMsgBlobBadType));
   cv::ClearErrors();
+  cv::FreeObject(&h);
+}
+
+// The normalisation brings a polyline's longest section's record to the front without
+// moving the nodes; the blob holds the sections in the order of the nodes, the order the
+// user made them in.
+TEST(SpatialObjectBlob, PolylineSectionsGoInTheOrderTheyWereMadeIn) {
+  const cv::CoordSys cs = UnitSystem();
+  cv::ObjectHandle h = MakePoly(cv::kObjPolyline, {{{5, 5}, {6, 6}}, {{7, 7}, {8, 8}, {9, 7}}});
+  cv::NormalizeObject(h, 1);
+  const auto blob = Write(h, cs);
+  ASSERT_GT(blob.size(), 73u);
+  EXPECT_EQ(blob[71] | (blob[72] << 8), 2);
+  cv::ObjectHandle back = Read(blob, cs);
+  ASSERT_TRUE(back);
+  const Rings got = SectionsOf(back);
+  ASSERT_EQ(got.size(), 2u);
+  std::vector<std::size_t> sizes = {got[0].size(), got[1].size()};
+  std::sort(sizes.begin(), sizes.end());
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{2, 3}));
+  cv::FreeObject(&back);
   cv::FreeObject(&h);
 }
 

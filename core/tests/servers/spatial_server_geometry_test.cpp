@@ -382,5 +382,15 @@ INSTANTIATE_TEST_SUITE_P(SpatialFixtures, FixtureGeometry,
                                            FixtureCase{"us/states", "states"},
                                            FixtureCase{"us/counties", "counties"}));
 
+// A polyline's normalisation brings its longest section's record to the front without
+// moving the nodes; the parts go in the order of the nodes, the order the user made them.
+TEST(SpatialServerGeometry, PolylinePartsKeepTheOrderTheyWereMadeIn) {
+  const cv::CoordSys cs = Plane();
+  cv::ObjectHandle h = MakePoly(cv::kObjPolyline, {{{5, 5}, {6, 6}}, {{7, 7}, {8, 8}, {9, 7}}});
+  cv::NormalizeObject(h, 1);
+  EXPECT_EQ(Wkt(h, cs), "MULTILINESTRING((5 5,6 6),(7 7,8 8,9 7))");
+  cv::FreeObject(&h);
+}
+
 }  // namespace spatial_server_geometry_test
 }  // namespace

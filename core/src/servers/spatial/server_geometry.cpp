@@ -16,6 +16,7 @@
 #include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 #include "servers/spatial/object_blob.h"
+#include "objects/section_order.h"
 
 namespace cv {
 
@@ -82,8 +83,13 @@ bool GeomFromPolyline(const ObjectRecord *r, const CoordSys *cs, Geom *out) {
   const std::int32_t n = r->u.poly.sectionCount;
   if (n <= 0 || !r->nodeBlock) return true;
   ObjectRecord *mr = const_cast<ObjectRecord *>(r);
+  // The parts go in the order of the sections' nodes, the order the user made them in;
+  // the longest section's record sits at the front in memory.
+  std::vector<std::int32_t> order(static_cast<std::size_t>(n));
+  ListSectionsByStorageOrder(r, order.data());
   const ObjectSection *sec = LockObjectSections(mr, 0);
-  for (std::int32_t i = 0; i < n; ++i) {
+  for (std::int32_t k = 0; k < n; ++k) {
+    const std::int32_t i = order[static_cast<std::size_t>(k)];
     Geom line;
     line.kind = kGeomLineString;
     line.points = SectionCoords(SectionNodes(r->nodeBlock, &sec[i]), sec[i].nodeCount, cs, false);
