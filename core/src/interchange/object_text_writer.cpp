@@ -106,18 +106,14 @@ struct Writer {
   void Sections(const ObjectRecord *o, bool closeRings, bool counted) {
     const auto *sec = static_cast<const ObjectSection *>(o->nodeBlock);
     std::vector<std::int32_t> order;
-    if (o->type == kObjPolyline && o->u.poly.sectionCount > 1) {
-      try {
-        order.resize(static_cast<std::size_t>(o->u.poly.sectionCount));
-      } catch (const std::bad_alloc &) {
-        PostError(4, kMsgOutOfMemory, nullptr, nullptr);
-        failed = true;
-        return;
-      }
-      ListSectionsByStorageOrder(o, order.data());
+    try {
+      order = SectionWriteOrder(o);
+    } catch (const std::bad_alloc &) {
+      PostError(4, kMsgOutOfMemory, nullptr, nullptr);
+      failed = true;
+      return;
     }
-    for (int k = 0; k < o->u.poly.sectionCount; ++k) {
-      const int i = order.empty() ? k : order[static_cast<std::size_t>(k)];
+    for (const std::int32_t i : order) {
       const IntPoint *n = SectionNodes(o->nodeBlock, &sec[i]);
       const int count = sec[i].nodeCount;
       const bool close = closeRings && count > 0 && (n[0].x != n[count - 1].x || n[0].y != n[count - 1].y);

@@ -203,12 +203,9 @@ bool ExportPolyline(Exporter *x, const ObjectRecord *o) {
   std::vector<std::vector<std::pair<double, double>>> parts;
   // A polyline's parts go in the order of their sections' nodes, the order the user made
   // them in; a region's rings as their records come.
-  std::vector<std::int32_t> order(static_cast<std::size_t>(sections));
-  for (int s = 0; s < sections; ++s) order[static_cast<std::size_t>(s)] = s;
-  if (!region) ListSectionsByStorageOrder(o, order.data());
+  const std::vector<std::int32_t> order = SectionWriteOrder(o);
   const auto *sec = static_cast<const ObjectSection *>(o->nodeBlock);
-  for (int k = 0; sec && k < sections; ++k) {
-    const int s = order[static_cast<std::size_t>(k)];
+  for (const std::int32_t s : order) {
     const IntPoint *n = SectionNodes(o->nodeBlock, &sec[s]);
     std::vector<IntPoint> nodes(n, n + (sec[s].nodeCount > 0 ? sec[s].nodeCount : 0));
     if (region && nodes.size() > 1 && nodes.front().x == nodes.back().x && nodes.front().y == nodes.back().y)

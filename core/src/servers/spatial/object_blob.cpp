@@ -84,12 +84,9 @@ void WriteSections(BlobWriter *w, const ObjectRecord *r, const CoordSys *cs, boo
   const std::int32_t n = r->u.poly.sectionCount;
   // A polyline's sections go in the order of their nodes, the order the user made them
   // in; a region's rings as their records come, each outer ring followed by its holes.
-  std::vector<std::int32_t> order(static_cast<std::size_t>(std::max(0, n)));
-  for (std::int32_t i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i;
-  if (r->type == kObjPolyline) ListSectionsByStorageOrder(r, order.data());
+  const std::vector<std::int32_t> order = SectionWriteOrder(r);
   const ObjectSection *sec = n > 0 ? LockObjectSections(const_cast<ObjectRecord *>(r), 0) : nullptr;
-  for (std::int32_t k = 0; k < n; ++k) {
-    const std::int32_t i = order[static_cast<std::size_t>(k)];
+  for (const std::int32_t i : order) {
     const std::int32_t count = std::max(0, sec[i].nodeCount);
     if (wide) w->U32(static_cast<std::uint32_t>(count));
     else w->U16(static_cast<std::uint16_t>(count));

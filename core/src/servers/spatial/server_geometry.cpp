@@ -85,11 +85,9 @@ bool GeomFromPolyline(const ObjectRecord *r, const CoordSys *cs, Geom *out) {
   ObjectRecord *mr = const_cast<ObjectRecord *>(r);
   // The parts go in the order of the sections' nodes, the order the user made them in;
   // the longest section's record sits at the front in memory.
-  std::vector<std::int32_t> order(static_cast<std::size_t>(n));
-  ListSectionsByStorageOrder(r, order.data());
+  const std::vector<std::int32_t> order = SectionWriteOrder(r);
   const ObjectSection *sec = LockObjectSections(mr, 0);
-  for (std::int32_t k = 0; k < n; ++k) {
-    const std::int32_t i = order[static_cast<std::size_t>(k)];
+  for (const std::int32_t i : order) {
     Geom line;
     line.kind = kGeomLineString;
     line.points = SectionCoords(SectionNodes(r->nodeBlock, &sec[i]), sec[i].nodeCount, cs, false);

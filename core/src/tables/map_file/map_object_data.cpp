@@ -256,18 +256,14 @@ void WritePolyData(Writer &wr, const ObjectRecord *o, int code, IntPoint centre)
     // order for both, the order the user made, so that every reader sees the same
     // sections. A region's records go as they are: outer rings, each with its holes.
     std::vector<std::int32_t> order;
-    if (o->type == kObjPolyline && sections > 1) {
-      try {
-        order.resize(static_cast<std::size_t>(sections));
-      } catch (const std::bad_alloc &) {
-        PostError(4, kMsgOutOfMemory, nullptr, nullptr);
-        wr.failed = true;
-        return;
-      }
-      ListSectionsByStorageOrder(o, order.data());
+    try {
+      order = SectionWriteOrder(o);
+    } catch (const std::bad_alloc &) {
+      PostError(4, kMsgOutOfMemory, nullptr, nullptr);
+      wr.failed = true;
+      return;
     }
-    for (std::int32_t k = 0; k < sections; ++k) {
-      const std::int32_t i = order.empty() ? k : order[static_cast<std::size_t>(k)];
+    for (const std::int32_t i : order) {
       if (OldSectionForm(code)) wr.U16(static_cast<std::uint32_t>(sec[i].nodeCount));
       else wr.U32(static_cast<std::uint32_t>(sec[i].nodeCount));
       if (WideHoleCount(code)) wr.U32(static_cast<std::uint32_t>(sec[i].holeCount));
