@@ -311,6 +311,36 @@ TEST_F(DelimitedTables, AUtf8MarkNamesTheSet) {
   EXPECT_NE(cvtest::ReadWhole(folder + "/marked.TAB").find("Charset \"WindowsLatin1\""), std::string::npos);
 }
 
+// The UTF-8 mark is never text of the first line, also when a Charset clause names
+// another set: it is no part of the first column's name, and a number that follows it
+// stays a number.
+TEST_F(DelimitedTables, TheUtf8MarkIsNoTextInAnySet) {
+  struct Case {
+    const char *file, *clause;
+    const char *firstName, *firstType, *firstValue;
+  };
+  const Case cases[] = {
+      {"titled.csv", "Titles Charset \"WindowsLatin1\"", "name", "1", "Zurich"},
+      {"numbers.csv", "Charset \"WindowsLatin1\"", "_COL1", "4", "1"},
+      {"numbers_utf8.csv", "Charset \"UTF-8\"", "_COL1", "4", "1"},
+      {"numbers_marked.csv", "", "_COL1", "4", "1"},
+  };
+  Write("titled.csv", "\xEF\xBB\xBFname,amount\nZurich,1.5\n");
+  for (const char *name : {"numbers.csv", "numbers_utf8.csv", "numbers_marked.csv"}) Write(name, "\xEF\xBB\xBF" "1,2\n3,4\n");
+  for (const Case &c : cases) {
+    const std::string path = folder + "/" + c.file;
+    ASSERT_EQ(cvtest::RunText("Register Table \"" + path + "\" Type ASCII Delimiter \",\" " + c.clause), 1)
+        << c.file << ": " << cvtest::FirstErrorText();
+    const std::string tab = path.substr(0, path.rfind('.')) + ".TAB";
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + tab + "\" As t"), 1) << c.file << ": " << cvtest::FirstErrorText();
+    EXPECT_EQ(cvtest::EvalValue("ColumnInfo(t, \"COL1\", 1)"), c.firstName) << c.file;
+    EXPECT_EQ(cvtest::EvalValue("ColumnInfo(t, \"COL1\", 3)"), c.firstType) << c.file;
+    ASSERT_EQ(cvtest::RunText("Fetch First From t"), 1) << c.file << ": " << cvtest::FirstErrorText();
+    EXPECT_EQ(cvtest::EvalValue("t.COL1"), c.firstValue) << c.file;
+    ASSERT_EQ(cvtest::RunText("Close Table t"), 1);
+  }
+}
+
 // Long column names that share their first ten characters give a dBASE copy fields of
 // their own names (a number at the end, as other writers do), which the copy registered
 // again reads as as many distinct columns.

@@ -213,6 +213,9 @@ int ReadFileLine(TableSource *s, DelimitedState *st, std::int32_t index, std::st
   VFileClose(s->file);
   if (!ok) return 0;
   while (!raw.empty() && (raw.back() == '\n' || raw.back() == '\r')) raw.pop_back();
+  // The UTF-8 mark at the start of the file is no text of the first line, whatever set
+  // the file is read in: a Charset clause naming another set leaves it out too.
+  if (from == 0 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0) raw.erase(0, 3);
   const int from8 = FileCharset(s), to8 = SystemCharset();
   if (from8 != to8) {
     std::string converted;
