@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "render/fonts.h"
 #include "render/symbols.h"
 #include "tables/open_tables.h"
+#include "statement_support.h"
 #include "test_support.h"
 #include "themes/theme_dialogs.h"
 #include "themes/theme_legend_dialog.h"
@@ -252,8 +254,9 @@ class AnsweredBoxes : public ::testing::Test {
     cv::ForgetDialogAnswers();
     return on;
   }
-  const std::vector<AnsweredBox> &Boxes() {
-    static const std::vector<AnsweredBox> boxes = {
+  std::vector<AnsweredBox> Boxes() {
+    const std::string made = folder_ + "/made.tab", picture = folder_ + "/picture.png";
+    const std::vector<AnsweredBox> boxes = {
         {"pie graduated", 6590, 8, false,
          ChartBox(cv::NewPieTheme, [](cv::ThemeRecord *t) { t->chartFlags &= ~cv::kChartGraduationMask; },
                   [](const cv::ThemeRecord *t) { return Graduation(t) == 1; })},
@@ -316,6 +319,32 @@ class AnsweredBoxes : public ::testing::Test {
            return ok;
          },
          "", "item 4 0\nitem 5 1\ntype 9 \"name\"\nok"},
+        // New Table from the menu: the structure dialog's box makes the table mappable.
+        {"new table mappable", 2600, 6, true,
+         [made, this](bool *on) {
+           const int ok = BoxRun("Run Menu Command 101") && std::filesystem::exists(made);
+           *on = cvtest::EvalTextQuiet("TableInfo(made, 5)") == "T";
+           BoxRun("Close Table made");
+           for (const char *ext : {".tab", ".dat", ".map", ".id"}) std::filesystem::remove(folder_ + "/made" + ext);
+           return ok;
+         },
+         "dialog 2505\nset 4 off\nset 5 off\nok\n",
+         "press 17\ntype 11 \"id\"\nok\ndialog \"New Table\"\ntype 1152 \"" + made + "\"\nok"},
+        // Save Window As from the menu on a map: the box registers the image as a table.
+        {"save window raster table", 5010, 19, false,
+         [picture, this](bool *on) {
+           // The registration table beside the image, as the system names it.
+           const std::string tab = folder_ + "/picture.TAB";
+           std::filesystem::remove(tab);
+           std::filesystem::remove(picture);
+           if (BoxRun("Map From states") != 1) return 0;
+           const int ok = BoxRun("Run Menu Command 609");
+           *on = std::filesystem::exists(tab);
+           cv::CloseAllAppWindows();
+           BoxRun("Close Table picture");
+           return ok && std::filesystem::exists(picture) ? 1 : 0;
+         },
+         "dialog \"Save Window As\"\ntype 1152 \"" + picture + "\"\nok\n"},
         {"palette editor save", cv::kPaletteEditorId, 4, false,
          [](bool *on) {
            cv::ColourFileHooks hooks;
