@@ -315,8 +315,17 @@ int ReadBufferOptions(FwObject dialog, BufferDialog *d, bool strict) {
   ObjectOperationRecord *r = d->r;
   double width = 0;
   const bool byValue = IsCtlChecked(Ctl(dialog, kBufByValue)) != 0;
-  if (byValue && ReadNumber(dialog, kBufWidth, &width) && width >= -2147483648.0 && width <= 2147483647.0)
+  if (byValue && strict) {
+    // OK: a width that is no number, or none the statement takes, shows the range and
+    // keeps the dialog, rather than buffering by the width read before.
+    if (!GetDialogDoubleInRange(dialog, kBufWidth, &width, -2147483648.0, 2147483647.0)) {
+      SetFwFocus(Ctl(dialog, kBufWidth));
+      return 0;
+    }
     r->width = width;
+  } else if (byValue && ReadNumber(dialog, kBufWidth, &width) && width >= -2147483648.0 && width <= 2147483647.0) {
+    r->width = width;
+  }
   double resolution = 0;
   std::int32_t minimum = 3, maximum = 500, defaultValue = 12;
   GetBufferResolutionLimits(0, &minimum, &maximum, &defaultValue);

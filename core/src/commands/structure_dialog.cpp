@@ -202,8 +202,8 @@ int StructureProc(FwObject dialog, FwEvent *event) {
     }
     case kCtlMappable:
       if (s->restriction & kRestrictStructure) break;
-      s->mappable = !s->mappable;
-      SetCtlChecked(GetDlgCtl(dialog, kCtlMappable), s->mappable);
+      // The box is in its new state when the dialog hears the click.
+      s->mappable = IsCtlChecked(GetDlgCtl(dialog, kCtlMappable)) != 0;
       break;
     case kCtlProjection:
       ShowProjection(s);

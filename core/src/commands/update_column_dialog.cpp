@@ -351,7 +351,8 @@ int UpdateProc(FwObject dialog, FwEvent *event) {
       break;
     }
     case kCtlBrowse:
-      s->browse = !s->browse;
+      // The box is in its new state when the dialog hears the click.
+      s->browse = IsCtlChecked(GetDlgCtl(dialog, kCtlBrowse)) ? 1 : 0;
       break;
     case kCtlClear:
       s->value.clear();

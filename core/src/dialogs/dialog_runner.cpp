@@ -216,6 +216,13 @@ bool ClickOnButton(FwObject dialog, const FwEvent *event) {
 
 }  // namespace
 
+bool DeliverDialogButtonClick(FwObject dialog, const FwEvent *event) {
+  if (!dialog || !event) return false;
+  const int code = event->code;
+  return (code == kFwEventMousePress || code == kFwEventDoubleClick || code == kFwEventMouseRelease) &&
+         ClickOnButton(dialog, event);
+}
+
 int DialogCommonProc(FwObject dialog, FwEvent *event) {
   auto &st = Runner();
   int arrived = event->code;

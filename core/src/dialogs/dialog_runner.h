@@ -67,6 +67,11 @@ std::intptr_t RunDialog(int kind, unsigned dialogId, unsigned style, DialogProc 
 std::intptr_t RunDialogFromDefinition(const FwDialogTemplate *definition, unsigned style,
                                       DialogProc proc, void *parameter);
 int DialogCommonProc(FwObject dialog, FwEvent *event);
+// A pointer press, release or double click of a batch run on a button, check box or radio
+// button of a dialog whose procedure the framework calls itself (a modeless window opened
+// from its template): works the control as DialogCommonProc does. Answers whether the
+// event was such a click.
+bool DeliverDialogButtonClick(FwObject dialog, const FwEvent *event);
 // Closes a dialog from its procedure (the window layer's CloseAppWindow for dialogs).
 void CloseDialogWindow(FwObject dialog);
 // The programs' alterations of a common dialog (open and save files), which does not run

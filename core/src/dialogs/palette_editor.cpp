@@ -28,6 +28,13 @@ bool Exists(int index) { return index >= 0 && index < PaletteEditorColourCount()
 
 int EditorProc(FwObject window, FwEvent *event) {
   auto *data = static_cast<PaletteEditorData *>(GetWinData(window));
+  // Outside the grid a batch run's pointer clicks work the buttons and the box, as in
+  // the dialogs the runner opens; the grid's own clicks select its cells.
+  if (data && event) {
+    const IntRect &g = data->grid;
+    const bool inGrid = event->a >= g.x1 && event->a < g.x2 && event->b >= g.y1 && event->b < g.y2;
+    if (!inGrid && DeliverDialogButtonClick(window, event)) return 0;
+  }
   return HandleGridPickerEvent(window, event, data);
 }
 

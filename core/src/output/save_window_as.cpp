@@ -336,8 +336,9 @@ int SaveWindowOptionsProc(FwObject dialog, FwEvent *event) {
                  event->param != kCtlPixelHeight || typed != v);
       break;
     }
-    case kCtlRasterTable: o.registerRaster = o.registerRaster ? 0 : 1; break;
-    case kCtlAntialias: o.antialias = o.antialias ? 0 : 1; break;
+    // The boxes are in their new states when the dialog hears the click.
+    case kCtlRasterTable: o.registerRaster = IsCtlChecked(GetDlgCtl(dialog, kCtlRasterTable)) ? 1 : 0; break;
+    case kCtlAntialias: o.antialias = IsCtlChecked(GetDlgCtl(dialog, kCtlAntialias)) ? 1 : 0; break;
     case kCtlHelp: ShowHelpById(1, kSaveWindowDialog); break;
     case kCtlAdvanced:
       RunExportAdvancedOptions(o.window, !IsMetafileExportType(o.type) && o.antialias ? 1 : 0);

@@ -281,14 +281,19 @@ int ChartStylesProc(FwObject dialog, FwEvent *event) {
         if (s->mode == 3) s->mode = 1;
         else if (s->mode == 4) s->mode = 2;
         break;
+      // The boxes are in their new states when the dialog hears the click: stacked bars
+      // graduated (mode 4) or of one size (3); side by side normalized (1) or graduated (2).
       case kBarStackedGraduated:
-        if (s->mode == 4) s->mode = 3;
-        else if (s->mode == 3) {
+        if (!(t->chartFlags & kChartStacked)) break;
+        if (!IsCtlChecked(Ctl(dialog, id))) s->mode = 3;
+        else if (s->mode != 4) {
           s->mode = 4;
           RecomputeMaxValue(dialog, t);
         }
         break;
-      case kBarSideGraduated: s->mode = s->mode == 1 ? 2 : s->mode == 2 ? 1 : s->mode; break;
+      case kBarSideGraduated:
+        if (!(t->chartFlags & kChartStacked)) s->mode = IsCtlChecked(Ctl(dialog, id)) ? 1 : 2;
+        break;
       case kBarBorder: {
         std::uint32_t parts = 0;
         PickLineStyle(&t->chartBorderPen, &parts, 7, 0);

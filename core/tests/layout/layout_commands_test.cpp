@@ -183,6 +183,23 @@ TEST_F(LayoutCommands, ZoomDialogAndViewCommands) {
   EXPECT_NEAR(l->view.x2 - l->view.x1, whole.x2 - whole.x1, 1e-9);
 }
 
+// A zoom that is no number shows the range the dialog takes and keeps the dialog: the
+// layout keeps its zoom. A number beyond the range is taken to its nearest end.
+TEST_F(LayoutCommands, AZoomThatIsNoNumberKeepsTheDialog) {
+  MakeLayoutWithThree();
+  cv::LayoutRecord *l = cv::GetLayoutRecord(layout_);
+  const double start = l->zoom;
+  for (const char *typed : {"abc", "\"\"", "x50"}) {
+    SCOPED_TRACE(typed);
+    cvtest::TakeShownMessages();
+    Answer(std::string("dialog 1560\nset 4 ") + typed + "\nok\n", 902);
+    EXPECT_NE(cvtest::TakeShownMessages().find("Enter a number from 6.25 to 800."), std::string::npos);
+    EXPECT_DOUBLE_EQ(l->zoom, start);
+  }
+  ASSERT_EQ(Answer("dialog 1560\nset 4 -5\nok\n", 902), 1);
+  EXPECT_DOUBLE_EQ(l->zoom, 0.0625);
+}
+
 // The status bar's first pane tells the zoom of the layout in front: as the layout comes
 // forward and after each zoom command.
 TEST_F(LayoutCommands, TheStatusBarShowsTheZoomOfTheLayoutInFront) {

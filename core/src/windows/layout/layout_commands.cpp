@@ -61,7 +61,12 @@ int ZoomDialogProc(FwObject dialog, FwEvent *event) {
   } else if (event->code == kFwEventCommand) {
     if (event->param == 1) {
       double v = 0;
-      if (!GetDialogDouble(dialog, 4, &v)) return 0;
+      if (!GetDialogDouble(dialog, 4, &v)) {
+        // No number: the range the zoom takes is shown and the dialog stays. A number
+        // beyond the range is taken to its nearest end.
+        GetDialogDoubleInRange(dialog, 4, &v, kLayoutMinZoom * 100, kLayoutMaxZoom * 100);
+        return 0;
+      }
       s->result = std::clamp(v, kLayoutMinZoom * 100, kLayoutMaxZoom * 100);
       s->ok = true;
       CloseDialogWindow(dialog);

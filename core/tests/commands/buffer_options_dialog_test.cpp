@@ -1,0 +1,76 @@
+// The Buffer Objects options dialog from the Objects menu, answered as a batch run answers
+// it: a width that is no number, or one beyond what the statement takes, shows the range
+// and keeps the dialog (nothing runs); a width it takes goes into the statement as typed.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/dialog_answers.h"
+#include "commands/object_processing_commands.h"
+#include "commands_support.h"
+#include "objects/data_aggregation_dialog.h"
+#include "test_support.h"
+
+using namespace cmdtest;
+
+namespace {
+namespace buffer_options_dialog_test {
+
+class BufferOptionsDialog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    PrepareDrawing();
+    OpenFixtureTables();
+    folder_ = cvtest::FreshFolder("buffer_options");
+  }
+  void TearDown() override {
+    cv::ForgetDialogAnswers();
+    cv::ForgetObjectCommandOptions();
+    cv::ForgetDataAggregationChoices();
+    cvtest::TakeShownMessages();
+    CloseAll();
+  }
+  // Buffer from the menu with the width typed; the statement it ran ("" for none).
+  std::string Buffer(const std::string &width) {
+    const std::string path = folder_ + "/answers" + std::to_string(++count_) + ".txt";
+    cvtest::WriteWhole(path, "dialog \"Buffer Objects\"\nset 4 " + width +
+                                 "\nset 6 24\nok\ndialog 6280\nset 5 on\nok\n");
+    EXPECT_TRUE(cv::LoadDialogAnswersFile(path.c_str()));
+    // Each run as the first Buffer of the session (no options remembered from the last).
+    cv::ForgetObjectCommandOptions();
+    cv::ForgetDataAggregationChoices();
+    EXPECT_EQ(RunStatement("Select * From states Where name = \"Utah\""), 1);
+    RunStatement("Run Menu Command 1606");
+    cv::ForgetDialogAnswers();
+    const std::string statement = cv::LastObjectCommandStatement();
+    RunStatement("Rollback Table states");
+    return statement;
+  }
+  std::string folder_;
+  int count_ = 0;
+};
+
+TEST_F(BufferOptionsDialog, AWidthTheStatementCannotTakeKeepsTheDialog) {
+  const std::string range = "Enter a number from -2.14748e+09 to 2.14748e+09.";
+  for (const char *width : {"abc", "\"\"", "1e999", "1e300", "-3e9"}) {
+    SCOPED_TRACE(width);
+    cvtest::TakeShownMessages();
+    EXPECT_EQ(Buffer(width), "");
+    EXPECT_NE(cvtest::TakeShownMessages().find(range), std::string::npos);
+    EXPECT_EQ(PrintValue("TableInfo(states, 8)"), "56");
+  }
+}
+
+TEST_F(BufferOptionsDialog, AWidthItTakesGoesIntoTheStatement) {
+  const struct {
+    const char *typed, *clause;
+  } cases[] = {{"50", "Width 50 "}, {"2.5", "Width 2.5 "}, {"-5", "Width -5 "}, {"0", "Width 0 "}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.typed);
+    const std::string statement = Buffer(c.typed);
+    EXPECT_NE(statement.find(c.clause), std::string::npos) << statement;
+  }
+}
+
+}  // namespace buffer_options_dialog_test
+}  // namespace
