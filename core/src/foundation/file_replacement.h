@@ -30,6 +30,12 @@ int ReplaceFile(const char *path, const void *bytes, std::size_t size);
 // nothing but its times).
 bool FileHoldsExactly(const char *path, const void *bytes, std::size_t size);
 
+// Removes the files (system paths) as one: they are put aside after a list of the moves,
+// and removing the list is the moment they are gone, so a process killed on the way
+// leaves them all, put back by the next writer, table open or start in the folder. 1 done;
+// 0 with every file where it was and the reason in errno (nothing posted).
+int RemoveFilesTogether(const std::vector<std::string> &osPaths);
+
 // A new file beside `target` for a writer of its own (a library that writes by path):
 // created empty with O_EXCL, its system-charset path in `temp`. Then either
 // CommitFileBeside (renamed over the target, keeping the target's permissions, or those
