@@ -349,7 +349,7 @@ class Stress:
             ("Commit Table As DBF", 'Commit Table q As "copy.tab" Type DBF', 'Open Table "copy.tab" As c\nPrint TableInfo(c, 8)\n',
              ["copy.dbf"]),
             ("Export MIF", 'Export q Into "out.mif" Overwrite', 'Import "out.mif" Into "back.tab"\n'
-             'Open Table "back.tab" As c\nPrint TableInfo(c, 8)\n', ["out.mif"]),
+             'Print TableInfo(back, 8)\n', ["out.mif"]),
             ("Export DBF", 'Export q Into "out.dbf" Type "DBF" Overwrite', 'Register Table "out.dbf" Type DBF Into "back.tab"\n'
              'Open Table "back.tab" As c\nPrint TableInfo(c, 8)\n', ["out.dbf"]),
             ("Export CSV", 'Export q Into "out.csv" Type "CSV" Overwrite', "", ["out.csv"]),
