@@ -126,8 +126,11 @@ long MakerOf(const char *name) {
 // goes, whether a file was there and the name that file is put aside under. Removing the
 // list is the moment the replacement takes effect; until then a process killed on the way
 // leaves a list by which the next writer in the folder puts every target back.
+// A move of a rename (`renamed`) names the file's old path as its temp and no aside: taken
+// back, the file goes back to its old name.
 struct FileMove {
   bool existed = false;
+  bool renamed = false;
   std::string temp, target, aside;
 };
 
@@ -143,6 +146,11 @@ bool EndsWith(const std::string &s, const char *tail) {
 void UndoFileMoves(const std::vector<FileMove> &moves) {
   for (auto m = moves.rbegin(); m != moves.rend(); ++m) {
     struct stat st;
+    if (m->renamed) {
+      if (::lstat(m->temp.c_str(), &st) != 0 && ::lstat(m->target.c_str(), &st) == 0)
+        ::rename(m->target.c_str(), m->temp.c_str());
+      continue;
+    }
     const bool movedIn = ::lstat(m->temp.c_str(), &st) != 0;
     const bool asideThere = ::lstat(m->aside.c_str(), &st) == 0;
     if (m->existed) {
@@ -174,6 +182,7 @@ bool ReadFileMoves(const std::string &list, std::vector<FileMove> *moves) {
                 c = b == std::string::npos ? b : line.find('\t', b + 1);
     if (c == std::string::npos || a != 1) return false;
     m.existed = line[0] == '1';
+    m.renamed = line[0] == '2';
     m.temp = line.substr(a + 1, b - a - 1);
     m.target = line.substr(b + 1, c - b - 1);
     m.aside = line.substr(c + 1);
@@ -322,6 +331,29 @@ void DiscardFileBeside(const std::string &temp) {
 
 namespace {
 
+// Writes the list of the moves beside the first target, whole (made under a name of its
+// own, then renamed): true with its path in `list`; false with the reason in `err` and no
+// list left.
+bool WriteFileMoves(const std::vector<FileMove> &moves, std::string *list, int *err) {
+  std::string text;
+  for (const FileMove &m : moves) text += std::string(m.renamed ? "2" : m.existed ? "1" : "0") + "\t" + m.temp + "\t" + m.target + "\t" + m.aside + "\n";
+  *list = HiddenNameBeside(FolderOf(moves[0].target), kMovesTail);
+  const std::string part = *list + "-part";
+  int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  bool ok = fd >= 0 && WriteAll(fd, text.data(), text.size());
+  *err = errno;
+  if (fd >= 0 && ::close(fd) != 0 && ok) {
+    ok = false;
+    *err = errno;
+  }
+  if (ok && ::rename(part.c_str(), list->c_str()) != 0) {
+    ok = false;
+    *err = errno;
+  }
+  if (!ok) ::unlink(part.c_str());
+  return ok;
+}
+
 // Moves the new files of a replacement in together (see FileMove): 1 done, 0 failed with
 // every target as it was (the new files removed), -1 when the files are not all regular
 // files that a list can name (the caller then commits them one by one).
@@ -342,23 +374,9 @@ int MoveFilesTogether(const FileContent *files, const std::vector<std::string> &
       if (p->empty() || p->find_first_of("\t\n") != std::string::npos) return -1;
     moves.push_back(m);
   }
-  std::string text;
-  for (const FileMove &m : moves) text += std::string(m.existed ? "1" : "0") + "\t" + m.temp + "\t" + m.target + "\t" + m.aside + "\n";
-  const std::string list = HiddenNameBeside(FolderOf(moves[0].target), kMovesTail);
-  const std::string part = list + "-part";
-  int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  bool ok = fd >= 0 && WriteAll(fd, text.data(), text.size());
-  int err = errno;
-  if (fd >= 0 && ::close(fd) != 0 && ok) {
-    ok = false;
-    err = errno;
-  }
-  if (ok && ::rename(part.c_str(), list.c_str()) != 0) {
-    ok = false;
-    err = errno;
-  }
-  if (!ok) {
-    ::unlink(part.c_str());
+  std::string list;
+  int err = 0;
+  if (!WriteFileMoves(moves, &list, &err)) {
     for (const FileMove &m : moves) ::unlink(m.temp.c_str());
     PostWriteError(files[0].path.c_str(), err);
     return 0;
@@ -390,6 +408,81 @@ int MoveFilesTogether(const FileContent *files, const std::vector<std::string> &
 }
 
 }  // namespace
+
+int RemoveFilesTogether(const std::vector<std::string> &osPaths) {
+  if (osPaths.empty()) return 1;
+  // Each file is put aside under a hidden name; a name never made stands for the new
+  // file of a replacement, so that taking the list back only brings the files back.
+  std::vector<FileMove> moves;
+  for (const std::string &path : osPaths) {
+    FileMove m;
+    m.existed = true;
+    m.target = path;
+    m.temp = HiddenNameBeside(FolderOf(path), ".gone");
+    m.aside = HiddenNameBeside(FolderOf(path), ".old");
+    for (const std::string *p : {&m.temp, &m.target, &m.aside})
+      if (p->empty() || p->find_first_of("\t\n") != std::string::npos) {
+        errno = EINVAL;
+        return 0;
+      }
+    moves.push_back(m);
+  }
+  std::string list;
+  int err = 0;
+  if (!WriteFileMoves(moves, &list, &err)) {
+    errno = err;
+    return 0;
+  }
+  bool ok = true;
+  for (const FileMove &m : moves)
+    if (::rename(m.target.c_str(), m.aside.c_str()) != 0) {
+      ok = false;
+      break;
+    }
+  err = errno;
+  ForgetFolderNameMemo();
+  // The files are gone once the list is.
+  if (!ok || ::unlink(list.c_str()) != 0) {
+    if (ok) err = errno;
+    UndoFileMoves(moves);
+    ::unlink(list.c_str());
+    errno = err;
+    return 0;
+  }
+  for (const FileMove &m : moves) ::unlink(m.aside.c_str());
+  return 1;
+}
+
+int BeginFileRenames(const std::vector<std::pair<std::string, std::string>> &renames, std::string *list) {
+  list->clear();
+  std::vector<FileMove> moves;
+  for (const auto &r : renames) {
+    FileMove m;
+    m.renamed = true;
+    m.temp = OsPath(r.first.c_str());
+    m.target = OsPath(r.second.c_str());
+    m.aside = "-";
+    for (const std::string *p : {&m.temp, &m.target})
+      if (p->empty() || p->find_first_of("\t\n") != std::string::npos) {
+        PostWriteError(r.second.c_str(), EINVAL);
+        return 0;
+      }
+    moves.push_back(m);
+  }
+  if (moves.empty()) return 1;
+  int err = 0;
+  if (!WriteFileMoves(moves, list, &err)) {
+    list->clear();
+    PostWriteError(renames[0].second.c_str(), err);
+    return 0;
+  }
+  return 1;
+}
+
+int EndFileRenames(const std::string &list) {
+  if (list.empty()) return 1;
+  return ::unlink(list.c_str()) == 0 || errno == ENOENT ? 1 : 0;
+}
 
 int ReplaceFiles(const FileContent *files, int count) {
   std::vector<std::string> temps;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace cv {
@@ -29,6 +30,21 @@ int ReplaceFile(const char *path, const void *bytes, std::size_t size);
 // Whether `path` is a regular file holding exactly these bytes (a rewrite would change
 // nothing but its times).
 bool FileHoldsExactly(const char *path, const void *bytes, std::size_t size);
+
+// Removes the files (system paths) as one: they are put aside after a list of the moves,
+// and removing the list is the moment they are gone, so a process killed on the way
+// leaves them all, put back by the next writer, table open or start in the folder. 1 done;
+// 0 with every file where it was and the reason in errno (nothing posted).
+int RemoveFilesTogether(const std::vector<std::string> &osPaths);
+
+// Renames of several files (app paths, old and new) made as one: BeginFileRenames writes
+// the list of them (its path in `list`) before the caller renames the files;
+// EndFileRenames removes it, the moment the renames take effect. A process killed between
+// the two leaves the list, by which the next writer, table open or start in the folder
+// gives every file its old name back. Begin: 1 done, 0 with an error posted; End: 1 when
+// the list is gone.
+int BeginFileRenames(const std::vector<std::pair<std::string, std::string>> &renames, std::string *list);
+int EndFileRenames(const std::string &list);
 
 // A new file beside `target` for a writer of its own (a library that writes by path):
 // created empty with O_EXCL, its system-charset path in `temp`. Then either

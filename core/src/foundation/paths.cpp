@@ -7,6 +7,7 @@
 // letter case, once, when its record is made.
 #include "foundation/paths.h"
 #include "foundation/existing_file_record.h"
+#include "foundation/file_replacement.h"
 #include "foundation/folder_name_memo.h"
 
 #include <dirent.h>
@@ -1131,38 +1132,19 @@ int FileExistsAsKindAlt(const char *path, int kind) { return FileExistsAsKind(pa
 int DeleteFilesTogether(const int *handles, int count) {
   if (count <= 0) return 1;
   if (!handles) return 0;
-  std::vector<std::string> originals, parked;
-  bool ok = true;
-  for (int i = 0; i < count && ok; ++i) {
+  std::vector<std::string> osPaths;
+  for (int i = 0; i < count; ++i) {
     char path[kMaxPath];
-    if (VFileGetPath(handles[i], path) < 0) {
-      ok = false;
-      break;
-    }
+    if (VFileGetPath(handles[i], path) < 0) return 0;
+    char os[4 * kMaxPath];
+    if (!PathToOs(path, os, static_cast<int>(sizeof os))) return 0;
+    osPaths.push_back(os);
+  }
+  for (int i = 0; i < count; ++i) {
     VFileCloseOs(handles[i]);
     CacheForget(handles[i]);
-    char dir[kMaxPath];
-    VFileGetDirectory(handles[i], dir);
-    char temp[kMaxPath];
-    if (!MakeWorkFileName(temp, dir, ".TMP")) {
-      ok = false;
-      break;
-    }
-    if (RenameFile(path, temp) != 0) {
-      RemoveFile(temp);  // the placeholder the name was reserved with
-      ok = false;
-      break;
-    }
-    originals.push_back(path);
-    parked.push_back(temp);
   }
-  if (!ok) {
-    for (std::size_t i = parked.size(); i-- > 0;)
-      RenameFile(parked[i].c_str(), originals[i].c_str());
-    return 0;
-  }
-  for (const std::string &t : parked) RemoveFile(t.c_str());
-  return 1;
+  return RemoveFilesTogether(osPaths);
 }
 
 int IsDirectory(const char *path) {

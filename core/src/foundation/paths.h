@@ -91,6 +91,7 @@ int VFileDeleteFile(int handle);
 int VFileRenameFile(int handle, const char *newPath, int kind);
 int FileExistsAsKind(const char *path, int kind);
 int FileExistsAsKindAlt(const char *path, int kind);
+// Removes the files of the handles as one (a process killed on the way leaves them all).
 int DeleteFilesTogether(const int *handles, int count);
 
 // Temporary names: created in the per-user temporary folder (or dir) in the same step

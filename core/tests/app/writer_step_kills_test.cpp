@@ -104,6 +104,12 @@ std::vector<Writer> Writers() {
               "Select * From pts Where id = 1\nRun Menu Command 706\n"
               "Select * From pts Where id = 2\nRun Menu Command 705\nCommit Table pts\n",
        open + "Select * From pts Where name = \"one\" Into q\nPrint TableInfo(q, 8)\n"},
+      // A table's files, or its object files, removed as one: never some of them.
+      {"Drop Table", points, open + "Drop Table pts\n", look},
+      {"Drop Map", points, open + "Drop Map pts\n", look},
+      // Every file under the new name, or every one under the old.
+      {"Rename Table", points, open + "Rename Table pts As \"moved.tab\"\n",
+       look + "Open Table \"moved.tab\" As moved\nPrint TableInfo(moved, 8)\n"},
       {"Export CSV", points, open + "Export pts Into \"out.csv\" Type \"CSV\" Overwrite\n", ""},
       {"Export DXF", points, open + "Export pts Into \"out.dxf\" Type \"DXF\" Overwrite\n", ""},
       {"Export interchange", points, open + "Export pts Into \"out.mif\" Overwrite\n", ""},

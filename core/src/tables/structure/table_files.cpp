@@ -17,6 +17,7 @@
 #include "tables/formats/access/access_tables.h"
 #include "foundation/error_stack.h"
 #include "foundation/file_kinds.h"
+#include "foundation/file_replacement.h"
 #include "foundation/held_files.h"
 #include "tables/map_file/map_file.h"
 #include "foundation/mbstring.h"
@@ -290,6 +291,16 @@ int RenameTable(const char *name, const char *newPathIn, const char *newNameIn) 
     }
     targets.push_back(target);
   }
+  // The renames are listed first, so that a run killed among them leaves the table under
+  // its old name for the next run (never some files under each name).
+  std::vector<std::pair<std::string, std::string>> renames;
+  for (std::size_t i = 0; i < files.size(); ++i)
+    if (targets[i] != files[i].path) renames.emplace_back(files[i].path, targets[i]);
+  std::string renameList;
+  if (!BeginFileRenames(renames, &renameList)) {
+    PostError(4, kMsgRenameFailed, t->name, nullptr);
+    return 0;
+  }
   // The table stays open through the rename: its handles follow their files, so every
   // window, query and selection that holds it keeps it.
   std::size_t done = 0;
@@ -309,12 +320,19 @@ int RenameTable(const char *name, const char *newPathIn, const char *newNameIn) 
     ok = WriteTableDefinition(s) != 0;
     if (!ok) done = files.size();
   }
+  // The rename takes effect here.
+  if (ok && !EndFileRenames(renameList)) {
+    PostWriteError(targets[0].c_str(), errno);
+    ok = false;
+    done = files.size();
+  }
   if (!ok) {
     for (std::size_t i = done; i-- > 0;)
       if (targets[i] != files[i].path)
         RenameOne(s, {files[i].handle, files[i].kind, targets[i]}, files[i].path);
     // The definition as it was, naming the files by their old names again.
     if (done == files.size() && !keepDefinition) WriteTableDefinition(s);
+    EndFileRenames(renameList);
     PostError(4, kMsgRenameFailed, t->name, nullptr);
     return 0;
   }
