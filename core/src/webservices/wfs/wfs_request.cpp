@@ -14,6 +14,8 @@
 #include <sstream>
 #include <string>
 
+#include "foundation/charset.h"
+
 namespace cv {
 
 namespace {
@@ -126,7 +128,12 @@ std::string FormatWfsRequest(const WfsRequest &r) {
   return o.str();
 }
 
-bool ParseWfsRequest(const std::string &text, WfsRequest *out) {
+bool ParseWfsRequest(const std::string &file, WfsRequest *out) {
+  // This program writes the texts in the system set; a file written elsewhere in the UTF-8
+  // it declares (well-formed and beyond ASCII, which no text of a single-byte set is by
+  // chance) is read into the system set, the set every user of the request works in.
+  const std::string text =
+      Utf8TextKind(file.data(), file.size()) == 1 ? Utf8ToSystem(file.c_str()) : file;
   const auto start = text.find("<WfsRequest ");
   if (start == std::string::npos) return false;
   const auto end = text.find("/>", start);
