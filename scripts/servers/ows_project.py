@@ -18,6 +18,7 @@ LAYERS = [
     # each its own: tests in shards run at once saw each other's features.
     ("edits_refused", "Point", "30,30,200", "0,0,0", True),
     ("edits_renamed", "Point", "30,30,200", "0,0,0", True),
+    ("edits_texts", "Point", "30,30,200", "0,0,0", True),
 ]
 CRS = ["EPSG:4326", "EPSG:4269", "EPSG:3857", "EPSG:27700", "CRS:84"]
 

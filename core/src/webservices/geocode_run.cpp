@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "coordsys/coordsys.h"
+#include "foundation/charset.h"
 #include "foundation/error_stack.h"
 #include "language/expressions/expression.h"
 #include "webservices/geocode_connection.h"
@@ -140,7 +141,8 @@ bool AddToRequest(Run &run, BatchRow &row) {
   void *address = run.calls->createAddress(run.client, "NoCountryCode");
   if (!address) return false;
   for (int f = CV_WS_FIELD_COUNTRY; f <= CV_WS_FIELD_INTERSECTING_STREET; ++f)
-    if (!row.texts[f].empty()) run.calls->addressSet(address, f, row.texts[f].c_str());
+    // The service reads UTF-8; the rows' texts are in the system set.
+    if (!row.texts[f].empty()) run.calls->addressSet(address, f, SystemToUtf8(row.texts[f].c_str()).c_str());
   return run.calls->requestAdd(run.request, address) != 0;
 }
 
@@ -235,7 +237,7 @@ bool WriteCandidate(Run &run, const void *response, std::int32_t address, std::i
       c.candidateField(response, address, candidate, o.kind, o.key.c_str(), text, sizeof text);
       // Mark Multiple: a first candidate of an answer that was not clean is marked M.
       if (o.kind == CV_WS_FIELD_RESULT_CODE && markMultiple && text[0] == 'S') text[0] = 'M';
-      TextValue(&v, text);
+      TextValue(&v, Utf8ToSystem(text));  // the service's texts are UTF-8
     }
     a.Add(o.column, v);
   }

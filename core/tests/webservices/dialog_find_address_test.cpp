@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "foundation/charset.h"
 #include "foundation/error_stack.h"
 #include "fixture_tables.h"
 #include "language/interpreter/interpreter.h"
@@ -160,6 +161,24 @@ TEST(FindAddress, SeveralPlacesAreListedForTheUserToChoose) {
   for (const auto &c : r.candidates) states.push_back(c.fields[cv::kFindCountrySubdivision]);
   std::sort(states.begin(), states.end());
   EXPECT_EQ(states, (std::vector<std::string>{"IL", "MA", "MO"}));
+}
+
+// A place named beyond ASCII, typed in the program's own set, is asked of the service in
+// its UTF-8 and listed with the name it answers, in the program's set again.
+TEST(FindAddress, ANameBeyondAsciiIsFoundAndListedAsTyped) {
+  Session s;
+  if (!s.Open()) return;
+  const std::string name = cv::Utf8ToSystem("C\u00f4te d'Ivoire");
+  ASSERT_NE(name, "C\u00f4te d'Ivoire");  // the tests' set is a single-byte one
+  cv::FindAddressRecord r;
+  r.server.kind = 0;
+  std::snprintf(r.server.address, sizeof r.server.address, "%s", GeocoderUrl().c_str());
+  r.address[cv::kFindCountry] = name;
+  ASSERT_TRUE(cv::FindAddressCandidates(&r));
+  ASSERT_EQ(r.candidates.size(), 1u);
+  EXPECT_EQ(r.candidates[0].text, name);
+  EXPECT_NEAR(r.candidates[0].x, -5.68282, 1e-6);
+  EXPECT_NEAR(r.candidates[0].y, 7.540925, 1e-6);
 }
 
 // Countries of the shared fixture's places table, which the loopback geocoder serves:

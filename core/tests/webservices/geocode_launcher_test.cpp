@@ -219,5 +219,30 @@ TEST(ConnectionLauncher, ATypedConnectionAnswered401AsksForTheLogin) {
   }
 }
 
+// Addresses beyond ASCII reach the geocoder as the characters typed (its protocol is UTF-8
+// whatever the program's own set), and the names it answers come back into the table as
+// the same characters: a place whose name has them is found, and its name read back.
+TEST(GeocodeLauncher, AddressesBeyondAsciiAreSentAndReadBackAsTyped) {
+  const char *url = std::getenv("CV_GEOCODER_URL");
+  ASSERT_TRUE(url) << "CV_GEOCODER_URL is not set: start scripts/servers/geocoder.sh (test.sh does)";
+  const std::string dir = cvtest::FreshFolder("geocode_texts");
+  const std::string name = "C\u00f4te d'Ivoire";
+  const Outcome o = RunLauncher(
+      dir, "",
+      "Dim c As Integer\nDim p As Object\n"
+      "Create Table t (Place Char(30), Found Char(30)) File \"" + dir + "/t.tab\"\n"
+      "Create Map For t CoordSys Earth Projection 1, 104\n"
+      "Insert Into t (Place) Values (\"" + name + "\")\nCommit Table t\n"
+      "Open Connection Service Geocode URL \"" + std::string(url) + "\" Into c\n"
+      "Geocode c Input Country = \"x\", PlaceName = \"" + name + "\" Output Into Variable p Point\n"
+      "Print \"x \" + Round(CentroidX(p), 0.01)\n"
+      "Geocode c Input Table t placename=Place, country=\"x\" Output point on Found=placename\n"
+      "Fetch First From t\nPrint t.Found\nPrint \"y \" + Round(CentroidY(t.obj), 0.01)\nRollback Table t\n");
+  EXPECT_EQ(o.status, 0) << o.err;
+  // The fixture's place: -5.68282, 7.540925.
+  EXPECT_NE(o.out.find("x -5.68\n"), std::string::npos) << o.out << o.err;
+  EXPECT_NE(o.out.find("\n" + name + "\ny 7.54\n"), std::string::npos) << o.out << o.err;
+}
+
 }  // namespace geocode_launcher_test
 }  // namespace

@@ -169,6 +169,40 @@ TEST(WfsDialogsLauncher, TheSettingsCommandChangesTheFilterOfAnOpenTable) {
   EXPECT_NE(r.out.find("T\n0\n"), std::string::npos) << r.out;
 }
 
+// A filter value beyond ASCII reaches the server as the user typed it, in the UTF-8 its
+// request is made of: set through the settings of the open table (the request file keeps
+// it in the program's own set) or written by hand in a request file of UTF-8, the one
+// country of that name is fetched, and its name reads back as it was typed.
+TEST(WfsDialogsLauncher, AFilterValueBeyondAsciiFetchesWhatItNames) {
+  const std::string qgis = Env("CV_QGIS_SERVER_URL");
+  ASSERT_FALSE(qgis.empty()) << "start the map servers (scripts/servers/ows.sh start)";
+  const std::string dir = cvtest::FreshFolder("wfs_dialogs_filter_texts");
+  std::string server;
+  for (char c : qgis) server += c == '&' ? std::string("&amp;") : std::string(1, c);
+  const std::string country = "C\u00f4te d'Ivoire";
+  const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<WfsRequest server=\"" + server +
+                           "\" version=\"1.0.0\" typeName=\"countries\" srsName=\"EPSG:4326\"";
+  struct Case {
+    const char *what, *attributes, *answers;
+  };
+  const std::string settings = "dialog 2645\nitem 4 0\nok\ndialog 2567\npress 10\nok\n"
+                               "dialog 7042\nset 10 name\nset 11 =\nset 12 \"" + country + "\"\nok\n";
+  const std::string byHand = " filter=\"name&#9;=&#9;" + country + "&#10;\"";
+  const Case cases[] = {{"through the settings", "", settings.c_str()}, {"in a file of UTF-8", byHand.c_str(), ""}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir + "/c");
+    std::filesystem::create_directories(dir + "/c");
+    cvtest::WriteWhole(dir + "/c/c.xml", head + c.attributes + "/>\n");
+    const std::string table = "Register Table \"" + dir + "/c/c.xml\" Type \"WFS\" Into \"" + dir +
+                              "/c/c.TAB\"\nOpen Table \"" + dir + "/c/c.TAB\"\n";
+    const Answered r = Launch(dir, c.answers, table + (*c.answers ? "Run Menu Command 423\n" : "") +
+                                                  "Print TableInfo(c, 8)\nFetch First From c\nPrint c.name\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "1\n" + country + "\n");
+  }
+}
+
 // Styles and a system chosen in the settings refresh the table with them (the refresh
 // statement's clauses), kept for the next session; a system without EPSG code is refused
 // in the dialog, saying so, and a new table takes the styles chosen for it.

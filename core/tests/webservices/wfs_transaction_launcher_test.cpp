@@ -234,5 +234,50 @@ TEST(WfsTransactions, RefusedSavesLeaveTheTableAsItWas) {
   }
 }
 
+// Texts beyond ASCII reach the server as the characters the user typed: the transaction is
+// a UTF-8 document whatever the program's own character set, so an update and an insert
+// of such names are read back alike by OGR from the server and by a refresh of ours.
+TEST(WfsTransactions, TextsBeyondAsciiReachTheServerAsTyped) {
+  const char *env = std::getenv("CV_QGIS_SERVER_URL");
+  ASSERT_TRUE(env && *env) << "CV_QGIS_SERVER_URL is not set: start the map servers (scripts/servers/ows.sh start)";
+  const std::string server = env;
+  const std::string dir = cvtest::FreshFolder("wfs_transactions_texts");
+  cvtest::WriteWhole(dir + "/edits.xml", Request(server, "edits_texts"));
+  const std::string tab = dir + "/edits.TAB";
+  Output r = Launch(dir, "Register Table \"" + dir + "/edits.xml\" Type \"WFS\" Editable Into \"" + tab + "\"\n");
+  ASSERT_EQ(r.err, "");
+  struct Case {
+    const char *what;
+    std::string edit, name;  // the edit, and the name the edited row is to have
+  };
+  const std::vector<Case> cases = {
+      {"update", "Update edits Set name = \"Z\u00fcrich \u00f1 'q' \\\" Where RowID = 1\n", "Z\u00fcrich \u00f1 'q' \\"},
+      {"insert", "Insert Into edits (code, name, obj) Values (2001, \"Caf\u00e9 \u00ab\u00e0\u00bb\", CreatePoint(5, 6))\n",
+       "Caf\u00e9 \u00ab\u00e0\u00bb"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    r = Launch(dir, "Open Table \"" + tab + "\"\n" + c.edit + "Commit Table edits\n");
+    ASSERT_EQ(r.err, "");
+    const auto ids = ReadFids(cvtest::ReadWhole(dir + "/edits.fid"));
+    const std::uint32_t row = std::string(c.what) == "update" ? 1u : ids.rbegin()->first;
+    ASSERT_EQ(ids.count(row), 1u);
+    const auto theirs = ServerFeatures(server, "edits_texts");
+    ASSERT_EQ(theirs.count(ids.at(row)), 1u);
+    EXPECT_EQ(theirs.at(ids.at(row)).name, c.name);
+    // Read back from the server into our table (its rows numbered anew), the same text.
+    const std::string fid = ids.at(row);
+    r = Launch(dir, "Open Table \"" + tab + "\"\nWFS Refresh Table edits\n");
+    ASSERT_EQ(r.err, "");
+    std::uint32_t now = 0;
+    for (const auto &[k, id] : ReadFids(cvtest::ReadWhole(dir + "/edits.fid")))
+      if (id == fid) now = k;
+    ASSERT_NE(now, 0u) << fid;
+    r = Launch(dir, "Open Table \"" + tab + "\"\nFetch Rec " + std::to_string(now) + " From edits\nPrint edits.name\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, c.name + "\n");
+  }
+}
+
 }  // namespace wfs_transaction_launcher_test
 }  // namespace

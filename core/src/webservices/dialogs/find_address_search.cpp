@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/charset.h"
 #include "webservices/web_service_library.h"
 #include "platform/webservice/web_service_abi.h"
 #include "webservices/dialogs/find_address.h"
@@ -78,7 +79,7 @@ constexpr int kLibraryField[kFindFieldCount] = {
 std::string Field(const SearchCalls *c, const void *response, int i, int field) {
   char text[1024] = {};
   c->candidateField(response, 0, i, field, nullptr, text, sizeof text);
-  return text;
+  return Utf8ToSystem(text);  // the service's texts are UTF-8
 }
 
 }  // namespace
@@ -95,11 +96,11 @@ void ReadResponseCandidates(const void *response, int address, int count, std::v
     cand.coordSys = coordSys;
     char text[1024] = {};
     c->candidateField(response, address, i, CV_WS_FIELD_PLACE_NAME, nullptr, text, sizeof text);
-    cand.text = text;
+    cand.text = Utf8ToSystem(text);  // the service's texts are UTF-8
     for (int f = 0; f < kFindFieldCount; ++f) {
       text[0] = 0;
       c->candidateField(response, address, i, kLibraryField[f], nullptr, text, sizeof text);
-      cand.fields[f] = text;
+      cand.fields[f] = Utf8ToSystem(text);
     }
     out->push_back(std::move(cand));
   }
@@ -131,13 +132,14 @@ bool FindAddressCandidates(FindAddressRecord *r) {
   void *response = nullptr;
   bool asked = false;
   if (request) {
-    void *address = c->createAddress(client, r->address[kFindCountry].c_str());
+    // The service reads UTF-8; the dialog's texts are in the system set.
+    void *address = c->createAddress(client, SystemToUtf8(r->address[kFindCountry].c_str()).c_str());
     if (address) {
       const bool subdivisions = r->subdivisionFields != 0;
       for (int f = 0; f < kFindCountry; ++f) {
         if (r->address[f].empty()) continue;
         if (!subdivisions && (f == kFindCountrySecondarySubdivision || f == kFindMunicipalitySubdivision)) continue;
-        c->addressSet(address, kLibraryField[f], r->address[f].c_str());
+        c->addressSet(address, kLibraryField[f], SystemToUtf8(r->address[f].c_str()).c_str());
       }
       if (c->requestAdd(request, address)) response = c->geocode(geocoder, request);
     }

@@ -276,18 +276,23 @@ const char *FetchText(ProgressState *progress, char *buffer) {
 
 void RunFetch(FetchRun *run) {
   const WfsRequest &request = *run->request;
-  if (!run->describe(run->client, request.server.c_str(), request.version.c_str(), request.typeName.c_str(),
+  const std::string typeName = SystemToUtf8(request.typeName.c_str());
+  if (!run->describe(run->client, request.server.c_str(), request.version.c_str(), typeName.c_str(),
                      OnProperty, run->out)) {
     if (!run->cancelled) PostFailure(kMsgWfsNoFeatures, request.server, request.typeName);
     return;
   }
   // The properties chosen are not named to the server (some servers fail a GetFeature that
   // names them): only their columns are made, and the other values are dropped.
+  // The request holds its texts in the system set; the server reads UTF-8 (a filter
+  // value of other bytes matches nothing).
   std::string filter;
-  for (const WfsFilterRow &f : request.filters) filter += f.property + "\t" + f.op + "\t" + f.value + "\n";
-  const std::string &geometry = request.geometryName.empty() ? run->out->geometryName : request.geometryName;
+  for (const WfsFilterRow &f : request.filters)
+    filter += SystemToUtf8(f.property.c_str()) + "\t" + f.op + "\t" + SystemToUtf8(f.value.c_str()) + "\n";
+  const std::string geometry =
+      SystemToUtf8((request.geometryName.empty() ? run->out->geometryName : request.geometryName).c_str());
   run->features = true;
-  if (!run->get(run->client, request.server.c_str(), request.version.c_str(), request.typeName.c_str(),
+  if (!run->get(run->client, request.server.c_str(), request.version.c_str(), typeName.c_str(),
                 request.srsName.c_str(), request.maxFeatures, request.hasBbox ? request.bbox : nullptr,
                 geometry.c_str(), nullptr, filter.c_str(), OnFetchedFeature, run)) {
     if (!run->out->refused && !run->cancelled) PostFailure(kMsgWfsNoFeatures, request.server, request.typeName);

@@ -14,6 +14,8 @@
 #include <sstream>
 #include <string>
 
+#include "foundation/charset.h"
+
 namespace cv {
 
 namespace {
@@ -66,8 +68,8 @@ bool IsNameCharacter(char c, bool first) {
 // name="value" pairs apart by white space. False for anything else between them, a name
 // given twice, or a value holding an entity this file never has: a damaged file is refused
 // whole, never read in part (a filter row dropped would fetch every feature). Read here
-// rather than by the XML reader: the file keeps its texts in the system's character set as
-// they were written, which is not always the UTF-8 a parser demands.
+// rather than by the XML reader: older files keep their texts in the system's character
+// set as they were written, which is not the UTF-8 a parser demands.
 bool ReadAttributes(const std::string &element, std::map<std::string, std::string> *out) {
   out->clear();
   std::size_t k = 0;
@@ -123,10 +125,19 @@ std::string FormatWfsRequest(const WfsRequest &r) {
     o << " filter=\"" << Escape(rows) << "\"";
   }
   o << "/>\n";
-  return o.str();
+  // In the UTF-8 the file declares, for any reader; a text of the system set that has no
+  // UTF-8 form to come back from stays as it is (which this program's reader takes too).
+  const std::string text = o.str();
+  const std::string utf8 = SystemToUtf8(text.c_str());
+  return Utf8ToSystem(utf8.c_str()) == text ? utf8 : text;
 }
 
-bool ParseWfsRequest(const std::string &text, WfsRequest *out) {
+bool ParseWfsRequest(const std::string &file, WfsRequest *out) {
+  // A file in the UTF-8 it declares (well-formed and beyond ASCII, which no text of a
+  // single-byte set is by chance) is read into the system set, the set every user of the
+  // request works in; one of the system set's bytes (as older files hold) as it is.
+  const std::string text =
+      Utf8TextKind(file.data(), file.size()) == 1 ? Utf8ToSystem(file.c_str()) : file;
   const auto start = text.find("<WfsRequest ");
   if (start == std::string::npos) return false;
   const auto end = text.find("/>", start);

@@ -38,7 +38,9 @@ bool WriteWfsRequest(const char *path, const WfsRequest &request);
 // removes that one file of the table, never another.
 std::string WfsSettingsRequestPath(const std::string &tabPath);
 void RemoveWfsSettingsLeftover(const std::string &tabPath);
-// The request as the file holds it, and back.
+// The request as the file holds it, and back. The request's texts are in the system set;
+// the file in the UTF-8 it declares (one of the system set's bytes, as older files are,
+// is read as well).
 std::string FormatWfsRequest(const WfsRequest &request);
 bool ParseWfsRequest(const std::string &text, WfsRequest *out);
 // The EPSG code of an SRS name ("EPSG:4326", "urn:ogc:def:crs:EPSG::4326", ".../EPSG/0/4326"), 0 none.

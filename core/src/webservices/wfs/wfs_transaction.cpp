@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tables/edits/edit_store.h"
+#include "foundation/charset.h"
 #include "foundation/error_stack.h"
 #include "language/interpreter/interpreter.h"
 #include "objects/object_record.h"
@@ -163,6 +164,31 @@ bool WkbToGml2(const std::uint8_t *wkb, std::size_t size, const std::string &srs
   return true;
 }
 
+namespace {
+
+// A value of the UTF-8 document as XML text of ASCII alone: the characters beyond it as
+// character references, which every XML reader takes as the characters themselves (a
+// server that counts a body's characters for its bytes waits for ever on multi-byte ones).
+std::string XmlValue(const std::string &utf8) {
+  const std::string text = XmlEscaped(utf8);
+  std::string out;
+  for (std::size_t k = 0; k < text.size();) {
+    const auto b = static_cast<unsigned char>(text[k]);
+    const std::size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
+    if (n == 1 || n == 0 || k + n > text.size()) {
+      out += text[k++];  // ASCII, or a byte no character starts with: left as it is
+      continue;
+    }
+    unsigned code = b & (0x7Fu >> n);
+    for (std::size_t j = 1; j < n; ++j) code = code << 6 | (static_cast<unsigned char>(text[k + j]) & 0x3Fu);
+    out += "&#" + std::to_string(code) + ";";
+    k += n;
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string BuildWfsTransaction(const std::string &typeName, const std::string &geometryName,
                                 const std::vector<WfsChange> &changes) {
   std::string t =
@@ -175,7 +201,7 @@ std::string BuildWfsTransaction(const std::string &typeName, const std::string &
       case WfsChange::kInsert:
         t += "<wfs:Insert handle=\"" + XmlEscaped(c.handle) + "\"><" + type + ">";
         if (!c.geometry.empty()) t += "<" + geometryName + ">" + c.geometry + "</" + geometryName + ">";
-        for (const auto &[name, value] : c.values) t += "<" + name + ">" + XmlEscaped(value) + "</" + name + ">";
+        for (const auto &[name, value] : c.values) t += "<" + name + ">" + XmlValue(value) + "</" + name + ">";
         t += "</" + type + "></wfs:Insert>";
         break;
       case WfsChange::kUpdate:
@@ -184,7 +210,7 @@ std::string BuildWfsTransaction(const std::string &typeName, const std::string &
           t += "<wfs:Property><wfs:Name>" + geometryName + "</wfs:Name>" +
                (c.geometry.empty() ? std::string() : "<wfs:Value>" + c.geometry + "</wfs:Value>") + "</wfs:Property>";
         for (const auto &[name, value] : c.values)
-          t += "<wfs:Property><wfs:Name>" + name + "</wfs:Name><wfs:Value>" + XmlEscaped(value) +
+          t += "<wfs:Property><wfs:Name>" + name + "</wfs:Name><wfs:Value>" + XmlValue(value) +
                "</wfs:Value></wfs:Property>";
         t += filter + "</wfs:Update>";
         break;
@@ -290,7 +316,8 @@ int SaveWfsTableEdits(TableStorage *s, int) {
         // The feature id column some servers show is theirs to give, never sent.
         if (StringsEqualNoCase(f.name, "fid")) continue;
         std::string text;
-        if (ColumnText(f, &text)) c.values.emplace_back(f.name, text);
+        // The document is UTF-8, the table's texts and names are in the system set.
+        if (ColumnText(f, &text)) c.values.emplace_back(SystemToUtf8(f.name), SystemToUtf8(text.c_str()));
       }
     }
     // The object: an appended row's, or one that was written or deleted here.
@@ -335,7 +362,8 @@ int SaveWfsTableEdits(TableStorage *s, int) {
       return 0;
     }
     std::vector<std::pair<std::string, std::string>> newIds;
-    const std::string document = BuildWfsTransaction(request.typeName, geometryName, changes);
+    const std::string document = BuildWfsTransaction(SystemToUtf8(request.typeName.c_str()),
+                                                     SystemToUtf8(geometryName.c_str()), changes);
     if (!post(client, request.server.c_str(), document.c_str(), OnInserted, &newIds)) {
       RetrieveWebServiceErrors(true);
       PostError(4, kMsgWfsTransactionFailed, name, nullptr);

@@ -21,7 +21,8 @@ struct WfsChange {
 
 // GML 2 of a little-endian binary geometry; false when it is damaged.
 bool WkbToGml2(const std::uint8_t *wkb, std::size_t size, const std::string &srsName, std::string *out);
-// The Transaction document of the changes, in their order.
+// The Transaction document of the changes, in their order: their texts in UTF-8, the
+// values' characters beyond ASCII written as character references.
 std::string BuildWfsTransaction(const std::string &typeName, const std::string &geometryName,
                                 const std::vector<WfsChange> &changes);
 // Gives the rows appended in this transaction (insertedRows, in the order of the inserts)
