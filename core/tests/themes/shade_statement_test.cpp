@@ -339,6 +339,54 @@ TEST_F(ShadeStatement, SelectionDisplayOffAndRemoval) {
   EXPECT_EQ(ShadeEval("LayerInfo(" + w + ", 1, 24)"), "0");
 }
 
+// Removing a base layer takes the thematic layers directly above it along: a theme is
+// never left on the map without the layer it shades, and a map left with nothing closes.
+TEST_F(ShadeStatement, RemovingABaseLayerRemovesItsThemes) {
+  struct Case {
+    const char *map;
+    std::vector<const char *> themes;
+    const char *remove;
+    std::vector<std::string> left;  // layer names from the top; empty: the map closed
+  } cases[] = {
+      {"Map From countries", {"Shade 1 With area_deg Ranges 0 : 10, 10 : 1000"}, "Remove Map Layer 2", {}},
+      {"Map From places, countries",
+       {"Shade countries With area_deg Ranges 0 : 10, 10 : 1000"},
+       "Remove Map Layer countries",
+       {"places"}},
+      {"Map From places, countries",
+       {"Shade countries With area_deg Ranges 0 : 10, 10 : 1000", "Shade countries With parts Values 1, 2",
+        "Shade places With pop Graduated 0 : 0 1000000 : 24"},
+       "Remove Map Layer 5",
+       {"places (Graduated Symbols)", "places"}},
+      {"Map From places, countries",
+       {"Shade countries With area_deg Ranges 0 : 10, 10 : 1000", "Shade places With pop Graduated 0 : 0 1000000 : 24"},
+       "Remove Map Layer 1, 2",
+       {"countries (Ranges)", "countries"}},
+      {"Map From places, countries",
+       {"Shade countries With area_deg Ranges 0 : 10, 10 : 1000"},
+       "Remove Map Layer 2",
+       {"places", "countries"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.remove);
+    cv::CloseAllAppWindows();
+    ASSERT_EQ(ShadeRun(c.map), 1);
+    for (const char *theme : c.themes) ASSERT_EQ(ShadeRun(theme), 1) << theme;
+    ASSERT_EQ(ShadeRun(c.remove), 1);
+    cv::MapWindowRecord *map = ShadeMap();
+    if (c.left.empty()) {
+      EXPECT_EQ(map, nullptr) << "a map without layers closes";
+      continue;
+    }
+    ASSERT_NE(map, nullptr);
+    std::vector<std::string> names;
+    const std::string w = ShadeMapId();
+    for (int i = 1; i <= cv::GetMapLayerCount(map); ++i)
+      names.push_back(ShadeEval("LayerInfo(" + w + ", " + std::to_string(i) + ", 1)"));
+    EXPECT_EQ(names, c.left);
+  }
+}
+
 // A pie theme over a ranged layer goes above it; a second ranges theme with Apply All
 // (rank 10) goes below the pie.
 TEST_F(ShadeStatement, ThemesStackByRank) {
