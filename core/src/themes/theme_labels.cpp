@@ -402,4 +402,41 @@ void CopyLegendSettings(ThemeRecord *to, const ThemeRecord *from) {
   }
 }
 
+namespace {
+
+bool SameBinValue(const Value &a, const Value &b) {
+  if (a.tag == kTagNone || b.tag == kTagNone) return a.tag == b.tag;
+  return ValuesEqual(&a, &b) != 0;
+}
+
+bool SameBins(const ThemeRecord *a, const ThemeRecord *b) {
+  if (!a->bins || !b->bins || a->rangeCount != b->rangeCount) return false;
+  for (int i = 1; i <= a->rangeCount; ++i)
+    if (!SameBinValue(a->bins[i].minValue, b->bins[i].minValue) ||
+        !SameBinValue(a->bins[i].maxValue, b->bins[i].maxValue))
+      return false;
+  return true;
+}
+
+}  // namespace
+
+void KeepLegendSettings(ThemeRecord *to, const ThemeRecord *from) {
+  if (!to || !from || to == from) return;
+  if (from->legendFlags & kLegendTitleExplicit) SetLegendTitle(to, from->legendTitle, 1);
+  if (from->legendFlags & kLegendSubtitleExplicit) SetLegendSubtitle(to, from->legendSubtitle, 1);
+  to->legendTitleFont = from->legendTitleFont;
+  to->legendSubtitleFont = from->legendSubtitleFont;
+  to->legendRangeFont = from->legendRangeFont;
+  to->legendColumns = from->legendColumns;
+  to->legendStyleSize = from->legendStyleSize;
+  to->legendFlags = (to->legendFlags & ~kLegendDisplayed) | (from->legendFlags & kLegendDisplayed);
+  SetAscending(to, (from->rangeFlags & kRangeAscending) ? 1 : 0);
+  // A custom order names bins by their place: it holds while each place holds what it held.
+  if (from->customOrder && from->themeType == to->themeType && SameBins(to, from)) {
+    SetLegendOrder(to, 0);
+    for (const ListNode *n = from->orderList.first; n; n = n->next)
+      if (!AppendCustomOrder(to, reinterpret_cast<const ThemeOrderNode *>(n)->bin)) break;
+  }
+}
+
 }  // namespace cv

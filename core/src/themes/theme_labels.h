@@ -37,5 +37,10 @@ void RefreshThemeLegend(ThemeRecord *theme, int force);
 void SetGraduatedLegendBins(ThemeRecord *theme);
 // Explicit titles, fonts, order, counts and custom labels of one theme onto another.
 void CopyLegendSettings(ThemeRecord *to, const ThemeRecord *from);
+// What the legend of a theme (from) showed, kept by its changed copy (to): the explicit
+// title and subtitle, the three fonts, the columns, the sample size, whether the theme
+// shows in the legend and its order (a custom order while every bin holds the values it
+// held). The bins' labels are not kept: they belong to the bins the change made.
+void KeepLegendSettings(ThemeRecord *to, const ThemeRecord *from);
 
 }  // namespace cv

@@ -100,8 +100,11 @@ int AttachThemeLayer(FwObject window, MapWindowRecord *map, LayerRecord *layer, 
   } else if (t->themeType == kThemeGraduated) {
     if (t->rangeCount != kThemeGraduatedBins && !ResizeThemeBins(t, kThemeGraduatedBins)) return 0;
   }
-  t->legendFlags |= kLegendDisplayed;
-  RefreshThemeLegend(t, 1);
+  // A new theme shows in the legend with its automatic texts. A changed one keeps whether it
+  // shows and the title and subtitle the user gave it; its bins take automatic labels.
+  if (!replace) t->legendFlags |= kLegendDisplayed;
+  RefreshThemeLegend(t, replace ? 0 : 1);
+  if (replace) SetAutoRangeLabels(t, 1);
   const bool ranges = t->themeType == kThemeRanges;
   const bool values = t->themeType == kThemeValues;
   if (ranges || (values && t->autoRanges)) SortThemeRanges(t);

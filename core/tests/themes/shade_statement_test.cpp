@@ -339,6 +339,54 @@ TEST_F(ShadeStatement, SelectionDisplayOffAndRemoval) {
   EXPECT_EQ(ShadeEval("LayerInfo(" + w + ", 1, 24)"), "0");
 }
 
+// Removing a base layer takes the thematic layers directly above it along: a theme is
+// never left on the map without the layer it shades, and a map left with nothing closes.
+TEST_F(ShadeStatement, RemovingABaseLayerRemovesItsThemes) {
+  struct Case {
+    const char *map;
+    std::vector<const char *> themes;
+    const char *remove;
+    std::vector<std::string> left;  // layer names from the top; empty: the map closed
+  } cases[] = {
+      {"Map From countries", {"Shade 1 With area_deg Ranges 0 : 10, 10 : 1000"}, "Remove Map Layer 2", {}},
+      {"Map From places, countries",
+       {"Shade countries With area_deg Ranges 0 : 10, 10 : 1000"},
+       "Remove Map Layer countries",
+       {"places"}},
+      {"Map From places, countries",
+       {"Shade countries With area_deg Ranges 0 : 10, 10 : 1000", "Shade countries With parts Values 1, 2",
+        "Shade places With pop Graduated 0 : 0 1000000 : 24"},
+       "Remove Map Layer 5",
+       {"places (Graduated Symbols)", "places"}},
+      {"Map From places, countries",
+       {"Shade countries With area_deg Ranges 0 : 10, 10 : 1000", "Shade places With pop Graduated 0 : 0 1000000 : 24"},
+       "Remove Map Layer 1, 2",
+       {"countries (Ranges)", "countries"}},
+      {"Map From places, countries",
+       {"Shade countries With area_deg Ranges 0 : 10, 10 : 1000"},
+       "Remove Map Layer 2",
+       {"places", "countries"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.remove);
+    cv::CloseAllAppWindows();
+    ASSERT_EQ(ShadeRun(c.map), 1);
+    for (const char *theme : c.themes) ASSERT_EQ(ShadeRun(theme), 1) << theme;
+    ASSERT_EQ(ShadeRun(c.remove), 1);
+    cv::MapWindowRecord *map = ShadeMap();
+    if (c.left.empty()) {
+      EXPECT_EQ(map, nullptr) << "a map without layers closes";
+      continue;
+    }
+    ASSERT_NE(map, nullptr);
+    std::vector<std::string> names;
+    const std::string w = ShadeMapId();
+    for (int i = 1; i <= cv::GetMapLayerCount(map); ++i)
+      names.push_back(ShadeEval("LayerInfo(" + w + ", " + std::to_string(i) + ", 1)"));
+    EXPECT_EQ(names, c.left);
+  }
+}
+
 // A pie theme over a ranged layer goes above it; a second ranges theme with Apply All
 // (rank 10) goes below the pie.
 TEST_F(ShadeStatement, ThemesStackByRank) {
@@ -352,6 +400,62 @@ TEST_F(ShadeStatement, ThemesStackByRank) {
   EXPECT_EQ(ShadeNumber(ShadeThemeAt(1)->bins[1].maxValue), 100) << "the newer ranges theme stacks above the older";
   EXPECT_EQ(ShadeThemeAt(2)->themeType, cv::kThemeRanges);
   EXPECT_EQ(ShadeThemeAt(3), nullptr);
+}
+
+// What the user set with Set Legend outlives a Set Shade that recolours or reshapes the
+// theme: the title, the subtitle, the fonts, the columns, the sample size, whether the theme
+// shows in the legend and its order (a custom one while the bins hold what they held). The
+// bins' labels are those of the bins the statement made.
+TEST_F(ShadeStatement, SetShadeKeepsWhatSetLegendGave) {
+  const std::string legend =
+      "Title \"Area\" Font (\"Arial\", 1, 12, 0) Subtitle \"square degrees\" Columns 2 Style Size Large ";
+  struct Case {
+    const char *shade;
+    std::string legend;
+    const char *change;
+    int order;  // GetLegendOrder after the change: 0 custom, 1 ascending, 2 descending
+  } cases[] = {
+      {"Shade 1 With area_deg Ranges 0 : 10, 10 : 100, 100 : 1000",
+       "Set Legend Layer 1 " + legend + "Ascending On Ranges Font (\"Arial\", 2, 8, 0) Auto, \"small\"",
+       "Set Shade 1 Ranges 0 : 10 Brush (2, 255, 0), 10 : 100, 100 : 1000", 1},
+      {"Shade 1 With area_deg Ranges 0 : 10, 10 : 100, 100 : 1000",
+       "Set Legend Layer 1 Display Off " + legend + "Ascending On Ranges Font (\"Arial\", 2, 8, 0) Auto, \"small\"",
+       "Set Shade 1 Ignore 5 Ranges 0 : 20, 20 : 100, 100 : 1000 Default Brush (2, 0, 0)", 1},
+      {"Shade 1 With parts Values 1, 2, 3",
+       "Set Legend Layer 1 Display Off " + legend + "Order Custom Ranges Font (\"Arial\", 2, 8, 0) "
+       "Range 3 \"three\", Range Default Auto, Range 1 \"small\", Range 2 Auto",
+       "Set Shade 1 Values 1 Brush (2, 255, 0), 2, 3", 0},
+      {"Shade 1 With parts Values 1, 2, 3",
+       "Set Legend Layer 1 " + legend + "Ascending Off Ranges Font (\"Arial\", 2, 8, 0) Auto, \"small\"",
+       "Set Shade 1 Values Add 7 Brush (2, 65280, 0)", 2},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.change);
+    ASSERT_EQ(ShadeRun(c.shade), 1);
+    ASSERT_EQ(ShadeRun(c.legend), 1);
+    const std::uint32_t displayed = ShadeThemeAt(0)->legendFlags & cv::kLegendDisplayed;
+    ASSERT_EQ(ShadeRun(c.change), 1);
+    const cv::ThemeRecord *t = ShadeThemeAt(0);
+    ASSERT_NE(t, nullptr);
+    EXPECT_STREQ(t->legendTitle, "Area");
+    EXPECT_TRUE(t->legendFlags & cv::kLegendTitleExplicit);
+    EXPECT_STREQ(t->legendSubtitle, "square degrees");
+    EXPECT_TRUE(t->legendFlags & cv::kLegendSubtitleExplicit);
+    EXPECT_EQ(t->legendTitleFont.style, 1);
+    EXPECT_EQ(t->legendTitleFont.pointSize, 12);
+    EXPECT_EQ(t->legendRangeFont.style, 2);
+    EXPECT_EQ(t->legendRangeFont.pointSize, 8);
+    EXPECT_EQ(t->legendColumns, 2);
+    EXPECT_EQ(t->legendStyleSize, 1u);
+    EXPECT_EQ(t->legendFlags & cv::kLegendDisplayed, displayed);
+    EXPECT_EQ(cv::GetLegendOrder(t), c.order);
+    for (int i = 0; i <= t->rangeCount; ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_FALSE(t->bins[i].binFlags & cv::kBinLabelSet);
+      EXPECT_STRNE(t->bins[i].label, "small");
+    }
+    ASSERT_EQ(ShadeRun("Remove Map Layer 1"), 1);
+  }
 }
 
 }  // namespace

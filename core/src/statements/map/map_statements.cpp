@@ -18,6 +18,7 @@
 #include "tables/open_tables.h"
 #include "tables/table_versions.h"
 #include "themes/theme_layers.h"
+#include "themes/theme_legend.h"
 #include "foundation/message_ids.h"
 #include "statements/map/map_statements_internal.h"
 #include "language/lexer/token.h"
@@ -261,6 +262,7 @@ int RunRemoveMapStatement(int) {
   if (animation) SetMapAnimationLayer(static_cast<FwObject>(window), map, nullptr);
   const ClosePromptHooks &prompts = GetClosePromptHooks();
   int asked = 0;
+  bool themed = false;
   map->layerRemovalRunning = 1;
   for (LayerRecord *layer : named) {
     const int index = GetMapLayerIndex(map, layer);
@@ -271,7 +273,17 @@ int RunRemoveMapStatement(int) {
     if (interactive && !asked && prompts.confirmRemoveLayer &&
         !prompts.confirmRemoveLayer(static_cast<FwObject>(window), map, layer, &asked))
       break;
-    RemoveMapLayerAt(map, index);
+    const bool base = !IsThemeLayer(layer);
+    if (!base) themed = true;
+    RemoveMapLayerAt(map, index);  // frees the layer
+    // The themes of a base layer lie directly above it: they go with it, as they shade
+    // nothing without it.
+    if (base) {
+      for (int above = index - 1; above >= 0 && IsThemeLayer(GetMapLayer(map, above)); --above) {
+        RemoveMapLayerAt(map, above);
+        themed = true;
+      }
+    }
   }
   map->layerRemovalRunning = 0;
   if (GetMapLayerCount(map) == 0) {
@@ -279,6 +291,7 @@ int RunRemoveMapStatement(int) {
     return 1;
   }
   if (!named.empty()) UpdateMapAfterLayerChange(static_cast<FwObject>(window), map);
+  if (themed) UpdateLegendWindows(static_cast<FwObject>(window));
   return 1;
 }
 

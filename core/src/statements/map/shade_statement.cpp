@@ -27,6 +27,7 @@
 #include "statements/map/shade_clauses.h"
 #include "statements/map/shade_statement.h"
 #include "themes/default_theme.h"
+#include "themes/theme_labels.h"
 #include "themes/theme_layers.h"
 #include "themes/theme_ranges.h"
 #include "themes/theme_record.h"
@@ -560,7 +561,9 @@ int RunShadeStatement(int set) {
   }
   if (IsReadingStatementFile()) theme->rangeFlags |= kRangeWorkspace;
   if (c.set) {
+    // What Set Legend gave the theme is the user's: a changed theme keeps it.
     ThemeRecord *old = layer->theme;
+    KeepLegendSettings(theme, old);
     layer->theme = theme;
     FreeThemeHandle(&old);
     return AttachThemeLayer(window, map, layer, GetMapLayerIndex(map, layer), 1);
