@@ -122,6 +122,8 @@ void Describe(std::string *out) {
   s += std::string("tips\t") + (ButtonTooltipsShown() ? "1" : "0") + "\n";
   s += std::string("statusbar\t") + (IsStatusBarShown() ? "1" : "0") + "\n";
   s += "front\t" + std::to_string(static_cast<long long>(GetFrontWindow())) + "\n";
+  // Window > Arrange Icons: the display's document area lines up its icons.
+  s += "icons\t" + std::to_string(IconArrangements()) + "\n";
   // The run was asked to end (SIGTERM, SIGHUP): the boxes and menus open close, and the
   // loop's wait returns, so that the end is taken at the next tick.
   if (IsFwTerminationRaised()) s += "ending\t1\n";
@@ -313,7 +315,8 @@ void HostClose(CvdWindow window) {
 void HostActivate(CvdWindow window) {
   const FwObject w = static_cast<FwObject>(window);
   if (!GetWindowRecord(w) || GetFrontWindow() == w) return;
-  if (IsActivationWindow(w)) ActivateAppWindow(w);
+  // The user's click: an icon clicked (or the start of its drag) stays an icon.
+  if (IsActivationWindow(w)) ActivateAppWindowAsShown(w);
 }
 
 void HostCommand(unsigned command, unsigned itemId) {
