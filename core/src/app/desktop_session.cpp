@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -46,6 +47,7 @@
 #include "language/statements/statement_files.h"
 #include "windows/tool_windows/status_bar.h"
 #include "windows/registry/window_registry.h"
+#include "windows/tool_windows/info_window.h"
 #include "windows/registry/window_scrolling.h"
 
 namespace cv {
@@ -145,6 +147,16 @@ void Describe(std::string *out) {
          std::to_string(rect[2] - rect[0]) + "\t" + std::to_string(rect[3] - rect[1]) + "\t" +
          (IsAppWindowShown(r->window) ? "1" : "0") + "\t" + std::to_string(GetAppWindowShowState(r->window)) + "\t" +
          std::to_string(ShapeOfCursor(GetWinCursor(r->window))) + "\t" + Field(text) + "\n";
+    // The Info window's lines scroll by a vertical bar when they do not all fit: the first
+    // line shown of the lines there are, a page of the lines shown.
+    if (r->type == kWinInfo && r->window == GetInfoWindow()) {
+      const InfoWindowRecord *info = GetInfoRecord();
+      const int limit = info && info->table && !info->listMode ? InfoScrollLimit() : 0;
+      s += "bars\t" + std::to_string(static_cast<long long>(r->window)) + "\t0\t0\t0\t0\t0\t0\t" +
+           std::to_string(limit) + "\t" + std::to_string(limit > 0 ? info->firstRow : 0) + "\t" +
+           std::to_string(limit > 0 ? std::max(1, static_cast<int>(info->rowsShown)) : 0) + "\t" + (limit > 0 ? "1" : "0") +
+           "\n";
+    }
     // The scroll bars of a browser (the kind that scrolls by its bars' actions): each bar's
     // range, position, page and whether it shows.
     if (r->type == kWinBrowser && (r->hScrollBar || r->vScrollBar)) {
