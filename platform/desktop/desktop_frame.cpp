@@ -27,6 +27,7 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QHelpEvent>
 #include <QIcon>
 #include <QMenu>
@@ -126,10 +127,29 @@ class WindowWatch : public QObject {
       }
       return true;
     }
+    if (event->type() == QEvent::MouseButtonPress && qobject_cast<QMdiSubWindow *>(object)) {
+      // A press on a window's title bar takes the part of the bar the window last saw the
+      // pointer over: after a click on the bar it still holds the bar's move there, and sees
+      // where the pointer is only at its second move. A pointer that came onto a box of the
+      // bar in one move (a quick hand) pressed it for nothing. The window sees the pointer
+      // where it is pressed first.
+      auto *press = static_cast<QMouseEvent *>(event);
+      if (press->button() == Qt::LeftButton && press->buttons() == Qt::LeftButton)
+        for (int i = 0; i < 2; ++i) {
+          QMouseEvent hover(QEvent::MouseMove, press->position(), press->globalPosition(), Qt::NoButton, Qt::NoButton,
+                            press->modifiers());
+          QApplication::sendEvent(object, &hover);
+        }
+      return false;
+    }
     if (event->type() == QEvent::Move && !frame->Applying()) {
       Canvas *c = frame->CanvasOf(id_);
       auto *w = static_cast<QWidget *>(object);
       if (w->isWindow() && frame->MovedByFrame(w)) return false;
+      // An icon stands where the area lays its icons out: the window's own place, the one it
+      // is restored to, stays the program's. The area moves it there before it tells of the
+      // new state, so the state is asked of the window itself.
+      if (auto *sub = qobject_cast<QMdiSubWindow *>(w); sub && sub->isMinimized()) return false;
       if (c && c->width() > 0 && c->height() > 0) {
         NoteHostCalled();
         // A tool window stands on the screen; the program holds it from the document area's
@@ -576,6 +596,10 @@ void Frame::Apply(const Scene &scene) {
   SetPadTipsShown(scene.padTips);
   ApplyPads(scene);
   ApplyWindows(scene);
+  if (scene.iconArrangements != iconArrangements_) {
+    iconArrangements_ = scene.iconArrangements;
+    LineUpIcons(scene);
+  }
   applying_ = false;
   ReportDocumentArea();
   // A window brought forward while the one in front filled the area maximised is shown
@@ -695,6 +719,24 @@ void Frame::PlaceWindow(Shown *s) {
   } else if (s->tool) {
     MoveOwnWindow(s->tool, ProgramOrigin() + QPoint(w.x, w.y));
     s->tool->resize(w.width, w.height);
+  }
+}
+
+void Frame::LineUpIcons(const Scene &scene) {
+  const QSize area = area_->viewport()->size();
+  int x = 0, bottom = area.height(), rowHeight = 0;
+  for (const SceneWindow &w : scene.windows) {
+    auto it = windows_.find(w.id);
+    if (it == windows_.end() || !it->second.sub || !w.shown || !it->second.sub->isMinimized()) continue;
+    QMdiSubWindow *icon = it->second.sub;
+    if (x > 0 && x + icon->width() > area.width()) {
+      x = 0;
+      bottom -= rowHeight;
+      rowHeight = 0;
+    }
+    icon->move(x, bottom - icon->height());
+    x += icon->width();
+    rowHeight = std::max(rowHeight, icon->height());
   }
 }
 
@@ -1148,6 +1190,7 @@ std::string Frame::Dump() const {
         << (outer->isVisible() ? "shown" : "hidden");
     if (s.canvas) out << '\t' << s.canvas->width() << 'x' << s.canvas->height() << "\tcursor " << s.canvas->CursorName();
     if (s.sub && area_->activeSubWindow() == s.sub) out << "\tactive";
+    if (s.sub && s.sub->isMinimized()) out << "\tminimised";
     if (s.sub) {
       const QRect r = s.sub->geometry();
       out << "\tat " << r.x() << ' ' << r.y() << ' ' << r.width() << ' ' << r.height();
@@ -1391,6 +1434,73 @@ bool Frame::Trigger(const std::string &what) {
       for (QAction *a : menu->actions())
         if (a->text().remove('&') == "Close" && a->shortcut().toString().toStdString() == keys) shown = true;
     return shown && !sub->windowIcon().isNull();
+  }
+  if (what.rfind("minimise ", 0) == 0 || what.rfind("restore ", 0) == 0) {
+    // "minimise WINDOW", "restore WINDOW": the box of a document window's title bar (an
+    // icon's restore box) clicked.
+    const bool minimise = what[0] == 'm';
+    auto it = windows_.find(static_cast<CvdWindow>(std::atoll(what.c_str() + (minimise ? 9 : 8))));
+    if (it == windows_.end() || !it->second.sub) return false;
+    if (minimise) it->second.sub->showMinimized();
+    else it->second.sub->showNormal();
+    return true;
+  }
+  if (what.rfind("titleclick ", 0) == 0) {
+    // "titleclick WINDOW": the left button pressed and released on the middle of a document
+    // window's title bar (an icon's name).
+    auto it = windows_.find(static_cast<CvdWindow>(std::atoll(what.c_str() + 11)));
+    if (it == windows_.end() || !it->second.sub) return false;
+    QMdiSubWindow *sub = it->second.sub;
+    const QPointF at(sub->width() / 2.0, std::max(1, sub->contentsMargins().top() / 2));
+    for (const QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+      QMouseEvent e(type, at, sub->mapToGlobal(at), button,
+                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(sub, &e);
+    }
+    return true;
+  }
+  if (what.rfind("boxclick ", 0) == 0) {
+    // "boxclick WINDOW min|max|restore|close": the pointer moved onto a box of a document
+    // window's title bar in one move, as a quick hand moves it, pressed and released there.
+    std::istringstream in(what.substr(9));
+    long long id = 0;
+    std::string which;
+    in >> id >> which;
+    auto it = windows_.find(static_cast<CvdWindow>(id));
+    if (in.fail() || it == windows_.end() || !it->second.sub) return false;
+    QMdiSubWindow *sub = it->second.sub;
+    QStyleOptionTitleBar bar;
+    bar.initFrom(sub);
+    bar.subControls = QStyle::SC_All;
+    bar.titleBarFlags = sub->windowFlags();
+    bar.titleBarState = static_cast<int>(sub->windowState());
+    bar.rect = QRect(0, 0, sub->width(), sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, &bar, sub));
+    const QStyle::SubControl box = which == "min"       ? QStyle::SC_TitleBarMinButton
+                                   : which == "max"     ? QStyle::SC_TitleBarMaxButton
+                                   : which == "restore" ? QStyle::SC_TitleBarNormalButton
+                                                        : QStyle::SC_TitleBarCloseButton;
+    const QRect r = sub->style()->subControlRect(QStyle::CC_TitleBar, &bar, box, sub);
+    if (r.isEmpty()) return false;
+    const QPointF at = QRectF(r).center();
+    for (const QEvent::Type type : {QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent e(type, at, sub->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                    type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(sub, &e);
+    }
+    return true;
+  }
+  if (what.rfind("windowmove ", 0) == 0) {
+    // "windowmove WINDOW X Y": a document window (an icon) dragged by its title bar to x, y
+    // of the area.
+    std::istringstream in(what.substr(11));
+    long long id = 0;
+    int x = 0, y = 0;
+    in >> id >> x >> y;
+    auto it = windows_.find(static_cast<CvdWindow>(id));
+    if (in.fail() || it == windows_.end() || !it->second.sub) return false;
+    it->second.sub->move(x, y);
+    return true;
   }
   if (what == "close") {
     QCloseEvent e;

@@ -805,6 +805,8 @@ Scene ReadScene(const char *text) {
       scene.menu.push_back(m);
     } else if (word == "tips") {
       scene.padTips = Int(f, 1) != 0;
+    } else if (word == "icons") {
+      scene.iconArrangements = Int(f, 1);
     } else if (word == "statusbar") {
       scene.statusBarShown = Int(f, 1) != 0;
     } else if (word == "pad") {

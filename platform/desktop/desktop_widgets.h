@@ -79,6 +79,7 @@ struct Scene {
   bool ending = false;  // the run was asked to end
   bool padTips = true;  // the ButtonPads' buttons show their tooltips
   bool statusBarShown = true;  // Options > Hide Status Bar hides it
+  int iconArrangements = 0;    // Window > Arrange Icons: the icons lined up when it moves
   std::vector<SceneWindow> windows;
   std::vector<SceneMenuItem> menu;
   std::vector<ScenePad> pads;
@@ -237,6 +238,9 @@ class Frame : public QMainWindow {
   void MakeWindow(Shown *shown);
   void DropWindow(Shown *shown);
   void PlaceWindow(Shown *shown);
+  // The icons of the minimised windows lined up along the foot of the area, each at its own
+  // size, from the left and a row above another, in the order of the scene's windows.
+  void LineUpIcons(const Scene &scene);
   void ReportDocumentArea();
   // The windows that stand on the screen beside the frame (tool windows, floating pads and
   // windows of text) kept at their places from the document area after its corner moved.
@@ -255,6 +259,7 @@ class Frame : public QMainWindow {
   CvdWindow front_ = 0;
   CvdWindow activateAfter_ = 0;  // the window the area brought forward when the front one went
   bool applying_ = false;
+  int iconArrangements_ = 0;
   int reportedWidth_ = -1, reportedHeight_ = -1;
   QPoint reportedCorner_{-1, -1};
   bool cornerKnown_ = false;

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -46,6 +47,7 @@
 #include "language/statements/statement_files.h"
 #include "windows/tool_windows/status_bar.h"
 #include "windows/registry/window_registry.h"
+#include "windows/tool_windows/info_window.h"
 #include "windows/registry/window_scrolling.h"
 
 namespace cv {
@@ -122,6 +124,8 @@ void Describe(std::string *out) {
   s += std::string("tips\t") + (ButtonTooltipsShown() ? "1" : "0") + "\n";
   s += std::string("statusbar\t") + (IsStatusBarShown() ? "1" : "0") + "\n";
   s += "front\t" + std::to_string(static_cast<long long>(GetFrontWindow())) + "\n";
+  // Window > Arrange Icons: the display's document area lines up its icons.
+  s += "icons\t" + std::to_string(IconArrangements()) + "\n";
   // The run was asked to end (SIGTERM, SIGHUP): the boxes and menus open close, and the
   // loop's wait returns, so that the end is taken at the next tick.
   if (IsFwTerminationRaised()) s += "ending\t1\n";
@@ -143,6 +147,16 @@ void Describe(std::string *out) {
          std::to_string(rect[2] - rect[0]) + "\t" + std::to_string(rect[3] - rect[1]) + "\t" +
          (IsAppWindowShown(r->window) ? "1" : "0") + "\t" + std::to_string(GetAppWindowShowState(r->window)) + "\t" +
          std::to_string(ShapeOfCursor(GetWinCursor(r->window))) + "\t" + Field(text) + "\n";
+    // The Info window's lines scroll by a vertical bar when they do not all fit: the first
+    // line shown of the lines there are, a page of the lines shown.
+    if (r->type == kWinInfo && r->window == GetInfoWindow()) {
+      const InfoWindowRecord *info = GetInfoRecord();
+      const int limit = info && info->table && !info->listMode ? InfoScrollLimit() : 0;
+      s += "bars\t" + std::to_string(static_cast<long long>(r->window)) + "\t0\t0\t0\t0\t0\t0\t" +
+           std::to_string(limit) + "\t" + std::to_string(limit > 0 ? info->firstRow : 0) + "\t" +
+           std::to_string(limit > 0 ? std::max(1, static_cast<int>(info->rowsShown)) : 0) + "\t" + (limit > 0 ? "1" : "0") +
+           "\n";
+    }
     // The scroll bars of a browser (the kind that scrolls by its bars' actions): each bar's
     // range, position, page and whether it shows.
     if (r->type == kWinBrowser && (r->hScrollBar || r->vScrollBar)) {
@@ -313,7 +327,8 @@ void HostClose(CvdWindow window) {
 void HostActivate(CvdWindow window) {
   const FwObject w = static_cast<FwObject>(window);
   if (!GetWindowRecord(w) || GetFrontWindow() == w) return;
-  if (IsActivationWindow(w)) ActivateAppWindow(w);
+  // The user's click: an icon clicked (or the start of its drag) stays an icon.
+  if (IsActivationWindow(w)) ActivateAppWindowAsShown(w);
 }
 
 void HostCommand(unsigned command, unsigned itemId) {

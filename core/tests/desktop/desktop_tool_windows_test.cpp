@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -288,6 +290,56 @@ TEST(DesktopToolWindows, TheInfoWindowIsEditedByTyping) {
     if (before[i] != typed[i]) ++changed;
   EXPECT_GT(changed, 20) << "the typed name is not shown";
   EXPECT_EQ(name, "Zed");
+}
+
+// The Info window showing a row of more columns than it has lines: its vertical bar shows on
+// the desktop, over the lines there are, and a click on the bar's lower arrow shows the
+// next column's line; a row that fits shows no bar.
+TEST(DesktopToolWindows, TheInfoWindowsLinesScrollByItsBar) {
+  const std::string dir = cvtest::FreshFolder("desktop_info_bar");
+  std::string shown, scrolledDump, narrow;
+  int columns = 0, firstAfter = -1;
+  std::string made = "Create Table wide (", values = "Insert Into wide Values (";
+  for (int i = 1; i <= 30; ++i) {
+    made += (i > 1 ? ", c" : "c") + std::to_string(i) + " Integer";
+    values += (i > 1 ? ", " : "") + std::to_string(i);
+  }
+  made += ") File \"" + dir + "/wide.tab\"";
+  values += ")";
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement(made);
+    RunStatement(values);
+    RunStatement("Commit Table wide");
+    RunStatement("Set Window Info Table wide Rec 1");
+    const cv::FwObject info = cv::GetInfoWindow();
+    columns = std::atoi(EvalTextQuiet("NumCols(wide)").c_str());
+    shown = Dump();
+    const std::string bar = Line(shown, "bars\t" + std::to_string(static_cast<long long>(info)) + "\t");
+    const std::size_t at = bar.find("vbar ");
+    if (at == std::string::npos) return;
+    // "(x,y WxH)" of the bar in the window: a click on its lower arrow.
+    int x = 0, y = 0, w = 0, h = 0;
+    std::sscanf(bar.c_str() + bar.find('(', at), "(%d,%d %dx%d)", &x, &y, &w, &h);
+    Display()->trigger(("bardrag " + std::to_string(static_cast<long long>(info)) + " vertical " + std::to_string(w / 2) +
+                        " " + std::to_string(h - 4) + " " + std::to_string(w / 2) + " " + std::to_string(h - 4))
+                           .c_str());
+    scrolledDump = Dump();
+    firstAfter = cv::GetInfoRecord() ? cv::GetInfoRecord()->firstRow : -1;
+    RunStatement("Select c1, c2 From wide Into n");
+    RunStatement("Set Window Info Table n Rec 1");
+    narrow = Dump();
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  ASSERT_EQ(columns, 30);
+  const std::vector<std::string> bars = LinesStarting(shown, "bars\t");
+  std::string vbar;
+  for (const std::string &b : bars)
+    if (b.find("vbar 0..") != std::string::npos) vbar = b;
+  ASSERT_NE(vbar, "") << shown;
+  EXPECT_EQ(vbar.find("vbar 0..0 "), std::string::npos) << vbar;
+  EXPECT_EQ(firstAfter, 1) << scrolledDump;
+  EXPECT_NE(Line(scrolledDump, "bars\t").find(" at 1 "), std::string::npos) << scrolledDump;
+  for (const std::string &b : LinesStarting(narrow, "bars\t")) EXPECT_EQ(b.find("vbar"), std::string::npos) << b;
 }
 
 // The registration window of an image without georeference: New Point clicked twice gives

@@ -4,6 +4,7 @@
 // pressed on it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -95,6 +96,94 @@ TEST(DesktopWindows, TileAndCascadePlaceTheFramedWindowsInsideTheArea) {
     EXPECT_LE(b.x + b.w, area.w) << cascaded;
     EXPECT_LE(b.y + b.h, area.h) << cascaded;
   }
+}
+
+// Icons of minimised windows as the user works them: the window is restored where it stood
+// (the area's placing of its icon is not its own place); a click on an icon leaves it an
+// icon, and one dragged away stays an icon there; Window > Arrange Icons lines the icons up
+// again along the foot of the area, one beside the other.
+TEST(DesktopWindows, IconsStayIconsAndArrangeIconsLinesThemUp) {
+  const std::string folder = cvtest::FreshFolder("desktop_icons");
+  const std::string states = cvtest::CopyFixtureTable("us/states", folder);
+  cv::FwObject map = 0, browser = 0;
+  std::string tiled, clicked, dragged, arranged, restored, stateClicked, stateDragged, stateRestored;
+  auto id = [](cv::FwObject w) { return std::to_string(static_cast<long long>(w)); };
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    RunStatement("Map From states");
+    map = cv::GetFrontWindow();
+    RunStatement("Browse * From states");
+    browser = cv::GetFrontWindow();
+    RunStatement("Run Menu Command 612");
+    tiled = Dump();
+    Display()->trigger(("minimise " + id(browser)).c_str());
+    Dump();
+    Display()->trigger(("minimise " + id(map)).c_str());
+    Dump();
+    Display()->trigger(("titleclick " + id(map)).c_str());
+    clicked = Dump();
+    stateClicked = EvalTextQuiet("WindowInfo(" + id(map) + ", 9)");
+    Display()->trigger(("windowmove " + id(map) + " 300 120").c_str());
+    dragged = Dump();
+    stateDragged = EvalTextQuiet("WindowInfo(" + id(map) + ", 9)");
+    RunStatement("Run Menu Command 613");
+    arranged = Dump();
+    Display()->trigger(("restore " + id(map)).c_str());
+    restored = Dump();
+    stateRestored = EvalTextQuiet("WindowInfo(" + id(map) + ", 9)");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  const std::string mapLine = "window\t" + id(map) + "\t", browserLine = "window\t" + id(browser) + "\t";
+  // Clicked, and dragged away, the map is still an icon, for the program as on the screen.
+  EXPECT_EQ(stateClicked, "1");
+  EXPECT_EQ(stateDragged, "1");
+  EXPECT_NE(Line(clicked, mapLine).find("\tminimised"), std::string::npos) << clicked;
+  EXPECT_NE(Line(dragged, mapLine).find("\tminimised"), std::string::npos) << dragged;
+  const Box drag = OuterOf(dragged, map), clickedAt = OuterOf(clicked, map);
+  EXPECT_TRUE(drag.x != clickedAt.x || drag.y != clickedAt.y) << "the drag did not move the icon\n" << dragged;
+  // Arranged: both icons on the area's foot, side by side from its left edge.
+  const Box area = AreaOf(arranged), first = OuterOf(arranged, map), second = OuterOf(arranged, browser);
+  ASSERT_GT(first.w, 0) << arranged;
+  EXPECT_EQ(first.y + first.h, area.h) << arranged;
+  EXPECT_EQ(second.y + second.h, area.h) << arranged;
+  EXPECT_EQ(std::min(first.x, second.x), 0) << arranged;
+  EXPECT_FALSE(Overlap(first, second)) << arranged;
+  EXPECT_EQ(std::abs(first.x - second.x), first.x < second.x ? first.w : second.w) << arranged;
+  // Restored, the map stands where it stood before it was an icon.
+  EXPECT_EQ(stateRestored, "0");
+  const Box before = OuterOf(tiled, map), after = OuterOf(restored, map);
+  EXPECT_EQ(std::vector<int>({after.x, after.y, after.w, after.h}), std::vector<int>({before.x, before.y, before.w, before.h}))
+      << tiled << "\n" << restored;
+}
+
+// A box of a window's title bar works at the first click after a click on the bar, the
+// pointer brought onto the box in one move: the window's minimise box, and the icon's
+// restore box after a click on the icon.
+TEST(DesktopWindows, ATitleBarsBoxTakesOneClickAfterAClickOnTheBar) {
+  const std::string folder = cvtest::FreshFolder("desktop_title_boxes");
+  const std::string states = cvtest::CopyFixtureTable("us/states", folder);
+  std::string minimised, restored, minimisedDump;
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    RunStatement("Map From states");
+    const std::string map = std::to_string(static_cast<long long>(cv::GetFrontWindow()));
+    RunStatement("Browse * From states");
+    RunStatement("Run Menu Command 612");
+    Dump();
+    Display()->trigger(("titleclick " + map).c_str());
+    Dump();
+    Display()->trigger(("boxclick " + map + " min").c_str());
+    minimisedDump = Dump();
+    minimised = EvalTextQuiet("WindowInfo(" + map + ", 9)");
+    Display()->trigger(("titleclick " + map).c_str());
+    Dump();
+    Display()->trigger(("boxclick " + map + " restore").c_str());
+    Dump();
+    restored = EvalTextQuiet("WindowInfo(" + map + ", 9)");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_EQ(minimised, "1") << minimisedDump;
+  EXPECT_EQ(restored, "0");
 }
 
 TEST(DesktopWindows, AClickOnAWindowBehindMakesItTheFrontWindow) {

@@ -221,5 +221,29 @@ TEST_F(InfoTool, GridAndServiceHitsSayTheirValuesAreNotAvailableYet) {
   EXPECT_EQ(Lines(), (std::vector<std::string>{"No row is shown."}));
 }
 
+// The table's columns changed by Alter Table while the Info window shows one of its rows
+// (the table is reopened, its map closed and made again): a click on the same object shows
+// the row with the columns the table has now.
+TEST_F(InfoTool, TheSameObjectClickedAfterAlterTableShowsTheColumnsNow) {
+  struct Case {
+    const char *alter;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"Alter Table shapes (Add note Char(10))", {"id: 1", "note: ", " shapes "}},
+      {"Alter Table shapes (Rename note remark)", {"id: 1", "remark: ", " shapes "}},
+      {"Alter Table shapes (Drop remark)", {"id: 1", " shapes "}},
+  };
+  mouse::Click(mouse::ToPixel(5, 5));
+  ASSERT_EQ(Lines(), (std::vector<std::string>{"id: 1", " shapes "}));
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.alter);
+    ASSERT_EQ(RunStatement(c.alter), 1);
+    ASSERT_EQ(RunStatement("Map From shapes"), 1);
+    cv::SetCurrentToolByCommand(1707);
+    mouse::Click(mouse::ToPixel(5, 5));
+    EXPECT_EQ(Lines(), c.lines);
+  }
+}
+
 }  // namespace info_tool_test
 }  // namespace

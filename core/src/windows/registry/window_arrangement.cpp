@@ -23,6 +23,7 @@ namespace cv {
 namespace {
 
 int g_cascadeIndex = 0;
+int g_iconArrangements = 0;
 
 double Ppi(int key) {
   double v = static_cast<double>(GetWinAttr(kFwApplication, key));
@@ -283,7 +284,10 @@ void CascadeWindows() {
   if (front && IsActivationWindow(front) && GetAppWindowShowState(front) != 1) place(front);
 }
 
+int IconArrangements() { return g_iconArrangements; }
+
 void ArrangeIcons() {
+  ++g_iconArrangements;
   int a[4];
   GetDocumentArea(a);
   const int perRow = std::max(1, (a[2] - a[0]) / kMinimisedIconWidth);

@@ -244,6 +244,11 @@ void RunDeferredClose(FwObject window) {
 int ActivateAppWindow(FwObject window) {
   if (!FwObjectExists(window)) return 0;
   if (GetAppWindowShowState(window) == 1) SetAppWindowShowState(window, 0);
+  return ActivateAppWindowAsShown(window);
+}
+
+int ActivateAppWindowAsShown(FwObject window) {
+  if (!FwObjectExists(window)) return 0;
   WindowEvent e{};
   e.code = kEvActivate;
   e.param1 = 1;

@@ -276,7 +276,12 @@ void CloseAppWindow(FwObject window);
 bool CloseDocumentWindow(FwObject window, bool interactive, bool byUser = false);
 // The close posted while a dialog ran; a window that is no longer registered is ignored.
 void RunDeferredClose(FwObject window);
+// The window brought to the front; a minimised one is restored, as the Window menu and
+// the statements bring a window forward.
 int ActivateAppWindow(FwObject window);
+// The window brought to the front as the user's click on it brings it: an icon stays an
+// icon (a press on it may be the start of its drag), only its restore box restores it.
+int ActivateAppWindowAsShown(FwObject window);
 void ShowAppWindow(FwObject window, int command);
 bool IsAppWindowShown(FwObject window);
 void GetAppClientRect(FwObject window, int rect[4]);
@@ -543,6 +548,9 @@ void TileWindows(int horizontal);
 // The minimised document windows lined up from the bottom left corner of the document
 // area, a row of icons at a time, in the order of the window list.
 void ArrangeIcons();
+// How many times the icons were arranged: a display whose document area lays out the
+// icons itself (at their own size) lines them up again when the count moves.
+int IconArrangements();
 constexpr int kMinimisedIconWidth = 160, kMinimisedIconHeight = 24;
 
 }  // namespace cv

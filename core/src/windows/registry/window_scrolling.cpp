@@ -91,6 +91,15 @@ void ScrollWindowContents(FwObject window, const int *rect, int dx, int dy) {
 
 int DeliverScrollBarAction(FwObject window, int vertical, int action, int position) {
   AppWindowRecord *r = GetWindowRecord(window);
+  // The Info window scrolls its lines by its own vertical bar: the window's scroll event.
+  if (r && r->type == kWinInfo && vertical && action >= 1 && action <= 5) {
+    WindowEvent e{};
+    e.code = kEvVScroll;
+    e.param1 = static_cast<std::uint32_t>(action);
+    e.param2 = static_cast<std::uint16_t>(std::clamp(position, 0, 65535));
+    DispatchWindowEvent(window, &e);
+    return 1;
+  }
   // The browser's bars take every action; a map's bars are only ever taken to a position,
   // which its handler reads in the place of the action.
   if (!r || r->type != kWinBrowser || action < 1 || action > 5 || !(vertical ? r->vScrollBar : r->hScrollBar))
