@@ -333,11 +333,12 @@ namespace {
 
 // Writes the list of the moves beside the first target, whole (made under a name of its
 // own, then renamed): true with its path in `list`; false with the reason in `err` and no
-// list left.
+// list left. The list of renames lies beside the first file under its old name: that
+// folder exists, and it is where the table is opened again after a killed run.
 bool WriteFileMoves(const std::vector<FileMove> &moves, std::string *list, int *err) {
   std::string text;
   for (const FileMove &m : moves) text += std::string(m.renamed ? "2" : m.existed ? "1" : "0") + "\t" + m.temp + "\t" + m.target + "\t" + m.aside + "\n";
-  *list = HiddenNameBeside(FolderOf(moves[0].target), kMovesTail);
+  *list = HiddenNameBeside(FolderOf(moves[0].renamed ? moves[0].temp : moves[0].target), kMovesTail);
   const std::string part = *list + "-part";
   int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   bool ok = fd >= 0 && WriteAll(fd, text.data(), text.size());

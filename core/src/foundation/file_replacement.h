@@ -40,8 +40,8 @@ int RemoveFilesTogether(const std::vector<std::string> &osPaths);
 // Renames of several files (app paths, old and new) made as one: BeginFileRenames writes
 // the list of them (its path in `list`) before the caller renames the files;
 // EndFileRenames removes it, the moment the renames take effect. A process killed between
-// the two leaves the list, by which the next writer, table open or start in the folder
-// gives every file its old name back. Begin: 1 done, 0 with an error posted; End: 1 when
+// the two leaves the list beside the old files, by which the next writer, table open or
+// start in their folder gives every file its old name back. Begin: 1 done, 0 with an error posted; End: 1 when
 // the list is gone.
 int BeginFileRenames(const std::vector<std::pair<std::string, std::string>> &renames, std::string *list);
 int EndFileRenames(const std::string &list);
