@@ -596,6 +596,15 @@ TEST(LinkedCopyKills, ALinkedCommitKilledAroundItsServersCommitLeavesBothSidesAl
     const auto killed = apptest::RunLauncher("", edit, apptest::StepKillerEnvironment(folder, k.step), folder);
     EXPECT_NE(killed.status, 0) << "the Commit went to its end";
     EXPECT_EQ(cvtest::PsqlRows(server), k.onServer);
+    if (k.step == marker) {
+      // Opened by a run not connected to the server, whose password the table does not
+      // keep: the server cannot be asked, and the files stay as the kill left them.
+      const auto unasked = apptest::RunLauncher("", local, "", folder);
+      EXPECT_NE(apptest::MessageTexts(unasked.err).find("cannot be asked now whether it kept the changes"),
+                std::string::npos)
+          << unasked.err;
+      EXPECT_NE(NamesIn(folder).find("-journal"), std::string::npos) << NamesIn(folder);
+    }
     // The next open settles what the kill left: the copy is the server's.
     const auto opened = apptest::RunLauncher("", Connect() + local, "", folder);
     EXPECT_EQ(opened.out, k.inCopy) << opened.err;
