@@ -39,6 +39,7 @@
 #include "tables/edits/row_edit.h"
 #include "servers/server_layer.h"
 #include "foundation/message_ids.h"
+#include "servers/server_commit_note.h"
 #include "servers/server_entries.h"
 #include "servers/server_parameters.h"
 #include "servers/oracle/sdo_relational_save.h"
@@ -336,6 +337,25 @@ class LinkSaver {
     // The last moment a stop takes the save back: once the server commits, the edits are
     // saved and the save goes to its end (the local copy takes them too).
     if (ok && StopAsked()) ok = false;
+    // A linked copy's files take the edits before the COMMIT, through the save's journal,
+    // and keep them once it is sent (the server's keys of new rows, and rows it settled,
+    // are in the edits by now).
+    if (ok && !held_ && !live_ && s_->dbmsLinked &&
+        (s_->source.kind == kSourceKindNative || s_->source.kind == kSourceKindDbase) && GetEditStore(s_)) {
+      // (The rows as read are all compared by now: the files' read use goes first.)
+      if (localOpen_) ReleaseTableSource(&s_->source);
+      localOpen_ = false;
+      held_ = BeginHeldLocalSave(s_);
+      if (!held_) ok = false;
+    }
+    // The copy's files hold the edits, to take effect once the server commits: a process
+    // killed between that COMMIT and then leaves them with a note naming the server's
+    // transaction, by which the next open learns whether the server kept the edits.
+    if (ok && held_) {
+      std::string note;
+      const int made = MakeServerCommitNote(c_, &note);
+      if (made == 0 || (made > 0 && !NoteHeldSaveServerCommit(held_, note.c_str()))) ok = false;
+    }
     if (ok && (ok = ServerCommit(c_)) && live_) {
       EndLivePendingUpdate(live_);
       // The server holds the rows now: the live table numbers the new ones and reads
@@ -1676,6 +1696,7 @@ bool LinkQueryServerTable(const std::string &query, std::string *owner, std::str
 void InstallLinkedTableSaver() {
   RemoteSaverHooks h = GetRemoteSaverHooks();
   h.saveRemote = SaveServerTableEdits;
+  h.serverCommitOutcome = ServerCommitOutcome;
   SetRemoteSaverHooks(h);
   InstallLiveTableUpdate();
 }

@@ -98,6 +98,45 @@ TEST_F(RasterPlaneBoundsTest, TheBoundsGivenKeepThroughTableMapAndWorkspace) {
   }
 }
 
+// Bounds that do not cover the image (beside it, within it, across one corner): the .TAB
+// keeps them as given, the map made from the image covers both them and the image, its
+// centre on its plane, and its workspace runs again in a fresh session and is saved the
+// same. The image, 16 by 16 pixels, lies over (0, -14) (16, 2).
+TEST_F(RasterPlaneBoundsTest, BoundsThatMissTheImageLeaveAMapWhoseWorkspaceRunsAgain) {
+  struct MissCase {
+    const char *clause, *kept, *mapped;
+  };
+  const MissCase cases[] = {
+      {"Bounds (100, 100) (200, 150)", "Bounds (100, 100) (200, 150)", "Bounds (0, -14) (200, 150)"},
+      {"Bounds (1, -1) (2, 1)", "Bounds (1, -1) (2, 1)", "Bounds (0, -14) (16, 2)"},
+      {"Bounds (-5, 1) (3, 8)", "Bounds (-5, 1) (3, 8)", "Bounds (-5, -14) (16, 8)"},
+  };
+  for (const MissCase &c : cases) {
+    SCOPED_TRACE(c.clause);
+    fs::remove(folder_ + "/plain.tab");
+    ASSERT_EQ(cvtest::RunText(Register(c.clause)), 1) << cvtest::FirstErrorText();
+    EXPECT_NE(cvtest::ReadWhole(folder_ + "/plain.tab").find(std::string("CoordSys NonEarth Units \"m\" ") + c.kept + "\n"),
+              std::string::npos);
+    ASSERT_EQ(cvtest::RunText("Open Table " + Q("plain.tab") + " As plain"), 1) << cvtest::FirstErrorText();
+    ASSERT_EQ(cvtest::RunText("Map From plain"), 1) << cvtest::FirstErrorText();
+    const cv::MapWindowRecord *map = cv::GetMapRecord(cv::GetTopWindowOfType(cv::kWinMap));
+    ASSERT_NE(map, nullptr);
+    const double cx = (map->view.x1 + map->view.x2) / 2, cy = (map->view.y1 + map->view.y2) / 2;
+    EXPECT_TRUE(cx >= map->planeBounds.x1 && cx <= map->planeBounds.x2 && cy >= map->planeBounds.y1 &&
+                cy <= map->planeBounds.y2)
+        << cx << " " << cy;
+    fs::remove(folder_ + "/ws.wor");
+    ASSERT_EQ(cvtest::RunText("Save Workspace As " + Q("ws.wor")), 1) << cvtest::FirstErrorText();
+    const std::string ws = cvtest::ReadWhole(folder_ + "/ws.wor");
+    EXPECT_NE(ws.find(std::string("  CoordSys NonEarth Units \"m\" ") + c.mapped + "\n"), std::string::npos) << ws;
+    ASSERT_EQ(cvtest::RunText("Close All"), 1);
+    fs::remove(folder_ + "/ws2.wor");
+    EXPECT_EQ(RunFresh("Run Application " + Q("ws.wor") + "\nSave Workspace As " + Q("ws2.wor") + "\n"), 0)
+        << cvtest::ReadWhole(folder_ + "/fresh.err");
+    EXPECT_EQ(cvtest::ReadWhole(folder_ + "/ws2.wor"), ws) << cvtest::ReadWhole(folder_ + "/fresh.err");
+  }
+}
+
 // GDAL, given the .TAB of a plane beside the image (scripts/make_raster_plane_reference.sh),
 // takes it as an engineering system and puts the corners where the table does.
 TEST_F(RasterPlaneBoundsTest, GdalReadsThePlanesTableAsTheTableDoes) {

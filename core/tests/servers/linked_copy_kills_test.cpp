@@ -15,8 +15,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 
 #include <filesystem>
 #include <functional>
@@ -520,6 +522,100 @@ TEST(LinkedCopyKills, AWholeUpdateKilledWhileTheServerRunsItLeavesBothSidesAsLin
                 "Print TableInfo(q, 8)\n",
         "", folder);
     EXPECT_EQ(saved.out, "2000\n2000\n") << saved.err;
+  }
+  apptest::RunLauncher("", Connect() + Drop(table), "", folder);
+}
+
+// The names of the files in a folder, without the launcher's error file.
+std::string NamesIn(const std::string &folder) {
+  std::string out;
+  for (const auto &[name, bytes] : apptest::TakeFolderFiles(folder))
+    if (name != "err.txt") out += name + " ";
+  return out;
+}
+
+// A linked copy's Commit killed (SIGKILL) between its server's COMMIT and the moment its
+// files take the edits (the removal of the save's marker), or just before that COMMIT (as
+// the note naming the server's transaction is begun): the next open asks the server which
+// it was. Killed after the COMMIT, both the server (read by psql) and the copy hold the
+// edits, once; before it, neither does. No journal is left, and the next save sends
+// nothing of the killed one again.
+TEST(LinkedCopyKills, ALinkedCommitKilledAroundItsServersCommitLeavesBothSidesAlike) {
+  const std::string folder = cvtest::FreshFolder("linked_commit_around");
+  const std::string table = "cvk" + std::to_string(::getpid()) + "_around";
+  const std::string make = Connect() + Drop(table) +
+                           Sql("CREATE TABLE " + table + " (id integer PRIMARY KEY, v integer)", false) +
+                           Sql("INSERT INTO " + table + " SELECT g, g FROM generate_series(1, 5) g", false) +
+                           "Server n Link Table \"SELECT * FROM " + table + "\" Into lb File \"lb.tab\"\nClose All\n";
+  const std::string edit = Connect() + "Open Table \"lb.tab\" As lb\nUpdate lb Set v = v + 1000 Where RowID = 1\n"
+                                       "Update lb Set v = v + 1000 Where RowID = 2\n"
+                                       "Insert Into lb (id, v) Values (100, 7)\nCommit Table lb\n";
+  const std::string server = "SELECT count(*) FILTER (WHERE v > 1000) || ' ' || count(*) FILTER (WHERE id = 100) || "
+                             "' ' || count(*) FROM " + table;
+  const std::string local = "Open Table \"lb.tab\" As lb\nSelect * From lb Where v > 1000 Into q\n"
+                            "Print TableInfo(q, 8)\nSelect * From lb Where id = 100 Into r\nPrint TableInfo(r, 8)\n"
+                            "Print TableInfo(lb, 8)\n";
+  // The steps of a whole Commit: the note's first, the marker's removal.
+  const std::string log = cvtest::TempDir() + "/linked_commit_around.log";
+  fs::remove(log);
+  for (const auto &e : fs::directory_iterator(folder)) fs::remove(e.path());
+  ASSERT_EQ(apptest::RunLauncher("", make, "", folder).status, 0);
+  const auto whole = apptest::RunLauncher("", edit, apptest::StepKillerEnvironment(folder, 0, log), folder);
+  ASSERT_EQ(whole.status, 0) << whole.err;
+  int note = 0, marker = 0;
+  {
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) {
+      std::string lower = line;
+      for (char &ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      const std::size_t at = lower.find("/lb.tab-journal-");
+      if (at == std::string::npos) continue;
+      const std::string tail = line.substr(at + std::strlen("/lb.tab-journal-"));
+      if (!note && tail.find("-server") != std::string::npos) note = std::atoi(line.c_str());
+      if (line.find(" unlink ") != std::string::npos && !tail.empty() &&
+          tail.find_first_not_of("0123456789") == std::string::npos)
+        marker = std::atoi(line.c_str());
+    }
+  }
+  ASSERT_GT(note, 0) << cvtest::ReadWhole(log);
+  ASSERT_GT(marker, note) << cvtest::ReadWhole(log);
+  EXPECT_EQ(cvtest::PsqlRows(server), "2 1 6");
+  struct Case {
+    const char *what;
+    int step;
+    const char *onServer, *inCopy, *afterNext;
+  };
+  const Case cases[] = {
+      {"killed after the server's COMMIT", marker, "2 1 6", "2\n1\n6\n", "2 1 5"},
+      {"killed before the server's COMMIT", note, "0 0 5", "0\n0\n5\n", "0 0 4"},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    for (const auto &e : fs::directory_iterator(folder)) fs::remove(e.path());
+    ASSERT_EQ(apptest::RunLauncher("", make, "", folder).status, 0);
+    const auto killed = apptest::RunLauncher("", edit, apptest::StepKillerEnvironment(folder, k.step), folder);
+    EXPECT_NE(killed.status, 0) << "the Commit went to its end";
+    EXPECT_EQ(cvtest::PsqlRows(server), k.onServer);
+    if (k.step == marker) {
+      // Opened by a run not connected to the server, whose password the table does not
+      // keep: the server cannot be asked, and the files stay as the kill left them.
+      const auto unasked = apptest::RunLauncher("", local, "", folder);
+      EXPECT_NE(apptest::MessageTexts(unasked.err).find("cannot be asked now whether it kept the changes"),
+                std::string::npos)
+          << unasked.err;
+      EXPECT_NE(NamesIn(folder).find("-journal"), std::string::npos) << NamesIn(folder);
+    }
+    // The next open settles what the kill left: the copy is the server's.
+    const auto opened = apptest::RunLauncher("", Connect() + local, "", folder);
+    EXPECT_EQ(opened.out, k.inCopy) << opened.err;
+    EXPECT_EQ(NamesIn(folder).find("-journal"), std::string::npos) << NamesIn(folder);
+    EXPECT_EQ(NamesIn(folder).find("-new"), std::string::npos) << NamesIn(folder);
+    // The next save sends only its own edit.
+    const auto again = apptest::RunLauncher(
+        "", Connect() + "Open Table \"lb.tab\" As lb\nUpdate lb Set v = -3 Where RowID = 3\nCommit Table lb\n", "", folder);
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(cvtest::PsqlRows(server + " WHERE v <> -3"), k.afterNext);
+    EXPECT_EQ(cvtest::PsqlRows("SELECT count(*) FROM " + table + " WHERE v = -3"), "1");
   }
   apptest::RunLauncher("", Connect() + Drop(table), "", folder);
 }

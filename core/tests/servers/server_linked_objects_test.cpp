@@ -293,6 +293,46 @@ TEST_F(ServerLinkedObjects, EditedObjectsAreSavedAsTheServersGeometry) {
   EXPECT_TRUE(Sql("DROP TABLE " + table));
 }
 
+// A polyline whose first section is the shorter one, inserted into a linked PostGIS copy
+// and committed: psql reads the server's geometry with its sections in the order they
+// were made, and the copy, read again from the server, gives them back in that order.
+TEST_F(ServerLinkedObjects, APolylinesSectionsReachPostgisAndComeBackInTheirOrder) {
+  Connect(cvtest::PostgresConnectionString());
+  const std::string folder = cvtest::FreshFolder("linked-objects-sections");
+  const std::string table = cvtest::ServerTestSchema() + ".section_lines";
+  Sql("DROP TABLE IF EXISTS " + table);
+  ASSERT_TRUE(ServerRun("Create Table seed (name Char(10)) File \"" + folder + "/seed.tab\"\n"
+                        "Create Map For seed CoordSys Earth Projection 1, 104\n"
+                        "Insert Into seed (name, obj) Values (\"seed\", CreatePoint(1, 1))\nCommit Table seed\n"
+                        "Commit Table seed As \"" + folder + "/lines.tab\" Type ODBC Connection " + n_ +
+                        " Table \"" + table + "\"\nClose Table seed"))
+      << Errors();
+  ASSERT_TRUE(cv::FindTable("lines"));
+  ASSERT_TRUE(ServerRun("Dim sections As Object\n"
+                        "Create Pline Into Variable sections Multiple 2 2 (5, 5) (6, 6) 3 (7, 7) (8, 8) (9, 7)\n"
+                        "Insert Into lines (name, obj) Values (\"two\", sections)\nCommit Table lines"))
+      << Errors();
+  EXPECT_EQ(cvtest::PsqlRows("SELECT ST_AsText(geom) FROM " + table + " WHERE name = 'two'"),
+            "MULTILINESTRING((5 5,6 6),(7 7,8 8,9 7))");
+  // Read back from the server: the copy's rows are made again from the server's.
+  ASSERT_TRUE(ServerRun("Server Refresh lines")) << Errors();
+  ASSERT_TRUE(ServerRun("Select * From lines Where name = \"two\" Into two NoSelect\nFetch First From two"))
+      << Errors();
+  struct Node {
+    const char *expression, *value;
+  };
+  const Node nodes[] = {
+      {"ObjectInfo(two.obj, 20)", "2"},       {"ObjectInfo(two.obj, 22)", "2"},
+      {"ObjectInfo(two.obj, 23)", "3"},
+      {"ObjectNodeX(two.obj, 1, 1)", "5"},    {"ObjectNodeX(two.obj, 1, 2)", "6"},
+      {"ObjectNodeX(two.obj, 2, 1)", "7"},    {"ObjectNodeY(two.obj, 2, 3)", "7"},
+      {"ObjectNodeX(two.obj, 2, 3)", "9"},
+  };
+  for (const Node &n : nodes) EXPECT_EQ(ServerEval(n.expression), n.value) << n.expression << Errors();
+  ServerRun("Close All");
+  EXPECT_TRUE(Sql("DROP TABLE " + table));
+}
+
 // A copy whose rows nobody read in the session yet (just made by Commit As, or its file
 // just opened, or a link just made) saves a column's edit at once: the objects it compares
 // with the server's are read from its own files, not taken as missing (which made every

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -211,6 +212,45 @@ bool WaitForOtherSession(cv::DbmsConnection *c, const std::string &database, con
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
   }
   return false;
+}
+
+std::string PsqlRows(const std::string &sql) {
+  std::vector<std::string> args = {"psql", "-q", "-X", "-A", "-t", "-v", "ON_ERROR_STOP=1",
+                                   "-h", ServerTestEnv("CV_PG_HOST"), "-p", ServerTestEnv("CV_PG_PORT"),
+                                   "-U", ServerTestEnv("CV_PG_USER"), "-d", ServerTestEnv("CV_PG_DATABASE"),
+                                   "-c", sql};
+  std::vector<char *> argv;
+  for (std::string &a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::string path = "PATH=" + (ServerTestEnv("PATH").empty() ? std::string("/usr/bin:/bin") : ServerTestEnv("PATH"));
+  std::string password = "PGPASSWORD=" + PostgresPassword();
+  char *envp[] = {path.data(), password.data(), nullptr};
+  int out[2];
+  if (::pipe(out) != 0) return "<psql failed: no pipe>";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  pid_t process = 0;
+  const int rc = posix_spawnp(&process, "psql", &actions, nullptr, argv.data(), envp);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  std::string text;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) != 0;) {
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(out[0]);
+  if (rc != 0) return "<psql failed: not started>";
+  int status = 0;
+  if (waitpid(process, &status, 0) != process || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return "<psql failed: " + text + ">";
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
 }
 
 bool OtherSessionEnded(int process) {

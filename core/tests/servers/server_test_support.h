@@ -54,6 +54,9 @@ std::vector<unsigned> TakeServerErrors();
 int StartOtherSession(const std::string &database, const std::string &script);
 bool WaitForOtherSession(cv::DbmsConnection *c, const std::string &database, const std::string &marker);
 bool OtherSessionEnded(int process);
+// psql as the oracle: the rows of one query on the test server's database (unaligned,
+// tuples only, one line a row, "|" between columns), or "<psql failed: ...>".
+std::string PsqlRows(const std::string &sql);
 // The connection string of another database of the test server.
 std::string PostgresDatabaseConnectionString(const std::string &database);
 

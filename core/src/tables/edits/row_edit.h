@@ -171,6 +171,14 @@ void SetSaveSync(int on);
 struct HeldLocalSave;
 HeldLocalSave *BeginHeldLocalSave(TableStorage *storage);
 int EndHeldLocalSave(HeldLocalSave *save, int keep);
+// Just before the server's COMMIT of the work a held save goes with: a note beside the
+// save's marker naming that server transaction (`note`, text of the saver's own), on the
+// disk before the COMMIT is sent. A process killed after the COMMIT and before the save
+// took effect leaves the marker with its note: the next open or save of the table asks
+// the server (RemoteSaverHooks::serverCommitOutcome) and makes the save take effect when
+// the server kept the edits, or takes it back when it did not, and when the server
+// cannot be asked leaves the files as they are and fails. 1 when the note is written.
+int NoteHeldSaveServerCommit(HeldLocalSave *save, const char *note);
 
 // What a saver of a table kept on a server answers: failed (the edits kept), saved on the
 // server (a linked table's local copy is then saved after it), saved on both sides, or
@@ -210,6 +218,10 @@ struct RemoteSaverHooks {
   // linked copy's saver may send it to the server as one statement).
   void (*allRowsUpdated)(TableRecord *table, TableStorage *storage, const ColumnAssignment *assignments,
                          int count) = nullptr;
+  // Whether the server kept the transaction a held local save's note names (the note's
+  // text as NoteHeldSaveServerCommit wrote it): 1 committed, 0 not, -1 not known now (the
+  // server not reached, or still ending it; why is posted).
+  int (*serverCommitOutcome)(const char *note) = nullptr;
 };
 void SetRemoteSaverHooks(const RemoteSaverHooks &hooks);
 // Writes the edits kept for the storage into its own files, through the journal, as a

@@ -61,6 +61,8 @@ namespace cv {
 
 namespace {
 
+RemoteSaverHooks g_remoteSavers;
+
 int g_failStep = 0;
 int g_failCount = 1;
 int g_stepCount = 0;
@@ -360,6 +362,9 @@ std::string CopyPath(const std::string &file, long pid) { return file + JournalT
 std::string CopyPath(const std::string &file, const std::string &marker, long pid) {
   return CopyPath(file, pid) == marker ? marker + "-old" : CopyPath(file, pid);
 }
+// The note of a held save naming the server transaction its edits went with, beside the
+// save's marker (NoteHeldSaveServerCommit).
+std::string ServerNotePath(const std::string &marker) { return marker + "-server"; }
 // A text file's new text, written beside it.
 std::string FreshTextPath(const std::string &data, long pid) {
   return pid > 0 ? data + "-new-" + std::to_string(pid) : data + "-new";
@@ -538,6 +543,9 @@ void RemoveStaleCopies(const std::string &tab) {
     else if (long q = TrailingProcess(tail, "-journal-", "-new")) pid = q;
     else if (long o = TrailingProcess(tail, "-journal-", "-old")) pid = o;
     else if (long r = TrailingProcess(tail, "-new-")) pid = r;
+    // A server note whose marker is gone: its save took effect or was taken back.
+    else if (long n = TrailingProcess(tail, "-journal-", "-server")) pid = n;
+    else if (long w = TrailingProcess(tail, "-journal-", "-server-new")) pid = w;
     if (pid >= 0) stale.push_back({folder + "/" + name, original, pid});
   }
   for (const Stale &f : stale) {
@@ -553,11 +561,75 @@ void RemoveStaleCopies(const std::string &tab) {
   }
 }
 
-// Takes back the saves beside the .TAB that will never end; false when one could not be.
+// The copies a marker names (those still there), for a save that took effect.
+std::vector<std::string> CopiesNamedBy(const std::string &marker, long pid) {
+  std::vector<std::string> out;
+  std::FILE *f = std::fopen(marker.c_str(), "rb");
+  if (!f) return out;
+  const std::string folder = FolderOf(marker);
+  char line[kMaxPath * 2];
+  while (std::fgets(line, sizeof line, f)) {
+    std::string entry(line);
+    while (!entry.empty() && (entry.back() == '\n' || entry.back() == '\r')) entry.pop_back();
+    if (entry.empty() || entry[0] == kAbsentMark) continue;
+    entry = entry.substr(0, entry.find('\t'));
+    const std::size_t slash = entry.rfind('/');
+    const std::string name = slash == std::string::npos ? entry : entry.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") continue;
+    // Only copies beside the marker, as a take-back puts back.
+    out.push_back(CopyPath(folder.empty() ? name : folder + "/" + name, marker, pid));
+  }
+  std::fclose(f);
+  return out;
+}
+
+// A held save left with its note: it went with a server transaction that may have been
+// committed after the files took the edits. The server says which: committed, the save
+// takes effect (its marker goes, then its copies); not committed, it is taken back. When
+// the server cannot say, nothing is touched (0, told): taking the files back would drop
+// edits the server holds, and keeping them would show edits it may not have.
+int SettleServerSave(const LeftMarker &m, const std::string &notePath, TableLock *lock) {
+  std::string note;
+  if (std::FILE *f = std::fopen(notePath.c_str(), "rb")) {
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) note.append(buffer, n);
+    std::fclose(f);
+  }
+  const std::string tab = m.path.substr(0, m.path.size() - JournalTail(m.pid).size());
+  std::string folder, name;
+  SplitTab(tab, &folder, &name);
+  const int outcome = g_remoteSavers.serverCommitOutcome && !note.empty()
+                          ? g_remoteSavers.serverCommitOutcome(note.c_str())
+                          : -1;
+  if (outcome < 0) {
+    PostError(4, kMsgServerSaveOutcomeUnknown, name.c_str(), nullptr);
+    return 0;
+  }
+  if (outcome == 0) {
+    if (!RestoreFromMarker(m.path, m.pid, lock)) return 0;
+    std::remove(notePath.c_str());
+    return 1;
+  }
+  const std::vector<std::string> copies = CopiesNamedBy(m.path, m.pid);
+  // The save takes effect here, as it would have had its process lived.
+  if (!Step() || std::remove(m.path.c_str()) != 0) return 0;
+  for (const std::string &copy : copies) std::remove(copy.c_str());
+  std::remove(notePath.c_str());
+  return 1;
+}
+
+// Takes back the saves beside the .TAB that will never end (or, for one whose server kept
+// its edits, makes it take effect); false when one could not be.
 int TakeBackLeftSaves(const std::vector<LeftMarker> &markers, TableLock *lock) {
   int ok = 1;
-  for (const LeftMarker &m : markers)
-    if (!RestoreFromMarker(m.path, m.pid, lock)) ok = 0;
+  for (const LeftMarker &m : markers) {
+    const std::string note = ServerNotePath(m.path);
+    if (m.pid > 0 && FileExists(note)) {
+      if (!SettleServerSave(m, note, lock)) ok = 0;
+    } else if (!RestoreFromMarker(m.path, m.pid, lock)) {
+      ok = 0;
+    }
+  }
   return ok;
 }
 
@@ -1121,6 +1193,7 @@ class JournalSave {
     if (keep && (!Step() || std::remove(marker_.c_str()) != 0)) keep = false;
     if (keep) {
       RemoveCopiesOfDoneChange(files_, marker_, self_);
+      if (noted_) std::remove(ServerNotePath(marker_).c_str());
       lock_.Release();
       // The text file is a new file now: its lines are counted again.
       if (delimited_) RefreshStorage(s_, files_);
@@ -1131,6 +1204,7 @@ class JournalSave {
     // are read from the files again.
     AbandonTableSourceWrites(&s_->source, usesBefore_);
     const int back = RestoreFromMarker(marker_, self_, &lock_);
+    if (back && noted_) std::remove(ServerNotePath(marker_).c_str());
     lock_.Release();
     if (!back) {
       // The files stay as the failed save left them (what the storage holds fits them);
@@ -1142,6 +1216,29 @@ class JournalSave {
     // Put back as they were when the save began: the edits are over them still.
     if (checked_ && es_) StampTableFiles(s_, es_->baseFiles);
     return asked ? 0 : 1;
+  }
+
+  // The note naming the server transaction the save goes with, on the disk beside the
+  // marker (written under a working name and renamed, so it exists only whole).
+  int NoteServerCommit(const char *note) {
+    if (!written_ || !note) return 0;
+    const std::string path = ServerNotePath(marker_), temp = path + "-new";
+    std::FILE *f = std::fopen(temp.c_str(), "wb");
+    if (!f) {
+      TellWriteFailed(tab_, errno);
+      return 0;
+    }
+    bool ok = Step() && std::fputs(note, f) >= 0;
+    if (!SyncFile(f)) ok = false;
+    if (std::fclose(f) != 0) ok = false;
+    if (ok && (!Step() || std::rename(temp.c_str(), path.c_str()) != 0)) ok = false;
+    if (!ok) {
+      TellWriteFailed(tab_, errno ? errno : EIO);
+      std::remove(temp.c_str());
+      return 0;
+    }
+    noted_ = true;
+    return 1;
   }
 
   // Put back though nothing failed here (the work the save went with did): the edits stay,
@@ -1163,6 +1260,7 @@ class JournalSave {
   std::vector<SavedFile> files_;
   std::uint8_t usesBefore_ = 0;
   bool written_ = false;
+  bool noted_ = false;
 };
 
 // Saves through the journal: `delimited` rewrites a text file, else the edits are applied
@@ -1265,8 +1363,6 @@ int SaveUnpublished(TableStorage *s, EditStore *es, int delimited, int *rowsMove
   return ok;
 }
 
-RemoteSaverHooks g_remoteSavers;
-
 // A table kept on a server goes to its saver, which sends the edits in its own transaction.
 int SaveOnServer(TableStorage *s, int mode, const char *name) {
   const bool wfs = s->wfsLinked != 0;
@@ -1300,6 +1396,10 @@ HeldLocalSave *BeginHeldLocalSave(TableStorage *s) {
   int rowsMoved = 0;
   if (!held->save.Write(&rowsMoved)) return nullptr;
   return held.release();
+}
+
+int NoteHeldSaveServerCommit(HeldLocalSave *held, const char *note) {
+  return held ? held->save.NoteServerCommit(note) : 0;
 }
 
 int EndHeldLocalSave(HeldLocalSave *held, int keep) {

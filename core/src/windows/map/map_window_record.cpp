@@ -3,6 +3,7 @@
 // first view on the layers' extent), the default title, the shown-tables list, the
 // small accessors, the window's event handler (paint, resize) and the tear-down when the
 // window goes.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cctype>
@@ -120,6 +121,24 @@ bool MapScrollBarsPreferred() {
   return GetPreference(&shown, kPrefMap, 44, 2) && shown != 0;
 }
 
+// A plane's map has its centre on its plane. An image's control points, not the Bounds it
+// was registered with, place it: Bounds beside it, or within it, would leave the centre of
+// the map first shown over it off the map's own plane, where the Center of the map's
+// workspace could not be set again. The plane then grows to cover that first view. (The
+// image's table keeps its Bounds as given; bounds that hold the centre stay as they are.)
+void CoverPlaneWithView(DblRect *plane, const DblRect &view) {
+  if (!(plane->x1 < plane->x2) || !std::isfinite(view.x1) || !std::isfinite(view.y1) || !std::isfinite(view.x2) ||
+      !std::isfinite(view.y2) || !(view.x1 < view.x2) || !(view.y1 < view.y2))
+    return;
+  const double y1 = std::min(plane->y1, plane->y2), y2 = std::max(plane->y1, plane->y2);
+  const double cx = (view.x1 + view.x2) / 2, cy = (view.y1 + view.y2) / 2;
+  if (cx >= plane->x1 && cx <= plane->x2 && cy >= y1 && cy <= y2) return;
+  plane->x1 = std::min(plane->x1, view.x1);
+  plane->x2 = std::max(plane->x2, view.x2);
+  plane->y1 = std::min(y1, view.y1);
+  plane->y2 = std::max(y2, view.y2);
+}
+
 int InitMapWindowRecord(MapWindowRecord *map, FwObject window) {
   map->window = window;
   map->zoom = 1.0;
@@ -165,6 +184,8 @@ int InitMapWindowRecord(MapWindowRecord *map, FwObject window) {
   // A table that keeps a default view (Set Map Layer ... Default Zoom) is first shown there.
   DblRect first = extent;
   StoredDefaultView(map, &first);
+  if (GetMapLayer(map, 0) && GetCoordSysProjection(&map->cs) == kProjNonEarth && hasExtent)
+    CoverPlaneWithView(&map->planeBounds, first);
   SetMapViewRect(window, map, &first, 0, 0);
   map->previousView = map->view;
   // The cosmetic layer's table exists from the start, so that statements can name it
