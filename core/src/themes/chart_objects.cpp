@@ -188,20 +188,24 @@ double BarPixels(const ThemeRecord *theme, const ChartObject &o, const ChartBar 
 
 double LogAtLeast(double v) { return std::log10(std::max(v, 1.1)); }
 
+std::int32_t GraduatedSizeForRatio(const ThemeRecord *theme, double ratio) {
+  if (!theme) return 0;
+  const double r = std::fabs(ratio), S = theme->graduatedSymbol.pointSize;
+  double size = 0;
+  if (theme->graduationMethod == 16) size = S * r;
+  else if (theme->graduationMethod == 32) size = r > 0 ? S * std::pow(2.0, std::log10(r)) : 0;
+  else size = S * std::pow(r, kGraduationPower);
+  if (!std::isfinite(size)) return 0;
+  return DoubleToIntClamped(std::nearbyint(size));
+}
+
 std::int32_t ThemeSizeForValue(const ThemeRecord *theme, int kind, double total, double value) {
   if (!theme) return 0;
   const double M = MaxPixels(theme), V = theme->graduatedMaxValue;
   const int method = theme->graduationMethod;
   double size = 0;
   switch (kind) {
-    case 3: {
-      const double r = V == 0 ? 0 : std::fabs(value / V);
-      const double S = theme->graduatedSymbol.pointSize;
-      if (method == 16) size = S * r;
-      else if (method == 32) size = r > 0 ? S * std::pow(2.0, std::log10(r)) : 0;
-      else size = S * std::pow(r, kGraduationPower);
-      break;
-    }
+    case 3: return GraduatedSizeForRatio(theme, V == 0 ? 0 : value / V);
     case 2: {
       double d = M * 0.5;
       if (Graduation(theme) == 0) {

@@ -57,6 +57,10 @@ struct ChartObject {
 // The size (pixels) a value gets: kind 1 bars, 2 pies, 3 graduated symbols, by the
 // theme's graduation ("SQRT", "CONST", "LOG") against its At Value.
 std::int32_t ThemeSizeForValue(const ThemeRecord *theme, int kind, double total, double value);
+// The size (points) of a graduated symbol whose value is the ratio (its absolute value) of
+// the At Value, by the theme's graduation: what the map gives that value, and what a legend
+// sample of that fraction shows.
+std::int32_t GraduatedSizeForRatio(const ThemeRecord *theme, double ratio);
 // log10 of v, with values up to 1.1 taken as 1.1.
 double LogAtLeast(double v);
 // The world length of |d| pixels measured from a world point along x or y.

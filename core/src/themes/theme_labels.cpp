@@ -16,6 +16,7 @@
 #include "foundation/numbers.h"
 #include "foundation/res_string.h"
 #include "tables/table_record.h"
+#include "themes/chart_objects.h"
 #include "themes/theme_ranges.h"
 #include "foundation/message_ids.h"
 
@@ -55,17 +56,14 @@ void SetLabel(ThemeBin *bin, const std::string &text) {
 
 bool MayWrite(const ThemeBin *bin, int force) { return force || !(bin->binFlags & kBinLabelSet); }
 
-// The symbol size that shows value in a graduated legend, by the theme's graduation.
+// The symbol size of a graduated legend's sample, a fraction of the At Value (negative for
+// the inflected samples): the size the map gives a symbol of that value, clamped as the map
+// clamps it, so that the legend and the map agree whatever the way of varying the size. A
+// theme without an At Value yet (a template's) shows the fractions all the same.
 std::int16_t GraduatedSampleSize(const ThemeRecord *theme, const SymbolStyle &symbol, double fraction) {
-  const double full = symbol.pointSize > 0 ? symbol.pointSize : 24;
-  double size = full;
-  const double f = std::fabs(fraction);
-  switch (theme->graduationMethod) {
-    case 16: size = full * f; break;                                   // even
-    case 32: size = full * std::log10(1 + 9 * f); break;               // logarithm
-    default: size = full * std::sqrt(f); break;                        // square root
-  }
-  return static_cast<std::int16_t>(std::clamp(std::lround(size), 1L, 240L));
+  const std::int32_t size = GraduatedSizeForRatio(theme, fraction);
+  const std::int32_t most = std::max<std::int32_t>(48, symbol.pointSize);
+  return static_cast<std::int16_t>(std::clamp<std::int32_t>(size, 2, most));
 }
 
 constexpr double kSamples[3] = {1.0, 0.5, 0.1};
@@ -351,7 +349,7 @@ void SetGraduatedLegendBins(ThemeRecord *theme) {
   for (int k = 0; k < 3; ++k) {
     ThemeBin &negative = bins[1 + k];
     negative.styles.symbol = theme->inflectSymbol;
-    negative.styles.symbol.pointSize = GraduatedSampleSize(theme, theme->inflectSymbol, kSamples[k]);
+    negative.styles.symbol.pointSize = GraduatedSampleSize(theme, theme->inflectSymbol, -kSamples[k]);
     negative.binFlags |= kBinSymbolSet;
     if (negatives) negative.binFlags |= kBinShown;
     else negative.binFlags &= ~kBinShown;

@@ -3,14 +3,18 @@
 // which is turned into the Shade and Set Legend statements a user could type and run as
 // typed ones (a grid theme: Create Grid, Add Map and the grid layer's display). Nothing
 // reaches the map but those statements.
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "dialogs/dialog_controls.h"
 #include "dialogs/dialog_runner.h"
+#include "dialogs/file_dialogs.h"
 #include "foundation/error_stack.h"
 #include "rasters/grid_interpolation.h"
+#include "rasters/raster_tables.h"
 #include "themes/grid_interpolator_dialog.h"
 #include "themes/grid_theme_part.h"
 #include "dialogs/help.h"
@@ -512,8 +516,34 @@ void FillGridSettings(FwObject dialog, WizardState *s) {
   SetDialogLong(dialog, kFiBorder, part->border);
 }
 
+// Whether the grid may be written into the file: not a folder nor a path without a name,
+// not the file (or the .TAB beside it) of a table open in the program, and an existing
+// file only when the user agrees to replace it. Says why when it may not.
+bool GridFileAccepted(const char *file) {
+  std::string path = file;
+  const std::size_t slash = path.find_last_of('/');
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::error_code error;
+  if (name.empty() || std::filesystem::is_directory(path, error)) {
+    char text[kMaxPathLength + 200];
+    std::snprintf(text, sizeof text, LoadResString(kMsgGridFileNotAFile), file);
+    ShowMessage("%s", text);
+    return false;
+  }
+  const std::size_t dot = name.find_last_of('.');
+  const std::string tab = (dot == std::string::npos ? path : path.substr(0, path.size() - (name.size() - dot))) + ".TAB";
+  if (FindOpenTableOfFile(path.c_str(), tab.c_str())) {
+    char text[kMaxPathLength + 200];
+    std::snprintf(text, sizeof text, LoadResString(kMsgGridFileOpen), file);
+    ShowMessage("%s", text);
+    return false;
+  }
+  if (std::filesystem::exists(path, error) && !ConfirmReplaceFile(file)) return false;
+  return true;
+}
+
 // The grid settings of the page into the theme; false (nothing kept) when one is missing
-// or out of range.
+// or out of range, or the file may not be written.
 bool TakeGridSettings(FwObject dialog, ThemeRecord *t) {
   GridThemePart *part = GetGridPart(t);
   if (!part) return false;
@@ -530,6 +560,7 @@ bool TakeGridSettings(FwObject dialog, ThemeRecord *t) {
     ShowMessage("%s", LoadResString(kMsgGridSettingsWanted));
     return false;
   }
+  if (!GridFileAccepted(file)) return false;
   if (CompareNoCase(name, part->interpolatorName.c_str()) != 0) {
     // Another plug-in: the parameters of the old one mean nothing to it.
     part->interpolatorParameters.clear();

@@ -24,6 +24,7 @@
 #include "test_support.h"
 #include "theme_pictures_support.h"
 #include "render/text_output.h"
+#include "themes/chart_objects.h"
 #include "themes/theme_legend.h"
 #include "themes/theme_record.h"
 #include "windows/registry/window_registry.h"
@@ -481,6 +482,39 @@ TEST_F(ThemeLegend, ChartAndSymbolSamplesPicture) {
   EXPECT_GT(LegendCountColour(png, 0x4080FF), 100);
   EXPECT_GT(LegendCountColour(png, 13639712), 50);     // the graduated symbols
   EXPECT_EQ(themetest::CompareWithReferencePicture(png, "legend_charts.png"), 0);
+}
+
+// A graduated legend shows each sample at the size the map gives a symbol of that value, for
+// every way of varying the size: 24 points at 200, and 100 and 20 as the map draws them.
+TEST_F(ThemeLegend, GraduatedSamplesAtTheMapsSizes) {
+  const struct {
+    const char *method;
+    int sizes[3];   // at 1.0, 0.5 and 0.1 of the At Value
+  } cases[] = {{"sqrt", {24, 16, 6}}, {"const", {24, 12, 2}}, {"log", {24, 19, 12}}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.method);
+    ASSERT_EQ(LegendRun(std::string("Shade 2 With area_sqdeg Graduated 0 : 0 200 : 24 Symbol (34, 13639712, 24) "
+                                    "Inflect Symbol (34, 255, 12) Vary Size By \"") + c.method + "\""),
+              1);
+    cv::ThemeRecord *theme = LegendThemeAt(0);
+    ASSERT_NE(theme, nullptr);
+    ASSERT_EQ(theme->themeType, cv::kThemeGraduated);
+    ASSERT_EQ(theme->rangeCount, cv::kThemeGraduatedBins);
+    const double samples[3] = {200, 100, 20};
+    const cv::IntPoint at{0, 0};
+    for (int k = 0; k < 3; ++k) {
+      const cv::ThemeBin &positive = theme->bins[cv::kThemeGraduatedBins - k];
+      const cv::ThemeBin &negative = theme->bins[1 + k];
+      EXPECT_EQ(positive.styles.symbol.pointSize, c.sizes[k]) << "sample " << k;
+      EXPECT_EQ(negative.styles.symbol.pointSize, c.sizes[k]) << "negative sample " << k;
+      cv::ChartObject drawn{};
+      ASSERT_EQ(cv::BuildGraduatedSymbol(theme, samples[k], &at, &drawn), 1);
+      EXPECT_EQ(positive.styles.symbol.pointSize, drawn.symbol.pointSize) << "sample " << k;
+      ASSERT_EQ(cv::BuildGraduatedSymbol(theme, -samples[k], &at, &drawn), 1);
+      EXPECT_EQ(negative.styles.symbol.pointSize, drawn.symbol.pointSize) << "negative sample " << k;
+    }
+    ASSERT_EQ(LegendRun("Remove Map Layer 1"), 1);
+  }
 }
 
 // A legend made inside its map is drawn with the map when the map is saved: where it lies

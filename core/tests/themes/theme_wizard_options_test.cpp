@@ -346,6 +346,41 @@ TEST_F(ThemeWizardOptions, GridThemeIsMadeAsItsStylesSay) {
   EXPECT_GT(g_wizOptRampRed, 0);
 }
 
+// A second grid theme of the same table is offered the same file, which is open as the
+// first grid's table: Next refuses to write over it and says so, and the first grid stays
+// as it was. A folder given as the file is refused too.
+TEST_F(ThemeWizardOptions, GridFileOfAnOpenGridIsRefused) {
+  cv::InstallDefaultTemplates();
+  cv::FreeTemplateList();
+  const std::string file = data_ + "/countries_grid.tif";
+  const auto first = [](const char *field, const std::vector<cv::FwScriptStep> &fieldSteps) {
+    std::vector<cv::FwScriptStep> steps = {cv::FwValue(8, "countries"), cv::FwValue(9, field)};
+    steps.insert(steps.end(), fieldSteps.begin(), fieldSteps.end());
+    return std::vector<cv::FwDialogScript>{
+        WizOptScript(5050, {cv::FwValue(14, "on"), cv::FwValue(16, "Grid Grey Default"), cv::FwPress(5)}),
+        WizOptScript(5065, steps)};
+  };
+  std::vector<cv::FwDialogScript> made = first("area_deg", {cv::FwPress(5)});
+  made.push_back(WizOptScript(5080, {cv::FwPress(1)}));
+  Create(made);
+  cv::TableRecord *grid = nullptr;
+  ASSERT_TRUE(cv::FindOpenTable("countries_grid", &grid, nullptr) && grid);
+  cvtest::TakeShownMessages();
+  const std::string before = cvtest::ReadWhole(file);
+  ASSERT_FALSE(before.empty());
+  const int layers = cv::GetMapLayerCount(cv::GetMapRecord(Map()));
+
+  // Next with the offered file, then with a folder: each refused, the step still open.
+  const std::vector<std::string> echo =
+      Create(first("code", {cv::FwPress(5), cv::FwValue(14, data_), cv::FwPress(5), cv::FwPress(2)}));
+  const std::string shown = cvtest::TakeShownMessages();
+  EXPECT_NE(shown.find("countries_grid.tif is open"), std::string::npos) << shown;
+  EXPECT_NE(shown.find(data_ + " is a folder"), std::string::npos) << shown;
+  for (const std::string &e : echo) EXPECT_EQ(e.find("create grid"), std::string::npos) << e;
+  EXPECT_EQ(cvtest::ReadWhole(file), before) << "the open grid was written over";
+  EXPECT_EQ(cv::GetMapLayerCount(cv::GetMapRecord(Map())), layers);
+}
+
 }  // namespace
 
 // With the default templates and no template chosen yet, a ranges theme over regions starts
