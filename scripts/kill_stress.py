@@ -193,8 +193,8 @@ class Stress:
             self.fault("%s: %s" % (what, problem))
         return state
 
-    def writer(self, spec, base):
-        what, setup, write, look, ogr = spec
+    def writer(self, job, base):
+        what, setup, write, look, ogr = job
         folder = os.path.join(self.top, "w")
         aside = os.path.join(self.top, "aside")
         for d in (folder, aside):
@@ -407,10 +407,10 @@ class Stress:
             return 2
         for n in ("big.txt", "bigtext.tab"):
             os.remove(os.path.join(base, n))
-        for spec in WRITERS:
-            if only and only.lower() not in spec[0].lower():
+        for job in WRITERS:
+            if only and only.lower() not in job[0].lower():
                 continue
-            self.writer(spec, base)
+            self.writer(job, base)
         if not only or "race" in only.lower():
             self.races(base)
         if not only or "once" in only.lower():
