@@ -382,14 +382,23 @@ void RefreshThemeLegend(ThemeRecord *theme, int force) {
   UpdateAutoLegendText(theme, force);
 }
 
-void CopyLegendSettings(ThemeRecord *to, const ThemeRecord *from) {
-  if (!to || !from) return;
+namespace {
+
+// The titles a user gave, the three fonts and the order's direction.
+void CopyLegendTitlesAndFonts(ThemeRecord *to, const ThemeRecord *from) {
   if (from->legendFlags & kLegendTitleExplicit) SetLegendTitle(to, from->legendTitle, 1);
   if (from->legendFlags & kLegendSubtitleExplicit) SetLegendSubtitle(to, from->legendSubtitle, 1);
   to->legendTitleFont = from->legendTitleFont;
   to->legendSubtitleFont = from->legendSubtitleFont;
   to->legendRangeFont = from->legendRangeFont;
   SetAscending(to, (from->rangeFlags & kRangeAscending) ? 1 : 0);
+}
+
+}  // namespace
+
+void CopyLegendSettings(ThemeRecord *to, const ThemeRecord *from) {
+  if (!to || !from) return;
+  CopyLegendTitlesAndFonts(to, from);
   to->legendFlags = (to->legendFlags & ~kLegendCounts) | (from->legendFlags & kLegendCounts);
   const int n = std::min({GetThemeBinCount(to), GetThemeBinCount(from), to->bins ? to->rangeCount + 1 : 0,
                           from->bins ? from->rangeCount + 1 : 0});
@@ -420,15 +429,10 @@ bool SameBins(const ThemeRecord *a, const ThemeRecord *b) {
 
 void KeepLegendSettings(ThemeRecord *to, const ThemeRecord *from) {
   if (!to || !from || to == from) return;
-  if (from->legendFlags & kLegendTitleExplicit) SetLegendTitle(to, from->legendTitle, 1);
-  if (from->legendFlags & kLegendSubtitleExplicit) SetLegendSubtitle(to, from->legendSubtitle, 1);
-  to->legendTitleFont = from->legendTitleFont;
-  to->legendSubtitleFont = from->legendSubtitleFont;
-  to->legendRangeFont = from->legendRangeFont;
+  CopyLegendTitlesAndFonts(to, from);
   to->legendColumns = from->legendColumns;
   to->legendStyleSize = from->legendStyleSize;
   to->legendFlags = (to->legendFlags & ~kLegendDisplayed) | (from->legendFlags & kLegendDisplayed);
-  SetAscending(to, (from->rangeFlags & kRangeAscending) ? 1 : 0);
   // A custom order names bins by their place: it holds while each place holds what it held.
   if (from->customOrder && from->themeType == to->themeType && SameBins(to, from)) {
     SetLegendOrder(to, 0);
