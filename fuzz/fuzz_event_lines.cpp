@@ -13,6 +13,7 @@
 #include "platform/framework/fw_input.h"
 
 namespace {
+namespace fuzz_event_lines {
 
 int Proc(cv::FwObject dialog, cv::FwEvent *event) {
   if (event->code == cv::kFwEventCreate) {
@@ -48,9 +49,8 @@ cv::FwDialogTemplate EveryKind() {
   return t;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+// One input, run as the target runs it.
+int TestOneInput(const std::uint8_t *data, std::size_t size) {
   cvfuzz::Init();
   const std::string text(reinterpret_cast<const char *>(data), size);
   const cv::FwDialogTemplate t = EveryKind();
@@ -86,4 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   if (cv::FwObjectExists(dialog)) cv::CloseFwWindow(dialog);
   cvfuzz::EndInput();
   return 0;
+}
+
+}  // namespace fuzz_event_lines
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  return fuzz_event_lines::TestOneInput(data, size);
 }

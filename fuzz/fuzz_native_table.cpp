@@ -17,6 +17,7 @@
 #include "tables/table_record.h"
 
 namespace {
+namespace fuzz_native_table {
 
 constexpr int kMaxRows = 120;
 constexpr int kMaxColumns = 12;
@@ -32,9 +33,8 @@ std::uint32_t Length(const std::uint8_t *data, std::size_t size, std::size_t at)
 
 void Run(const std::string &text) { cv::RunTypedStatement(text.c_str()); }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+// One input, run as the target runs it.
+int TestOneInput(const std::uint8_t *data, std::size_t size) {
   cvfuzz::Init();
   if (size > 1 << 20) return 0;
   cv::SetMessageWindowSink(IgnoreOutput);
@@ -71,4 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   cv::FreeSessionCoordSysTable();
   cvfuzz::EndInput();
   return 0;
+}
+
+}  // namespace fuzz_native_table
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  return fuzz_native_table::TestOneInput(data, size);
 }

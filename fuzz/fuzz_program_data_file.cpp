@@ -20,6 +20,7 @@
 const std::string &cvtest::TempDir() { return cvfuzz::TempDir(); }
 
 namespace {
+namespace fuzz_program_data_file {
 
 const char *const kCharsets[] = {"", "UTF-8", "MacRoman", "CodePage437"};
 
@@ -65,9 +66,8 @@ endproc
 
 void IgnoreOutput(const char *) {}
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+// One input, run as the target runs it.
+int TestOneInput(const std::uint8_t *data, std::size_t size) {
   cvfuzz::Init();
   static std::string programs[4];
   const int choice = size ? data[0] % 4 : 0;
@@ -80,4 +80,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   cv::EndAllPrograms();
   cvfuzz::EndInput();
   return 0;
+}
+
+}  // namespace fuzz_program_data_file
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  return fuzz_program_data_file::TestOneInput(data, size);
 }

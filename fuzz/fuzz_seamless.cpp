@@ -76,11 +76,8 @@ int Unpack(const std::string &input, const std::string &folder) {
 
 void Run(const std::string &text) { cv::RunTypedStatement(text.c_str()); }
 
-}  // namespace fuzz_seamless
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-  using namespace fuzz_seamless;
+// One input, run as the target runs it.
+int TestOneInput(const std::uint8_t *data, std::size_t size) {
   cvfuzz::Init();
   if (size > (4u << 20)) return 0;
   cv::SetMessageWindowSink(Output);
@@ -110,4 +107,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   std::filesystem::remove_all(folder, ec);
   cvfuzz::EndInput();
   return 0;
+}
+
+}  // namespace fuzz_seamless
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  return fuzz_seamless::TestOneInput(data, size);
 }

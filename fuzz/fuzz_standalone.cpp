@@ -13,6 +13,7 @@
 #include "objects/object_record.h"
 
 namespace {
+namespace fuzz_standalone {
 
 struct Object {
   cv::ObjectHandle h = nullptr;
@@ -32,9 +33,8 @@ std::vector<std::uint8_t> Write(const cv::ObjectRecord *r) {
   return bytes;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+// One input, run as the target runs it.
+int TestOneInput(const std::uint8_t *data, std::size_t size) {
   cvfuzz::Init();
   if (size > (1u << 20)) return 0;
   Object first;
@@ -55,4 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   }
   cvfuzz::EndInput();
   return 0;
+}
+
+}  // namespace fuzz_standalone
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  return fuzz_standalone::TestOneInput(data, size);
 }

@@ -12,12 +12,12 @@
 #include "language/statements/statement_files.h"
 
 namespace {
+namespace fuzz_statement {
 
 void IgnoreOutput(const char *) {}
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+// One input, run as the target runs it.
+int TestOneInput(const std::uint8_t *data, std::size_t size) {
   cvfuzz::Init();
   cv::SetMessageWindowSink(IgnoreOutput);
   const std::string input(reinterpret_cast<const char *>(data), size);
@@ -34,4 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   cv::FreeSessionCoordSysTable();
   cvfuzz::EndInput();
   return 0;
+}
+
+}  // namespace fuzz_statement
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  return fuzz_statement::TestOneInput(data, size);
 }

@@ -19,6 +19,7 @@
 #include "themes/theme_templates.h"
 
 namespace {
+namespace fuzz_template_list {
 
 void Check(bool ok) {
   if (!ok) std::abort();
@@ -45,9 +46,8 @@ std::vector<Entry> Read() {
   return out;
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+// One input, run as the target runs it.
+int TestOneInput(const std::uint8_t *data, std::size_t size) {
   cvfuzz::Init();
   static const std::string folder = [] {
     const std::string f = cvfuzz::TempDir() + "/templates/";
@@ -70,4 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   cv::FreeTemplateList();
   cvfuzz::EndInput();
   return 0;
+}
+
+}  // namespace fuzz_template_list
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  return fuzz_template_list::TestOneInput(data, size);
 }

@@ -11,12 +11,12 @@
 #include "language/statements/statement_files.h"
 
 namespace {
+namespace fuzz_workspace {
 
 void IgnoreOutput(const char *) {}
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+// One input, run as the target runs it.
+int TestOneInput(const std::uint8_t *data, std::size_t size) {
   cvfuzz::Init();
   cv::SetMessageWindowSink(IgnoreOutput);
   const std::string path = cvfuzz::WriteInputFile("input.wor", data, size);
@@ -25,4 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   cv::FreeSessionCoordSysTable();
   cvfuzz::EndInput();
   return 0;
+}
+
+}  // namespace fuzz_workspace
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+  return fuzz_workspace::TestOneInput(data, size);
 }

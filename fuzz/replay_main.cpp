@@ -1,7 +1,8 @@
-// The main of a fuzz target outside a libFuzzer build: runs the target once over each
-// file named on the command line, or over every file of a named folder (sorted), and
-// says which file it is running, so a failure names its input. Arguments that start
-// with "-" (libFuzzer's options) are ignored.
+// The main of the replay program outside a libFuzzer build (every fuzz target compiled into
+// one program): `fuzz_replay TARGET FILE-OR-FOLDER...` runs the target once over each file
+// named on the command line, or over every file of a named folder (sorted), and says which
+// file it is running, so a failure names its input. Arguments that start with "-"
+// (libFuzzer's options) are ignored.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -13,12 +14,19 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size);
+// The target of the name (the file fuzz/fuzz_<name>.cpp), or null; from the build's list.
+using FuzzTarget = int (*)(const std::uint8_t *, std::size_t);
+FuzzTarget FuzzReplayTarget(const char *name);
 
 int main(int argc, char **argv) {
   namespace fs = std::filesystem;
+  const FuzzTarget target = argc > 1 ? FuzzReplayTarget(argv[1]) : nullptr;
+  if (!target) {
+    std::fprintf(stderr, "usage: %s TARGET FILE-OR-FOLDER... (TARGET names fuzz/fuzz_TARGET.cpp)\n", argv[0]);
+    return 2;
+  }
   std::vector<fs::path> inputs;
-  for (int i = 1; i < argc; ++i) {
+  for (int i = 2; i < argc; ++i) {
     if (argv[i][0] == '-') continue;
     fs::path p = fs::absolute(argv[i]);
     std::error_code ec;
@@ -33,7 +41,7 @@ int main(int argc, char **argv) {
     }
   }
   if (inputs.empty()) {
-    std::fprintf(stderr, "usage: %s FILE-OR-FOLDER...\n", argv[0]);
+    std::fprintf(stderr, "usage: %s TARGET FILE-OR-FOLDER...\n", argv[0]);
     return 2;
   }
   for (const fs::path &p : inputs) {
@@ -48,7 +56,7 @@ int main(int argc, char **argv) {
     // A block of exactly the input's size (never null), so a read past its end is seen.
     std::unique_ptr<std::uint8_t[]> copy(new std::uint8_t[bytes.size()]);
     std::copy(bytes.begin(), bytes.end(), copy.get());
-    LLVMFuzzerTestOneInput(copy.get(), bytes.size());
+    target(copy.get(), bytes.size());
   }
   std::fprintf(stderr, "Replayed %zu inputs\n", inputs.size());
   return 0;

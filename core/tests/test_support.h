@@ -15,6 +15,20 @@ constexpr double kSignalledRunGoneWithin = 5.0;
 constexpr double kSignalledRunGoneWithin = 1.0;
 #endif
 
+// The rows of a table that a test's long work runs over (a run killed part way, two runs
+// saving at once), given as the optimised build takes them. The sanitizers make that work
+// some five to twenty times slower (an Export of 60,000 points: 0.3 s optimised, 1.4 to 3.3 s
+// under them, of which the start is 0.05 s): a quarter of the rows there still lasts
+// longer than the optimised run, and the moments a test picks as parts of the run's
+// length fall in the same steps.
+constexpr int LongWorkRows(int optimised) {
+#if defined(__SANITIZE_ADDRESS__)
+  return optimised / 4;
+#else
+  return optimised;
+#endif
+}
+
 // A file of the shared fixtures (real files written by other programs).
 std::string FixturePath(const std::string &relative);
 // A fresh folder for this test process, removed at exit.

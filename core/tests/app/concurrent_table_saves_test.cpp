@@ -33,7 +33,7 @@ namespace concurrent_table_saves_test {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRows = 200000;
+constexpr int kRows = cvtest::LongWorkRows(200000);
 
 // Starts the launcher on the statements, its standard error into a file of the folder.
 pid_t StartLauncher(const std::string &folder, const std::string &tag, const std::string &statements) {

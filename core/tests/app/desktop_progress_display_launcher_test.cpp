@@ -39,6 +39,16 @@ std::vector<std::string> NamesStarting(const std::string &dir, const std::string
   return out;
 }
 
+// Rows enough for a pass over every row to take some seconds, so that a meter's Cancel, an
+// Esc or a statement typed meanwhile reaches the work while it runs. Code built with the
+// AddressSanitizer goes about twenty times slower (a count over 4,000,000 rows took 77 CPU
+// seconds there and 3.8 s optimised): it gets a table of a tenth.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::uint32_t kLongWorkRows = 400000u;
+#else
+constexpr std::uint32_t kLongWorkRows = 4000000u;
+#endif
+
 // A native table of `rows` rows: a one-row table written by the program headless, whose data
 // file then takes the same record over and over (the row count in its header told).
 bool MakeLargeTable(const std::string &dir, const std::string &launcher, std::uint32_t rows) {
@@ -138,7 +148,7 @@ TEST(DesktopProgressDisplay, LongWorkStopsByTheMetersCancelAndByEsc) {
   const char *display = std::getenv("CV_TEST_DISPLAY");
   const std::string dir = cvtest::FreshFolder("desktop_progress_display");
   const std::string launcher = std::string(CV_BINARY_DIR) + "/bin/zodavozi";
-  ASSERT_TRUE(MakeLargeTable(dir, launcher, 4000000u));
+  ASSERT_TRUE(MakeLargeTable(dir, launcher, kLongWorkRows));
   const std::string places = cvtest::CopyFixtureTable("world/places", dir);
   std::vector<std::string> bigFiles = {dir + "/big.tab", dir + "/big.dat"};
   std::vector<std::string> bigBytes;
@@ -186,7 +196,7 @@ TEST(DesktopProgressDisplay, LongWorkStopsByTheMetersCancelAndByEsc) {
   const std::string found = Shell(gdbus + "Eval 'TableInfo(found, 8)' 2>&1");
   const long foundRows = found.rfind("('", 0) == 0 ? std::atol(found.c_str() + 2) : -1;
   EXPECT_GT(foundRows, 0) << found;
-  EXPECT_LT(foundRows, 4000000) << found;
+  EXPECT_LT(foundRows, static_cast<long>(kLongWorkRows)) << found;
   // A statement typed while a query over every row runs is not lost: the click into the
   // statement line, the keys and Enter are handed over once the query has ended, and it runs.
   type("Select Count(*) From big Where s Like \"%zz\" Into counted");
@@ -282,7 +292,7 @@ TEST(DesktopProgressDisplay, CommitAsOfAnAutomationClientStopsByTheMetersCancel)
   DesktopSession session("desktop_progress_automation");
   const std::string dir = session.dir();
   const std::string launcher = std::string(CV_BINARY_DIR) + "/bin/zodavozi";
-  ASSERT_TRUE(MakeLargeTable(dir, launcher, 4000000u));
+  ASSERT_TRUE(MakeLargeTable(dir, launcher, kLongWorkRows));
   const std::vector<std::string> bigBytes = FilesOf(dir + "/big", {".tab", ".dat"});
   std::string why;
   ASSERT_TRUE(session.Start(&why)) << why;
@@ -294,7 +304,7 @@ TEST(DesktopProgressDisplay, CommitAsOfAnAutomationClientStopsByTheMetersCancel)
   std::string said;
   for (int i = 0; i < 100 && said.empty(); ++i, Pause(100)) said = cvtest::ReadWhole(answer);
   EXPECT_NE(said.find("org.corvane.Error.E2285"), std::string::npos) << said;
-  EXPECT_EQ(session.Eval("TableInfo(big, 8)"), "('4000000',)");
+  EXPECT_EQ(session.Eval("TableInfo(big, 8)"), "('" + std::to_string(kLongWorkRows) + "',)");
   EXPECT_TRUE(session.End());
   EXPECT_TRUE(FilesOf(dir + "/big", {".tab", ".dat"}) == bigBytes) << "the table changed";
   EXPECT_EQ(NamesStarting(dir, "copy"), std::vector<std::string>{});

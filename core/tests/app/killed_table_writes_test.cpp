@@ -28,7 +28,7 @@ namespace killed_table_writes_test {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRows = 60000;
+constexpr int kRows = cvtest::LongWorkRows(60000);
 
 // Starts the launcher on the statements; its output goes nowhere.
 pid_t StartLauncher(const std::string &folder, const std::string &statements) {
@@ -190,20 +190,24 @@ TEST(KilledTableWrites, ACopyOverATableKilledOnTheWayLeavesOneOfTheTwoWhole) {
 TEST(KilledTableWrites, ASaveKilledOnTheWayLeavesTheRowsAsTheyWereOrAsSavedAndNoCopies) {
   const std::string folder = cvtest::FreshFolder("killed_save");
   MakePoints(folder);
-  const std::string save = "Open Table \"" + folder + "/pts.tab\" As pts\nUpdate pts Set id = id + 1000000\n"
+  // Each id moved by a number its column holds whatever the table's size (the text's
+  // column of ids below 32,768 comes in as a SmallInt).
+  constexpr int kMoved = 10000;
+  const std::string save = "Open Table \"" + folder + "/pts.tab\" As pts\nUpdate pts Set id = id + " +
+                           std::to_string(kMoved) + "\n"
                            "Commit Table pts\n";
   // The rows as they were, put back after a save that went through.
   const std::string aside = cvtest::FreshFolder("killed_save_aside");
   KeepTable(folder, aside);
   const double whole = RunWhole(folder, save);
-  ASSERT_EQ(OpenAndCount(folder + "/pts.tab").lastId, kRows - 1 + 1000000);
+  ASSERT_EQ(OpenAndCount(folder + "/pts.tab").lastId, kRows - 1 + kMoved);
   PutBackTable(aside, folder);
   for (double at : {0.3, 0.5, 0.7, 0.85, 0.95}) {
     SCOPED_TRACE("killed after " + std::to_string(at * whole) + " s of " + std::to_string(whole));
     RunKilledAfter(folder, save, at * whole);
     const Seen seen = OpenAndCount(folder + "/pts.tab");
     EXPECT_EQ(seen.rows, kRows);
-    EXPECT_TRUE(seen.lastId == kRows - 1 || seen.lastId == kRows - 1 + 1000000) << seen.lastId;
+    EXPECT_TRUE(seen.lastId == kRows - 1 || seen.lastId == kRows - 1 + kMoved) << seen.lastId;
     EXPECT_EQ(Leftovers(folder), std::vector<std::string>{});
     if (seen.lastId != kRows - 1) PutBackTable(aside, folder);
   }
