@@ -28,6 +28,10 @@ namespace termination_launcher_test {
 using Clock = std::chrono::steady_clock;
 
 constexpr double kGoneWithin = cvtest::kSignalledRunGoneWithin;
+// The rows of the tables a signal stops the work on: a Commit Table As still copying 150 ms
+// after it began, a Pack or an Export 20 ms after.
+constexpr int kCopiedRows = cvtest::LongWorkRows(600000);
+constexpr int kPackedRows = cvtest::LongWorkRows(200000);
 
 struct Child {
   pid_t pid = -1;
@@ -254,7 +258,7 @@ TEST(TerminationLauncher, ACommitTableAsStopsAndLeavesNoPartOfTheCopy) {
   {
     std::ofstream csv(folder + "/rows.csv");
     csv << "n,s\n";
-    for (int i = 0; i < 600000; ++i) csv << i << ",row " << i << "\n";
+    for (int i = 0; i < kCopiedRows; ++i) csv << i << ",row " << i << "\n";
   }
   Child c = Start(folder,
                   "Register Table \"rows.csv\" Type ASCII Delimiter \",\" Titles\n"
@@ -274,7 +278,7 @@ TEST(TerminationLauncher, ACommitTableAsStopsAndLeavesNoPartOfTheCopy) {
   EXPECT_EQ(out, "go\n") << err;
   // Stopped, the copy is not there; had it been finished first, it would be whole.
   EXPECT_FALSE(cvtest::ReadWhole(folder + "/copy.tab").size() > 0 &&
-               cvtest::ReadWhole(folder + "/copy.dat").size() < 600000 * 8)
+               cvtest::ReadWhole(folder + "/copy.dat").size() < static_cast<std::size_t>(kCopiedRows) * 8)
       << err;
   EXPECT_NE(err.find("cancelled"), std::string::npos) << err;
 }
@@ -318,7 +322,7 @@ TEST(TerminationLauncher, APackAndADrawingExportStopWithinASecondAndChangeNothin
   {
     std::ofstream csv(folder + "/rows.csv");
     csv << "n,s\n";
-    for (int i = 0; i < 200000; ++i) csv << i << ",row " << i << "\n";
+    for (int i = 0; i < kPackedRows; ++i) csv << i << ",row " << i << "\n";
   }
   RunToEnd(folder,
            "Register Table \"rows.csv\" Type ASCII Delimiter \",\" Titles\n"
@@ -327,7 +331,7 @@ TEST(TerminationLauncher, APackAndADrawingExportStopWithinASecondAndChangeNothin
            "Update t Set obj = CreatePoint(n / 2000, n / 4000)\nCommit Table t\n");
   const std::string data = cvtest::ReadWhole(folder + "/t.dat");
   const std::string objects = cvtest::ReadWhole(folder + "/t.map");
-  ASSERT_GT(objects.size(), 200000u) << cvtest::ReadWhole(folder + "/err.txt");
+  ASSERT_GT(objects.size(), static_cast<std::size_t>(kPackedRows)) << cvtest::ReadWhole(folder + "/err.txt");
   for (const char *statement : {"Pack Table t Graphic Data", "Export t Into \"x.dxf\" Type \"DXF\""}) {
     SCOPED_TRACE(statement);
     Child c = Start(folder, std::string("Open Table \"t.tab\" As t\nPrint \"go\"\n") + statement +
@@ -435,7 +439,7 @@ std::string WriteLargeTable(const std::string &folder, std::uint32_t rows) {
 // Commit whose edits stay unsaved. The run fails, its statement having failed.
 TEST(TerminationLauncher, CtrlCWithPipedInputStopsALongStatementAndTheRunGoesOn) {
   const std::string folder = cvtest::FreshFolder("interrupt-piped");
-  const std::string tab = WriteLargeTable(folder, 4000000);
+  const std::string tab = WriteLargeTable(folder, cvtest::LongWorkRows(4000000));
   ASSERT_FALSE(tab.empty());
   const std::string definition = cvtest::ReadWhole(tab);
   struct Case {
