@@ -410,6 +410,22 @@ int MoveFilesTogether(const FileContent *files, const std::vector<std::string> &
 
 }  // namespace
 
+int MoveFilesInTogether(const std::vector<std::pair<std::string, std::string>> &moves) {
+  if (moves.empty()) return 1;
+  std::vector<FileContent> files;
+  std::vector<std::string> temps;
+  for (const auto &m : moves) {
+    files.push_back({m.second, nullptr, 0});
+    temps.push_back(m.first);
+  }
+  const int moved = MoveFilesTogether(files.data(), temps);
+  if (moved >= 0) return moved;
+  // A target that is not a regular file: nothing was moved.
+  for (const std::string &temp : temps) DiscardFileBeside(temp);
+  PostWriteError(moves[0].second.c_str(), EINVAL);
+  return 0;
+}
+
 int RemoveFilesTogether(const std::vector<std::string> &osPaths) {
   if (osPaths.empty()) return 1;
   // Each file is put aside under a hidden name; a name never made stands for the new

@@ -31,6 +31,14 @@ int ReplaceFile(const char *path, const void *bytes, std::size_t size);
 // nothing but its times).
 bool FileHoldsExactly(const char *path, const void *bytes, std::size_t size);
 
+// Moves files a writer made whole under names of its own (MakeFileBeside's, or names that
+// begin with one of them) to their targets as one, each pair (new file, target) in app
+// paths: a target already there is put aside and removed once every new file is in. A
+// process killed on the way leaves the list of the moves, by which the next writer, table
+// open or start in the folder puts every target back as it was. 1 done; 0 with an error
+// posted, every target as it was and the new files removed.
+int MoveFilesInTogether(const std::vector<std::pair<std::string, std::string>> &moves);
+
 // Removes the files (system paths) as one: they are put aside after a list of the moves,
 // and removing the list is the moment they are gone, so a process killed on the way
 // leaves them all, put back by the next writer, table open or start in the folder. 1 done;
