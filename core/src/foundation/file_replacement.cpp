@@ -496,6 +496,33 @@ int BeginFileRenames(const std::vector<std::pair<std::string, std::string>> &ren
   return 1;
 }
 
+int BeginNewFiles(const std::vector<std::string> &paths, std::string *list) {
+  list->clear();
+  // Each file stands as the new file of a replacement over nothing, moved in from a name
+  // never made: taking the list back removes whatever of them is there.
+  std::vector<FileMove> moves;
+  for (const std::string &path : paths) {
+    FileMove m;
+    m.target = EffectiveTarget(OsPath(path.c_str()));
+    m.temp = HiddenNameBeside(FolderOf(m.target), ".none");
+    m.aside = HiddenNameBeside(FolderOf(m.target), ".old");
+    for (const std::string *p : {&m.temp, &m.target, &m.aside})
+      if (p->empty() || p->find_first_of("\t\n") != std::string::npos) {
+        PostWriteError(path.c_str(), EINVAL);
+        return 0;
+      }
+    moves.push_back(m);
+  }
+  if (moves.empty()) return 1;
+  int err = 0;
+  if (!WriteFileMoves(moves, list, &err)) {
+    list->clear();
+    PostWriteError(paths[0].c_str(), err);
+    return 0;
+  }
+  return 1;
+}
+
 int EndFileRenames(const std::string &list) {
   if (list.empty()) return 1;
   return ::unlink(list.c_str()) == 0 || errno == ENOENT ? 1 : 0;

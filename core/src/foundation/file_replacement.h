@@ -39,6 +39,13 @@ bool FileHoldsExactly(const char *path, const void *bytes, std::size_t size);
 // posted, every target as it was and the new files removed.
 int MoveFilesInTogether(const std::vector<std::pair<std::string, std::string>> &moves);
 
+// Files made as one where none are (app paths): BeginNewFiles writes the list of them (its
+// path in `list`) before the caller makes the first; EndFileRenames removes it once the
+// last is whole, the moment they are there. A process killed between the two leaves the
+// list, by which the next writer, table open or start in the folder removes every file of
+// it that was made. 1 done; 0 with an error posted.
+int BeginNewFiles(const std::vector<std::string> &paths, std::string *list);
+
 // Removes the files (system paths) as one: they are put aside after a list of the moves,
 // and removing the list is the moment they are gone, so a process killed on the way
 // leaves them all, put back by the next writer, table open or start in the folder. 1 done;

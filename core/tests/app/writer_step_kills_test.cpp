@@ -123,6 +123,9 @@ std::vector<Writer> Writers() {
               "Select * From pts Where id = 1\nRun Menu Command 706\n"
               "Select * From pts Where id = 2\nRun Menu Command 705\nCommit Table pts\n",
        open + "Select * From pts Where name = \"one\" Into q\nPrint TableInfo(q, 8)\n"},
+      // A new table's files made as one: never a data file without its definition.
+      {"Create Table", "", "Create Table made (id Integer, name Char(10)) File \"made.tab\"\n",
+       "Open Table \"made.tab\" As made\nPrint NumCols(made)\n"},
       // A table's files, or its object files, removed as one: never some of them.
       {"Drop Table", points, open + "Drop Table pts\n", look},
       {"Drop Map", points, open + "Drop Map pts\n", look},

@@ -181,16 +181,34 @@ int RecreateTableEmpty(TableStorage *s, int hide) {
       return 0;
     }
   }
+  // The new files are listed before the first is made, so that a run killed before the
+  // definition is whole leaves no data file without it (one that would stand in the way
+  // of the table made again): the table is there once the list is gone.
+  std::vector<std::string> made = {tab};
+  if (!data.empty()) made.push_back(data);
+  std::string madeList;
+  if (!BeginNewFiles(made, &madeList)) {
+    if (dataFile) VFileFree(dataFile);
+    FreeTableStorage(s);
+    return 0;
+  }
   SourceOpenOptions options = s->source.options;
   if (!CreateTableSource(s->tabFile, nullptr, dataKind, 0, &s->source, s->source.kind,
                          s->fieldCount, s->fields, &options, dataFile)) {
+    EndFileRenames(madeList);
     FreeTableStorage(s);
     return 0;
   }
   int ok = WriteTableDefinition(s);
+  if (ok && !EndFileRenames(madeList)) {
+    PostWriteError(tab.c_str(), errno);
+    ok = 0;
+    RemoveFile(tab.c_str());
+  }
   if (!ok) {
     // Nothing of the half-made table stays behind.
     if (s->source.file) VFileDeleteFile(s->source.file);
+    EndFileRenames(madeList);
   }
   char name[kTableNameSize];
   strcpyn(name, s->name, sizeof name);
