@@ -92,7 +92,18 @@ WRITERS = [
     ("Drop Map", "", OPEN + 'Drop Map pts\n', LOOK, ["pts.tab"]),
     ("Create Map", OPEN + 'Drop Map pts\nClose All\n', OPEN + 'Create Map For pts CoordSys Earth Projection 1, 0\n',
      LOOK, ["pts.tab"]),
+    ("Create Map over a map", "", OPEN + 'Create Map For pts CoordSys Earth Projection 8, 104, "m", -117, 0, 0.9996, '
+     '500000, 0\n', LOOK + 'Print TableInfo(pts, 29)\n', ["pts.tab"]),
     ("Rename Table", "", OPEN + 'Rename Table pts As "moved.tab"\n', look_at("moved.tab"), ["moved.tab"]),
+    ("Rename Table into another folder", "", OPEN + 'Rename Table pts As "into/moved.tab"\n',
+     look_at("into/moved.tab") + LOOK, ["into/moved.tab"]),
+    ("Create Table", "", 'Create Table made (id Integer, name Char(10)) File "made.tab"\n', look_at("made.tab"),
+     ["made.tab"]),
+    ("Delete and Commit", "", OPEN + 'Select * From pts Where id > 100 Into q\nDelete From q\nCommit Table pts\n',
+     LOOK, ["pts.tab"]),
+    ("Commit Table As of the cosmetic layer", "", OPEN + 'Map From pts\n'
+     'Insert Into Cosmetic1 (obj) Values (CreatePoint(1, 2))\nCommit Table Cosmetic1 As "cosmetic.tab"\n',
+     look_at("cosmetic.tab"), ["cosmetic.tab"]),
     ("Drop Table", "", OPEN + 'Drop Table pts\n', LOOK, []),
     ("Metadata", "", OPEN + 'Metadata Table pts SetKey "\\Info\\Author" To "Ann"\n',
      OPEN + 'Print GetMetadata$(pts, "\\Info\\Author")\n', ["pts.tab"]),
@@ -104,6 +115,8 @@ WRITERS = [
     ("Export CSV over one", OPEN + 'Select * From pts Where id < 4 Into q\nExport q Into "out.csv" Type "CSV"\n'
      'Close All\n', OPEN + 'Export pts Into "out.csv" Type "CSV" Overwrite\n', "", ["out.csv"]),
     ("Export DBF", "", OPEN + 'Export pts Into "out.dbf" Type "DBF" Overwrite\n', "", ["out.dbf"]),
+    ("Export ASCII", "", OPEN + 'Export pts Into "out.txt" Type "ASCII" Delimiter "," Titles Overwrite\n', "",
+     ["out.txt"]),
     ("Export DXF", "", OPEN + 'Export pts Into "out.dxf" Type "DXF" Overwrite\n', "", ["out.dxf"]),
     ("Save Workspace", "", OPEN + 'Map From pts\nBrowse * From pts\nSave Workspace As "work.wor"\n', "", []),
     ("Save Window", "", OPEN + 'Map From pts\nSave Window FrontWindow() As "map.png" Type "PNG"\n', "", []),
@@ -200,6 +213,8 @@ class Stress:
         for d in (folder, aside):
             shutil.rmtree(d, ignore_errors=True)
         shutil.copytree(base, folder)
+        # An empty folder inside, for the writers that move files into another folder.
+        os.mkdir(os.path.join(folder, "into"))
         if setup:
             rc, _, err = self.run(folder, setup)
             if rc != 0:

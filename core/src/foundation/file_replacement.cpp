@@ -410,6 +410,22 @@ int MoveFilesTogether(const FileContent *files, const std::vector<std::string> &
 
 }  // namespace
 
+int MoveFilesInTogether(const std::vector<std::pair<std::string, std::string>> &moves) {
+  if (moves.empty()) return 1;
+  std::vector<FileContent> files;
+  std::vector<std::string> temps;
+  for (const auto &m : moves) {
+    files.push_back({m.second, nullptr, 0});
+    temps.push_back(m.first);
+  }
+  const int moved = MoveFilesTogether(files.data(), temps);
+  if (moved >= 0) return moved;
+  // A target that is not a regular file: nothing was moved.
+  for (const std::string &temp : temps) DiscardFileBeside(temp);
+  PostWriteError(moves[0].second.c_str(), EINVAL);
+  return 0;
+}
+
 int RemoveFilesTogether(const std::vector<std::string> &osPaths) {
   if (osPaths.empty()) return 1;
   // Each file is put aside under a hidden name; a name never made stands for the new
@@ -475,6 +491,33 @@ int BeginFileRenames(const std::vector<std::pair<std::string, std::string>> &ren
   if (!WriteFileMoves(moves, list, &err)) {
     list->clear();
     PostWriteError(renames[0].second.c_str(), err);
+    return 0;
+  }
+  return 1;
+}
+
+int BeginNewFiles(const std::vector<std::string> &paths, std::string *list) {
+  list->clear();
+  // Each file stands as the new file of a replacement over nothing, moved in from a name
+  // never made: taking the list back removes whatever of them is there.
+  std::vector<FileMove> moves;
+  for (const std::string &path : paths) {
+    FileMove m;
+    m.target = EffectiveTarget(OsPath(path.c_str()));
+    m.temp = HiddenNameBeside(FolderOf(m.target), ".none");
+    m.aside = HiddenNameBeside(FolderOf(m.target), ".old");
+    for (const std::string *p : {&m.temp, &m.target, &m.aside})
+      if (p->empty() || p->find_first_of("\t\n") != std::string::npos) {
+        PostWriteError(path.c_str(), EINVAL);
+        return 0;
+      }
+    moves.push_back(m);
+  }
+  if (moves.empty()) return 1;
+  int err = 0;
+  if (!WriteFileMoves(moves, list, &err)) {
+    list->clear();
+    PostWriteError(paths[0].c_str(), err);
     return 0;
   }
   return 1;

@@ -31,6 +31,21 @@ int ReplaceFile(const char *path, const void *bytes, std::size_t size);
 // nothing but its times).
 bool FileHoldsExactly(const char *path, const void *bytes, std::size_t size);
 
+// Moves files a writer made whole under names of its own (MakeFileBeside's, or names that
+// begin with one of them) to their targets as one, each pair (new file, target) in app
+// paths: a target already there is put aside and removed once every new file is in. A
+// process killed on the way leaves the list of the moves, by which the next writer, table
+// open or start in the folder puts every target back as it was. 1 done; 0 with an error
+// posted, every target as it was and the new files removed.
+int MoveFilesInTogether(const std::vector<std::pair<std::string, std::string>> &moves);
+
+// Files made as one where none are (app paths): BeginNewFiles writes the list of them (its
+// path in `list`) before the caller makes the first; EndFileRenames removes it once the
+// last is whole, the moment they are there. A process killed between the two leaves the
+// list, by which the next writer, table open or start in the folder removes every file of
+// it that was made. 1 done; 0 with an error posted.
+int BeginNewFiles(const std::vector<std::string> &paths, std::string *list);
+
 // Removes the files (system paths) as one: they are put aside after a list of the moves,
 // and removing the list is the moment they are gone, so a process killed on the way
 // leaves them all, put back by the next writer, table open or start in the folder. 1 done;

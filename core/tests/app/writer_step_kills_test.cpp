@@ -29,9 +29,25 @@ namespace fs = std::filesystem;
 
 using Snapshot = apptest::FolderFiles;
 
+// What a folder holds, subfolders with their files: each file by its path below the
+// folder, each subfolder by its path with a "/" after it.
+Snapshot Take(const std::string &folder) {
+  Snapshot out;
+  for (const auto &e : fs::recursive_directory_iterator(folder)) {
+    const std::string name = fs::relative(e.path(), folder).string();
+    if (e.is_directory()) out[name + "/"] = "";
+    else if (e.is_regular_file()) out[name] = cvtest::ReadWhole(e.path().string());
+  }
+  return out;
+}
+
 void PutBack(const std::string &folder, const Snapshot &s) {
   for (const auto &e : fs::directory_iterator(folder)) fs::remove_all(e.path());
   for (const auto &[name, bytes] : s) {
+    if (name.back() == '/') {
+      fs::create_directories(folder + "/" + name);
+      continue;
+    }
     std::ofstream out(folder + "/" + name, std::ios::binary);
     out << bytes;
   }
@@ -47,6 +63,8 @@ struct Writer {
   std::string look;
   // Rows of a table "big.tab" of points made before the setup (0: none).
   int rows = 0;
+  // A folder made inside the folder before the setup ("": none).
+  const char *subfolder = "";
 };
 
 std::string ManyPoints(const std::string &folder, int rows);
@@ -79,6 +97,7 @@ std::vector<Writer> Writers() {
   const std::string points = kPoints;
   const std::string open = "Open Table \"pts.tab\" As pts\n";
   const std::string look = "Open Table \"pts.tab\" As pts\nPrint TableInfo(pts, 8) + \" \" + NumCols(pts)\n";
+  const std::string mapLook = look + "Print TableInfo(pts, 5) + \" \" + TableInfo(pts, 29)\n";
   const std::string grid = "Register Table \"terrain.asc\" Type \"GRID\"" + kUtm + " Into \"terrain\"\n";
   return {
       {"Commit Table As", points, open + "Commit Table pts As \"copy.tab\"\n",
@@ -104,12 +123,23 @@ std::vector<Writer> Writers() {
               "Select * From pts Where id = 1\nRun Menu Command 706\n"
               "Select * From pts Where id = 2\nRun Menu Command 705\nCommit Table pts\n",
        open + "Select * From pts Where name = \"one\" Into q\nPrint TableInfo(q, 8)\n"},
+      // A new table's files made as one: never a data file without its definition.
+      {"Create Table", "", "Create Table made (id Integer, name Char(10)) File \"made.tab\"\n",
+       "Open Table \"made.tab\" As made\nPrint NumCols(made)\n"},
       // A table's files, or its object files, removed as one: never some of them.
       {"Drop Table", points, open + "Drop Table pts\n", look},
       {"Drop Map", points, open + "Drop Map pts\n", look},
       // Every file under the new name, or every one under the old.
       {"Rename Table", points, open + "Rename Table pts As \"moved.tab\"\n",
        look + "Open Table \"moved.tab\" As moved\nPrint TableInfo(moved, 8)\n"},
+      // The table's object files made as one: the table mappable with its whole new map,
+      // or as it was (no map, or its old one).
+      {"Create Map", points + open + "Drop Map pts\nClose All\n",
+       open + "Create Map For pts CoordSys Earth Projection 1, 0\n", mapLook},
+      {"Create Map over a map", points, open + "Create Map For pts" + kUtm + "\n", mapLook},
+      // Into a folder of its own: the list of the renames lies beside the old files.
+      {"Rename Table into another folder", points, open + "Rename Table pts As \"into/moved.tab\"\n",
+       look + "Open Table \"into/moved.tab\" As moved\nPrint TableInfo(moved, 8)\n", 0, "into"},
       {"Export CSV", points, open + "Export pts Into \"out.csv\" Type \"CSV\" Overwrite\n", ""},
       {"Export DXF", points, open + "Export pts Into \"out.dxf\" Type \"DXF\" Overwrite\n", ""},
       {"Export interchange", points, open + "Export pts Into \"out.mif\" Overwrite\n", ""},
@@ -158,6 +188,7 @@ TEST(WriterStepKills, EachWriterKilledAtEachStepLeavesTheOldFilesOrTheNewOnesWho
     const std::string folder = cvtest::FreshFolder("step_kills_" + std::to_string(k));
     fs::copy_file(std::string(CV_SOURCE_DIR) + "/core/tests/rasters/data/relief/terrain.asc", folder + "/terrain.asc");
     fs::copy_file(std::string(CV_SOURCE_DIR) + "/core/tests/rasters/data/relief/terrain.prj", folder + "/terrain.prj");
+    if (*w.subfolder) fs::create_directory(folder + "/" + w.subfolder);
     if (w.rows) {
       // The table of many points is made once a run and copied for each writer.
       ASSERT_TRUE(apptest::CopyMadeOnce(
@@ -181,7 +212,7 @@ TEST(WriterStepKills, EachWriterKilledAtEachStepLeavesTheOldFilesOrTheNewOnesWho
       const auto made = apptest::RunLauncher("", w.setup, "", folder);
       ASSERT_EQ(made.status, 0) << made.err;
     }
-    const Snapshot before = apptest::TakeFolderFiles(folder);
+    const Snapshot before = Take(folder);
     const Snapshot given = Entries(folder);
     // What a new run sees of the folder as it was, and then after the whole write.
     auto lookAt = [&]() {
@@ -189,7 +220,7 @@ TEST(WriterStepKills, EachWriterKilledAtEachStepLeavesTheOldFilesOrTheNewOnesWho
       return std::to_string(seen.status) + " " + seen.out;
     };
     const std::string seenBefore = lookAt();
-    const Snapshot old = apptest::TakeFolderFiles(folder);
+    const Snapshot old = Take(folder);
     PutBack(folder, before);
     const std::string log = cvtest::TempDir() + "/step_kills.log";
     fs::remove(log);
@@ -202,7 +233,7 @@ TEST(WriterStepKills, EachWriterKilledAtEachStepLeavesTheOldFilesOrTheNewOnesWho
     ASSERT_GT(steps, 0) << "the write changed nothing";
     const Snapshot written = Entries(folder);
     const std::string seenAfter = lookAt();
-    const Snapshot fresh = apptest::TakeFolderFiles(folder);
+    const Snapshot fresh = Take(folder);
     ASSERT_TRUE(fresh != old) << "the write changed nothing";
     // A new run is given only the folder's files: for files it was already given (the
     // folder before the write, after the whole write, or a step's that another step
@@ -216,7 +247,7 @@ TEST(WriterStepKills, EachWriterKilledAtEachStepLeavesTheOldFilesOrTheNewOnesWho
       auto known = looked.find(left);
       if (known == looked.end()) {
         const std::string seenNow = lookAt();
-        known = looked.emplace(left, std::pair{seenNow, apptest::TakeFolderFiles(folder)}).first;
+        known = looked.emplace(left, std::pair{seenNow, Take(folder)}).first;
       }
       const std::string &seen = known->second.first;
       const Snapshot &after = known->second.second;
@@ -269,11 +300,11 @@ TEST(WriterStepKills, ARequestToEndTheRunStopsLongWorkWithTheTableWhole) {
   const auto made = apptest::RunLauncher("", ManyPoints(folder, 20000), "", folder);
   ASSERT_EQ(made.status, 0) << made.err;
   for (const char *file : {"big.txt", "bigtext.tab"}) fs::remove(folder + "/" + file);
-  const Snapshot before = apptest::TakeFolderFiles(folder);
+  const Snapshot before = Take(folder);
   const std::string look = "Open Table \"big.tab\" As big\nPrint TableInfo(big, 8) + \" \" + NumCols(big)\n";
   const auto seenBefore = apptest::RunLauncher("", look, "", folder);
   ASSERT_EQ(seenBefore.out, "20000 3\n");
-  const Snapshot old = apptest::TakeFolderFiles(folder);
+  const Snapshot old = Take(folder);
   for (const Work &w : works) {
     SCOPED_TRACE(w.what);
     const std::string run = "Open Table \"big.tab\" As big\n" + std::string(w.statement) + "\nPrint \"after\"\n";
@@ -292,7 +323,7 @@ TEST(WriterStepKills, ARequestToEndTheRunStopsLongWorkWithTheTableWhole) {
     EXPECT_EQ(stopped.out, "") << "the run went on";
     const auto seen = apptest::RunLauncher("", look, "", folder);
     EXPECT_EQ(seen.out, "20000 3\n");
-    const Snapshot after = apptest::TakeFolderFiles(folder);
+    const Snapshot after = Take(folder);
     EXPECT_TRUE(after == old) << apptest::FolderFileNames(after) << "\n" << cvtest::ReadWhole(log);
   }
 }

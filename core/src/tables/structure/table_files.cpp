@@ -181,16 +181,34 @@ int RecreateTableEmpty(TableStorage *s, int hide) {
       return 0;
     }
   }
+  // The new files are listed before the first is made, so that a run killed before the
+  // definition is whole leaves no data file without it (one that would stand in the way
+  // of the table made again): the table is there once the list is gone.
+  std::vector<std::string> made = {tab};
+  if (!data.empty()) made.push_back(data);
+  std::string madeList;
+  if (!BeginNewFiles(made, &madeList)) {
+    if (dataFile) VFileFree(dataFile);
+    FreeTableStorage(s);
+    return 0;
+  }
   SourceOpenOptions options = s->source.options;
   if (!CreateTableSource(s->tabFile, nullptr, dataKind, 0, &s->source, s->source.kind,
                          s->fieldCount, s->fields, &options, dataFile)) {
+    EndFileRenames(madeList);
     FreeTableStorage(s);
     return 0;
   }
   int ok = WriteTableDefinition(s);
+  if (ok && !EndFileRenames(madeList)) {
+    PostWriteError(tab.c_str(), errno);
+    ok = 0;
+    RemoveFile(tab.c_str());
+  }
   if (!ok) {
     // Nothing of the half-made table stays behind.
     if (s->source.file) VFileDeleteFile(s->source.file);
+    EndFileRenames(madeList);
   }
   char name[kTableNameSize];
   strcpyn(name, s->name, sizeof name);
@@ -418,46 +436,63 @@ int CreateMapForTable(const char *name, const CoordSys *cs) {
     PostError(4, kMsgRenamePendingEdits, t->name, nullptr);
     return 0;
   }
-  if (HasObjectStore(&s->objects) && !DropMap(t->name)) return 0;
   const std::string tab = HandlePath(s->tabFile);
-  for (int kind : {kKindMap, kKindId}) {
-    const std::string p = SiblingPath(tab, kind);
-    if (Exists(p)) {
-      PostError(4, kMsgCreateTableExists, p.c_str(), nullptr);
-      return 0;
-    }
-  }
-  // The store is made in place: it keeps pointers into itself.
-  ObjectStore &store = s->objects;
-  if (!InitObjectStore(&store, kStoreMapFile, s, cs, 0, 1, nullptr)) return 0;
-  // The row-position file covers every row the table has (none of them has an object).
-  std::int32_t rows = SourceRowCount(&s->source);
-  if (rows > 0) {
-    bool ok = BeginRowPositionUse(&store.rowPositions, kVFileReadWrite) &&
-              EndRowPositionUse(&store.rowPositions, static_cast<std::uint32_t>(rows));
-    if (!ok) {
-      DeleteObjectFilesOf(&store);
-      std::memset(&store, 0, sizeof store);
-      return 0;
-    }
-  }
   // The files take the letter case of the .TAB's extension: other programs look for them
   // under that name.
-  std::string made[2] = {HandlePath(store.map.file), HandlePath(store.rowPositions.file)};
   const std::string wanted[2] = {SiblingPath(tab, kKindMap), SiblingPath(tab, kKindId)};
-  if (made[0] != wanted[0] || made[1] != wanted[1]) {
+  const bool replacing = HasObjectStore(&s->objects);
+  if (!replacing)
+    for (const std::string &p : wanted)
+      if (Exists(p)) {
+        PostError(4, kMsgCreateTableExists, p.c_str(), nullptr);
+        return 0;
+      }
+  // The new object files are made whole under a hidden name of their own, then moved in
+  // as one in place of the table's (or where it had none): a run killed on the way leaves
+  // the table with its old objects, or without any, never with a part of the new files.
+  std::string reserved;
+  if (!MakeFileBeside(wanted[0].c_str(), &reserved)) return 0;
+  const std::string base = reserved + ".MAP";
+  ObjectStore &store = s->objects;
+  if (replacing) {
+    UpdateObjectMembers(s, 0);
     FreeObjectStore(&store);
-    for (int i = 0; i < 2; ++i)
-      if (made[i] != wanted[i] && RenameFile(made[i].c_str(), wanted[i].c_str()) == 0)
-        made[i] = wanted[i];
-    if (!OpenObjectStore(&store, kStoreMapFile, s, 1, nullptr)) {
-      std::memset(&store, 0, sizeof store);
-      RemoveFile(made[0].c_str());
-      RemoveFile(made[1].c_str());
-      return 0;
-    }
+    std::memset(&store, 0, sizeof store);
   }
-  UpdateObjectMembers(s, 1);
+  // Whatever the outcome, the store is opened again on the files under the table's names.
+  auto reopen = [&]() {
+    if (Exists(wanted[0]) && OpenObjectStore(&store, kStoreMapFile, s, 1, nullptr)) {
+      UpdateObjectMembers(s, 1);
+      return true;
+    }
+    std::memset(&store, 0, sizeof store);
+    return false;
+  };
+  // The store is made in place: it keeps pointers into itself.
+  bool ok = InitObjectStore(&store, kStoreMapFile, s, cs, 0, 1, base.c_str()) != 0;
+  std::string made[2];
+  if (ok) {
+    made[0] = HandlePath(store.map.file);
+    made[1] = HandlePath(store.rowPositions.file);
+    // The row-position file covers every row the table has (none of them has an object).
+    std::int32_t rows = SourceRowCount(&s->source);
+    if (rows > 0)
+      ok = BeginRowPositionUse(&store.rowPositions, kVFileReadWrite) &&
+           EndRowPositionUse(&store.rowPositions, static_cast<std::uint32_t>(rows));
+    FreeObjectStore(&store);
+    std::memset(&store, 0, sizeof store);
+  }
+  DiscardFileBeside(reserved);
+  if (ok) ok = MoveFilesInTogether({{made[0], wanted[0]}, {made[1], wanted[1]}}) != 0;
+  if (!ok) {
+    for (const std::string &p : made)
+      if (!p.empty()) RemoveFile(p.c_str());
+    reopen();
+    return 0;
+  }
+  // The new files are in, whole: a store that cannot open them now (no handle left)
+  // finds them at the table's next open.
+  if (!reopen()) return 0;
   GetTableEngineHooks().refreshMenus();
   return 1;
 }
