@@ -331,11 +331,12 @@ int RunIsogramRegions(const IsogramRequest &request, OperationRows *rows, TableR
   // place stops the statement before any request leaves; then one batch a step under the
   // meter (a few rows run without it, as the other row operations do); Cancel stops
   // between batches with nothing written.
-  std::int32_t batches = 0;
+  // As many batches as the rows make, until the rows read say how many points they give.
+  std::int32_t batches = (static_cast<std::int32_t>(ids.size()) + batch - 1) / batch;
   std::int32_t batchNumber = 0;
   std::size_t next = 0, nextPoint = 0;
   bool locatedAll = false, failed = false;
-  std::string message = FormatBatch(kMsgBatchSending, 1, 1);
+  std::string message = FormatBatch(kMsgBatchSending, 1, batches);
   std::function<std::uint16_t(ProgressState *)> step = [&](ProgressState *progress) -> std::uint16_t {
     if (!locatedAll) {
       while (next < ids.size()) {

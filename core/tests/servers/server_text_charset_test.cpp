@@ -131,8 +131,13 @@ TEST(ServerFetchedRowText, ConvertsTextColumnsInPlace) {
     cv::ServerStatement s{};
     s.columnCount = 1;
     s.columns = &column;
-    cv::ConvertFetchedRowText(&s);
+    cv::UnheldServerTexts unheld;
+    cv::ConvertFetchedRowText(&s, &unheld);
     EXPECT_EQ(column.length, c.wantLength);
+    // Only the text that lost a character is counted, with that character's code point.
+    const bool lost = std::string(c.what) == "missing character";
+    EXPECT_EQ(unheld.count, lost ? 1 : 0);
+    if (lost) { EXPECT_EQ(unheld.codePoint, 0x151u); }
     if (c.type == cv::kServerTypeBinary)
       EXPECT_EQ(std::string(buffer.data(), buffer.size()), c.wantText);
     else
