@@ -64,6 +64,16 @@ start() {
   runas "$bindir/pg_ctl" -D "$root/data" -l "$root/server.log" -w \
     -o "-c listen_addresses=127.0.0.1 -p $port -k $root -c fsync=off -c synchronous_commit=off -c full_page_writes=off" \
     start >/dev/null || { cat "$root/server.log" >&2; exit 1; }
+  # The ODBC driver manager's files for the tests' processes: the system's, with the
+  # PostgreSQL driver's global logs off. Debian's odbcinst.ini turns its CommLog on, and the
+  # driver then writes /tmp/psqlodbc_<program>_<user><pid>.log for every test process.
+  mkdir -p "$root/odbc"
+  if [[ -f /etc/odbcinst.ini ]]; then
+    sed -E 's/^[[:space:]]*(CommLog|Debug)[[:space:]]*=.*/\1=0/I' /etc/odbcinst.ini > "$root/odbc/odbcinst.ini"
+  else
+    : > "$root/odbc/odbcinst.ini"
+  fi
+  if [[ -f /etc/odbc.ini ]]; then cp /etc/odbc.ini "$root/odbc/odbc.ini"; else : > "$root/odbc/odbc.ini"; fi
   umask 077
   cat > "$state" <<ENV
 export CV_PG_HOST=127.0.0.1
@@ -73,6 +83,7 @@ export CV_PG_PLAIN_DATABASE=cvtest_plain
 export CV_PG_USER=cvtest
 export CV_PG_PASSWORD=$password
 export CV_PG_DATA=$root/data
+export ODBCSYSINI=$root/odbc
 ENV
   export PGPASSWORD="$password"
   local psql=("$bindir/psql" -h 127.0.0.1 -p "$port" -U cvtest -v ON_ERROR_STOP=1 -q)

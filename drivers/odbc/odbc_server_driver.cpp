@@ -863,19 +863,62 @@ bool ContainsNoCase(const std::string &text, const char *word) {
   return a.find(b) != std::string::npos;
 }
 
+// The value of the first item of the key (in upper case) in a connection string, "" when
+// it has none.
+std::string ItemValue(const std::string &text, const char *key) {
+  std::string value;
+  bool found = false;
+  ForEachItem(text, [&](const std::string &k, const std::string &item) {
+    if (found || KeyWord(k) != key) return;
+    found = true;
+    const std::size_t eq = item.find('=');
+    value = eq == std::string::npos ? "" : item.substr(eq + 1);
+    while (!value.empty() && value.front() == ' ') value.erase(0, 1);
+    while (!value.empty() && value.back() == ' ') value.pop_back();
+  });
+  return value;
+}
+
+// The driver the driver manager names for a data source ("" when there is none).
+std::string DataSourceDriver(const std::string &dsn) {
+  if (g_env == SQL_NULL_HENV || dsn.empty()) return "";
+  SQLCHAR name[SQL_MAX_DSN_LENGTH + 1];
+  SQLCHAR driver[256];
+  SQLSMALLINT nameLength = 0, driverLength = 0;
+  std::string found;
+  for (SQLUSMALLINT direction = SQL_FETCH_FIRST;
+       SQL_SUCCEEDED(SQLDataSources(g_env, direction, name, sizeof name, &nameLength, driver, sizeof driver,
+                                    &driverLength));
+       direction = SQL_FETCH_NEXT) {
+    if (found.empty() && KeyWord(reinterpret_cast<const char *>(name)) == KeyWord(dsn))
+      found = reinterpret_cast<const char *>(driver);
+  }
+  return found;
+}
+
 // What the connection gives PostgreSQL's driver beyond the user's string (which is kept as
 // given for every answer and every linked table): the driver keeps a whole result in memory
 // unless it reads it through a cursor in parts, so a connection that does not say otherwise
 // reads its results in parts; and the driver describes boolean columns as texts of five
 // characters holding "1" or "0" unless told not to (BoolsAsChar, B9 for short), which would
 // turn a Logical column sent to the server into a Char column when it is read back, so a
-// connection that does not say otherwise reads them as Logical.
+// connection that does not say otherwise reads them as Logical. The driver also writes a
+// log of every connection into /tmp (psqlodbc_<program>_<user><pid>.log, readable by all)
+// when the system's driver entry turns its communication or debug log on, as Debian's
+// odbcinst.ini does: both are off unless the user's own string turns them on (CommLog or
+// B3, Debug or B2).
+// A data source of odbc.ini (its settings may turn the logs on too) counts by the driver
+// the driver manager names for it.
 std::string ConnectionText(const char *text) {
   std::string t = text ? text : "";
-  if (!ContainsNoCase(t, "postgresql")) return t;
+  const bool named = ContainsNoCase(t, "postgresql");
+  if (!named && !ContainsNoCase(DataSourceDriver(ItemValue(t, "DSN")), "postgres")) return t;
   std::string added;
-  if (!ContainsNoCase(t, "usedeclarefetch")) added += "UseDeclareFetch=1;Fetch=10000";
-  if (!HasKey(t, {"BOOLSASCHAR", "B9"})) added += added.empty() ? "BoolsAsChar=0" : ";BoolsAsChar=0";
+  auto add = [&](const char *item) { added += added.empty() ? item : std::string(";") + item; };
+  if (named && !ContainsNoCase(t, "usedeclarefetch")) add("UseDeclareFetch=1;Fetch=10000");
+  if (named && !HasKey(t, {"BOOLSASCHAR", "B9"})) add("BoolsAsChar=0");
+  if (!HasKey(t, {"COMMLOG", "B3"})) add("CommLog=0");
+  if (!HasKey(t, {"DEBUG", "B2"})) add("Debug=0");
   if (!added.empty() && !t.empty() && t.back() != ';') t += ';';
   return t + added;
 }

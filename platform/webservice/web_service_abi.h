@@ -206,7 +206,9 @@ enum {
   CV_WS_ERR_WMS_NOT_IMAGE = 611,    /* text 1 the address, text 2 the start of the answer */
   CV_WS_ERR_WMS_DESCRIPTION = 612,  /* text 1 the file, text 2 what is wrong */
   CV_WS_ERR_WMS_ADDRESS_TAKEN = 613,/* text 1 the address */
-  CV_WS_ERR_WMS_NOT_QUERYABLE = 614 /* text 1 the address: no chosen layer answers feature information */
+  CV_WS_ERR_WMS_NOT_QUERYABLE = 614,/* text 1 the address: no chosen layer answers feature information */
+  CV_WS_ERR_WFS_REFUSED = 616,      /* text 1 the address, text 2 the server's words: a transaction refused */
+  CV_WS_ERR_WFS_NOT_ALL = 617       /* text 1 the address, text 2 "made / sent": a transaction made fewer changes */
 };
 
 enum { CV_WMS_SERVER_ADDRESS = 0, CV_WMS_SERVER_TITLE = 1, CV_WMS_SERVER_ABSTRACT = 2, CV_WMS_SERVER_NOTE = 3,

@@ -4,6 +4,8 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -536,7 +538,11 @@ size_t CollectPost(char *data, size_t size, size_t count, void *user) {
   return size * count;
 }
 
-bool HttpPost(const HttpSettings &s, const std::string &url, const std::string &body, std::string *answer) {
+// Posts the body; the answer's text comes back whatever its status (a server says why it
+// refuses in the answer of a 4xx or 5xx), with the status in *status. False (stored) only
+// when no answer came.
+bool HttpPost(const HttpSettings &s, const std::string &url, const std::string &body, std::string *answer,
+              long *status) {
   CURL *h = curl_easy_init();
   if (!h) {
     StoreError(CV_WS_ERR_NO_MEMORY, url, "");
@@ -556,20 +562,27 @@ bool HttpPost(const HttpSettings &s, const std::string &url, const std::string &
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, s.connectSeconds >= 0 ? s.connectSeconds : 30L);
   curl_easy_setopt(h, CURLOPT_TIMEOUT, s.totalSeconds >= 0 ? s.totalSeconds : 120L);
   const CURLcode code = curl_easy_perform(h);
-  long status = 0;
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  *status = 0;
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, status);
   curl_slist_free_all(headers);
   curl_easy_cleanup(h);
   if (code != CURLE_OK) {
-    StoreError(code == CURLE_COULDNT_CONNECT ? CV_WS_ERR_CONNECT : CV_WS_ERR_TRANSFER, url,
-               detail[0] ? detail : curl_easy_strerror(code));
-    return false;
-  }
-  if (status < 200 || status >= 300) {
-    StoreError(CV_WS_ERR_HTTP_STATUS, url, std::to_string(status));
+    StoreError(code == CURLE_COULDNT_CONNECT ? CV_WS_ERR_CONNECT
+               : code == CURLE_OPERATION_TIMEDOUT ? CV_WS_ERR_TIMEOUT
+                                                   : CV_WS_ERR_TRANSFER,
+               url, detail[0] ? detail : curl_easy_strerror(code));
     return false;
   }
   return true;
+}
+
+// The number in the text of a summary's element (totalInserted ...), -1 when it has none.
+long SummaryCount(const xmlNode *summary, const char *name) {
+  const xmlNode *n = summary ? Child(summary, name) : nullptr;
+  if (!n) return -1;
+  const std::string t = Trim(Text(n));
+  if (t.empty() || t.find_first_not_of("0123456789") != std::string::npos || t.size() > 9) return -1;
+  return std::atol(t.c_str());
 }
 
 void Walk(const xmlNode *n, int depth, const std::function<void(const xmlNode *)> &visit) {
@@ -789,40 +802,100 @@ int32_t WFS_Transaction(void *client, const char *address, const char *document,
     cvws::StoreError(CV_WS_ERR_BAD_ARGUMENT, address ? address : "", "");
     return 0;
   }
+  // What the transaction asks, by action, for the server's summary to answer for.
+  long asked[3] = {0, 0, 0};  // inserts, updates, deletes
+  if (xmlDoc *ours = xmlReadMemory(document, static_cast<int>(std::strlen(document)), nullptr, nullptr,
+                                   XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING)) {
+    for (const xmlNode *n = xmlDocGetRootElement(ours) ? xmlDocGetRootElement(ours)->children : nullptr; n; n = n->next) {
+      if (cvws::Is(n, "Insert")) ++asked[0];
+      if (cvws::Is(n, "Update")) ++asked[1];
+      if (cvws::Is(n, "Delete")) ++asked[2];
+    }
+    xmlFreeDoc(ours);
+  }
   auto *c = static_cast<cvws::WfsClient *>(client);
   std::string answer;
-  if (!cvws::HttpPost(c->http, address, document, &answer)) return 0;
-  xmlDoc *doc = cvws::Parse(answer.data(), answer.size(), address);
-  if (!doc) return 0;
-  const xmlNode *root = xmlDocGetRootElement(doc);
+  long status = 0;
+  if (!cvws::HttpPost(c->http, address, document, &answer, &status)) return 0;
+  const bool statusOk = status >= 200 && status < 300;
+  xmlDoc *doc = answer.empty() ? nullptr
+                               : xmlReadMemory(answer.data(), static_cast<int>(std::min<std::size_t>(answer.size(), INT32_MAX)),
+                                               nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  const xmlNode *root = doc ? xmlDocGetRootElement(doc) : nullptr;
+  // A refusal as the server words it: its exception report, whatever the status.
+  if (root && (cvws::Is(root, "ExceptionReport") || cvws::Is(root, "ServiceExceptionReport"))) {
+    cvws::StoreError(CV_WS_ERR_WFS_REFUSED, address, cvws::Trim(cvws::Text(root)).substr(0, 1000));
+    xmlFreeDoc(doc);
+    return 0;
+  }
+  if (!statusOk) {
+    cvws::StoreError(CV_WS_ERR_HTTP_STATUS, address, std::to_string(status));
+    if (doc) xmlFreeDoc(doc);
+    return 0;
+  }
+  if (!doc) {
+    cvws::StoreError(CV_WS_ERR_BAD_ANSWER, address, answer.substr(0, 200));
+    return 0;
+  }
   int32_t ok = 1;
-  if (cvws::StoreException(root, address)) {
-    ok = 0;
-  } else {
-    // WFS 1.0: a TransactionResult with a Status of SUCCESS and InsertResult FeatureIds;
-    // 1.1: TransactionSummary and InsertResults/Feature/FeatureId.
-    std::vector<std::pair<std::string, std::string>> ids;  // handle, id
-    bool failed = false;
-    std::string why;
-    cvws::Walk(root, 0, [&](const xmlNode *n) {
-      if (cvws::Is(n, "FAILED") || cvws::Is(n, "PARTIAL")) failed = true;
-      if (cvws::Is(n, "Message")) why = cvws::Trim(cvws::Text(n));
-      if (cvws::Is(n, "FeatureId")) {
-        const std::string handle = n->parent && cvws::Is(n->parent, "Feature") ? cvws::Attr(n->parent, "handle") : "";
-        ids.emplace_back(handle, cvws::Attr(n, "fid"));
-      }
-    });
-    if (!cvws::Is(root, "WFS_TransactionResponse") && !cvws::Is(root, "TransactionResponse")) {
+  // WFS 1.0: a TransactionResult with a Status of SUCCESS, FAILED or PARTIAL and a Message,
+  // InsertResult FeatureIds; 1.1: TransactionSummary with the counts done, InsertResults /
+  // Feature / FeatureId, and TransactionResults whose Actions say what failed.
+  std::vector<std::pair<std::string, std::string>> ids;  // handle, id
+  bool failed = false;
+  std::string why;
+  auto because = [&why](const std::string &text) {
+    if (text.empty() || why.find(text) != std::string::npos) return;
+    why += why.empty() ? text : "; " + text;
+  };
+  cvws::Walk(root, 0, [&](const xmlNode *n) {
+    if (cvws::Is(n, "FAILED") || cvws::Is(n, "PARTIAL")) failed = true;
+    if (cvws::Is(n, "Action") && n->parent && cvws::Is(n->parent, "TransactionResults")) {
       failed = true;
-      if (why.empty()) why = cvws::Trim(cvws::Text(root)).substr(0, 300);
+      const xmlNode *m = cvws::Child(n, "Message");
+      because(cvws::Trim(cvws::Text(m ? m : n)));
+    } else if (cvws::Is(n, "Message")) {
+      because(cvws::Trim(cvws::Text(n)));
     }
-    if (failed) {
-      cvws::StoreError(CV_WS_ERR_BAD_ANSWER, address, why.empty() ? "the transaction failed" : why);
-      ok = 0;
-    } else if (fn) {
-      for (const auto &[handle, fid] : ids)
-        if (!fn(user, handle.c_str(), fid.c_str())) break;
+    if (cvws::Is(n, "FeatureId")) {
+      const std::string handle = n->parent && cvws::Is(n->parent, "Feature") ? cvws::Attr(n->parent, "handle") : "";
+      ids.emplace_back(handle, cvws::Attr(n, "fid"));
     }
+  });
+  if (!cvws::Is(root, "WFS_TransactionResponse") && !cvws::Is(root, "TransactionResponse")) {
+    failed = true;
+    if (why.empty()) why = cvws::Trim(cvws::Text(root)).substr(0, 300);
+  }
+  // A summary that counts fewer changes than were asked: some were not made (an update
+  // or delete of a feature the server no longer has changes nothing, and says nothing).
+  if (!failed) {
+    const xmlNode *summary = cvws::Child(root, "TransactionSummary");
+    const char *const names[3] = {"totalInserted", "totalUpdated", "totalDeleted"};
+    long done = 0, sent = 0;
+    bool fewer = false;
+    for (int k = 0; k < 3; ++k) {
+      const long n = cvws::SummaryCount(summary, names[k]);
+      if (n < 0) continue;
+      done += n;
+      sent += asked[k];
+      if (n < asked[k]) fewer = true;
+    }
+    if (fewer) {
+      cvws::StoreError(CV_WS_ERR_WFS_NOT_ALL, address, std::to_string(done) + " / " + std::to_string(sent));
+      xmlFreeDoc(doc);
+      return 0;
+    }
+  }
+  if (failed) {
+    if (why.empty()) {
+      cvws::StoreError(CV_WS_ERR_BAD_ANSWER, address, "the transaction failed");
+    } else {
+      cvws::StoreError(CV_WS_ERR_WFS_REFUSED, address, why.substr(0, 1000));
+    }
+    ok = 0;
+  } else if (fn) {
+    for (const auto &[handle, fid] : ids)
+      if (!fn(user, handle.c_str(), fid.c_str())) break;
   }
   xmlFreeDoc(doc);
   return ok;

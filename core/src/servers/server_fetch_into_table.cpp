@@ -157,6 +157,20 @@ bool IsNativeStorage(const TableStorage *storage) {
   return storage && storage->source.kind == kSourceKindNative && storage->source.dbf.recordLength > 0;
 }
 
+// A warning: how many texts of the copy hold "_" for characters the system set has no
+// room for, and the first of them with its column.
+void PostUnheldTexts(DbmsConnection *c, ServerStatement *s, const std::string &table,
+                     const UnheldServerTexts &unheld) {
+  const std::string count = std::to_string(unheld.count);
+  PostError(kSeverityWarning, kMsgServerTextsUnheld, count.c_str(), table.c_str());
+  std::string column = ServerColumnAlias(c, s, unheld.column);
+  if (column.empty()) column = ServerColumnName(c, s, unheld.column);
+  // The character itself has no form in the system set: it is named by its code point.
+  char shown[32];
+  std::snprintf(shown, sizeof shown, "U+%04X", static_cast<unsigned>(unheld.codePoint));
+  PostError(kSeverityWarning, kMsgServerTextFirstUnheld, shown, column.c_str());
+}
+
 }  // namespace
 
 bool FetchIntoTable(DbmsConnection *c, ServerStatement *s) {
@@ -225,6 +239,7 @@ bool AppendServerRows(DbmsConnection *c, ServerStatement *s, const std::string &
     PostError(4, kMsgResultTooLargeForTable, table.c_str(), std::to_string(s->rowsChanged).c_str());
     ok = false;
   }
+  UnheldServerTexts unheld;
   bool fetched = false;
   while (ok && (fetched = CV_SERVER_CALL(c, SrvFetch, c, s, s->columns, -1) != 0)) {
     if (limited && NativeDataFileBytes(storage, rows + 1) > NativeDataFileLimit()) {
@@ -233,7 +248,7 @@ bool AppendServerRows(DbmsConnection *c, ServerStatement *s, const std::string &
       break;
     }
     ++rows;
-    ConvertFetchedRowText(s);
+    ConvertFetchedRowText(s, &unheld);
     for (int column = 1; ok && column <= columns; ++column)
       ok = ColumnValue(c, s, column, &values[column - 1]);
     if (ok) ok = AppendRowValues(&appender, values.data(), columns) != 0;
@@ -264,6 +279,8 @@ bool AppendServerRows(DbmsConnection *c, ServerStatement *s, const std::string &
       ok = false;
     }
   }
+  // Texts that lost characters on the way in are told, never only written with "_".
+  if (unheld.count > 0) PostUnheldTexts(c, s, table, unheld);
   // The rows copied so far stay, whatever stopped the copy, unless its maker drops the
   // table that failed.
   if (ok || keepOnFailure) {

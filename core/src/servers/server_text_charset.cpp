@@ -30,6 +30,18 @@ std::size_t WithoutBrokenTail(const char *text, std::size_t n) {
   return back < need ? start - 1 : n;
 }
 
+bool AllAscii(const char *text, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+  return true;
+}
+
+std::size_t Underscores(const char *text, std::size_t n) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < n; ++i) count += text[i] == '_';
+  return count;
+}
+
 // Converts text[0..n) in place; answers the new length.
 std::size_t ConvertIn(char *text, std::size_t n) {
   if (n == 0 || SystemIsUtf8()) return n;
@@ -75,7 +87,7 @@ void ServerTextInPlace(char *text, std::size_t size) {
   ConvertIn(text, n);
 }
 
-void ConvertFetchedRowText(ServerStatement *s) {
+void ConvertFetchedRowText(ServerStatement *s, UnheldServerTexts *unheld) {
   if (!s || !s->columns || SystemIsUtf8()) return;
   for (std::int32_t i = 0; i < s->columnCount; ++i) {
     ResultColumn &r = s->columns[i];
@@ -86,7 +98,18 @@ void ConvertFetchedRowText(ServerStatement *s) {
     if (n == static_cast<std::size_t>(r.width)) --n;  // a full buffer keeps its terminator
     if (cut) n = WithoutBrokenTail(r.data, n);
     r.data[n] = '\0';
+    // A character the system set has no room for becomes its stand-in "_": a converted
+    // text with more of them than the server's text had lost characters.
+    const bool counted = unheld && !AllAscii(r.data, n);
+    const std::string given = counted ? std::string(r.data, n) : std::string();
     const std::size_t converted = ConvertIn(r.data, n);
+    if (counted && Underscores(r.data, converted) > Underscores(given.data(), given.size())) {
+      if (unheld->count++ == 0) {
+        FindUnheldCharacter(kCharsetUtf8, SystemCharset(), given.data(), given.size(), &unheld->character,
+                            &unheld->codePoint);
+        unheld->column = i + 1;
+      }
+    }
     if (!cut) r.length = static_cast<std::int32_t>(converted);
   }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "drivers/server_driver_abi.h"
@@ -20,9 +21,18 @@ std::string ServerTextIn(const char *text);
 // The same in place, for a NUL-terminated text in a buffer of `size` bytes: UTF-8 to the
 // system set never takes more bytes. A text cut inside a character loses that character.
 void ServerTextInPlace(char *text, std::size_t size);
+// The texts of fetched rows that held characters the system set cannot hold (each of
+// those characters is "_" in the converted text): how many, and the first of them.
+struct UnheldServerTexts {
+  std::int64_t count = 0;
+  std::string character;      // the first such character, in UTF-8
+  std::uint32_t codePoint = 0;  // and its code point
+  std::int32_t column = 0;    // 1-based, of the first
+};
+
 // The text columns of the row just fetched, in place, their fetched lengths made those of
 // the converted text. Binary columns (and the hexadecimal texts made of them) are left as
-// they are.
-void ConvertFetchedRowText(ServerStatement *s);
+// they are. With `unheld`, the texts that lost characters are counted into it.
+void ConvertFetchedRowText(ServerStatement *s, UnheldServerTexts *unheld = nullptr);
 
 }  // namespace cv

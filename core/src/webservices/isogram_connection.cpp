@@ -226,6 +226,12 @@ IsogramSettings *IsogramServiceConnection::EnsureSettings() {
 }
 
 bool IsogramServiceConnection::SetBatchSize(int mode, std::int32_t size) {
+  if (!CheckBatchSize(mode, size)) return false;
+  batchSize_ = size;
+  return true;
+}
+
+bool IsogramServiceConnection::CheckBatchSize(int mode, std::int32_t size) const {
   const std::int32_t most = Capabilities().maxBatch;
   if (size < 1 || size > most) {
     if (mode != kConnectionErrorsQuiet) {
@@ -236,7 +242,6 @@ bool IsogramServiceConnection::SetBatchSize(int mode, std::int32_t size) {
     }
     return false;
   }
-  batchSize_ = size;
   return true;
 }
 
@@ -346,55 +351,74 @@ bool SetIsogramConnectionOptions(std::int32_t number, const std::vector<IsogramO
   IsogramSettings *s = c ? c->EnsureSettings() : nullptr;
   if (!s) return false;
   const int mode = kConnectionErrorsPost;
-  bool offRoadGiven = false, speedGiven = false, speedUnitGiven = false;
-  double offRoad = 0, speed = 0;
-  int speedUnit = kUnitMile;
-  for (const IsogramOption &o : options) {
-    switch (o.code) {
-      case kIsoOptBanding: s->banding = FlagOf(o.value); break;
-      case kIsoOptMajorRoadsOnly: s->majorRoadsOnly = FlagOf(o.value); break;
-      case kIsoOptReturnHoles: s->returnHoles = FlagOf(o.value); break;
-      case kIsoOptMajorPolygonOnly: s->majorPolygon = !FlagOf(o.value); break;
-      case kIsoOptOffRoad: offRoad = NumberOf(o.value), offRoadGiven = true; break;
-      case kIsoOptOffRoadUnits: {
-        const int unit = static_cast<int>(NumberOf(o.value));
-        if (!offRoadGiven) return false;
-        // 2147483647 is "no limit" (what the IsoGram command writes when none is given),
-        // not a distance to hold against the service's limits.
-        if (offRoad != kNoOffRoadLimit &&
-            !c->ValidateDistance(mode, offRoad, unit, s->majorRoadsOnly, kMsgOffRoadLimit))
-          return false;
-        c->SetMaxOffRoadDistance(offRoad, unit);
-        break;
-      }
-      case kIsoOptSimplification:
-      case kIsoOptPropagation: {
-        const double f = NumberOf(o.value);
-        if (!(f > 0 && f <= 1.0)) {
-          PostNumberLimitError(mode, o.code == kIsoOptSimplification ? kMsgSimplification : kMsgPropagation, f, 1.0);
-          return false;
+  // Two passes: every clause is checked first (against the values the clauses before it
+  // give), and only a statement whose clauses all pass changes the connection.
+  for (const bool apply : {false, true}) {
+    bool offRoadGiven = false, speedGiven = false, speedUnitGiven = false;
+    bool majorRoads = s->majorRoadsOnly;
+    double offRoad = 0, speed = 0;
+    int speedUnit = kUnitMile;
+    for (const IsogramOption &o : options) {
+      switch (o.code) {
+        case kIsoOptBanding:
+          if (apply) s->banding = FlagOf(o.value);
+          break;
+        case kIsoOptMajorRoadsOnly:
+          majorRoads = FlagOf(o.value);
+          if (apply) s->majorRoadsOnly = majorRoads;
+          break;
+        case kIsoOptReturnHoles:
+          if (apply) s->returnHoles = FlagOf(o.value);
+          break;
+        case kIsoOptMajorPolygonOnly:
+          if (apply) s->majorPolygon = !FlagOf(o.value);
+          break;
+        case kIsoOptOffRoad: offRoad = NumberOf(o.value), offRoadGiven = true; break;
+        case kIsoOptOffRoadUnits: {
+          const int unit = static_cast<int>(NumberOf(o.value));
+          if (!offRoadGiven) return false;
+          // 2147483647 is "no limit" (what the IsoGram command writes when none is given),
+          // not a distance to hold against the service's limits.
+          if (!apply && offRoad != kNoOffRoadLimit &&
+              !c->ValidateDistance(mode, offRoad, unit, majorRoads, kMsgOffRoadLimit))
+            return false;
+          if (apply) c->SetMaxOffRoadDistance(offRoad, unit);
+          break;
         }
-        (o.code == kIsoOptSimplification ? s->simplification : s->propagation) = f;
-        break;
+        case kIsoOptSimplification:
+        case kIsoOptPropagation: {
+          const double f = NumberOf(o.value);
+          if (!(f > 0 && f <= 1.0)) {
+            PostNumberLimitError(mode, o.code == kIsoOptSimplification ? kMsgSimplification : kMsgPropagation, f, 1.0);
+            return false;
+          }
+          if (apply) (o.code == kIsoOptSimplification ? s->simplification : s->propagation) = f;
+          break;
+        }
+        case kIsoOptSpeed: speed = NumberOf(o.value), speedGiven = true; break;
+        case kIsoOptSpeedUnits:
+          if (!speedGiven) return false;
+          speedUnit = static_cast<int>(NumberOf(o.value));
+          speedUnitGiven = true;
+          break;
+        case kIsoOptSpeedPer: {
+          const int timeUnit = static_cast<int>(NumberOf(o.value));
+          if (!speedGiven || !speedUnitGiven) return false;
+          if (!apply && !c->ValidateAmbientSpeed(mode, speed, speedUnit, timeUnit)) return false;
+          if (apply) c->SetAmbientSpeed(speed, speedUnit, timeUnit);
+          break;
+        }
+        case kIsoOptBatchSize: {
+          const std::int32_t size = static_cast<std::int32_t>(NumberOf(o.value));
+          if (!apply && !c->CheckBatchSize(mode, size)) return false;
+          if (apply) c->SetBatchSize(mode, size);
+          break;
+        }
+        case kIsoOptPointsOnly:
+          if (apply) c->SetPointsOnly(FlagOf(o.value));
+          break;
+        default: return false;
       }
-      case kIsoOptSpeed: speed = NumberOf(o.value), speedGiven = true; break;
-      case kIsoOptSpeedUnits:
-        if (!speedGiven) return false;
-        speedUnit = static_cast<int>(NumberOf(o.value));
-        speedUnitGiven = true;
-        break;
-      case kIsoOptSpeedPer: {
-        const int timeUnit = static_cast<int>(NumberOf(o.value));
-        if (!speedGiven || !speedUnitGiven) return false;
-        if (!c->ValidateAmbientSpeed(mode, speed, speedUnit, timeUnit)) return false;
-        c->SetAmbientSpeed(speed, speedUnit, timeUnit);
-        break;
-      }
-      case kIsoOptBatchSize:
-        if (!c->SetBatchSize(mode, static_cast<std::int32_t>(NumberOf(o.value)))) return false;
-        break;
-      case kIsoOptPointsOnly: c->SetPointsOnly(FlagOf(o.value)); break;
-      default: return false;
     }
   }
   return true;

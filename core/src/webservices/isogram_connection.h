@@ -98,6 +98,7 @@ class IsogramServiceConnection : public ServiceConnection {
 
   // 1..the service's batch limit; else 791 posted by the mode and false.
   bool SetBatchSize(int mode, std::int32_t size);
+  bool CheckBatchSize(int mode, std::int32_t size) const;
   // Stored as given; the settings get it in the unit the service takes. False without settings.
   bool SetMaxOffRoadDistance(double value, int unit);
   bool SetAmbientSpeed(double value, int distanceUnit, int timeUnit);
@@ -133,7 +134,8 @@ enum IsogramOptionCode : int {
   kIsoOptSpeedUnits = 9, kIsoOptSpeedPer = 10, kIsoOptPropagation = 11, kIsoOptBatchSize = 12,
   kIsoOptPointsOnly = 13,
 };
-// Applied in order; the first failure stops with false (earlier clauses stay applied).
+// Every clause is checked before any is applied: the first that fails stops with false and
+// the connection keeps all its settings as they were.
 bool SetIsogramConnectionOptions(std::int32_t number, const std::vector<IsogramOption> &options);
 // IsogramInfo: true with the value; false with the message id to post (0: none).
 bool EvalIsogramInfo(std::int32_t number, int code, Value *out, unsigned *errorId);

@@ -123,6 +123,20 @@ std::string FormatBatch(unsigned id, std::int32_t a, std::int32_t b) {
   return ExpandWebServiceMessage(LoadResString(id), x, y);
 }
 
+// A place the routing service can take: a finite longitude within -180..180 and latitude
+// within -90..90 (a row of a longitude/latitude table may hold any number the table's
+// bounds let it, 500 as well).
+bool IsLongitudeLatitude(const DblPoint &p) {
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::fabs(p.x) <= 180.0 && std::fabs(p.y) <= 90.0;
+}
+
+void PostPlaceRefused(std::int32_t row, const DblPoint &p) {
+  char id[16], place[96];
+  std::snprintf(id, sizeof id, "%d", row);
+  std::snprintf(place, sizeof place, "%.10g, %.10g", p.x, p.y);
+  PostError(4, kMsgIsogramPlaceRefused, id, place);
+}
+
 std::uint16_t RunIsogramStep(ProgressState *progress) {
   return (*static_cast<std::function<std::uint16_t(ProgressState *)> *>(progress->operation))(progress);
 }
@@ -285,7 +299,8 @@ int RunIsogramRegions(const IsogramRequest &request, OperationRows *rows, TableR
 
   const std::int32_t batch = std::max<std::int32_t>(1, std::min<std::int32_t>(c->BatchSize(), static_cast<std::int32_t>(ids.size())));
   const std::string options = RequestOptions(*s);
-  std::vector<std::int32_t> sent;  // the row of each point sent
+  std::vector<double> located;     // longitude and latitude of each point, in row order
+  std::vector<std::int32_t> sent;  // the row of each point
   std::vector<Region> made;
   std::vector<double> points;
   std::size_t firstOfBatch = 0;
@@ -310,43 +325,64 @@ int RunIsogramRegions(const IsogramRequest &request, OperationRows *rows, TableR
       if (ok && r.object->record) made.push_back(std::move(r));
     }
     release(answer);
-    firstOfBatch = sent.size();
     return ok;
   };
-  // One batch a step under the meter (a few rows run without it, as the other row
-  // operations do); Cancel stops between batches with nothing written.
-  const std::int32_t batches = (static_cast<std::int32_t>(ids.size()) + batch - 1) / batch;
+  // Every row's place is read and checked first, so that a row the service could not
+  // place stops the statement before any request leaves; then one batch a step under the
+  // meter (a few rows run without it, as the other row operations do); Cancel stops
+  // between batches with nothing written.
+  // As many batches as the rows make, until the rows read say how many points they give.
+  std::int32_t batches = (static_cast<std::int32_t>(ids.size()) + batch - 1) / batch;
   std::int32_t batchNumber = 0;
-  std::size_t next = 0;
-  bool failed = false;
+  std::size_t next = 0, nextPoint = 0;
+  bool locatedAll = false, failed = false;
   std::string message = FormatBatch(kMsgBatchSending, 1, batches);
   std::function<std::uint16_t(ProgressState *)> step = [&](ProgressState *progress) -> std::uint16_t {
-    while (next < ids.size() && static_cast<std::int32_t>(points.size() / 2) < batch) {
-      const std::int32_t row = ids[next++];
-      UpdateProgress(progress, 1.0, 1, 0);
-      HeldObject o(ReadRowObject(source, row));
-      if (!o.record) continue;
-      if (c->PointsOnly() && o.record->type != kObjPoint) continue;
-      if (!sourceIsWgs84) TransformObject(o.record, &toWgs84);
-      IntPoint centre{};
-      if (!GetObjectCentroid(o.record, &centre)) continue;
-      DblPoint internal{static_cast<double>(centre.x), static_cast<double>(centre.y)}, lonLat{};
-      InternalToCoords(&internal, &lonLat, &wgs84, 1);
-      points.push_back(lonLat.x);
-      points.push_back(lonLat.y);
-      sent.push_back(row);
-    }
-    if (!points.empty()) {
-      message = FormatBatch(kMsgBatchSending, ++batchNumber, batches);
-      SetProgressMessage(progress, message.c_str());
-      if (!send()) {
-        failed = true;
-        SetProgressComplete(progress, 1);
+    if (!locatedAll) {
+      while (next < ids.size()) {
+        const std::int32_t row = ids[next++];
+        UpdateProgress(progress, 1.0, 1, 0);
+        HeldObject o(ReadRowObject(source, row));
+        if (!o.record) continue;
+        if (c->PointsOnly() && o.record->type != kObjPoint) continue;
+        if (!sourceIsWgs84) TransformObject(o.record, &toWgs84);
+        IntPoint centre{};
+        if (!GetObjectCentroid(o.record, &centre)) continue;
+        DblPoint internal{static_cast<double>(centre.x), static_cast<double>(centre.y)}, lonLat{};
+        InternalToCoords(&internal, &lonLat, &wgs84, 1);
+        if (!IsLongitudeLatitude(lonLat)) {
+          PostPlaceRefused(row, lonLat);
+          failed = true;
+          SetProgressComplete(progress, 1);
+          return 0;
+        }
+        located.push_back(lonLat.x);
+        located.push_back(lonLat.y);
+        sent.push_back(row);
+      }
+      locatedAll = true;
+      batches = static_cast<std::int32_t>((sent.size() + static_cast<std::size_t>(batch) - 1) /
+                                          static_cast<std::size_t>(batch));
+      if (sent.empty() || IsProgressCancelled(progress)) {
+        SetProgressComplete(progress, sent.empty() ? 1 : 0);
         return 0;
       }
+      return 1;
+    }
+    const std::size_t n = std::min(static_cast<std::size_t>(batch), sent.size() - nextPoint);
+    points.assign(located.begin() + static_cast<std::ptrdiff_t>(2 * nextPoint),
+                  located.begin() + static_cast<std::ptrdiff_t>(2 * (nextPoint + n)));
+    firstOfBatch = nextPoint;
+    nextPoint += n;
+    message = FormatBatch(kMsgBatchSending, ++batchNumber, batches);
+    SetProgressMessage(progress, message.c_str());
+    if (!send()) {
+      failed = true;
+      SetProgressComplete(progress, 1);
+      return 0;
     }
     if (IsProgressCancelled(progress)) return 0;
-    if (next >= ids.size()) {
+    if (nextPoint >= sent.size()) {
       SetProgressComplete(progress, 1);
       return 0;
     }

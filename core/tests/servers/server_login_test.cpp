@@ -1,9 +1,12 @@
 // The login prompt of a connection whose string gives no password, the connection-string
 // dialog (7230) and choosing one of the open connections (7245), headless with scripted
-// answers.
+// answers; a connection leaves no driver log with its login in /tmp.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "foundation/error_stack.h"
@@ -124,6 +127,60 @@ TEST_F(ServerLogin, ChooseOneOfTheOpenConnections) {
   ASSERT_TRUE(chosen);
   EXPECT_NE(chosen->number, a);
   EXPECT_NE(chosen->number, b);
+}
+
+// Debian's odbcinst.ini turns the PostgreSQL driver's communication log on (CommLog=1), and
+// a data source of odbc.ini may too: its log, /tmp/psqlodbc_<program>_<user><pid>.log,
+// readable by every user, holds the login with its password and every row sent. Our
+// connections turn the driver's logs off unless the user's own string asks for them, by
+// a driver's name or by a data source of that driver. (The tests' driver manager files,
+// scripts/pg_test_server.sh, have the driver's global log off, which no connection string
+// reaches.)
+TEST_F(ServerLogin, AConnectionLeavesNoDriverLogInTmp) {
+  const passwd *me = getpwuid(getuid());
+  ASSERT_TRUE(me);
+  const std::string ending = std::string("_") + me->pw_name + std::to_string(getpid()) + ".log";
+  auto logs = [&] {
+    std::vector<std::string> found;
+    std::error_code error;
+    for (const auto &e : std::filesystem::directory_iterator("/tmp", error)) {
+      const std::string name = e.path().filename().string();
+      if (name.rfind("psqlodbc_", 0) == 0 && name.size() > ending.size() &&
+          name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
+        found.push_back(e.path().string());
+    }
+    return found;
+  };
+  const std::string password = cvtest::PostgresPassword();
+  const std::string unicode = cvtest::PostgresConnectionString();
+  std::string ansi = unicode;
+  ansi.replace(ansi.find("PostgreSQL Unicode"), 18, "PostgreSQL ANSI");
+  // A data source of the user's odbc.ini that turns the log on.
+  const std::string folder = cvtest::FreshFolder("odbc-logs");
+  auto part = [&](const char *key) {
+    const std::size_t at = unicode.find(std::string(key) + "=") + std::strlen(key) + 1;
+    return unicode.substr(at, unicode.find(';', at) - at);
+  };
+  cvtest::WriteWhole(folder + "/odbc.ini", "[cvlogged]\nDriver=PostgreSQL Unicode\nServername=" + part("SERVER") +
+                                               "\nPort=" + part("PORT") + "\nDatabase=" + part("DATABASE") +
+                                               "\nCommLog=1\n");
+  const char *given = std::getenv("ODBCINI");
+  const std::string before = given ? given : "";
+  setenv("ODBCINI", (folder + "/odbc.ini").c_str(), 1);
+  const std::string dsn = "DSN=cvlogged;UID=" + part("UID") + ";PWD=" + password;
+  for (const std::string &text : {unicode, ansi, dsn}) {
+    const std::string n = ServerEval("Server_Connect(\"ODBC\", \"" + text + "\")");
+    ASSERT_NE(n, "<error>") << ::testing::PrintToString(cvtest::TakeServerErrors());
+    EXPECT_NE(ServerEval("Server_Execute(" + n + ", \"SELECT 1\")"), "<error>");
+    ASSERT_TRUE(cvtest::ServerRun("Server " + n + " Disconnect"));
+    for (const std::string &log : logs()) {
+      ADD_FAILURE() << "the driver wrote " << log << " for " << text.substr(0, text.find("UID"));
+      EXPECT_EQ(cvtest::ReadWhole(log).find(password), std::string::npos) << log << " holds the password";
+      std::filesystem::remove(log);
+    }
+  }
+  if (given) setenv("ODBCINI", before.c_str(), 1);
+  else unsetenv("ODBCINI");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "foundation/charset.h"
 #include "foundation/error_stack.h"
+#include "foundation/message_ids.h"
 #include "servers/server_layer.h"
 #include "server_test_support.h"
 #include "servers/server_text_charset.h"
@@ -130,8 +131,13 @@ TEST(ServerFetchedRowText, ConvertsTextColumnsInPlace) {
     cv::ServerStatement s{};
     s.columnCount = 1;
     s.columns = &column;
-    cv::ConvertFetchedRowText(&s);
+    cv::UnheldServerTexts unheld;
+    cv::ConvertFetchedRowText(&s, &unheld);
     EXPECT_EQ(column.length, c.wantLength);
+    // Only the text that lost a character is counted, with that character's code point.
+    const bool lost = std::string(c.what) == "missing character";
+    EXPECT_EQ(unheld.count, lost ? 1 : 0);
+    if (lost) { EXPECT_EQ(unheld.codePoint, 0x151u); }
     if (c.type == cv::kServerTypeBinary)
       EXPECT_EQ(std::string(buffer.data(), buffer.size()), c.wantText);
     else
@@ -252,6 +258,81 @@ TEST_F(ServerTextCharset, LinkedTableReadsAndWritesServerText) {
         << ::testing::PrintToString(cvtest::TakeServerErrors());
     EXPECT_EQ(ServerHex(table, "name"), std::string(kDona.hex) + "|" + kZoe.hex + "|" + kZoe.hex);
     TearDown();
+  }
+}
+
+// Texts whose characters the system set cannot hold are copied with "_" for them, and
+// the copy says so: a warning with their count and the first one's code point and column,
+// for Fetch Into and for a linked table's local copy alike. Texts the set holds (an "_"
+// of their own included) are not counted.
+TEST_F(ServerTextCharset, TextsTheSystemSetCannotHoldAreCountedWhenCopied) {
+  Connect(kServers[0], "");
+  const std::string folder = cvtest::FreshFolder("charset-unheld");
+  const std::string table = Table("unheldwords");
+  Sql("DROP TABLE IF EXISTS " + table);
+  Sql("CREATE TABLE " + table + " (id integer PRIMARY KEY, code varchar(8), name varchar(20))");
+  const struct {
+    const char *value;  // SQL
+    std::string copied;
+    bool unheld;
+  } rows[] = {
+      {"'Qu' || chr(233) || 'bec'", Sys(kQuebec), false},
+      {"'a_b'", "a_b", false},
+      {"chr(937) || 'mega'", "_mega", true},
+      {"NULL", "", false},
+      {"'Erd' || chr(337) || 's'", "Erd_s", true},
+  };
+  int id = 0, unheld = 0;
+  for (const auto &r : rows) {
+    ++id;
+    unheld += r.unheld;
+    Sql("INSERT INTO " + table + " (id, code, name) VALUES (" + std::to_string(id) + ", 'c', " + r.value + ")");
+  }
+  const std::string select = "SELECT id, code, name FROM " + table + " ORDER BY id";
+  // Each copy, given the statement of the result.
+  const struct {
+    const char *what;
+    std::string (*statement)(const std::string &result, const std::string &connection, const std::string &select,
+                             const std::string &folder);
+  } copies[] = {
+      {"fetch into",
+       [](const std::string &result, const std::string &, const std::string &, const std::string &folder) {
+         return "Server " + result + " Fetch Into fetched File \"" + folder + "/fetched.tab\"";
+       }},
+      {"linked copy",
+       [](const std::string &, const std::string &connection, const std::string &select, const std::string &folder) {
+         return "Server " + connection + " Link Table \"" + select + "\" Into fetched File \"" + folder + "/lw.tab\"";
+       }},
+  };
+  for (const auto &copy : copies) {
+    SCOPED_TRACE(copy.what);
+    const std::string s = ServerEval("Server_Execute(" + n_ + ", \"" + select + "\")");
+    ASSERT_NE(s, "<error>");
+    cv::ClearErrors();
+    ASSERT_TRUE(ServerRun(copy.statement(s, n_, select, folder))) << ::testing::PrintToString(cvtest::TakeServerErrors());
+    const std::vector<cvtest::PostedError> posted = cvtest::PostedErrors();
+    cv::ClearErrors();
+    ServerRun("Server " + s + " Close");
+    int counted = 0, first = 0;
+    for (const auto &e : posted) {
+      if (e.id == cv::kMsgServerTextsUnheld) {
+        ++counted;
+        EXPECT_EQ(e.arg1, std::to_string(unheld));
+        EXPECT_EQ(e.arg2, "fetched");
+      }
+      if (e.id == cv::kMsgServerTextFirstUnheld) {
+        ++first;
+        EXPECT_EQ(e.arg1, "U+03A9");
+        EXPECT_EQ(e.arg2, "name");
+      }
+    }
+    EXPECT_EQ(counted, 1);
+    EXPECT_EQ(first, 1);
+    for (int k = 1; k <= id; ++k) {
+      ASSERT_TRUE(ServerRun("Fetch Rec " + std::to_string(k) + " From fetched"));
+      EXPECT_EQ(ServerEval("fetched.name"), rows[k - 1].copied) << k;
+    }
+    ASSERT_TRUE(ServerRun("Close Table fetched"));
   }
 }
 

@@ -95,8 +95,16 @@ TEST_F(Isogram, SetConnectionClausesAreCheckedAgainstTheService) {
       {"Batch Size 50", 0, 0, 12, "50"},
       {"PointsOnly Off", 0, 0, 13, "F"},
       {"ReturnHoles On Banding Off", 0, 0, 1, "F"},
-      // A later clause's failure leaves the earlier ones applied.
-      {"Banding Off SimplificationFactor 2", 792, 0, 1, "F"},
+      // A later clause's failure leaves the earlier ones unapplied: a statement that fails
+      // changes nothing.
+      {"Banding Off SimplificationFactor 2", 792, 0, 1, "T"},
+      {"Batch Size 7 DefaultAmbientSpeed 151 Units \"mi\" Per \"hr\"", 795, 0, 12, "2"},
+      {"MajorRoadsOnly On MaxOffRoadDistance 300 Units \"mi\"", 794, 0, 2, "F"},
+      // Impossible values: not above 0, or no number at all.
+      {"MaxOffRoadDistance -3 Units \"mi\"", 798, 0, 0, ""},
+      {"DefaultAmbientSpeed -20 Units \"mi\" Per \"hr\"", 1012, 0, 0, ""},
+      {"SimplificationFactor -0.5", 792, 0, 0, ""},
+      {"Batch Size -4", 791, 0, 12, "2"},
       {"", 784, 0, 0, ""},
       {"MaxOffRoadDistance 5", 783, 0, 0, ""},
       {"Banding On Banding Off", 779, 0, 0, ""},

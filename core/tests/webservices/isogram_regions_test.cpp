@@ -261,6 +261,27 @@ TEST_F(IsogramRegions, ARoutingTimeoutCutsASlowAnswer) {
   EXPECT_EQ(Print("TableInfo(Out, 8)"), "0");
 }
 
+// A row the service could not place (a longitude/latitude table holds 500 as readily as
+// 5) stops the statement with the row named before any request leaves, even when the rows
+// before it would make batches of their own.
+TEST_F(IsogramRegions, ARowThatIsNoPlaceOnEarthStopsTheStatementBeforeAnyRequest) {
+  Prepare({{8.5, 47.3}, {9.1, 46.9}});
+  ASSERT_TRUE(Do("Set Connection n Isogram Batch Size 1"));
+  const char *const places[] = {"500, 10", "-180.5, 46", "10, 100", "10, -90.01"};
+  for (const char *place : places) {
+    ASSERT_TRUE(Do(std::string("Update Src Set obj = CreatePoint(") + place + ") Where RowID = 2")) << Errors();
+    EXPECT_FALSE(Do("Create Object As Isogram From Src Into Table Out Connection n Time 5 Units \"min\""))
+        << place;
+    EXPECT_TRUE(Posted(49731)) << place << ": " << Errors();
+    EXPECT_EQ(Requests(), 0) << place;
+    EXPECT_EQ(Print("TableInfo(Out, 8)"), "0") << place;
+  }
+  // The edge itself is a place.
+  ASSERT_TRUE(Do("Update Src Set obj = CreatePoint(-180, -90) Where RowID = 2"));
+  EXPECT_TRUE(Do("Create Object As Isogram From Src Into Table Out Connection n Time 5 Units \"min\"")) << Errors();
+  EXPECT_EQ(Requests(), 2);
+}
+
 TEST_F(IsogramRegions, StatementFaultsAreRefusedBeforeAnythingIsSent) {
   Prepare({{8.5, 47.3}});
   const std::string head = "Create Object As Isogram From Src Into Table Out ";
@@ -277,6 +298,10 @@ TEST_F(IsogramRegions, StatementFaultsAreRefusedBeforeAnythingIsSent) {
       {head + "Connection n Time 5, 5 Units \"min\"", 1015, 0},
       {head + "Connection n " + many + " Units \"sec\"", 772, 0},
       {head + "Connection n Time 0 Units \"min\"", 799, 0},
+      {head + "Connection n Time -5 Units \"min\"", 799, 0},
+      {head + "Connection n Time 5, -10 Units \"min\"", 799, 0},
+      {head + "Connection n Distance 0 Units \"km\"", 798, 0},
+      {head + "Connection n Distance -2 Units \"km\"", 798, 0},
       {head + "Connection n Time 40 Units \"min\"", 797, 1021},
       {head + "Connection n Distance 40 Units \"mi\"", 796, 1021},
       {head + "Connection n Distance 5 Units \"min\"", 0, 0},

@@ -206,21 +206,35 @@ TEST(WfsTransactions, RefusedSavesLeaveTheTableAsItWas) {
     const char *said;  // part of what the user is told
     bool deadServer;
     bool dropFid3;
+    const char *fid3;      // another id for row 3: one the server does not have
+    const char *typeName;  // another feature type: one the server does not have
   };
+  const std::string update = "Update edits Set name = \"Lost\" Where RowID = 3\n";
   const std::vector<Case> cases = {
-      {"server out of reach", "Update edits Set name = \"Lost\" Where RowID = 3\n", "did not take", true, false},
-      {"row without a feature id", "Update edits Set name = \"Lost\" Where RowID = 3\n", "has no feature id", false,
-       true},
+      {"server out of reach", update, "did not take", true, false, nullptr, nullptr},
+      {"row without a feature id", update, "has no feature id", false, true, nullptr, nullptr},
       {"object with no form to send",
        "Insert Into edits (code, name, obj) Values (5, \"Lost\", CreateText(FrontWindow(), 1, 2, \"t\", 0, 0, 0))\n",
-       "cannot be sent", false, false},
+       "cannot be sent", false, false, nullptr, nullptr},
+      // The server answers a transaction it made nothing of with a summary of no updates
+      // (and no word why): the save is refused, never told as made.
+      {"feature gone from the server", update, "made fewer changes than were sent (made / sent: 0 / 1)", false, false,
+       "edits_refused.99999", nullptr},
+      {"feature deleted and gone", "Delete From edits Where RowID = 3\n", "made / sent: 0 / 1", false, false,
+       "edits_refused.99999", nullptr},
+      // A refusal in an exception report (with HTTP status 400) reaches the user in the
+      // server's words.
+      {"feature type the server does not have", update, "refused the edits: No FeatureId element", false, false,
+       nullptr, "nosuchlayer"},
   };
   for (const Case &c : cases) {
     std::string req = request;
     if (c.deadServer) req.replace(req.find(XmlEscape(server)), XmlEscape(server).size(), "http://127.0.0.1:1/ows");
+    if (c.typeName) req.replace(req.find("\"edits_refused\""), 15, std::string("\"") + c.typeName + "\"");
     cvtest::WriteWhole(dir + "/edits.xml", req);
     auto kept = ids;
     if (c.dropFid3) kept.erase(3);
+    if (c.fid3) kept[3] = c.fid3;
     cvtest::WriteWhole(dir + "/edits.fid", WriteFids(kept));
     r = Launch(dir, "Open Table \"" + tab + "\"\nMap From edits\n" + c.edit + "Commit Table edits\nRollback Table edits\n");
     EXPECT_NE(r.err.find(c.said), std::string::npos) << c.what << ": " << r.err;
