@@ -190,5 +190,36 @@ TEST_F(RasterPlaneBoundsTest, AWorkspaceIsNotWrittenWithBoundsThatAreNotNumbers)
   EXPECT_EQ(cvtest::ReadWhole(folder_ + "/ws.wor"), before);
 }
 
+// The pan tool dragged far past the plane's bounds, or the zoom-out tool clicked at the
+// map's corner and the arrow keys held: the map's centre stops on the plane, and the
+// workspace saved then runs in a fresh session and is saved the same.
+TEST_F(RasterPlaneBoundsTest, AViewMovedPastThePlaneLeavesAWorkspaceThatRunsAgain) {
+  std::string drags, zooms;
+  for (int i = 0; i < 6; ++i) drags += "@drag 600 440 20 20\n";
+  for (int i = 0; i < 3; ++i) zooms += "@click 630 470\n";
+  for (int i = 0; i < 30; ++i) zooms += "@key Right\n";
+  const struct {
+    const char *what;
+    std::string events;
+  } cases[] = {{"pan", "Run Menu Command 1702\n" + drags}, {"zoom out and keys", "Run Menu Command 1706\n" + zooms}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(folder_ + "/plain.tab");
+    for (const char *name : {"before.wor", "ws.wor", "ws2.wor"}) fs::remove(folder_ + "/" + name);
+    ASSERT_EQ(RunFresh(Register("Bounds (-10, -10) (10, 10)") + "\nOpen Table " + Q("plain.tab") +
+                       " As plain\nMap From plain\nSave Workspace As " + Q("before.wor") + "\n" + c.events +
+                       "Save Workspace As " + Q("ws.wor") + "\n"),
+              0)
+        << cvtest::ReadWhole(folder_ + "/fresh.err");
+    const std::string before = cvtest::ReadWhole(folder_ + "/before.wor"), ws = cvtest::ReadWhole(folder_ + "/ws.wor");
+    ASSERT_NE(ws, "") << cvtest::ReadWhole(folder_ + "/fresh.err");
+    // The events moved the map.
+    EXPECT_NE(before, ws);
+    EXPECT_EQ(RunFresh("Run Application " + Q("ws.wor") + "\nSave Workspace As " + Q("ws2.wor") + "\n"), 0)
+        << cvtest::ReadWhole(folder_ + "/fresh.err");
+    EXPECT_EQ(cvtest::ReadWhole(folder_ + "/ws2.wor"), ws) << cvtest::ReadWhole(folder_ + "/fresh.err");
+  }
+}
+
 }  // namespace raster_plane_bounds_test
 }  // namespace
