@@ -190,6 +190,34 @@ TEST_F(RasterPlaneBoundsTest, AWorkspaceIsNotWrittenWithBoundsThatAreNotNumbers)
   EXPECT_EQ(cvtest::ReadWhole(folder_ + "/ws.wor"), before);
 }
 
+// An image's layer starts with Selectable off (LayerInfo says so, its workspace says
+// nothing of it); one made selectable keeps it on through its workspace, in a fresh
+// session too, and a workspace that says Selectable On for it sets it on.
+TEST_F(RasterPlaneBoundsTest, AnImagesLayerStartsUnselectableAndItsWorkspaceKeepsWhatItIs) {
+  ASSERT_EQ(cvtest::RunText(Register("Bounds (-10, -10) (10, 10)")), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table " + Q("plain.tab") + " As plain"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Map From plain"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(cvtest::RasterEval("LayerInfo(FrontWindow(), 1, 3)"), "F");
+  ASSERT_EQ(cvtest::RunText("Save Workspace As " + Q("off.wor")), 1) << cvtest::FirstErrorText();
+  const std::string off = cvtest::ReadWhole(folder_ + "/off.wor");
+  EXPECT_NE(off.find("    Selectable Off\n"), std::string::npos) << off;
+  ASSERT_EQ(cvtest::RunText("Set Map Layer 1 Selectable On"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Save Workspace As " + Q("on.wor")), 1) << cvtest::FirstErrorText();
+  const std::string on = cvtest::ReadWhole(folder_ + "/on.wor");
+  EXPECT_NE(on.find("    Selectable On\n"), std::string::npos) << on;
+  ASSERT_EQ(cvtest::RunText("Close All"), 1);
+  const struct {
+    const char *workspace, *selectable;
+  } cases[] = {{"off.wor", "F"}, {"on.wor", "T"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.workspace);
+    EXPECT_EQ(RunFresh("Run Application " + Q(c.workspace) + "\nPrint LayerInfo(FrontWindow(), 1, 3)\n"), 0)
+        << cvtest::ReadWhole(folder_ + "/fresh.err");
+    EXPECT_EQ(cvtest::ReadWhole(folder_ + "/fresh.out"), std::string(c.selectable) + "\n")
+        << cvtest::ReadWhole(folder_ + "/fresh.err");
+  }
+}
+
 // The pan tool dragged far past the plane's bounds, or the zoom-out tool clicked at the
 // map's corner and the arrow keys held: the map's centre stops on the plane, and the
 // workspace saved then runs in a fresh session and is saved the same.

@@ -252,7 +252,8 @@ int PreferredDistanceMethod();
 // map always in its plane).
 int MapDistanceMethod(const MapWindowRecord *map);
 
-// A new layer for a table (styles from the objects, display graphic, selectable, zoom range
+// A new layer for a table (styles from the objects, display graphic, selectable but for an
+// image's layer and a web map's whose server answers no feature information, zoom range
 // 0..100000 miles); null when out of memory.
 LayerRecord *NewLayerForTable(TableRecord *table);
 void FreeLayer(LayerRecord *layer);
