@@ -48,6 +48,7 @@
 #include "windows/tool_windows/status_bar.h"
 #include "windows/registry/window_registry.h"
 #include "windows/tool_windows/info_window.h"
+#include "windows/statistics/statistics_window.h"
 #include "windows/registry/window_scrolling.h"
 
 namespace cv {
@@ -156,6 +157,22 @@ void Describe(std::string *out) {
            std::to_string(limit) + "\t" + std::to_string(limit > 0 ? info->firstRow : 0) + "\t" +
            std::to_string(limit > 0 ? std::max(1, static_cast<int>(info->rowsShown)) : 0) + "\t" + (limit > 0 ? "1" : "0") +
            "\n";
+    }
+    // The statistics window's figures scroll by its bars while they do not all fit: each
+    // bar's range over the content, the position, a page of the view.
+    if (r->type == kWinStatistics) {
+      if (const StatisticsRecord *st = GetStatisticsRecord(r->window)) {
+        const ToolWindowCommon &c = st->common;
+        s += "bars\t" + std::to_string(static_cast<long long>(r->window));
+        for (const int *v : {&c.contentWidth, &c.contentHeight}) {
+          const bool across = v == &c.contentWidth;
+          const int view = across ? c.viewWidth : c.viewHeight, last = std::max(0, *v - view);
+          for (int n : {0, last, last > 0 ? (across ? c.scrollX : c.scrollY) : 0, last > 0 ? std::max(1, view) : 0,
+                        last > 0 ? 1 : 0})
+            s += "\t" + std::to_string(n);
+        }
+        s += "\n";
+      }
     }
     // The scroll bars of a browser (the kind that scrolls by its bars' actions): each bar's
     // range, position, page and whether it shows.

@@ -3,6 +3,7 @@
 // nothing can be summed, and the copied text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "dialogs/edit_box.h"
@@ -14,6 +15,8 @@
 #include "test_support.h"
 #include "windows/tool_windows/tool_windows.h"
 #include "windows/registry/window_registry.h"
+#include "windows/registry/window_scrolling.h"
+#include "platform/graphics/graphics.h"
 
 namespace {
 
@@ -76,6 +79,54 @@ TEST_F(StatisticsWindow, ShowsTheSumsAndAveragesOfTheSelection) {
   EXPECT_EQ(cv::StatisticsText(s), "No rows are selected.");
   EXPECT_EQ(cv::CopyStatisticsToClipboard(w), 1);
   EXPECT_STREQ(cv::GetClipboardText(), "No rows are selected.");
+}
+
+// Figures taller than the window (three numeric columns in a window made 88 pixels high)
+// scroll by its vertical bar as the user works it (the @scroll lines and the desktop's bar
+// reach the window the same way): a line, a page, the thumb past the end, back to the top.
+// Scrolled to the end, the rule that closes the last row shows at the foot of the picture.
+TEST_F(StatisticsWindow, FiguresTallerThanTheWindowScrollByItsBar) {
+  ASSERT_EQ(StatisticsTestRun("Select * From countries Where RowID <= 3"), 1);
+  ASSERT_EQ(StatisticsTestRun("Open Window Statistics"), 1);
+  cv::FwObject w = cv::GetSingleWindow(cv::kSingleStatistics);
+  cv::StatisticsRecord *s = cv::GetStatisticsRecord(w);
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->names.size(), 3u);
+  const int view = s->common.viewHeight, last = s->common.contentHeight - view;
+  ASSERT_GT(view, 0);
+  ASSERT_GT(last, 0) << s->common.contentHeight;
+  const struct {
+    int action, position, expected;
+  } steps[] = {
+      {2, 0, std::min(last, view / 5)},   // the lower arrow
+      {1, 0, 0},                          // the upper arrow
+      {4, 0, std::min(last, view * 9 / 10)},
+      {5, 65535, last},                   // the thumb past the end stops there
+      {3, 0, std::max(0, last - view * 9 / 10)},
+      {5, last, last},
+  };
+  for (const auto &step : steps) {
+    SCOPED_TRACE(step.action);
+    ASSERT_EQ(cv::DeliverScrollBarAction(w, 1, step.action, step.position), 1);
+    EXPECT_EQ(s->common.scrollY, step.expected);
+  }
+  cv::UpdateWindowNow(w);
+  cv::FwObject picture = cv::GetOffscreenTarget(w);
+  ASSERT_NE(picture, 0);
+  int width = 0, height = 0;
+  cv::GetDrawTargetSize(picture, &width, &height);
+  ASSERT_GE(height, view);
+  // The closing rule, two pixels of black across the table, ends at the view's foot.
+  int ink = 0;
+  for (int x = 0; x < std::min(width, s->common.contentWidth); ++x)
+    if ((cv::GetDrawPixel(picture, x, view - 1) & 0xFFFFFF) == 0) ++ink;
+  EXPECT_GT(ink, s->common.contentWidth / 2);
+  // The message of an empty selection fits: the figures scroll back and stay.
+  ASSERT_EQ(StatisticsTestRun("Select * From countries Where RowID < 0"), 1);
+  EXPECT_EQ(s->common.scrollY, 0);
+  EXPECT_LE(s->common.contentHeight, s->common.viewHeight);
+  EXPECT_EQ(cv::DeliverScrollBarAction(w, 1, 2, 0), 1);
+  EXPECT_EQ(s->common.scrollY, 0);
 }
 
 }  // namespace

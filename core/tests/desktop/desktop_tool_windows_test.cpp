@@ -17,6 +17,7 @@
 #include "dialogs/dialog_controls.h"
 #include "windows/map/map_tools.h"
 #include "windows/registry/window_registry.h"
+#include "windows/statistics/statistics_window.h"
 #include "windows/tool_windows/info_window.h"
 #include "windows/tool_windows/ruler_window.h"
 #include "test_support.h"
@@ -340,6 +341,44 @@ TEST(DesktopToolWindows, TheInfoWindowsLinesScrollByItsBar) {
   EXPECT_EQ(firstAfter, 1) << scrolledDump;
   EXPECT_NE(Line(scrolledDump, "bars\t").find(" at 1 "), std::string::npos) << scrolledDump;
   for (const std::string &b : LinesStarting(narrow, "bars\t")) EXPECT_EQ(b.find("vbar"), std::string::npos) << b;
+}
+
+// The statistics window over rows of three numeric columns, taller than the window: its
+// vertical bar shows on the desktop over the figures, a click on the bar's lower arrow
+// scrolls them a line, and a selection whose figures fit shows no bar.
+TEST(DesktopToolWindows, TheStatisticsWindowsFiguresScrollByItsBar) {
+  const std::string dir = cvtest::FreshFolder("desktop_statistics_bar");
+  const std::string countries = cvtest::CopyFixtureTable("world/countries", dir);
+  std::string shown, scrolledDump, fits;
+  int scrolled = -1;
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + countries + "\" As countries");
+    RunStatement("Select * From countries Where RowID <= 3");
+    RunStatement("Open Window Statistics");
+    const cv::FwObject stats = cv::GetSingleWindow(cv::kSingleStatistics);
+    shown = Dump();
+    const std::string bar = Line(shown, "bars\t" + std::to_string(static_cast<long long>(stats)) + "\t");
+    const std::size_t at = bar.find("vbar ");
+    if (at == std::string::npos) return;
+    int x = 0, y = 0, w = 0, h = 0;
+    std::sscanf(bar.c_str() + bar.find('(', at), "(%d,%d %dx%d)", &x, &y, &w, &h);
+    Display()->trigger(("bardrag " + std::to_string(static_cast<long long>(stats)) + " vertical " + std::to_string(w / 2) +
+                        " " + std::to_string(h - 4) + " " + std::to_string(w / 2) + " " + std::to_string(h - 4))
+                           .c_str());
+    scrolledDump = Dump();
+    if (const cv::StatisticsRecord *st = cv::GetStatisticsRecord(stats)) scrolled = st->common.scrollY;
+    RunStatement("Select * From countries Where RowID < 0");
+    fits = Dump();
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  std::string vbar;
+  for (const std::string &b : LinesStarting(shown, "bars\t"))
+    if (b.find("vbar 0..") != std::string::npos) vbar = b;
+  ASSERT_NE(vbar, "") << shown;
+  EXPECT_EQ(vbar.find("vbar 0..0 "), std::string::npos) << vbar;
+  EXPECT_GT(scrolled, 0) << scrolledDump;
+  EXPECT_NE(scrolledDump.find(" at " + std::to_string(scrolled) + " "), std::string::npos) << scrolledDump;
+  for (const std::string &b : LinesStarting(fits, "bars\t")) EXPECT_EQ(b.find("vbar"), std::string::npos) << b;
 }
 
 // The registration window of an image without georeference: New Point clicked twice gives

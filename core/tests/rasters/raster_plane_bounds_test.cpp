@@ -190,5 +190,64 @@ TEST_F(RasterPlaneBoundsTest, AWorkspaceIsNotWrittenWithBoundsThatAreNotNumbers)
   EXPECT_EQ(cvtest::ReadWhole(folder_ + "/ws.wor"), before);
 }
 
+// An image's layer starts with Selectable off (LayerInfo says so, its workspace says
+// nothing of it); one made selectable keeps it on through its workspace, in a fresh
+// session too, and a workspace that says Selectable On for it sets it on.
+TEST_F(RasterPlaneBoundsTest, AnImagesLayerStartsUnselectableAndItsWorkspaceKeepsWhatItIs) {
+  ASSERT_EQ(cvtest::RunText(Register("Bounds (-10, -10) (10, 10)")), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table " + Q("plain.tab") + " As plain"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Map From plain"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(cvtest::RasterEval("LayerInfo(FrontWindow(), 1, 3)"), "F");
+  ASSERT_EQ(cvtest::RunText("Save Workspace As " + Q("off.wor")), 1) << cvtest::FirstErrorText();
+  const std::string off = cvtest::ReadWhole(folder_ + "/off.wor");
+  EXPECT_NE(off.find("    Selectable Off\n"), std::string::npos) << off;
+  ASSERT_EQ(cvtest::RunText("Set Map Layer 1 Selectable On"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Save Workspace As " + Q("on.wor")), 1) << cvtest::FirstErrorText();
+  const std::string on = cvtest::ReadWhole(folder_ + "/on.wor");
+  EXPECT_NE(on.find("    Selectable On\n"), std::string::npos) << on;
+  ASSERT_EQ(cvtest::RunText("Close All"), 1);
+  const struct {
+    const char *workspace, *selectable;
+  } cases[] = {{"off.wor", "F"}, {"on.wor", "T"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.workspace);
+    EXPECT_EQ(RunFresh("Run Application " + Q(c.workspace) + "\nPrint LayerInfo(FrontWindow(), 1, 3)\n"), 0)
+        << cvtest::ReadWhole(folder_ + "/fresh.err");
+    EXPECT_EQ(cvtest::ReadWhole(folder_ + "/fresh.out"), std::string(c.selectable) + "\n")
+        << cvtest::ReadWhole(folder_ + "/fresh.err");
+  }
+}
+
+// The pan tool dragged far past the plane's bounds, or the zoom-out tool clicked at the
+// map's corner and the arrow keys held: the map's centre stops on the plane, and the
+// workspace saved then runs in a fresh session and is saved the same.
+TEST_F(RasterPlaneBoundsTest, AViewMovedPastThePlaneLeavesAWorkspaceThatRunsAgain) {
+  std::string drags, zooms;
+  for (int i = 0; i < 6; ++i) drags += "@drag 600 440 20 20\n";
+  for (int i = 0; i < 3; ++i) zooms += "@click 630 470\n";
+  for (int i = 0; i < 30; ++i) zooms += "@key Right\n";
+  const struct {
+    const char *what;
+    std::string events;
+  } cases[] = {{"pan", "Run Menu Command 1702\n" + drags}, {"zoom out and keys", "Run Menu Command 1706\n" + zooms}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(folder_ + "/plain.tab");
+    for (const char *name : {"before.wor", "ws.wor", "ws2.wor"}) fs::remove(folder_ + "/" + name);
+    ASSERT_EQ(RunFresh(Register("Bounds (-10, -10) (10, 10)") + "\nOpen Table " + Q("plain.tab") +
+                       " As plain\nMap From plain\nSave Workspace As " + Q("before.wor") + "\n" + c.events +
+                       "Save Workspace As " + Q("ws.wor") + "\n"),
+              0)
+        << cvtest::ReadWhole(folder_ + "/fresh.err");
+    const std::string before = cvtest::ReadWhole(folder_ + "/before.wor"), ws = cvtest::ReadWhole(folder_ + "/ws.wor");
+    ASSERT_NE(ws, "") << cvtest::ReadWhole(folder_ + "/fresh.err");
+    // The events moved the map.
+    EXPECT_NE(before, ws);
+    EXPECT_EQ(RunFresh("Run Application " + Q("ws.wor") + "\nSave Workspace As " + Q("ws2.wor") + "\n"), 0)
+        << cvtest::ReadWhole(folder_ + "/fresh.err");
+    EXPECT_EQ(cvtest::ReadWhole(folder_ + "/ws2.wor"), ws) << cvtest::ReadWhole(folder_ + "/fresh.err");
+  }
+}
+
 }  // namespace raster_plane_bounds_test
 }  // namespace

@@ -30,6 +30,19 @@ bool IsTableMappable(const TableRecord *table) {
   return GetTableSourceRecord(table) != nullptr;
 }
 
+namespace {
+// Whether a new layer of its table starts selectable.
+bool LayerStartsSelectable(LayerRecord *layer) {
+  const TableRecord *table = layer->table;
+  if (!table) return true;
+  // An image has no objects to pick: its layer starts with Selectable off.
+  if (IsImageRasterTable(table)) return false;
+  // A web map layer starts selectable when its server answers feature information for it.
+  if (IsWmsTable(table)) return GetWmsTableHooks().layerState(layer) != 0;
+  return true;
+}
+}  // namespace
+
 LayerRecord *NewLayerForTable(TableRecord *table) {
   auto *layer = static_cast<LayerRecord *>(std::calloc(1, sizeof(LayerRecord)));
   if (!layer) return nullptr;
@@ -43,8 +56,7 @@ LayerRecord *NewLayerForTable(TableRecord *table) {
   layer->mostRowsDrawn = -1;
   layer->alpha = 255;
   if (!table || !GetTableCoordSys(table, &layer->tableCs)) SetUnitNonEarthCoordSys(&layer->tableCs);
-  // A web map layer starts selectable when its server answers feature information for it.
-  if (table && IsWmsTable(table) && !GetWmsTableHooks().layerState(layer)) layer->flags &= ~kLayerSelectable;
+  if (!LayerStartsSelectable(layer)) layer->flags &= ~kLayerSelectable;
   // The HotLinks the table keeps travel with it into every map.
   LoadLayerHotlinksFromTable(layer);
   InitLayerLabels(layer);

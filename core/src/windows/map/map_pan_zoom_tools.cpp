@@ -26,9 +26,10 @@ struct PanState {
   DblRect startView{}, startPrevious{};
 } g_pan;
 
-// The view moved so that what was at pixel (0, 0) comes to (dx, dy).
-void MoveViewByPixels(FwObject window, MapWindowRecord *map, int dx, int dy, int savePrevious, int redraw = 1) {
-  MoveMapViewByPixels(window, map, dx, dy, redraw, savePrevious);
+// The view moved so that what was at pixel (0, 0) comes to (dx, dy); 0 when it stopped
+// short (a plane's edge).
+int MoveViewByPixels(FwObject window, MapWindowRecord *map, int dx, int dy, int savePrevious, int redraw = 1) {
+  return MoveMapViewByPixels(window, map, dx, dy, redraw, savePrevious);
 }
 
 struct ZoomState {
@@ -107,8 +108,8 @@ int HandlePanTool(FwObject window, WindowEvent *event) {
       const int dx = p.x - pan.origin.x, dy = p.y - pan.origin.y;
       if (dx == 0 && dy == 0) return 1;
       // What stayed in view is kept: only the strips the drag uncovered are drawn.
-      MoveViewByPixels(window, map, dx, dy, 1, 0);
-      if (PanMapPicture(window, dx, dy)) RedrawWindowByEvent(window);
+      // A move stopped at a plane's edge is drawn whole: the picture moved less.
+      if (MoveViewByPixels(window, map, dx, dy, 1, 0) && PanMapPicture(window, dx, dy)) RedrawWindowByEvent(window);
       else RedrawMapWindow(window);
       return 1;
     }
@@ -136,6 +137,7 @@ int ZoomAboutPoint(FwObject window, int tool, IntPoint point, const IntPoint *en
       r = DblRect{cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2};
     }
     if (!std::isfinite(r.x1) || !std::isfinite(r.x2) || !std::isfinite(r.y1) || !std::isfinite(r.y2)) return 0;
+    KeepViewOnPlane(map, &r);
     SetMapViewRect(window, map, &r, 1, 1);
     return 1;
   }
@@ -144,7 +146,8 @@ int ZoomAboutPoint(FwObject window, int tool, IntPoint point, const IntPoint *en
   MapPixelToCoords(map, point.x, point.y, &centre);
   double w = factor * (map->view.x2 - map->view.x1);
   if (!(w != 0) || !std::isfinite(w)) w = std::fabs(map->view.x1) * 1e-15;
-  const DblRect r{centre.x - w / 2, centre.y, centre.x + w / 2, centre.y};
+  DblRect r{centre.x - w / 2, centre.y, centre.x + w / 2, centre.y};
+  KeepViewOnPlane(map, &r);
   SetMapViewRect(window, map, &r, 1, 1);
   return 1;
 }

@@ -184,13 +184,56 @@ void SetMapViewRect(FwObject window, MapWindowRecord *map, const DblRect *rect, 
   FinishMapViewChange(window, map, reference, redraw);
 }
 
-void MoveMapViewByPixels(FwObject window, MapWindowRecord *map, double dx, double dy, int redraw,
-                         int savePrevious) {
-  DblPoint a{}, b{};
+namespace {
+// The centre's move (mx, my) cut where the centre would leave a plane's bounds, a pixel
+// (px, py) inside them so that the rounding of the view to whole pixels keeps it there.
+// A centre already off the plane may come nearer but goes no further off. True when cut.
+bool KeepCentreOnPlane(const MapWindowRecord *map, double px, double py, double *mx, double *my) {
+  const DblRect &plane = map->planeBounds;
+  if (GetCoordSysProjection(&map->cs) != kProjNonEarth || !(plane.x1 < plane.x2) || !std::isfinite(plane.x1) ||
+      !std::isfinite(plane.x2) || !std::isfinite(plane.y1) || !std::isfinite(plane.y2))
+    return false;
+  DblPoint c{};
+  DblRectCenter(&map->view, &c);
+  const auto keep = [](double at, double lo, double hi, double pixel, double *move) {
+    if (hi - lo > 4 * pixel) {
+      lo += pixel;
+      hi -= pixel;
+    }
+    lo = std::min(lo, at);
+    hi = std::max(hi, at);
+    const double to = std::clamp(at + *move, lo, hi);
+    if (to == at + *move) return false;
+    *move = to - at;
+    return true;
+  };
+  const bool cutX = keep(c.x, plane.x1, plane.x2, std::fabs(px), mx);
+  const bool cutY = keep(c.y, std::min(plane.y1, plane.y2), std::max(plane.y1, plane.y2), std::fabs(py), my);
+  return cutX || cutY;
+}
+}  // namespace
+
+void KeepViewOnPlane(const MapWindowRecord *map, DblRect *rect) {
+  DblPoint from{}, to{};
+  DblRectCenter(&map->view, &from);
+  DblRectCenter(rect, &to);
+  // A pixel of the new view (a view given by its width alone takes its height from it).
+  const double pixel = (rect->x2 - rect->x1) / std::max(1, map->clientWidth);
+  double mx = to.x - from.x, my = to.y - from.y;
+  if (KeepCentreOnPlane(map, pixel, pixel, &mx, &my))
+    OffsetDblRect(rect, from.x + mx - to.x, from.y + my - to.y);
+}
+
+int MoveMapViewByPixels(FwObject window, MapWindowRecord *map, double dx, double dy, int redraw,
+                        int savePrevious) {
+  DblPoint a{}, b{}, one{};
   MapPixelToCoords(map, 0, 0, &a);
   MapPixelToCoords(map, dx, dy, &b);
+  MapPixelToCoords(map, 1, 1, &one);
+  double mx = a.x - b.x, my = a.y - b.y;
+  const bool cut = KeepCentreOnPlane(map, one.x - a.x, one.y - a.y, &mx, &my);
   DblRect r = map->view;
-  OffsetDblRect(&r, a.x - b.x, a.y - b.y);
+  OffsetDblRect(&r, mx, my);
   // A Longitude/Latitude view moved north or south stretches east-west by the cosine of its
   // new centre: its width follows its height there, so that the height, and with it the
   // pixels per degree and the zoom, stay as they were. Fitted as it came, the rectangle
@@ -211,6 +254,7 @@ void MoveMapViewByPixels(FwObject window, MapWindowRecord *map, double dx, doubl
     }
   }
   SetMapViewRect(window, map, &r, redraw, savePrevious);
+  return cut ? 0 : 1;
 }
 
 void SetMapViewCentreZoom(FwObject window, MapWindowRecord *map, const DblPoint *centre,

@@ -252,7 +252,8 @@ int PreferredDistanceMethod();
 // map always in its plane).
 int MapDistanceMethod(const MapWindowRecord *map);
 
-// A new layer for a table (styles from the objects, display graphic, selectable, zoom range
+// A new layer for a table (styles from the objects, display graphic, selectable but for an
+// image's layer and a web map's whose server answers no feature information, zoom range
 // 0..100000 miles); null when out of memory.
 LayerRecord *NewLayerForTable(TableRecord *table);
 void FreeLayer(LayerRecord *layer);
@@ -480,8 +481,13 @@ bool IsLayerDisplayed(const MapWindowRecord *map, const LayerRecord *layer);
 void SetMapViewRect(FwObject window, MapWindowRecord *map, const DblRect *rect, int redraw,
                     int savePrevious);
 // The view moved so that what was at pixel (0, 0) comes to (dx, dy), at the view's own scale.
-void MoveMapViewByPixels(FwObject window, MapWindowRecord *map, double dx, double dy, int redraw,
-                         int savePrevious);
+// A plane's map keeps its centre on its plane: a move that would take the centre past the
+// plane's bounds stops there. 1 when the view moved as far as asked, 0 when it stopped.
+int MoveMapViewByPixels(FwObject window, MapWindowRecord *map, double dx, double dy, int redraw,
+                        int savePrevious);
+// A view about to be shown by a tool, moved so that a plane's map keeps its centre on its
+// plane as a move does.
+void KeepViewOnPlane(const MapWindowRecord *map, DblRect *rect);
 // A rectangle of a table's internal grid in the map's coordinates (before its affine part);
 // false when it has no finite place there.
 bool TableRectToMap(const MapWindowRecord *map, const CoordSys *tableCs, const IntRect *in, DblRect *out);

@@ -73,6 +73,7 @@ enum WriterText : unsigned {
   kTextDisplayOff = 6576,
   kTextGlobalStyles = 6557,
   kTextSelectableOff = 6555,
+  kTextSelectableOn = 6556,
   kTextArrowsOn = 6544,
   kTextCentroidsOn = 6580,
   kTextNodesOn = 6562,
@@ -249,7 +250,9 @@ void LayerBlock(Writer *w, const LayerRecord *l, int number, int *editable) {
   out += display;
   out += ResF(kTextGlobalStyles, StyleClauses(l).c_str() + 1);
   if ((l->flags & kLayerEditable) || (l->owner && l->owner->editable == l)) *editable = number;
+  // An image's layer starts with Selectable off: one made selectable says so.
   if (!(l->flags & kLayerSelectable)) out += Res(kTextSelectableOff);
+  else if (l->table && IsImageRasterTable(l->table)) out += Res(kTextSelectableOn);
   if (l->flags & kLayerArrows) out += Res(kTextArrowsOn);
   if (l->flags & kLayerCentroids) out += Res(kTextCentroidsOn);
   if (l->flags & kLayerNodes) out += Res(kTextNodesOn);

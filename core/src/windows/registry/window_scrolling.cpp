@@ -91,10 +91,11 @@ void ScrollWindowContents(FwObject window, const int *rect, int dx, int dy) {
 
 int DeliverScrollBarAction(FwObject window, int vertical, int action, int position) {
   AppWindowRecord *r = GetWindowRecord(window);
-  // The Info window scrolls its lines by its own vertical bar: the window's scroll event.
-  if (r && r->type == kWinInfo && vertical && action >= 1 && action <= 5) {
+  // The Info window scrolls its lines by its own vertical bar, the statistics window its
+  // figures by both of its bars: the window's scroll event.
+  if (r && ((r->type == kWinInfo && vertical) || r->type == kWinStatistics) && action >= 1 && action <= 5) {
     WindowEvent e{};
-    e.code = kEvVScroll;
+    e.code = vertical ? kEvVScroll : kEvHScroll;
     e.param1 = static_cast<std::uint32_t>(action);
     e.param2 = static_cast<std::uint16_t>(std::clamp(position, 0, 65535));
     DispatchWindowEvent(window, &e);

@@ -27,8 +27,8 @@ void ScrollWindowContents(FwObject window, const int *rect, int dx, int dy);
 // A scroll bar of the window worked by the user (the display's bar, an event line): the
 // window gets the bar's notification. Actions: 1 a line up or left, 2 a line down or
 // right, 3 a page up or left, 4 a page down or right, 5 the thumb taken to the position.
-// 0 when the window has no such bar (only browsers' bars and the Info window's vertical
-// one take them) or the action is none of these.
+// 0 when the window has no such bar (only browsers' bars, the Info window's vertical one
+// and the statistics window's take them) or the action is none of these.
 int DeliverScrollBarAction(FwObject window, int vertical, int action, int position);
 
 // Cursor zones, kept with the zone of the smaller shorter side first, so that a small

@@ -8,6 +8,7 @@
 
 #include "dialogs/dialog_controls.h"
 #include "dialogs/edit_box.h"
+#include "dialogs/window_painting.h"
 #include "foundation/error_stack.h"
 #include "render/fonts.h"
 #include "foundation/locale_format.h"
@@ -60,7 +61,10 @@ int Width(FwObject target, const std::string &text) {
   return text.empty() ? 0 : TextExtentEx(target, text.c_str(), static_cast<int>(text.size()));
 }
 
-void DrawStatisticsInto(FwObject target, StatisticsRecord *s) {
+// The figures drawn with their top left at (x0, y0): the window's scroll offsets, negated,
+// on the screen; (0, 0) on paper and in pictures. The content's size is measured as it is
+// drawn.
+void DrawStatisticsInto(FwObject target, StatisticsRecord *s, int x0, int y0) {
   FwDrawTools tools{};
   GetDrawTools(target, &tools);
   FontStyle bold = s->font;
@@ -70,10 +74,14 @@ void DrawStatisticsInto(FwObject target, StatisticsRecord *s) {
   GetFontMetricsEx(target, &leading, &ascent, &descent);
   const int L = std::max(1, leading + ascent + descent);
   s->lineHeight = L;
+  auto Text = [&](int x, int baseline, const std::string &text) { DrawText(target, x0 + x, y0 + baseline, ascent, text); };
+  auto Line = [&](int xa, int ya, int xb, int yb) { DrawLine(target, x0 + xa, y0 + ya, x0 + xb, y0 + yb); };
   const std::string message = StatisticsMessage(s);
   if (!message.empty()) {
     SelectFontStyle(target, &s->font);
-    DrawText(target, 4, L + 4 - descent, ascent, message);
+    Text(4, L + 4 - descent, message);
+    s->common.contentWidth = Width(target, message) + 8;
+    s->common.contentHeight = L + 8;
   } else {
     const int w8 = std::max(1, Width(target, "8"));
     int labelWidth = Width(target, LoadResString(kTextColumn));
@@ -93,49 +101,83 @@ void DrawStatisticsInto(FwObject target, StatisticsRecord *s) {
     const int averageRight = sumRight + 2 * w8 + averageWidth;
     SelectFontStyle(target, &bold);
     const std::string title = std::string(LoadResString(kTextTitle)) + s->selectionName;
-    DrawText(target, std::max(0, (averageRight - Width(target, title)) / 2), L - descent, ascent, title);
+    Text(std::max(0, (averageRight - Width(target, title)) / 2), L - descent, title);
     const std::string count = std::string(LoadResString(kTextRowsSelected)) + std::to_string(s->rowCount);
-    DrawText(target, std::max(0, (averageRight - Width(target, count)) / 2), 2 * L - descent, ascent, count);
+    Text(std::max(0, (averageRight - Width(target, count)) / 2), 2 * L - descent, count);
     const FwPen rule{2, 2, 0, 0x000000};
     SetPen(target, &rule);
     const int t = 2 * L + L / 2;
     const int rowHeight = 3 * L / 2;
     auto Rules = [&](int top) {
-      DrawLine(target, 0, top, averageRight, top);
-      for (int x : {0, labelRight, sumRight, averageRight}) DrawLine(target, x, top, x, top + rowHeight);
+      Line(0, top, averageRight, top);
+      for (int x : {0, labelRight, sumRight, averageRight}) Line(x, top, x, top + rowHeight);
     };
     Rules(t);
     const int headingBaseline = t + 5 * L / 4 - descent;
-    DrawText(target, (labelRight - Width(target, LoadResString(kTextColumn))) / 2, headingBaseline, ascent, LoadResString(kTextColumn));
-    DrawText(target, labelRight + (sumRight - labelRight - Width(target, LoadResString(kTextSum))) / 2, headingBaseline, ascent, LoadResString(kTextSum));
-    DrawText(target, sumRight + (averageRight - sumRight - Width(target, LoadResString(kTextAverage))) / 2, headingBaseline, ascent, LoadResString(kTextAverage));
+    Text((labelRight - Width(target, LoadResString(kTextColumn))) / 2, headingBaseline, LoadResString(kTextColumn));
+    Text(labelRight + (sumRight - labelRight - Width(target, LoadResString(kTextSum))) / 2, headingBaseline, LoadResString(kTextSum));
+    Text(sumRight + (averageRight - sumRight - Width(target, LoadResString(kTextAverage))) / 2, headingBaseline, LoadResString(kTextAverage));
     SetPen(target, &rule);
-    DrawLine(target, 0, t + rowHeight, averageRight, t + rowHeight);
+    Line(0, t + rowHeight, averageRight, t + rowHeight);
     SelectFontStyle(target, &s->font);
     int r = t + 7 * L / 4;
     for (std::size_t j = 0; j < s->names.size(); ++j, r += rowHeight) {
       SetPen(target, &rule);
       Rules(r);
       const int baseline = r + 5 * L / 4 - descent;
-      DrawText(target, w8, baseline, ascent, s->names[j]);
-      DrawText(target, sumRight - w8 - Width(target, sums[j]), baseline, ascent, sums[j]);
-      DrawText(target, averageRight - w8 - Width(target, averages[j]), baseline, ascent, averages[j]);
+      Text(w8, baseline, s->names[j]);
+      Text(sumRight - w8 - Width(target, sums[j]), baseline, sums[j]);
+      Text(averageRight - w8 - Width(target, averages[j]), baseline, averages[j]);
     }
     SetPen(target, &rule);
-    DrawLine(target, 0, r, averageRight, r);
+    Line(0, r, averageRight, r);
     s->common.contentWidth = averageRight + 1;
     s->common.contentHeight = r + 1;
   }
   SetDrawTools(target, &tools);
 }
 
+// The view over the figures and the scroll positions kept within them. The window's bars
+// stand over its client area, at its right and its foot, while the figures do not fit
+// across or down: the view is what they leave, and a bar that shows may call for the
+// other.
+void UpdateStatisticsScroll(FwObject window, StatisticsRecord *s) {
+  ToolWindowCommon &c = s->common;
+  int rect[4] = {0, 0, 0, 0};
+  GetWindowClientRect(window, rect);
+  c.client = IntRect{rect[0], rect[1], rect[2], rect[3]};
+  const int width = rect[2] - rect[0], height = rect[3] - rect[1], bar = static_cast<int>(GetScrollBarSize(1));
+  bool down = false, across = false;
+  for (int pass = 0; pass < 2; ++pass) {
+    down = c.contentHeight > height - (across ? bar : 0);
+    across = c.contentWidth > width - (down ? bar : 0);
+  }
+  c.viewWidth = std::max(0, width - (down ? bar : 0));
+  c.viewHeight = std::max(0, height - (across ? bar : 0));
+  const int x = std::clamp(c.scrollX, 0, std::max(0, c.contentWidth - c.viewWidth));
+  const int y = std::clamp(c.scrollY, 0, std::max(0, c.contentHeight - c.viewHeight));
+  if (x == c.scrollX && y == c.scrollY) return;
+  c.scrollX = x;
+  c.scrollY = y;
+  InvalidateWindow(window, nullptr);
+}
+
+// The window's picture: the figures as far as they are scrolled. Drawing measures them;
+// when the measure leaves the scroll position past the content's end (fewer columns than
+// before) the position comes back and the picture is drawn again there.
 void RedrawStatistics(FwObject window, StatisticsRecord *s) {
   if (!HasOffscreenBitmap(window)) CreateOffscreenBitmap(window, nullptr);
   FwObject target = GetOffscreenTarget(window);
-  if (!target || !BeginOffscreenDraw(window, 0)) return;
-  ClearDrawTarget(target, 0xFFFFFF);
-  DrawStatisticsInto(target, s);
-  EndOffscreenDraw(window, 1);
+  if (!target) return;
+  for (int pass = 0; pass < 2; ++pass) {
+    if (!BeginOffscreenDraw(window, 0)) return;
+    const int x = s->common.scrollX, y = s->common.scrollY;
+    ClearDrawTarget(target, 0xFFFFFF);
+    DrawStatisticsInto(target, s, -x, -y);
+    EndOffscreenDraw(window, 1);
+    UpdateStatisticsScroll(window, s);
+    if (s->common.scrollX == x && s->common.scrollY == y) return;
+  }
 }
 
 // Save Window and printing: the figures brought up to date, drawn from the top left.
@@ -143,7 +185,7 @@ int DrawStatisticsForOutput(FwObject window, FwObject target, const IntRect *, c
   StatisticsRecord *s = GetStatisticsRecord(window);
   if (!s) return 0;
   if (!s->keepCurrent) ComputeStatistics(window, s);
-  DrawStatisticsInto(target, s);
+  DrawStatisticsInto(target, s, 0, 0);
   return 1;
 }
 
@@ -201,6 +243,13 @@ int HandleStatisticsEvent(FwObject window, WindowEvent *event, void **typeRecord
       return 1;
     case kEvClose:
       ShowToolWindow(window, 0);
+      return 1;
+    case kEvResize:
+      UpdateStatisticsScroll(window, s);
+      return DocWindowDefaultEvent(window, event, nullptr);
+    case kEvVScroll:
+    case kEvHScroll:
+      ScrollListWindow(window, event, &s->common);
       return 1;
     case kEvCommand: {
       const std::uint32_t command = event->param2 ? *reinterpret_cast<std::uint32_t *>(event->param2) : 0;
