@@ -102,7 +102,9 @@ enum CvdDialogInputKind {
   CVD_DLG_DOWN = 15,        /* the button pressed on an owner-drawn control, at x, y of its */
   CVD_DLG_UP = 16,          /* template size; and released (value: 1 Shift, 2 Ctrl held) */
   CVD_DLG_MOVE = 17,        /* the pointer moved with the button held, at x, y */
-  CVD_DLG_SCROLL = 18       /* a drawn list scrolled by `value` rows (the wheel) */
+  CVD_DLG_SCROLL = 18,      /* a drawn list scrolled by `value` rows (the wheel) */
+  CVD_DLG_CARET = 19        /* an edit's selection moved by the user: from byte x to byte y
+                               of its text in UTF-8 (equal for a bare caret) */
 };
 typedef struct CvdDialogInput {
   int kind;

@@ -133,9 +133,18 @@ void DescribeControl(FwObject dialog, FwObject c, std::string *s) {
         std::to_string(IsCtlChecked(c)) + "\t" + std::to_string(low) + "\t" + std::to_string(high) + "\t" +
         std::to_string(GetCtlPos(c)) + "\t" + (GetFwFocus() == c ? "1" : "0") + "\t" + EscapedField(WindowText(c)) +
         "\t" + std::to_string(IsOwnerDrawn(dialog, c));
-  // An edit's selection goes with the focus the procedure gives it.
-  int selStart = 0, selEnd = 0;
-  if (cls == kFwCtlEdit) GetEditSelection(c, &selStart, &selEnd);
+  // An edit's selection, in bytes of the UTF-8 text the description gives.
+  std::size_t selStart = 0, selEnd = 0;
+  if (cls == kFwCtlEdit || cls == kFwCtlRichEdit) {
+    int start = 0, end = 0;
+    GetEditSelection(c, &start, &end);
+    const std::string text = WindowText(c);
+    auto utf8Length = [&text](int bytes) {
+      return SystemToUtf8(text.substr(0, static_cast<std::size_t>(std::max(0, bytes))).c_str()).size();
+    };
+    selStart = utf8Length(start);
+    selEnd = utf8Length(end);
+  }
   *s += "\t" + std::to_string(selStart) + "\t" + std::to_string(selEnd) + "\n";
   if (cls == kFwCtlListBox || cls == kFwCtlListView) {
     // The columns of tab-separated items, in dialog units.
@@ -349,6 +358,19 @@ void DeliverDesktopDialogInput(CvdWindow window, const CvdDialogInput *in) {
       if (control) SetFwFocus(control);
       break;
     case CVD_DLG_FOCUS_LOST: DeliverFwDialogStep(dialog, FwNotify(in->control, kFwNotifyKillFocus)); break;
+    case CVD_DLG_CARET: {
+      // Where the user's caret stands: what the procedure puts in at the caret goes there.
+      // Nothing is told to the procedure, as a caret's move tells it nothing.
+      const int cls = control ? GetWinType(control) : 0;
+      if (cls != kFwCtlEdit && cls != kFwCtlRichEdit) break;
+      const std::string utf8 = SystemToUtf8(WindowText(control).c_str());
+      auto systemLength = [&utf8](int bytes) {
+        const std::size_t cut = std::min(utf8.size(), static_cast<std::size_t>(std::max(0, bytes)));
+        return static_cast<int>(Utf8ToSystem(utf8.substr(0, cut).c_str()).size());
+      };
+      SelectEditText(control, systemLength(in->x), systemLength(in->y));
+      break;
+    }
     case CVD_DLG_POPUP_PRESS: {
       // A click in the cells: as the popup's own press and release there.
       MatrixControl *m = IsMatrixPopupOpen(dialog, in->control) ? FindMatrixControl(dialog, in->control) : nullptr;
