@@ -88,7 +88,8 @@ enum CvdDialogInputKind {
   CVD_DLG_CHECK = 2,      /* a check box clicked (`value`: the state the widget showed after
                              the click; the program turns its own box over) */
   CVD_DLG_RADIO = 3,      /* a radio button chosen */
-  CVD_DLG_TEXT = 4,       /* an edit's text changed to `text` */
+  CVD_DLG_TEXT = 4,       /* an edit's text changed to `text` (`value` 1: the caret left in
+                             it from byte x to byte y, as for CVD_DLG_CARET) */
   CVD_DLG_SELECT = 5,     /* item `value` chosen in a list, combo or tab control */
   CVD_DLG_SELECTION = 6,  /* a list of several selections: the `count` items `selected` */
   CVD_DLG_DOUBLE = 7,     /* an item double-clicked (at x, y of a drawn list) */

@@ -265,6 +265,24 @@ void SendCaret(CvdWindow dialog, int control, const QString &text, int start, in
   // program's and put the caret back.
   SyncDialogs();
 }
+// An edit's text as the user left it, with the caret standing in it (value 1: x and y
+// hold the selection as for CVD_DLG_CARET).
+void SendText(CvdWindow dialog, int control, const QString &text, int start, int end) {
+  const CvdHost *host = Host();
+  if (!host || !host->dialogInput) return;
+  if (start > end) std::swap(start, end);
+  const std::string utf8 = text.toStdString();
+  CvdDialogInput in{};
+  in.kind = CVD_DLG_TEXT;
+  in.control = control;
+  in.value = 1;
+  in.text = utf8.c_str();
+  in.x = static_cast<int>(text.left(start).toUtf8().size());
+  in.y = static_cast<int>(text.left(end).toUtf8().size());
+  host->dialogInput(dialog, &in);
+  NoteHostCalled();
+  SyncDialogs();
+}
 void SendCaret(CvdWindow dialog, int control, QLineEdit *e) {
   const int start = e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
   const int end = e->hasSelectedText() ? e->selectionEnd() : e->cursorPosition();
@@ -768,24 +786,29 @@ class DialogView : public QDialog {
           auto *e = new QPlainTextEdit(this);
           e->setTabChangesFocus(true);
           connect(e, &QPlainTextEdit::textChanged, this, [dialog, id, e] {
-            Send(dialog, CVD_DLG_TEXT, id, 0, e->toPlainText().toStdString());
-            SendCaret(dialog, id, e);
+            const QTextCursor c = e->textCursor();
+            SendText(dialog, id, e->toPlainText(), c.selectionStart(), c.selectionEnd());
           });
-          connect(e, &QPlainTextEdit::cursorPositionChanged, this, [dialog, id, e] { SendCaret(dialog, id, e); });
-          connect(e, &QPlainTextEdit::selectionChanged, this, [dialog, id, e] { SendCaret(dialog, id, e); });
+          // A move of the caret alone is told once the widget's own handling is over: a key
+          // that types moves the caret before its text is told.
+          auto caretMoved = [dialog, id, e] { QTimer::singleShot(0, e, [dialog, id, e] { SendCaret(dialog, id, e); }); };
+          connect(e, &QPlainTextEdit::cursorPositionChanged, this, caretMoved);
+          connect(e, &QPlainTextEdit::selectionChanged, this, caretMoved);
           w = e;
         } else {
           auto *e = new QLineEdit(this);
           if (c.style & cv::kFwStylePassword) e->setEchoMode(QLineEdit::Password);
           if (c.style & cv::kFwStyleNumber)
             e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
-          // The text first, then where the caret stands in it.
+          // The text with where the caret stands in it.
           connect(e, &QLineEdit::textEdited, this, [dialog, id, e](const QString &t) {
-            Send(dialog, CVD_DLG_TEXT, id, 0, t.toStdString());
-            SendCaret(dialog, id, e);
+            const int start = e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
+            const int end = e->hasSelectedText() ? e->selectionEnd() : e->cursorPosition();
+            SendText(dialog, id, t, start, end);
           });
-          connect(e, &QLineEdit::cursorPositionChanged, this, [dialog, id, e] { SendCaret(dialog, id, e); });
-          connect(e, &QLineEdit::selectionChanged, this, [dialog, id, e] { SendCaret(dialog, id, e); });
+          auto caretMoved = [dialog, id, e] { QTimer::singleShot(0, e, [dialog, id, e] { SendCaret(dialog, id, e); }); };
+          connect(e, &QLineEdit::cursorPositionChanged, this, caretMoved);
+          connect(e, &QLineEdit::selectionChanged, this, caretMoved);
           w = e;
         }
         break;
@@ -802,8 +825,8 @@ class DialogView : public QDialog {
         // An entry clicked in the dropped list: the combo took the focus for it (the
         // program hears that first, as the click gave it), though its list held the
         // keyboard while it was open; the program may then give the focus elsewhere.
-        connect(b, QOverload<int>::of(&QComboBox::activated), this, [dialog, id](int index) {
-          Send(dialog, CVD_DLG_FOCUS, id);
+        connect(b, QOverload<int>::of(&QComboBox::activated), this, [dialog, id, b](int index) {
+          if (b->hasFocus()) Send(dialog, CVD_DLG_FOCUS, id);
           Send(dialog, CVD_DLG_SELECT, id, index);
         });
         w = b;

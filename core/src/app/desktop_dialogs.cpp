@@ -310,6 +310,20 @@ const char *DescribeDesktopDialogs() {
   return s.c_str();
 }
 
+namespace {
+
+// An edit's selection given in bytes of its UTF-8 text, kept in bytes of its own.
+void SelectTypedRange(FwObject edit, const char *utf8Text, int start, int end) {
+  const std::string utf8 = utf8Text ? utf8Text : "";
+  auto systemLength = [&utf8](int bytes) {
+    const std::size_t cut = std::min(utf8.size(), static_cast<std::size_t>(std::max(0, bytes)));
+    return static_cast<int>(Utf8ToSystem(utf8.substr(0, cut).c_str()).size());
+  };
+  SelectEditText(edit, systemLength(start), systemLength(end));
+}
+
+}  // namespace
+
 void DeliverDesktopDialogInput(CvdWindow window, const CvdDialogInput *in) {
   const FwObject dialog = static_cast<FwObject>(window);
   if (in && IsImageToolWindow(dialog)) {
@@ -325,7 +339,14 @@ void DeliverDesktopDialogInput(CvdWindow window, const CvdDialogInput *in) {
     // hears the click with the box in its new state, as in a batch run.
     case CVD_DLG_CHECK: DeliverFwDialogStep(dialog, FwPress(in->control)); break;
     case CVD_DLG_RADIO: DeliverFwDialogStep(dialog, FwValue(in->control, "on")); break;
-    case CVD_DLG_TEXT: DeliverFwDialogStep(dialog, FwType(in->control, Utf8ToSystem(in->text ? in->text : ""))); break;
+    case CVD_DLG_TEXT: {
+      const std::string typed = Utf8ToSystem(in->text ? in->text : "");
+      DeliverFwDialogStep(dialog, FwType(in->control, typed));
+      // The caret where the typing left it, unless the procedure made the text another.
+      const FwObject edit = in->control ? GetDlgCtl(dialog, in->control) : 0;
+      if (in->value == 1 && edit && WindowText(edit) == typed) SelectTypedRange(edit, in->text, in->x, in->y);
+      break;
+    }
     case CVD_DLG_SELECT: DeliverFwDialogStep(dialog, FwSelect(in->control, in->value)); break;
     case CVD_DLG_SELECTION: {
       if (!control || !IsWinEnabled(control) || !IsWinVisible(control)) break;
@@ -363,12 +384,7 @@ void DeliverDesktopDialogInput(CvdWindow window, const CvdDialogInput *in) {
       // Nothing is told to the procedure, as a caret's move tells it nothing.
       const int cls = control ? GetWinType(control) : 0;
       if (cls != kFwCtlEdit && cls != kFwCtlRichEdit) break;
-      const std::string utf8 = SystemToUtf8(WindowText(control).c_str());
-      auto systemLength = [&utf8](int bytes) {
-        const std::size_t cut = std::min(utf8.size(), static_cast<std::size_t>(std::max(0, bytes)));
-        return static_cast<int>(Utf8ToSystem(utf8.substr(0, cut).c_str()).size());
-      };
-      SelectEditText(control, systemLength(in->x), systemLength(in->y));
+      SelectTypedRange(control, SystemToUtf8(WindowText(control).c_str()).c_str(), in->x, in->y);
       break;
     }
     case CVD_DLG_POPUP_PRESS: {
