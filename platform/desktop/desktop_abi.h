@@ -88,7 +88,8 @@ enum CvdDialogInputKind {
   CVD_DLG_CHECK = 2,      /* a check box clicked (`value`: the state the widget showed after
                              the click; the program turns its own box over) */
   CVD_DLG_RADIO = 3,      /* a radio button chosen */
-  CVD_DLG_TEXT = 4,       /* an edit's text changed to `text` */
+  CVD_DLG_TEXT = 4,       /* an edit's text changed to `text` (`value` 1: the caret left in
+                             it from byte x to byte y, as for CVD_DLG_CARET) */
   CVD_DLG_SELECT = 5,     /* item `value` chosen in a list, combo or tab control */
   CVD_DLG_SELECTION = 6,  /* a list of several selections: the `count` items `selected` */
   CVD_DLG_DOUBLE = 7,     /* an item double-clicked (at x, y of a drawn list) */
@@ -102,7 +103,9 @@ enum CvdDialogInputKind {
   CVD_DLG_DOWN = 15,        /* the button pressed on an owner-drawn control, at x, y of its */
   CVD_DLG_UP = 16,          /* template size; and released (value: 1 Shift, 2 Ctrl held) */
   CVD_DLG_MOVE = 17,        /* the pointer moved with the button held, at x, y */
-  CVD_DLG_SCROLL = 18       /* a drawn list scrolled by `value` rows (the wheel) */
+  CVD_DLG_SCROLL = 18,      /* a drawn list scrolled by `value` rows (the wheel) */
+  CVD_DLG_CARET = 19        /* an edit's selection moved by the user: from byte x to byte y
+                               of its text in UTF-8 (equal for a bare caret) */
 };
 typedef struct CvdDialogInput {
   int kind;

@@ -2,7 +2,7 @@
 // of text (CvdHost.describeDialogs):
 //   dialog  obj parent modal units template l t r b visible title
 //   control obj id class l t r b style enabled visible checked min max pos focus text drawn
-//           selStart selEnd                     (an edit's selection, in bytes of its text)
+//           selStart selEnd                     (an edit's selection, in bytes of its UTF-8 text)
 //   item    selected text                         (the items of the control above)
 //   tabs    stop stop ...                         (a list's column stops, dialog units)
 //   node    handle parent expanded text           (the tree items of the control above)
@@ -51,6 +51,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTabBar>
+#include <QTextCursor>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -245,6 +246,62 @@ void Send(CvdWindow dialog, int kind, int control, int value = 0, const std::str
   NoteHostCalled();
   // What the procedure made of it shows at once.
   SyncDialogs();
+}
+
+// Where the user left an edit's selection, in bytes of its UTF-8 text: the program inserts
+// what a picker gives at that place, as it does where the caret of a typed text stands.
+void SendCaret(CvdWindow dialog, int control, const QString &text, int start, int end) {
+  const CvdHost *host = Host();
+  if (!host || !host->dialogInput) return;
+  if (start > end) std::swap(start, end);
+  CvdDialogInput in{};
+  in.kind = CVD_DLG_CARET;
+  in.control = control;
+  in.x = static_cast<int>(text.left(start).toUtf8().size());
+  in.y = static_cast<int>(text.left(end).toUtf8().size());
+  host->dialogInput(dialog, &in);
+  NoteHostCalled();
+  // The scene learns it at once, so that the next one does not take it for a move of the
+  // program's and put the caret back.
+  SyncDialogs();
+}
+// An edit's text as the user left it, with the caret standing in it (value 1: x and y
+// hold the selection as for CVD_DLG_CARET).
+void SendText(CvdWindow dialog, int control, const QString &text, int start, int end) {
+  const CvdHost *host = Host();
+  if (!host || !host->dialogInput) return;
+  if (start > end) std::swap(start, end);
+  const std::string utf8 = text.toStdString();
+  CvdDialogInput in{};
+  in.kind = CVD_DLG_TEXT;
+  in.control = control;
+  in.value = 1;
+  in.text = utf8.c_str();
+  in.x = static_cast<int>(text.left(start).toUtf8().size());
+  in.y = static_cast<int>(text.left(end).toUtf8().size());
+  host->dialogInput(dialog, &in);
+  NoteHostCalled();
+  SyncDialogs();
+}
+void SendCaret(CvdWindow dialog, int control, QLineEdit *e) {
+  const int start = e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
+  const int end = e->hasSelectedText() ? e->selectionEnd() : e->cursorPosition();
+  SendCaret(dialog, control, e->text(), start, end);
+}
+void SendCaret(CvdWindow dialog, int control, QPlainTextEdit *e) {
+  const QTextCursor c = e->textCursor();
+  SendCaret(dialog, control, e->toPlainText(), c.selectionStart(), c.selectionEnd());
+}
+
+// An edit's selection as the program holds it (bytes of its UTF-8 text), in characters.
+void SelectionInText(const ControlScene &c, int *start, int *end) {
+  const QByteArray bytes = c.text.c_str();
+  *start = static_cast<int>(QString::fromUtf8(bytes.left(c.selection[0])).size());
+  *end = static_cast<int>(QString::fromUtf8(bytes.left(c.selection[1])).size());
+  if (*end < *start) *end = *start;
+}
+bool SelectionMoved(const ControlScene &was, const ControlScene &now) {
+  return was.obj && (was.selection[0] != now.selection[0] || was.selection[1] != now.selection[1]);
 }
 
 class DialogView;
@@ -465,9 +522,9 @@ class DialogView : public QDialog {
       // An edit given the focus shows the selection the procedure gave it with the focus
       // (its whole text, to be typed over).
       if (auto *e = qobject_cast<QLineEdit *>(shown_[focus].widget.data())) {
-        const QByteArray bytes = focused->text.c_str();
-        const int start = QString::fromUtf8(bytes.left(focused->selection[0])).size();
-        const int end = QString::fromUtf8(bytes.left(focused->selection[1])).size();
+        const QSignalBlocker block(e);
+        int start = 0, end = 0;
+        SelectionInText(*focused, &start, &end);
         if (end > start) e->setSelection(start, end - start);
         else e->setCursorPosition(start);
       }
@@ -728,16 +785,30 @@ class DialogView : public QDialog {
         if ((c.style & cv::kFwStyleMultiLine) || c.cls == cv::kFwCtlRichEdit) {
           auto *e = new QPlainTextEdit(this);
           e->setTabChangesFocus(true);
-          connect(e, &QPlainTextEdit::textChanged, this,
-                  [dialog, id, e] { Send(dialog, CVD_DLG_TEXT, id, 0, e->toPlainText().toStdString()); });
+          connect(e, &QPlainTextEdit::textChanged, this, [dialog, id, e] {
+            const QTextCursor c = e->textCursor();
+            SendText(dialog, id, e->toPlainText(), c.selectionStart(), c.selectionEnd());
+          });
+          // A move of the caret alone is told once the widget's own handling is over: a key
+          // that types moves the caret before its text is told.
+          auto caretMoved = [dialog, id, e] { QTimer::singleShot(0, e, [dialog, id, e] { SendCaret(dialog, id, e); }); };
+          connect(e, &QPlainTextEdit::cursorPositionChanged, this, caretMoved);
+          connect(e, &QPlainTextEdit::selectionChanged, this, caretMoved);
           w = e;
         } else {
           auto *e = new QLineEdit(this);
           if (c.style & cv::kFwStylePassword) e->setEchoMode(QLineEdit::Password);
           if (c.style & cv::kFwStyleNumber)
             e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
-          connect(e, &QLineEdit::textEdited, this,
-                  [dialog, id](const QString &t) { Send(dialog, CVD_DLG_TEXT, id, 0, t.toStdString()); });
+          // The text with where the caret stands in it.
+          connect(e, &QLineEdit::textEdited, this, [dialog, id, e](const QString &t) {
+            const int start = e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
+            const int end = e->hasSelectedText() ? e->selectionEnd() : e->cursorPosition();
+            SendText(dialog, id, t, start, end);
+          });
+          auto caretMoved = [dialog, id, e] { QTimer::singleShot(0, e, [dialog, id, e] { SendCaret(dialog, id, e); }); };
+          connect(e, &QLineEdit::cursorPositionChanged, this, caretMoved);
+          connect(e, &QLineEdit::selectionChanged, this, caretMoved);
           w = e;
         }
         break;
@@ -751,8 +822,13 @@ class DialogView : public QDialog {
           connect(b->lineEdit(), &QLineEdit::textEdited, this,
                   [dialog, id](const QString &t) { Send(dialog, CVD_DLG_TEXT, id, 0, t.toStdString()); });
         }
-        connect(b, QOverload<int>::of(&QComboBox::activated), this,
-                [dialog, id](int index) { Send(dialog, CVD_DLG_SELECT, id, index); });
+        // An entry clicked in the dropped list: the combo took the focus for it (the
+        // program hears that first, as the click gave it), though its list held the
+        // keyboard while it was open; the program may then give the focus elsewhere.
+        connect(b, QOverload<int>::of(&QComboBox::activated), this, [dialog, id, b](int index) {
+          if (b->hasFocus()) Send(dialog, CVD_DLG_FOCUS, id);
+          Send(dialog, CVD_DLG_SELECT, id, index);
+        });
         w = b;
         break;
       }
@@ -875,9 +951,31 @@ class DialogView : public QDialog {
     } else if (auto *e = qobject_cast<QLineEdit *>(w)) {
       if (e->text() != text) e->setText(text);
       e->setReadOnly((c.style & cv::kFwStyleReadOnly) != 0);
+      // A selection the program moved (a picker's text put in at the caret, the caret
+      // left inside the parentheses it added) shows where it put it.
+      if (SelectionMoved(was, c)) {
+        int start = 0, end = 0;
+        SelectionInText(c, &start, &end);
+        const int caret = e->hasSelectedText() ? e->selectionStart() : e->cursorPosition();
+        const int caretEnd = e->hasSelectedText() ? e->selectionEnd() : e->cursorPosition();
+        if (caret != start || caretEnd != end) {
+          if (end > start) e->setSelection(start, end - start);
+          else e->setCursorPosition(start);
+        }
+      }
     } else if (auto *e = qobject_cast<QPlainTextEdit *>(w)) {
       if (e->toPlainText() != text) e->setPlainText(text);
       e->setReadOnly((c.style & cv::kFwStyleReadOnly) != 0);
+      if (SelectionMoved(was, c)) {
+        int start = 0, end = 0;
+        SelectionInText(c, &start, &end);
+        QTextCursor cursor = e->textCursor();
+        if (cursor.selectionStart() != start || cursor.selectionEnd() != end) {
+          cursor.setPosition(start);
+          cursor.setPosition(end, QTextCursor::KeepAnchor);
+          e->setTextCursor(cursor);
+        }
+      }
     } else if (auto *l = qobject_cast<QLabel *>(w)) {
       if (textChanged) l->setText(text);
     } else if (auto *g = qobject_cast<QGroupBox *>(w)) {

@@ -133,9 +133,18 @@ void DescribeControl(FwObject dialog, FwObject c, std::string *s) {
         std::to_string(IsCtlChecked(c)) + "\t" + std::to_string(low) + "\t" + std::to_string(high) + "\t" +
         std::to_string(GetCtlPos(c)) + "\t" + (GetFwFocus() == c ? "1" : "0") + "\t" + EscapedField(WindowText(c)) +
         "\t" + std::to_string(IsOwnerDrawn(dialog, c));
-  // An edit's selection goes with the focus the procedure gives it.
-  int selStart = 0, selEnd = 0;
-  if (cls == kFwCtlEdit) GetEditSelection(c, &selStart, &selEnd);
+  // An edit's selection, in bytes of the UTF-8 text the description gives.
+  std::size_t selStart = 0, selEnd = 0;
+  if (cls == kFwCtlEdit || cls == kFwCtlRichEdit) {
+    int start = 0, end = 0;
+    GetEditSelection(c, &start, &end);
+    const std::string text = WindowText(c);
+    auto utf8Length = [&text](int bytes) {
+      return SystemToUtf8(text.substr(0, static_cast<std::size_t>(std::max(0, bytes))).c_str()).size();
+    };
+    selStart = utf8Length(start);
+    selEnd = utf8Length(end);
+  }
   *s += "\t" + std::to_string(selStart) + "\t" + std::to_string(selEnd) + "\n";
   if (cls == kFwCtlListBox || cls == kFwCtlListView) {
     // The columns of tab-separated items, in dialog units.
@@ -301,6 +310,20 @@ const char *DescribeDesktopDialogs() {
   return s.c_str();
 }
 
+namespace {
+
+// An edit's selection given in bytes of its UTF-8 text, kept in bytes of its own.
+void SelectTypedRange(FwObject edit, const char *utf8Text, int start, int end) {
+  const std::string utf8 = utf8Text ? utf8Text : "";
+  auto systemLength = [&utf8](int bytes) {
+    const std::size_t cut = std::min(utf8.size(), static_cast<std::size_t>(std::max(0, bytes)));
+    return static_cast<int>(Utf8ToSystem(utf8.substr(0, cut).c_str()).size());
+  };
+  SelectEditText(edit, systemLength(start), systemLength(end));
+}
+
+}  // namespace
+
 void DeliverDesktopDialogInput(CvdWindow window, const CvdDialogInput *in) {
   const FwObject dialog = static_cast<FwObject>(window);
   if (in && IsImageToolWindow(dialog)) {
@@ -316,7 +339,14 @@ void DeliverDesktopDialogInput(CvdWindow window, const CvdDialogInput *in) {
     // hears the click with the box in its new state, as in a batch run.
     case CVD_DLG_CHECK: DeliverFwDialogStep(dialog, FwPress(in->control)); break;
     case CVD_DLG_RADIO: DeliverFwDialogStep(dialog, FwValue(in->control, "on")); break;
-    case CVD_DLG_TEXT: DeliverFwDialogStep(dialog, FwType(in->control, Utf8ToSystem(in->text ? in->text : ""))); break;
+    case CVD_DLG_TEXT: {
+      const std::string typed = Utf8ToSystem(in->text ? in->text : "");
+      DeliverFwDialogStep(dialog, FwType(in->control, typed));
+      // The caret where the typing left it, unless the procedure made the text another.
+      const FwObject edit = in->control ? GetDlgCtl(dialog, in->control) : 0;
+      if (in->value == 1 && edit && WindowText(edit) == typed) SelectTypedRange(edit, in->text, in->x, in->y);
+      break;
+    }
     case CVD_DLG_SELECT: DeliverFwDialogStep(dialog, FwSelect(in->control, in->value)); break;
     case CVD_DLG_SELECTION: {
       if (!control || !IsWinEnabled(control) || !IsWinVisible(control)) break;
@@ -349,6 +379,14 @@ void DeliverDesktopDialogInput(CvdWindow window, const CvdDialogInput *in) {
       if (control) SetFwFocus(control);
       break;
     case CVD_DLG_FOCUS_LOST: DeliverFwDialogStep(dialog, FwNotify(in->control, kFwNotifyKillFocus)); break;
+    case CVD_DLG_CARET: {
+      // Where the user's caret stands: what the procedure puts in at the caret goes there.
+      // Nothing is told to the procedure, as a caret's move tells it nothing.
+      const int cls = control ? GetWinType(control) : 0;
+      if (cls != kFwCtlEdit && cls != kFwCtlRichEdit) break;
+      SelectTypedRange(control, SystemToUtf8(WindowText(control).c_str()).c_str(), in->x, in->y);
+      break;
+    }
     case CVD_DLG_POPUP_PRESS: {
       // A click in the cells: as the popup's own press and release there.
       MatrixControl *m = IsMatrixPopupOpen(dialog, in->control) ? FindMatrixControl(dialog, in->control) : nullptr;

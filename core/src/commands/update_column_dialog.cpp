@@ -36,6 +36,7 @@
 #include "tables/table_versions.h"
 #include "language/lexer/token.h"
 #include "commands/update_column_dialog.h"
+#include "windows/dialog_helpers/list_pair_chooser.h"
 #include "foundation/value.h"
 
 namespace cv {
@@ -340,11 +341,11 @@ int UpdateProc(FwObject dialog, FwEvent *event) {
       break;
     }
     case kCtlAssist: {
-      // The expression dialog, when the dialogs layer has one.
-      const TableListProvider &p = GetTableListProvider();
+      // The Expression dialog over the table the values come from.
+      TableRecord *src = FindTable(s->source.c_str());
       char text[256];
       strcpyn(text, s->value.c_str(), sizeof text);
-      if (p.editExpression && p.editExpression(text, sizeof text, 0)) {
+      if (src && EditExpression(text, sizeof text, &src, 1, 0)) {
         s->value = text;
         SetWinText(GetDlgCtl(dialog, kCtlExpression), text);
       }

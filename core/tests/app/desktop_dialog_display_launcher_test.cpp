@@ -81,5 +81,52 @@ TEST(DesktopDialogDisplay, LineStyleWidthSetByRealClicksAndKeys) {
   EXPECT_TRUE(run.WaitForEnd(100, &status)) << "the run did not end";
 }
 
+// Select's Assist worked by the real pointer and keys: the Expression dialog's Columns and
+// Operators lists dropped by a click on their arrows and an entry taken from each by the
+// keyboard, a condition typed after each pick. Each pick goes in where the typing left the
+// caret, and what is typed after a pick goes into the expression, not into the list just
+// used: the Select run with the condition built finds its rows.
+TEST(DesktopDialogDisplay, ExpressionPicksAndTypingBuildTheCondition) {
+  ASSERT_EQ(MissingForDisplayTest({"xdotool"}, "CV_TEST_WM_DISPLAY"), "");
+  DesktopSession s("desktop_expression_picks", "CV_TEST_WM_DISPLAY");
+  std::string why;
+  ASSERT_TRUE(s.Start(&why)) << why;
+  const std::string states = cvtest::CopyFixtureTable("us/states", s.dir());
+  ASSERT_EQ(s.Do("Open Table \"" + states + "\" As states"), "()");
+  s.DoLater("Run Menu Command 301");
+  // Select (430 by 250): Assist... (310 44 410 66).
+  const std::string select = s.ActiveDialog("^Select$");
+  ASSERT_FALSE(select.empty()) << s.Log();
+  s.ClickInTemplate(select, 360, 55, 430, 250);
+  // Expression (420 by 200): the arrows of Columns (10 100 130 ...) and Operators
+  // (145 100 265 ...), their closed boxes a line high.
+  const std::string expression = s.ActiveDialog("^Expression$");
+  ASSERT_FALSE(expression.empty()) << s.Log();
+  auto pick = [&](double arrowX, const std::string &keys) {
+    s.ClickInTemplate(expression, arrowX, 108, 420, 200);
+    Pause(500);
+    s.Xdo("key --clearmodifiers " + keys);
+    Pause(500);
+  };
+  auto type = [&](const std::string &text) {
+    s.Xdo("type --delay 30 " + Quoted(text));
+    Pause(400);
+  };
+  // The last column, area_sqdeg; the operator And, 14th of the list.
+  pick(122, "End Return");
+  type(" > 20");
+  pick(257, "Home Down Down Down Down Down Down Down Down Down Down Down Down Down Return");
+  type("fips < 30");
+  s.Xdo("key --clearmodifiers Return");
+  ASSERT_TRUE(s.Gone("^Expression$")) << "the condition was refused\n" << s.Log();
+  // Select's OK (120 216 190 238): its rows browsed.
+  ASSERT_EQ(s.ActiveDialog("^Select$"), select);
+  s.ClickInTemplate(select, 155, 227, 430, 250);
+  ASSERT_TRUE(s.Gone("^Select$")) << s.Log();
+  // The fixture's states of more than 20 square degrees with a code below 30 (ogrinfo).
+  EXPECT_EQ(s.Eval("SelectionInfo(3)"), "('7',)") << s.Log();
+  EXPECT_TRUE(s.End());
+}
+
 }  // namespace desktop_dialog_display_launcher_test
 }  // namespace

@@ -372,6 +372,31 @@ TEST(DesktopDialogs, SqlSelectPickersOfferTheOpenTables) {
   EXPECT_NE(columns[16].find("(3)"), std::string::npos) << after;
 }
 
+// The Expression dialog behind Select's Assist: a column picked from the Columns list, a
+// condition typed after it, an operator picked, more typed. Each pick goes in where the
+// typing left the caret, not where the last pick had put it.
+TEST(DesktopDialogs, ExpressionPicksGoWhereTheTypingLeftTheCaret) {
+  const std::string dir = cvtest::FreshFolder("desktop_expression_picks");
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  const std::string dump = dir + "/expression.txt";
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    // Assist in Select, then in the Expression dialog 2: area_sqdeg among the columns,
+    // 13: And among the operators; both dialogs cancelled.
+    for (const std::string action :
+         {std::string("3500 press 6"), std::string("3570 select 4 2"), std::string("3570 keys  > 20"),
+          std::string("3570 select 5 13"), std::string("3570 keys fips < 30"), "3570 dump " + dump,
+          std::string("3570 press 2"), std::string("3500 press 2")})
+      ASSERT_EQ(Display()->trigger(("dialog later " + action).c_str()), 1) << action;
+    RunStatement("Run Menu Command 301");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  const std::string text = cvtest::ReadWhole(dump);
+  const std::vector<std::string> edit = Fields(Line(text, "control\t3570\t7\t"));
+  ASSERT_GE(edit.size(), 17u) << text;
+  EXPECT_EQ(edit[16], "area_sqdeg > 20 And fips < 30") << text;
+}
+
 // Page Setup names each margin field: a label ends just left of it on its row.
 TEST(DesktopDialogs, PageSetupNamesItsMarginFields) {
   const std::string dir = cvtest::FreshFolder("desktop_page_setup_labels");

@@ -75,6 +75,19 @@ TEST_F(UpdateColumnDialog, AnExpressionOverTheTableItself) {
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
 }
 
+// Assist opens the Expression dialog over the table: what it accepts becomes the value.
+TEST_F(UpdateColumnDialog, AssistBuildsTheExpression) {
+  std::vector<std::string> tripled;
+  for (const std::string &v : cvtest::TableRows("places", {"pop * 3"})) tripled.push_back(v);
+  cv::PushScriptedDialog({6100, {cv::FwSelect(4, 0), cv::FwSelect(5, 2), cv::FwPress(10), cv::FwCheck(13, 0),
+                                 cv::FwPress(1)}});
+  cv::PushScriptedDialog({3570, {cv::FwType(7, "pop * 3"), cv::FwPress(1)}});
+  std::string column;
+  ASSERT_EQ(cv::RunUpdateColumnDialog(nullptr, 0, &column, 0), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(cvtest::TableRows("places", {"pop"}), tripled);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+}
+
 TEST_F(UpdateColumnDialog, AnAggregateFromAnotherTableJoinedByObjects) {
   // countries: its six columns, then the new-column item; Sum of places' pop.
   cv::PushScriptedDialog({6100,
