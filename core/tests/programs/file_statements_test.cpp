@@ -229,6 +229,46 @@ endproc
   EXPECT_TRUE(cv::HasError(366));
 }
 
+// An item Input # cannot convert to its variable's type is an error that leaves the
+// variable as it was: the failed conversion used to clear it (0, the empty date).
+const char *kItemsThatDoNotConvert = R"(
+global N integer
+global D date
+global F float
+proc Main
+  code 234 246 >trap
+       252 kw:Open kw:File 253 "DIR/items.txt" 255 kw:For kw:Output kw:As 253 #1 255 254
+       252 kw:Print kw:# 253 #1 255 kw:, 253 "3000000000" 255 254
+       252 kw:Print kw:# 253 #1 255 kw:, 253 "abc" 255 254
+       252 kw:Print kw:# 253 #1 255 kw:, 253 "20080230" 255 254
+       252 kw:Print kw:# 253 #1 255 kw:, 253 "1e400" 255 254
+       252 kw:Print kw:# 253 #1 255 kw:, 253 "7" 255 254
+       252 kw:Close kw:File 253 #1 255 254
+       235 G:N #5 255
+       235 G:D #20080102 255
+       235 G:F #2.5 255
+       252 kw:Open kw:File 253 "DIR/items.txt" 255 kw:For kw:Input kw:As 253 #2 255 254
+       252 kw:Input kw:# 253 #2 255 kw:, G:N 254
+       252 kw:Input kw:# 253 #2 255 kw:, G:N 254
+       252 kw:Input kw:# 253 #2 255 kw:, G:D 254
+       252 kw:Input kw:# 253 #2 255 kw:, G:F 254
+       252 kw:Print 253 G:N 255 254
+       252 kw:Print 253 G:D 245 fn:Day 1 255 254
+       252 kw:Print 253 G:F 255 254
+       252 kw:Input kw:# 253 #2 255 kw:, G:N 254
+       252 kw:Print 253 G:N 255 254
+       252 kw:Close kw:File 253 #2 255 254
+       248
+       @trap: 252 kw:Print 253 "failed" 255 254
+              233 1
+endproc
+)";
+
+TEST(FileStatements, AnItemThatDoesNotConvertLeavesTheVariable) {
+  ASSERT_EQ(RunListing(kItemsThatDoNotConvert), 1) << Errors() << Output();
+  EXPECT_EQ(Output(), "failed|failed|failed|failed|5|2|2.5|7|");
+}
+
 // A folder is no file: opened in any mode it is refused, and nothing is read from it as
 // if it were an empty file.
 TEST(FileStatements, AFolderIsNotOpenedAsAFile) {
@@ -548,3 +588,4 @@ TEST(SaveFile, AFullDiskLeavesTheTargetAsItWas) {
 
 }  // namespace file_statements_test
 }  // namespace
+

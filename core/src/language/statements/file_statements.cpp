@@ -125,8 +125,13 @@ int StoreTextInto(Value *target, const char *text) {
     *target = v;
     return 1;
   }
-  // Converted to the variable's own type.
-  int ok = CopyValue(target, &v);
+  // Converted to the variable's own type, on a copy first: a conversion that fails
+  // clears what it converts into, and an item that does not convert must leave the
+  // variable as it was.
+  Value trial{};
+  int ok = DuplicateValue(&trial, target) && CopyValue(&trial, &v);
+  FreeValue(&trial);
+  if (ok) ok = CopyValue(target, &v);
   FreeValue(&v);
   return ok;
 }
