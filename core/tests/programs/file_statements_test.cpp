@@ -216,6 +216,71 @@ TEST(FileStatements, BinaryAndRandomFilesInBothByteOrders) {
             std::string(6, '\0') + std::string("\x02\x01\x00\x00\x00\x00", 6));
 }
 
+// A time and a datetime are stored whole, the hour included, and read back as they were
+// in both byte orders; a high-low file reverses each number in them, as it does a date's
+// year. Their hour was dropped: 10:30 came back as 00:30.
+const char *kTimesInBinaryFiles = R"(
+global T time
+global X datetime
+proc Main
+  code 235 G:T #103015250 255
+       235 G:X #20080102103015252 255
+       252 kw:Open kw:File 253 "DIR/times.bin" 255 kw:For kw:Binary kw:As 253 #1 255 ORDER 254
+       252 kw:Put 253 #1 255 kw:, 253 #1 255 kw:, G:T 254
+       252 kw:Put 253 #1 255 kw:, 253 #7 255 kw:, G:X 254
+       235 G:T #0 255
+       235 G:X #19990101000000000 255
+       252 kw:Get 253 #1 255 kw:, 253 #1 255 kw:, G:T 254
+       252 kw:Get 253 #1 255 kw:, 253 #7 255 kw:, G:X 254
+       252 kw:Print 253 G:T 245 fn:Hour 1 255 254
+       252 kw:Print 253 G:T 255 254
+       252 kw:Print 253 G:X 255 254
+       252 kw:Close kw:File 253 #1 255 254
+       248
+endproc
+)";
+
+TEST(FileStatements, TimesAndDateTimesKeepTheirHourInBinaryFiles) {
+  struct Case {
+    const char *order;
+    std::string bytes;
+  } cases[] = {
+      {"", std::string("\xfa\x00\x0f\x1e\x0a\x00" "\xd8\x07\x01\x02\xfc\x00\x0f\x1e\x0a\x00", 16)},
+      {"kw:ByteOrder kw:HighLow",
+       std::string("\x00\xfa\x0f\x1e\x0a\x00" "\x07\xd8\x01\x02\x00\xfc\x0f\x1e\x0a\x00", 16)},
+  };
+  for (const Case &c : cases) {
+    std::remove((cvtest::TempDir() + "/times.bin").c_str());
+    ASSERT_EQ(RunListing(Replace(kTimesInBinaryFiles, "ORDER", c.order)), 1) << c.order << Errors();
+    EXPECT_EQ(Output(), "10|10:30:15.250 AM|01/02/2008 10:30:15.252 AM|") << c.order;
+    EXPECT_EQ(ReadFile(cvtest::TempDir() + "/times.bin"), c.bytes) << c.order;
+  }
+  // Bytes that make no time or date are refused and leave the variable as it was.
+  const char *kBadBytes = R"(
+global T time
+global D date
+proc Main
+  code 234 246 >trap
+       235 G:T #103015250 255
+       235 G:D #20080102 255
+       252 kw:Open kw:File 253 "DIR/times.bin" 255 kw:For kw:Binary kw:As 253 #1 255 254
+       252 kw:Get 253 #1 255 kw:, 253 #1 255 kw:, G:T 254
+       252 kw:Get 253 #1 255 kw:, 253 #7 255 kw:, G:D 254
+       252 kw:Print 253 G:T 245 fn:Hour 1 255 254
+       252 kw:Print 253 G:D 245 fn:Month 1 255 254
+       248
+       @trap: 252 kw:Print 253 245 fn:Err 0 255 254
+              233 1
+endproc
+)";
+  {
+    std::ofstream out(cvtest::TempDir() + "/times.bin", std::ios::binary | std::ios::trunc);
+    out.write("\x00\x00\x00\x00\x63\x00" "\xd8\x07\x0d\x01", 10);  // hour 99, month 13
+  }
+  ASSERT_EQ(RunListing(kBadBytes), 1) << Errors();
+  EXPECT_EQ(Output(), "854|854|10|1|");
+}
+
 TEST(FileStatements, RefusedOutsideProgramsAndForUnknownNumbers) {
   cv::ClearErrors();
   EXPECT_EQ(cv::RunStatementQuiet("Open File \"x.txt\" For Output As #1", 0), 0);
@@ -227,6 +292,46 @@ endproc
 )";
   EXPECT_EQ(RunListing(listing), 0);
   EXPECT_TRUE(cv::HasError(366));
+}
+
+// An item Input # cannot convert to its variable's type is an error that leaves the
+// variable as it was: the failed conversion used to clear it (0, the empty date).
+const char *kItemsThatDoNotConvert = R"(
+global N integer
+global D date
+global F float
+proc Main
+  code 234 246 >trap
+       252 kw:Open kw:File 253 "DIR/items.txt" 255 kw:For kw:Output kw:As 253 #1 255 254
+       252 kw:Print kw:# 253 #1 255 kw:, 253 "3000000000" 255 254
+       252 kw:Print kw:# 253 #1 255 kw:, 253 "abc" 255 254
+       252 kw:Print kw:# 253 #1 255 kw:, 253 "20080230" 255 254
+       252 kw:Print kw:# 253 #1 255 kw:, 253 "1e400" 255 254
+       252 kw:Print kw:# 253 #1 255 kw:, 253 "7" 255 254
+       252 kw:Close kw:File 253 #1 255 254
+       235 G:N #5 255
+       235 G:D #20080102 255
+       235 G:F #2.5 255
+       252 kw:Open kw:File 253 "DIR/items.txt" 255 kw:For kw:Input kw:As 253 #2 255 254
+       252 kw:Input kw:# 253 #2 255 kw:, G:N 254
+       252 kw:Input kw:# 253 #2 255 kw:, G:N 254
+       252 kw:Input kw:# 253 #2 255 kw:, G:D 254
+       252 kw:Input kw:# 253 #2 255 kw:, G:F 254
+       252 kw:Print 253 G:N 255 254
+       252 kw:Print 253 G:D 245 fn:Day 1 255 254
+       252 kw:Print 253 G:F 255 254
+       252 kw:Input kw:# 253 #2 255 kw:, G:N 254
+       252 kw:Print 253 G:N 255 254
+       252 kw:Close kw:File 253 #2 255 254
+       248
+       @trap: 252 kw:Print 253 "failed" 255 254
+              233 1
+endproc
+)";
+
+TEST(FileStatements, AnItemThatDoesNotConvertLeavesTheVariable) {
+  ASSERT_EQ(RunListing(kItemsThatDoNotConvert), 1) << Errors() << Output();
+  EXPECT_EQ(Output(), "failed|failed|failed|failed|5|2|2.5|7|");
 }
 
 // A folder is no file: opened in any mode it is refused, and nothing is read from it as
@@ -548,3 +653,4 @@ TEST(SaveFile, AFullDiskLeavesTheTargetAsItWas) {
 
 }  // namespace file_statements_test
 }  // namespace
+

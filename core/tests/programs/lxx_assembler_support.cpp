@@ -76,7 +76,7 @@ std::uint8_t TypeByte(const std::string &word, VarDecl *d) {
   static const std::map<std::string, int> types = {
       {"char", 1},    {"decimal", 2}, {"integer", 3}, {"smallint", 4}, {"date", 5},
       {"logical", 6}, {"float", 8},   {"largeint", 39}, {"pen", 11},  {"brush", 12},
-      {"symbol", 14}, {"font", 15}};
+      {"symbol", 14}, {"font", 15}, {"time", 37}, {"datetime", 38}};
   auto it = types.find(w);
   if (it != types.end()) return static_cast<std::uint8_t>(it->second);
   if (w.rfind("fixed:", 0) == 0) {

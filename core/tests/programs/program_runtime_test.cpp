@@ -613,6 +613,45 @@ TEST_F(ProgramTest, RedimRefusesNegativeSizesAndVariablesThatAreNoArrays) {
   EXPECT_TRUE(cv::HasError(592));
 }
 
+// A subscript out of range is told as that alone, also when a field or another subscript
+// follows it in the item: the rest of the item was left in the code, and reading on from
+// there added that the program's code was damaged. With a trap the run goes on after the
+// statement; without one the program ends on the subscript's error.
+TEST_F(ProgramTest, ASubscriptOutOfRangeBeforeAFieldIsToldAlone) {
+  struct Case {
+    const char *item;
+    unsigned error;
+  } cases[] = {
+      {"G:R/2 #3 255 236 w:1", cv::kMsgSubscriptOutOfRange},
+      {"G:R/2 #0 255 236 w:2", cv::kMsgSubscriptOutOfRange},
+      {"G:R/2 #1 255 236 w:3", cv::kMsgFieldOutOfRange},
+      {"G:A/1 #9 255", cv::kMsgSubscriptOutOfRange},
+      {"G:A/2 236 w:1 #1 255", cv::kMsgNotArrayOrRecord},
+  };
+  for (const Case &c : cases) {
+    for (const char *trap : {"", "234 246 >trap"}) {
+      std::string listing = std::string("type integer char\nglobal R rec:1[2]\nglobal A integer[2]\n") +
+                            "proc Main\n  code " + trap + " 235 " + c.item + " #8 255\n" +
+                            "       252 kw:Print 253 \"after\" 255 254 248\n" +
+                            "       @trap: 252 kw:Print 253 245 fn:Err 0 255 254 233 1\nendproc\n";
+      if (!*trap) listing.replace(listing.find("       @trap:"), std::string::npos, "endproc\n");
+      g_lines.clear();
+      cv::ClearErrors();
+      const int ok = Run(cvtest::WriteProgram("subscript.lxx", listing));
+      if (*trap) {
+        EXPECT_EQ(ok, 1) << c.item << ": " << Errors();
+        EXPECT_EQ(Output(), std::to_string(c.error) + "|after|") << c.item;
+      } else {
+        EXPECT_EQ(ok, 0) << c.item;
+        EXPECT_TRUE(cv::HasError(c.error)) << c.item << ": " << Errors();
+        EXPECT_FALSE(cv::HasError(cv::kMsgBadProgramCode)) << c.item << ": " << Errors();
+        EXPECT_EQ(Output(), "") << c.item;
+      }
+      cv::EndAllPrograms();
+    }
+  }
+}
+
 // Variables by name, as the automation and DDE servers ask for them while the program
 // runs: the current procedure's locals first, then the globals, with array elements.
 const char *kNamedVariables = R"(

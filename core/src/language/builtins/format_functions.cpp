@@ -255,7 +255,8 @@ void FormatWithPattern(const NumberFormatPattern *pattern, double value, char *o
   };
   for (int part = kIntegerPart; part <= kExponentPart; ++part) {
     const PatternPart &pp = pattern->parts[part];
-    if (part == kExponentPart && pp.length > 0) {
+    if (part == kExponentPart) {
+      if (!pattern->scientific) continue;
       put('e');
       if ((pp.flags & 1u) && !d.negative[kExponentPart]) put('+');
     }
@@ -264,7 +265,13 @@ void FormatWithPattern(const NumberFormatPattern *pattern, double value, char *o
       put(GetDecimalSymbol());
     }
     if (part != kFractionPart && d.negative[part]) put('-');
-    if (part == kExponentPart && pp.length == 0) continue;
+    if (part == kExponentPart && pp.placeholders == 0) {
+      // An exponent without digit places ("0.0E+") shows its digits right after the
+      // sign, before any text of its own: without them 12 read as 1.2, 0.012 as "1.2-".
+      for (int i = 0; i < d.length[part]; ++i) put(d.digits[part][i]);
+      for (int i = 0; i < pp.length; ++i) put(pp.text[i]);
+      continue;
+    }
     used += MergeDigitsIntoPattern(d.digits[part], d.length[part], &pp, part == kFractionPart,
                                    part == kIntegerPart ? pattern->grouping : 0, out + used,
                                    size - used);

@@ -599,6 +599,40 @@ std::int32_t g_openSubscript = 0;
 bool g_openSubscriptSeen = false;
 }  // namespace
 
+namespace {
+// Reads past count selections of a variable item (fields and subscript expressions)
+// without using them.
+void SkipVariableSelections(ProgramContext *p, CallFrame *f, int count) {
+  for (int k = 0; k < count; ++k) {
+    std::uint8_t c = 0;
+    for (;;) {
+      if (!ReadCodeByte(p, f, &c)) return;
+      if (c == kCodeLine) {
+        std::uint16_t line = 0;
+        if (!ReadCodeWord(p, f, &line)) return;
+        continue;
+      }
+      if (c == kCodeFileNumber) {
+        std::uint8_t number = 0;
+        if (!ReadCodeByte(p, f, &number)) return;
+        continue;
+      }
+      break;
+    }
+    if (c == kCodeField) {
+      std::uint16_t number = 0;
+      if (!ReadCodeWord(p, f, &number)) return;
+    } else {
+      p->windowPosition -= 1;
+      MemHandle skipped = nullptr;
+      const bool read = ParseExpressionCode(&skipped, nullptr) != 0;
+      if (skipped) ffree2(&skipped);
+      if (!read) return;
+    }
+  }
+}
+}  // namespace
+
 int ResolveProgramVariable(ProgramContext *p, CallFrame *f, std::uint8_t kind, Value **arrayOut,
                            Value **slotOut, std::uint16_t *indexOut, int lastSubscriptOpen) {
   std::uint16_t index = 0;
@@ -670,11 +704,13 @@ int ResolveProgramVariable(ProgramContext *p, CallFrame *f, std::uint8_t kind, V
     if (slot->tag != kStackTagArray && slot->tag != kStackTagRecord) {
       PostError(4, kMsgNotArrayOrRecord, nullptr, nullptr);
       ok = 0;
+      SkipVariableSelections(p, f, count - k - 1);
       break;
     }
     if (field != (slot->tag == kStackTagRecord)) {
       PostError(4, kMsgNotArrayOrRecord, nullptr, nullptr);
       ok = 0;
+      SkipVariableSelections(p, f, count - k - 1);
       break;
     }
     if (last && lastSubscriptOpen) {
@@ -687,6 +723,9 @@ int ResolveProgramVariable(ProgramContext *p, CallFrame *f, std::uint8_t kind, V
     if (selector < 1 || selector > a.count) {
       PostError(4, field ? kMsgFieldOutOfRange : kMsgSubscriptOutOfRange, nullptr, nullptr);
       ok = 0;
+      // The selections after this one are read all the same, so that the code that
+      // follows the item (the assigned expression) is read from its own start.
+      SkipVariableSelections(p, f, count - k - 1);
       break;
     }
     array = a.items;

@@ -13,6 +13,7 @@
 #include "language/builtins/builtin_table.h"
 #include "foundation/charset.h"
 #include "language/clauses/clause_parsers.h"
+#include "foundation/date_time.h"
 #include "foundation/error_stack.h"
 #include "foundation/held_files.h"
 #include "language/interpreter/interpreter.h"
@@ -103,10 +104,16 @@ std::string BaseName(const std::string &path) {
 }
 
 // Bytes of a value of fixed size, as stored.
+static_assert(sizeof(TimeRec) == 6 && sizeof(DateTimeRec) == 10 && sizeof(DateRec) == 4,
+              "the stored sizes of times and dates are those of their records");
+
 int StoredSize(const Value *v) {
   switch (v->tag) {
-    case kTagDecimal: case kTagFloat: case kTagLargeInt: case kTagDateTime: return 8;
-    case kTagInteger: case kTagDate: case kTagTime: return 4;
+    case kTagDecimal: case kTagFloat: case kTagLargeInt: return 8;
+    case kTagInteger: case kTagDate: return 4;
+    // Milliseconds, second, minute, hour and a zero byte; a datetime's date before them.
+    case kTagTime: return 6;
+    case kTagDateTime: return 10;
     case kTagSmallInt: return 2;
     case kTagLogical: return 1;
     default: return 0;
@@ -117,6 +124,42 @@ void Reverse(std::uint8_t *bytes, int n) {
   for (int i = 0; i < n / 2; ++i) std::swap(bytes[i], bytes[n - 1 - i]);
 }
 
+// Whether the stored bytes of a date, time or datetime read from a file make one (or the
+// unset form): a file may hold any bytes, and a month of 13 or an hour of 99 is no value.
+bool StoredDateTimeIsSound(std::uint8_t tag, const std::uint8_t *bytes) {
+  auto dateSound = [](const std::uint8_t *b) {
+    DateRec d{};
+    std::memcpy(&d, b, sizeof d);
+    if (d.month == 0 || d.day == 0) return true;
+    return d.year >= 0 && d.month <= 12 && d.day <= DaysInMonth(d.month, IsLeapYear(d.year));
+  };
+  auto timeSound = [](const std::uint8_t *b) {
+    TimeRec t{};
+    std::memcpy(&t, b, sizeof t);
+    return t.hour == -1 || IsValidTime(&t);
+  };
+  switch (tag) {
+    case kTagDate: return dateSound(bytes);
+    case kTagTime: return timeSound(bytes);
+    case kTagDateTime: return dateSound(bytes) && timeSound(bytes + sizeof(DateRec));
+    default: return true;
+  }
+}
+
+// The stored bytes of a value as a high-low file holds them, or back: each number is
+// reversed in place. A date, a time and a datetime keep the order of their parts and
+// reverse only their 16-bit year and milliseconds.
+void ReverseStored(std::uint8_t *bytes, std::uint8_t tag, int size) {
+  switch (tag) {
+    case kTagDate: case kTagTime: Reverse(bytes, 2); break;
+    case kTagDateTime:
+      Reverse(bytes, 2);
+      Reverse(bytes + 4, 2);
+      break;
+    default: Reverse(bytes, size); break;
+  }
+}
+
 int StoreTextInto(Value *target, const char *text) {
   Value v{};
   if (!MakeValue(&v, kTagChar, text)) return 0;
@@ -125,8 +168,13 @@ int StoreTextInto(Value *target, const char *text) {
     *target = v;
     return 1;
   }
-  // Converted to the variable's own type.
-  int ok = CopyValue(target, &v);
+  // Converted to the variable's own type, on a copy first: a conversion that fails
+  // clears what it converts into, and an item that does not convert must leave the
+  // variable as it was.
+  Value trial{};
+  int ok = DuplicateValue(&trial, target) && CopyValue(&trial, &v);
+  FreeValue(&trial);
+  if (ok) ok = CopyValue(target, &v);
   FreeValue(&v);
   return ok;
 }
@@ -575,7 +623,9 @@ int GetPut(bool put) {
       std::memcpy(bytes.data(), t.data(), n);
     } else {
       std::memcpy(bytes.data(), slot->u.raw, static_cast<std::size_t>(size));
-      if (f->highLow) Reverse(bytes.data(), slot->tag == kTagDate ? 2 : size);
+      // The byte after a time's hour fills its record: written as zero.
+      if (slot->tag == kTagTime || slot->tag == kTagDateTime) bytes[static_cast<std::size_t>(size) - 1] = 0;
+      if (f->highLow) ReverseStored(bytes.data(), slot->tag, size);
     }
     if (f->mode == kRandom) bytes.resize(static_cast<std::size_t>(f->recordLength), 0);
     if (std::fwrite(bytes.data(), 1, bytes.size(), f->stream) != bytes.size()) {
@@ -601,7 +651,11 @@ int GetPut(bool put) {
     t = FromFileSet(f, t.c_str());
     if (!StoreTextInto(slot, t.c_str())) return 0;
   } else {
-    if (f->highLow) Reverse(bytes.data(), slot->tag == kTagDate ? 2 : size);
+    if (f->highLow) ReverseStored(bytes.data(), slot->tag, size);
+    if (!StoredDateTimeIsSound(slot->tag, bytes.data())) {
+      PostError(4, kMsgBadConversion, nullptr, nullptr);
+      return 0;
+    }
     std::memcpy(slot->u.raw, bytes.data(), static_cast<std::size_t>(size));
   }
   if (f->mode == kRandom) std::fseek(f->stream, offset + f->recordLength, SEEK_SET);
