@@ -465,6 +465,10 @@ int CharsetLeadBytes(int id, unsigned char flags[256]) {
   // the system set is never UTF-8 (WholeCharsPrefix cuts UTF-8 on its own).
   if (id == kCharsetUtf8) return 0;
   int cp = CharsetCodePage(id);
+  // A single-byte page with ASCII below 0x80 has no lead bytes: known without opening its
+  // converter (and the conversion library with it, some 30 MB mapped, for a definition
+  // file's long line, say).
+  if (cp != kCodePageNone && cp != 65001 && AsciiCodePage(cp)) return 1;
   UConverter *cnv = cp == kCodePageNone ? nullptr : CodePageConverter(cp);
   if (!cnv) return 0;
   if (Unicode().ucnv_getMaxCharSize(cnv) < 2) return 1;

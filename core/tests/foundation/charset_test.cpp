@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -376,6 +377,14 @@ TEST_F(Charsets, AsciiTextOpensNoConverter) {
     ASSERT_TRUE(cv::SelectSystemCharset(c.charset)) << c.charset;
     EXPECT_EQ(cv::SystemToUtf8("/tmp/a b/Plain_Name-1.tab"), "/tmp/a b/Plain_Name-1.tab");
     EXPECT_EQ(cv::Utf8ToSystem("Print \"x\" + 1\t;"), "Print \"x\" + 1\t;");
+    EXPECT_EQ(cv::OpenCodePageConverterCount(), 0) << c.charset;
+    // A long line cut to whole characters (a table definition's connection string, say):
+    // the page has no lead bytes, which needs no converter to tell.
+    const std::string line = std::string(300, 'x') + c.system + c.system;
+    EXPECT_EQ(cv::WholeCharsPrefix(c.charset, line.data(), line.size(), 301), 301u) << c.charset;
+    unsigned char lead[256];
+    ASSERT_TRUE(cv::CharsetLeadBytes(c.charset, lead)) << c.charset;
+    EXPECT_EQ(std::count(lead, lead + 256, 1), 0) << c.charset;
     EXPECT_EQ(cv::OpenCodePageConverterCount(), 0) << c.charset;
     EXPECT_EQ(cv::SystemToUtf8((std::string("a") + c.system).c_str()), std::string("a") + c.utf8) << c.charset;
     EXPECT_EQ(cv::Utf8ToSystem((std::string("a") + c.utf8).c_str()), std::string("a") + c.system) << c.charset;
