@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "foundation/error_stack.h"
@@ -151,6 +152,13 @@ TEST_F(ServerLogin, AConnectionLeavesNoDriverLogInTmp) {
     }
     return found;
   };
+  // A log of that name from before (an earlier process of this number, on a machine whose
+  // driver logs) is no log of this test's unless a connection writes to it.
+  std::map<std::string, std::uintmax_t> stale;
+  for (const std::string &log : logs()) {
+    std::error_code error;
+    stale[log] = std::filesystem::file_size(log, error);
+  }
   const std::string password = cvtest::PostgresPassword();
   const std::string unicode = cvtest::PostgresConnectionString();
   std::string ansi = unicode;
@@ -174,6 +182,9 @@ TEST_F(ServerLogin, AConnectionLeavesNoDriverLogInTmp) {
     EXPECT_NE(ServerEval("Server_Execute(" + n + ", \"SELECT 1\")"), "<error>");
     ASSERT_TRUE(cvtest::ServerRun("Server " + n + " Disconnect"));
     for (const std::string &log : logs()) {
+      std::error_code error;
+      const auto was = stale.find(log);
+      if (was != stale.end() && std::filesystem::file_size(log, error) == was->second) continue;
       ADD_FAILURE() << "the driver wrote " << log << " for " << text.substr(0, text.find("UID"));
       EXPECT_EQ(cvtest::ReadWhole(log).find(password), std::string::npos) << log << " holds the password";
       std::filesystem::remove(log);
