@@ -8,6 +8,7 @@
 
 #include "commands_support.h"
 #include "platform/framework/framework.h"
+#include "test_support.h"
 
 using namespace cmdtest;
 
@@ -44,7 +45,18 @@ TEST_F(CancelledCommands, CancelRunsNothingAndSaysNothing) {
       {1606, 1910, {cv::FwPress(cv::kFwCancel)}},                          // Objects > Buffer
       {301, 3500, {cv::FwType(5, "fips > 40"), cv::FwPress(cv::kFwCancel)}},  // Query > Select
       {1625, 0, {}},                                                       // Objects > Rotate
+      {413, 6410, {cv::FwPress(cv::kFwCancel)}},                           // Raster > Modify Registration
   };
+  // Two images, so that the raster command asks which one.
+  const std::string folder = cvtest::FreshFolder("cancelled_images");
+  for (const char *name : {"one", "two"}) {
+    const std::string image = folder + "/" + name + ".tif";
+    cvtest::WriteWhole(image, cvtest::ReadWhole(std::string(CV_SOURCE_DIR) + "/core/tests/rasters/data/grey.tif"));
+    ASSERT_EQ(RunStatement("Register Table \"" + image + "\" Type \"Raster\" ControlPoints (0, 0) (0, 0), (10, 0) (10, 0), "
+                           "(0, 10) (0, 10) CoordSys Earth Projection 1, 104 Into \"" + folder + "/" + name + ".tab\""),
+              1);
+    ASSERT_EQ(RunStatement("Open Table \"" + folder + "/" + name + ".tab\""), 1);
+  }
   const std::string before = State();
   for (const auto &c : cases) {
     SCOPED_TRACE("Run Menu Command " + std::to_string(c.command));
