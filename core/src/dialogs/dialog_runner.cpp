@@ -4,6 +4,7 @@
 #include "dialogs/dialog_runner.h"
 
 #include <cstdio>
+#include <unordered_map>
 
 #include "dialogs/controls/bitmap_buttons.h"
 #include "dialogs/dialog_controls.h"
@@ -40,6 +41,13 @@ struct RunnerState {
   bool hintShown = false;  // the status bar shows the dialogs' help hint
   bool activationWait = false;
   DialogShellHooks hooks;
+  // The modal dialogs of templates open now, each with the last command it heard (how it
+  // was left); the template dialog RunDialog is about to open.
+  std::unordered_map<FwObject, int> lastCommands;
+  bool openingTemplate = false;
+  // How the last modal dialog ended (1 accepted, 0 cancelled) and how many have ended.
+  int lastOutcome = -1;
+  std::uint32_t outcomes = 0;
 };
 
 RunnerState &Runner() {
@@ -126,7 +134,10 @@ std::intptr_t RunDialog(int kind, unsigned dialogId, unsigned style, DialogProc 
   if (!IsHelpUnavailable() && dialogId != 0 && dialogId != kProgressDialogId)
     ShowStatusText(kMsgDialogStatusText);
   probe.kind = kind;
-  return OpenDefinitionDialog(&probe, style, DialogCommonProc, parameter);
+  st.openingTemplate = true;
+  const std::intptr_t result = OpenDefinitionDialog(&probe, style, DialogCommonProc, parameter);
+  st.openingTemplate = false;
+  return result;
 }
 
 std::intptr_t RunDialogFromDefinition(const FwDialogTemplate *definition, unsigned style,
@@ -138,6 +149,8 @@ std::intptr_t RunDialogFromDefinition(const FwDialogTemplate *definition, unsign
   if (!definition) return 0;
   SaveCurrentContext();
   Runner().currentProc = proc;
+  // A program's own dialog: its Dialog statement tells the program how it ended.
+  Runner().openingTemplate = false;
   return OpenDefinitionDialog(definition, style, DialogCommonProc, parameter);
 }
 
@@ -247,6 +260,14 @@ int DialogCommonProc(FwObject dialog, FwEvent *event) {
   } else if (DialogSaveNode *node = FindSaved(dialog)) {
     proc = node->proc;
   }
+  if (arrived == kFwEventCreate && st.openingTemplate && GetWinType(dialog) == kFwKindModalDialog) {
+    st.openingTemplate = false;
+    st.lastCommands[dialog] = 0;
+  }
+  if (pass->code == kFwEventCommand) {
+    auto it = st.lastCommands.find(dialog);
+    if (it != st.lastCommands.end()) it->second = static_cast<int>(pass->param);
+  }
   int result = proc ? proc(dialog, pass) : 0;
 
   switch (arrived) {
@@ -257,6 +278,12 @@ int DialogCommonProc(FwObject dialog, FwEvent *event) {
       ApplyAlterations(dialog, st.currentId, 0);
       break;
     case kFwEventDestroyed:
+      if (auto it = st.lastCommands.find(dialog); it != st.lastCommands.end()) {
+        // Cancel, Esc and the close box all arrive as command 2; any other way out of
+        // the dialog was the user's going on with it.
+        NoteDialogOutcome(it->second == kFwCancel ? 0 : 1);
+        st.lastCommands.erase(it);
+      }
       if (dialog == st.currentWindow) {
         DialogSaveNode *head = nullptr;
         if (ListIsEmpty(&st.saved)) {
@@ -305,6 +332,17 @@ std::uint32_t CancelCurrentDialog() {
 }
 
 int GetModalDepth() { return Runner().modalDepth; }
+
+void NoteDialogOutcome(int accepted) {
+  Runner().lastOutcome = accepted ? 1 : 0;
+  ++Runner().outcomes;
+}
+
+std::uint32_t DialogOutcomeMark() { return Runner().outcomes; }
+
+int DialogOutcomeSince(std::uint32_t mark) {
+  return Runner().outcomes == mark ? -1 : Runner().lastOutcome;
+}
 int GetSavedDialogCount() { return ListCount(&Runner().saved); }
 
 // ---- Open and close steps -----------------------------------------------------------------------

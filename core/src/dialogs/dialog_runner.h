@@ -85,6 +85,16 @@ std::uint32_t CancelCurrentDialog();
 int GetModalDepth();
 int GetSavedDialogCount();
 
+// How the user left the modal dialogs of the system (templates run by RunDialog, the file
+// choosers): a command that ran dialogs asks how the last one to close ended, and a
+// cancelled one means the user chose to do nothing. Dialogs nested in another close
+// before it, so the outer one's answer is the last. NoteDialogOutcome records one for a
+// dialog that does not run through the runner's procedure (1 accepted, 0 cancelled);
+// DialogOutcomeSince answers -1 when no dialog ended since the mark was taken.
+void NoteDialogOutcome(int accepted);
+std::uint32_t DialogOutcomeMark();
+int DialogOutcomeSince(std::uint32_t mark);
+
 // The open and close steps of every dialog window (the framework calls them).
 void OnDialogOpened(FwObject dialog, int modal);
 void ReleaseDialogControls(FwObject dialog, int modal);

@@ -516,6 +516,7 @@ std::uint32_t RunFileDialog(unsigned templateId) {
   const int desktop = RunDesktopChooser();
   if (desktop >= 0) {
     st.result = static_cast<std::uint32_t>(desktop);
+    NoteDialogOutcome(st.result != kFileDialogCancelled);
     // As any dialog's end: the status bar's panes come back from under the hint that
     // covered them while the chooser was up.
     if (GetDialogShellHooks().paintStatusBar) GetDialogShellHooks().paintStatusBar();
@@ -528,6 +529,7 @@ std::uint32_t RunFileDialog(unsigned templateId) {
   OpenDefinitionDialog(&t, 0, FileDialogProc, nullptr);
   EnableWinList(enabled, 1);
   DestroyStrList(enabled);
+  NoteDialogOutcome(st.result != kFileDialogCancelled);
   return st.result;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_runner.h"
 #include "rasters/image_adjustment_window.h"
 #include "rasters/image_registration.h"
 #include "rasters/image_registration_window.h"
@@ -84,6 +85,8 @@ TableRecord *ChooseImageTable(bool (*filter)(const TableRecord *)) {
   Chooser c;
   OpenTemplateDialog(8, kTableChooserTemplate, 0, ChooserProc, &c);
   g_filter = nullptr;
+  // The chooser is not one of the runner's: the command's caller hears how it ended.
+  NoteDialogOutcome(c.chosen.empty() ? 0 : 1);
   if (c.chosen.empty()) return nullptr;
   TableRecord *t = FindTable(c.chosen.c_str());
   return t && filter(t) ? t : nullptr;

@@ -5,6 +5,7 @@
 // reaches the map but those statements.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "dialogs/dialog_runner.h"
 #include "dialogs/file_dialogs.h"
 #include "foundation/error_stack.h"
+#include "rasters/grid_engine.h"
 #include "rasters/grid_interpolation.h"
 #include "rasters/raster_tables.h"
 #include "themes/grid_interpolator_dialog.h"
@@ -468,23 +470,66 @@ void FillClipLayers(FwObject dialog, WizardState *s) {
   SetComboSelection(dialog, kFiClip, s->clipIndex >= 0 && s->clipIndex <= last ? s->clipIndex : last);
 }
 
-// Grids: the file the grid goes into, shown; one beside the chosen table and named after it
-// while the user has named none (the offer follows the table).
+// Grids: the name offered for the grid of a table's field, "<table>_<field>.<extension>"
+// with the extension of the engine's writer that Create Grid writes through (none without
+// an engine). A name that holds a character no file name may hold (an expression's
+// operators, say) loses them and is cut to 32 characters; any other only loses its
+// blanks at the ends.
+std::string GridFileNameFor(const char *table, const char *field) {
+  char extension[64] = "";
+  SavedErrors saved;
+  SaveErrors(&saved);   // no grid engine: a name without an extension
+  char writer[CV_GRID_HANDLER_NAME_SIZE] = "";
+  if (!GetGridDefaultWriteHandler(CV_GRID_KIND_CONTINUOUS, writer) ||
+      !GetGridDefaultExtension(CV_GRID_KIND_CONTINUOUS, writer, extension))
+    extension[0] = 0;
+  RestoreErrors(&saved);
+  std::string name = std::string(table ? table : "") + "_" + (field ? field : "");
+  if (extension[0]) name += std::string(".") + extension;
+  static const char kForbidden[] = "/\\:*?\"<>|";
+  if (name.find_first_of(kForbidden) != std::string::npos) {
+    std::string kept;
+    for (char c : name)
+      if (!std::strchr(kForbidden, c)) kept += c;
+    if (kept.size() > 32) kept.resize(32);
+    return kept;
+  }
+  const std::size_t first = name.find_first_not_of(' ');
+  if (first == std::string::npos) return std::string();
+  return name.substr(first, name.find_last_not_of(' ') - first + 1);
+}
+
+// Grids: the file the grid goes into, shown; one beside the chosen table and named after
+// it and the field while the user has named none (the offer follows the table and field).
 void OfferGridFile(FwObject dialog, WizardState *s) {
   GridThemePart *part = GetGridPart(s->record->theme);
   if (!part) return;
   if (part->outputFile.empty() || part->outputFile == s->defaultGridFile) {
     s->defaultGridFile.clear();
     if (TableRecord *table = ChosenTable(dialog, s, kFiLayer)) {
-      char path[kMaxPathLength] = "";
+      char path[kMaxPathLength] = "", shown[66] = "", field[257] = "";
       GetTableFileName(table, path, sizeof path);
+      GetComboText(dialog, kFiLayer, shown, sizeof shown);
+      GetComboText(dialog, kFiField, field, sizeof field);
       std::string file = path;
       const std::size_t slash = file.find_last_of('/');
-      s->defaultGridFile = (slash == std::string::npos ? std::string() : file.substr(0, slash + 1)) + table->name + "_grid.tif";
+      s->defaultGridFile = (slash == std::string::npos ? std::string() : file.substr(0, slash + 1)) +
+                           GridFileNameFor(shown[0] ? shown : table->name, field);
     }
     part->outputFile = s->defaultGridFile;
   }
   SetDialogText(dialog, kFiGridFile, part->outputFile.c_str());
+}
+
+// Grids: the file name shown taken as the theme's, then a new offer for the table and
+// field now chosen unless the user has written a name of their own.
+void ReofferGridFile(FwObject dialog, WizardState *s) {
+  GridThemePart *part = GetGridPart(s->record->theme);
+  if (!part) return;
+  char file[kMaxPathLength] = "";
+  GetDialogText(dialog, kFiGridFile, file, sizeof file);
+  part->outputFile = file;
+  OfferGridFile(dialog, s);
 }
 
 // Grids: the interpolator plug-ins of the program's folder, the file the grid goes into,
@@ -636,16 +681,14 @@ int FieldStepCommand(FwObject dialog, WizardState *s, ThemeRecord *t, int id, Fw
       if (event->a != kFwNotifySelChange) return 0;
       FillFieldChoices(dialog, ChosenTable(dialog, s, kFiLayer), t);
       s->fieldChoice = 0;
-      if (GridThemePart *part = GetGridPart(t)) {
-        char file[kMaxPathLength] = "";
-        GetDialogText(dialog, kFiGridFile, file, sizeof file);
-        part->outputFile = file;
-        OfferGridFile(dialog, s);
-      }
+      ReofferGridFile(dialog, s);
       s->record->fresh = 1;
       return 0;
     case kFiField:
-      if (event->a == kFwNotifySelChange) ChooseFieldExpression(dialog, s);
+      if (event->a == kFwNotifySelChange) {
+        ChooseFieldExpression(dialog, s);
+        ReofferGridFile(dialog, s);
+      }
       s->record->fresh = 1;
       return 0;
     case kFiBack:

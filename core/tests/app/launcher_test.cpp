@@ -431,7 +431,9 @@ TEST(LauncherAnswers, ADialogOfADocumentOnTheCommandLineIsNamedWhenCancelled) {
     auto r = RunLauncher(args, "Print TableInfo(states, 8)\n");
     EXPECT_NE(r.err.find(kNote), std::string::npos) << answers << r.err;
     EXPECT_EQ(r.out, "56\n") << answers;  // nothing ran
-    EXPECT_NE(r.status, 0) << answers;
+    // Cancelled, the command did nothing and reported no error: the note is all.
+    EXPECT_EQ(r.status, 0) << answers << r.err;
+    EXPECT_EQ(r.err.find("The statement failed."), std::string::npos) << answers << r.err;
   }
 }
 

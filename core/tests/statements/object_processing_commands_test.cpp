@@ -453,7 +453,7 @@ TEST_F(ObjectCommands, ZoomFrontMapToItsOnlyLayer) {
 namespace object_processing_commands_test {
 
 // The main menu reaches the commands through their pickers: each menu command opens its
-// own picker (Cancel runs nothing), and Back from a later step returns to the picker with
+// own picker (Cancel runs nothing and is no failure), and Back from a later step returns to the picker with
 // the table its "(New table)" entry made still the target, so no second table is made.
 TEST_F(ObjectCommands, MainMenuCommandsOpenTheirPickers) {
   OpenCopy("world", "places");
@@ -463,7 +463,7 @@ TEST_F(ObjectCommands, MainMenuCommandsOpenTheirPickers) {
   } cases[] = {{406, kCombineByColumnDialog}, {419, kBufferPickerDialog}, {420, kVoronoiPickerDialog}};
   for (const auto &c : cases) {
     Script(c.picker, {FwPress(2)});
-    EXPECT_FALSE(Do("Run Menu Command " + std::to_string(c.command))) << c.command;
+    EXPECT_TRUE(Do("Run Menu Command " + std::to_string(c.command))) << c.command;
     EXPECT_EQ(ScriptedDialogsLeft(), 0u) << c.command;
     EXPECT_EQ(LastObjectCommandStatement(), "") << c.command;
   }

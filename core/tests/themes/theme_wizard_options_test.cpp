@@ -18,7 +18,9 @@
 #include "tables/open_tables.h"
 #include "platform/graphics/graphics.h"
 #include "dialogs/progress_meter.h"
+#include "dialogs/dialog_controls.h"
 #include "dialogs/dialog_runner.h"
+#include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
 #include "render/symbols.h"
 #include "test_support.h"
@@ -308,8 +310,8 @@ TEST_F(ThemeWizardOptions, GridThemeIsMadeAsItsStylesSay) {
   cv::InstallDefaultTemplates();
   cv::FreeTemplateList();
   const int layers = cv::GetMapLayerCount(cv::GetMapRecord(Map()));
-  // The grid goes beside the table chosen last, named after it.
-  const std::string file = data_ + "/countries_grid.tif";
+  // The grid goes beside the table chosen last, named after it and its field.
+  const std::string file = data_ + "/countries_area_deg.tif";
   g_wizOptEcho.clear();
   for (const auto &s : {WizOptScript(5050, {cv::FwValue(14, "on"), cv::FwValue(16, "Grid Rainbow Default"), cv::FwPress(5)}),
                         WizOptScript(5065, {cv::FwValue(8, "states"), cv::FwValue(8, "countries"), cv::FwValue(9, "area_deg"),
@@ -331,7 +333,7 @@ TEST_F(ThemeWizardOptions, GridThemeIsMadeAsItsStylesSay) {
   for (const char *part : {" clipping table states ", " inflect 7 ", " cell min 30 ", " interpolate with \""})
     EXPECT_NE(g_wizOptEcho[0].find(part), std::string::npos) << part << " in " << g_wizOptEcho[0];
   EXPECT_EQ(g_wizOptEcho[1].rfind("add map window ", 0), 0u) << g_wizOptEcho[1];
-  EXPECT_NE(g_wizOptEcho[1].find(" auto layer countries_grid"), std::string::npos) << g_wizOptEcho[1];
+  EXPECT_NE(g_wizOptEcho[1].find(" auto layer countries_area_deg"), std::string::npos) << g_wizOptEcho[1];
   // The grid's display, then its frame in the map's new cartographic legend.
   const std::string &display = g_wizOptEcho[g_wizOptEcho.size() - 2];
   EXPECT_NE(display.find(" inflect 7 "), std::string::npos) << display;
@@ -340,19 +342,19 @@ TEST_F(ThemeWizardOptions, GridThemeIsMadeAsItsStylesSay) {
                                      std::to_string(cv::GetMapLayerCount(cv::GetMapRecord(Map()))));
   EXPECT_EQ(cv::GetMapLayerCount(cv::GetMapRecord(Map())), layers + 1);
   cv::TableRecord *grid = nullptr;
-  EXPECT_TRUE(cv::FindOpenTable("countries_grid", &grid, nullptr) && grid);
+  EXPECT_TRUE(cv::FindOpenTable("countries_area_deg", &grid, nullptr) && grid);
   // The rainbow template's ends, blue and red, are on the ramp.
   EXPECT_GT(g_wizOptRampBlue, 0);
   EXPECT_GT(g_wizOptRampRed, 0);
 }
 
-// A second grid theme of the same table is offered the same file, which is open as the
-// first grid's table: Next refuses to write over it and says so, and the first grid stays
-// as it was. A folder given as the file is refused too.
+// A second grid theme of the same table and field is offered the same file, which is open
+// as the first grid's table: Next refuses to write over it and says so, and the first grid
+// stays as it was. A folder given as the file is refused too.
 TEST_F(ThemeWizardOptions, GridFileOfAnOpenGridIsRefused) {
   cv::InstallDefaultTemplates();
   cv::FreeTemplateList();
-  const std::string file = data_ + "/countries_grid.tif";
+  const std::string file = data_ + "/countries_area_deg.tif";
   const auto first = [](const char *field, const std::vector<cv::FwScriptStep> &fieldSteps) {
     std::vector<cv::FwScriptStep> steps = {cv::FwValue(8, "countries"), cv::FwValue(9, field)};
     steps.insert(steps.end(), fieldSteps.begin(), fieldSteps.end());
@@ -364,7 +366,7 @@ TEST_F(ThemeWizardOptions, GridFileOfAnOpenGridIsRefused) {
   made.push_back(WizOptScript(5080, {cv::FwPress(1)}));
   Create(made);
   cv::TableRecord *grid = nullptr;
-  ASSERT_TRUE(cv::FindOpenTable("countries_grid", &grid, nullptr) && grid);
+  ASSERT_TRUE(cv::FindOpenTable("countries_area_deg", &grid, nullptr) && grid);
   cvtest::TakeShownMessages();
   const std::string before = cvtest::ReadWhole(file);
   ASSERT_FALSE(before.empty());
@@ -372,13 +374,87 @@ TEST_F(ThemeWizardOptions, GridFileOfAnOpenGridIsRefused) {
 
   // Next with the offered file, then with a folder: each refused, the step still open.
   const std::vector<std::string> echo =
-      Create(first("code", {cv::FwPress(5), cv::FwValue(14, data_), cv::FwPress(5), cv::FwPress(2)}));
+      Create(first("area_deg", {cv::FwPress(5), cv::FwValue(14, data_), cv::FwPress(5), cv::FwPress(2)}));
   const std::string shown = cvtest::TakeShownMessages();
-  EXPECT_NE(shown.find("countries_grid.tif is open"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("countries_area_deg.tif is open"), std::string::npos) << shown;
   EXPECT_NE(shown.find(data_ + " is a folder"), std::string::npos) << shown;
   for (const std::string &e : echo) EXPECT_EQ(e.find("create grid"), std::string::npos) << e;
   EXPECT_EQ(cvtest::ReadWhole(file), before) << "the open grid was written over";
   EXPECT_EQ(cv::GetMapLayerCount(cv::GetMapRecord(Map())), layers);
+}
+
+// What the grid step showed as its file when it was idle ("" when it was not the step).
+std::string g_wizOptGridFile;
+int WizOptGridFileObserver(cv::FwObject dialog) {
+  char text[1024] = "";
+  if (cv::GetCurrentDialogId() == 5065) cv::GetDialogText(dialog, 14, text, sizeof text);
+  g_wizOptGridFile = text;
+  return 0;
+}
+
+// The file offered follows the table and the field ("<table>_<field>.tif" beside the
+// table, the extension the grid writer's); a name of the user's own stays.
+TEST_F(ThemeWizardOptions, GridFileIsNamedAfterTheTableAndField) {
+  cv::InstallDefaultTemplates();
+  cv::FreeTemplateList();
+  cv::SetFwIdleHook(WizOptGridFileObserver);
+  const struct {
+    std::vector<cv::FwScriptStep> steps;
+    std::string offered;
+  } cases[] = {
+      {{cv::FwValue(8, "countries"), cv::FwValue(9, "area_deg")}, data_ + "/countries_area_deg.tif"},
+      {{cv::FwValue(8, "countries"), cv::FwValue(9, "area_deg"), cv::FwValue(9, "code")}, data_ + "/countries_code.tif"},
+      {{cv::FwValue(8, "countries"), cv::FwType(14, data_ + "/mine.tif"), cv::FwValue(9, "code")}, data_ + "/mine.tif"},
+  };
+  for (const auto &c : cases) {
+    std::vector<cv::FwScriptStep> steps = c.steps;
+    steps.push_back(cv::FwIdle(1));
+    steps.push_back(cv::FwPress(2));
+    g_wizOptGridFile.clear();
+    Create({WizOptScript(5050, {cv::FwValue(14, "on"), cv::FwValue(16, "Grid Grey Default"), cv::FwPress(5)}),
+            WizOptScript(5065, steps)});
+    EXPECT_EQ(g_wizOptGridFile, c.offered);
+  }
+}
+
+// Next with the offered file when a file of that name exists and is not open asks whether
+// to replace it: No keeps the file and the step; Yes makes the grid over it.
+TEST_F(ThemeWizardOptions, AnExistingGridFileIsReplacedOnlyWhenTheUserSaysSo) {
+  cv::InstallDefaultTemplates();
+  cv::FreeTemplateList();
+  const std::string file = data_ + "/countries_area_deg.tif";
+  cvtest::WriteWhole(file, "an older file");
+  const auto run = [&](int answer, bool finish) {
+    cv::PushScriptedAnswer(answer);
+    std::vector<cv::FwDialogScript> scripts = {
+        WizOptScript(5050, {cv::FwValue(14, "on"), cv::FwValue(16, "Grid Grey Default"), cv::FwPress(5)}),
+        WizOptScript(5065, {cv::FwValue(8, "countries"), cv::FwValue(9, "area_deg"), cv::FwPress(5)})};
+    if (finish) {
+      scripts.push_back(WizOptScript(5080, {cv::FwPress(1)}));
+    } else {
+      // The step is still open after the answer: then cancelled.
+      scripts.back().steps.push_back(cv::FwIdle(1));
+      scripts.back().steps.push_back(cv::FwPress(2));
+    }
+    const auto echo = Create(scripts);
+    EXPECT_EQ(cv::ScriptedAnswersLeft(), 0u) << "the question was not asked";
+    return echo;
+  };
+  // No (the second button): nothing made, the old file kept, the step stayed for Cancel.
+  cv::SetFwIdleHook(WizOptGridFileObserver);
+  g_wizOptGridFile.clear();
+  for (const std::string &e : run(1, false)) EXPECT_EQ(e.find("create grid"), std::string::npos) << e;
+  EXPECT_EQ(g_wizOptGridFile, file) << "the step closed";
+  cv::SetFwIdleHook(cv::ProgressIdleHook);
+  EXPECT_NE(cvtest::TakeShownMessages().find("countries_area_deg.tif already exists"), std::string::npos);
+  EXPECT_EQ(cvtest::ReadWhole(file), "an older file");
+  // Yes: the grid is made in its place.
+  const auto echo = run(0, true);
+  ASSERT_FALSE(echo.empty());
+  EXPECT_EQ(echo[0].rfind("create grid from countries with area_deg into \"" + file + "\"", 0), 0u) << echo[0];
+  EXPECT_NE(cvtest::ReadWhole(file), "an older file");
+  cv::TableRecord *grid = nullptr;
+  EXPECT_TRUE(cv::FindOpenTable("countries_area_deg", &grid, nullptr) && grid);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "language/builtins/builtin_table.h"
+#include "dialogs/dialog_runner.h"
 #include "foundation/charset.h"
 #include "language/clauses/clause_parsers.h"
 #include "foundation/error_stack.h"
@@ -469,12 +470,24 @@ std::vector<int (*)(long)> &MenuCommandHandlers() {
   return handlers;
 }
 
+// How the command's dialogs ended, for the program that ran it (CommandInfo's dialog
+// flag). A command the user cancelled in its dialog did what was asked, nothing: its
+// handler's "not done" is no failure then, unless it left an error to say otherwise.
+int EndMenuCommand(int result, std::uint32_t dialogMark) {
+  const int outcome = DialogOutcomeSince(dialogMark);
+  if (outcome < 0) return result;
+  if (g_hooks.noteDialogOutcome) g_hooks.noteDialogOutcome(outcome);
+  if (result == 0 && outcome == 0 && GetLastErrorCode() == 0) return 1;
+  return result;
+}
+
 // The last handler added is asked first.
 int RunMenuCommandChain(long id) {
   const std::vector<int (*)(long)> &handlers = MenuCommandHandlers();
+  const std::uint32_t dialogMark = DialogOutcomeMark();
   for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) {
     const int result = (*it)(id);
-    if (result != kMenuCommandNotMine) return result;
+    if (result != kMenuCommandNotMine) return EndMenuCommand(result, dialogMark);
   }
   return PostMenuCommandNotAvailable(id);
 }

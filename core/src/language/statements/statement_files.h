@@ -131,6 +131,9 @@ struct ProgramControlHooks {
   // Run Menu Command n / Run Menu Command ID name (the chain of AddMenuCommandHandler).
   int (*runMenuCommand)(long id) = nullptr;
   int (*runMenuCommandByName)(const char *name) = nullptr;
+  // After a menu command whose dialogs ran: how the last of them ended (1 OK, 0 Cancel),
+  // for CommandInfo's dialog flag.
+  void (*noteDialogOutcome)(int accepted) = nullptr;
   void (*setMenuItemText)(int command, const char *text) = nullptr;
   // The running program's event-suppression flag (1 Off).
   void (*setEventSuppression)(int off) = nullptr;

@@ -15,6 +15,7 @@
 #include "foundation/message_ids.h"
 #include "language/clauses/clause_internal.h"
 #include "language/lexer/token.h"
+#include "language/statements/statement_files.h"
 
 namespace cv {
 
@@ -197,7 +198,21 @@ void FreeCommandInfo() {
   Release(&g_message);
 }
 
+namespace {
+
+// A menu command's dialog left with OK or Cancel: slot 1 says which, as after a Dialog
+// statement (slot 0 holds no click points then).
+void NoteMenuDialogOutcome(int accepted) {
+  SetCommandInfo(1, kTagLogical, accepted ? 1 : 0);
+  SetCommandInfo(0, kTagInteger, 0);
+}
+
+}  // namespace
+
 void InstallCommandInfo() {
+  ProgramControlHooks hooks = GetProgramControlHooks();
+  hooks.noteDialogOutcome = NoteMenuDialogOutcome;
+  SetProgramControlHooks(hooks);
   const int row = FindBuiltinRow("CommandInfo");
   if (row >= 0) RegisterBuiltinHandler(row, EvalCommandInfo);
   RegisterStatementHandler(kDispatchSet, kKwCommand, RunSetCommandStatement,
