@@ -355,6 +355,26 @@ bool WriteFileMoves(const std::vector<FileMove> &moves, std::string *list, int *
   return ok;
 }
 
+// Whether each name of the move fits a line of a list (no tab, no line end, not empty).
+bool ListableMove(const FileMove &m) {
+  for (const std::string *p : {&m.temp, &m.target, &m.aside})
+    if (p->empty() || p->find_first_of("\t\n") != std::string::npos) return false;
+  return true;
+}
+
+// The list of moves a writer begins with: 1 written (or nothing to list), 0 failed with the
+// error posted against the path named (and no list).
+int BeginListedMoves(const std::vector<FileMove> &moves, const char *named, std::string *list) {
+  if (moves.empty()) return 1;
+  int err = 0;
+  if (!WriteFileMoves(moves, list, &err)) {
+    list->clear();
+    PostWriteError(named, err);
+    return 0;
+  }
+  return 1;
+}
+
 // Moves the new files of a replacement in together (see FileMove): 1 done, 0 failed with
 // every target as it was (the new files removed), -1 when the files are not all regular
 // files that a list can name (the caller then commits them one by one).
@@ -371,8 +391,7 @@ int MoveFilesTogether(const FileContent *files, const std::vector<std::string> &
       ::chmod(m.temp.c_str(), st.st_mode & 07777);
     }
     m.aside = HiddenNameBeside(FolderOf(m.target), ".old");
-    for (const std::string *p : {&m.temp, &m.target, &m.aside})
-      if (p->empty() || p->find_first_of("\t\n") != std::string::npos) return -1;
+    if (!ListableMove(m)) return -1;
     moves.push_back(m);
   }
   std::string list;
@@ -437,11 +456,10 @@ int RemoveFilesTogether(const std::vector<std::string> &osPaths) {
     m.target = path;
     m.temp = HiddenNameBeside(FolderOf(path), ".gone");
     m.aside = HiddenNameBeside(FolderOf(path), ".old");
-    for (const std::string *p : {&m.temp, &m.target, &m.aside})
-      if (p->empty() || p->find_first_of("\t\n") != std::string::npos) {
-        errno = EINVAL;
-        return 0;
-      }
+    if (!ListableMove(m)) {
+      errno = EINVAL;
+      return 0;
+    }
     moves.push_back(m);
   }
   std::string list;
@@ -479,21 +497,13 @@ int BeginFileRenames(const std::vector<std::pair<std::string, std::string>> &ren
     m.temp = OsPath(r.first.c_str());
     m.target = OsPath(r.second.c_str());
     m.aside = "-";
-    for (const std::string *p : {&m.temp, &m.target})
-      if (p->empty() || p->find_first_of("\t\n") != std::string::npos) {
-        PostWriteError(r.second.c_str(), EINVAL);
-        return 0;
-      }
+    if (!ListableMove(m)) {
+      PostWriteError(r.second.c_str(), EINVAL);
+      return 0;
+    }
     moves.push_back(m);
   }
-  if (moves.empty()) return 1;
-  int err = 0;
-  if (!WriteFileMoves(moves, list, &err)) {
-    list->clear();
-    PostWriteError(renames[0].second.c_str(), err);
-    return 0;
-  }
-  return 1;
+  return BeginListedMoves(moves, moves.empty() ? "" : renames[0].second.c_str(), list);
 }
 
 int BeginNewFiles(const std::vector<std::string> &paths, std::string *list) {
@@ -506,21 +516,13 @@ int BeginNewFiles(const std::vector<std::string> &paths, std::string *list) {
     m.target = EffectiveTarget(OsPath(path.c_str()));
     m.temp = HiddenNameBeside(FolderOf(m.target), ".none");
     m.aside = HiddenNameBeside(FolderOf(m.target), ".old");
-    for (const std::string *p : {&m.temp, &m.target, &m.aside})
-      if (p->empty() || p->find_first_of("\t\n") != std::string::npos) {
-        PostWriteError(path.c_str(), EINVAL);
-        return 0;
-      }
+    if (!ListableMove(m)) {
+      PostWriteError(path.c_str(), EINVAL);
+      return 0;
+    }
     moves.push_back(m);
   }
-  if (moves.empty()) return 1;
-  int err = 0;
-  if (!WriteFileMoves(moves, list, &err)) {
-    list->clear();
-    PostWriteError(paths[0].c_str(), err);
-    return 0;
-  }
-  return 1;
+  return BeginListedMoves(moves, moves.empty() ? "" : paths[0].c_str(), list);
 }
 
 int EndFileRenames(const std::string &list) {
