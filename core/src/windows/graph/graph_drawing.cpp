@@ -90,23 +90,47 @@ GraphTickGeometry GraphTickAt(const GraphAxisRecord &axis, int length, double fr
   return {IntPoint{r.x1 + static_cast<std::int32_t>(std::lround((r.x2 - r.x1) * fraction)), r.y1}, IntPoint{0, length}};
 }
 
-void DrawGraphTick(const GraphWindowRecord *g, FwObject target, const GraphAxisRecord &axis, const GraphAxisRecord &other,
-              double value, double fraction, const std::string *label, bool major, bool alternate) {
-  const bool second = alternate && axis.staggered;
-  const GraphTickGeometry t = GraphTickAt(axis, kGraphTickLength, fraction);
+// A major tick's label as it is drawn: cut to the room of a vertical axis, its baseline
+// start and the box it covers.
+void PlaceGraphTickLabel(const GraphWindowRecord *g, FwObject target, const GraphAxisRecord &axis, GraphAxisTick *tick) {
+  SelectFontStyle(target, &axis.labels.font);
+  int leading = 0, ascent = 0, descent = 0;
+  GetFontMetricsEx(target, &leading, &ascent, &descent);
+  std::string &label = tick->label;
+  std::int32_t w = GraphWorldWidth(g, TextExtentEx(target, label.c_str(), static_cast<int>(label.size())));
+  const std::int32_t room = axis.labels.rect.x2 - axis.labels.rect.x1;
+  if (axis.vertical && room > 0 && w > room) {
+    // A label wider than the axis's room is cut to it, its end marked.
+    label = ShortenedGraphLabel(g, target, label, room);
+    w = GraphWorldWidth(g, TextExtentEx(target, label.c_str(), static_cast<int>(label.size())));
+  }
+  const std::int32_t a = GraphWorldHeight(g, ascent);
+  const std::int32_t h = GraphWorldHeight(g, ascent + descent);
+  const GraphTickGeometry lt = GraphTickAt(axis, kGraphTickLabelGap, tick->fraction);
+  if (axis.vertical) {
+    tick->labelAt = IntPoint{lt.point.x - kGraphTickLabelGap - w, lt.point.y + h / 2 - a};
+  } else {
+    std::int32_t y = lt.point.y - kGraphTickLabelGap - a;
+    if (tick->secondRow) y -= h;
+    tick->labelAt = IntPoint{lt.point.x - w / 2, y};
+  }
+  tick->labelBox = IntRect{tick->labelAt.x, tick->labelAt.y - (h - a), tick->labelAt.x + w, tick->labelAt.y + a};
+}
+
+void DrawGraphTick(const GraphWindowRecord *g, FwObject target, const GraphAxisRecord &axis, const GraphAxisTick &tick) {
+  const GraphTickGeometry t = GraphTickAt(axis, kGraphTickLength, tick.fraction);
   // The grid line runs across the plot, never at the crossing value nor (unless the frame
   // asks for it) at the far end.
-  const std::uint16_t grid = major ? axis.majorGrid : axis.minorGrid;
-  if (grid && fraction > kGraphEpsilon && std::fabs(value - axis.cross) >= kGraphEpsilon &&
-      (std::fabs(fraction - 1) >= kGraphEpsilon || g->s.border2.pattern == 1)) {
-    const PenStyle &pen = major ? axis.majorGridPen : axis.minorGridPen;
+  const std::uint16_t grid = tick.major ? axis.majorGrid : axis.minorGrid;
+  if (grid && tick.fraction > kGraphEpsilon && std::fabs(tick.value - axis.cross) >= kGraphEpsilon &&
+      (std::fabs(tick.fraction - 1) >= kGraphEpsilon || g->s.border2.pattern == 1)) {
+    const PenStyle &pen = tick.major ? axis.majorGridPen : axis.minorGridPen;
     const IntRect &p = g->s.plot;
-    (void)other;
     if (axis.vertical) GraphWorldLine(g, target, pen, IntPoint{p.x1, t.point.y}, IntPoint{p.x2, t.point.y});
     else GraphWorldLine(g, target, pen, IntPoint{t.point.x, p.y1}, IntPoint{t.point.x, p.y2});
   }
-  const std::uint8_t style = major ? axis.majorTick : axis.minorTick;
-  const int k = second ? 2 : 1;
+  const std::uint8_t style = tick.major ? axis.majorTick : axis.minorTick;
+  const int k = tick.secondRow ? 2 : 1;
   const IntPoint o = t.offset;
   switch (style) {
     case kTickInside:
@@ -122,35 +146,23 @@ void DrawGraphTick(const GraphWindowRecord *g, FwObject target, const GraphAxisR
     default:
       break;
   }
-  if (!label || axis.labelPlacement != 1) return;
+  if (tick.label.empty()) return;
   SelectFontStyle(target, &axis.labels.font);
-  int leading = 0, ascent = 0, descent = 0;
-  GetFontMetricsEx(target, &leading, &ascent, &descent);
-  std::int32_t w = GraphWorldWidth(g, TextExtentEx(target, label->c_str(), static_cast<int>(label->size())));
-  std::string shortened;
-  const std::int32_t room = axis.labels.rect.x2 - axis.labels.rect.x1;
-  if (axis.vertical && room > 0 && w > room) {
-    // A label wider than the axis's room is cut to it, its end marked.
-    shortened = ShortenedGraphLabel(g, target, *label, room);
-    label = &shortened;
-    w = GraphWorldWidth(g, TextExtentEx(target, label->c_str(), static_cast<int>(label->size())));
-  }
-  const std::int32_t a = GraphWorldHeight(g, ascent);
-  const std::int32_t h = GraphWorldHeight(g, ascent + descent);
-  const GraphTickGeometry lt = GraphTickAt(axis, kGraphTickLabelGap, fraction);
-  if (axis.vertical) {
-    GraphWorldText(g, target, lt.point.x - kGraphTickLabelGap - w, lt.point.y + h / 2 - a, *label);
-  } else {
-    std::int32_t y = lt.point.y - kGraphTickLabelGap - a;
-    if (second) y -= h;
-    GraphWorldText(g, target, lt.point.x - w / 2, y, *label);
-  }
+  GraphWorldText(g, target, tick.labelAt.x, tick.labelAt.y, tick.label);
 }
 
 void DrawGraphAxis(GraphWindowRecord *g, FwObject target, bool labelAxis) {
   const GraphAxisRecord &axis = labelAxis ? g->s.labelAxis : g->s.valueAxis;
-  const GraphAxisRecord &other = labelAxis ? g->s.valueAxis : g->s.labelAxis;
   GraphWorldLine(g, target, axis.pen, IntPoint{axis.rect.x1, axis.rect.y1}, IntPoint{axis.rect.x2, axis.rect.y2});
+  for (const GraphAxisTick &tick : GraphAxisTicks(g, target, labelAxis)) DrawGraphTick(g, target, axis, tick);
+  DrawGraphTextItem(g, target, axis.title);
+}
+
+}  // namespace
+
+std::vector<GraphAxisTick> GraphAxisTicks(const GraphWindowRecord *g, FwObject target, bool labelAxis) {
+  std::vector<GraphAxisTick> ticks;
+  const GraphAxisRecord &axis = labelAxis ? g->s.labelAxis : g->s.valueAxis;
   double low = axis.minimum, high = axis.maximum, span = high - low, offset = 0;
   const bool reversed = labelAxis && axis.reversed;
   if (labelAxis && g->s.type == kGraphBar) {
@@ -169,8 +181,16 @@ void DrawGraphAxis(GraphWindowRecord *g, FwObject target, bool labelAxis) {
       // Both ends of the axis get their tick and label, whichever way the axis runs (the
       // last row of a line graph, the top value of a value axis).
       for (double v = reversed ? high : low; reversed ? v >= low - 1e-9 : v <= high + 1e-9; v += reversed ? -major : major) {
-        const std::string label = GraphAxisLabel(g, v, labelAxis);
-        DrawGraphTick(g, target, axis, other, v, fractionOf(v), &label, true, alternate);
+        GraphAxisTick tick;
+        tick.value = v;
+        tick.fraction = fractionOf(v);
+        tick.major = true;
+        tick.secondRow = alternate && axis.staggered;
+        if (axis.labelPlacement == 1) {
+          tick.label = GraphAxisLabel(g, v, labelAxis);
+          PlaceGraphTickLabel(g, target, axis, &tick);
+        }
+        ticks.push_back(std::move(tick));
         alternate = !alternate;
       }
     }
@@ -183,13 +203,14 @@ void DrawGraphAxis(GraphWindowRecord *g, FwObject target, bool labelAxis) {
         const double fraction = q - std::floor(q);
         if (fraction < kGraphEpsilon || 1 - fraction < kGraphEpsilon) continue;
       }
-      DrawGraphTick(g, target, axis, other, v, fractionOf(v), nullptr, false, false);
+      GraphAxisTick tick;
+      tick.value = v;
+      tick.fraction = fractionOf(v);
+      ticks.push_back(std::move(tick));
     }
   }
-  DrawGraphTextItem(g, target, axis.title);
+  return ticks;
 }
-
-}  // namespace
 
 void DrawGraph(GraphWindowRecord *g, FwObject target) {
   FwDrawTools tools{};

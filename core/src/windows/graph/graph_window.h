@@ -220,6 +220,21 @@ IntPoint GraphToDevice(const GraphWindowRecord *g, std::int32_t x, std::int32_t 
 std::int32_t GraphWorldWidth(const GraphWindowRecord *g, int pixels);
 std::int32_t GraphWorldHeight(const GraphWindowRecord *g, int pixels);
 
+// A tick of an axis as the laid-out graph draws it into a target: its value, where it
+// stands along the axis (0 at the axis's start, 1 at its end), and for a major tick of an
+// axis whose labels show, the label's text (cut to the axis's room), the start of its
+// baseline and the box it covers (world units).
+struct GraphAxisTick {
+  double value = 0;
+  double fraction = 0;
+  bool major = false;
+  bool secondRow = false;            // staggered labels: the lower row
+  std::string label;
+  IntPoint labelAt{0, 0};
+  IntRect labelBox{0, 0, 0, 0};
+};
+std::vector<GraphAxisTick> GraphAxisTicks(const GraphWindowRecord *g, FwObject target, bool labelAxis);
+
 // Draws the laid-out graph into a target.
 void DrawGraph(GraphWindowRecord *g, FwObject target);
 void PlotGraphData(GraphWindowRecord *g, FwObject target);
