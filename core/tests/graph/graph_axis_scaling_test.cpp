@@ -1,15 +1,18 @@
 // Axis scaling of graphs: the automatic minimum, maximum, units and crossing for worked
 // ranges, values the user fixed staying as given, and the axes of graphs made by the
 // Graph statement over tables of known values (bars stand on zero, one row staggers).
+// Graphs of one row, or of rows all of one value, get a scale to show their values on,
+// their rows' labels, and tick labels clear of the axis titles.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
 #include "graph_support.h"
+#include "platform/graphics/graphics.h"
+#include "test_support.h"
 #include "windows/graph/graph_window.h"
 #include "foundation/paths.h"
-#include "test_support.h"
 #include "windows/registry/window_registry.h"
 
 namespace {
@@ -131,6 +134,102 @@ TEST_F(GraphAxisScaling, AnXYGraphScalesItsLabelAxisOverTheXValues) {
   // The axes cross at the label axis's 0 and the value axis's lowest value.
   EXPECT_EQ(g->s.valueAxis.rect.x1, g->s.plot.x1);
   EXPECT_EQ(g->s.labelAxis.rect.y1, g->s.plot.y1);
+}
+
+bool Overlap(const cv::IntRect &a, const cv::IntRect &b) {
+  return a.x1 < a.x2 && a.y1 < a.y2 && b.x1 < b.x2 && b.y1 < b.y2 && a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 &&
+         b.y1 < a.y2;
+}
+
+std::string Box(const cv::IntRect &r) {
+  return "(" + std::to_string(r.x1) + ", " + std::to_string(r.y1) + ")-(" + std::to_string(r.x2) + ", " +
+         std::to_string(r.y2) + ")";
+}
+
+TEST_F(GraphAxisScaling, FlatDataGetsAScaleItsLabelsAndTitlesClearOfTheTickLabels) {
+  graphtest::MakeTable(folder_, "one", {"v"}, {{"Only", {42}}});
+  graphtest::MakeTable(folder_, "big", {"v"}, {{"Only", {42000}}});
+  graphtest::MakeTable(folder_, "below", {"v"}, {{"Only", {-0.3}}});
+  graphtest::MakeTable(folder_, "zero", {"v"}, {{"Only", {0}}});
+  graphtest::MakeTable(folder_, "flat", {"v"}, {{"a", {7}}, {"b", {7}}, {"c", {7}}});
+  graphtest::MakeTable(folder_, "pt", {"x", "y"}, {{"p", {3, 5}}});
+  graphtest::MakeTable(folder_, "cross", {"v", "w"}, {{"January", {-3000, 2}}, {"February", {7000, 3}}});
+  graphtest::MakeTable(folder_, "pair", {"north", "south"}, {{"Apr", {4, 4}}});
+  const std::string kitLine = folder_ + "/line.3tf";
+  cvtest::WriteWhole(kitLine, "!graph template 1\nSet Graph Type Line Rotated Off\n");
+  const struct {
+    const char *what, *graph, *settings;
+    std::vector<double> values;       // what the value axis must show
+    std::vector<std::string> labels;  // labels the label axis must show
+    bool centred;                     // the one place along the label axis is in its middle
+  } cases[] = {
+      {"a line of one row", "label, v From one", "Type Line Rotated Off", {42}, {"Only"}, true},
+      {"a line of one row, rotated", "label, v From one", "Type Line", {42}, {"Only"}, true},
+      {"a line of one row below zero", "label, v From below", "Type Line Rotated Off", {-0.3}, {"Only"}, true},
+      {"a line of one row of zero", "label, v From zero", "Type Line Rotated Off", {0}, {"Only"}, true},
+      {"an area of one row", "label, v From one", "Type Area Rotated Off", {42}, {"Only"}, false},
+      {"a line of rows of one value", "label, v From flat", "Type Line Rotated Off", {7}, {"a", "b", "c"}, false},
+      {"a bar of one row", "label, v From one", "Rotated Off", {0, 42}, {"Only"}, true},
+      {"a bar of one row, rotated", "label, v From one", "", {0, 42}, {"Only"}, true},
+      {"a bar of one row of a large value", "label, v From big", "Rotated Off", {0, 42000}, {"Only"}, true},
+      {"a bar of one row of zero", "label, v From zero", "Rotated Off", {0}, {"Only"}, true},
+      {"an XY graph of one point", "label, x, y From pt", "Type XY Rotated Off", {5}, {"3"}, true},
+      {"a line across zero", "label, v From cross", "Type Line Rotated Off", {-3000, 7000}, {"January", "February"}, false},
+      {"an XY graph across zero", "label, w, v From cross", "Type XY Rotated Off", {-3000, 7000}, {}, false},
+      {"a template's line of one value", "label, north, south From pair Using \"^\"", "", {4}, {}, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string graph = c.graph;
+    if (graph.find('^') != std::string::npos) graph.replace(graph.find('^'), 1, kitLine);
+    ASSERT_EQ(graphtest::RunStatement("Graph " + graph + " Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+    if (*c.settings) ASSERT_EQ(graphtest::RunStatement(std::string("Set Graph ") + c.settings), 1);
+    cv::GraphWindowRecord *g = graphtest::FrontRecord();
+    ASSERT_NE(g, nullptr);
+    cv::FwObject target = cv::GetOffscreenTarget(graphtest::FrontGraph());
+    ASSERT_NE(target, 0);
+    const cv::GraphAxisRecord &va = g->s.valueAxis, &la = g->s.labelAxis;
+    // A scale with room, the values on it.
+    EXPECT_GT(va.maximum - va.minimum, cv::kGraphEpsilon) << va.minimum << " .. " << va.maximum;
+    for (double v : c.values) {
+      EXPECT_LE(va.minimum, v);
+      EXPECT_GE(va.maximum, v);
+    }
+    const std::vector<cv::GraphAxisTick> valueTicks = cv::GraphAxisTicks(g, target, false);
+    const std::vector<cv::GraphAxisTick> labelTicks = cv::GraphAxisTicks(g, target, true);
+    int labelled = 0;
+    for (const cv::GraphAxisTick &t : valueTicks) labelled += !t.label.empty();
+    EXPECT_GE(labelled, 2) << "the value axis shows its scale";
+    for (const std::string &label : c.labels) {
+      bool found = false;
+      for (const cv::GraphAxisTick &t : labelTicks) found = found || t.label == label;
+      EXPECT_TRUE(found) << "no tick labelled " << label;
+    }
+    // Every tick label stands inside the picture, clear of both axis titles.
+    for (const std::vector<cv::GraphAxisTick> *ticks : {&valueTicks, &labelTicks}) {
+      for (const cv::GraphAxisTick &t : *ticks) {
+        if (t.label.empty()) continue;
+        SCOPED_TRACE("tick label " + t.label + " " + Box(t.labelBox));
+        EXPECT_GE(t.labelBox.x1, 0);
+        EXPECT_GE(t.labelBox.y1, 0);
+        EXPECT_FALSE(Overlap(t.labelBox, va.title.rect)) << "value axis title " << Box(va.title.rect);
+        EXPECT_FALSE(Overlap(t.labelBox, la.title.rect)) << "label axis title " << Box(la.title.rect);
+      }
+    }
+    if (c.centred) {
+      // The one place stands in the middle of the label axis, and its point or bar with it.
+      bool middle = false;
+      for (const cv::GraphAxisTick &t : labelTicks) middle = middle || (t.major && std::fabs(t.fraction - 0.5) < 1e-9);
+      EXPECT_TRUE(middle);
+      ASSERT_FALSE(g->items.empty());
+      const cv::IntPoint a = cv::GraphToDevice(g, la.rect.x1, la.rect.y1), b = cv::GraphToDevice(g, la.rect.x2, la.rect.y2);
+      long sum = 0;
+      for (const cv::IntPoint &p : g->items.front().outline) sum += g->s.rotated ? p.y : p.x;
+      const double centre = static_cast<double>(sum) / static_cast<double>(g->items.front().outline.size());
+      EXPECT_NEAR(centre, g->s.rotated ? (a.y + b.y) / 2.0 : (a.x + b.x) / 2.0, 3);
+    }
+    cv::CloseAllAppWindows();
+  }
 }
 
 }  // namespace

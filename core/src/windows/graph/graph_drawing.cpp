@@ -165,7 +165,9 @@ std::vector<GraphAxisTick> GraphAxisTicks(const GraphWindowRecord *g, FwObject t
   const GraphAxisRecord &axis = labelAxis ? g->s.labelAxis : g->s.valueAxis;
   double low = axis.minimum, high = axis.maximum, span = high - low, offset = 0;
   const bool reversed = labelAxis && axis.reversed;
-  if (labelAxis && g->s.type == kGraphBar) {
+  // The rows of a bar chart stand in the middle of their places; so does the one place
+  // of a label axis of rows that runs from a row to itself (a graph of one row).
+  if (labelAxis && (g->s.type == kGraphBar || (g->s.type != kGraphXY && span < kGraphEpsilon))) {
     if (reversed) low -= 0.5;
     else high += 0.5;
     span += 1;

@@ -78,7 +78,10 @@ bool GraphValueRange(const GraphWindowRecord *g, double *low, double *high) {
   return any;
 }
 
-// The widest of the labels an axis can show, in world units.
+// The widest of the labels an axis can show, in world units: the row labels, or the
+// values from the lowest to the highest in a hundred steps; and the labels of the
+// axis's major ticks as it is scaled (a bar's axis from zero, a widened flat range), so
+// that the room kept for them holds every label drawn.
 std::int32_t WidestGraphLabel(GraphWindowRecord *g, FwObject target, bool labelAxis) {
   const GraphAxisRecord &axis = labelAxis ? g->s.labelAxis : g->s.valueAxis;
   SelectFontStyle(target, &axis.labels.font);
@@ -86,25 +89,37 @@ std::int32_t WidestGraphLabel(GraphWindowRecord *g, FwObject target, bool labelA
   if (labelAxis && IsGraphRowAxis(g)) {
     for (std::int32_t row = 1; row <= g->rowCount; ++row)
       widest = std::max(widest, GraphTextPixels(target, GraphRowLabel(g, row)));
-  } else {
-    double low = 0, high = 0;
-    if (labelAxis) {
-      if (g->series.size() < 2) return 0;
+    return GraphWorldWidth(g, widest);
+  }
+  double low = 0, high = 0;
+  bool values = true;
+  if (labelAxis) {
+    values = g->series.size() >= 2;
+    if (values) {
       low = g->series[1].minimum;
       high = g->series[1].maximum;
-    } else {
-      GraphValueRange(g, &low, &high);
     }
-    if (high - low < kGraphEpsilon) return 0;
+  } else {
+    GraphValueRange(g, &low, &high);
+  }
+  if (values && high - low >= kGraphEpsilon)
     for (int i = 0; i <= 100; ++i)
       widest = std::max(widest, GraphTextPixels(target, FormatGraphNumber(low + (high - low) * i / 100.0)));
-  }
+  const double range = axis.maximum - axis.minimum;
+  if (range >= kGraphEpsilon && axis.majorUnit > kGraphEpsilon && range / axis.majorUnit <= 1000)
+    for (double v = axis.minimum; v <= axis.maximum + 1e-9; v += axis.majorUnit)
+      widest = std::max(widest, GraphTextPixels(target, FormatGraphNumber(v)));
   return GraphWorldWidth(g, widest);
 }
 
 // Labels of a horizontal axis stagger on two rows when their spacing cannot hold them; a
-// vertical axis doubles its automatic major unit while its labels would touch.
-void FitGraphLabels(GraphWindowRecord *g, FwObject target, GraphAxisRecord *axis, bool horizontal, std::int32_t widest) {
+// vertical axis doubles its automatic major unit while its labels would touch. The plot
+// gives the labels room at its edge when the axis starts at its crossing, and also when
+// the axis itself stands at the plot's edge (atEdge: the other axis crosses it at its
+// start), where its labels would otherwise run over the axis's title or out of the
+// picture.
+void FitGraphLabels(GraphWindowRecord *g, FwObject target, GraphAxisRecord *axis, bool horizontal, std::int32_t widest,
+                    bool atEdge) {
   IntRect &plot = g->s.plot;
   const double range = axis->maximum - axis->minimum;
   const std::int32_t labelHeight = GraphLineHeight(g, target, axis->labels.font);
@@ -131,14 +146,14 @@ void FitGraphLabels(GraphWindowRecord *g, FwObject target, GraphAxisRecord *axis
       axis->staggered = 0;
     }
     axis->labels.rect = IntRect{0, 0, w, height};
-    if (axis->minimum == axis->cross) plot.y1 = plot.y1 + kGraphLabelGap + height;
+    if (axis->minimum == axis->cross || atEdge) plot.y1 = plot.y1 + kGraphLabelGap + height;
   } else {
     axis->staggered = 0;
     // Labels never take more than half the width from the plot: a longer one is drawn
     // shortened to the room (a small picture of long names still shows its data).
     const std::int32_t room = std::min(widest, std::max<std::int32_t>(0, (plot.x2 - plot.x1) / 2));
     axis->labels.rect = IntRect{0, 0, room, labelHeight};
-    if (axis->minimum == axis->cross) plot.x1 = plot.x1 + kGraphLabelGap + room;
+    if (axis->minimum == axis->cross || atEdge) plot.x1 = plot.x1 + kGraphLabelGap + room;
     if (automatic && range > kGraphEpsilon) {
       long s = spacing(plot.y2 - plot.y1);
       while (s > 0 && s <= labelHeight) {
@@ -152,11 +167,33 @@ void FitGraphLabels(GraphWindowRecord *g, FwObject target, GraphAxisRecord *axis
   plot.y2 = std::max(plot.y2, plot.y1);
 }
 
+// A range of one value (one row, or rows all alike) leaves an axis no scale to show it
+// on: its automatic ends move apart by one step of the value's own size (1 for zero)
+// around it, never across zero, so the value keeps its place inside the scale. Ends the
+// user fixed stay where they are.
+void WidenFlatGraphAxis(GraphAxisRecord *a) {
+  if (a->maximum - a->minimum >= kGraphEpsilon) return;
+  const bool low = (a->autoFlags & kAxisAutoMin) != 0, high = (a->autoFlags & kAxisAutoMax) != 0;
+  if (!low && !high) return;
+  const double v = low ? a->maximum : a->minimum;
+  const double size = std::fabs(v);
+  const double step = size < kGraphEpsilon ? 1 : std::pow(10.0, std::floor(std::log10(size)));
+  if (low && high && size < kGraphEpsilon) {
+    a->minimum = 0;
+    a->maximum = 1;
+    return;
+  }
+  // The step is at most the value's size: the ends stay on the value's side of zero.
+  if (low) a->minimum = v - step;
+  if (high) a->maximum = v + step;
+}
+
 void ScaleGraphLabelAxis(GraphWindowRecord *g) {
   GraphAxisRecord &a = g->s.labelAxis;
   if (g->s.type == kGraphXY && g->series.size() >= 2) {
     if (a.autoFlags & kAxisAutoMin) a.minimum = g->series[1].minimum;
     if (a.autoFlags & kAxisAutoMax) a.maximum = g->series[1].maximum;
+    WidenFlatGraphAxis(&a);
     ScaleGraphAxis(&a);
   } else {
     if (a.autoFlags & kAxisAutoMin) a.minimum = 1;
@@ -176,8 +213,15 @@ void ScaleGraphValueAxis(GraphWindowRecord *g) {
   if (g->s.type == kGraphBar && low > 0) low = 0;
   if (a.autoFlags & kAxisAutoMin) a.minimum = low;
   if (a.autoFlags & kAxisAutoMax) a.maximum = high;
+  WidenFlatGraphAxis(&a);
   ScaleGraphAxis(&a);
   if (a.crossAtMaximum) a.cross = a.maximum;
+}
+
+// The other axis crosses this one at its start (or before it, or the range is flat): the
+// other axis stands at the plot's edge.
+bool GraphCrossesAtStart(const GraphAxisRecord &a) {
+  return a.maximum - a.minimum < kGraphEpsilon || a.cross - a.minimum < kGraphEpsilon;
 }
 
 std::int32_t GraphCrossPosition(std::int32_t start, std::int32_t end, const GraphAxisRecord &a) {
@@ -288,7 +332,12 @@ void LayoutGraph(GraphWindowRecord *g, FwObject target, const IntRect &device) {
   GraphSettings &s = g->s;
   g->device = device;
   s.labelAxis.reversed = s.rotated ? 1 : 0;
-  // Widest labels first: the plot's right edge leaves half of one room.
+  // The scales first (they depend on the data and the settings alone), then the widest
+  // labels they give: the plot's right edge leaves half of one room.
+  if (s.type != kGraphPie) {
+    ScaleGraphLabelAxis(g);
+    ScaleGraphValueAxis(g);
+  }
   s.labelAxis.widestLabel = WidestGraphLabel(g, target, true);
   s.valueAxis.widestLabel = WidestGraphLabel(g, target, false);
   // The title, centred at the top.
@@ -329,11 +378,12 @@ void LayoutGraph(GraphWindowRecord *g, FwObject target, const IntRect &device) {
   }
   if (kit.plotPlaced) p = s.frames[kKitPlot].rect;
   s.plotArea = p;
-  ScaleGraphLabelAxis(g);
+  // Each axis stands at the plot's edge when the other crosses it at its start.
+  const GraphAxisRecord &otherOfLabel = s.valueAxis, &otherOfValue = s.labelAxis;
   FitGraphLabels(g, target, &s.labelAxis, s.rotated == 0,
-            s.rotated && s.type == kGraphXY ? s.valueAxis.widestLabel : s.labelAxis.widestLabel);
-  ScaleGraphValueAxis(g);
-  FitGraphLabels(g, target, &s.valueAxis, s.rotated != 0, s.valueAxis.widestLabel);
+            s.rotated && s.type == kGraphXY ? s.valueAxis.widestLabel : s.labelAxis.widestLabel,
+            GraphCrossesAtStart(otherOfLabel));
+  FitGraphLabels(g, target, &s.valueAxis, s.rotated != 0, s.valueAxis.widestLabel, GraphCrossesAtStart(otherOfValue));
   // The axes cross where the other axis's cross value lies.
   const std::int32_t y = GraphCrossPosition(p.y1, p.y2, vertical);
   horizontal.rect = IntRect{p.x1, y, p.x2, y};

@@ -155,7 +155,10 @@ void PlotLineOrArea(GraphWindowRecord *g, FwObject target, bool area, int onlySe
   }
   for (std::int32_t r = first; r <= last; ++r) {
     const std::int32_t row = GraphDataRow(g, r);
-    const std::int32_t l = PlotPosition(f.labelStart, f.labelLength, r, la.minimum, la.maximum);
+    // A label axis of one place (from a row to itself) has its row in the middle.
+    const std::int32_t l = la.maximum - la.minimum < kGraphEpsilon
+                               ? f.labelStart + f.labelLength / 2
+                               : PlotPosition(f.labelStart, f.labelLength, r, la.minimum, la.maximum);
     double running = 0;
     std::int32_t previousY = f.base;
     for (int k = 1; k < n; ++k) {
