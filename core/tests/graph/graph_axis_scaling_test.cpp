@@ -183,7 +183,9 @@ TEST_F(GraphAxisScaling, FlatDataGetsAScaleItsLabelsAndTitlesClearOfTheTickLabel
     std::string graph = c.graph;
     if (graph.find('^') != std::string::npos) graph.replace(graph.find('^'), 1, kitLine);
     ASSERT_EQ(graphtest::RunStatement("Graph " + graph + " Width 6 Units \"in\" Height 4 Units \"in\""), 1);
-    if (*c.settings) ASSERT_EQ(graphtest::RunStatement(std::string("Set Graph ") + c.settings), 1);
+    if (*c.settings) {
+      ASSERT_EQ(graphtest::RunStatement(std::string("Set Graph ") + c.settings), 1);
+    }
     cv::GraphWindowRecord *g = graphtest::FrontRecord();
     ASSERT_NE(g, nullptr);
     cv::FwObject target = cv::GetOffscreenTarget(graphtest::FrontGraph());
