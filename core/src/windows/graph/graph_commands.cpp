@@ -905,7 +905,6 @@ int RunCreateGraphCommand() {
   if (!w.folder.empty() && w.folder.back() != '/') w.folder += '/';
   if (GraphFolderEntries(w.folder, true).empty()) {
     PostError(4, kTextNoTemplateFolder, w.folder.c_str(), nullptr);
-    ReportErrors(1);
     return 0;
   }
   // The template chosen last time, by name and subfolder.
@@ -965,21 +964,18 @@ int RunSaveTemplateCommand(FwObject window, GraphWindowRecord *g) {
   if (ChooseFileToSave(path, LoadResString(kTextSaveTemplateTitle), 0, &kind, nullptr, nullptr) !=
       kFileDialogAccepted)
     return 1;
-  if (!SaveGraphTemplate(window, path)) {
-    ReportErrors(1);
-    return 0;
-  }
+  if (!SaveGraphTemplate(window, path)) return 0;
   return 1;
 }
 
 // The charting kit's dialogs: a graph made with a template only. Chart options that
 // change the chart's type drop the selected item (the chart it belonged to is gone);
 // the series options need a selected series; formatting with nothing selected formats
-// the whole graph and leaves nothing selected.
+// the whole graph and leaves nothing selected. A refusal is posted, not shown: whoever ran
+// the command (the menu, Run Menu Command) tells it, once.
 int RunKitCommand(FwObject window, GraphWindowRecord *g, long id) {
   if (!IsKitGraph(g)) {
     PostError(4, kMsgOtherKindOfGraph, nullptr, nullptr);
-    ReportErrors(1);
     return 0;
   }
   switch (id) {
@@ -995,7 +991,6 @@ int RunKitCommand(FwObject window, GraphWindowRecord *g, long id) {
     case kCmdKitSeriesOptions:
       if (g->selectedItem != kKitSeries) {
         PostError(4, kMsgNoSeriesSelected, nullptr, nullptr);
-        ReportErrors(1);
         return 0;
       }
       return RunSeriesCommand(window, g);
@@ -1018,7 +1013,6 @@ int RunGraphMenuCommand(long id) {
   // with a template has the kit's dialogs (2002-2007) for them instead.
   if (id != kCmdSaveTemplate && IsKitGraph(g)) {
     PostError(4, kMsgOtherKindOfGraph, nullptr, nullptr);
-    ReportErrors(1);
     return 0;
   }
   switch (id) {

@@ -2,6 +2,7 @@
 // (705), Set Target District from Selection (706), Add District (707), Delete Target
 // District (708); and the installation of the redistricting layer.
 #include "windows/browser/browser_window.h"
+#include "dialogs/dialog_runner.h"
 #include "foundation/error_stack.h"
 #include "tables/open_tables.h"
 #include "windows/redistrict/redistricter.h"
@@ -84,9 +85,12 @@ int RedistrictCommand(long id) {
         PostError(4, kMsgRedistrictUnassignedDelete, nullptr, nullptr);
         return 0;
       }
-      if (ShowButtonMessage(LoadResString(kResDeleteButton), LoadResString(kResCancelButton), nullptr, "%s",
-                            LoadResString(kResDeleteQuestion)) != 0)
-        return 1;
+      // The question is the command's dialog: Cancel leaves the district, and the program
+      // that ran the command learns it was cancelled (CommandInfo's dialog flag).
+      const bool kept = ShowButtonMessage(LoadResString(kResDeleteButton), LoadResString(kResCancelButton), nullptr,
+                                          "%s", LoadResString(kResDeleteQuestion)) != 0;
+      NoteDialogOutcome(kept ? 0 : 1);
+      if (kept) return 1;
       return RemoveDistrict(district.name);
     }
   }
