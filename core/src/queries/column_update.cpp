@@ -260,6 +260,27 @@ int WriteValues(TableRecord *t, int column, const std::vector<Computed> &rows) {
   return 1;
 }
 
+// The values as a new column of the table's files will hold them (cut, rounded, converted),
+// in place; 0 (posted) when the column cannot hold one of them.
+int FitNewColumnValues(const TableRecord *t, const char *name, unsigned type, int width,
+                       int decimals, std::vector<Computed> *rows) {
+  const TableStorage *s = t && t->memberCount > 0 ? t->members[0] : nullptr;
+  if (!s) return 0;
+  FieldDef f{};
+  strcpyn(f.name, name, sizeof f.name);
+  f.type = static_cast<decltype(f.type)>(type);
+  f.width = static_cast<decltype(f.width)>(width);
+  f.decimals = static_cast<decltype(f.decimals)>(decimals);
+  for (Computed &c : *rows) {
+    if (!c.value.tag) continue;
+    Value fitted{};
+    if (!FitValueToColumn(s, f, c.value, &fitted)) return 0;
+    FreeValue(&c.value);
+    c.value = fitted;
+  }
+  return 1;
+}
+
 }  // namespace
 
 int UpdateColumnFromTable(const ColumnUpdateRequest *request) {
@@ -303,7 +324,12 @@ int UpdateColumnFromTable(const ColumnUpdateRequest *request) {
     }
     return 1;
   }
-  // A new column lives beside the table until Commit Table makes it part of the files.
+  // A new column lives beside the table until Commit Table makes it part of the files; it
+  // holds from the start what the files will hold.
+  if (!FitNewColumnValues(r.target, r.column, r.type, r.width, r.decimals, &rows.rows)) {
+    PostError(4, kMsgColumnUpdateFailed, r.column, nullptr);
+    return 0;
+  }
   if (!AddTemporaryColumn(r.target, r.column, r.type, r.width, r.decimals, &rows.rows,
                           r.dynamic ? &r : nullptr)) {
     PostError(4, kMsgColumnUpdateNotAdded, r.column, nullptr);
@@ -321,7 +347,9 @@ void FreeComputedValues(std::vector<ComputedValue> *values) {
 int ComputeColumnValues(const ColumnUpdateRequest *request, unsigned type,
                         std::vector<ComputedValue> *out) {
   if (!request || !request->target || !request->source || !out) return 0;
-  return ComputeColumn(*request, type, out);
+  return ComputeColumn(*request, type, out) &&
+         FitNewColumnValues(request->target, request->column, type, request->width,
+                            request->decimals, out);
 }
 
 // Adds the columns to the table's files (a restructure), then writes and saves the values
@@ -358,6 +386,17 @@ int AddColumnsAndFill(TableRecord *t, const FieldDef *columns, int count,
   std::int32_t live = 0;
   for (std::int32_t r = 1; r <= rowCountBefore; ++r)
     if (FetchRow(t, kFetchRow, r)) newRow[static_cast<std::size_t>(r)] = ++live;
+  // Every value is checked against its column before the files are rewritten: a value the
+  // column cannot hold would otherwise be refused with the new column already in the files.
+  for (int k = 0; k < count; ++k) {
+    for (const Computed &c : values[k]) {
+      if (!c.value.tag) continue;
+      Value fitted{};
+      if (!FitValueToColumn(s, fields[static_cast<std::size_t>(s->fieldCount + k)], c.value, &fitted))
+        return 0;
+      FreeValue(&fitted);
+    }
+  }
   if (!RestructureTable(name, fields.data(), positions.data(), static_cast<int>(fields.size()))) return 0;
   TableRecord *again = nullptr;
   if (!FindTableEntry(name, nullptr, &again, 1) || !again) return 0;

@@ -82,6 +82,8 @@ TableStorage *GetTableSourceRecord(const TableRecord *table);
 int GetBaseTableCoordSys(const TableStorage *storage, CoordSys *cs);
 int GetTableCoordSys(const TableRecord *table, CoordSys *cs);
 void UpdateObjectMembers(TableStorage *storage, int adding);
+// Whether the table takes the datum (posting why not), without changing it; then the change.
+int CheckTableDatum(const char *name, int datum);
 int SetTableDatum(const char *name, int datum);
 
 // ---- Registration and closing -----------------------------------------------------------------

@@ -193,7 +193,11 @@ void UpdateObjectMembers(TableStorage *storage, int adding) {
   h.refreshMenus();
 }
 
-int SetTableDatum(const char *name, int datum) {
+namespace {
+
+// The checks of a datum change, and the change itself when apply is set: a statement
+// checks every setting before it changes any.
+int CheckOrSetTableDatum(const char *name, int datum, int apply) {
   TableRecord *t = nullptr;
   if (!FindOpenTable(name, nullptr, &t)) {
     PostError(4, kMsgTableNotOpen, name ? name : "", nullptr);
@@ -218,13 +222,12 @@ int SetTableDatum(const char *name, int datum) {
       PostError(4, kMsgLinkedOrRemote, nullptr, nullptr);
     return 0;
   }
-  if (!BeginObjectStoreUse(&s->objects, 2)) return 0;
+  if (!BeginObjectStoreUse(&s->objects, apply ? 2 : 1)) return 0;
   CoordSys &cs = s->objects.header.coordSys;
-  int ok = 0;
-  if (GetCoordSysProjection(&cs) != 0 && DatumNumberMatches(datum, &cs.params.datum)) {
+  const int ok = GetCoordSysProjection(&cs) != 0 && DatumNumberMatches(datum, &cs.params.datum);
+  if (ok && apply) {
     cs.params.datum.datumNumber = static_cast<std::uint16_t>(datum);
     s->objects.header.headerChanged = 1;
-    ok = 1;
   }
   EndObjectStoreUse(&s->objects);
   if (!ok) {
@@ -234,5 +237,11 @@ int SetTableDatum(const char *name, int datum) {
   }
   return ok;
 }
+
+}  // namespace
+
+int CheckTableDatum(const char *name, int datum) { return CheckOrSetTableDatum(name, datum, 0); }
+
+int SetTableDatum(const char *name, int datum) { return CheckOrSetTableDatum(name, datum, 1); }
 
 }  // namespace cv

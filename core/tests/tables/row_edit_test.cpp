@@ -474,6 +474,46 @@ TEST_F(RowEditTest, SetTableSeamlessSwitchesTheKindOfTheTable) {
   cv::SetTableEngineHooks(saved);
 }
 
+// A Set Table that one of its settings refuses changes none of them: the settings named
+// before the refused one are not left behind (here under unsaved edits, which FastEdit and
+// UserEdit Off refuse, and with a datum or a seamless switch the table cannot take).
+TEST_F(RowEditTest, ASetTableThatIsRefusedChangesNoSetting) {
+  ASSERT_EQ(cvtest::RunText("Update places Set name = \"edited\" Where RowID = 1"), 1);
+  cv::TableRecord *t = cv::FindTable("places");
+  ASSERT_NE(t, nullptr);
+  cv::TableStorage *s = cvtest::StorageOf("places");
+  const auto settings = [&] {
+    return std::vector<int>{t->access,         s->fastEdit,         s->undoOff,     t->tableType,
+                            t->noUserBrowse,   t->noUserClose,      t->noUserDisplayMap,
+                            t->noUserEdit,     t->noUserMap,        t->noUserRemoveMap};
+  };
+  const std::vector<int> before = settings();
+  const struct {
+    const char *statement;
+    unsigned error;
+  } cases[] = {
+      {"Set Table places ReadOnly FastEdit On", 968},
+      {"Set Table places Undo Off UserEdit Off", 968},
+      {"Set Table places UserBrowse Off UserMap Off FastEdit Off", 968},
+      {"Set Table places ReadOnly Datum 62", 889},
+      {"Set Table places ReadOnly UserClose Off Seamless On", 1332},
+      // A seamless table takes no Undo setting: refused before the switch is tried.
+      {"Set Table places ReadOnly Undo Off Seamless On", 683},
+  };
+  for (const auto &c : cases) {
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunText(c.statement), 0) << c.statement;
+    EXPECT_TRUE(cv::HasError(c.error)) << c.statement << ": " << cvtest::FirstErrorText();
+    EXPECT_EQ(settings(), before) << c.statement;
+  }
+  cv::ClearErrors();
+  // The edits are still there to save, and the table still takes more.
+  ASSERT_EQ(cvtest::RunText("Update places Set name = \"again\" Where RowID = 2"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Commit Table places"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(cvtest::TableRows("places", {"name"})[0], "edited");
+  EXPECT_EQ(cvtest::TableRows("places", {"name"})[1], "again");
+}
+
 TEST_F(RowEditTest, ObjectsFromAnotherRowAndDeletesOfObjectsOnly) {
   ASSERT_EQ(cvtest::RunText("Fetch Rec 2 From countries"), 1);
   ASSERT_EQ(cvtest::RunText("Update places Set obj = countries.obj, name = countries.name Where RowID = 4"), 1)

@@ -251,6 +251,19 @@ TEST_F(TableAlter, RefusedStatementsChangeNothing) {
     EXPECT_EQ(Snapshot(folder), before);
     EXPECT_NE(cv::FindTable("places"), nullptr);
   }
+  // A word that is no name is named by what refuses it; no message names an empty column.
+  for (const auto &[statement, word] : {std::pair<std::string, std::string>{"Alter Table places (Add 3y Integer)", "3y"},
+                                        {"Alter Table places (Rename name 2x)", "2x"},
+                                        {"Add Column places (4z Integer) Values 1", "4z"}}) {
+    SCOPED_TRACE(statement);
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunText(statement), 0);
+    const auto posted = cvtest::PostedErrors();
+    ASSERT_FALSE(posted.empty());
+    EXPECT_EQ(posted.front().arg1, word);
+    for (const auto &e : posted) EXPECT_FALSE(e.id == 348u && e.arg1.empty()) << cvtest::FirstErrorText();
+    EXPECT_EQ(Snapshot(folder), before);
+  }
   // Unsaved edits are never lost to a rewrite.
   cv::ClearErrors();
   ASSERT_EQ(cvtest::RunText("Update places Set name = \"Zzz\" Where RowID = 1"), 1) << cvtest::FirstErrorText();

@@ -219,6 +219,48 @@ TEST_F(TemporaryColumns, AFailedCommitKeepsThem) {
   ExpectStates("states", "n", "total", {{1, {0, 67.0}}});
 }
 
+// A new column holds from the start what its files will: a text cut to its width, a
+// Decimal rounded to its decimals. A value the column cannot hold refuses the Add Column
+// at once, naming the value; never a column that Commit Table then half writes (the new
+// column in the files, its values lost, while it says the files were kept).
+TEST_F(TemporaryColumns, NewColumnsHoldWhatTheirFilesWill) {
+  Run("Add Column states (short Char (3)) From counties Set To name Where fips = state_fips");
+  Run("Add Column states (tenth Decimal (8,1)) From counties Set To Max(area_sqdeg) Where fips = state_fips");
+  for (const std::string &line : cvtest::TableRows("states", {"short", "tenth"})) {
+    const std::size_t bar = line.find('|');
+    EXPECT_LE(bar, 3u) << line;
+    const std::string tenth = line.substr(bar + 1);
+    const std::size_t point = tenth.find('.');
+    EXPECT_TRUE(point == std::string::npos || tenth.size() - point <= 2) << line;
+  }
+  const auto shown = cvtest::TableRows("states", {"short", "tenth"});
+  Run("Commit Table states");
+  EXPECT_EQ(cvtest::TableRows("states", {"short", "tenth"}), shown);
+
+  const auto before = Snapshot();
+  const std::vector<std::string> columnsBefore = cvtest::TableRows("states", {"fips", "name"});
+  const struct {
+    std::string statement;
+    unsigned error;
+  } cases[] = {
+      {"Add Column states (big Decimal (3,1)) From counties Set To Max(area_sqdeg * 1000) Where fips = state_fips", 14020},
+      {"Add Column states (small SmallInt) Values 1, 40000", 45510},
+      {"Add Column states (day Date) Values \"not a date\"", 45510},
+      {"Add Column states (big Decimal (3,1)) Values 1, 12345", 14020},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.statement);
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunText(c.statement), 0);
+    EXPECT_TRUE(cv::HasError(c.error)) << cvtest::FirstErrorText();
+    EXPECT_FALSE(cv::TableHasTemporaryColumns(cv::FindTable("states")));
+    cv::ClearErrors();
+    ASSERT_EQ(cvtest::RunText("Commit Table states"), 1) << cvtest::FirstErrorText();
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(cvtest::TableRows("states", {"fips", "name"}), columnsBefore);
+  }
+}
+
 // Statements that cannot keep the columns, or that would mix them up, are refused with a
 // reason; the files and the columns stay as they were.
 TEST_F(TemporaryColumns, RefusedStatementsChangeNothing) {

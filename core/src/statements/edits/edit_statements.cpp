@@ -718,41 +718,65 @@ int RunSetTableStatement(int) {
   if (IsCompileMode()) return 1;
   TableRecord *t = FindNamedTable(name, 0);
   if (!t) return 0;
-  if (readOnly) t->access = kAccessReadOnly;
-  if (datum >= 0 && !SetTableDatum(t->name, datum)) return 0;
   TableStorage *s = t->memberCount > 0 ? t->members[0] : nullptr;
-  if (seamless >= 0 && !SetSeamless(t, s, seamless, preserve)) return 0;
+  const bool anyPermission = permissions[0] >= 0 || permissions[1] >= 0 || permissions[2] >= 0 ||
+                             permissions[3] >= 0 || permissions[4] >= 0 || permissions[5] >= 0;
+  // Every setting is checked before any is changed: a refused one leaves the table with
+  // the settings it had. FastEdit and Undo are checked against the kind the table has
+  // once the Seamless setting is made.
+  if (datum >= 0 && !CheckTableDatum(t->name, datum)) return 0;
+  const bool isSeamless = t->tableType == kTableSeamless;
+  if (seamless == 1 && !isSeamless && t->tableType != kTableOrdinary) {
+    PostError(4, kMsgTableNotUsable, t->name, nullptr);
+    return 0;
+  }
+  const int typeAfter = seamless < 0 || (seamless == 1) == isSeamless
+                            ? t->tableType
+                            : (seamless == 1 ? kTableSeamless : kTableOrdinary);
   if (fastEdit >= 0 || undo >= 0) {
-    if (t->tableType != kTableOrdinary || t->storageClass != kClassBase || !s || s->dbmsLinked ||
+    if (typeAfter != kTableOrdinary || t->storageClass != kClassBase || !s || s->dbmsLinked ||
         s->source.kind == kSourceKindRemote || (fastEdit == 1 && s->wfsLinked)) {
       PostError(4, kMsgTableNotUsable, t->name, nullptr);
       return 0;
     }
-    if (fastEdit >= 0) {
-      if (s->editStore) {
-        PostError(4, kMsgUnsavedEdits, t->name, nullptr);
-        return 0;
-      }
-      s->fastEdit = static_cast<std::int16_t>(fastEdit);
-    }
-    if (undo >= 0) {
-      const int wasOff = s->undoOff;
-      s->undoOff = static_cast<std::int16_t>(!undo);
-      if (!wasOff && s->undoOff) EndTableOperationStatus(s);
+    if (fastEdit >= 0 && s->editStore) {
+      PostError(4, kMsgUnsavedEdits, t->name, nullptr);
+      return 0;
     }
   }
-  if (permissions[0] >= 0 || permissions[1] >= 0 || permissions[2] >= 0 || permissions[3] >= 0 ||
-      permissions[4] >= 0 || permissions[5] >= 0) {
+  if (anyPermission) {
     if (t->tableType == kTableCosmetic) {
       PostError(4, kMsgTableNotUsable, t->name, nullptr);
       return 0;
     }
-    std::int16_t *fields[6] = {&t->noUserBrowse, &t->noUserClose, &t->noUserDisplayMap,
-                               &t->noUserEdit, &t->noUserMap, &t->noUserRemoveMap};
     if (permissions[3] == 0 && s && s->editStore) {
       PostError(4, kMsgUnsavedEdits, t->name, nullptr);
       return 0;
     }
+  }
+  // The seamless switch is the one setting that can still be refused (by the rows it is
+  // built from); a datum set before it is put back then.
+  TableStorage *objects = datum >= 0 ? GetTableSourceRecord(t) : nullptr;
+  const DatumBlock oldDatum = objects ? objects->objects.header.coordSys.params.datum : DatumBlock{};
+  const std::uint32_t oldChanged = objects ? objects->objects.header.headerChanged : 0;
+  if (datum >= 0 && !SetTableDatum(t->name, datum)) return 0;
+  if (seamless >= 0 && !SetSeamless(t, s, seamless, preserve)) {
+    if (objects) {
+      objects->objects.header.coordSys.params.datum = oldDatum;
+      objects->objects.header.headerChanged = oldChanged;
+    }
+    return 0;
+  }
+  if (readOnly) t->access = kAccessReadOnly;
+  if (fastEdit >= 0) s->fastEdit = static_cast<std::int16_t>(fastEdit);
+  if (undo >= 0) {
+    const int wasOff = s->undoOff;
+    s->undoOff = static_cast<std::int16_t>(!undo);
+    if (!wasOff && s->undoOff) EndTableOperationStatus(s);
+  }
+  if (anyPermission) {
+    std::int16_t *fields[6] = {&t->noUserBrowse, &t->noUserClose, &t->noUserDisplayMap,
+                               &t->noUserEdit, &t->noUserMap, &t->noUserRemoveMap};
     for (int i = 0; i < 6; ++i)
       if (permissions[i] >= 0) *fields[i] = static_cast<std::int16_t>(!permissions[i]);
   }

@@ -75,6 +75,9 @@ int NewColumnName(const char *name) {
 // A column name of the list; 348 when there is none.
 int ParseColumnName(char name[kTableNameSize]) {
   const Token *t = CurrentToken();
+  // A word the reader refused (a number run on into letters, such as 3y) was named by the
+  // reader already.
+  if (!t && GetLastErrorCode()) return 0;
   if (!t || IsKeyword(kKwCloseParen) || IsKeyword(kKwComma)) {
     char word[40] = "";
     if (t) TokenText(t, word, sizeof word);

@@ -116,6 +116,10 @@ int DeleteRows(int objectsOnly, TableRecord *table, std::int32_t row, const RowI
 int DeleteRow(TableRecord *table, std::int32_t row, int objectsOnly, int editMode);
 int DeleteRowList(TableRecord *table, const RowIdList *rows, int editMode);
 int DeleteBaseRows(TableStorage *storage, std::int32_t row, int editMode);
+// The value as the column of the storage would hold it (its type, a text cut to its width,
+// a Decimal rounded to its decimals) in *out, which the caller frees; 0 (posted, naming the
+// value and the column) when the column cannot hold it.
+int FitValueToColumn(const TableStorage *target, const FieldDef &column, const Value &value, Value *out);
 // Writes values into a base storage's row (one FieldDef per column); kind 2 or 4.
 int WriteBaseRowValues(TableStorage *storage, std::int32_t row, const FieldDef *values, int kind);
 

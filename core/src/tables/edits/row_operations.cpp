@@ -533,6 +533,44 @@ struct ValueBuffer {
 
 }  // namespace
 
+int FitValueToColumn(const TableStorage *target, const FieldDef &column, const Value &value, Value *out) {
+  *out = Value{};
+  if (value.tag == kTagRowObject || value.tag == kTagObject) {
+    PostError(4, kMsgObjectValueNeeded, column.name, nullptr);
+    return 0;
+  }
+  Value converted{};
+  if (!ConvertValueToTag(&converted, &value, column.type, static_cast<std::uint8_t>(column.width))) {
+    char shown[256] = "";
+    ValueToText(&value, shown, sizeof shown, -1);
+    PostError(4, kMsgValueNotForColumn, shown, column.name);
+    return 0;
+  }
+  if (!DecimalValueFits(target, column, converted) || !TextValueHeld(target, column, converted) ||
+      !TextValueFits(target, column, converted)) {
+    FreeValue(&converted);
+    return 0;
+  }
+  RoundToDecimalColumn(target, column, &converted);
+  // A text is held cut to the column's width, at a whole character, as a row holds it.
+  const char *text = converted.tag == kTagChar ? GetValueString(&converted) : nullptr;
+  if (text && column.width > 0) {
+    const std::size_t length = std::strlen(text);
+    const std::size_t kept =
+        WholeCharsPrefix(SystemCharset(), text, length, static_cast<std::size_t>(column.width));
+    if (kept < length) {
+      Value cut{};
+      const std::string prefix(text, kept);
+      const int made = MakeValue(&cut, kTagChar, prefix.c_str());
+      FreeValue(&converted);
+      if (!made) return 0;
+      converted = cut;
+    }
+  }
+  *out = converted;
+  return 1;
+}
+
 void SetEditSelectionHooks(const EditSelectionHooks &hooks) { g_selectionHooks = hooks; }
 const EditSelectionHooks &GetEditSelectionHooks() { return g_selectionHooks; }
 
