@@ -237,5 +237,37 @@ TEST_F(RedistrictCells, TheUnassignedDistrictAloneTakesTheThemesDefaultStyle) {
   EXPECT_FALSE(unassigned.foreColor == 0xFFFFFFu && unassigned.backColor == 0xFFFFFFu && unassigned.pattern == 2);
 }
 
+// The grid ends at the last district listed: a district added or removed while the end of
+// the list is on show leaves no empty line under it, and none missing.
+TEST_F(RedistrictCells, TheGridFollowsDistrictsAddedAndRemoved) {
+  Create();
+  struct Step {
+    const char *statement;
+    int change;  // of the number of lines
+  };
+  const Step steps[] = {
+      {"Set Redistricter Redistricting Add 90", 1},
+      {"Set Redistricter Redistricting Add 91", 1},
+      {"Set Redistricter Redistricting Remove 91", -1},
+      {"Run Menu Command 708", -1},  // the target: 90, made so below
+  };
+  for (const Step &step : steps) {
+    SCOPED_TRACE(step.statement);
+    cv::ScrollBrowserTo(window_, b_, 0, b_->rowCount);
+    ASSERT_EQ(b_->lastRow, b_->rowCount);
+    const std::int32_t before = b_->rowCount;
+    if (std::string(step.statement) == "Run Menu Command 708") {
+      ASSERT_TRUE(cv::SetTargetDistrict(cv::FindDistrictByName("90")));
+    }
+    ASSERT_EQ(RunStatement(step.statement), 1);
+    cvtest::TakeShownMessages();
+    EXPECT_EQ(b_->rowCount, before + step.change);
+    EXPECT_EQ(b_->lastRow, b_->rowCount);
+    const int shown = b_->lastRow - b_->firstRow + 1;
+    EXPECT_EQ(b_->grid.y2, b_->grid.y1 + static_cast<int>(shown * b_->rowHeight));
+  }
+  ExpectBrowserMatches("added and removed");
+}
+
 }  // namespace redistrict_cells_test
 }  // namespace

@@ -357,6 +357,10 @@ int DefaultBrowserHeight(const BrowserRecord *b) {
 
 }  // namespace
 
+void FollowBrowserRows(FwObject window) {
+  if (BrowserRecord *b = GetBrowserRecord(window)) FollowRowsChanged(window, b);
+}
+
 // ---- Columns ---------------------------------------------------------------------------------
 
 void FreeBrowserColumns(std::vector<ColumnInfo> *columns) {

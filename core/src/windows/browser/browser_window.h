@@ -147,6 +147,9 @@ double BrowserColumnWidth(const BrowserRecord *record, int column);
 // Drawing: the grid into rect of a target; on screen with the row markers.
 void RenderBrowser(FwObject target, BrowserRecord *record, const IntRect &rect, int onScreen);
 void RedrawBrowser(FwObject window);
+// The rows listed changed (their number or their order): the grid is laid out again for
+// them, staying where it was when it can, and drawn.
+void FollowBrowserRows(FwObject window);
 // The status text of the rows on show ("Rows 1 to 20 of 177").
 std::string BrowserStatusText(const BrowserRecord *record);
 

@@ -375,8 +375,8 @@ void RefreshBrowserOrder(RedistricterRecord &r) {
   b->targetRow = 0;
   for (std::size_t i = 0; i < b->rowOrder.size(); ++i)
     if (b->rowOrder[i] == r.list[static_cast<std::size_t>(r.target - 1)].rowId) b->targetRow = static_cast<std::int32_t>(i) + 1;
-  for (BrowserRowSlot &s : b->rowCache) s = BrowserRowSlot{};
-  RedrawBrowser(r.browser);
+  // A district added or removed changes the number of lines: the grid follows them.
+  FollowBrowserRows(r.browser);
 }
 
 // A line of the district browser pressed: its district becomes the target.
