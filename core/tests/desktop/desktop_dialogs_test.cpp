@@ -397,6 +397,48 @@ TEST(DesktopDialogs, ExpressionPicksGoWhereTheTypingLeftTheCaret) {
   EXPECT_EQ(edit[16], "area_sqdeg > 20 And fips < 30") << text;
 }
 
+// The Expression dialog opens with the condition Select holds, all of it selected: what the
+// user types replaces it. Each pick list shows its caption again after a pick.
+TEST(DesktopDialogs, ExpressionOpensSelectedAndItsPickListsKeepTheirCaptions) {
+  const std::string dir = cvtest::FreshFolder("desktop_expression_open");
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  const std::string opened = dir + "/opened.txt", typed = dir + "/typed.txt", picked = dir + "/picked.txt";
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    // The condition typed in Select, then Assist; in the Expression dialog the typing, then
+    // one pick from each list (2: area_sqdeg, 0: "+", 0: the first function).
+    for (const std::string action :
+         {std::string("3500 type 5 fips > 10"), std::string("3500 press 6"), "3570 dump " + opened,
+          std::string("3570 keys fips < 30"),
+          "3570 dump " + typed, std::string("3570 select 4 2"), std::string("3570 select 5 0"),
+          std::string("3570 select 6 0"), "3570 dump " + picked, std::string("3570 press 2"),
+          std::string("3500 press 2")})
+      ASSERT_EQ(Display()->trigger(("dialog later " + action).c_str()), 1) << action;
+    RunStatement("Run Menu Command 301");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  const std::string at = cvtest::ReadWhole(opened), before = cvtest::ReadWhole(typed), after = cvtest::ReadWhole(picked);
+  // control template id class widget x y w h l t r b default enabled shown text
+  const std::vector<std::string> shown = Fields(Line(at, "control\t3570\t7\t"));
+  ASSERT_GE(shown.size(), 17u) << at;
+  EXPECT_EQ(shown[16], "fips > 10") << at;
+  const std::vector<std::string> edit = Fields(Line(before, "control\t3570\t7\t"));
+  ASSERT_GE(edit.size(), 17u) << before;
+  EXPECT_EQ(edit[16], "fips < 30") << before;
+  const struct {
+    const char *id, *caption;
+  } lists[] = {{"4", "Columns ("}, {"5", "Operators ("}, {"6", "Functions ("}};
+  for (const auto &l : lists) {
+    const std::vector<std::string> list = Fields(Line(after, std::string("control\t3570\t") + l.id + "\t"));
+    ASSERT_GE(list.size(), 17u) << after;
+    EXPECT_EQ(list[16].rfind(l.caption, 0), 0u) << l.id << "\n" << after;
+  }
+  // The picks went in all the same.
+  const std::vector<std::string> composed = Fields(Line(after, "control\t3570\t7\t"));
+  ASSERT_GE(composed.size(), 17u) << after;
+  EXPECT_NE(composed[16].find("fips < 30area_sqdeg + "), std::string::npos) << after;
+}
+
 // Page Setup names each margin field: a label ends just left of it on its row.
 TEST(DesktopDialogs, PageSetupNamesItsMarginFields) {
   const std::string dir = cvtest::FreshFolder("desktop_page_setup_labels");
