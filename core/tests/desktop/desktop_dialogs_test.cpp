@@ -439,6 +439,33 @@ TEST(DesktopDialogs, ExpressionOpensSelectedAndItsPickListsKeepTheirCaptions) {
   EXPECT_NE(composed[16].find("fips < 30area_sqdeg + "), std::string::npos) << after;
 }
 
+// The thematic map wizard's field list composes through its "Expression..." item: the
+// composed text stands chosen before that item, and composing again replaces it, so the
+// list holds one composed expression however often the user composes.
+TEST(DesktopDialogs, ThemeFieldListHoldsOneComposedExpression) {
+  const std::string dir = cvtest::FreshFolder("desktop_theme_field_expression");
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  const std::string seen = dir + "/seen.txt", field = dir + "/field.txt";
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    RunStatement("Map From states");
+    // The field list: fips, area_sqdeg, Expression...; each pick of the last composes.
+    for (const std::string action :
+         {std::string("5050 press 5"), std::string("5060 select 9 2"), "3570 dump " + seen,
+          std::string("3570 keys area_sqdeg * 2"), std::string("3570 press 1"), std::string("5060 select 9 3"),
+          "3570 dump " + seen, std::string("3570 keys fips + 1"), std::string("3570 press 1"),
+          "5060 dump " + field, std::string("5060 press 2")})
+      ASSERT_EQ(Display()->trigger(("dialog later " + action).c_str()), 1) << action;
+    RunStatement("Run Menu Command 307");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  const std::string text = cvtest::ReadWhole(field);
+  // control template id class widget x y w h l t r b default enabled shown text
+  const std::vector<std::string> list = Fields(Line(text, "control\t5060\t9\t"));
+  ASSERT_GE(list.size(), 17u) << text;
+  EXPECT_EQ(list[16], "fips + 1 (4)") << text;
+}
+
 // Page Setup names each margin field: a label ends just left of it on its row.
 TEST(DesktopDialogs, PageSetupNamesItsMarginFields) {
   const std::string dir = cvtest::FreshFolder("desktop_page_setup_labels");
