@@ -10,9 +10,11 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/popup_menu_control.h"
 #include "foundation/error_stack.h"
 #include "language/expressions/name_binding.h"
 #include "platform/framework/framework.h"
+#include "platform/framework/framework_app.h"
 #include "settings/default_directories.h"
 #include "test_support.h"
 #include "themes/theme_templates.h"
@@ -94,6 +96,11 @@ std::string TakeShownMessages() {
 int main(int argc, char **argv) {
   ::testing::InitGoogleTest(&argc, argv);
   cv::InstallCoreHooks();
+  // The application's own control classes, as its start makes them: templates that name
+  // one get it.
+  cv::SetWinAttr(cv::kFwApplication, cv::kFwAttrOwnControlLookup,
+                 reinterpret_cast<std::intptr_t>(&cv::FindOwnControlClass));
+  cv::RegisterOwnControlClasses();
   const std::string &home = cvtest::TempDir();
   cvtest::FreshUserFolders();
   cv::SetMessageSink(cvtest::RecordMessage, nullptr);

@@ -35,6 +35,7 @@
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGroupBox>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,6 +51,8 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QTabBar>
 #include <QTextCursor>
 #include <QTimer>
@@ -345,6 +348,34 @@ class PickerPopup : public QWidget {
   bool dismissed_ = false;
 };
 
+// The application's popup-menu control: a drop-down button that offers its items as a menu
+// and always shows the text it was made with (a pick list's caption), whichever item was
+// chosen last.
+class CaptionCombo : public QComboBox {
+ public:
+  explicit CaptionCombo(QWidget *parent) : QComboBox(parent) {}
+  void SetCaption(const QString &caption) {
+    if (caption_ == caption) return;
+    caption_ = caption;
+    update();
+  }
+  const QString &Caption() const { return caption_; }
+
+ protected:
+  void paintEvent(QPaintEvent *) override {
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.currentText = caption_;
+    option.currentIcon = QIcon();
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+  }
+
+ private:
+  QString caption_;
+};
+
 // A control whose face the program's own drawing code paints (style samples, pickers, colour
 // controls, pictures, bitmap buttons): a button showing that face, scaled to its place.
 class DrawnButton : public QPushButton {
@@ -559,7 +590,10 @@ class DialogView : public QDialog {
       }
       popup->update();
     }
-    if (first && !page_) {
+    // The first focus once the dialog shows (a dialog is made before its procedure's
+    // creation work ends, and shown after it).
+    if (!page_ && !opened_ && isVisible()) {
+      opened_ = true;
       if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
         raise();
         activateWindow();
@@ -572,6 +606,11 @@ class DialogView : public QDialog {
         for (QWidget *w : order)
           if (w->isEnabled() && w->isVisible()) {
             w->setFocus(Qt::TabFocusReason);
+            // An edit that takes the focus as the dialog opens has its whole text selected,
+            // so that typing replaces it (the focus reaches it before the window is active,
+            // which its own Tab handling does not take for a Tab).
+            if (auto *e = qobject_cast<QLineEdit *>(w)) e->selectAll();
+            if (auto *e = qobject_cast<QPlainTextEdit *>(w)) e->selectAll();
             break;
           }
     }
@@ -717,6 +756,7 @@ class DialogView : public QDialog {
       return b->text().toStdString() + (b->isCheckable() ? (b->isChecked() ? " [on]" : " [off]") : "");
     if (auto *l = qobject_cast<const QLabel *>(w)) return l->text().toStdString();
     if (auto *g = qobject_cast<const QGroupBox *>(w)) return g->title().toStdString();
+    if (auto *c = dynamic_cast<const CaptionCombo *>(w)) return c->Caption().toStdString() + " (" + std::to_string(c->count()) + ")";
     if (auto *c = qobject_cast<const QComboBox *>(w)) return c->currentText().toStdString() + " (" + std::to_string(c->count()) + ")";
     if (auto *l = qobject_cast<const QListWidget *>(w)) {
       std::string out = std::to_string(l->count()) + ":";
@@ -814,7 +854,7 @@ class DialogView : public QDialog {
         break;
       }
       case cv::kFwCtlComboBox: case cv::kFwCtlPopupMenuControl: {
-        auto *b = new QComboBox(this);
+        auto *b = c.cls == cv::kFwCtlPopupMenuControl ? new CaptionCombo(this) : new QComboBox(this);
         // A combo has an edit part unless it is a drop-down list.
         if (c.cls == cv::kFwCtlComboBox && !(c.style & cv::kFwStyleDropList)) {
           b->setEditable(true);
@@ -989,6 +1029,7 @@ class DialogView : public QDialog {
       for (std::size_t i = 0; i < c.items.size() && selected < 0; ++i)
         if (c.items[i].selected) selected = static_cast<int>(i);
       if (b->currentIndex() != selected) b->setCurrentIndex(selected);
+      if (auto *caption = dynamic_cast<CaptionCombo *>(b)) caption->SetCaption(text);
       if (b->isEditable() && b->currentText() != text) {
         const QSignalBlocker blockEdit(b->lineEdit());
         b->setEditText(text);
@@ -1108,6 +1149,7 @@ class DialogView : public QDialog {
   FontMeasure measure_;
   std::map<CvdWindow, Shown> shown_;
   CvdWindow focus_ = 0;
+  bool opened_ = false;  // shown, and given its first focus
 
  public:
   std::map<int, QPointer<PickerPopup>> popups_;

@@ -617,41 +617,30 @@ std::int32_t ForEachSelectedListText(FwObject list, char **block, int *size) {
   return count;
 }
 
-void HandleComboExpressionItem(FwObject dialog, int id, ExpressionComboRecord *record) {
-  if (!record || !CheckComboSelChanged(dialog, id)) return;
+int HandleComboExpressionItem(FwObject dialog, int id, ExpressionComboRecord *record) {
+  if (!record || !CheckComboSelChanged(dialog, id)) return 0;
   char item[256] = "";
   GetComboItemText(dialog, id, GetComboSelection(dialog, id), item, sizeof item);
-  if (StringsEqual(item, LoadResString(kMsgItemExpression))) {
-    char text[256] = "";
-    if (record->text) strcpyn(text, record->text, sizeof text);
-    int options = record->kind == 1 ? 8 : 0;
-    if (g_provider.editExpression && g_provider.editExpression(text, sizeof text, options)) {
-      TrimLeadingSpace(text);
-      TrimTrailingSpace(text);
-      int index = -1;
-      if (FindComboItemByText(dialog, id, &index, text, 256, 0)) {
-        SetComboSelection(dialog, id, index);
-      } else {
-        int sel = GetComboSelection(dialog, id);
-        SetComboCustomItem(dialog, id, sel, sel, text);
-      }
-      if (record->text && record->size > 0)
-        strcpyn(record->text, text, static_cast<std::size_t>(record->size));
-      return;
+  if (!StringsEqual(item, LoadResString(kMsgItemExpression))) return 0;
+  char text[256] = "";
+  if (record->text) strcpyn(text, record->text, sizeof text);
+  const int required = record->kind == 1 ? 8 : 0;
+  if (g_provider.editExpression &&
+      g_provider.editExpression(text, sizeof text, record->tables, record->tableCount, required)) {
+    TrimLeadingSpace(text);
+    TrimTrailingSpace(text);
+    int index = -1;
+    if (FindComboItemByText(dialog, id, &index, text, 256, 0)) {
+      SetComboSelection(dialog, id, index);
+    } else {
+      const int sel = GetComboSelection(dialog, id);
+      SetComboCustomItem(dialog, id, sel, sel, text);
     }
-    SetComboSelection(dialog, id, 0);
-    return;
+    if (record->text && record->size > 0) strcpyn(record->text, text, static_cast<std::size_t>(record->size));
+    return 1;
   }
-  if (StringsEqual(item, LoadResString(kMsgItemUpdateColumn))) {
-    if (g_provider.runUpdateColumnDialog && g_provider.runUpdateColumnDialog(record->updateRecord)) {
-      UnregisterDialogCombos(dialog);
-      RegisterCustomItemCombo(dialog, id);
-      FillColumnComboByType(dialog, id, record->tables, record->tableCount, record->kind, 2049);
-      SelectComboItemByText(dialog, id, record->text ? record->text : "");
-      return;
-    }
-    SetComboSelection(dialog, id, 0);
-  }
+  SetComboSelection(dialog, id, record->reselect >= 0 ? record->reselect : 0);
+  return 0;
 }
 
 std::int16_t ChooseTable(unsigned dialogId, TablePredicate predicate, char **names,

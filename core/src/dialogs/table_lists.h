@@ -91,9 +91,9 @@ struct TableListProvider {
   // The map windows offered by the layer chooser (control 7) and their layers.
   void (*fillWindowList)(FwObject dialog, int id) = nullptr;
   const void *(*windowLayers)(FwObject dialog, int id) = nullptr;
-  // The Expression dialog and the Update Column dialog of the command dialogs.
-  int (*editExpression)(char *text, int size, int options) = nullptr;
-  int (*runUpdateColumnDialog)(void *record) = nullptr;
+  // The Expression dialog over the tables, the result of the required type (6 logical,
+  // 8 numeric, else any); 1 when the user accepted a text that checks.
+  int (*editExpression)(char *text, int size, const DialogTable *tables, int count, int requiredType) = nullptr;
 };
 void SetTableListProvider(const TableListProvider &provider);
 const TableListProvider &GetTableListProvider();
@@ -171,15 +171,22 @@ std::int32_t FindFirstTable(TablePredicate predicate, char *name, int size);
 // extra NUL; answers the count.
 std::int32_t ForEachSelectedListText(FwObject list, char **block, int *size);
 
+// A column combo whose "Expression..." item composes an expression over the tables: the
+// text the dialog opens on and gets back (its buffer and size), the kind of column (1
+// numeric) and the item chosen again when the dialog is cancelled.
 struct ExpressionComboRecord {
   const DialogTable *tables;
   int tableCount;
   char *text;
   int size;
   int kind;
-  void *updateRecord;
+  int reselect;
 };
-void HandleComboExpressionItem(FwObject dialog, int id, ExpressionComboRecord *record);
+// After a selection change of the combo: on the "Expression..." item the Expression dialog
+// runs; an accepted text is chosen where the combo holds it, else shown as the combo's
+// custom item (the combo is registered for one), and copied into the record. Answers 1 when
+// a text was accepted.
+int HandleComboExpressionItem(FwObject dialog, int id, ExpressionComboRecord *record);
 // Runs the chooser (list 4) unless exactly one entry qualifies and skip is clear; the
 // chosen names come back in *names (malloc, each NUL-ended, an extra NUL at the end).
 std::int16_t ChooseTable(unsigned dialogId, TablePredicate predicate, char **names, int skipIfOne);

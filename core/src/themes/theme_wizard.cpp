@@ -20,6 +20,7 @@
 #include "themes/grid_interpolator_dialog.h"
 #include "themes/grid_theme_part.h"
 #include "dialogs/help.h"
+#include "dialogs/table_lists.h"
 #include "language/interpreter/interpreter.h"
 #include "windows/map/layer_styles.h"
 #include "windows/map/map_window.h"
@@ -412,34 +413,29 @@ void FillColumns(FwObject dialog, int id, TableRecord *table, const ThemeRecord 
   if (!list) SetComboSelection(dialog, id, 0);
 }
 
-// The field step's choices: the fitting columns, then "Expression..." to compose one.
+// The field step's choices: the fitting columns, then "Expression..." to compose one. The
+// list holds one composed expression besides (its custom item).
 void FillFieldChoices(FwObject dialog, TableRecord *table, const ThemeRecord *theme) {
+  UnregisterDialogCombos(dialog);
+  RegisterCustomItemCombo(dialog, kFiField);
   FillColumns(dialog, kFiField, table, theme, false);
   if (table) FillComboList(dialog, kFiField, LoadResString(kMsgItemExpression), 0);
   SetComboSelection(dialog, kFiField, 0);
 }
 
-// "Expression..." chosen: the expression dialog composes one over the table, which then
-// stands in the list before that entry, chosen; Cancel goes back to the choice before.
+// A choice in the field list. "Expression..." composes one over the table, opening on the
+// choice before; it then stands in the list before that entry, chosen. Cancel goes back to
+// the choice before.
 void ChooseFieldExpression(FwObject dialog, WizardState *s) {
   FwObject combo = Ctl(dialog, kFiField);
   const int count = CountListItems(combo);
-  const int at = GetComboSelection(dialog, kFiField);
-  if (count < 1 || at != count - 1) {
-    s->fieldChoice = at;
-    return;
-  }
   TableRecord *table = ChosenTable(dialog, s, kFiLayer);
   char text[257] = "";
   if (s->fieldChoice >= 0 && s->fieldChoice < count - 1) GetListItemText(combo, s->fieldChoice, text, sizeof text);
-  TableRecord *tables[1] = {table};
-  if (table && EditExpression(text, sizeof text, tables, 1, 0) && text[0]) {
-    AddListItem(combo, count - 1, text);
-    SetComboSelection(dialog, kFiField, count - 1);
-    s->fieldChoice = count - 1;
-  } else {
-    SetComboSelection(dialog, kFiField, s->fieldChoice >= 0 && s->fieldChoice < count - 1 ? s->fieldChoice : 0);
-  }
+  const DialogTable tables[1] = {table};
+  ExpressionComboRecord record{tables, table ? 1 : 0, text, static_cast<int>(sizeof text), 0, s->fieldChoice};
+  HandleComboExpressionItem(dialog, kFiField, &record);
+  s->fieldChoice = GetComboSelection(dialog, kFiField);
 }
 
 // Compiles the text against the table into expression i of the theme.

@@ -3,8 +3,11 @@
 // WindowInfo, the map window (its event handler, tear-down, functions and the clause
 // parsers' layer and coordinate-system lookups), and the window placements the dialogs'
 // window functions report; and the display conversions that widen a map layer's searches.
+#include <vector>
+
 #include "app/app.h"
 #include "windows/browser/browser_window.h"
+#include "windows/dialog_helpers/list_pair_chooser.h"
 #include "windows/graph/graph_window.h"
 #include "windows/map3d/map3d_window.h"
 #include "windows/layout/layout_window.h"
@@ -15,6 +18,7 @@
 #include "windows/map/map_tools.h"
 #include "windows/map/map_window.h"
 #include "windows/redistrict/redistricter.h"
+#include "dialogs/table_lists.h"
 #include "dialogs/window_placement.h"
 #include "windows/lexaform_window.h"
 #include "windows/map/rotate_command.h"
@@ -77,6 +81,13 @@ bool DocumentPlacement(FwObject window, DblPoint *position, double *width, doubl
 
 bool ToolWindowShown(FwObject window) { return IsAppWindowShown(window); }
 
+// The column combos' "Expression..." item: the Expression dialog over the combo's tables.
+int EditComboExpression(char *text, int size, const DialogTable *tables, int count, int requiredType) {
+  std::vector<TableRecord *> bound;
+  for (int i = 0; i < count && tables; ++i) bound.push_back(static_cast<TableRecord *>(const_cast<void *>(tables[i])));
+  return EditExpression(text, size, bound.data(), static_cast<int>(bound.size()), requiredType);
+}
+
 }  // namespace
 
 void InstallWindowHooks() {
@@ -97,6 +108,10 @@ void InstallWindowHooks() {
   placement.documentPlacement = DocumentPlacement;
   placement.isToolWindowShown = ToolWindowShown;
   SetWindowPlacementHooks(placement);
+
+  TableListProvider lists = GetTableListProvider();
+  lists.editExpression = EditComboExpression;
+  SetTableListProvider(lists);
 
   InstallMessageWindow();
   InstallLexaformWindow();

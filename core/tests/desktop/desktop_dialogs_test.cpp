@@ -397,6 +397,75 @@ TEST(DesktopDialogs, ExpressionPicksGoWhereTheTypingLeftTheCaret) {
   EXPECT_EQ(edit[16], "area_sqdeg > 20 And fips < 30") << text;
 }
 
+// The Expression dialog opens with the condition Select holds, all of it selected: what the
+// user types replaces it. Each pick list shows its caption again after a pick.
+TEST(DesktopDialogs, ExpressionOpensSelectedAndItsPickListsKeepTheirCaptions) {
+  const std::string dir = cvtest::FreshFolder("desktop_expression_open");
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  const std::string opened = dir + "/opened.txt", typed = dir + "/typed.txt", picked = dir + "/picked.txt";
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    // The condition typed in Select, then Assist; in the Expression dialog the typing, then
+    // one pick from each list (2: area_sqdeg, 0: "+", 0: the first function).
+    for (const std::string action :
+         {std::string("3500 type 5 fips > 10"), std::string("3500 press 6"), "3570 dump " + opened,
+          std::string("3570 keys fips < 30"),
+          "3570 dump " + typed, std::string("3570 select 4 2"), std::string("3570 select 5 0"),
+          std::string("3570 select 6 0"), "3570 dump " + picked, std::string("3570 press 2"),
+          std::string("3500 press 2")})
+      ASSERT_EQ(Display()->trigger(("dialog later " + action).c_str()), 1) << action;
+    RunStatement("Run Menu Command 301");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  const std::string at = cvtest::ReadWhole(opened), before = cvtest::ReadWhole(typed), after = cvtest::ReadWhole(picked);
+  // control template id class widget x y w h l t r b default enabled shown text
+  const std::vector<std::string> shown = Fields(Line(at, "control\t3570\t7\t"));
+  ASSERT_GE(shown.size(), 17u) << at;
+  EXPECT_EQ(shown[16], "fips > 10") << at;
+  const std::vector<std::string> edit = Fields(Line(before, "control\t3570\t7\t"));
+  ASSERT_GE(edit.size(), 17u) << before;
+  EXPECT_EQ(edit[16], "fips < 30") << before;
+  const struct {
+    const char *id, *caption;
+  } lists[] = {{"4", "Columns ("}, {"5", "Operators ("}, {"6", "Functions ("}};
+  for (const auto &l : lists) {
+    const std::vector<std::string> list = Fields(Line(after, std::string("control\t3570\t") + l.id + "\t"));
+    ASSERT_GE(list.size(), 17u) << after;
+    EXPECT_EQ(list[16].rfind(l.caption, 0), 0u) << l.id << "\n" << after;
+  }
+  // The picks went in all the same.
+  const std::vector<std::string> composed = Fields(Line(after, "control\t3570\t7\t"));
+  ASSERT_GE(composed.size(), 17u) << after;
+  EXPECT_NE(composed[16].find("fips < 30area_sqdeg + "), std::string::npos) << after;
+}
+
+// The thematic map wizard's field list composes through its "Expression..." item: the
+// composed text stands chosen before that item, and composing again replaces it, so the
+// list holds one composed expression however often the user composes.
+TEST(DesktopDialogs, ThemeFieldListHoldsOneComposedExpression) {
+  const std::string dir = cvtest::FreshFolder("desktop_theme_field_expression");
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  const std::string seen = dir + "/seen.txt", field = dir + "/field.txt";
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    RunStatement("Map From states");
+    // The field list: fips, area_sqdeg, Expression...; each pick of the last composes.
+    for (const std::string action :
+         {std::string("5050 press 5"), std::string("5060 select 9 2"), "3570 dump " + seen,
+          std::string("3570 keys area_sqdeg * 2"), std::string("3570 press 1"), std::string("5060 select 9 3"),
+          "3570 dump " + seen, std::string("3570 keys fips + 1"), std::string("3570 press 1"),
+          "5060 dump " + field, std::string("5060 press 2")})
+      ASSERT_EQ(Display()->trigger(("dialog later " + action).c_str()), 1) << action;
+    RunStatement("Run Menu Command 307");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  const std::string text = cvtest::ReadWhole(field);
+  // control template id class widget x y w h l t r b default enabled shown text
+  const std::vector<std::string> list = Fields(Line(text, "control\t5060\t9\t"));
+  ASSERT_GE(list.size(), 17u) << text;
+  EXPECT_EQ(list[16], "fips + 1 (4)") << text;
+}
+
 // Page Setup names each margin field: a label ends just left of it on its row.
 TEST(DesktopDialogs, PageSetupNamesItsMarginFields) {
   const std::string dir = cvtest::FreshFolder("desktop_page_setup_labels");
