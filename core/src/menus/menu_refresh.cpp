@@ -274,9 +274,7 @@ void ApplyMenuRefresh(const MenuTableCounts &c, const MenuRefreshFacts &f) {
   few(c.editedBase, was.editedBase, 2, [&] { Enable(105, c.editedBase > 0); });
   few(c.revertible, was.revertible, 3, [&] {
     Enable(107, c.revertible > 0);
-    // Revert asks before it discards, also with one table to choose (no chooser then):
-    // its item always says that a dialog follows.
-    SetEllipsis(107, true);
+    SetEllipsis(107, c.revertible != 1);
   });
 
   // Always enabled.

@@ -103,7 +103,7 @@ TEST_F(MenuRefresh, StatesChangeWhenCountsCross) {
       {"nothing open", counts(0, 0, 0, 0, 0), 0, 0, false, false, false, false, false, false,
        "&Browse Table...\tF2", "&Map Of...", "&Revert Table..."},
       {"one table", counts(1, 1, 1, 1, 1), 0, 0, false, true, true, true, true, true,
-       "&Browse Table\tF2", "&Map Of", "&Revert Table..."},
+       "&Browse Table\tF2", "&Map Of", "&Revert Table"},
       {"two tables", counts(2, 2, 2, 2, 2), 0, 0, false, true, true, true, true, true,
        "&Browse Table...\tF2", "&Map Of...", "&Revert Table..."},
       // Counts that stay put do not overrule a window's change.
@@ -113,12 +113,12 @@ TEST_F(MenuRefresh, StatesChangeWhenCountsCross) {
        false, true, true, "&Browse Table...\tF2", "&Map Of...", "&Revert Table..."},
       // Back to one: the crossings act again.
       {"one again", counts(1, 1, 1, 1, 1), 0, 0, false, true, true, true, true, true,
-       "&Browse Table\tF2", "&Map Of", "&Revert Table..."},
+       "&Browse Table\tF2", "&Map Of", "&Revert Table"},
       {"none deletable", counts(1, 1, 1, 0, 1), 0, 0, false, true, true, true, false, true,
-       "&Browse Table\tF2", "&Map Of", "&Revert Table..."},
+       "&Browse Table\tF2", "&Map Of", "&Revert Table"},
       // A zero-crossing rule acts on every refresh while its count stays zero.
       {"still none deletable, a window enabled Delete", counts(1, 1, 1, 0, 1), 0, 409, false, true,
-       true, true, false, true, "&Browse Table\tF2", "&Map Of", "&Revert Table..."},
+       true, true, false, true, "&Browse Table\tF2", "&Map Of", "&Revert Table"},
       {"all closed", counts(0, 0, 0, 0, 0), 0, 0, false, false, false, false, false,
        false, "&Browse Table...\tF2", "&Map Of...", "&Revert Table..."},
   };
