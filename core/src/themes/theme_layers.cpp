@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "render/fonts.h"
 #include "windows/map/layer_styles.h"
@@ -16,12 +17,16 @@
 #include "foundation/res_string.h"
 #include "language/clauses/clause_parsers.h"
 #include "foundation/series_style.h"
+#include "tables/table_hooks.h"
+#include "themes/cart_legend.h"
+#include "themes/theme_legend.h"
 #include "themes/theme_record.h"
 #include "themes/theme_bins.h"
 #include "themes/theme_labels.h"
 #include "themes/theme_ranges.h"
 #include "themes/theme_statement_writer.h"
 #include "foundation/units.h"
+#include "windows/registry/window_registry.h"
 
 namespace cv {
 
@@ -260,7 +265,54 @@ int ThemeValueStyles(const LayerRecord *layer, const Value *value, StyleSet *out
   return 1;
 }
 
+namespace {
+
+// Counts its bins again when the theme's legend shows counts and its ranges follow the
+// data; whether any count, and so any legend row, changed.
+bool RecountEditedTheme(ThemeRecord *t) {
+  if (!t || !t->autoRanges || !(t->legendFlags & kLegendCounts) || !t->bins) return false;
+  if (t->themeType != kThemeRanges && t->themeType != kThemeValues) return false;
+  std::vector<std::int32_t> before(static_cast<std::size_t>(t->rangeCount) + 1);
+  for (int i = 0; i <= t->rangeCount; ++i) before[static_cast<std::size_t>(i)] = t->bins[i].rowCount;
+  if (!RecountThemeRanges(t)) return false;
+  for (int i = 0; i <= t->rangeCount; ++i)
+    if (t->bins[i].rowCount != before[static_cast<std::size_t>(i)]) return true;
+  return false;
+}
+
+// Rows of a storage were written (an edit, an undo, a commit): the themes over its table
+// count their rows again, and the legends that show those counts are laid out anew. The
+// map itself is drawn again by its own listener.
+void RecountThemesOfStorage(TableStorage *storage) {
+  if (!storage || TableCloseNesting() > 0) return;
+  std::vector<FwObject> changed;
+  WindowCursor cursor;
+  while (AppWindowRecord *r = NextWindowRecord(&cursor)) {
+    if (r->type != kWinMap || !r->typeRecord || r->closing) continue;
+    auto *map = static_cast<MapWindowRecord *>(r->typeRecord);
+    bool any = false;
+    for (int i = 0; i < GetMapLayerCount(map); ++i) {
+      LayerRecord *layer = GetMapLayer(map, i);
+      if (!layer || !layer->theme || !layer->theme->baseTable) continue;
+      if (GetTableSourceRecord(layer->theme->baseTable) != storage) continue;
+      if (RecountEditedTheme(layer->theme)) any = true;
+    }
+    if (any) changed.push_back(r->window);
+  }
+  for (FwObject window : changed) {
+    UpdateLegendWindows(window);
+    WindowCursor legends;
+    while (AppWindowRecord *r = NextWindowRecord(&legends)) {
+      if (r->type != kWinCartLegend || !r->typeRecord || r->closing) continue;
+      if (static_cast<CartLegendRecord *>(r->typeRecord)->map == window) RelayoutCartLegend(r->window);
+    }
+  }
+}
+
+}  // namespace
+
 void InstallThemeLayers() {
+  TableEvents().storageRowsChanged.Add(RecountThemesOfStorage);
   MapThemeHooks hooks = GetMapThemeHooks();
   hooks.valueStyles = ThemeValueStyles;
   hooks.freeTheme = FreeLayerTheme;

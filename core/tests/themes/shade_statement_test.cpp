@@ -238,10 +238,18 @@ TEST_F(ShadeStatement, ChartsWithoutAtValueTakeTheDataMaximum) {
 }
 
 TEST_F(ShadeStatement, RefusedStatementsLeaveTheMapAsItWas) {
+  // Lists one longer than a theme holds: refused with the counts, not a bare failure.
+  std::string values = "Shade 1 With code Values 1", ranges = "Shade 1 With area_deg Ranges 0 : 1";
+  for (int i = 2; i <= cv::kThemeMaxValues + 1; ++i) {
+    values += ", " + std::to_string(i);
+    ranges += ", " + std::to_string(i - 1) + " : " + std::to_string(i);
+  }
   struct Case {
     const char *statement;
     unsigned error;
   } cases[] = {
+      {values.c_str(), 47610},
+      {ranges.c_str(), 47610},
       {"Shade 1 With name Ranges 0 : 1", 684},            // ranges over text
       {"Shade 1 With area_deg Ranges Apply Sideways 0 : 1", 0},
       {"Shade 9 With area_deg Ranges 0 : 1", 600},
@@ -253,7 +261,7 @@ TEST_F(ShadeStatement, RefusedStatementsLeaveTheMapAsItWas) {
       {"Shade 1 With area_deg Ranges 0 : 1 Bogus", 0},      // a stray word: nothing runs
   };
   for (const Case &c : cases) {
-    SCOPED_TRACE(c.statement);
+    SCOPED_TRACE(std::string(c.statement).substr(0, 120));
     unsigned error = 0;
     EXPECT_EQ(ShadeRun(c.statement, &error), 0);
     if (c.error) {

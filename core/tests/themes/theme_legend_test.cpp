@@ -276,6 +276,50 @@ TEST_F(ThemeLegend, CreateLegendFollowsItsMap) {
   EXPECT_TRUE(LegendWindows().empty());
 }
 
+// Rows edited under a theme whose legend shows counts are counted again: the bins take their
+// new counts, a bin left empty leaves the legend, and the legend window is laid out anew.
+TEST_F(ThemeLegend, EditedRowsAreCountedAgain) {
+  const std::string tab = cvtest::CopyFixtureTable("world/countries", cvtest::FreshFolder("legend_recount"));
+  ASSERT_EQ(LegendRun("Open Table \"" + tab + "\" As edited"), 1);
+  struct Case {
+    const char *shade, *select, *update;
+    std::vector<int> before, after;   // rows of bins 1..n
+  } cases[] = {
+      {"Shade edited With area_deg Ranges 0 : 10 Brush (2, 255, 0), 10 : 100 Brush (2, 65280, 0), "
+       "100 : 10000 Brush (2, 16711680, 0)",
+       "Select * From edited Where area_deg > 100 Into moved", "Update moved Set area_deg = 5", {69, 81, 27}, {96, 81, 0}},
+      {"Shade edited With name Values \"Canada\" Brush (2, 255, 0), \"Fiji\" Brush (2, 65280, 0)",
+       "Select * From edited Where name = \"Canada\" Into moved", "Update moved Set name = \"Fiji\"", {1, 1}, {0, 2}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.shade);
+    ASSERT_EQ(LegendRun("Map From edited"), 1);
+    const cv::FwObject map = LegendMapWindow();
+    ASSERT_EQ(LegendRun(c.shade), 1);
+    ASSERT_EQ(LegendRun("Set Legend Layer 1 Count On"), 1);
+    ASSERT_EQ(LegendRun("Create Legend From Window " + LegendId(map) + " Hide"), 1);
+    std::vector<cv::FwObject> windows = LegendWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    cv::ThemeLegendWindowRecord *r = cv::GetThemeLegendRecord(windows[0]);
+    ASSERT_NE(r, nullptr);
+    const int height = r->common.contentHeight;
+    cv::ThemeRecord *theme = LegendThemeAt(0);
+    ASSERT_NE(theme, nullptr);
+    ASSERT_EQ(theme->rangeCount, static_cast<int>(c.before.size()));
+    for (int i = 1; i <= theme->rangeCount; ++i) EXPECT_EQ(theme->bins[i].rowCount, c.before[i - 1]) << "bin " << i;
+
+    ASSERT_EQ(LegendRun(c.select), 1);
+    ASSERT_EQ(LegendRun(c.update), 1);
+    for (int i = 1; i <= theme->rangeCount; ++i) {
+      EXPECT_EQ(theme->bins[i].rowCount, c.after[i - 1]) << "bin " << i;
+      EXPECT_EQ((theme->bins[i].binFlags & cv::kBinShown) != 0, c.after[i - 1] > 0) << "bin " << i;
+    }
+    EXPECT_LT(r->common.contentHeight, height);
+    ASSERT_EQ(LegendRun("Rollback Table edited"), 1);
+    ASSERT_EQ(LegendRun("Close Window " + LegendId(map)), 1);
+  }
+}
+
 // The Theme Legend window follows the map in front; closing it only hides it.
 TEST_F(ThemeLegend, FloatingWindowFollowsTheFrontMap) {
   unsigned error = 0;

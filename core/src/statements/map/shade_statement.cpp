@@ -5,6 +5,7 @@
 // theme is put on the map, so a refused statement leaves the map as it was.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -142,6 +143,15 @@ int FillBin(ThemeBin *bin, const ShadeBinClause &clause, unsigned type, bool red
   return 1;
 }
 
+// A list longer than a theme holds is refused with the counts before any bin is touched.
+int RefuseTooManyBins(int n) {
+  char given[16], limit[16];
+  std::snprintf(given, sizeof given, "%d", n);
+  std::snprintf(limit, sizeof limit, "%d", kThemeMaxValues);
+  PostError(4, kMsgTooManyBins, given, limit);
+  return 0;
+}
+
 // A range written high to low (1000 : 10) holds the values from its lower bound up.
 void LowBoundFirst(ThemeBin *bin) {
   int order = 0;
@@ -154,6 +164,7 @@ void LowBoundFirst(ThemeBin *bin) {
 int ApplyRangeList(ThemeRecord *t, const ShadeClauses &c, unsigned type, bool redistricting,
                    const std::vector<std::size_t> *order = nullptr, bool ranges = false) {
   const int n = static_cast<int>(c.bins.size());
+  if (n > kThemeMaxValues) return RefuseTooManyBins(n);
   FreeThemeRangeArray(&t->bins, t->bins ? t->rangeCount + 1 : 0);
   t->rangeCount = 0;
   if (!ResizeThemeBins(t, n)) return 0;
@@ -189,6 +200,7 @@ void SetVariableBound(double d, unsigned type, Value *out) {
 
 int ApplyFromVariable(ThemeRecord *t, const ShadeClauses &c, unsigned type) {
   const int n = static_cast<int>(c.variableBounds.size() / 2);
+  if (n > kThemeMaxValues) return RefuseTooManyBins(n);
   FreeThemeRangeArray(&t->bins, t->bins ? t->rangeCount + 1 : 0);
   t->rangeCount = 0;
   if (!ResizeThemeBins(t, n)) return 0;
@@ -241,6 +253,7 @@ int ApplyValuesClause(ThemeRecord *t, const ShadeClauses &c, unsigned type) {
       return ApplyRangeList(t, c, type, redistricting);
     case kValuesAdd: {
       const int n = t->rangeCount + 1;
+      if (n > kThemeMaxValues) return RefuseTooManyBins(n);
       if (!ResizeThemeBins(t, n)) return 0;
       InitThemeRange(n, &t->bins[n], t->colorOutput);
       return FillBin(&t->bins[n], c.changed, type, redistricting);
