@@ -219,6 +219,13 @@ DbmsConnection *ConnectLinkedTable(const std::string &connectionString, const st
     for (DbmsConnection *c = layer->connections; c; c = c->next)
       if (SameConnection(c, connectionString, toolkit)) return c;
   }
+  // A string of a table's files (its link, a live table's source, a save's note) may come
+  // from anyone: it may not have the driver manager load a library or read or write a file
+  // it names.
+  if (const std::string item = ConnectionFileItem(connectionString); !item.empty()) {
+    PostError(4, kMsgLinkConnectionNamesFile, item.c_str(), nullptr);
+    return nullptr;
+  }
   DbmsConnection *c = ConnectServer(toolkit.c_str(), connectionString.c_str());
   *mine = c != nullptr;
   return c;
