@@ -18,6 +18,7 @@
 #include "tables/open_tables.h"
 #include "foundation/paths.h"
 #include "foundation/res_string.h"
+#include "servers/live_table_sql.h"
 #include "servers/server_layer.h"
 #include "tables/rows/object_store.h"
 #include "foundation/message_ids.h"
@@ -370,6 +371,11 @@ bool RefreshLinkedTable(const char *name) {
     return false;
   }
   query.resize(std::strlen(query.c_str()));
+  // The query comes from the table's file, which may come from anyone.
+  if (!IsOneReadingQuery(query)) {
+    PostError(4, kMsgLinkQueryNotReading, name, nullptr);
+    return false;
+  }
   bool mine = false;
   DbmsConnection *c = OpenLinkedTableConnection(t, &mine);
   // A mappable copy reads its objects again with its rows; a copy made without objects

@@ -280,8 +280,8 @@ TEST_F(ServerLiveTables, ATableFileMayNotNameADriverLibraryOrADsnFile) {
   const std::string folder = cvtest::FreshFolder("live-connection-files");
   const std::string own = cvtest::SqliteConnectionString(folder + "/r.db");
   Connect(own);
-  Sql("CREATE TABLE good (id integer PRIMARY KEY, b text)");
-  Sql("INSERT INTO good (id, b) VALUES (1, 'one')");
+  Sql("CREATE TABLE good (id integer PRIMARY KEY, name text)");
+  Sql("INSERT INTO good (id, name) VALUES (1, 'one')");
   const std::string tab = folder + "/g.tab";
   ASSERT_TRUE(ServerRun("Register Table \"x\" Type ODBC Table \"SELECT * FROM good\" Connection Handle " + n_ +
                         " Into \"" + tab + "\""));
