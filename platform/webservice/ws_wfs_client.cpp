@@ -538,6 +538,13 @@ size_t CollectPost(char *data, size_t size, size_t count, void *user) {
   return size * count;
 }
 
+// The exchange's progress to the caller's function, also while the server has not begun
+// to answer: the caller may stop a post whose server keeps it waiting.
+int OnPostProgress(void *user, curl_off_t expected, curl_off_t received, curl_off_t, curl_off_t) {
+  const auto *s = static_cast<const HttpSettings *>(user);
+  return s->progress(s->progressUser, static_cast<long long>(received), static_cast<long long>(expected)) ? 0 : 1;
+}
+
 // Posts the body; the answer's text comes back whatever its status (a server says why it
 // refuses in the answer of a 4xx or 5xx), with the status in *status. False (stored) only
 // when no answer came.
@@ -559,6 +566,11 @@ bool HttpPost(const HttpSettings &s, const std::string &url, const std::string &
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, detail);
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_PROXY, "");
+  if (s.progress) {
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnPostProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, const_cast<HttpSettings *>(&s));
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  }
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, s.connectSeconds >= 0 ? s.connectSeconds : 30L);
   curl_easy_setopt(h, CURLOPT_TIMEOUT, s.totalSeconds >= 0 ? s.totalSeconds : 120L);
   const CURLcode code = curl_easy_perform(h);

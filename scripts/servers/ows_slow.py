@@ -8,10 +8,15 @@ of UPSTREAM (the path and query appended to its address) and its answer handed o
 length, CHUNK_BYTES at a time with PAUSE_MS between two pieces (4096 bytes and 100 ms by
 default: about 40 KB a second), so that a client's fetch of a few hundred kilobytes lasts
 seconds on any machine. A client that goes away ends its answer.
+
+A POST (a WFS transaction) is never handed on nor answered: it is held until its client
+goes away (at most two minutes), as a server that does not answer holds it. GET /held
+answers how many are held, so that a test stops the save once it waits on the server.
 """
 import http.server
 import socketserver
 import sys
+import threading
 import time
 import urllib.error
 import urllib.parse
@@ -23,6 +28,8 @@ CHUNK = int(sys.argv[3]) if len(sys.argv) > 3 else 4096
 PAUSE = (int(sys.argv[4]) if len(sys.argv) > 4 else 100) / 1000.0
 
 up = urllib.parse.urlsplit(UPSTREAM)
+held = 0  # POSTs held unanswered
+lock = threading.Lock()
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -31,7 +38,33 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, fmt, *args):  # quiet
         pass
 
+    def do_POST(self):
+        global held
+        length = int(self.headers.get("Content-Length", "0") or "0")
+        self.rfile.read(length)
+        with lock:
+            held += 1
+        try:
+            self.connection.settimeout(120)
+            while self.connection.recv(4096):
+                pass  # a client sends nothing more; its leaving ends the wait
+        except OSError:
+            pass
+        finally:
+            with lock:
+                held -= 1
+        self.close_connection = True
+
     def do_GET(self):
+        if self.path == "/held":
+            with lock:
+                body = str(held).encode()
+            self.send_response(200)
+            self.send_header("Content-Type", "text/plain")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+            return
         path, _, query = self.path.partition("?")
         url = urllib.parse.urlunsplit((up.scheme, up.netloc, path, query, ""))
         try:

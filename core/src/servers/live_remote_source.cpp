@@ -544,6 +544,11 @@ bool OpenLive(LiveSource *live) {
     PostError(4, kMsgServerNoQuery, nullptr, nullptr);
     return false;
   }
+  // The query comes from the table's file, which may come from anyone.
+  if (!IsOneReadingQuery(live->query)) {
+    PostError(4, kMsgLinkQueryNotReading, s->name, nullptr);
+    return false;
+  }
   live->workspace = ReadMetadataWorkspace(s->metadata);
   if (!EnsureConnection(live)) return false;
   if (live->workspace.versioned && !IsVersioningConnection(live->c)) {

@@ -211,4 +211,96 @@ std::string RowCountSql(const std::string &query) { return "SELECT COUNT(*) " + 
 
 std::string NoRowsSql(const std::string &query) { return AddWhereCondition(query, "1 = 0"); }
 
+bool IsOneReadingQuery(const std::string &query) {
+  // The words outside quoted texts, quoted names and comments; a ";" ends the statement,
+  // and only blanks and other ";" may follow it.
+  std::vector<std::string> words;
+  bool ended = false;
+  std::size_t i = 0;
+  while (i < query.size()) {
+    const char ch = query[i];
+    if (ch == '-' && i + 1 < query.size() && query[i + 1] == '-') {
+      i = query.find('\n', i);
+      if (i == std::string::npos) break;
+      continue;
+    }
+    if (ch == '/' && i + 1 < query.size() && query[i + 1] == '*') {
+      const std::size_t end = query.find("*/", i + 2);
+      if (end == std::string::npos) return false;  // the server reads to where it ends
+      i = end + 2;
+      continue;
+    }
+    if (ch == ';') {
+      ended = true;
+      ++i;
+      continue;
+    }
+    if (ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n') {
+      ++i;
+      continue;
+    }
+    if (ended) return false;  // a second statement
+    if (ch == '\'' || ch == '"') {
+      // PostgreSQL's E'' texts take a backslash as an escape: a quote after one is no end.
+      // (An E that ends a longer word, LIKE'...', is no such prefix.)
+      const auto word = [&](std::size_t at) {
+        return std::isalnum(static_cast<unsigned char>(query[at])) || query[at] == '_' || query[at] == '$';
+      };
+      const bool escapes = ch == '\'' && i > 0 && (query[i - 1] == 'E' || query[i - 1] == 'e') && (i < 2 || !word(i - 2));
+      for (++i; i < query.size(); ++i) {
+        if (escapes && query[i] == '\\') {
+          ++i;
+          continue;
+        }
+        if (query[i] != ch) continue;
+        if (i + 1 < query.size() && query[i + 1] == ch) ++i;
+        else break;
+      }
+      if (i >= query.size()) return false;  // a text that never ends
+      ++i;
+      words.emplace_back(1, ch);
+      continue;
+    }
+    if (ch == '$') {
+      // PostgreSQL's dollar-quoted text: $tag$ ... $tag$ ($1 and the like are parameters).
+      std::size_t t = i + 1;
+      while (t < query.size() && (std::isalnum(static_cast<unsigned char>(query[t])) || query[t] == '_')) ++t;
+      if (t < query.size() && query[t] == '$' && !(t > i + 1 && std::isdigit(static_cast<unsigned char>(query[i + 1])))) {
+        const std::string tag = query.substr(i, t + 1 - i);
+        const std::size_t end = query.find(tag, t + 1);
+        if (end == std::string::npos) return false;
+        i = end + tag.size();
+        words.emplace_back("'");
+        continue;
+      }
+    }
+    if (std::isalpha(static_cast<unsigned char>(ch)) || ch == '_') {
+      std::string word;
+      while (i < query.size() && (std::isalnum(static_cast<unsigned char>(query[i])) || query[i] == '_' ||
+                                  query[i] == '$'))
+        word += static_cast<char>(std::toupper(static_cast<unsigned char>(query[i++])));
+      words.push_back(word);
+      continue;
+    }
+    words.emplace_back(1, ch);
+    ++i;
+  }
+  std::size_t first = 0;
+  while (first < words.size() && words[first] == "(") ++first;
+  if (first == words.size()) return false;
+  const std::string &lead = words[first];
+  // SQL Server SF keeps a spatial query wrapped in its procedure.
+  if (lead == "EXEC") return words.size() == first + 3 && words[first + 1] == "SP_SPATIAL_QUERY" && words[first + 2] == "'";
+  if (lead != "SELECT" && lead != "WITH") return false;
+  // No part of it writes: a WITH may hold an INSERT, UPDATE, DELETE or MERGE, and a
+  // SELECT INTO makes a table (FOR UPDATE only locks the rows read).
+  for (std::size_t k = first; k < words.size(); ++k) {
+    const std::string &w = words[k];
+    if (w == "INSERT" || w == "DELETE" || w == "MERGE" || w == "INTO") return false;
+    if (w == "UPDATE" && !(k > 0 && (words[k - 1] == "FOR" || words[k - 1] == "NO" || words[k - 1] == "KEY")))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace cv

@@ -7,6 +7,12 @@
 
 namespace cv {
 
+// Whether a stored query is one statement that only reads: a SELECT or a WITH (in
+// brackets or not) without a second statement after a ";" and without a part that
+// inserts, updates, deletes, merges or makes a table (SELECT INTO); quoted texts, quoted
+// names and comments are skipped. A table's file may come from anyone: its query is run
+// only when it is such a query.
+bool IsOneReadingQuery(const std::string &query);
 // The position of the first token WORD (blanks, tabs, line ends and ";" separate
 // tokens; letter case ignored; quoted texts and names skipped), or npos.
 std::size_t FindSqlToken(const std::string &statement, const char *word);

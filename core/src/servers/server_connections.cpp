@@ -4,6 +4,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "foundation/error_stack.h"
 #include "foundation/mbstring.h"
@@ -47,14 +48,16 @@ bool IsPasswordItemKey(const std::string &key) {
          (k.size() > 8 && k.compare(k.size() - 8, 8, "PASSWORD") == 0);
 }
 
-std::string ConnectionStringWithoutPasswords(const std::string &text) {
-  std::string out;
+namespace {
+
+// The items of a connection string ("key=value", a value in braces may hold ";").
+std::vector<std::string> ConnectionItems(const std::string &text) {
+  std::vector<std::string> items;
   std::size_t i = 0;
   while (i < text.size()) {
     std::size_t eq = text.find('=', i);
     std::size_t end = text.find(';', i);
     if (eq != std::string::npos && (end == std::string::npos || eq < end)) {
-      // A value in braces may hold ";".
       std::size_t v = eq + 1;
       while (v < text.size() && text[v] == ' ') ++v;
       if (v < text.size() && text[v] == '{') {
@@ -69,16 +72,39 @@ std::string ConnectionStringWithoutPasswords(const std::string &text) {
       }
     }
     if (end == std::string::npos) end = text.size();
-    std::string item = text.substr(i, end - i);
+    items.push_back(text.substr(i, end - i));
+    i = end + 1;
+  }
+  return items;
+}
+
+}  // namespace
+
+std::string ConnectionStringWithoutPasswords(const std::string &text) {
+  std::string out;
+  for (const std::string &item : ConnectionItems(text)) {
     std::size_t itemEq = item.find('=');
     std::string key = itemEq == std::string::npos ? item : item.substr(0, itemEq);
     if (!UpperNoBlanks(item).empty() && !IsPasswordItemKey(key)) {
       if (!out.empty()) out += ';';
       out += item;
     }
-    i = end + 1;
   }
   return out;
+}
+
+std::string ConnectionFileItem(const std::string &text) {
+  for (const std::string &item : ConnectionItems(text)) {
+    const std::size_t eq = item.find('=');
+    const std::string key = UpperNoBlanks(eq == std::string::npos ? item : item.substr(0, eq));
+    const std::string value = eq == std::string::npos ? std::string() : item.substr(eq + 1);
+    // The driver manager loads a driver named by its path, reads a DSN file and writes
+    // one where these items say.
+    const bool path = value.find('/') != std::string::npos || value.find('\\') != std::string::npos;
+    if ((key == "DRIVER" && path) || key == "FILEDSN" || key == "SAVEFILE")
+      return ConnectionStringWithoutPasswords(item);
+  }
+  return {};
 }
 
 DbmsConnection *FindConnection(DbmsLayer *layer, std::int32_t number) {

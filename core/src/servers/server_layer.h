@@ -70,6 +70,11 @@ bool IsInServerTransaction(const DbmsConnection *c);
 // out: the only form of it that is ever shown, stored or written.
 std::string ConnectionStringWithoutPasswords(const std::string &text);
 bool IsPasswordItemKey(const std::string &key);
+// The first item of a connection string that names a file for the driver manager (a
+// driver library by its path, a DSN file read or written: Driver=/path, FileDSN, SaveFile),
+// without passwords; "" when none does. A string read from a table's files may not name
+// one: opening a file would load the code or write the file it chose.
+std::string ConnectionFileItem(const std::string &text);
 
 // --- The login prompt ------------------------------------------------------------------------
 // The parts of a connection string the login prompt and dialog 7230 ask for, and the

@@ -18,6 +18,7 @@
 #include "tables/open_tables.h"
 #include "foundation/paths.h"
 #include "foundation/res_string.h"
+#include "servers/live_table_sql.h"
 #include "servers/server_layer.h"
 #include "tables/rows/object_store.h"
 #include "foundation/message_ids.h"
@@ -219,6 +220,13 @@ DbmsConnection *ConnectLinkedTable(const std::string &connectionString, const st
     for (DbmsConnection *c = layer->connections; c; c = c->next)
       if (SameConnection(c, connectionString, toolkit)) return c;
   }
+  // A string of a table's files (its link, a live table's source, a save's note) may come
+  // from anyone: it may not have the driver manager load a library or read or write a file
+  // it names.
+  if (const std::string item = ConnectionFileItem(connectionString); !item.empty()) {
+    PostError(4, kMsgLinkConnectionNamesFile, item.c_str(), nullptr);
+    return nullptr;
+  }
   DbmsConnection *c = ConnectServer(toolkit.c_str(), connectionString.c_str());
   *mine = c != nullptr;
   return c;
@@ -363,6 +371,11 @@ bool RefreshLinkedTable(const char *name) {
     return false;
   }
   query.resize(std::strlen(query.c_str()));
+  // The query comes from the table's file, which may come from anyone.
+  if (!IsOneReadingQuery(query)) {
+    PostError(4, kMsgLinkQueryNotReading, name, nullptr);
+    return false;
+  }
   bool mine = false;
   DbmsConnection *c = OpenLinkedTableConnection(t, &mine);
   // A mappable copy reads its objects again with its rows; a copy made without objects

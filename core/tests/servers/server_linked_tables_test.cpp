@@ -85,6 +85,36 @@ TEST_F(ServerLinkedTables, LinkRefreshReopenAndUnlinkOnPostgres) {
   text = LinkedReadFile(tab);
   EXPECT_NE(text.find("LINKED"), std::string::npos) << "a refresh lost the link:\n" << text;
 
+  // The query of the table's file runs only when it is one statement that only reads: a
+  // file someone sent may not have a refresh change the server.
+  exec("CREATE TABLE " + table + "_victim (a integer)");
+  exec("INSERT INTO " + table + "_victim VALUES (5)");
+  const std::string kept = text;
+  const std::size_t from = kept.find("SELECT id, name, pop"), to = kept.find(" ORDER BY id", from) + 12;
+  ASSERT_LT(from, to);
+  const std::string victim = table + "_victim";
+  for (const std::string &query :
+       {"SELECT id, name, pop FROM " + table + "; DELETE FROM " + victim,
+        "WITH d AS (DELETE FROM " + victim + " RETURNING a) SELECT id, name, pop FROM " + table}) {
+    SCOPED_TRACE(query);
+    std::string hostile = kept;
+    hostile.replace(from, to - from, query);
+    ASSERT_TRUE(ServerRun("Close Table towns"));
+    std::ofstream(tab, std::ios::binary | std::ios::trunc) << hostile;
+    ASSERT_TRUE(ServerRun("Open Table \"" + tab + "\""));
+    cv::ClearErrors();
+    EXPECT_FALSE(ServerRun("Server Refresh towns"));
+    EXPECT_EQ(cvtest::TakeServerErrors(), std::vector<unsigned>{cv::kMsgLinkQueryNotReading});
+    const std::string s = ServerEval("Server_Execute(" + n + ", \"SELECT count(*) FROM " + table + "_victim\")");
+    ASSERT_TRUE(ServerRun("Server " + s + " Fetch Next"));
+    EXPECT_EQ(ServerEval("Server_ColumnInfo(" + s + ", 1, 6)"), "1");
+    ServerRun("Server " + s + " Close");
+  }
+  exec("DROP TABLE " + table + "_victim");
+  ASSERT_TRUE(ServerRun("Close Table towns"));
+  std::ofstream(tab, std::ios::binary | std::ios::trunc) << kept;
+  ASSERT_TRUE(ServerRun("Open Table \"" + tab + "\""));
+
   // Unsaved edits are never thrown away by a refresh.
   ASSERT_TRUE(ServerRun("Update towns Set name = \"Elm\" Where RowID = 1"));
   cv::ClearErrors();

@@ -74,6 +74,44 @@ TEST(LiveTableSql, TheOneTableAQueryReads) {
   }
 }
 
+// A query of a table's file runs only when it is one statement that only reads; the
+// texts, names and comments it holds are no statement of their own.
+TEST(LiveTableSql, OneReadingQuery) {
+  const struct {
+    const char *query;
+    bool reads;
+  } cases[] = {
+      {"SELECT * FROM towns", true},
+      {"SELECT * FROM towns;", true},
+      {"  (SELECT a FROM t) ORDER BY a ; ;", true},
+      {"WITH w AS (SELECT a FROM t) SELECT a FROM w", true},
+      {"SELECT a FROM t WHERE name = 'x; DELETE FROM v' AND \"odd;\"\"name\" = 1 -- ; DROP\n", true},
+      {"SELECT a FROM t WHERE b = 'it''s' /* ; DELETE */", true},
+      {"SELECT a FROM t FOR UPDATE", true},
+      {"SELECT a FROM t FOR NO KEY UPDATE", true},
+      {"SELECT $$;$$, $tag$ ' $tag$, $1 FROM t", true},
+      {"exec sp_spatial_query 'SELECT * FROM t; x'", true},
+      {"SELECT * FROM towns; DELETE FROM victim", false},
+      {"SELECT * FROM towns;DROP TABLE victim;", false},
+      {"DELETE FROM victim", false},
+      {"UPDATE victim SET a = 1", false},
+      {"WITH d AS (DELETE FROM victim RETURNING a) SELECT a FROM d", false},
+      {"WITH u AS (UPDATE victim SET a = 1 RETURNING a) SELECT a FROM u", false},
+      {"SELECT a INTO copy FROM t", false},
+      {"SELECT 'unended", false},
+      {"SELECT 1 /* unended", false},
+      // Where the server reads a text's end differently, the query is refused.
+      {"SELECT a FROM t WHERE a LIKE'\\'; DELETE FROM v; --'", false},
+      {"SELECT E'\\'; DELETE FROM v; --'", true},
+      {"SELECT $$ ' $$; DELETE FROM v; -- '", false},
+      {"exec sp_spatial_query 'SELECT 1'; DELETE FROM v", false},
+      {"exec xp_cmdshell 'x'", false},
+      {"", false},
+      {";", false},
+  };
+  for (const auto &c : cases) EXPECT_EQ(cv::IsOneReadingQuery(c.query), c.reads) << c.query;
+}
+
 TEST(LiveKeyMap, RowsNumberedInKeyOrder) {
   cv::LiveKeyMap map;
   for (double key : {-20.0, -3.0, 0.0, 5.0}) map.AddScannedKey(key);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/error_stack.h"
+#include "foundation/message_ids.h"
 #include "language/interpreter/interpreter.h"
 #include "tables/open_tables.h"
 #include "platform/framework/fw_dialogs.h"
@@ -269,6 +270,51 @@ TEST_F(ServerLiveTables, QueriesWithoutANumericKeyAreRefused) {
   cv::ClearErrors();
   std::ifstream none(folder + "/n.tab");
   EXPECT_FALSE(none.good());
+}
+
+// A live table's file names its connection, and a file may come from anyone: a string
+// there that names a file for the driver manager (a driver library by its path, a DSN
+// file read or written) is refused before anything connects. A registered driver's name
+// opens.
+TEST_F(ServerLiveTables, ATableFileMayNotNameADriverLibraryOrADsnFile) {
+  const std::string folder = cvtest::FreshFolder("live-connection-files");
+  const std::string own = cvtest::SqliteConnectionString(folder + "/r.db");
+  Connect(own);
+  Sql("CREATE TABLE good (id integer PRIMARY KEY, name text)");
+  Sql("INSERT INTO good (id, name) VALUES (1, 'one')");
+  const std::string tab = folder + "/g.tab";
+  ASSERT_TRUE(ServerRun("Register Table \"x\" Type ODBC Table \"SELECT * FROM good\" Connection Handle " + n_ +
+                        " Into \"" + tab + "\""));
+  const std::string registered = ReadWhole(tab);
+  const std::size_t at = registered.find(own);
+  ASSERT_NE(at, std::string::npos) << registered;
+  const std::string database = own.substr(own.find(";"));
+  const struct {
+    std::string connection;
+    bool opens;
+  } cases[] = {
+      {"DRIVER=" + folder + "/libevil.so" + database, false},
+      {"DRIVER={" + folder + "/libevil.so}" + database, false},
+      {"FILEDSN=" + folder + "/evil.dsn", false},
+      {"DRIVER=SQLite3;SAVEFILE=" + folder + "/saved.dsn" + database, false},
+      {own, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.connection);
+    if (cv::DbmsLayer *layer = cv::GetDbmsLayer())
+      while (layer->connections) cv::DisconnectServer(layer->connections, false);
+    std::string text = registered;
+    text.replace(at, own.size(), c.connection);
+    std::ofstream(tab, std::ios::binary | std::ios::trunc) << text;
+    cv::ClearErrors();
+    EXPECT_EQ(ServerRun("Open Table \"" + tab + "\" As q"), c.opens);
+    EXPECT_EQ(cv::HasError(cv::kMsgLinkConnectionNamesFile), !c.opens)
+        << ::testing::PrintToString(cvtest::TakeServerErrors());
+    cv::ClearErrors();
+    if (c.opens) EXPECT_EQ(LiveRows("q"), "1:one ");
+    ServerRun("Close All");
+    EXPECT_FALSE(std::ifstream(folder + "/saved.dsn").good());
+  }
 }
 
 // A large live table reads its keys in blocks and only the rows asked for: opening reads

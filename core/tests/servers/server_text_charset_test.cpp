@@ -336,6 +336,53 @@ TEST_F(ServerTextCharset, TextsTheSystemSetCannotHoldAreCountedWhenCopied) {
   }
 }
 
+// A linked row whose text lost characters in the copy ("_" for each one the system set
+// cannot hold) saves an edit of another of its columns: the server's row, unchanged since
+// it was read, is no collision, and the text keeps the server's characters (only the
+// edited column is sent). A row another client changed meanwhile still collides, and
+// nothing of it is sent.
+TEST_F(ServerTextCharset, RowsWhoseTextsLostCharactersSaveOtherColumns) {
+  for (const Server &server : kServers) {
+    SCOPED_TRACE(server.what);
+    const std::string folder = cvtest::FreshFolder(std::string("charset-unheld-save-") + (server.postgres ? "pg" : "lite"));
+    Connect(server, folder);
+    const std::string table = Table("unheldsave");
+    Sql("DROP TABLE IF EXISTS " + table);
+    Sql("CREATE TABLE " + table + " (id integer PRIMARY KEY, code varchar(8), name varchar(20))");
+    const std::string chr = server.postgres ? "chr" : "char";
+    Sql("INSERT INTO " + table + " (id, code, name) VALUES (1, 'a', " + chr + "(937) || 'mega'), (2, 'b', 'Erd' || " +
+        chr + "(337) || 's'), (3, 'c', 'plain')");
+    ASSERT_TRUE(ServerRun("Server " + n_ + " Link Table \"SELECT id, code, name FROM " + table +
+                          " ORDER BY id\" Into us File \"" + folder + "/us.tab\""))
+        << ::testing::PrintToString(cvtest::TakeServerErrors());
+    cv::ClearErrors();
+    const std::string names = "CEA96D656761|457264C59173|706C61696E";
+    ASSERT_TRUE(ServerRun("Update us Set code = \"x\" Where RowID = 1\nCommit Table us Automatic NoCollision"))
+        << ::testing::PrintToString(cvtest::TakeServerErrors());
+    EXPECT_EQ(Query("SELECT code FROM " + table + " ORDER BY id"), "x|b|c");
+    EXPECT_EQ(ServerHex(table, "name"), names);
+    // Another client renames row 2; the edit of its code here meets that change.
+    Sql("UPDATE " + table + " SET name = 'Other' WHERE id = 2");
+    cv::ClearErrors();
+    EXPECT_FALSE(ServerRun("Update us Set code = \"y\" Where RowID = 2\nCommit Table us Automatic NoCollision"));
+    bool collided = false;
+    for (const auto &e : cvtest::PostedErrors()) collided |= e.id == cv::kMsgCollision;
+    EXPECT_TRUE(collided) << ::testing::PrintToString(cvtest::TakeServerErrors());
+    cv::ClearErrors();
+    EXPECT_EQ(Query("SELECT code FROM " + table + " ORDER BY id"), "x|b|c");
+    ASSERT_TRUE(ServerRun("Rollback Table us"));
+    // An Update of every row sends the column it sets, whatever the others hold.
+    Sql("UPDATE " + table + " SET name = 'Erd' || " + chr + "(337) || 's' WHERE id = 2");
+    ASSERT_TRUE(ServerRun("Server Refresh us")) << ::testing::PrintToString(cvtest::TakeServerErrors());
+    cv::ClearErrors();
+    ASSERT_TRUE(ServerRun("Update us Set code = \"z\"\nCommit Table us Automatic NoCollision"))
+        << ::testing::PrintToString(cvtest::TakeServerErrors());
+    EXPECT_EQ(Query("SELECT code FROM " + table + " ORDER BY id"), "z|z|z");
+    EXPECT_EQ(ServerHex(table, "name"), names);
+    TearDown();
+  }
+}
+
 // Commit Table As ... Type ODBC of the US counties writes 'Doña Ana' as UTF-8, and the
 // copy reads it back equal.
 TEST_F(ServerTextCharset, CountiesCopiedToTheServerKeepTheirNames) {

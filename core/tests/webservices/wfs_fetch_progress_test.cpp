@@ -5,10 +5,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/message_ids.h"
@@ -99,6 +102,51 @@ TEST_F(WfsFetchProgress, TheBarFillsAsTheAnswerComesIn) {
   EXPECT_GT(between, 0) << "the bar went from empty to full at once: " << line;
   ASSERT_TRUE(Do("Open Table \"" + dir_ + "/places.TAB\"")) << Errors();
   EXPECT_EQ(Print("TableInfo(places, 8)"), "177");
+}
+
+
+// A save whose server takes the transaction and never answers (the slow door holds every
+// post) is left by the meter's Cancel while it waits, long before the receive time-out:
+// it says so, the table keeps its edit unsaved, and its files and ids stay as they were.
+TEST_F(WfsFetchProgress, CancellingASaveTheServerDoesNotAnswerKeepsTheEditUnsaved) {
+  ASSERT_NO_FATAL_FAILURE(WriteRequest("CV_QGIS_SLOW_URL", dir_ + "/edits.xml", "edits", 3));
+  ASSERT_TRUE(Do("Register Table \"" + dir_ + "/edits.xml\" Type \"WFS\" Editable Into \"" + dir_ + "/edits.TAB\""))
+      << Errors();
+  ASSERT_TRUE(Do("Open Table \"" + dir_ + "/edits.TAB\"")) << Errors();
+  const std::vector<std::size_t> kept = Files();
+  ASSERT_TRUE(Do("Insert Into edits (code, name, obj) Values (4001, \"Held\", CreatePoint(1, 2))")) << Errors();
+  // Esc once the door holds the save's post (its count of held posts, asked until then).
+  const std::string slow = std::getenv("CV_QGIS_SLOW_URL");
+  const std::string held = "curl -s -m 2 '" + slow.substr(0, slow.find("/ows/")) + "/held'";
+  std::atomic<bool> done{false}, pressed{false};
+  std::thread watcher([&] {
+    for (int k = 0; k < 600 && !done; ++k) {
+      std::string answer;
+      if (FILE *p = ::popen(held.c_str(), "r")) {
+        char buf[32];
+        while (std::fgets(buf, sizeof buf, p)) answer += buf;
+        ::pclose(p);
+      }
+      if (answer == "1") {
+        cv::PressFwKey(27);
+        pressed = true;
+        return;
+      }
+      ::usleep(50000);
+    }
+  });
+  const bool saved = Do("Commit Table edits");
+  done = true;
+  watcher.join();
+  EXPECT_TRUE(pressed) << "the save did not wait on the server: " << Errors();
+  EXPECT_FALSE(saved);
+  EXPECT_TRUE(Posted(cv::kMsgOperationCancelled)) << Errors();
+  cv::DropFwPendingKeys();
+  cv::GetFwAsyncKeyPressed(27);
+  EXPECT_EQ(Files(), kept);
+  EXPECT_EQ(Print("TableInfo(edits, 8)"), "4");
+  EXPECT_TRUE(Do("Rollback Table edits")) << Errors();
+  EXPECT_EQ(Print("TableInfo(edits, 8)"), "3");
 }
 
 }  // namespace wfs_fetch_progress_test

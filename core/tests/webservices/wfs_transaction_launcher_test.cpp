@@ -226,6 +226,12 @@ TEST(WfsTransactions, RefusedSavesLeaveTheTableAsItWas) {
       // server's words.
       {"feature type the server does not have", update, "refused the edits: No FeatureId element", false, false,
        nullptr, "nosuchlayer"},
+      // A server given a property its feature type lacks may never answer (QGIS Server
+      // then answers nothing more): the type's description is asked first, and the save
+      // names the column. The countries have a code and a name but no pop.
+      {"column the feature type lacks",
+       "Insert Into edits (code, name, pop, obj) Values (6, \"Lost\", 7, CreatePoint(1, 2))\n",
+       "The feature type of the WFS table edits has no property pop", false, false, nullptr, "countries"},
   };
   for (const Case &c : cases) {
     std::string req = request;

@@ -311,6 +311,14 @@ std::uint16_t FetchStep(ProgressState *progress) {
 
 }  // namespace
 
+std::string WfsServerHost(const std::string &server) {
+  std::string host = MaskUrlPassword(server);
+  if (const std::size_t scheme = host.find("://"); scheme != std::string::npos) host.erase(0, scheme + 3);
+  host = host.substr(0, host.find_first_of("/?"));
+  if (const std::size_t user = host.rfind('@'); user != std::string::npos) host.erase(0, user + 1);
+  return host;
+}
+
 int FetchWfsFeatures(const WfsRequest &request, WfsFetch *out) {
   *out = WfsFetch{};
   LoadWebServiceLibrary();  // on first use; a failure leaves the entries missing
@@ -326,13 +334,7 @@ int FetchWfsFeatures(const WfsRequest &request, WfsFetch *out) {
     PostFailure(kMsgWfsClientNotAvailable, "", "");
     return 0;
   }
-  // The meter names the server by its host: the whole address (its scheme, path and query)
-  // would not fit the message line.
-  std::string host = MaskUrlPassword(request.server);
-  if (const std::size_t scheme = host.find("://"); scheme != std::string::npos) host.erase(0, scheme + 3);
-  host = host.substr(0, host.find_first_of("/?"));
-  if (const std::size_t user = host.rfind('@'); user != std::string::npos) host.erase(0, user + 1);
-  const std::string title = ExpandResText(kMsgWfsFetching, {request.typeName, host});
+  const std::string title = ExpandResText(kMsgWfsFetching, {request.typeName, WfsServerHost(request.server)});
   ProgressState progress{};
   InitProgressState(&progress, &run, title.c_str(), kProgressCancel, kFetchBarWhole / 100);
   progress.text = FetchText;

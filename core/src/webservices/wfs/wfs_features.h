@@ -53,6 +53,9 @@ bool AddWfsFeature(WfsFetch *fetch, const char *fid, int count, const char *cons
 // The Char width of column k: the declared length, else the longest text (1 to 254).
 int WfsCharWidth(const WfsFetch &fetch, std::size_t k);
 
+// The host of a server's address, as the progress meter names it (the whole address, its
+// scheme, path and query, would not fit the message line; a password is never shown).
+std::string WfsServerHost(const std::string &server);
 // Describes and fetches the request's features. 0 with the failure posted.
 int FetchWfsFeatures(const WfsRequest &request, WfsFetch *out);
 // The default styles a request file keeps, packed as hex text, and back (false: damaged).

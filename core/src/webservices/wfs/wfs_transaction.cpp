@@ -4,6 +4,7 @@
 // the table's own files and its feature ids take the edits.
 #include <cstdio>
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +13,8 @@
 
 #include "tables/edits/edit_store.h"
 #include "foundation/charset.h"
+#include "dialogs/progress_meter.h"
+#include "foundation/res_string.h"
 #include "foundation/error_stack.h"
 #include "language/interpreter/interpreter.h"
 #include "objects/object_record.h"
@@ -30,6 +33,7 @@
 #include "foundation/vfile.h"
 #include "webservices/web_service_library.h"
 #include "webservices/wfs/wfs_feature_ids.h"
+#include "webservices/wfs/wfs_features.h"
 #include "webservices/wfs/wfs_messages.h"
 #include "webservices/wfs/wfs_request.h"
 #include "webservices/wfs/wfs_transaction.h"
@@ -266,6 +270,132 @@ bool ColumnText(const FieldDef &f, std::string *out) {
   return !out->empty();
 }
 
+// The properties of a feature type as its server describes them (names in UTF-8), each
+// with whether it holds a geometry.
+struct TypeProperty {
+  std::string name;
+  bool geometry;
+};
+
+int32_t OnTypeProperty(void *user, const char *name, const char *type, int32_t) {
+  if (name && *name)
+    static_cast<std::vector<TypeProperty> *>(user)->push_back(
+        TypeProperty{name, WfsValueType(type) == 0 && type && std::strstr(type, "PropertyType")});
+  return 1;
+}
+
+bool SameNameNoCase(const std::string &a, const std::string &b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if (std::tolower(static_cast<unsigned char>(a[k])) != std::tolower(static_cast<unsigned char>(b[k]))) return false;
+  return true;
+}
+
+// The described property a column's values go to: its own name, else the one name that
+// differs from it in letter case alone (the table's column names are the user's spelling
+// of the server's). Null when the type has none.
+const TypeProperty *FindProperty(const std::vector<TypeProperty> &type, const std::string &column) {
+  const TypeProperty *found = nullptr;
+  int alike = 0;
+  for (const TypeProperty &p : type) {
+    if (p.name == column) return &p;
+    if (SameNameNoCase(p.name, column)) {
+      found = &p;
+      ++alike;
+    }
+  }
+  return alike == 1 ? found : nullptr;
+}
+
+// One save's exchanges with the server: the feature type's description, then the
+// transaction; the meter's Cancel stops either.
+struct SendRun {
+  const WfsRequest *request = nullptr;
+  const char *table = nullptr;
+  std::vector<WfsChange> *changes = nullptr;
+  std::string geometryName;  // in the system set
+  void *client = nullptr;
+  CvWfsDescribeFn describe = nullptr;
+  CvWfsTransactionFn post = nullptr;
+  ProgressState *progress = nullptr;
+  std::vector<std::pair<std::string, std::string>> newIds;
+  bool cancelled = false;
+  int result = 0;
+};
+
+int32_t OnSendTransfer(void *user, int64_t, int64_t) {
+  auto *run = static_cast<SendRun *>(user);
+  if (!run->cancelled && (!UpdateProgress(run->progress, 0, 1, 0) || IsProgressCancelled(run->progress)))
+    run->cancelled = true;
+  return run->cancelled ? 0 : 1;
+}
+
+// Every value goes to a property the feature type has, and the geometry to its geometry
+// property: a server given an element its type lacks may never answer (QGIS Server spins),
+// so such a save is refused before anything is sent. A type the server does not describe
+// is left to the transaction's answer (the server then refuses the transaction itself).
+bool MatchTypeProperties(SendRun *run, std::string *geometry) {
+  const WfsRequest &request = *run->request;
+  std::vector<TypeProperty> type;
+  if (!run->describe(run->client, request.server.c_str(), request.version.c_str(),
+                     SystemToUtf8(request.typeName.c_str()).c_str(), OnTypeProperty, &type) ||
+      type.empty()) {
+    if (run->cancelled) return false;
+    RetrieveWebServiceErrors(false);
+    ClearErrors();
+    return true;
+  }
+  for (WfsChange &c : *run->changes) {
+    for (auto &value : c.values) {
+      const TypeProperty *p = FindProperty(type, value.first);
+      if (!p || p->geometry) {
+        PostError(4, kMsgWfsNoSuchProperty, run->table, Utf8ToSystem(value.first.c_str()).c_str());
+        return false;
+      }
+      value.first = p->name;
+    }
+  }
+  bool sendsGeometry = false;
+  for (const WfsChange &c : *run->changes) sendsGeometry |= c.geometryChanged || !c.geometry.empty();
+  if (!sendsGeometry) return true;
+  // The request's geometry property, else the type's first.
+  const TypeProperty *g = nullptr;
+  if (!request.geometryName.empty()) {
+    g = FindProperty(type, *geometry);
+  } else {
+    for (const TypeProperty &p : type)
+      if (p.geometry && !g) g = &p;
+  }
+  if (!g || !g->geometry) {
+    PostError(4, kMsgWfsNoSuchProperty, run->table,
+              request.geometryName.empty() ? "geometry" : request.geometryName.c_str());
+    return false;
+  }
+  *geometry = g->name;
+  return true;
+}
+
+void RunSend(SendRun *run) {
+  std::string geometry = SystemToUtf8(run->geometryName.c_str());
+  if (!MatchTypeProperties(run, &geometry)) return;
+  const std::string document =
+      BuildWfsTransaction(SystemToUtf8(run->request->typeName.c_str()), geometry, *run->changes);
+  if (!run->post(run->client, run->request->server.c_str(), document.c_str(), OnInserted, &run->newIds)) {
+    if (run->cancelled) return;
+    RetrieveWebServiceErrors(true);
+    PostError(4, kMsgWfsTransactionFailed, run->table, nullptr);
+    return;
+  }
+  run->result = 1;
+}
+
+std::uint16_t SendStep(ProgressState *progress) {
+  auto *run = static_cast<SendRun *>(progress->operation);
+  RunSend(run);
+  if (!run->cancelled) SetProgressComplete(progress, 1);
+  return 0;
+}
+
 int SaveWfsTableEdits(TableStorage *s, int) {
   TableRecord *owner = GetOwnerTable(s);
   const char *name = owner ? owner->name : s->name;
@@ -355,25 +485,41 @@ int SaveWfsTableEdits(TableStorage *s, int) {
   }
   if (!changes.empty()) {
     LoadWebServiceLibrary();  // on first use; a failure leaves the entries missing
-    auto post = reinterpret_cast<CvWfsTransactionFn>(ResolveWebServiceEntry("WFS_Transaction"));
-    void *client = post ? CreateWfsClient() : nullptr;
-    if (!client) {
+    SendRun run;
+    run.request = &request;
+    run.table = name;
+    run.changes = &changes;
+    run.geometryName = geometryName;
+    run.post = reinterpret_cast<CvWfsTransactionFn>(ResolveWebServiceEntry("WFS_Transaction"));
+    run.describe = reinterpret_cast<CvWfsDescribeFn>(ResolveWebServiceEntry("WFS_DescribeFeatureType"));
+    auto progressOn = reinterpret_cast<CvWfsSetProgressFn>(ResolveWebServiceEntry("WFS_SetProgress"));
+    run.client = run.post && run.describe && progressOn ? CreateWfsClient() : nullptr;
+    if (!run.client) {
       if (!RetrieveWebServiceErrors(true)) PostError(4, kMsgWfsClientNotAvailable, nullptr, nullptr);
       return 0;
     }
-    std::vector<std::pair<std::string, std::string>> newIds;
-    const std::string document = BuildWfsTransaction(SystemToUtf8(request.typeName.c_str()),
-                                                     SystemToUtf8(geometryName.c_str()), changes);
-    if (!post(client, request.server.c_str(), document.c_str(), OnInserted, &newIds)) {
-      RetrieveWebServiceErrors(true);
-      PostError(4, kMsgWfsTransactionFailed, name, nullptr);
+    // The exchanges run under the meter: a server that does not answer is left by its
+    // Cancel (Esc, Ctrl+C in batch) as well as by the receive time-out.
+    const std::string title = ExpandResText(kMsgWfsSending, {name, WfsServerHost(request.server)});
+    ProgressState progress{};
+    InitProgressState(&progress, &run, title.c_str(), kProgressCancel, 1);
+    run.progress = &progress;
+    progressOn(run.client, OnSendTransfer, &run);
+    RunProgressOperation(&progress, SendStep);
+    progressOn(run.client, nullptr, nullptr);
+    if (run.cancelled || IsProgressCancelled(&progress)) {
+      // What the library said of the exchange it was told to stop is no news.
+      RetrieveWebServiceErrors(false);
+      ClearErrors();
+      PostError(4, kMsgOperationCancelled, nullptr, nullptr);
       return 0;
     }
+    if (!run.result) return 0;
     for (const WfsChange &c : changes)
       if (c.kind == WfsChange::kDelete)
         for (const Edit &e : edits)
           if (e.state == kEntryRowDeleted && ids.Find(e.row) && *ids.Find(e.row) == c.fid) ids.Remove(e.row);
-    if (!PairInsertedFeatureIds(&ids, insertedRows, newIds)) {
+    if (!PairInsertedFeatureIds(&ids, insertedRows, run.newIds)) {
       PostError(4, kMsgWfsInsertIdsMissing, name, MaskUrlPassword(request.server).c_str());
       return 0;
     }
