@@ -32,6 +32,7 @@
 #include "foundation/vfile.h"
 #include "language/expressions/expression.h"
 #include "foundation/mbstring.h"
+#include "foundation/paths.h"
 #include "foundation/memory_handle.h"
 #include "language/expressions/name_binding.h"
 #include "coordsys/object_extent.h"

@@ -16,6 +16,7 @@
 #include "objects/object_record.h"
 #include "platform/geometry/geometry_operations.h"
 #include "queries/queries.h"
+#include "queries/query_internal.h"
 
 namespace cv {
 

@@ -39,6 +39,7 @@
 #include "render/style_clause.h"
 #include "dialogs/styles/style_dialogs.h"
 #include "foundation/value.h"
+#include "foundation/vfile.h"
 
 namespace cv {
 

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "foundation/error_stack.h"
+#include "foundation/message_ids.h"
 
 namespace cv {
 

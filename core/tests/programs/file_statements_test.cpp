@@ -216,6 +216,37 @@ TEST(FileStatements, BinaryAndRandomFilesInBothByteOrders) {
             std::string(6, '\0') + std::string("\x02\x01\x00\x00\x00\x00", 6));
 }
 
+// A Random file's record length lies in 1..32767; outside it the open is refused with 688
+// and no file is made. A length of 0 was accepted: every record was empty, so each Put of
+// a value was refused and each Get read nothing from any position.
+const char *kRecordLengths = R"(
+proc Main
+  code 234 246 >trap
+       252 kw:Open kw:File 253 "DIR/length.bin" 255 kw:For kw:Random kw:As 253 #1 255 kw:Len kw:= 253 #LENGTH 255 254
+       252 kw:Print 253 "opened" 255 254
+       252 kw:Close kw:File 253 #1 255 254
+       248
+       @trap: 252 kw:Print 253 245 fn:Err 0 255 254
+              248
+endproc
+)";
+
+TEST(FileStatements, ARandomRecordLengthOutsideItsRangeIsRefused) {
+  struct Case {
+    const char *length;
+    const char *output;
+  } cases[] = {
+      {"0", "688|"}, {"-1", "688|"}, {"32768", "688|"}, {"1", "opened|"}, {"32767", "opened|"},
+  };
+  const std::string path = cvtest::TempDir() + "/length.bin";
+  for (const Case &c : cases) {
+    std::remove(path.c_str());
+    ASSERT_EQ(RunListing(Replace(kRecordLengths, "LENGTH", c.length)), 1) << c.length << Errors();
+    EXPECT_EQ(Output(), c.output) << c.length;
+    EXPECT_EQ(std::filesystem::exists(path), std::string(c.output) == "opened|") << c.length;
+  }
+}
+
 // A time and a datetime are stored whole, the hour included, and read back as they were
 // in both byte orders; a high-low file reverses each number in them, as it does a date's
 // year. Their hour was dropped: 10:30 came back as 00:30.

@@ -35,6 +35,7 @@ enum FileMode : std::uint16_t { kInput = 0, kOutput = 1, kAppend = 2, kRandom = 
 enum FileAccess : std::uint16_t { kRead = 1, kWrite = 2, kReadWrite = 3 };
 
 constexpr int kMaxLine = 32767;
+constexpr std::int32_t kMinRecordLength = 1;
 constexpr std::int32_t kMaxRecordLength = 32767;
 
 struct ProgramFile {
@@ -294,7 +295,9 @@ int RunOpenFileStatement(int) {
     PostError(4, kMsgRandomNeedsLength, nullptr, nullptr);
     return 0;
   }
-  if (length < 0 || length > kMaxRecordLength) {
+  // A record holds at least one byte: with none, every Put would be refused and every Get
+  // would read nothing.
+  if (mode == kRandom && (length < kMinRecordLength || length > kMaxRecordLength)) {
     PostError(4, kMsgRecordTooLong, nullptr, nullptr);
     return 0;
   }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "dialogs/window_painting.h"
 #include "foundation/error_stack.h"
 #include "render/drawing.h"
 #include "render/fonts.h"
