@@ -817,7 +817,10 @@ TEST(DesktopDialogs, LayerControlRowsAreDraggedToANewPlace) {
 TEST(DesktopDialogs, UpDownAndADragToTheSamePlaceMoveLayersAlike) {
   const std::string dir = cvtest::FreshFolder("desktop_layer_control_moves");
   const std::string states = cvtest::CopyFixtureTable("us/states", dir);
-  const std::string counties = cvtest::CopyFixtureTable("us/counties", dir);
+  // The layer named counties is the world's countries: the map is made and drawn again
+  // for each move, and what the moves change is the order of the layers, not their rows
+  // (the US counties, 3,000 regions, drawn some forty times were most of the test's time).
+  const std::string counties = cvtest::CopyFixtureTable("world/countries", dir);
   const std::string places = cvtest::CopyFixtureTable("world/places", dir);
   const std::string picture = dir + "/layers.png", dump = dir + "/layers.txt";
   // Rows: 0 the cosmetic layer, 1 places, 2 counties, 3 and 4 two themes of states of one

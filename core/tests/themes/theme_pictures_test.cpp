@@ -190,9 +190,11 @@ TEST_F(ThemePictures, DotDensityOfTheStates) {
 }
 
 // A value per dot far too small for the data (tens of millions of dots) draws the states
-// full of dots at once, as many as their pixels can show, and no dot off the land.
+// full of dots at once, as many as their pixels can show, and no dot off the land. The
+// dots asked for come from the data alone; the dots drawn, and the time, from the pixels
+// of the land: a small window (some 20,000 of them) shows the same as a large one.
 TEST_F(ThemePictures, DotDensityFarTooDenseFillsTheLandOnly) {
-  ASSERT_EQ(Run("Map From states Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  ASSERT_EQ(Run("Map From states Width 3 Units \"in\" Height 2 Units \"in\""), 1);
   ASSERT_EQ(Run("Set Map Layer 1 Display Global Global Pen (1, 2, 16777215) Brush (2, 16777215, 16777215)"), 1);
   ASSERT_EQ(Run("Set Map Center (-96, 38) Zoom 3000 Units \"mi\""), 1);
   ASSERT_EQ(Run("Shade 1 With area_sqdeg Density 0.00001 Square Width 1 Color 255"), 1);
