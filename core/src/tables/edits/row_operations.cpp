@@ -271,6 +271,34 @@ void RoundToDecimalColumn(const TableStorage *target, const FieldDef &f, Value *
   v->u.number = std::strtod(text, nullptr);
 }
 
+// The value converted to the column's type as a row of the table holds it (a Decimal
+// rounded to its decimals), refused (posted) when the column cannot hold it. checkTexts
+// also checks a text against the table's character set and its width there.
+bool ConvertForColumn(const TableStorage *target, const FieldDef &f, const Value &v,
+                      bool checkTexts, Value *out) {
+  *out = Value{};
+  if (v.tag == kTagRowObject || v.tag == kTagObject) {
+    PostError(4, kMsgObjectValueNeeded, f.name, nullptr);
+    return false;
+  }
+  Value converted{};
+  if (!ConvertValueToTag(&converted, &v, f.type, static_cast<std::uint8_t>(f.width))) {
+    // The conversion said what went wrong; the user is told which value and column.
+    char shown[256] = "";
+    ValueToText(&v, shown, sizeof shown, -1);
+    PostError(4, kMsgValueNotForColumn, shown, f.name);
+    return false;
+  }
+  if (!DecimalValueFits(target, f, converted) ||
+      (checkTexts && (!TextValueHeld(target, f, converted) || !TextValueFits(target, f, converted)))) {
+    FreeValue(&converted);
+    return false;
+  }
+  RoundToDecimalColumn(target, f, &converted);
+  *out = converted;
+  return true;
+}
+
 // Applies the assignments to the value buffer; *object receives a copy of an assigned
 // object (the caller frees it).
 int ApplyAssignments(RowOperation *op, TableStorage *target, ObjectHandle *object) {
@@ -317,28 +345,12 @@ int ApplyAssignments(RowOperation *op, TableStorage *target, ObjectHandle *objec
       return 0;
     }
     FieldDef &f = op->values[a.column];
-    if (v.tag == kTagRowObject || v.tag == kTagObject) {
-      FreeValue(&v);
-      PostError(4, kMsgObjectValueNeeded, f.name, nullptr);
-      return 0;
-    }
+    // Rows copied into a table being made (Export, a copy saved in another set) have their
+    // texts converted by its writer; what is typed or edited into a table is checked here.
     Value converted{};
-    const int ok = ConvertValueToTag(&converted, &v, f.type, static_cast<std::uint8_t>(f.width));
-    if (!ok) {
-      // The conversion said what went wrong; the user is told which value and column.
-      char shown[256] = "";
-      ValueToText(&v, shown, sizeof shown, -1);
-      PostError(4, kMsgValueNotForColumn, shown, f.name);
-    }
+    const int ok = ConvertForColumn(target, f, v, !op->stream, &converted);
     FreeValue(&v);
     if (!ok) return 0;
-    // Rows copied into a table being made (Export, a copy saved in another set) are
-    // converted by its writer; what is typed or edited into a table is checked here.
-    if (!DecimalValueFits(target, f, converted) || (!op->stream && (!TextValueHeld(target, f, converted) || !TextValueFits(target, f, converted)))) {
-      FreeValue(&converted);
-      return 0;
-    }
-    RoundToDecimalColumn(target, f, &converted);
     LoadColumnValue(&f, converted);
     if (slot && slot->state == AssignmentWork::kConstant) {
       // Every row after this one is given this value.
@@ -535,23 +547,8 @@ struct ValueBuffer {
 
 int FitValueToColumn(const TableStorage *target, const FieldDef &column, const Value &value, Value *out) {
   *out = Value{};
-  if (value.tag == kTagRowObject || value.tag == kTagObject) {
-    PostError(4, kMsgObjectValueNeeded, column.name, nullptr);
-    return 0;
-  }
   Value converted{};
-  if (!ConvertValueToTag(&converted, &value, column.type, static_cast<std::uint8_t>(column.width))) {
-    char shown[256] = "";
-    ValueToText(&value, shown, sizeof shown, -1);
-    PostError(4, kMsgValueNotForColumn, shown, column.name);
-    return 0;
-  }
-  if (!DecimalValueFits(target, column, converted) || !TextValueHeld(target, column, converted) ||
-      !TextValueFits(target, column, converted)) {
-    FreeValue(&converted);
-    return 0;
-  }
-  RoundToDecimalColumn(target, column, &converted);
+  if (!ConvertForColumn(target, column, value, true, &converted)) return 0;
   // A text is held cut to the column's width, at a whole character, as a row holds it.
   const char *text = converted.tag == kTagChar ? GetValueString(&converted) : nullptr;
   if (text && column.width > 0) {

@@ -4,7 +4,6 @@
 // the table's own files and its feature ids take the edits.
 #include <cstdio>
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -284,13 +283,6 @@ int32_t OnTypeProperty(void *user, const char *name, const char *type, int32_t) 
   return 1;
 }
 
-bool SameNameNoCase(const std::string &a, const std::string &b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t k = 0; k < a.size(); ++k)
-    if (std::tolower(static_cast<unsigned char>(a[k])) != std::tolower(static_cast<unsigned char>(b[k]))) return false;
-  return true;
-}
-
 // The described property a column's values go to: its own name, else the one name that
 // differs from it in letter case alone (the table's column names are the user's spelling
 // of the server's). Null when the type has none.
@@ -299,7 +291,7 @@ const TypeProperty *FindProperty(const std::vector<TypeProperty> &type, const st
   int alike = 0;
   for (const TypeProperty &p : type) {
     if (p.name == column) return &p;
-    if (SameNameNoCase(p.name, column)) {
+    if (StringsEqualNoCase(p.name.c_str(), column.c_str())) {
       found = &p;
       ++alike;
     }
