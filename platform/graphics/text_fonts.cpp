@@ -11,9 +11,29 @@
 #include "platform/graphics/text.h"
 #include "platform/graphics/text_internal.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" void __lsan_disable();
+extern "C" void __lsan_enable();
+#endif
+
 namespace cv {
 
 namespace {
+
+// Bringing fontconfig up (its first substitution or list of fonts) loads its caches, which
+// it keeps to the end of the process reachable only through offsets inside its mapped cache
+// files: what this thread allocates meanwhile is no leak of ours, and the sanitizer build's
+// leak checker is told to pass over it as it is made, rather than by a suppression matched
+// at the exit (matching one reads the debugging information of every loaded library, some
+// 0.1 CPU seconds of each sanitized run).
+struct FontCacheLeakScope {
+#if defined(__SANITIZE_ADDRESS__)
+  FontCacheLeakScope() { __lsan_disable(); }
+  ~FontCacheLeakScope() { __lsan_enable(); }
+  FontCacheLeakScope(const FontCacheLeakScope &) = delete;
+  FontCacheLeakScope &operator=(const FontCacheLeakScope &) = delete;
+#endif
+};
 
 void CopyOut(const std::string &s, char *out, int outSize) {
   if (!out || outSize <= 0) return;
@@ -64,7 +84,10 @@ Resolved Resolve(const char *requested) {
   FcPattern *pattern = Fontconfig().FcPatternCreate();
   if (!key.empty())
     Fontconfig().FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8 *>(key.c_str()));
-  Fontconfig().FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  {
+    [[maybe_unused]] const FontCacheLeakScope scope;
+    Fontconfig().FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  }
   Fontconfig().FcDefaultSubstitute(pattern);
   std::vector<Candidate> candidates = FamilyCandidates(pattern);
   FcResult result;
@@ -163,7 +186,11 @@ int EnumWinFonts(FwFaceCallback callback, void *context) {
   FcPattern *pattern = Fontconfig().FcPatternCreate();
   FcObjectSet *objects = Fontconfig().FcObjectSetBuild(FC_FAMILY, FC_FONTFORMAT, FC_OUTLINE, FC_SCALABLE,
                                           FC_CHARSET, nullptr);
-  FcFontSet *set = Fontconfig().FcFontList(nullptr, pattern, objects);
+  FcFontSet *set = nullptr;
+  {
+    [[maybe_unused]] const FontCacheLeakScope scope;
+    set = Fontconfig().FcFontList(nullptr, pattern, objects);
+  }
   std::map<std::string, FwFaceInfo> faces;
   for (int i = 0; set && i < set->nfont; ++i) {
     FcPattern *p = set->fonts[i];

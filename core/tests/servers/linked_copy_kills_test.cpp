@@ -106,8 +106,10 @@ void KillTheCopyAtEachLocalStep(const std::string &name, const std::string &conn
     // which can be after the next run has begun: its transaction, still rolling back, would
     // meet that run's statements. (A user starting the program again meets it the same way;
     // what is checked here is what the kill left.)
-    if (settle) apptest::RunLauncher("", connect + settle(session), "", folder);
-    const auto seen = apptest::RunLauncher("", look, "", folder);
+    // The wait for that session and the look are one run: the wait's lines print nothing
+    // and touch no file of the folder, and the look's table is opened after them.
+    const auto seen =
+        apptest::RunLauncher("", settle ? connect + settle(session) + look.substr(connect.size()) : look, "", folder);
     const Snapshot after = apptest::TakeFolderFiles(folder);
     if (after == fresh) {
       EXPECT_EQ(seen.out, "3\n3\n");
