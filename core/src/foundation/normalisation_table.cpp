@@ -46,18 +46,43 @@ bool IsHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
-// "0x" followed by hexadecimal digits; -1 when the entry is not of that form.
-long HexEntry(const std::string &e) {
-  if (e.size() < 3 || e[0] != '0' || (e[1] != 'x' && e[1] != 'X')) return -1;
-  long v = 0;
-  for (std::size_t i = 2; i < e.size(); ++i) {
-    if (!IsHexDigit(e[i])) return -1;
-    int d = e[i] <= '9' ? e[i] - '0' : (e[i] | 0x20) - 'a' + 10;
-    v = v * 16 + d;
-    if (v > 0x10000) return 0x10000;  // far out of range; stops growth
+// An entry of the text as its characters come: "0x" followed by hexadecimal digits is a
+// number, anything else stands for its first character. The value is taken as the digits
+// come, so that an entry is never held as a string (a table's text is some 1,400
+// characters, read at the first fold of every run).
+struct Entry {
+  std::size_t size = 0;
+  char first = 0;
+  char second = 0;
+  long value = 0;
+  bool capped = false;  // far out of range: stays so whatever follows
+  bool bad = false;     // a character after "0x" that is no hexadecimal digit
+
+  void Add(char c) {
+    if (size == 0) {
+      first = c;
+    } else if (size == 1) {
+      second = c;
+    } else if (!capped && !bad) {
+      if (!IsHexDigit(c)) {
+        bad = true;
+      } else {
+        value = value * 16 + (c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+        if (value > 0x10000) capped = true;
+      }
+    }
+    ++size;
   }
-  return v;
-}
+  bool Empty() const { return size == 0; }
+  bool HexForm() const { return size >= 3 && first == '0' && (second == 'x' || second == 'X'); }
+  // The number, or -1 when the entry is not of that form.
+  long Hex() const {
+    if (!HexForm()) return -1;
+    if (capped) return 0x10000;
+    return bad ? -1 : value;
+  }
+  void Clear() { *this = Entry{}; }
+};
 
 struct TableBuilder {
   unsigned char *table;
@@ -65,16 +90,16 @@ struct TableBuilder {
   long value = 1;
   bool group = false;
   bool valueNext = false;
-  std::string entry;
+  Entry entry;
 
   // Applies the pending entry; 0 on an error (shown).
   int Finish(bool raise) {
-    if (entry.empty()) {
+    if (entry.Empty()) {
       return 1;
     }
     if (valueNext) {
-      long v = HexEntry(entry);
-      entry.clear();
+      long v = entry.Hex();
+      entry.Clear();
       valueNext = false;
       if (v < 0 || v > 256) {
         ShowSyntaxError();
@@ -83,10 +108,8 @@ struct TableBuilder {
       value = v;
       return 1;
     }
-    long code = entry.size() >= 3 && entry[0] == '0' && (entry[1] == 'x' || entry[1] == 'X')
-                    ? HexEntry(entry)
-                    : static_cast<unsigned char>(entry[0]);
-    entry.clear();
+    long code = entry.HexForm() ? entry.Hex() : static_cast<unsigned char>(entry.first);
+    entry.Clear();
     if (code <= 0 || code >= 256) {
       ShowSyntaxError();
       return 0;
@@ -110,9 +133,11 @@ int BuildNormalizationTableFromText(const char *text, unsigned char table[256]) 
   std::memset(table, 0, 256);
   TableBuilder b;
   b.table = table;
+  // (Without double-byte characters every byte is a character of its own.)
+  const bool doubleByte = IsDoubleByteMode();
   for (const char *p = text; *p;) {
-    const char *n = NextChar(p);
-    char c = *p;
+    const char c = *p;
+    const char *n = doubleByte ? NextChar(p) : p + 1;
     if (n - p > 1) {
       ShowSyntaxError();
       return -1;
@@ -129,7 +154,7 @@ int BuildNormalizationTableFromText(const char *text, unsigned char table[256]) 
     } else if (c == ';') {
       if (!b.Finish(true)) return -1;
     } else if (IsHexDigit(c) || c == 'x' || c == 'X') {
-      b.entry += c;
+      b.entry.Add(c);
     } else {
       ShowSyntaxError();
       return -1;

@@ -9,6 +9,7 @@
 #include "foundation/memory_handle.h"
 #include "foundation/message_box.h"
 #include "platform/framework/framework.h"
+#include "platform/resources/resources.h"
 
 namespace cv {
 
@@ -57,8 +58,9 @@ const char *LoadResString(unsigned id) {
 }
 
 int ResStringExists(unsigned id) {
-  char scratch[kResStringSize];
-  return CopyResString(id, scratch, sizeof scratch);
+  // Looked up without a copy (the caller that wants the text loads it next, from the
+  // module's own copy the lookup made).
+  return FindResourceText(CurrentResourceModule(), id) != nullptr;
 }
 
 void FreeResStringBuffers() {

@@ -461,7 +461,9 @@ bool ReadBeyondScan(LiveSource *live, std::int32_t first) {
   double last = 0;
   const std::string after = live->map.LastScannedKey(&last) ? SqlNumber(last) : "";
   const long wanted = live->nextBlock;
-  ServerStatement *st = ServerExecute(live->c, RowsAfterKeySql(live->query, live->key, after, wanted).c_str());
+  // Its LIMIT bounds the rows: a block of no more than the few goes in one exchange.
+  const std::string sql = RowsAfterKeySql(live->query, live->key, after, wanted);
+  ServerStatement *st = wanted <= kServerFewRows ? ServerExecuteFew(live->c, sql) : ServerExecute(live->c, sql.c_str());
   if (!st) return false;
   ++live->counts.rowStatements;  // one statement, though it numbers keys too
   live->blockFirst = first;
@@ -606,8 +608,12 @@ bool OpenLive(LiveSource *live) {
   s->source.columnCount = count;
   if (!PrepareSourceColumns(s->fields, s->fieldCount)) return false;
   if (s->tableVersion < 500) s->tableVersion = s->readEntireVersion = s->editVersion = 500;
-  // The first block of keys; the rest are read as rows beyond them are asked for.
-  if (!ContinueScan(live, kFirstKeyBlock)) return false;
+  // The first block: of rows with their keys when the query takes a LIMIT (the first
+  // read of a row, which follows the open, finds them there: one statement instead of the
+  // keys' and then the rows'), of keys otherwise; the rest are read as rows beyond them
+  // are asked for.
+  const bool rowsFirst = live->limitClause && live->rowBlock > 1;
+  if (!(rowsFirst ? ReadBeyondScan(live, 1) : ContinueScan(live, kFirstKeyBlock))) return false;
   live->countPending = !live->map.AllRead();
   if (g_objectHooks.openObjects && !g_objectHooks.openObjects(s, live->c, live->query, described.get()))
     return false;

@@ -431,6 +431,27 @@ TEST_F(Charsets, NormalisationGrammar) {
   }
   EXPECT_EQ(cv::BuildNormalizationTableFromText(chars.c_str(), table), 1);
   EXPECT_EQ(table['7'], '7');
+  // The entry of 'B' written in other forms: a number keeps every digit however many
+  // leading zeros it has, and a value far out of range stays out of range whatever
+  // follows it.
+  struct Form {
+    const char *entry;
+    int built;
+  };
+  const Form forms[] = {{"0x000000000000000000000042;", 1}, {"0X42;", 1},   {"B;", 1},
+                        {"0x00000000000000000000004G;", -1}, {"0x4G;", -1}, {"0x1000000x;", -1},
+                        {"0x0000000000000000000100;", -1}};
+  for (const Form &form : forms) {
+    std::string written;
+    for (int b = 1; b < 256; ++b) {
+      char e[8];
+      std::snprintf(e, sizeof e, "0x%02X;", b);
+      written += b == 'B' ? form.entry : e;
+    }
+    EXPECT_EQ(cv::BuildNormalizationTableFromText(written.c_str(), table), form.built) << form.entry;
+    if (form.built == 1) EXPECT_EQ(table['B'], 'B') << form.entry;
+    cvtest::TakeShownMessages();
+  }
 }
 
 TEST_F(Charsets, NormalisationErrors) {
