@@ -206,6 +206,8 @@ int CheckObjectFunctionArgs(const BuiltinFunctionRow *row, const ObjectFunctionR
         PostError(4, kMsgRotateType, name, nullptr);
         return 0;
       }
+      // An angle whose tenths are no finite number turns by nothing one can name.
+      if (!std::isfinite(std::trunc(args->floats[0] * 10))) return PostArgumentOutOfRange(row, 2);
       break;
     }
     default:
@@ -365,7 +367,10 @@ int EvalObjectFunction(Value **topAddress, const BuiltinFunctionRow *row) {
         GetObjectAnchorPoint(a, &centre);
       }
       result = DuplicateObject(a);
-      if (result) RotateObjectNodes(result, cs, &centre, static_cast<std::int32_t>(std::trunc(args.floats[0] * 10)));
+      // Whole turns change nothing: the tenths are taken within one turn, so that any
+      // angle, however large, turns the object by what it means.
+      const double tenths = std::fmod(std::trunc(args.floats[0] * 10), 3600.0);
+      if (result) RotateObjectNodes(result, cs, &centre, static_cast<std::int32_t>(tenths));
       break;
     }
     case 2592: case 2593: case 2594: case 2595: case 2596: case 2597: {

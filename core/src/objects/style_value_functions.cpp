@@ -117,6 +117,8 @@ int EvalMakeFont(Value **topAddress, const BuiltinFunctionRow *row) {
 int RotationTenths(double degrees) {
   double tenths = std::round(std::fmod(degrees, 360.0) * 10.0);
   if (tenths < 0) tenths += 3600.0;
+  // A remainder that rounds up to a whole turn is no turn: the tenths stay within 0..3599.
+  if (tenths >= 3600.0) tenths -= 3600.0;
   return static_cast<int>(tenths);
 }
 

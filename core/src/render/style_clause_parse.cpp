@@ -308,6 +308,7 @@ int ParseSymbolClause(const char *text, SymbolStyle *out, const char **end) {
     double tenths = std::fmod(angle, 360.0) * 10.0;
     long rounded = std::isfinite(tenths) ? std::lround(tenths) : 0;
     if (rounded < 0) rounded += 3600;
+    if (rounded >= 3600) rounded -= 3600;  // rounded up to a whole turn: no turn
     sym.rotation = static_cast<std::int16_t>(rounded);
     sym.kind = kSymbolFont;
   } else if (r.s.tok != Tok::Close) {

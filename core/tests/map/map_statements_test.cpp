@@ -382,6 +382,10 @@ TEST_F(MapStatements, SearchFindsTheFixtureObjects) {
   EXPECT_EQ(a, std::to_string(countries + places));
   // A number that names no window.
   EXPECT_EQ(PrintValue("SearchPoint(12345, 0, 0)"), "error 590");
+  // Far beyond the grid of every layer: nothing there (the box around the point once
+  // overflowed the grid's integers).
+  EXPECT_EQ(PrintValue("SearchPoint(" + id + ", 1e300, 1e300)"), "0");
+  EXPECT_EQ(PrintValue("SearchPoint(" + id + ", -1e300, -1e300)"), "0");
 }
 
 // A point in Illinois on a longitude/latitude map whose top layer is the states in their

@@ -85,6 +85,7 @@ TEST_F(ObjectFunctions, ArgumentChecksNameTheFaultyArgument) {
       {"Buffer(CreatePoint(0, 0), 12, 5, \"furlong\")", 606, "furlong", ""},
       {"Buffer(CreatePoint(0, 0), \"x\", 5, \"m\")", 305, "Buffer", "2"},
       {"Rotate(CreatePoint(1, 1), 45)", 1490, "Point", ""},
+      {"Rotate(CreateLine(0, 0, 1, 1), 1e308)", 644, "Rotate", "2"},
       {"ConvertToRegion(CreateLine(0, 0, 1, 1))", 651, "1", "Line"},
       {"Overlap(CreatePoint(0, 0), CreateCircle(0, 0, 1))", 651, "1", "Point"},
       {"ProportionOverlap(CreateCircle(0, 0, 1), CreateLine(0, 0, 1, 1))", 651, "2", "Line"},
@@ -180,6 +181,11 @@ TEST_F(ObjectFunctions, ResultsInThePlane) {
       {"CentroidY(CartesianOffsetXY(CreatePoint(0, 0), 3, -4, \"m\"))", -4, 1e-9},
       {"CentroidX(RotateAtPoint(CreatePoint(10, 0), 90, CreatePoint(0, 0)))", 0, 1e-9},
       {"CentroidY(RotateAtPoint(CreatePoint(10, 0), 90, CreatePoint(0, 0)))", 10, 1e-9},
+      // Whole turns change nothing, however many (the angle once wrapped at 16 bits of
+      // tenths, and one beyond 32 bits was undefined).
+      {"CentroidY(RotateAtPoint(CreatePoint(10, 0), 3690, CreatePoint(0, 0)))", 10, 1e-6},
+      {"CentroidY(RotateAtPoint(CreatePoint(10, 0), -3510, CreatePoint(0, 0)))", 10, 1e-6},
+      {"ObjectLen(Rotate(CreateLine(0, 0, 10, 0), 1e300), \"m\")", 10, 1e-6},
       {"ProportionOverlap(Buffer(CreatePoint(0, 0), 100, 10, \"m\"), Buffer(CreatePoint(10, 0), 100, 10, \"m\"))",
        (2 * std::acos(0.5) - std::sqrt(3) / 2) / M_PI, 2e-3},
       {"Area(Combine(CreateLine(0, 0, 0, 1), CreateLine(0, 0, 1, 0)), \"sq m\")", 0, 0},

@@ -328,6 +328,8 @@ TEST_F(ObjectLanguage, StyleValuesAndTheirAttributes) {
       {"StyleAttr(MakeFontSymbol(65, 255, 24, \"Arial\", 0, -90), 4)", "270"},
       {"StyleAttr(MakeFontSymbol(65, 255, 24, \"Arial\", 0, 450), 4)", "90"},
       {"StyleAttr(MakeFontSymbol(65, 255, 24, \"Arial\", 0, 450), 7)", "2"},
+      {"StyleAttr(MakeFontSymbol(65, 255, 24, \"Arial\", 0, 359.96), 4)", "0"},
+      {"StyleAttr(MakeFontSymbol(65, 255, 24, \"Arial\", 0, -0.06), 4)", "359.9"},
       {"StyleAttr(MakeCustomSymbol(\"pin.bmp\", 255, 24, 1), 8)", "pin.bmp"},
       {"StyleAttr(MakeCustomSymbol(\"pin.bmp\", 255, 24, 1), 9)", "1"},
       {"StyleAttr(MakeCustomSymbol(\"pin.bmp\", 255, 24, 1), 1)", "0"},

@@ -221,6 +221,12 @@ TEST(StyleClauseParsers, LanguageRules) {
   EXPECT_EQ(sym.rotation, 2700);   // negative angles wrap into 0..3600
   ASSERT_EQ(ParseSymbolClause("Symbol (65,0,12,\"Wingdings\",0,720.25)", &sym), 1);
   EXPECT_EQ(sym.rotation, 3);   // 2.5 tenths rounds away from zero
+  // An angle that rounds up to a whole turn is no turn (3600 tenths lie outside 0..3599).
+  for (const char *clause : {"Symbol (65,0,12,\"Wingdings\",0,359.96)", "Symbol (65,0,12,\"Wingdings\",0,-0.04)",
+                             "Symbol (65,0,12,\"Wingdings\",0,-359.96)"}) {
+    ASSERT_EQ(ParseSymbolClause(clause, &sym), 1);
+    EXPECT_EQ(sym.rotation, 0) << clause;
+  }
 
   FontStyle font{};
   ASSERT_EQ(ParseFontClause("Font (\"Arial\",0,9,0,-1)", &font), 1);

@@ -565,6 +565,47 @@ TEST(DbfSource, ValuesThatDoNotFitAreRefusedUnlessAsked) {
   }
 }
 
+// A date field holds eight digits and a datetime's seventeen: a day past the year 9999
+// (date arithmetic reaches it) has more, and used to be cut to the field's width, so the
+// file held another date, or none, while the write reported success.
+TEST(DbfSource, DatesPastTheYear9999AreRefusedWhole) {
+  const std::string path = cvtest::TempDir() + "/far_dates.dbf";
+  const cv::DateRec far{10000, 1, 1};
+  const cv::TimeRec noon{0, 0, 0, 12};
+  struct Case {
+    unsigned tag;
+    bool fits;
+  } cases[] = {{cv::kTagDate, false}, {cv::kTagDateTime, false}, {cv::kTagDate, true}};
+  int n = 0;
+  for (const Case &c : cases) {
+    const std::string file = path + std::to_string(n++);
+    cv::DateRec day = c.fits ? cv::DateRec{9999, 12, 31} : far;
+    {
+      Source src(file);
+      src.cols = {Col("d", c.tag), Col("n", cv::kTagChar, 3)};
+      ASSERT_EQ(cv::CreateDbaseSource(&src.s, src.cols.data(), 2), 1);
+      src.cols[0].value.tag = c.tag;
+      if (c.tag == cv::kTagDate) src.cols[0].value.u.date = day;
+      else src.cols[0].value.u.dateTime = {day, noon};
+      std::strcpy(cv::GetValueString(&src.cols[1].value), "abc");
+      cv::ClearErrors();
+      std::uint32_t row = 0;
+      EXPECT_EQ(cv::AppendDbaseRecord(&src.s, &row, src.cols.data()), c.fits ? 1 : 0);
+      EXPECT_EQ(cv::HasError(cv::kMsgValueDoesNotFit) != 0, !c.fits);
+      cv::ClearErrors();
+    }
+    Source back(file);
+    back.cols = {Col("d", c.tag), Col("n", cv::kTagChar, 3)};
+    ASSERT_EQ(cv::OpenDbaseSource(&back.s, back.cols.data(), 2), 1);
+    ASSERT_EQ(back.s.recordCount, c.fits ? 1u : 0u);  // nothing half-written
+    if (c.fits) {
+      ASSERT_EQ(cv::ReadDbaseRecord(&back.s, 1, back.cols.data()), 1);
+      EXPECT_EQ(back.cols[0].value.u.date.year, 9999);
+      EXPECT_STREQ(cv::GetValueString(&back.cols[1].value), "abc");
+    }
+  }
+}
+
 // A Float column's field (19 with 9 decimals) holds a value of a billion and more when a
 // text of the field's width, with the decimals that leave it room, reads back as that
 // very value. Such a value used to be refused, and a dBASE copy of a table holding one

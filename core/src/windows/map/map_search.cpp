@@ -41,8 +41,12 @@ bool AreaInLayer(const MapWindowRecord *map, const LayerRecord *layer, const Dbl
          std::isfinite(out->y2);
 }
 
+// A grid coordinate, kept a little inside the integers' range so that a search box around
+// it (a few units each way) still fits; a place with no number is the grid's centre.
 std::int32_t ToGrid(double v) {
-  return static_cast<std::int32_t>(std::clamp(std::nearbyint(v), -2147483647.0, 2147483647.0));
+  constexpr double kGridLimit = 2147483647.0 - 1024.0;
+  if (std::isnan(v)) return 0;
+  return static_cast<std::int32_t>(std::clamp(std::nearbyint(v), -kGridLimit, kGridLimit));
 }
 
 bool IsClosedKind(int type) {

@@ -793,6 +793,11 @@ int EncodeDbaseField(const DbfSource *s, const DbfField &f, std::uint8_t *p, Dbf
         std::snprintf(text, sizeof text, "%04d%02d%02d", d.year, d.month, d.day);
       else
         std::memset(text, ' ', 8), text[8] = 0;
+      // A year past 9999 needs more digits than the field has: cut, it would be another day.
+      if (static_cast<int>(std::strlen(text)) > len) {
+        PostDoesNotFit(text, c);
+        return 0;
+      }
       break;
     }
     case kTagLogical: {
@@ -822,6 +827,10 @@ int EncodeDbaseField(const DbfSource *s, const DbfField &f, std::uint8_t *p, Dbf
                       static_cast<long long>(DateTimeToNumber(&dt)));
       else
         std::memset(text, ' ', len), text[len] = 0;
+      if (static_cast<int>(std::strlen(text)) > len) {
+        PostDoesNotFit(text, c);
+        return 0;
+      }
       break;
     }
     default:
