@@ -121,7 +121,7 @@ int RunRevertTableCommand() {
   std::vector<std::string> names;
   if (!ChooseNamedTables(kRevertChooser, &RevertableTable, &names)) return 0;
   const std::string &name = names.front();
-  if (ShowButtonMessage("Discard", "Cancel", nullptr, "%s",
+  if (ShowButtonMessage(LoadResString(kMsgDiscardButton), LoadResString(kMsgCancelButton), nullptr, "%s",
                         Formatted(kMsgDiscardEdits, name.c_str()).c_str()) != 0)
     return 0;
   return RunStatementText(Formatted(kTextRollbackTable, name.c_str()).c_str(), 1) ? 1 : 0;
@@ -133,7 +133,7 @@ int RunDeleteTableCommand() {
   int ok = 0;
   for (const std::string &n : names) {
     const std::string path = TablePath(n.c_str());
-    if (ShowButtonMessage("OK", "Cancel", nullptr, "%s",
+    if (ShowButtonMessage(LoadResString(kMsgOkButton), LoadResString(kMsgCancelButton), nullptr, "%s",
                           Formatted(kMsgDeleteTable, n.c_str()).c_str()) != 0)
       continue;
     ok = RunStatementText(Formatted(kTextDropTable, n.c_str()).c_str(), 1) ? 1 : 0;
