@@ -46,10 +46,11 @@ TEST_F(TableFileCommands, CloseClosesTheChosenTable) {
 TEST_F(TableFileCommands, SaveCommitsAndRevertAsksFirst) {
   ASSERT_EQ(RunStatement("Insert Into t_one (n) Values (7)"), 1);
   ASSERT_EQ(Rows("t_one"), "1");
-  // Revert, answered Cancel: the edit stays.
+  // Revert, answered Cancel: the edit stays, and the command that the user called off
+  // has not failed.
   Script(2540, {cv::FwValue(4, "t_one"), cv::FwPress(1)});
   cv::PushScriptedAnswer(1);
-  EXPECT_EQ(RunStatement("Run Menu Command 107"), 0);
+  EXPECT_EQ(RunStatement("Run Menu Command 107"), 1);
   EXPECT_EQ(Rows("t_one"), "1");
   // Save: the row is in the file once the table is opened again.
   Script(2530, {cv::FwValue(4, "t_one"), cv::FwPress(1)});
@@ -110,7 +111,7 @@ TEST_F(TableFileCommands, SaveAndRevertOfferTheEditedTableNotItsQueries) {
 TEST_F(TableFileCommands, DeleteRemovesTheFilesOnlyWhenConfirmed) {
   Script(2610, {cv::FwValue(4, "t_two"), cv::FwPress(1)});
   cv::PushScriptedAnswer(1);  // Cancel
-  RunStatement("Run Menu Command 409");
+  EXPECT_EQ(RunStatement("Run Menu Command 409"), 1);
   EXPECT_TRUE(std::filesystem::exists(paths_[1]));
   EXPECT_EQ(PrintValue("TableInfo(t_two, 1)"), "t_two");
   Script(2610, {cv::FwValue(4, "t_two"), cv::FwPress(1)});
