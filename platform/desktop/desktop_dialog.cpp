@@ -1246,7 +1246,7 @@ void Key(QWidget *w, int key, const QString &text = QString(), Qt::KeyboardModif
 }
 
 // One action of the tests on a dialog window, through the widgets' own event handling:
-//   press ID | check ID | type ID TEXT | select ID INDEX | position ID VALUE | key enter|esc|tab
+//   press ID | check ID | type ID TEXT | select ID INDEX | position ID VALUE | key enter|esc|tab|home
 //   keys TEXT (typed where the focus is, over what is selected there)
 //   cell ID COLUMN ROW (in a picker's popup) | click ID X Y [ctrl|shift] (in a drawn list)
 //   drag ID X1 Y1 X2 Y2 (in a drawn list) | close | png PATH | dump PATH (the dialog windows as DumpDialogs gives them)
@@ -1325,6 +1325,7 @@ bool Act(DialogView *view, const std::string &action) {
     if (name == "enter") Key(target, Qt::Key_Return);
     else if (name == "esc") Key(target, Qt::Key_Escape);
     else if (name == "tab") Key(target, Qt::Key_Tab);
+    else if (name == "home") Key(target, Qt::Key_Home);
     else return false;
     return true;
   }

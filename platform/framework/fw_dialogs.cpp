@@ -187,6 +187,7 @@ int ApplyValue(FwObject dialog, FwObject ctl, const FwScriptStep &s) {
     case kFwCtlEdit:
     case kFwCtlRichEdit:
       SetWinText(ctl, s.text.c_str());
+      SelectEditText(ctl, -1, -1);  // the caret after the text given, as typing leaves it
       SendToDialog(dialog, kFwEventCommand, s.id, kFwNotifyChange, 1);
       return kFwFaultNone;
     case kFwCtlCheckBox:
@@ -237,6 +238,8 @@ int ApplyStep(FwObject dialog, const FwScriptStep &s, bool strict) {
       break;
     case kFwStepText:
       if (ctl) SetWinText(ctl, s.text.c_str());
+      // Typing leaves an edit's caret after the text typed (what a picker inserts goes there).
+      if (ctl && (GetWinType(ctl) == kFwCtlEdit || GetWinType(ctl) == kFwCtlRichEdit)) SelectEditText(ctl, -1, -1);
       SendToDialog(dialog, kFwEventCommand, s.id, kFwNotifyChange, s.flag);
       break;
     case kFwStepCheck:

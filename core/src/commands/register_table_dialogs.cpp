@@ -215,7 +215,8 @@ bool ChooseTabPath(const char *dataPath, int fileKind, std::string *tab) {
       return false;
     }
     if (Exists(*tab) &&
-        ShowButtonMessage("OK", "Cancel", nullptr, "%s", ExpandResText(kMsgReplaceTab, {tab->c_str()}).c_str()) != 0)
+        ShowButtonMessage(LoadResString(kMsgOkButton), LoadResString(kMsgCancelButton), nullptr, "%s",
+                          ExpandResText(kMsgReplaceTab, {tab->c_str()}).c_str()) != 0)
       return false;
     if (FolderWritable(*tab)) return true;
     char path[kFilePathSize];

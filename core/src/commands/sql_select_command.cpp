@@ -1,12 +1,14 @@
 // The SQL Select dialog (template 3700): fields 4..9 for the clauses; the tables picker (10)
 // adds a table to the tables field, the columns picker (11) inserts a column of the named
-// tables into the field last typed into; Clear (17) starts again. The composed statement
-// runs as typed; its result is browsed when asked (15). The fields are remembered.
+// tables into the field last typed into, at its caret. Both pickers are pop-up lists that
+// keep their captions. Clear (17) starts again. The composed statement runs as typed; its
+// result is browsed when asked (15). The fields are remembered.
 #include "commands/sql_select_command.h"
 
 #include <vector>
 
 #include "windows/browser/browser_window.h"
+#include "dialogs/dialog_controls.h"
 #include "dialogs/dialog_runner.h"
 #include "foundation/error_stack.h"
 #include "dialogs/help.h"
@@ -100,11 +102,36 @@ void TablesChanged(FwObject dialog, SqlState *s) {
   }
 }
 
-void InsertIntoFocus(FwObject dialog, int focus, const std::string &text, const char *separator) {
-  std::string now = Field(dialog, focus);
-  if (!now.empty()) now += separator;
-  now += text;
-  SetWinText(GetDlgCtl(dialog, focus), now.c_str());
+// The picked text put in place of the field's selection (at its caret), set off by the
+// separator from a word before it (blanks already there give way to it; after "(" or at the
+// start nothing goes between, after a list's comma one blank) and from a word after it.
+// The caret ends after the text; a field that takes the focus gets it.
+void InsertIntoField(FwObject dialog, int id, const std::string &text, const char *separator, bool focus) {
+  FwObject edit = GetDlgCtl(dialog, id);
+  char buffer[1025] = "";
+  GetWinText(edit, buffer, sizeof buffer);
+  std::string now = buffer;
+  int start = 0, end = 0;
+  GetEditSelection(edit, &start, &end);
+  const int length = static_cast<int>(now.size());
+  if (start < 0 || start > length) start = length;
+  if (end < start || end > length) end = start;
+  std::string piece = text;
+  int before = start;
+  while (before > 0 && now[static_cast<std::size_t>(before - 1)] == ' ') --before;
+  if (before > 0 && now[static_cast<std::size_t>(before - 1)] != '(') {
+    piece = (now[static_cast<std::size_t>(before - 1)] == ',' ? std::string(" ") : std::string(separator)) + piece;
+    start = before;
+  }
+  // Before a word the caret stood at, the separator goes after the insertion too.
+  const char next = end < length ? now[static_cast<std::size_t>(end)] : ' ';
+  const bool sepAfter = next != ' ' && next != ',' && next != ')';
+  now.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start),
+              sepAfter ? piece + separator : piece);
+  SetWinText(edit, now.c_str());
+  const int caret = start + static_cast<int>(piece.size());
+  SelectEditText(edit, caret, caret);
+  if (focus) FocusDialogControl(dialog, id);
 }
 
 std::string PickedText(FwObject dialog, int id) {
@@ -152,6 +179,14 @@ int SqlProc(FwObject dialog, FwEvent *event) {
         ClearErrors();
         break;
       }
+      // The statement must read as one Select before the dialog closes: a fault is shown
+      // and the fields stay as typed, to be mended.
+      if (!CheckOneStatementText(ComposeSqlSelect(f).c_str())) {
+        if (!GetErrorCode()) PostError(4, kMsgExpressionNotRead, nullptr, nullptr);
+        ReportErrors(1);
+        ClearErrors();
+        break;
+      }
       s->fields = f;
       s->browse = IsCtlChecked(GetDlgCtl(dialog, kCtlBrowse)) != 0;
       s->accepted = true;
@@ -163,15 +198,22 @@ int SqlProc(FwObject dialog, FwEvent *event) {
       CloseDialogWindow(dialog);
       break;
     case kCtlTablePicker: {
+      if (event->a != kFwNotifySelChange) break;
       const std::string t = PickedText(dialog, kCtlTablePicker);
-      if (!t.empty()) InsertIntoFocus(dialog, kCtlTables, t, ", ");
+      // A table goes into the tables field: at its caret when the user was there, else at
+      // its end, the focus staying where it was.
+      const bool there = s->focus == kCtlTables;
+      if (!there) SelectEditText(GetDlgCtl(dialog, kCtlTables), -1, -1);
+      if (!t.empty()) InsertIntoField(dialog, kCtlTables, t, ", ", there);
       TablesChanged(dialog, s);
       break;
     }
     case kCtlColumnPicker: {
+      if (event->a != kFwNotifySelChange) break;
       const std::string c = PickedText(dialog, kCtlColumnPicker);
       const int focus = s->focus == kCtlTables ? kCtlColumns : s->focus;
-      if (!c.empty()) InsertIntoFocus(dialog, focus, c, focus == kCtlWhere ? " " : ", ");
+      if (!c.empty()) InsertIntoField(dialog, focus, c, focus == kCtlWhere ? " " : ", ", true);
+      s->focus = focus;
       break;
     }
     case kCtlClear:

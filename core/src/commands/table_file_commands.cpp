@@ -91,11 +91,11 @@ int TableFileMenuCommand(long id) {
 
 int RunCloseTablesCommand() {
   std::vector<std::string> names;
-  if (!ChooseOpenTables(kCloseChooser, &ClosableTable, &names)) return 0;
-  int ok = 0;
+  if (!ChooseOpenTables(kCloseChooser, &ClosableTable, &names)) return 1;  // cancelled
+  int ok = 1;
   for (const std::string &n : names) {
     const std::string statement = LoadResString(kTextCloseTable) + n + LoadResString(kTextInteractive);
-    ok = RunStatementText(statement.c_str(), 1) ? 1 : 0;
+    if (!RunStatementText(statement.c_str(), 1)) ok = 0;
   }
   return ok;
 }
@@ -106,11 +106,14 @@ int SaveTableByName(const char *name) {
 
 int RunSaveTablesCommand() {
   std::vector<std::string> names;
-  if (!ChooseNamedTables(kSaveChooser, &SavableTable, &names)) return 0;
-  int ok = 0;
+  if (!ChooseNamedTables(kSaveChooser, &SavableTable, &names)) return 1;  // cancelled
+  // One table that could not be saved fails the command, whichever tables saved after it.
+  int ok = 1;
   for (const std::string &n : names) {
-    ok = SaveTableByName(n.c_str());
-    if (!ok) continue;
+    if (!SaveTableByName(n.c_str())) {
+      ok = 0;
+      continue;
+    }
     const std::string path = TablePath(n.c_str());
     if (!path.empty()) AddRecentFile(path.c_str(), 1, 1, kKindTable);
   }
@@ -119,33 +122,36 @@ int RunSaveTablesCommand() {
 
 int RunRevertTableCommand() {
   std::vector<std::string> names;
-  if (!ChooseNamedTables(kRevertChooser, &RevertableTable, &names)) return 0;
+  if (!ChooseNamedTables(kRevertChooser, &RevertableTable, &names)) return 1;  // cancelled
   const std::string &name = names.front();
-  if (ShowButtonMessage("Discard", "Cancel", nullptr, "%s",
+  if (ShowButtonMessage(LoadResString(kMsgDiscardButton), LoadResString(kMsgCancelButton), nullptr, "%s",
                         Formatted(kMsgDiscardEdits, name.c_str()).c_str()) != 0)
-    return 0;
+    return 1;  // the edits kept, as asked
   return RunStatementText(Formatted(kTextRollbackTable, name.c_str()).c_str(), 1) ? 1 : 0;
 }
 
 int RunDeleteTableCommand() {
   std::vector<std::string> names;
-  if (!ChooseOpenTables(kDeleteChooser, &DeletableTable, &names)) return 0;
-  int ok = 0;
+  if (!ChooseOpenTables(kDeleteChooser, &DeletableTable, &names)) return 1;  // cancelled
+  int ok = 1;
   for (const std::string &n : names) {
     const std::string path = TablePath(n.c_str());
-    if (ShowButtonMessage("OK", "Cancel", nullptr, "%s",
+    if (ShowButtonMessage(LoadResString(kMsgOkButton), LoadResString(kMsgCancelButton), nullptr, "%s",
                           Formatted(kMsgDeleteTable, n.c_str()).c_str()) != 0)
       continue;
-    ok = RunStatementText(Formatted(kTextDropTable, n.c_str()).c_str(), 1) ? 1 : 0;
-    if (ok && !path.empty()) RemoveRecentFile(path.c_str(), 1);
+    if (!RunStatementText(Formatted(kTextDropTable, n.c_str()).c_str(), 1)) {
+      ok = 0;
+      continue;
+    }
+    if (!path.empty()) RemoveRecentFile(path.c_str(), 1);
   }
   return ok;
 }
 
 int RunRenameTableCommand() {
   std::vector<std::string> names;
-  if (!ChooseOpenTables(kRenameChooser, &DeletableTable, &names)) return 0;
-  int ok = 0;
+  if (!ChooseOpenTables(kRenameChooser, &DeletableTable, &names)) return 1;  // cancelled
+  int ok = 1;
   for (const std::string &n : names) {
     // The table's own file is proposed; the dialog asks where its files go.
     char path[kFilePathSize] = "";
@@ -159,7 +165,7 @@ int RunRenameTableCommand() {
       statement += *p;
     }
     statement += '"';
-    ok = RunStatementText(statement.c_str(), 1) ? 1 : 0;
+    if (!RunStatementText(statement.c_str(), 1)) ok = 0;
   }
   return ok;
 }

@@ -12,6 +12,7 @@
 
 #include "dialogs/dialog_controls.h"
 #include "dialogs/dialog_runner.h"
+#include "dialogs/table_lists.h"
 #include "themes/effective_bin_styles.h"
 #include "foundation/error_stack.h"
 #include "dialogs/help.h"
@@ -20,6 +21,7 @@
 #include "foundation/locale_format.h"
 #include "foundation/memory_handle.h"
 #include "foundation/message_box.h"
+#include "language/expressions/expression_text.h"
 #include "language/expressions/name_binding.h"
 #include "foundation/numbers.h"
 #include "tables/table_record.h"
@@ -70,6 +72,7 @@ struct RangesState {
   bool pending = false;
   bool accepted = false;
   std::vector<double> roundings;   // item data of the rounding combo (item 0: none)
+  int quantileChoice = 0;          // the quantile combo's last choice but "Expression..."
 };
 
 FwObject Ctl(FwObject dialog, int id) { return GetDlgCtl(dialog, id); }
@@ -155,26 +158,59 @@ void FillRoundingCombo(FwObject dialog, RangesState *s) {
   SetComboSelection(dialog, kRngRounding, selected);
 }
 
+// The numeric columns of the theme's table, then "Expression..." to compose one; an
+// expression of the theme that is none of them stands as the combo's custom item before it.
 void FillQuantileCombo(FwObject dialog, RangesState *s) {
   const ThemeRecord *t = s->copy;
   ClearList(Ctl(dialog, kRngQuantile));
-  if (TableRecord *table = t->baseTable) {
+  RegisterCustomItemCombo(dialog, kRngQuantile);
+  TableRecord *table = t->baseTable;
+  if (table) {
     for (int c = 0; c < table->columnCount && table->columns; ++c) {
       const unsigned tag = table->columns[c].type;
       if (tag == kTagDecimal || tag == kTagFloat || tag == kTagSmallInt || tag == kTagInteger || tag == kTagLargeInt)
         FillComboList(dialog, kRngQuantile, table->columns[c].name, 0);
     }
+    FillComboList(dialog, kRngQuantile, LoadResString(kMsgItemExpression), 0);
   }
-  const char *text = t->quantileText ? static_cast<const char *>(t->quantileText) : nullptr;
+  char text[kExprTextArea] = "";
+  if (t->quantileExpr) {
+    unsigned type = 0;
+    int width = 0;
+    if (!ExpressionToText(static_cast<const ExpressionCode *>(t->quantileExpr), &type, &width, text, sizeof text, 0))
+      text[0] = 0;
+  }
   int at = -1;
-  if (text && text[0] && FindComboItemByText(dialog, kRngQuantile, &at, text, 257, 0)) {
+  if (text[0] && FindComboItemByText(dialog, kRngQuantile, &at, text, 257, 0)) {
     SetComboSelection(dialog, kRngQuantile, at);
-  } else if (text && text[0]) {
-    FillComboList(dialog, kRngQuantile, text, 0);
-    SetComboSelection(dialog, kRngQuantile, GetComboCount(dialog, kRngQuantile) - 1);
+  } else if (text[0] && table) {
+    const int custom = GetComboCount(dialog, kRngQuantile) - 1;
+    SetComboCustomItem(dialog, kRngQuantile, custom, custom, text);
   } else {
     SetComboSelection(dialog, kRngQuantile, 0);
   }
+  s->quantileChoice = GetComboSelection(dialog, kRngQuantile);
+}
+
+// A choice in the quantile combo. "Expression..." composes one over the theme's table,
+// opening on the choice before; an accepted text stands in the combo, chosen, and Cancel
+// goes back to the choice before. 1 when the choice changed.
+bool ChooseQuantile(FwObject dialog, RangesState *s) {
+  const int before = s->quantileChoice;
+  const int at = GetComboSelection(dialog, kRngQuantile);
+  char item[258] = "";
+  GetComboItemText(dialog, kRngQuantile, at, item, sizeof item);
+  if (std::strcmp(item, LoadResString(kMsgItemExpression)) == 0) {
+    char text[258] = "";
+    GetComboItemText(dialog, kRngQuantile, before, text, sizeof text);
+    const DialogTable tables[1] = {s->copy->baseTable};
+    ExpressionComboRecord record{tables, 1, text, static_cast<int>(sizeof text), 1, before};
+    const int accepted = HandleComboExpressionItem(dialog, kRngQuantile, &record);
+    s->quantileChoice = GetComboSelection(dialog, kRngQuantile);
+    return accepted != 0;
+  }
+  s->quantileChoice = at;
+  return at != before;
 }
 
 // The quantile expression typed or chosen, compiled against the theme's table.
@@ -331,7 +367,8 @@ int RangesDialogProc(FwObject dialog, FwEvent *event) {
       break;
     }
     case kRngQuantile: {
-      if (event->a != kFwNotifySelChange && event->a != kFwNotifyChange) return 0;
+      // A choice from the list, or an expression typed into its edit part.
+      if (event->a == kFwNotifySelChange ? !ChooseQuantile(dialog, s) : event->a != kFwNotifyChange) return 0;
       const bool was = s->pending;
       SetPending(dialog, s, true);
       if (was) return 0;

@@ -64,6 +64,10 @@ TEST_F(CancelledCommands, CancelRunsNothingAndSaysNothing) {
     std::vector<cv::FwScriptStep> steps;
     Front front;
   } cases[] = {
+      {103, 2520, {cv::FwPress(cv::kFwCancel)}, kMap},                           // File > Close Table
+      {409, 2610, {cv::FwPress(cv::kFwCancel)}, kMap},                           // Table > Delete Table
+      {410, 2630, {cv::FwPress(cv::kFwCancel)}, kMap},                           // Table > Rename Table
+      {302, 3700, {cv::FwType(6, "fips > 40"), cv::FwPress(cv::kFwCancel)}, kMap},  // Query > SQL Select
       {405, 6100, {cv::FwPress(cv::kFwCancel)}, kMap},                           // Table > Update Column
       {404, 2560, {cv::FwPress(cv::kFwCancel)}, kMap},                           // Table Structure
       {309, 3670, {cv::FwPress(cv::kFwCancel)}, kMap},                           // Calculate Statistics

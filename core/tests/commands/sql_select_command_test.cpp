@@ -74,4 +74,32 @@ TEST_F(SqlSelectCommand, TheDialogJoinsGroupsAndOrders) {
   EXPECT_EQ(PrintValue("TableInfo(joined, 8)"), rows);
 }
 
+// OK with a statement that does not read whole (a clause cut short, a second statement
+// after it) shows the fault and keeps the dialog open. Picks go into the field last typed
+// into, after what was typed there, set off from it; a cancelled dialog keeps none of its
+// typing for the next time.
+TEST_F(SqlSelectCommand, OkChecksTheStatementPicksGoWhereTypedCancelKeepsNothing) {
+  Script(3700, {cv::FwPress(17), cv::FwValue(10, "states"), cv::FwType(6, "fips <"), cv::FwPress(1),
+                cv::FwType(6, "fips < 1 Close Table countries"), cv::FwPress(1),
+                cv::FwType(6, "fips <"), cv::FwValue(11, "area_sqdeg"),
+                cv::FwType(4, "name"), cv::FwValue(11, "fips"), cv::FwType(9, "picked"), cv::FwCheck(15, 0),
+                cv::FwPress(1)});
+  EXPECT_EQ(RunStatement("Run Menu Command 302"), 1);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  ASSERT_EQ(RunStatement("Select name, fips From states Where fips < area_sqdeg Into typed"), 1);
+  const std::string rows = PrintValue("TableInfo(typed, 8)");
+  EXPECT_GT(std::stoi(rows), 0);
+  EXPECT_EQ(PrintValue("TableInfo(picked, 8)"), rows);
+  EXPECT_EQ(PrintValue("ColumnInfo(picked, \"COL2\", 1)"), "fips");
+  EXPECT_EQ(PrintValue("TableInfo(countries, 1)"), "countries");
+  // Typing then Cancel; OK at once afterwards runs the statement of the first dialog.
+  Script(3700, {cv::FwType(6, "fips > 1000"), cv::FwType(9, "other"), cv::FwPress(2)});
+  EXPECT_EQ(RunStatement("Run Menu Command 302"), 1);
+  Script(3700, {cv::FwPress(1)});
+  ASSERT_EQ(RunStatement("Close Table picked"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 302"), 1);
+  EXPECT_EQ(PrintValue("TableInfo(picked, 8)"), rows);
+  EXPECT_NE(PrintValue("TableInfo(other, 1)"), "other");
+}
+
 }  // namespace

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "commands_support.h"
 #include "platform/framework/framework.h"
+#include "platform/resources/resources.h"
 #include "commands/table_file_commands.h"
 #include "queries/queries.h"
 #include "tables/open_tables.h"
@@ -44,10 +46,11 @@ TEST_F(TableFileCommands, CloseClosesTheChosenTable) {
 TEST_F(TableFileCommands, SaveCommitsAndRevertAsksFirst) {
   ASSERT_EQ(RunStatement("Insert Into t_one (n) Values (7)"), 1);
   ASSERT_EQ(Rows("t_one"), "1");
-  // Revert, answered Cancel: the edit stays.
+  // Revert, answered Cancel: the edit stays, and the command that the user called off
+  // has not failed.
   Script(2540, {cv::FwValue(4, "t_one"), cv::FwPress(1)});
   cv::PushScriptedAnswer(1);
-  EXPECT_EQ(RunStatement("Run Menu Command 107"), 0);
+  EXPECT_EQ(RunStatement("Run Menu Command 107"), 1);
   EXPECT_EQ(Rows("t_one"), "1");
   // Save: the row is in the file once the table is opened again.
   Script(2530, {cv::FwValue(4, "t_one"), cv::FwPress(1)});
@@ -108,7 +111,7 @@ TEST_F(TableFileCommands, SaveAndRevertOfferTheEditedTableNotItsQueries) {
 TEST_F(TableFileCommands, DeleteRemovesTheFilesOnlyWhenConfirmed) {
   Script(2610, {cv::FwValue(4, "t_two"), cv::FwPress(1)});
   cv::PushScriptedAnswer(1);  // Cancel
-  RunStatement("Run Menu Command 409");
+  EXPECT_EQ(RunStatement("Run Menu Command 409"), 1);
   EXPECT_TRUE(std::filesystem::exists(paths_[1]));
   EXPECT_EQ(PrintValue("TableInfo(t_two, 1)"), "t_two");
   Script(2610, {cv::FwValue(4, "t_two"), cv::FwPress(1)});
@@ -116,6 +119,60 @@ TEST_F(TableFileCommands, DeleteRemovesTheFilesOnlyWhenConfirmed) {
   EXPECT_EQ(RunStatement("Run Menu Command 409"), 1);
   EXPECT_FALSE(std::filesystem::exists(paths_[1]));
   EXPECT_TRUE(std::filesystem::exists(paths_[0]));
+}
+
+// Revert's and Delete's questions name their buttons in the interface's own words: a
+// resource file that words them otherwise is what the user reads on the buttons.
+TEST_F(TableFileCommands, QuestionsTakeTheirButtonTextsFromTheResources) {
+  std::string texts;
+  {
+    std::ifstream in(cv::DefaultResourcePath());
+    for (std::string line; std::getline(in, line);) {
+      // The file's index would not fit the lines changed.
+      if (line.rfind("#T ", 0) == 0 || line.rfind("#B ", 0) == 0 || line.rfind("#I ", 0) == 0) continue;
+      if (line.rfind("59501 ", 0) == 0) line = "59501 Verwerfen";
+      if (line.rfind("41540 ", 0) == 0) line = "41540 Abbrechen";
+      if (line.rfind("5000 ", 0) == 0) line = "5000 Gut";
+      texts += line + "\n";
+    }
+  }
+  ASSERT_FALSE(texts.empty());
+  const std::string path = cvtest::TempDir() + "/worded_buttons.txt";
+  {
+    std::ofstream(path) << texts;
+  }
+  std::string captions;
+  // The shipped texts and the plain sink come back however the test ends.
+  struct Worded {
+    cv::ResourceModule *module;
+    ~Worded() {
+      cv::SetMessageSink(nullptr, nullptr);
+      cv::SetWinAttr(cv::kFwApplication, cv::kFwAttrResourceModule, 0);
+      if (module) cv::FreeResourceModule(module);
+    }
+  } worded{cv::LoadResourceModule(path.c_str())};
+  ASSERT_NE(worded.module, nullptr);
+  cv::SetWinAttr(cv::kFwApplication, cv::kFwAttrResourceModule, reinterpret_cast<std::intptr_t>(worded.module));
+  cv::SetMessageSink(
+      [](const char *caption, const char *, void *context) {
+        if (caption && *caption) *static_cast<std::string *>(context) += std::string(caption) + "\n";
+      },
+      &captions);
+  ASSERT_EQ(RunStatement("Insert Into t_one (n) Values (7)"), 1);
+  const struct {
+    const char *command;
+    unsigned chooser;
+    const char *table, *buttons;
+  } cases[] = {{"107", 2540, "t_one", "Verwerfen | Abbrechen"}, {"409", 2610, "t_two", "Gut | Abbrechen"}};
+  for (const auto &c : cases) {
+    captions.clear();
+    Script(c.chooser, {cv::FwValue(4, c.table), cv::FwPress(1)});
+    cv::PushScriptedAnswer(1);  // the second button: nothing happens
+    RunStatement(std::string("Run Menu Command ") + c.command);
+    EXPECT_EQ(captions, std::string(c.buttons) + "\n") << c.command;
+  }
+  EXPECT_EQ(Rows("t_one"), "1");
+  EXPECT_TRUE(std::filesystem::exists(paths_[1]));
 }
 
 namespace table_file_commands_test {

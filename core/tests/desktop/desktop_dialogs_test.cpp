@@ -347,14 +347,18 @@ TEST(DesktopDialogs, MapOptionsOffersTheMapsCoordinateUnits) {
 }
 
 // SQL Select's Tables picker lists the open tables; the one picked goes into "from Tables",
-// and the Columns picker then offers its columns.
+// and the Columns picker then offers its columns. A column goes in where the caret is in the
+// field typed into, and both pickers show their captions again after a pick.
 TEST(DesktopDialogs, SqlSelectPickersOfferTheOpenTables) {
   const std::string dir = cvtest::FreshFolder("desktop_sql_select_pickers");
   const std::string states = cvtest::CopyFixtureTable("us/states", dir);
   const std::string opened = dir + "/opened.txt", picked = dir + "/picked.txt";
   const int rc = RunOnDesktop("", [&] {
     RunStatement("Open Table \"" + states + "\" As states");
-    for (const std::string action : {"dump " + opened, std::string("select 10 0"), "dump " + picked, std::string("press 2")})
+    // The columns offered: 0 fips, 1 name, 2 area_sqdeg.
+    for (const std::string action :
+         {"dump " + opened, std::string("select 10 0"), std::string("type 4 fips"), std::string("key home"),
+          std::string("select 11 1"), "dump " + picked, std::string("press 2")})
       ASSERT_EQ(Display()->trigger(("dialog later 3700 " + action).c_str()), 1) << action;
     RunStatement("Run Menu Command 302");
   });
@@ -364,12 +368,14 @@ TEST(DesktopDialogs, SqlSelectPickersOfferTheOpenTables) {
   const std::vector<std::string> tables = Fields(Line(before, "control\t3700\t10\t"));
   ASSERT_GE(tables.size(), 17u) << before;
   EXPECT_EQ(tables[16], "Tables (1)") << before;
-  const std::vector<std::string> from = Fields(Line(after, "control\t3700\t5\t"));
-  const std::vector<std::string> columns = Fields(Line(after, "control\t3700\t11\t"));
-  ASSERT_GE(from.size(), 17u) << after;
-  ASSERT_GE(columns.size(), 17u) << after;
-  EXPECT_EQ(from[16], "states") << after;
-  EXPECT_NE(columns[16].find("(3)"), std::string::npos) << after;
+  const struct {
+    const char *id, *shown;
+  } fields[] = {{"5", "states"}, {"4", "name, fips"}, {"10", "Tables (1)"}, {"11", "Columns (3)"}};
+  for (const auto &f : fields) {
+    const std::vector<std::string> control = Fields(Line(after, std::string("control\t3700\t") + f.id + "\t"));
+    ASSERT_GE(control.size(), 17u) << after;
+    EXPECT_EQ(control[16], f.shown) << f.id << "\n" << after;
+  }
 }
 
 // The Expression dialog behind Select's Assist: a column picked from the Columns list, a

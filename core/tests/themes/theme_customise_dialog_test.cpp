@@ -16,6 +16,7 @@
 #include "themes/theme_template_file.h"
 #include "themes/theme_templates.h"
 #include "render/fonts.h"
+#include "language/expressions/expression_text.h"
 #include "language/interpreter/interpreter.h"
 #include "windows/map/map_window.h"
 #include "tables/open_tables.h"
@@ -323,6 +324,45 @@ TEST_F(ThemeCustomise, RangesDialogCustomBounds) {
     EXPECT_EQ(static_cast<int>(copy->rangeMethod), ok ? static_cast<int>(cv::kRangeCustom) : static_cast<int>(ThemeAt(0)->rangeMethod));
     cv::FreeThemeHandle(&copy);
   }
+}
+
+// The quantile combo's "Expression..." composes the quantile over the theme's table: an
+// accepted expression is what the ranges are weighed by, and it is there again, chosen,
+// when the dialog opens next; a cancelled one leaves the choice before.
+TEST_F(ThemeCustomise, RangesDialogQuantileExpression) {
+  auto quantile = [](const cv::ThemeRecord *t) {
+    char text[cv::kExprTextArea] = "";
+    unsigned type = 0;
+    int width = 0;
+    if (!t->quantileExpr ||
+        !cv::ExpressionToText(static_cast<const cv::ExpressionCode *>(t->quantileExpr), &type, &width, text, sizeof text, 0))
+      return std::string("(none)");
+    return std::string(text);
+  };
+  cv::ThemeRecord *copy = cv::DuplicateTheme(ThemeAt(0));
+  ASSERT_NE(copy, nullptr);
+  const struct {
+    std::vector<cv::FwScriptStep> ranges, expression;
+    const char *quantile;
+  } cases[] = {
+      // Accepted: the typed expression, recalculated by the last OK.
+      {{cv::FwValue(5, "Quantile"), cv::FwValue(10, "Expression..."), cv::FwPress(1)},
+       {cv::FwType(7, "area_sqdeg*2"), cv::FwPress(1)}, "area_sqdeg*2"},
+      // Opened again: the expression stands chosen; a new count keeps it.
+      {{cv::FwValue(6, "3"), cv::FwPress(1)}, {}, "area_sqdeg*2"},
+      // Cancelled: the choice before stays.
+      {{cv::FwValue(10, "fips"), cv::FwValue(10, "Expression..."), cv::FwPress(1)}, {cv::FwPress(2)}, "fips"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.quantile);
+    cv::PushScriptedDialog(CustomiseScript(kRangesDlg, c.ranges));
+    if (!c.expression.empty()) cv::PushScriptedDialog(CustomiseScript(3570, c.expression));
+    EXPECT_EQ(cv::RunRangesDialog(copy), 1) << cvtest::TakeShownMessages();
+    EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+    EXPECT_EQ(static_cast<int>(copy->rangeMethod), static_cast<int>(cv::kRangeQuantile));
+    EXPECT_EQ(quantile(copy), c.quantile);
+  }
+  cv::FreeThemeHandle(&copy);
 }
 
 TEST_F(ThemeCustomise, RangesDialogRows) {

@@ -49,7 +49,7 @@ std::string FoldedName(const char *name) {
 //
 // With oneStatement, a checked first statement that is followed by anything but blanks
 // fails the text, naming the word the next statement begins with.
-int CheckCurrentSource(bool oneStatement) {
+int CheckCurrentSource(bool oneStatement, unsigned anotherMessage) {
   const unsigned faultsBefore = LexicalFaultCount();
   const unsigned reportsBefore = ErrorReportsShown();
   int ok = 1;
@@ -57,7 +57,7 @@ int CheckCurrentSource(bool oneStatement) {
   while (ok && g_interp.currentToken && !g_checkEnded) {
     ok = DispatchStatement();
     if (oneStatement && ok && g_interp.currentToken && !g_checkEnded) {
-      PostAnotherStatement(kMsgOneStatementOnly);
+      PostAnotherStatement(anotherMessage);
       ok = 0;
     }
   }
@@ -142,7 +142,7 @@ void PostAnotherStatement(unsigned id) {
   PostError(4, id, found, nullptr);
 }
 
-int CheckStatementsWhole(const char *text, int file, long line, bool oneStatement) {
+int CheckStatementsWhole(const char *text, int file, long line, bool oneStatement, unsigned anotherMessage) {
   if (!text && !file) return 1;
   // Errors left pending by the caller belong to its report, not to this check.
   SavedErrors *pending = nullptr;
@@ -162,7 +162,7 @@ int CheckStatementsWhole(const char *text, int file, long line, bool oneStatemen
     g_interp.textStart = text;
     g_interp.textPosition = text;
     g_interp.fileReading = 0;
-    ok = CheckCurrentSource(oneStatement);
+    ok = CheckCurrentSource(oneStatement, anotherMessage);
   } else {
     start = VFileStreamTell(file);
     StatementFileReader *reader = NewStatementFileReader(file, line, nullptr);
@@ -172,7 +172,7 @@ int CheckStatementsWhole(const char *text, int file, long line, bool oneStatemen
       g_interp.reader = reader;
       g_interp.readerHandle = reader;
       g_interp.fileReading = 1;
-      ok = CheckCurrentSource(false);
+      ok = CheckCurrentSource(false, anotherMessage);
       g_interp.reader = nullptr;
       g_interp.readerHandle = nullptr;
       g_interp.fileReading = 0;

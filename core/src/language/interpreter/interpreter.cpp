@@ -247,6 +247,20 @@ int RunOneStatementQuiet(const char *text) {
   return ok;
 }
 
+int CheckOneStatementText(const char *text) {
+  if (!text || IsCompileMode()) return 0;
+  InterpreterState *saved = nullptr;
+  if (!falloc2(sizeof(InterpreterState), &saved, nullptr) || !saved) return 0;
+  SaveInterpreterState(saved);
+  const int mode = GetErrorReportMode();
+  SetErrorReportMode(2);
+  const int ok = CheckStatementsWhole(text, 0, 0, true, kMsgDialogOneStatement);
+  SetErrorReportMode(mode);
+  RestoreInterpreterState(saved);
+  ffree2(&saved);
+  return ok;
+}
+
 int RunStatementText(const char *text, int reportFlag) {
   EchoStatementText(text);
   return RunStatementQuiet(text, reportFlag);

@@ -81,6 +81,11 @@ int RunStatementQuiet(const char *text, int reportFlag);
 // statement is one that cannot be checked before it runs, the second is refused once the
 // first has run (72301).
 int RunOneStatementQuiet(const char *text);
+// Checks that text is one statement whose clauses parse, running nothing (a dialog's
+// composed statement before the dialog closes): 1 when it is; text after the statement
+// posts 72302 naming the word it begins with. The errors of a failed check
+// stay on the stack for the caller; the interpreter's state around it is kept.
+int CheckOneStatementText(const char *text);
 // Reads the current statement's first keyword and calls its handler.
 int DispatchStatement();
 

@@ -1,6 +1,7 @@
 // What the interpreter's files share among themselves.
 #pragma once
 
+#include "foundation/message_ids.h"
 #include "language/interpreter/interpreter.h"
 
 namespace cv {
@@ -13,8 +14,10 @@ void ApplyFileTimeout(std::int32_t seconds);
 // Parses a text, or a statement file from its current position (put back there after), whole
 // in compile mode over the fresh globals of a run; 1 when every statement parses (or the
 // check ended before a handler that cannot be checked). Errors pending before are kept.
-// With oneStatement, a text whose first statement is followed by another fails (72300).
-int CheckStatementsWhole(const char *text, int file, long line, bool oneStatement = false);
+// With oneStatement, a text whose first statement is followed by another fails (72300, or
+// the message given, naming the word the other begins with).
+int CheckStatementsWhole(const char *text, int file, long line, bool oneStatement = false,
+                         unsigned anotherMessage = kMsgOneStatementOnly);
 // Posts the message (72300, 72301) naming the current token, the next statement's first word.
 void PostAnotherStatement(unsigned id);
 // The handlers registered with kHandlerParsesInCompileMode (and the assignment statement
