@@ -280,8 +280,10 @@ int AllWindows(std::string *out) {
   for (FwObject w : GetWindowActivationOrder()) {
     int type = 0;
     GetWindowTypeAndData(w, &type, nullptr);
-    if (IsWindowInList(w) && IsFrontDocumentType(type) && type != kWinFrame && IsAppWindowShown(w) &&
-        GetAppWindowShowState(w) == 0)
+    // Maps, browsers, layouts, graphs and 3D windows: their statements end with the window
+    // in front (a cartographic legend may be made behind its map).
+    const bool kind = (type >= kWinMap && type <= kWinGraph) || type == kWin3DMap;
+    if (IsWindowInList(w) && kind && IsAppWindowShown(w) && GetAppWindowShowState(w) == 0)
       stacked.push_back(w);
   }
   // The order the windows are written in, of those stacked.
