@@ -13,6 +13,7 @@
 // runs unless all of it passes.
 #include "windows/workspace_writer.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -261,11 +262,43 @@ void NoteWindowOfLeftOutQuery(FwObject window, int type, bool written) {
   }
 }
 
+// The name of the variable that keeps the id of the n-th window written, for the stacking
+// at the end.
+std::string StackVariable(std::size_t n) { return "WorkspaceWindow" + std::to_string(n + 1); }
+
 // Every window: layouts in a second pass, so that their frames find what they show.
+// Each statement makes its window the front one, so the file stacks its windows in the
+// order they are written; when they were stacked otherwise, each window's id is kept as it
+// is made and the windows are brought forward at the end as they were last activated, the
+// front one last (an icon stays an icon and a maximised window is maximised at the end, as
+// before).
 int AllWindows(std::string *out) {
   FwObject maximizedWindow = 0;
   int maximizedType = 0;
   char buffer[256] = "";
+  std::vector<FwObject> stacked;
+  for (FwObject w : GetWindowActivationOrder()) {
+    int type = 0;
+    GetWindowTypeAndData(w, &type, nullptr);
+    // Maps, browsers, layouts, graphs and 3D windows: their statements end with the window
+    // in front (a cartographic legend may be made behind its map).
+    const bool kind = (type >= kWinMap && type <= kWinGraph) || type == kWin3DMap;
+    if (IsWindowInList(w) && kind && IsAppWindowShown(w) && GetAppWindowShowState(w) == 0)
+      stacked.push_back(w);
+  }
+  // The order the windows are written in, of those stacked.
+  std::vector<FwObject> written;
+  for (int pass = 0; pass < 2; ++pass) {
+    WindowCursor cursor;
+    for (FwObject w = NextDocWindow(true, &cursor); w; w = NextDocWindow(false, &cursor)) {
+      int type = 0;
+      GetWindowTypeAndData(w, &type, nullptr);
+      if ((type == kWinLayout) == (pass == 1) && std::find(stacked.begin(), stacked.end(), w) != stacked.end())
+        written.push_back(w);
+    }
+  }
+  const bool restack = written != stacked;
+  std::vector<FwObject> kept;
   for (int pass = 0; pass < 2; ++pass) {
     WindowCursor cursor;
     for (FwObject w = NextDocWindow(true, &cursor); w; w = NextDocWindow(false, &cursor)) {
@@ -285,9 +318,21 @@ int AllWindows(std::string *out) {
                             state == 2 && type == kWinMap ? buffer : nullptr, SavingQueries() ? kMapWriteQueries : 0))
         return 0;
       NoteWindowOfLeftOutQuery(w, type, out->size() > before);
+      if (restack && out->size() > before && std::find(stacked.begin(), stacked.end(), w) != stacked.end()) {
+        const std::string name = StackVariable(kept.size());
+        *out += "Dim " + name + " As Integer\n" + name + " = FrontWindow()\n";
+        kept.push_back(w);
+      }
       if (state == 2 && type != kWinMap && type != kWinLexaform && out->size() > before)
         *out += "Dim WorkspaceMaximizedWindow As Integer\nWorkspaceMaximizedWindow = Frontwindow()\n";
     }
+  }
+  if (!kept.empty()) {
+    for (FwObject w : stacked) {
+      const auto at = std::find(kept.begin(), kept.end(), w);
+      if (at != kept.end()) *out += "Set Window " + StackVariable(static_cast<std::size_t>(at - kept.begin())) + " Front\n";
+    }
+    for (std::size_t i = 0; i < kept.size(); ++i) *out += "Undim " + StackVariable(i) + "\n";
   }
   if (maximizedWindow) {
     if (maximizedType == kWinLexaform) {

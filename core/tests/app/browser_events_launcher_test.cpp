@@ -1,6 +1,6 @@
 // A browser worked through event lines of a batch run: a click in a cell opens its edit,
 // typed text and Enter write it as Update does (Tab goes on to the next cell, Esc drops the
-// edit); the arrows, the page keys, Ctrl+Home and Ctrl+End, the wheel (three rows a notch)
+// edit, Ctrl with A, X, Z and V work on the cell's text); the arrows, the page keys, Ctrl+Home and Ctrl+End, the wheel (three rows a notch)
 // and the scroll bars' arrows, troughs and thumbs scroll as Set Browse does; a click in the
 // marker strip selects a row, and Delete deletes the selected rows as Delete does; a drag of
 // a column's right border in the header widens it as Set Browse Columns Width does, and a
@@ -63,6 +63,14 @@ TEST(BrowserEvents, CellEditsWriteWhatUpdateWrites) {
       {"the next cell", "@click 200 35\n@key Tab\n@type \"7\"\n@key Enter\n",
        "Update st Set area_sqdeg = 7 Where RowID = 1\n"},
       {"dropped", "@click 200 35\n@type \"Zion\"\n@key Esc\n", ""},
+      // The editing keys with Ctrl are the cell's own while it edits, not the menus' (Select
+      // All would select every row; Cut, Undo and Paste, greyed with no rows selected and
+      // nothing to undo, would leave the text as it was).
+      {"ctrl+a", "@click 200 35\n@key End\n@key Ctrl+A\n@type \"Zion\"\n@key Enter\n",
+       "Update st Set name = \"Zion\" Where RowID = 1\n"},
+      {"ctrl+x, ctrl+z and ctrl+v",
+       "@click 200 35\n@key Ctrl+X\n@type \"Zion\"\n@key Ctrl+Z\n@key End\n@type \" \"\n@key Ctrl+V\n@key Enter\n",
+       "Update st Set name = \"Alabama Alabama\" Where RowID = 1\n"},
   };
   for (const auto &c : cases) b.ExpectSame(c.what, c.events, c.statements, look);
 }

@@ -327,9 +327,13 @@ TEST(WorkspaceRestore, WindowStatesWidthsAndTheFrontWindowComeBack) {
       "Set Window FrontWindow() Max\n"
       "Browse * From states\n"
       "Set Window FrontWindow() Min\n"
-      "Browse * From countries Position (1, 1) Units \"in\" Width 5 Units \"in\" Height 3 Units \"in\" Row 16\n";
+      "Browse * From countries Position (1, 1) Units \"in\" Width 5 Units \"in\" Height 3 Units \"in\" Row 16\n"
+      // Stacked otherwise than made: the countries browser in front, the later states
+      // browser behind it.
+      "Browse * From states Position (2, 2) Units \"in\" Width 4 Units \"in\" Height 3 Units \"in\"\n"
+      "Set Window WindowID(3) Front\n";
   std::string probe = "Print \"windows \" + NumWindows()\n";
-  for (int w = 1; w <= 3; ++w) {
+  for (int w = 1; w <= 4; ++w) {
     const std::string id = "WindowID(" + std::to_string(w) + ")";
     probe += "Print WindowInfo(" + id + ", 1) + \" state \" + WindowInfo(" + id + ", 9) + \" front \" + WindowInfo(" +
              id + ", 8) + \" size \" + Round(WindowInfo(" + id + ", 4), 0.01) + \" x \" + Round(WindowInfo(" + id +
@@ -337,16 +341,19 @@ TEST(WorkspaceRestore, WindowStatesWidthsAndTheFrontWindowComeBack) {
   }
   probe += "Print WindowInfo(FrontWindow(), 15)\n";
   const std::string save = "Save Workspace As \"" + folder + "/states.wor\"\n";
+  // The window behind the front one comes forward when the front one closes.
+  const std::string behind = "Close Window FrontWindow()\nPrint \"then \" + WindowInfo(FrontWindow(), 1)\n";
   auto first = apptest::RunLauncher("", build + probe + save + "Save Window FrontWindow() As \"" + folder +
-                                            "/before.png\" Type \"PNG\"\n", home.env);
+                                            "/before.png\" Type \"PNG\"\n" + behind, home.env);
   ASSERT_EQ(first.status, 0) << first.err << first.out;
-  EXPECT_NE(first.out.find("windows 3\n"), std::string::npos) << first.out;
+  EXPECT_NE(first.out.find("windows 4\n"), std::string::npos) << first.out;
   EXPECT_NE(first.out.find("Row 16 Column 0"), std::string::npos) << first.out;
   EXPECT_NE(first.out.find("state 2"), std::string::npos) << first.out;
   EXPECT_NE(first.out.find("state 1"), std::string::npos) << first.out;
   const std::string text = cvtest::ReadWhole(folder + "/states.wor");
   auto second = apptest::RunLauncher("'" + folder + "/states.wor'", probe + "Save Window FrontWindow() As \"" + folder +
-                                                                          "/after.png\" Type \"PNG\"\n", home.env);
+                                                                          "/after.png\" Type \"PNG\"\n" + behind,
+                                    home.env);
   ASSERT_EQ(second.status, 0) << second.err;
   EXPECT_EQ(second.out, first.out) << second.err << text;
   WorkspaceRestoreSamePixels(folder + "/before.png", folder + "/after.png");

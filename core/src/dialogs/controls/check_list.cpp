@@ -552,9 +552,16 @@ void DrawCheckListItem(FwObject list, int index, DrawSurface *s, const DrawRect 
   const int baseline = rect.top + std::max(0, (rect.bottom - rect.top - ascent - descent - leading) / 2) + leading + ascent;
   auto drawPart = [&](std::string part, int left, int right, int room) {
     if (part.size() > 255) part.resize(255);
-    while (!part.empty() && MeasureFontText(&font, part.c_str(), -1) > room) {
-      const char *last = PrevChar(part.c_str(), part.c_str() + part.size());
-      part.resize(static_cast<std::size_t>(last - part.c_str()));
+    // A text longer than its column ends in an ellipsis where it is cut, so that it reads
+    // as shortened rather than as a different name.
+    if (MeasureFontText(&font, part.c_str(), -1) > room) {
+      static const char kEllipsis[] = "...";
+      while (!part.empty() && MeasureFontText(&font, (part + kEllipsis).c_str(), -1) > room) {
+        const char *last = PrevChar(part.c_str(), part.c_str() + part.size());
+        part.resize(static_cast<std::size_t>(last - part.c_str()));
+      }
+      while (!part.empty() && part.back() == ' ') part.pop_back();
+      part += kEllipsis;
     }
     DrawRect clip{left, rect.top, right, rect.bottom};
     SetDrawClip(s, &clip);

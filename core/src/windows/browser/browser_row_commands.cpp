@@ -79,32 +79,83 @@ int DeleteBrowserSelection(const BrowserRecord *b) {
   return RunStatementText("Delete From Selection", 1);
 }
 
-int BrowserEditCommand(FwObject window, BrowserRecord *b, int id) {
-  if (IsCellEditOpen(b)) {
-    // The commands work on the cell's text: all of it, as the edit selects it whole.
-    std::string &text = b->editText;
-    if (id == 202 || id == 203) {
-      EmptyFwClipboard();
-      SetClipboardFormatData(kFwClipboardText, nullptr, text.c_str(), text.size() + 1);
-    }
-    if (id == 204) {
+int CellEditTextCommand(FwObject window, BrowserRecord *b, int id) {
+  if (!IsCellEditOpen(b)) return 0;
+  // The edit's text is either selected whole (as the edit opens) or has a caret and no
+  // selection: Cut and Copy take the selected text, Paste and Clear replace it.
+  std::string &text = b->editText;
+  const bool all = b->editAllSelected;
+  switch (id) {
+    case 201:
+      if (text == b->startText) return 0;
+      text = b->startText;
+      b->editCaret = static_cast<std::int32_t>(text.size());
+      b->editAllSelected = true;
+      break;
+    case 202: case 203:
+      if (all && !text.empty()) {
+        EmptyFwClipboard();
+        SetClipboardFormatData(kFwClipboardText, nullptr, text.c_str(), text.size() + 1);
+      }
+      if (id == 202 && all) {
+        text.clear();
+        b->editCaret = 0;
+        b->editAllSelected = false;
+      }
+      break;
+    case 204: {
       std::size_t size = 0;
       const char *data = static_cast<const char *>(GetClipboardFormatData(kFwClipboardText, nullptr, &size));
       std::string pasted = data ? std::string(data, strnlen(data, size)) : std::string();
       // A cell holds one line.
       const std::size_t end = pasted.find_first_of("\t\r\n");
       if (end != std::string::npos) pasted.resize(end);
-      if (b->editAllSelected) text.clear();
+      if (all) text.clear();
       const std::size_t caret = std::min(text.size(), static_cast<std::size_t>(std::max(0, b->editCaret)));
       text.insert(caret, pasted);
       b->editCaret = static_cast<std::int32_t>(caret + pasted.size());
       b->editAllSelected = false;
-    } else if (id == 202 || id == 205) {
-      text.clear();
-      b->editCaret = 0;
-      b->editAllSelected = false;
+      break;
     }
-    RedrawBrowser(window);
+    case 205:
+      if (all) {
+        text.clear();
+        b->editCaret = 0;
+      } else if (b->editCaret >= 0 && b->editCaret < static_cast<std::int32_t>(text.size())) {
+        text.erase(static_cast<std::size_t>(b->editCaret), 1);
+      }
+      b->editAllSelected = false;
+      break;
+    case 303:
+      b->editAllSelected = true;
+      b->editCaret = static_cast<std::int32_t>(text.size());
+      break;
+    default:
+      return 0;
+  }
+  RedrawBrowser(window);
+  return 1;
+}
+
+int OfferBrowserEditKey(FwObject window, int virtualKey, int modifiers) {
+  BrowserRecord *b = GetBrowserRecord(window);
+  // Ctrl alone with a letter: the edit's own keys.
+  if (!IsCellEditOpen(b) || (modifiers & 7) != 2) return 0;
+  switch (virtualKey) {
+    case 'A': return CellEditTextCommand(window, b, 303);
+    case 'C': return CellEditTextCommand(window, b, 203);
+    case 'V': return CellEditTextCommand(window, b, 204);
+    case 'X': return CellEditTextCommand(window, b, 202);
+    // With nothing typed to take back, Ctrl+Z is Undo's as ever (the table's last edit).
+    case 'Z': return CellEditTextCommand(window, b, 201);
+    default: return 0;
+  }
+}
+
+int BrowserEditCommand(FwObject window, BrowserRecord *b, int id) {
+  // The commands work on the text of a cell being edited.
+  if (IsCellEditOpen(b)) {
+    CellEditTextCommand(window, b, id);
     return 1;
   }
   switch (id) {

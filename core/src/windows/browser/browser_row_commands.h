@@ -26,6 +26,11 @@ int DeleteBrowserSelection(const BrowserRecord *record);
 // clipboard without text is left to the commands behind). 1 done, 0 failed, -1 not the browser's to do.
 int BrowserEditCommand(FwObject window, BrowserRecord *record, int id);
 
+// Undo (201), Cut, Copy, Paste, Clear and Select All (303) on the text of the cell being
+// edited. 1 done; 0 when no cell is edited or there is nothing to do (Undo with the text as
+// it started).
+int CellEditTextCommand(FwObject window, BrowserRecord *record, int id);
+
 // Whether the whole text (blanks around it aside) reads as a value of the column type tag;
 // an empty text reads as an empty value of any type.
 bool TextReadsAs(const std::string &text, unsigned tag);

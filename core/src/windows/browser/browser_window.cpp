@@ -302,13 +302,8 @@ int BrowserMenuCommand(long id) {
   if (!b || (id != 201 && id != 303 && id != 702)) return PassMenuCommand(id);
   switch (id) {
     case 201:
-      if (IsCellEditOpen(b) && b->editText != b->startText) {
-        b->editText = b->startText;
-        b->editCaret = static_cast<std::int32_t>(b->editText.size());
-        b->editAllSelected = true;
-        RedrawBrowser(window);
-        return 1;
-      }
+      // The text typed into the cell first, then the table's edits.
+      if (CellEditTextCommand(window, b, 201)) return 1;
       EndCellEdit(window, b, 0);
       return PassMenuCommand(id);
     case 303:

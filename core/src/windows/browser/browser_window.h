@@ -241,6 +241,10 @@ int RunBrowserFontDialog(FwObject window, BrowserRecord *record);
 void UpdateBrowserMenus(FwObject window, BrowserRecord *record);
 
 void InstallBrowserWindow();
+// A key with modifiers (1 Shift, 2 Ctrl, 4 Alt) offered to the window before the menus'
+// accelerators: while a browser edits a cell, Ctrl with A, C, V, X or Z works on the cell's
+// text as an edit box's own keys do. 1 when the key was taken.
+int OfferBrowserEditKey(FwObject window, int virtualKey, int modifiers);
 // Undo, Select All and New Row while a browser is in front, in front of the table
 // operations' own Undo: installed after the edit statements.
 void InstallBrowserMenuCommands();

@@ -168,6 +168,7 @@ FwObject GetTopWindowOfType(int type) {
   return type >= 0 && type < kWindowTypeCount ? g_topOfType[type] : 0;
 }
 FwObject GetLastCreatedWindow() { return g_lastCreated; }
+const std::vector<FwObject> &GetWindowActivationOrder() { return g_activationOrder; }
 void SetLastCreatedWindow(FwObject window) { g_lastCreated = window; }
 // A window a statement just made, whatever its type, is the one FrontWindow() and
 // WindowID(0) answer until another window is activated: a program names it that way.

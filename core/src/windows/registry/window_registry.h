@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "foundation/linked_list.h"
 #include "foundation/listener_list.h"
@@ -152,6 +153,9 @@ FwObject GetLastCreatedWindow();
 // Makes a window just made by a statement the front window (FrontWindow(), WindowID(0)).
 void MakeWindowFront(FwObject window);
 void OnWindowActivated(FwObject window, int type);
+// The document windows in the order they were last activated, the front one last: how
+// they are stacked.
+const std::vector<FwObject> &GetWindowActivationOrder();
 
 // The single-instance windows.
 enum SingleWindow : int {
