@@ -474,6 +474,17 @@ int ImportInterchangeFile(const char *source, const char *targetTab, int overwri
     if (cancelled && !GetLastErrorCode()) PostError(4, kMsgOperationCancelled, nullptr, nullptr);
     return 0;
   }
+  if ((!rowsOk || brokenAt) && !parked.moved.empty()) {
+    // A file that breaks off part way does not cost the table Overwrite was to replace:
+    // the half-made table goes and the old one comes back as it was.
+    newtable::CloseIfOpen(lookupFill.table);
+    newtable::CloseIfOpen(mainFill.table);
+    for (const std::string &t : targets) newtable::RemoveTableFiles(t);
+    newtable::RestoreParkedFiles(&parked);
+    if (readerErrors) RestoreErrors(readerErrors.get());
+    PostError(4, kMsgImportReplacedKept, std::to_string(taken).c_str(), targetTab);
+    return 0;
+  }
   newtable::DropParkedFiles(&parked);
   if (rowsIn) *rowsIn = taken;
   // Opened again, the tables see their rows as any table does.

@@ -38,7 +38,7 @@ constexpr int kPrefImportLog = 4;
 // the target names are replaced only when overwrite is set (the statement has checked
 // the .TAB itself). *rowsIn (may be null) receives the rows taken in. 1 on success; a
 // failure in the rows keeps the rows taken in, saved, and is a failure (53000 tells how
-// many came in).
+// many came in); over a table Overwrite replaces, it puts that table back instead (53009).
 int ImportInterchangeFile(const char *source, const char *targetTab, int overwrite,
                           std::int32_t *rowsIn);
 

@@ -204,6 +204,62 @@ TEST_F(ExportStatement, DeletedRowsAreLeftOut) {
   ASSERT_EQ(ictest::RunText("Close Table gone"), 1);
 }
 
+// Texts holding line breaks (LF, CR LF), quotes and the delimiters, exported as delimited
+// text: GDAL's CSV reader read the files the same statements wrote as the texts they are
+// (data/delimited_export/NAME.tsv, scripts/make_delimited_export_reference.sh; it reads a
+// CR LF inside quotes as LF), and so does our own reader. A line break was written as a
+// blank, so neither got the text back.
+TEST_F(ExportStatement, LineBreaksInTextsReadBackAsWritten) {
+  const std::string data = std::string(CV_SOURCE_DIR) + "/core/tests/interchange/data/delimited_export/";
+  std::ifstream in(data + "statements.txt");
+  std::string line;
+  while (std::getline(in, line)) {
+    for (std::size_t at = 0; (at = line.find("FOLDER/", at)) != std::string::npos; at += folder.size() + 1)
+      line.replace(at, 7, folder + "/");
+    ASSERT_EQ(ictest::RunText(line), 1) << line << ": " << ictest::FirstErrorText();
+  }
+  const std::vector<std::string> inserted = {"two\nlines", "cr\r\nlf, then \"quoted\"", "a; b, c", "plain"};
+  struct Case {
+    const char *name, *delimiter;
+  } cases[] = {{"notes", ","}, {"notes_semicolon", ";"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string base = folder + "/" + c.name;
+    ASSERT_EQ(ictest::RunText("Register Table \"" + base + ".csv\" Type ASCII Delimiter \"" + c.delimiter +
+                              "\" Titles Into \"" + base + "_r.tab\""),
+              1)
+        << ictest::FirstErrorText();
+    ASSERT_EQ(ictest::RunText("Open Table \"" + base + "_r.tab\" As back"), 1) << ictest::FirstErrorText();
+    const auto rows = ictest::TableValues("back", {"note", "n"});
+    std::ifstream reference(data + c.name + ".tsv");
+    std::vector<std::vector<std::string>> read;
+    while (std::getline(reference, line)) {
+      std::vector<std::string> fields(1);
+      for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\t') {
+          fields.emplace_back();
+        } else if (line[i] == '\\' && i + 1 < line.size()) {
+          const char e = line[++i];
+          fields.back() += e == 'n' ? '\n' : e == 'r' ? '\r' : e == 't' ? '\t' : e;
+        } else {
+          fields.back() += line[i];
+        }
+      }
+      read.push_back(fields);
+    }
+    ASSERT_EQ(read.size(), inserted.size());
+    ASSERT_EQ(rows.size(), inserted.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      std::string unified = inserted[r];
+      for (std::size_t at; (at = unified.find("\r\n")) != std::string::npos;) unified.erase(at, 1);
+      EXPECT_EQ(read[r][0], unified) << "row " << r + 1;
+      EXPECT_EQ(rows[r][0], unified) << "row " << r + 1;
+      EXPECT_EQ(rows[r][1], read[r][1]) << "row " << r + 1;
+    }
+    ASSERT_EQ(ictest::RunText("Close Table back"), 1);
+  }
+}
+
 // A query column that cannot be evaluated for one row (a division by zero in the third
 // row) ends the export with that error, as Commit Table As ends: no file is made with an
 // empty value standing for the row, and a file Overwrite would replace stays as it was.

@@ -226,6 +226,38 @@ TEST_F(ImportStatement, AFailureInTheRowsIsAFailureWithTheCount) {
   EXPECT_EQ(objects[2], "");
 }
 
+// The same damaged pair imported with Overwrite over a table: the import fails, and the
+// table it was to replace is there as it was, every row (it was replaced by the rows
+// before the damage, the others lost). A good pair still replaces it.
+TEST_F(ImportStatement, ADamagedPairDoesNotReplaceTheTableItWasToReplace) {
+  const std::string head = "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\nCoordSys Earth Projection 1, 104\n"
+                           "Columns 2\n  id Integer\n  name Char(10)\nData\n\n";
+  ictest::WriteWhole(folder + "/good.cvf", head + "Point 1 2\nPoint 3 4\nPoint 5 6\nPoint 7 8\n");
+  ictest::WriteWhole(folder + "/good.cvd", "1,\"a\"\n2,\"b\"\n3,\"c\"\n4,\"d\"\n");
+  ictest::WriteWhole(folder + "/broken.cvf", head + "Point 1 2\nPoint 5 oops\nPoint 7 8\n");
+  ictest::WriteWhole(folder + "/broken.cvd", "10,\"x\"\n20,\"y\"\n30,\"z\"\n");
+  const std::string target = " Into \"" + folder + "/kept.tab\" Overwrite";
+  ASSERT_EQ(ictest::RunText("Import \"" + folder + "/good.cvf\"" + target), 1) << ictest::FirstErrorText();
+  ASSERT_EQ(ictest::RunText("Close Table kept"), 1);
+  cv::ClearErrors();
+  EXPECT_EQ(ictest::RunText("Import \"" + folder + "/broken.cvf\"" + target), 0);
+  EXPECT_TRUE(cv::HasError(cv::kMsgImportReplacedKept)) << ictest::FirstErrorText();
+  EXPECT_TRUE(cv::HasError(cv::kMsgObjectTextSyntax)) << "the damage itself is told as well";
+  cv::ClearErrors();
+  EXPECT_EQ(cv::FindTable("kept"), nullptr);
+  ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/kept.tab\""), 1) << ictest::FirstErrorText();
+  const auto values = ictest::TableValues("kept", {"id", "name"});
+  ASSERT_EQ(values.size(), 4u);
+  EXPECT_EQ(values[0][0], "1");
+  EXPECT_EQ(values[3][1], "d");
+  EXPECT_EQ(ObjectTexts(cv::FindTable("kept"))[3].rfind("Point 7 8", 0), 0u);
+  ictest::CloseEverything();
+  cv::ClearErrors();
+  ictest::WriteWhole(folder + "/broken.cvf", head + "Point 1 2\nPoint 5 6\nPoint 7 8\n");
+  ASSERT_EQ(ictest::RunText("Import \"" + folder + "/broken.cvf\"" + target), 1) << ictest::FirstErrorText();
+  EXPECT_EQ(ictest::TableValues("kept", {"id"}).size(), 3u);
+}
+
 // Decimal columns whose decimals leave no place for the digit before the point: the
 // import makes a table that opens again, its values whole (it made one that could not
 // be opened, and stopped with no rows).

@@ -96,11 +96,14 @@ std::string ColumnText(const ColumnInfo &c, bool *ok) {
   return out;
 }
 
+// A text of delimited output between double quotes, a quote doubled. Line breaks stay as
+// they are: inside the quotes they belong to the value, as the delimited reader (ours and
+// every other) reads them back; a blank in their place changed the text.
 std::string Quoted(const std::string &s) {
   std::string out = "\"";
   for (char ch : s) {
     if (ch == '"') out += '"';
-    out += (ch == '\n' || ch == '\r') ? ' ' : ch;
+    out += ch;
   }
   return out + "\"";
 }
