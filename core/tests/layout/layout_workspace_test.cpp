@@ -94,13 +94,15 @@ TEST_F(LayoutWorkspace, ANewLauncherReadsTheLayoutBackToTheSamePicture) {
   cv::DestroyDrawTarget(b);
 }
 
-// Two cartographic legends of one map are made with the same title; each is numbered, so
-// that the frames showing them name one legend each, and the workspace opens both again in
-// their own frames.
+// A map's theme legend window and two cartographic legends of it are made with the same
+// title; each is numbered, so that the frames showing them name one legend each, and the
+// workspace opens them again, numbered the same, in their own frames.
 TEST_F(LayoutWorkspace, FramesOfTwoLegendsOfOneMapKeepTheirOwn) {
   ASSERT_EQ(RunStatement("Shade 1 With area_sqdeg Ranges 0 : 10 Brush (2, 255, 0), 10 : 1000 Brush (2, 65280, 0)"), 1);
   const std::string map = std::to_string(static_cast<long>(cv::GetTopWindowOfType(cv::kWinMap)));
-  std::vector<cv::FwObject> windows;
+  // The map's theme legend window takes the same title.
+  ASSERT_EQ(RunStatement("Create Legend From Window " + map), 1);
+  std::vector<cv::FwObject> windows{cv::GetLastCreatedWindow()};
   for (const char *layer : {"1", "2"}) {
     ASSERT_EQ(RunStatement("Create Cartographic Legend From Window " + map + " Frame From Layer " + layer), 1);
     windows.push_back(cv::GetLastCreatedWindow());
@@ -110,7 +112,9 @@ TEST_F(LayoutWorkspace, FramesOfTwoLegendsOfOneMapKeepTheirOwn) {
   double y = 1;
   for (cv::FwObject w : windows) {
     char title[256] = "";
-    cv::GetWindowTitle(cv::kWinCartLegend, w, title, sizeof title);
+    const cv::AppWindowRecord *r = cv::GetWindowRecord(w);
+    ASSERT_NE(r, nullptr);
+    cv::GetWindowTitle(r->type, w, title, sizeof title);
     titles.push_back(title);
     ASSERT_EQ(RunStatement("Create Frame Into Window " + std::to_string(static_cast<long>(layout_)) + " (1, " +
                            std::to_string(y) + ") (3, " + std::to_string(y + 1.5) + ") Title \"" + title + "\""),
