@@ -71,6 +71,9 @@ void GetLegendRangeFont(const ThemeRecord *theme, FontStyle *font) { if (theme &
 
 void SetLegendCount(ThemeRecord *theme, int on) { if (theme) SetBit(&theme->legendFlags, kLegendCounts, on); }
 int GetLegendCount(const ThemeRecord *theme) { return theme && (theme->legendFlags & kLegendCounts) ? 1 : 0; }
+int LegendShowsRowCounts(const ThemeRecord *theme) {
+  return GetLegendCount(theme) && (theme->themeType == kThemeRanges || theme->themeType == kThemeValues) ? 1 : 0;
+}
 int GetLegendDisplay(const ThemeRecord *theme) { return theme && (theme->legendFlags & kLegendDisplayed) ? 1 : 0; }
 void SetLegendStyleSize(ThemeRecord *theme, std::uint32_t size) { if (theme) theme->legendStyleSize = size; }
 std::uint32_t GetLegendStyleSize(const ThemeRecord *theme) { return theme ? theme->legendStyleSize : 2; }

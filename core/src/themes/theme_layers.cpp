@@ -280,8 +280,8 @@ bool RecountEditedTheme(ThemeRecord *t) {
   return false;
 }
 
-// Rows of a storage were written (an edit, an undo, a commit): the themes over its table
-// count their rows again, and the legends that show those counts are laid out anew. The
+// Rows of a storage were written (an edit, an undo, a commit): the themes over a table that
+// reads it count their rows again, and the legends that show those counts are laid out anew. The
 // map itself is drawn again by its own listener.
 void RecountThemesOfStorage(TableStorage *storage) {
   if (!storage || TableCloseNesting() > 0) return;
@@ -294,7 +294,9 @@ void RecountThemesOfStorage(TableStorage *storage) {
     for (int i = 0; i < GetMapLayerCount(map); ++i) {
       LayerRecord *layer = GetMapLayer(map, i);
       if (!layer || !layer->theme || !layer->theme->baseTable) continue;
-      if (GetTableSourceRecord(layer->theme->baseTable) != storage) continue;
+      // Any storage the theme's table reads counts: a query's rows take their values from
+      // every table it joins, not only from the one that holds its objects.
+      if (!TableContainsSourceRecord(layer->theme->baseTable, storage)) continue;
       if (RecountEditedTheme(layer->theme)) any = true;
     }
     if (any) changed.push_back(r->window);

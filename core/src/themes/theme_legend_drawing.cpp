@@ -426,7 +426,7 @@ int MeasureThemeLegend(FwObject target, const ThemeRecord *t, double sizeScale, 
       p += parts[4];
       widths[5] = std::max(widths[5], Width(target, p, parts[5]));
     }
-    if (t->legendFlags & kLegendCounts) {
+    if (LegendShowsRowCounts(t)) {
       const std::string count = CountText(ThemeBinAt(t, bin));
       countWidth = std::max(countWidth, Width(target, count.c_str(), static_cast<int>(count.size())));
     }
@@ -585,7 +585,7 @@ int DrawLegendRow(FwObject target, const ThemeRecord *t, int bin, int x, int *y,
   const FontMetrics m = SelectUnscaled(target, t->legendRangeFont);
   const int baseline = *y + (g.base - m.Line()) / 2 + m.leading + m.ascent;
   DrawLegendLabel(target, layout, x, baseline, m, BinLabel(t, bin), type);
-  if (t->legendFlags & kLegendCounts) {
+  if (LegendShowsRowCounts(t)) {
     const std::string count = CountText(ThemeBinAt(t, bin));
     const int n = static_cast<int>(count.size());
     Text(target, x + layout.at[10] - Width(target, count.c_str(), n), baseline, m, count.c_str(), n);

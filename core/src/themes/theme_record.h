@@ -355,6 +355,9 @@ void GetLegendSubtitleFont(const ThemeRecord *theme, FontStyle *font);
 void GetLegendRangeFont(const ThemeRecord *theme, FontStyle *font);
 void SetLegendCount(ThemeRecord *theme, int on);
 int GetLegendCount(const ThemeRecord *theme);
+// Whether the legend draws each row's count: only ranges and individual values count the
+// rows of their bins; the other kinds keep the setting but have no counts to show.
+int LegendShowsRowCounts(const ThemeRecord *theme);
 int GetLegendDisplay(const ThemeRecord *theme);
 void SetLegendStyleSize(ThemeRecord *theme, std::uint32_t size);
 std::uint32_t GetLegendStyleSize(const ThemeRecord *theme);

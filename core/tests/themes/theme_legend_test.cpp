@@ -206,6 +206,57 @@ TEST_F(ThemeLegend, SetLegendChangesTheTheme) {
   EXPECT_TRUE(theme->legendFlags & cv::kLegendDisplayed);
 }
 
+// Count On puts each bin's rows beside it where the bins count rows (ranges, individual
+// values); graduated symbols, charts and dot density have no rows per bin, and their legends
+// stay as they are rather than showing a count of none on every row.
+TEST_F(ThemeLegend, CountsOnlyWhereBinsCountRows) {
+  const struct {
+    const char *shade;
+    bool counts;
+  } cases[] = {
+      {nullptr, true},   // the fixture's ranges
+      {"Shade 1 With name Values \"California\" Brush (2, 255, 0), \"Texas\" Brush (2, 65280, 0)", true},
+      {"Shade 1 With area_sqdeg Graduated 0 : 0 200 : 24 Symbol (34, 13639712, 24) Vary Size By \"sqrt\"", false},
+      {"Shade 1 With area_sqdeg, fips / 4 Pie Angle 90 Fixed Max Size 0.4 Units \"in\" "
+       "Style Brush (2, 16744448, 16777215), Brush (2, 4227327, 16777215)", false},
+      {"Shade 1 With area_sqdeg Density 10 : 5", false},
+  };
+  cv::FwObject target = cv::CreateImageDrawTarget(300, 300);
+  ASSERT_NE(target, 0);
+  // The widest column of the legend as measured and the inked pixels of it as drawn.
+  auto look = [&](const cv::ThemeRecord *theme, int *width) {
+    cv::ThemeLegendMeasure m;
+    *width = cv::MeasureThemeLegend(target, theme, 0, &m) ? m.widestColumn : -1;
+    cv::ClearDrawTarget(target, 0xFFFFFF);
+    cv::IntPoint at{0, 0};
+    long inked = cv::DrawThemeLegend(target, theme, 0, &at) ? 0 : -1;
+    for (int y = 0; y < 300; ++y)
+      for (int x = 0; x < 300; ++x) inked += (cv::GetDrawPixel(target, x, y) & 0xFFFFFFu) != 0xFFFFFF;
+    return inked;
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.shade ? c.shade : "ranges");
+    if (c.shade) ASSERT_EQ(LegendRun(c.shade), 1);
+    cv::ThemeRecord *theme = LegendThemeAt(0);
+    ASSERT_NE(theme, nullptr);
+    ASSERT_EQ(LegendRun("Set Legend Layer 1 Count Off"), 1);
+    int plainWidth = 0, countedWidth = 0;
+    const long plain = look(theme, &plainWidth);
+    ASSERT_EQ(LegendRun("Set Legend Layer 1 Count On"), 1);
+    EXPECT_TRUE(theme->legendFlags & cv::kLegendCounts);   // kept, and written back, as given
+    const long counted = look(theme, &countedWidth);
+    if (c.counts) {
+      EXPECT_GT(countedWidth, plainWidth);
+      EXPECT_GT(counted, plain);
+    } else {
+      EXPECT_EQ(countedWidth, plainWidth);
+      EXPECT_EQ(counted, plain);
+    }
+    if (c.shade) ASSERT_EQ(LegendRun("Remove Map Layer 1"), 1);
+  }
+  cv::DestroyDrawTarget(target);
+}
+
 // Refused statements, each with its message; none changes a theme, not even the sections
 // before the one refused.
 TEST_F(ThemeLegend, RefusedStatementsChangeNothing) {
@@ -281,19 +332,28 @@ TEST_F(ThemeLegend, CreateLegendFollowsItsMap) {
 TEST_F(ThemeLegend, EditedRowsAreCountedAgain) {
   const std::string tab = cvtest::CopyFixtureTable("world/countries", cvtest::FreshFolder("legend_recount"));
   ASSERT_EQ(LegendRun("Open Table \"" + tab + "\" As edited"), 1);
+  // The join takes its objects from the fixture's table and its values from the edited one.
+  const char *join = "Select countries.name, edited.area_deg From countries, edited "
+                     "Where countries.code = edited.code Into joined";
   struct Case {
-    const char *shade, *select, *update;
+    const char *query, *map, *shade, *select, *update;
     std::vector<int> before, after;   // rows of bins 1..n
   } cases[] = {
-      {"Shade edited With area_deg Ranges 0 : 10 Brush (2, 255, 0), 10 : 100 Brush (2, 65280, 0), "
+      {nullptr, "edited",
+       "Shade edited With area_deg Ranges 0 : 10 Brush (2, 255, 0), 10 : 100 Brush (2, 65280, 0), "
        "100 : 10000 Brush (2, 16711680, 0)",
        "Select * From edited Where area_deg > 100 Into moved", "Update moved Set area_deg = 5", {69, 81, 27}, {96, 81, 0}},
-      {"Shade edited With name Values \"Canada\" Brush (2, 255, 0), \"Fiji\" Brush (2, 65280, 0)",
+      {nullptr, "edited", "Shade edited With name Values \"Canada\" Brush (2, 255, 0), \"Fiji\" Brush (2, 65280, 0)",
        "Select * From edited Where name = \"Canada\" Into moved", "Update moved Set name = \"Fiji\"", {1, 1}, {0, 2}},
+      {join, "joined",
+       "Shade joined With area_deg Ranges 0 : 10 Brush (2, 255, 0), 10 : 100 Brush (2, 65280, 0), "
+       "100 : 10000 Brush (2, 16711680, 0)",
+       "Select * From edited Where area_deg > 100 Into moved", "Update moved Set area_deg = 5", {73, 83, 27}, {100, 83, 0}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.shade);
-    ASSERT_EQ(LegendRun("Map From edited"), 1);
+    if (c.query) ASSERT_EQ(LegendRun(c.query), 1);
+    ASSERT_EQ(LegendRun(std::string("Map From ") + c.map), 1);
     const cv::FwObject map = LegendMapWindow();
     ASSERT_EQ(LegendRun(c.shade), 1);
     ASSERT_EQ(LegendRun("Set Legend Layer 1 Count On"), 1);
@@ -316,6 +376,8 @@ TEST_F(ThemeLegend, EditedRowsAreCountedAgain) {
     }
     EXPECT_LT(r->common.contentHeight, height);
     ASSERT_EQ(LegendRun("Rollback Table edited"), 1);
+    for (int i = 1; i <= theme->rangeCount; ++i) EXPECT_EQ(theme->bins[i].rowCount, c.before[i - 1]) << "bin " << i;
+    EXPECT_EQ(r->common.contentHeight, height);
     ASSERT_EQ(LegendRun("Close Window " + LegendId(map)), 1);
   }
 }
