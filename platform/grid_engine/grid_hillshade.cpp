@@ -86,13 +86,16 @@ bool GetTagValues(TIFF *tiff, std::uint32_t tag, std::vector<T> *out) {
 
 // The grid's GeoTIFF keys, kept for the shading file, when the grid is a GeoTIFF whose keys
 // say its cells are areas (as GDAL writes the place; a grid of points goes through GDAL,
-// which moves the place by half a cell) and are whole.
+// which moves the place by half a cell) and are whole, and no auxiliary file beside it may
+// give it another system.
 bool ReadGridKeys(CvGrid *g) {
   g->shadeKeys.clear();
   g->shadeKeyNumbers.clear();
   g->shadeKeyTexts.clear();
   GDALDriverH driver = GDALGetDatasetDriver(g->dataset);
   if (!driver || std::strcmp(GDALGetDriverShortName(driver), "GTiff") != 0) return false;
+  VSIStatBufL st;
+  if (VSIStatL((std::string(g->raster.path) + ".aux.xml").c_str(), &st) == 0) return false;
   TIFF *tiff = XTIFFOpen(g->raster.path, "r");
   if (!tiff) return false;
   std::vector<std::uint16_t> keys;

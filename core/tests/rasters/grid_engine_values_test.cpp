@@ -334,7 +334,8 @@ TEST(GridEngineValues, ReliefShadingGoesToAFileBesideTheGrid) {
 
 // The shading file lies where its grid does: the same coordinate system and the same place
 // of its cells, as GDAL's tools read them, for a grid of areas, one of points (whose place
-// GDAL moves by half a cell) and a grid that is no GeoTIFF.
+// GDAL moves by half a cell), one whose auxiliary file gives another system and a grid that
+// is no GeoTIFF.
 TEST(GridEngineValues, ReliefShadingKeepsTheGridsPlace) {
   cv::CvGridEngine *ops = Engine();
   ASSERT_NE(ops, nullptr);
@@ -347,7 +348,10 @@ TEST(GridEngineValues, ReliefShadingKeepsTheGridsPlace) {
                                        folder + "/points.tif' && echo made",
                                    &out));
   ASSERT_EQ(out, "made\n");
-  for (const char *name : {"areas.tif", "points.tif", "heights.asc"}) {
+  // A GeoTIFF whose auxiliary file gives it another system.
+  std::filesystem::copy_file(cvtest::GridFixture("heights_f32.tif"), folder + "/other.tif");
+  cvtest::WriteWhole(folder + "/other.tif.aux.xml", "<PAMDataset><SRS>EPSG:32634</SRS></PAMDataset>\n");
+  for (const char *name : {"areas.tif", "points.tif", "other.tif", "heights.asc"}) {
     const std::string grid = folder + "/" + name;
     cv::CvGridHandle shading = nullptr;
     ASSERT_EQ(ops->openToAddHillshade(grid.c_str(), 0, &shading), 1) << name;
