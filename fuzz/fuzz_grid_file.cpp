@@ -1,10 +1,13 @@
 // Grid files read through the grid engine library: the input is written as a file and opened
 // as a grid; its size, type, coordinate system (as clause text), cells, range, raster object,
-// inflections and relief shading are asked for, and the handler check is made, without a
-// crash, a leak or reading outside what GDAL read.
+// inflections and relief shading are asked for, shading is added (a GeoTIFF's keys copied),
+// and the handler check is made, without a crash, a leak or reading outside what GDAL read.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "foundation/error_stack.h"
 #include "rasters/grid_engine.h"
@@ -71,6 +74,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
       }
     }
     ops->containHillshade(h, &present);
+    if (columns > 0 && rows > 0 && static_cast<std::int64_t>(columns) * rows <= (1 << 16)) {
+      // Shading added and written beside the input, a GeoTIFF's keys copied into it.
+      cv::CvGridHandle shading = nullptr;
+      if (ops->openToAddHillshade(path.c_str(), 0, &shading) && shading) {
+        const std::vector<std::int16_t> shades(static_cast<std::size_t>(columns), 0);
+        for (std::int32_t r = 0; r < rows; ++r) ops->setHillshadeRows(shading, r, 1, shades.data());
+        ops->closeForHillshade(&shading);
+      }
+      std::remove((path + ".shade.tif").c_str());
+    }
     cv::SetGridNullColor(&state, 0xFF00FF);
     ops->closeGrid(&h);
   }

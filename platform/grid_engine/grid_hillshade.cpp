@@ -14,6 +14,7 @@
 #include <string>
 
 #include <cpl_string.h>
+#include <geotiff/xtiffio.h>
 
 #include "grid_internal.h"
 
@@ -62,6 +63,90 @@ CV_GRID_EXPORT int32_t GE_OpenToAddHillshade(const char *file, int32_t zero, CvG
 
 namespace {
 
+constexpr std::uint16_t kRasterTypeKey = 1025, kPixelIsArea = 1;
+
+// The count of a tag's values as libtiff hands it over: 32 bits for tags of very many.
+template <typename T>
+bool GetTagValues(TIFF *tiff, std::uint32_t tag, std::vector<T> *out) {
+  const TIFFField *field = TIFFFieldWithTag(tiff, tag);
+  if (!field) return false;
+  T *values = nullptr;
+  std::uint32_t count = 0;
+  if (TIFFFieldReadCount(field) == TIFF_VARIABLE2) {
+    if (!TIFFGetField(tiff, tag, &count, &values)) return false;
+  } else {
+    std::uint16_t shortCount = 0;
+    if (!TIFFGetField(tiff, tag, &shortCount, &values)) return false;
+    count = shortCount;
+  }
+  if (!values && count) return false;
+  out->assign(values, values + count);
+  return true;
+}
+
+// The grid's GeoTIFF keys, kept for the shading file, when the grid is a GeoTIFF whose keys
+// say its cells are areas (as GDAL writes the place; a grid of points goes through GDAL,
+// which moves the place by half a cell) and are whole, and no auxiliary file beside it may
+// give it another system.
+bool ReadGridKeys(CvGrid *g) {
+  g->shadeKeys.clear();
+  g->shadeKeyNumbers.clear();
+  g->shadeKeyTexts.clear();
+  GDALDriverH driver = GDALGetDatasetDriver(g->dataset);
+  if (!driver || std::strcmp(GDALGetDriverShortName(driver), "GTiff") != 0) return false;
+  VSIStatBufL st;
+  if (VSIStatL((std::string(g->raster.path) + ".aux.xml").c_str(), &st) == 0) return false;
+  TIFF *tiff = XTIFFOpen(g->raster.path, "r");
+  if (!tiff) return false;
+  std::vector<std::uint16_t> keys;
+  std::vector<double> numbers;
+  char *texts = nullptr;
+  bool ok = GetTagValues(tiff, TIFFTAG_GEOKEYDIRECTORY, &keys) && keys.size() >= 4;
+  if (ok && TIFFFieldWithTag(tiff, TIFFTAG_GEODOUBLEPARAMS) &&
+      !GetTagValues(tiff, TIFFTAG_GEODOUBLEPARAMS, &numbers))
+    numbers.clear();
+  if (ok && TIFFFieldWithTag(tiff, TIFFTAG_GEOASCIIPARAMS) && TIFFGetField(tiff, TIFFTAG_GEOASCIIPARAMS, &texts) &&
+      texts)
+    g->shadeKeyTexts = texts;
+  XTIFFClose(tiff);
+  // The directory: four numbers, then four for each key (its number, where its value is,
+  // how many, the value itself or where it starts).
+  const std::size_t count = ok ? keys[3] : 0;
+  ok = ok && keys.size() >= 4 + 4 * count;
+  for (std::size_t k = 0; ok && k < count; ++k) {
+    const std::uint16_t *key = &keys[4 + 4 * k];
+    if (key[0] == kRasterTypeKey) ok = key[1] == 0 && key[3] == kPixelIsArea;
+    else if (key[1] == TIFFTAG_GEODOUBLEPARAMS) ok = std::size_t{key[2]} + key[3] <= numbers.size();
+    else if (key[1] == TIFFTAG_GEOASCIIPARAMS) ok = std::size_t{key[2]} + key[3] <= g->shadeKeyTexts.size();
+    else ok = key[1] == 0;
+  }
+  if (!ok || count == 0) {
+    g->shadeKeyTexts.clear();
+    return false;
+  }
+  g->shadeKeys = std::move(keys);
+  g->shadeKeyNumbers = std::move(numbers);
+  return true;
+}
+
+// Writes the grid's keys into the closed shading file under its working name.
+bool WriteGridKeys(const CvGrid *g, const std::string &path) {
+  if (g->shadeKeys.empty()) return true;
+  TIFF *tiff = XTIFFOpen(path.c_str(), "r+");
+  if (!tiff) return false;
+  bool ok = TIFFSetField(tiff, TIFFTAG_GEOKEYDIRECTORY, static_cast<int>(g->shadeKeys.size()),
+                         g->shadeKeys.data()) == 1;
+  if (g->shadeKeyNumbers.empty()) TIFFUnsetField(tiff, TIFFTAG_GEODOUBLEPARAMS);
+  else
+    ok = ok && TIFFSetField(tiff, TIFFTAG_GEODOUBLEPARAMS, static_cast<int>(g->shadeKeyNumbers.size()),
+                            g->shadeKeyNumbers.data()) == 1;
+  if (g->shadeKeyTexts.empty()) TIFFUnsetField(tiff, TIFFTAG_GEOASCIIPARAMS);
+  else ok = ok && TIFFSetField(tiff, TIFFTAG_GEOASCIIPARAMS, g->shadeKeyTexts.c_str()) == 1;
+  ok = ok && TIFFRewriteDirectory(tiff) == 1;
+  XTIFFClose(tiff);
+  return ok;
+}
+
 // The shading file being written, made at the first value set: a 16-bit GeoTIFF of the
 // grid's size and place under the working name for the shading file, its cells 0 until set.
 GDALRasterBandH ShadeBand(CvGrid *g) {
@@ -75,7 +160,10 @@ GDALRasterBandH ShadeBand(CvGrid *g) {
     if (!g->shadeFile) return nullptr;
     double transform[6];
     if (GDALGetGeoTransform(g->dataset, transform) == CE_None) GDALSetGeoTransform(g->shadeFile, transform);
-    if (OGRSpatialReferenceH srs = GDALGetSpatialRef(g->dataset)) GDALSetSpatialRef(g->shadeFile, srs);
+    // A GeoTIFF grid's coordinate system goes over as its keys; rebuilding it through GDAL
+    // would open the projection database only to write the same keys again.
+    if (!ReadGridKeys(g))
+      if (OGRSpatialReferenceH srs = GDALGetSpatialRef(g->dataset)) GDALSetSpatialRef(g->shadeFile, srs);
   }
   return GDALGetRasterBand(g->shadeFile, 1);
 }
@@ -138,7 +226,8 @@ int32_t CloseShading(CvGridHandle *handle, const std::string *into) {
   if (g->shadeFile) {
     GDALDatasetH written = g->shadeFile;
     g->shadeFile = nullptr;
-    ok = grid::MoveWrittenDataset(written, g->shadeFor, into ? *into : g->shadeFor);
+    ok = grid::MoveWrittenDataset(written, g->shadeFor, into ? *into : g->shadeFor,
+                                  [g](const std::string &path) { return WriteGridKeys(g, path); });
   }
   grid::CloseGridFile(g);
   return ok ? 1 : 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,12 @@ struct cv::CvGrid {
   GDALDatasetH shadeFile = nullptr;
   std::string shadeFor;
   std::int32_t shadeRowsPending = 0;
+  // The grid's own GeoTIFF keys (directory, numbers, texts), copied into the shading file at
+  // its close in place of a coordinate system rebuilt from them; empty when the grid's
+  // system goes through GDAL instead.
+  std::vector<std::uint16_t> shadeKeys;
+  std::vector<double> shadeKeyNumbers;
+  std::string shadeKeyTexts;
 };
 
 // The exported entry points (grid_engine_abi.h gives their order and arguments).
@@ -114,8 +121,10 @@ bool WriteDatasetWhole(GDALDatasetH memory, GDALDriverH driver, const std::strin
 std::string WorkingPathFor(const std::string &path);
 // Closes a data set written under the working name for `madeFor` (in the folder of `path`)
 // and renames its files to `path`'s, the named file last; false (and nothing left under
-// either name) when its close or a rename failed.
-bool MoveWrittenDataset(GDALDatasetH written, const std::string &madeFor, const std::string &path);
+// either name) when its close or a rename failed. `finish`, when given, completes the closed
+// file under its working name before the renames; false from it fails the move.
+bool MoveWrittenDataset(GDALDatasetH written, const std::string &madeFor, const std::string &path,
+                        const std::function<bool(const std::string &)> &finish = {});
 
 // A writing driver by short name (one that makes files and takes floating-point values).
 GDALDriverH FindWriteDriver(const char *name);

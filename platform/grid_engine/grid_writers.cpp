@@ -258,7 +258,8 @@ bool WriteDatasetWhole(GDALDatasetH memory, GDALDriverH driver, const std::strin
   return MoveWrittenDataset(written, path, path);
 }
 
-bool MoveWrittenDataset(GDALDatasetH written, const std::string &madeFor, const std::string &path) {
+bool MoveWrittenDataset(GDALDatasetH written, const std::string &madeFor, const std::string &path,
+                        const std::function<bool(const std::string &)> &finish) {
   const std::string folder = Folder(path), name = FileName(path);
   const std::string stem = Stem(name);
   const std::string temp = WorkingPathFor(madeFor), tempStem = WorkingStemFor(madeFor);
@@ -274,7 +275,8 @@ bool MoveWrittenDataset(GDALDatasetH written, const std::string &madeFor, const 
   }
   CPLErrorReset();
   GDALClose(written);
-  const bool flushed = CPLGetLastErrorType() != CE_Failure && CPLGetLastErrorType() != CE_Fatal;
+  const bool flushed = CPLGetLastErrorType() != CE_Failure && CPLGetLastErrorType() != CE_Fatal &&
+                       (!finish || finish(temp));
   // The driver's files, the auxiliary file the close may have added among them.
   if (VSIStatBufL st; VSIStatL((temp + ".aux.xml").c_str(), &st) == 0 &&
                       std::find(files.begin(), files.end(), temp + ".aux.xml") == files.end())

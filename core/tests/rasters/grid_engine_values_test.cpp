@@ -332,6 +332,48 @@ TEST(GridEngineValues, ReliefShadingGoesToAFileBesideTheGrid) {
   EXPECT_EQ(ops->closeGrid(&h), 1);
 }
 
+// The shading file lies where its grid does: the same coordinate system and the same place
+// of its cells, as GDAL's tools read them, for a grid of areas, one of points (whose place
+// GDAL moves by half a cell), one whose auxiliary file gives another system and a grid that
+// is no GeoTIFF.
+TEST(GridEngineValues, ReliefShadingKeepsTheGridsPlace) {
+  cv::CvGridEngine *ops = Engine();
+  ASSERT_NE(ops, nullptr);
+  const std::string folder = cvtest::FreshFolder("grid-shade-place");
+  std::filesystem::copy_file(cvtest::GridFixture("heights.asc"), folder + "/heights.asc");
+  std::filesystem::copy_file(cvtest::GridFixture("heights.prj"), folder + "/heights.prj");
+  std::filesystem::copy_file(cvtest::GridFixture("heights_f32.tif"), folder + "/areas.tif");
+  std::string out;
+  ASSERT_TRUE(cvtest::RunForOutput("gdal_translate -q -mo AREA_OR_POINT=Point '" + folder + "/areas.tif' '" +
+                                       folder + "/points.tif' && echo made",
+                                   &out));
+  ASSERT_EQ(out, "made\n");
+  // A GeoTIFF whose auxiliary file gives it another system.
+  std::filesystem::copy_file(cvtest::GridFixture("heights_f32.tif"), folder + "/other.tif");
+  cvtest::WriteWhole(folder + "/other.tif.aux.xml", "<PAMDataset><SRS>EPSG:32634</SRS></PAMDataset>\n");
+  for (const char *name : {"areas.tif", "points.tif", "other.tif", "heights.asc"}) {
+    const std::string grid = folder + "/" + name;
+    cv::CvGridHandle shading = nullptr;
+    ASSERT_EQ(ops->openToAddHillshade(grid.c_str(), 0, &shading), 1) << name;
+    std::int32_t columns = 0, rows = 0;
+    ASSERT_EQ(ops->getDimensions(shading, &columns, &rows), 1);
+    const std::vector<std::int16_t> shades(static_cast<std::size_t>(columns) * rows, 7);
+    EXPECT_EQ(ops->setHillshadeRows(shading, 0, rows, shades.data()), 1) << name;
+    ASSERT_EQ(ops->closeForHillshade(&shading), 1) << name;
+    auto place = [](const std::string &file) {
+      std::string text;
+      EXPECT_TRUE(cvtest::RunForOutput("gdalsrsinfo -o proj4 '" + file + "' && gdalinfo '" + file +
+                                           "' | grep -E '^(Origin|Pixel Size) '",
+                                       &text));
+      return text;
+    };
+    const std::string expected = place(grid);
+    EXPECT_NE(expected.find("Origin = "), std::string::npos) << name << expected;
+    EXPECT_NE(expected.find("+proj="), std::string::npos) << name << expected;
+    EXPECT_EQ(place(grid + ".shade.tif"), expected) << name;
+  }
+}
+
 TEST(GridEngineValues, ATablesGridTakesReliefShadingThroughItsRasterRecord) {
   cv::CvGridEngine *ops = Engine();
   ASSERT_NE(ops, nullptr);
