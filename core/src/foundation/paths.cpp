@@ -1092,6 +1092,8 @@ int VFileRenameFile(int handle, const char *newPath, int kind) {
     std::string part;
     bool copied = false;
     if (MakeFileBeside(probePath, &part)) {
+      const std::string target = probePath;
+      PushShownName(part.substr(part.rfind('/') + 1).c_str(), target.substr(target.rfind('/') + 1).c_str());
       const int into = NewVFileHandleUnchecked(part.c_str(), 0);
       copied = into && VFileCopy(handle, into, 0);
       if (into && VFileEntryOf(into)) VFileFree(into);
@@ -1103,6 +1105,7 @@ int VFileRenameFile(int handle, const char *newPath, int kind) {
         copied = false;
       }
       if (!copied) DiscardFileBeside(part);
+      PopShownName();
     }
     if (!copied) {
       VFileFree(fresh);
