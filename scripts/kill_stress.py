@@ -122,6 +122,11 @@ WRITERS = [
     ("Export DXF", "", OPEN + 'Export pts Into "out.dxf" Type "DXF" Overwrite\n', "", ["out.dxf"]),
     ("Save Workspace", "", OPEN + 'Map From pts\nBrowse * From pts\nSave Workspace As "work.wor"\n', "", []),
     ("Save Window", "", OPEN + 'Map From pts\nSave Window FrontWindow() As "map.png" Type "PNG"\n', "", []),
+    ("Import", OPEN + 'Export pts Into "out.mif"\nClose All\n', 'Import "out.mif" Into "back.tab"\n',
+     look_at("back.tab"), ["back.tab"]),
+    ("Import over a table", OPEN + 'Export pts Into "out.mif"\nSelect * From pts Where id < 4 Into q\n'
+     'Commit Table q As "back.tab"\nClose All\n', 'Import "out.mif" Into "back.tab" Overwrite\n',
+     look_at("back.tab"), ["back.tab"]),
     ("Save File", "", 'Save File "pts.map" As "copy.map"\n', "", []),
     ("Save File over one", 'Save File "pts.id" As "copy.map"\n', 'Save File "pts.map" As "copy.map"\n', "", []),
     ("Rename File", "", 'Rename File "pts.dat" As "into/moved.dat"\n', "", []),
