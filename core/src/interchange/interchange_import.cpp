@@ -407,6 +407,17 @@ int ImportInterchangeFile(const char *source, const char *targetTab, int overwri
   std::string madeTab = split ? std::string() : TableReplacementName(mainTab.c_str(), tabExtension.c_str());
   const bool whole = !madeTab.empty();
   if (!whole) madeTab = mainTab;
+  // What goes wrong with the files made beside the target is told of the target's files.
+  struct ShownNames {
+    bool on;
+    ShownNames(bool shown, const std::string &working, const std::string &target) : on(shown) {
+      if (on) PushShownName(working.c_str(), target.c_str());
+    }
+    ~ShownNames() {
+      if (on) PopShownName();
+    }
+  } shownNames(whole, FileName(madeTab.substr(0, madeTab.size() - 4)),
+               FileName(mainTab.substr(0, mainTab.size() - 4)));
   auto removeMade = [&]() {
     for (const std::string &n : TableReplacementFiles(mainTab.c_str())) RemoveFile(n.c_str());
   };
