@@ -12,7 +12,9 @@ build, lib/libcv_step_killer.so). After each kill the folder must hold, byte for
 files of before or those of the whole run; a new run must open them and see what it saw
 then; ogrinfo (when installed) must open the written file. Then two or three runs save
 edits of one table at once, some killed on the way: every run that ended with status 0
-must have its edit in the table, the table opens, and no working file stays.
+must have its edit in the table, the table opens, and no working file stays. Last, two
+runs make or rename many tables and files onto the same names at once: nothing is lost and
+every table opens.
 
 Prints one line per writer and kill kind ("ok" or what went wrong) and ends with status 1
 when anything went wrong. Runs on the cores given by taskset and under nice.
@@ -120,6 +122,16 @@ WRITERS = [
     ("Export DXF", "", OPEN + 'Export pts Into "out.dxf" Type "DXF" Overwrite\n', "", ["out.dxf"]),
     ("Save Workspace", "", OPEN + 'Map From pts\nBrowse * From pts\nSave Workspace As "work.wor"\n', "", []),
     ("Save Window", "", OPEN + 'Map From pts\nSave Window FrontWindow() As "map.png" Type "PNG"\n', "", []),
+    ("Import", OPEN + 'Export pts Into "out.mif"\nClose All\n', 'Import "out.mif" Into "back.tab"\n',
+     look_at("back.tab"), ["back.tab"]),
+    ("Import over a table", OPEN + 'Export pts Into "out.mif"\nSelect * From pts Where id < 4 Into q\n'
+     'Commit Table q As "back.tab"\nClose All\n', 'Import "out.mif" Into "back.tab" Overwrite\n',
+     look_at("back.tab"), ["back.tab"]),
+    ("Save File", "", 'Save File "pts.map" As "copy.map"\n', "", []),
+    ("Save File over one", 'Save File "pts.id" As "copy.map"\n', 'Save File "pts.map" As "copy.map"\n', "", []),
+    ("Rename File", "", 'Rename File "pts.dat" As "into/moved.dat"\n', "", []),
+    ("Commit Table As of an indexed table", OPEN + 'Create Index On pts (name)\nClose All\n',
+     OPEN + 'Commit Table pts As "copy.tab"\n', look_at("copy.tab"), ["copy.tab"]),
 ]
 
 
@@ -411,6 +423,43 @@ class Stress:
             print("%-40s runs %d: %d saved, %d failed, %d killed" % (what + " at once", counts["runs"], counts["saved"],
                                                                       counts["failed"], counts["killed"]), flush=True)
 
+    def same_names(self, base):
+        """Two runs make or rename many tables and files onto the same names at once: for each
+        name one of them does it and the other is refused, and nothing either made is lost."""
+        n = 40
+        folder = os.path.join(self.top, "n")
+        jobs = [
+            ("Create Table", lambda i, w: 'Create Table t%d_%d (%s) File "n%d.tab"\nClose Table t%d_%d\n'
+             % (w, i, "a Integer" if w == 0 else "b Char(10), c Float", i, w, i)),
+            ("Rename Table", lambda i, w: 'Open Table "s%d_%d.tab" As t\nRename Table t As "n%d.tab"\nClose All\n'
+             % (w, i, i)),
+            ("Rename File", lambda i, w: 'Rename File "s%d_%d.dat" As "n%d.dat"\n' % (w, i, i)),
+        ]
+        for what, statement in jobs:
+            faults = len(self.faults)
+            shutil.rmtree(folder, ignore_errors=True)
+            shutil.copytree(base, folder)
+            if what != "Create Table":
+                make = "".join('Open Table "pts.tab" As pts\nSelect * From pts Where id <= %d Into q\n'
+                               'Commit Table q As "s%d_%d.tab"\nClose All\n' % (i + 1 + w * 100, w, i)
+                               for w in (0, 1) for i in range(n))
+                self.run(folder, make)
+            before = self.files(folder)
+            procs = [self.start(folder, "".join(statement(i, w) for i in range(n))) for w in (0, 1)]
+            for p in procs:
+                p.communicate()
+            now = self.files(folder)
+            lost = sorted(set(before.values()) - set(now.values()))
+            if lost and what != "Create Table":
+                self.fault("%s at once: %d files lost" % (what, len(lost)))
+            look = "".join('Open Table "n%d.tab" As c\nPrint TableInfo(c, 8)\nClose All\n' % i for i in range(n))
+            if what != "Rename File":
+                rc, out, err = self.run(folder, look)
+                if rc != 0:
+                    self.fault("%s at once: a table does not open: %s" % (what, err.strip()[:300]))
+            print("%-40s %d names: %s" % (what + " onto the same names", n,
+                                           "ok" if len(self.faults) == faults else "FAULT"), flush=True)
+
     def go(self, only):
         base = os.path.join(self.top, "base")
         os.makedirs(base)
@@ -430,6 +479,8 @@ class Stress:
             self.races(base)
         if not only or "once" in only.lower():
             self.same_target(base)
+        if not only or "names" in only.lower():
+            self.same_names(base)
         if not self.keep:
             shutil.rmtree(self.top, ignore_errors=True)
         else:

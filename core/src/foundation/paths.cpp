@@ -1068,7 +1068,14 @@ int VFileRenameFile(int handle, const char *newPath, int kind) {
   int fresh = NewVFileHandle(probePath, kind);
   if (!fresh) return 0;
   errno = 0;
-  bool moved = RenameFile(oldPath, probePath) == 0;
+  // The look above may be old news: another program can make the name in the meantime,
+  // and its file is never written over.
+  bool moved = RenameFileNoReplace(oldPath, probePath) == 0;
+  if (!moved && errno == EEXIST) {
+    PostError(4, kMsgRenameTargetExists, probePath, nullptr);
+    VFileFree(fresh);
+    return 0;
+  }
   if (!moved && errno != EXDEV) {
     // Only another file system needs the copy; a folder that is not there, or one that
     // may not be written, is said as it is.
@@ -1079,11 +1086,29 @@ int VFileRenameFile(int handle, const char *newPath, int kind) {
     return 0;
   }
   if (!moved) {
-    if (!VFileCopy(handle, fresh, 0)) {
-      // The new name was free: what the copy began there goes (a full disk left a part
-      // of the file beside the whole one).
+    // Onto another file system: the copy is made whole under a name of its own beside the
+    // new one and takes that name only then, so a full disk or a run killed on the way
+    // never leaves a part of the file under the name asked for.
+    std::string part;
+    bool copied = false;
+    if (MakeFileBeside(probePath, &part)) {
+      const std::string target = probePath;
+      PushShownName(part.substr(part.rfind('/') + 1).c_str(), target.substr(target.rfind('/') + 1).c_str());
+      const int into = NewVFileHandleUnchecked(part.c_str(), 0);
+      copied = into && VFileCopy(handle, into, 0);
+      if (into && VFileEntryOf(into)) VFileFree(into);
+      char partPath[kMaxPath] = "";
+      if (copied && !PathFromOs(part.c_str(), partPath, sizeof partPath)) copied = false;
+      if (copied && RenameFileNoReplace(partPath, probePath) != 0) {
+        if (errno == EEXIST) PostError(4, kMsgRenameTargetExists, probePath, nullptr);
+        else PostWriteError(probePath, errno);
+        copied = false;
+      }
+      if (!copied) DiscardFileBeside(part);
+      PopShownName();
+    }
+    if (!copied) {
       VFileFree(fresh);
-      RemoveFile(probePath);
       return 0;
     }
     VFileCloseOs(fresh);

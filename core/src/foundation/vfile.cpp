@@ -951,6 +951,24 @@ int RenameFile(const char *from, const char *to) {
   return rc;
 }
 
+int RenameFileNoReplace(const char *from, const char *to) {
+  char a[4 * kMaxPath], b[4 * kMaxPath];
+  if (!from || !to || std::strlen(from) >= kMaxPath || std::strlen(to) >= kMaxPath ||
+      !PathToOs(from, a, sizeof a) || !PathToOs(to, b, sizeof b))
+    return -1;
+  int rc = ::renameat2(AT_FDCWD, a, AT_FDCWD, b, RENAME_NOREPLACE);
+  if (rc != 0 && (errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)) {
+    struct stat st;
+    if (::lstat(b, &st) == 0) {
+      errno = EEXIST;
+      return -1;
+    }
+    rc = std::rename(a, b);
+  }
+  if (rc == 0) ForgetFolderNameMemo();
+  return rc;
+}
+
 int RemoveFile(const char *path) {
   char os[4 * kMaxPath];
   if (!path || std::strlen(path) >= kMaxPath || !PathToOs(path, os, sizeof os)) return -1;

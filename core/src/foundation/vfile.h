@@ -199,6 +199,10 @@ int IsCompoundDocumentFile(const char *path);
 // File probes on system-charset paths (shorter than kMaxPath).
 int StatFile(const char *path, struct stat *st);
 int RenameFile(const char *from, const char *to);
+// A rename that never takes the place of a file: -1 with errno EEXIST when `to` is there,
+// also when another process made it a moment before. Where the file system cannot tell
+// (no such rename there), `to` is looked at first and an ordinary rename made.
+int RenameFileNoReplace(const char *from, const char *to);
 int RemoveFile(const char *path);
 int CheckFileAccess(const char *path, int mode);  // 0 exists, 2 write, 4 read, 6 both
 int IsFileLocked(const char *path);

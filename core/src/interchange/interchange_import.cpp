@@ -6,6 +6,7 @@
 // an integer key column each, and a view definition under the target's name.
 #include "interchange/interchange_import.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -397,9 +398,32 @@ int ImportInterchangeFile(const char *source, const char *targetTab, int overwri
       return 0;
     }
   }
+  // One table is made whole under names of its own beside the target (the target's
+  // replacement names) and moved in over it as one, as a copy is: a run killed or failing
+  // on the way leaves the old table, or none, never a part of the new one. The tables of
+  // a split file are made at their names, the old ones put aside meanwhile.
+  // The new files take the letter case of the target's extension (".TAB" makes ".DAT").
+  const std::string tabExtension = mainTab.size() > 4 ? mainTab.substr(mainTab.size() - 4) : std::string(".tab");
+  std::string madeTab = split ? std::string() : TableReplacementName(mainTab.c_str(), tabExtension.c_str());
+  const bool whole = !madeTab.empty();
+  if (!whole) madeTab = mainTab;
+  // What goes wrong with the files made beside the target is told of the target's files.
+  struct ShownNames {
+    bool on;
+    ShownNames(bool shown, const std::string &working, const std::string &target) : on(shown) {
+      if (on) PushShownName(working.c_str(), target.c_str());
+    }
+    ~ShownNames() {
+      if (on) PopShownName();
+    }
+  } shownNames(whole, FileName(madeTab.substr(0, madeTab.size() - 4)),
+               FileName(mainTab.substr(0, mainTab.size() - 4)));
+  auto removeMade = [&]() {
+    for (const std::string &n : TableReplacementFiles(mainTab.c_str())) RemoveFile(n.c_str());
+  };
   newtable::ParkedFiles parked;
   for (const std::string &t : targets) {
-    if (!newtable::ParkTableFiles(t, &parked)) {
+    if (!whole && !newtable::ParkTableFiles(t, &parked)) {
       newtable::RestoreParkedFiles(&parked);
       FreeInterchangeFile(&f);
       return 0;
@@ -409,7 +433,7 @@ int ImportInterchangeFile(const char *source, const char *targetTab, int overwri
   ImportLog log;
   BeginImportLog(&log, kTextFormatInterchange, source);
   newtable::TableFill mainFill, lookupFill;
-  mainFill.table = newtable::MakeTable(mainName, mainTab, mainFields, description, split ? 1 : 0);
+  mainFill.table = newtable::MakeTable(mainName, madeTab, mainFields, description, split ? 1 : 0);
   int ok = mainFill.table != nullptr;
   if (ok && split) {
     lookupFill.table = newtable::MakeTable(lookupName, lookupTab, lookupFields, std::string(), 1);
@@ -420,7 +444,8 @@ int ImportInterchangeFile(const char *source, const char *targetTab, int overwri
   if (!ok) {
     newtable::CloseIfOpen(lookupFill.table);
     newtable::CloseIfOpen(mainFill.table);
-    for (const std::string &t : targets) newtable::RemoveTableFiles(t);
+    if (whole) removeMade();
+    else for (const std::string &t : targets) newtable::RemoveTableFiles(t);
     newtable::RestoreParkedFiles(&parked);
     FreeInterchangeFile(&f);
     EndImportLog(&log, 0);
@@ -469,7 +494,8 @@ int ImportInterchangeFile(const char *source, const char *targetTab, int overwri
     // The user's Cancel, or a full disk: no half table stays behind.
     newtable::CloseIfOpen(lookupFill.table);
     newtable::CloseIfOpen(mainFill.table);
-    for (const std::string &t : targets) newtable::RemoveTableFiles(t);
+    if (whole) removeMade();
+    else for (const std::string &t : targets) newtable::RemoveTableFiles(t);
     newtable::RestoreParkedFiles(&parked);
     if (cancelled && !GetLastErrorCode()) PostError(4, kMsgOperationCancelled, nullptr, nullptr);
     return 0;
@@ -496,6 +522,26 @@ int ImportInterchangeFile(const char *source, const char *targetTab, int overwri
     lookupFill.table = nullptr;
   }
   ok = saved;
+  if (ok && whole) {
+    // Into place: the target's files put aside (an index of the old table among them,
+    // which the new one has not), the new ones moved in, the definition last.
+    const std::vector<std::string> news = TableReplacementFiles(mainTab.c_str());
+    std::vector<std::string> goes;
+    for (const char *ext : {".ind", ".IND"}) {
+      const std::string old = WithExtension(mainTab, ext);
+      char found[kMaxPath];
+      bool replaced = false;
+      for (const std::string &n : news) replaced = replaced || StringsEqualNoCase(n.substr(n.size() - 4).c_str(), ".ind");
+      if (!replaced && FindPathIgnoringCase(old.c_str(), found, sizeof found) &&
+          std::find(goes.begin(), goes.end(), std::string(found)) == goes.end())
+        goes.push_back(found);
+    }
+    ok = MoveInTableFiles(mainTab.c_str(), news, goes) && FinishTableFileMove(mainTab.c_str(), news, 1);
+    if (!ok) {
+      removeMade();
+      if (!GetLastErrorCode()) PostError(4, 923, mainTab.c_str(), nullptr);
+    }
+  }
   if (ok) {
     ok = OpenTableByFile(mainTab.c_str(), mainName, hidden ? 1 : 0, 0, 0, 0);
     mainFill.table = ok ? newtable::FindTableAny(mainName) : nullptr;

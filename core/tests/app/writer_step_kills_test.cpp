@@ -143,6 +143,9 @@ std::vector<Writer> Writers() {
       {"Export CSV", points, open + "Export pts Into \"out.csv\" Type \"CSV\" Overwrite\n", ""},
       {"Export DXF", points, open + "Export pts Into \"out.dxf\" Type \"DXF\" Overwrite\n", ""},
       {"Export interchange", points, open + "Export pts Into \"out.mif\" Overwrite\n", ""},
+      {"Import over a table", points + open + "Export pts Into \"out.mif\"\nSelect * From pts Where id = 1 Into one\n"
+                                              "Commit Table one As \"back.tab\"\nClose All\n",
+       "Import \"out.mif\" Into \"back.tab\" Overwrite\n", "Open Table \"back.tab\" As b\nPrint TableInfo(b, 8)\n"},
       {"Save Workspace", points, open + "Map From pts\nSave Workspace As \"work.wor\"\n", ""},
       {"Save CWS", points, open + "Map From pts\nSave CWS Window (FrontWindow()) Default FrontWindow() As \"work.cws\"\n", ""},
       {"Relief Shade", grid, "Open Table \"terrain\" As terrain\nRelief Shade Grid terrain Horizontal 135 Vertical 45 "

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -691,6 +692,52 @@ TEST_F(PathsTest, RenameMovesAndKeepsTheHandle) {
   EXPECT_TRUE(HasError(kMsgRenameTargetExists));
   EXPECT_EQ(ReadFile(to), "content");
   EXPECT_EQ(ReadFile(dir_ + "/taken.dat"), "other");
+}
+
+// Two programs renaming their files onto the same names at once: for each name one of them
+// is refused, and neither writes over the file the other moved there a moment before.
+TEST_F(PathsTest, RenamesOfTwoProgramsOntoOneNameLoseNoFile) {
+  const int n = 150;
+  auto name = [&](char who, int i) { return dir_ + "/" + who + std::to_string(i) + ".dat"; };
+  for (int i = 0; i < n; ++i) {
+    WriteFile(name('a', i), "a" + std::to_string(i));
+    WriteFile(name('b', i), "b" + std::to_string(i));
+  }
+  auto renames = [&](char who) {
+    int moved = 0;
+    for (int i = 0; i < n; ++i) {
+      const int h = NewVFileHandle(name(who, i).c_str(), 17);
+      moved += VFileRenameFile(h, name('x', i).c_str(), 0);
+      VFileFree(h);
+      ClearErrors();
+    }
+    return moved;
+  };
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    char c;
+    close(go[1]);
+    _exit(read(go[0], &c, 1) == 1 ? renames('b') : 255);
+  }
+  close(go[0]);
+  ASSERT_EQ(write(go[1], "!", 1), 1);
+  close(go[1]);
+  const int movedHere = renames('a');
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(movedHere + WEXITSTATUS(status), n);
+  // Every file is somewhere, once: under its own name or under the shared one.
+  for (int i = 0; i < n; ++i) {
+    for (char who : {'a', 'b'}) {
+      const std::string bytes = std::string(1, who) + std::to_string(i);
+      const int found = (ReadFile(name(who, i)) == bytes) + (ReadFile(name('x', i)) == bytes);
+      EXPECT_EQ(found, 1) << bytes;
+    }
+  }
 }
 
 TEST_F(PathsTest, DeleteTogetherIsAllOrNothing) {

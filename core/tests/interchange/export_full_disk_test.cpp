@@ -103,6 +103,8 @@ TEST_F(ExportOnFullDisk, AnImportIsAWholeTableOrNone) {
     cv::ClearErrors();
     const int ok = ictest::RunText("Import \"" + source + "\" Into \"" + disk.path() + "/imp.tab\"");
     const bool told = cv::GetLastErrorCode() != 0;
+    char said[2048] = "";
+    cv::FetchErrorText(1, said, sizeof said);
     ictest::CloseEverything();
     disk.Empty();
     if (ok) {
@@ -111,6 +113,9 @@ TEST_F(ExportOnFullDisk, AnImportIsAWholeTableOrNone) {
     } else {
       ++failures;
       EXPECT_TRUE(told) << "a failure says why";
+      // Of the files the user named, not of the working names the table is made under.
+      EXPECT_NE(std::string(said).find("imp."), std::string::npos) << said;
+      EXPECT_EQ(std::string(said).find(".~cv"), std::string::npos) << said;
       EXPECT_TRUE(Files(disk.path()).empty()) << "nothing of the table is left";
     }
   }

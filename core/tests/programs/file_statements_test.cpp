@@ -661,6 +661,11 @@ TEST(SaveFile, AFullDiskLeavesTheTargetAsItWas) {
       // Appending needs a file to append to; anything else meets the full disk.
       if (!c.old && *c.clause) EXPECT_TRUE(cv::HasError(cv::kMsgFileNotFound)) << Errors();
       else EXPECT_TRUE(cv::HasDiskFullError()) << Errors();
+      // The messages name the file the user named, never the copy's working name.
+      if (c.old || !*c.clause) {
+        EXPECT_NE(Errors().find("copy.map"), std::string::npos) << Errors();
+        EXPECT_EQ(Errors().find(".~cv"), std::string::npos) << Errors();
+      }
       disk.Empty();
       std::vector<std::string> names;
       for (const auto &e : std::filesystem::directory_iterator(disk.path())) names.push_back(e.path().filename().string());
@@ -676,6 +681,8 @@ TEST(SaveFile, AFullDiskLeavesTheTargetAsItWas) {
     disk.Fill(4 * 4096);
     cv::ClearErrors();
     EXPECT_EQ(cv::RunStatementQuiet(("Rename File \"" + from + "\" As \"" + disk.path() + "/moved.map\"").c_str(), 0), 0);
+    EXPECT_NE(Errors().find("moved.map"), std::string::npos) << Errors();
+    EXPECT_EQ(Errors().find(".~cv"), std::string::npos) << Errors();
     disk.Empty();
     EXPECT_TRUE(std::filesystem::is_empty(disk.path())) << "no part of the file is left at its new name";
     EXPECT_TRUE(ReadFile(from) == whole) << "the file stays whole where it was";

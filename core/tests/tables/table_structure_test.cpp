@@ -261,6 +261,51 @@ TEST_F(TableStructure, RefusedStatementsChangeNothing) {
 
 // Drop Table deletes the table's whole set of files and only those; Drop Map deletes
 // the objects and keeps the rows.
+// Two programs making tables of the same names at once: for each name one of them makes
+// it and the other is refused, and the one refused removes nothing of the table the other
+// made (a look for the names before the files are made is old news by then).
+TEST_F(TableStructure, TablesMadeAtOnceByTwoProgramsStayWhole) {
+  const std::string folder = cvtest::FreshFolder("made-at-once");
+  const int n = 30;
+  auto makes = [&](const char *columns, const char *who) {
+    int made = 0;
+    for (int i = 0; i < n; ++i) {
+      const std::string alias = std::string(who) + std::to_string(i);
+      made += cvtest::RunText("Create Table " + alias + " (" + columns + ") File \"" + folder + "/n" +
+                              std::to_string(i) + ".tab\"");
+      cvtest::RunText("Close Table " + alias);
+      cv::ClearErrors();
+    }
+    return made;
+  };
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    char c;
+    close(go[1]);
+    _exit(read(go[0], &c, 1) == 1 ? makes("b Char(10), c Integer, d Float", "b") : 255);
+  }
+  close(go[0]);
+  ASSERT_EQ(write(go[1], "!", 1), 1);
+  close(go[1]);
+  const int madeHere = makes("a Integer", "a");
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(madeHere + WEXITSTATUS(status), n);
+  for (int i = 0; i < n; ++i) {
+    SCOPED_TRACE("n" + std::to_string(i));
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/n" + std::to_string(i) + ".tab\" As t"), 1)
+        << cvtest::FirstErrorText();
+    cv::Value v;
+    ASSERT_TRUE(Evaluate("NumCols(t)", &v));
+    EXPECT_TRUE(AsCsvText(v) == "1" || AsCsvText(v) == "3") << AsCsvText(v);
+    cvtest::RunText("Close Table t");
+  }
+}
+
 TEST_F(TableStructure, DropTakesTheWholeSetOfFiles) {
   const std::string folder = cvtest::FreshFolder("structure_drop");
   cvtest::CopyFixtureTable("world/places", folder);

@@ -107,11 +107,15 @@ int RunSaveFileStatement(int) {
     // leaves the old file (or no file) rather than a part of the new one.
     std::string temp;
     if (MakeFileBeside(full, &temp)) {
+      // What goes wrong is told of the file the user named, not of the copy's own name.
+      const std::string target = full;
+      PushShownName(temp.substr(temp.rfind('/') + 1).c_str(), target.substr(target.rfind('/') + 1).c_str());
       int fresh = NewVFileHandleUnchecked(temp.c_str(), 0);
       ok = fresh && VFileCopy(from, fresh, 0);
       if (fresh && VFileEntryOf(fresh)) VFileFree(fresh);
       if (ok) ok = CommitFileBeside(temp, full);
       else DiscardFileBeside(temp);
+      PopShownName();
     }
   }
   // The copy closes the files; the handles that are left are freed quietly.

@@ -7,7 +7,11 @@
 // renaming refuses when any file of the new name exists, and renames back what it already
 // renamed when a later rename fails; the renamed table stays open under its new name.
 // Nothing here replaces a file it did not make.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +22,7 @@
 #include "foundation/error_stack.h"
 #include "foundation/file_kinds.h"
 #include "foundation/file_replacement.h"
+#include "foundation/folder_name_memo.h"
 #include "foundation/held_files.h"
 #include "tables/map_file/map_file.h"
 #include "foundation/mbstring.h"
@@ -38,6 +43,25 @@ namespace cv {
 namespace {
 
 bool Exists(const std::string &path) { return CheckFileAccess(path.c_str(), 0) == 0; }
+
+// Takes a name for a file of a new table: made there empty, and only when nothing is
+// there under that name. 1 taken; 0 with why posted.
+bool TakeNewFileName(const std::string &path) {
+  char os[4 * kMaxPath];
+  if (!PathToOs(path.c_str(), os, sizeof os)) {
+    PostError(4, kMsgCreateTableExists, path.c_str(), nullptr);
+    return false;
+  }
+  const int fd = ::open(os, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (errno == EEXIST) PostError(4, kMsgCreateTableExists, path.c_str(), nullptr);
+    else PostWriteError(path.c_str(), errno);
+    return false;
+  }
+  ::close(fd);
+  ForgetFolderNameMemo();
+  return true;
+}
 
 // The extension the files of a table get: the kind's own, in lower case when the .TAB's
 // extension is written in lower case (as the fixtures' tables are).
@@ -192,9 +216,22 @@ int RecreateTableEmpty(TableStorage *s, int hide) {
     FreeTableStorage(s);
     return 0;
   }
+  // The names are taken before anything is written: another program may have made a
+  // table of the same name since the look above, and its files are neither written over
+  // nor removed with a half-made table of ours.
+  const bool tabTaken = TakeNewFileName(tab);
+  if (!tabTaken || (!data.empty() && !TakeNewFileName(data))) {
+    if (tabTaken) RemoveFile(tab.c_str());
+    EndFileRenames(madeList);
+    if (dataFile) VFileFree(dataFile);
+    FreeTableStorage(s);
+    return 0;
+  }
   SourceOpenOptions options = s->source.options;
   if (!CreateTableSource(s->tabFile, nullptr, dataKind, 0, &s->source, s->source.kind,
                          s->fieldCount, s->fields, &options, dataFile)) {
+    RemoveFile(tab.c_str());
+    if (!data.empty() && Exists(data)) RemoveFile(data.c_str());
     EndFileRenames(madeList);
     FreeTableStorage(s);
     return 0;
@@ -203,10 +240,10 @@ int RecreateTableEmpty(TableStorage *s, int hide) {
   if (ok && !EndFileRenames(madeList)) {
     PostWriteError(tab.c_str(), errno);
     ok = 0;
-    RemoveFile(tab.c_str());
   }
   if (!ok) {
     // Nothing of the half-made table stays behind.
+    RemoveFile(tab.c_str());
     if (s->source.file) VFileDeleteFile(s->source.file);
     EndFileRenames(madeList);
   }
