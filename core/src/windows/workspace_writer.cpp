@@ -30,6 +30,7 @@
 #include "app/exit_workspace.h"
 #include "dialogs/file_dialogs.h"
 #include "foundation/file_kinds.h"
+#include "foundation/file_name_for_writing.h"
 #include "foundation/file_replacement.h"
 #include "foundation/held_files.h"
 #include "foundation/vfile.h"
@@ -438,12 +439,14 @@ int WriteWorkspace(const char *path) {
       return 0;
     }
   } else {
+    if (!CheckFileNameForWriting(path)) return 0;
     strcpyn(full, path, sizeof full);
   }
   // A name without an extension gets the workspace one; the name the user gave is kept
   // as it stands otherwise (on this system "x.wor" and "x.WOR" are two files).
   const char *slash = std::strrchr(full, '/');
   if (!std::strchr(slash ? slash + 1 : full, '.')) AddDefaultExtension(full, kKindWorkspace);
+  if (!CheckFileNameForWriting(full)) return 0;
   if (!NormalizePath(full)) {
     PostError(4, kMsgWorkspaceNotSaved, path ? path : "", nullptr);
     return 0;
