@@ -53,6 +53,7 @@ TEST_F(FileNameForWriting, EveryWriterRefusesANameThatIsNoFile) {
       "Export places Into \"NAME\"",
       "Export places Into \"NAME\" Type \"DBF\"",
       "Save Workspace As \"NAME\"",
+      "Import \"DIR/none.mif\" Into \"NAME\"",
       "Register Table \"DIR/r.txt\" Type ASCII Titles Into \"NAME\"",
       "Save File \"DIR/r.txt\" As \"NAME\"",
       "Rename File \"DIR/r.txt\" As \"NAME\"",
