@@ -439,14 +439,22 @@ int WriteWorkspace(const char *path) {
       return 0;
     }
   } else {
-    if (!CheckFileNameForWriting(path)) return 0;
+    if (!CheckFileNameForWriting(path)) {
+      PostError(4, kMsgWorkspaceNotSaved, path, nullptr);
+      return 0;
+    }
     strcpyn(full, path, sizeof full);
   }
   // A name without an extension gets the workspace one; the name the user gave is kept
   // as it stands otherwise (on this system "x.wor" and "x.WOR" are two files).
   const char *slash = std::strrchr(full, '/');
   if (!std::strchr(slash ? slash + 1 : full, '.')) AddDefaultExtension(full, kKindWorkspace);
-  if (!CheckFileNameForWriting(full)) return 0;
+  // A folder (or a name without one of its own) takes no workspace: says which, then that
+  // the workspace was not saved (the exit tells that).
+  if (!CheckFileNameForWriting(full)) {
+    PostError(4, kMsgWorkspaceNotSaved, full, nullptr);
+    return 0;
+  }
   if (!NormalizePath(full)) {
     PostError(4, kMsgWorkspaceNotSaved, path ? path : "", nullptr);
     return 0;
