@@ -10,6 +10,7 @@
 #include "foundation/error_stack.h"
 #include "language/interpreter/interpreter.h"
 #include "language/lexer/keywords.h"
+#include "foundation/file_name_for_writing.h"
 #include "foundation/memory_handle.h"
 #include "language/programs/programs.h"
 #include "language/lexer/token.h"
@@ -64,6 +65,7 @@ int RunSaveCwsStatement(int) {
   ffree2(&text);
   // In compile mode the clauses are only read: the windows are the run's to know.
   if (IsCompileMode()) return 1;
+  if (!CheckFileNameForWriting(file.c_str())) return 0;
   for (long id : windows)
     if (!CheckMapWindow(id)) return 0;
   if (!CheckMapWindow(defaultWindow)) return 0;

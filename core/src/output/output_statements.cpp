@@ -13,6 +13,7 @@
 #include "dialogs/file_dialogs.h"
 #include "windows/tool_windows/status_bar.h"
 #include "foundation/error_stack.h"
+#include "foundation/file_name_for_writing.h"
 #include "foundation/held_files.h"
 #include "language/interpreter/interpreter.h"
 #include "language/lexer/keywords.h"
@@ -102,6 +103,7 @@ int RunPrintWinStatement(int) {
     }
   }
   if (IsCompileMode()) return 1;
+  if (hasFile && !CheckFileNameForWriting(file.c_str())) return 0;
   if (hasFile) {
     // A file the system holds (a file of an open table) is never printed over, Overwrite
     // or not.

@@ -7,6 +7,7 @@
 
 #include "language/clauses/clause_parsers.h"
 #include "foundation/error_stack.h"
+#include "foundation/file_name_for_writing.h"
 #include "foundation/held_files.h"
 #include "language/interpreter/interpreter.h"
 #include "language/lexer/keywords.h"
@@ -114,6 +115,7 @@ int RunSaveWindowStatement(int) {
     return 0;
   }
   if (check) return 1;
+  if (!CheckFileNameForWriting(file.c_str())) return 0;
   // A file the system holds (a file of an open table), or one marked read-only, is never
   // written over by a picture.
   if (RefuseHeldOrReadOnlyFile(file.c_str())) return 0;

@@ -15,6 +15,7 @@
 #include "foundation/error_stack.h"
 #include "language/interpreter/interpreter.h"
 #include "language/lexer/keywords.h"
+#include "foundation/file_name_for_writing.h"
 #include "foundation/memory_handle.h"
 #include "foundation/res_string.h"
 #include "servers/server_layer.h"
@@ -106,6 +107,7 @@ int RunServerLinkTable(std::int32_t number) {
     }
   }
   if (IsCompileMode()) return 1;
+  if (!r.file.empty() && !CheckFileNameForWriting(r.file.c_str())) return 0;
   std::string toolkit;
   if (number >= 0 && !NumberedConnectionString(number, &r.connectionString, &toolkit)) return 0;
   if (!haveToolkit) r.toolkit = toolkit.empty() ? LoadResString(kResDefaultToolkit) : toolkit;

@@ -10,6 +10,7 @@
 #include "foundation/error_stack.h"
 #include "language/interpreter/interpreter.h"
 #include "language/lexer/keywords.h"
+#include "foundation/file_name_for_writing.h"
 #include "foundation/memory_handle.h"
 #include "language/expressions/name_binding.h"
 #include "language/statements/statement_files.h"
@@ -103,7 +104,9 @@ int RunFetch(std::int32_t number, std::int32_t direction, bool into, std::string
       table = name;
     }
     if (!file.empty()) {
+      if (!CheckFileNameForWriting(file.c_str())) return 0;
       file = WithTabExtension(file);
+      if (!CheckFileNameForWriting(file.c_str())) return 0;
       if (FindOpenTableOfFile(file.c_str())) {
         PostError(4, kMsgFileAlreadyOpen, file.c_str(), nullptr);
         return 0;

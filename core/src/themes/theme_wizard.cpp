@@ -24,6 +24,7 @@
 #include "language/interpreter/interpreter.h"
 #include "windows/map/layer_styles.h"
 #include "windows/map/map_window.h"
+#include "foundation/file_name_for_writing.h"
 #include "foundation/mbstring.h"
 #include "foundation/message_box.h"
 #include "themes/effective_bin_styles.h"
@@ -565,7 +566,7 @@ bool GridFileAccepted(const char *file) {
   const std::size_t slash = path.find_last_of('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   std::error_code error;
-  if (name.empty() || std::filesystem::is_directory(path, error)) {
+  if (!NamesAFile(file)) {
     char text[kMaxPathLength + 200];
     std::snprintf(text, sizeof text, LoadResString(kMsgGridFileNotAFile), file);
     ShowMessage("%s", text);

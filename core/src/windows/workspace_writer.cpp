@@ -31,6 +31,7 @@
 #include "app/exit_workspace.h"
 #include "dialogs/file_dialogs.h"
 #include "foundation/file_kinds.h"
+#include "foundation/file_name_for_writing.h"
 #include "foundation/file_replacement.h"
 #include "foundation/held_files.h"
 #include "foundation/vfile.h"
@@ -483,12 +484,22 @@ int WriteWorkspace(const char *path) {
       return 0;
     }
   } else {
+    if (!CheckFileNameForWriting(path)) {
+      PostError(4, kMsgWorkspaceNotSaved, path, nullptr);
+      return 0;
+    }
     strcpyn(full, path, sizeof full);
   }
   // A name without an extension gets the workspace one; the name the user gave is kept
   // as it stands otherwise (on this system "x.wor" and "x.WOR" are two files).
   const char *slash = std::strrchr(full, '/');
   if (!std::strchr(slash ? slash + 1 : full, '.')) AddDefaultExtension(full, kKindWorkspace);
+  // A folder (or a name without one of its own) takes no workspace: says which, then that
+  // the workspace was not saved (the exit tells that).
+  if (!CheckFileNameForWriting(full)) {
+    PostError(4, kMsgWorkspaceNotSaved, full, nullptr);
+    return 0;
+  }
   if (!NormalizePath(full)) {
     PostError(4, kMsgWorkspaceNotSaved, path ? path : "", nullptr);
     return 0;

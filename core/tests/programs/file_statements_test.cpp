@@ -13,6 +13,7 @@
 
 #include "foundation/charset.h"
 #include "foundation/error_stack.h"
+#include "foundation/file_name_for_writing.h"
 #include "foundation/message_ids.h"
 #include "full_disk.h"
 #include "language/interpreter/interpreter.h"
@@ -380,6 +381,17 @@ TEST(FileStatements, AFolderIsNotOpenedAsAFile) {
     EXPECT_EQ(RunListing(listing), 0) << mode;
     EXPECT_NE(cv::GetLastErrorCode(), 0) << mode;
     EXPECT_EQ(Output(), "") << mode;
+  }
+  // Nor is a name without a file name of its own written: "dir/.tab" would be a hidden
+  // file the user never meant.
+  for (const char *name : {"/", "/.", "/..", "/.tab", "/ . "}) {
+    for (const char *mode : {"kw:For kw:Output", "kw:For kw:Append", "kw:For kw:Binary"}) {
+      const std::string listing = std::string("proc Main\n  code 252 kw:Open kw:File 253 \"") + dir + name +
+                                  "\" 255 " + mode + " kw:As 253 #1 255 254 248\nendproc\n";
+      EXPECT_EQ(RunListing(listing), 0) << name << " " << mode;
+      EXPECT_TRUE(cv::HasError(cv::kMsgNotAFileName)) << name << " " << mode << ": " << Errors();
+      EXPECT_TRUE(std::filesystem::is_empty(dir)) << name << " " << mode;
+    }
   }
 }
 

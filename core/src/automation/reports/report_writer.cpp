@@ -26,6 +26,7 @@
 #include "dialogs/file_dialogs.h"
 #include "language/interpreter/interpreter.h"
 #include "language/lexer/keywords.h"
+#include "foundation/file_name_for_writing.h"
 #include "foundation/mbstring.h"
 #include "foundation/memory_handle.h"
 #include "foundation/paths.h"
@@ -177,13 +178,15 @@ int RunCreateReportStatement(int) {
   if (!ExpectKeyword(kKwFrom) || !ExpectKeyword(kKwTable)) return 0;
   char table[kTableNameSize];
   if (!ParseFromTableName(table)) return 0;
-  std::string file;
+  std::string file, given;  // the Into name with the report extension, and as typed
   bool into = false, interactive = false;
   for (;;) {
     if (IsKeyword(kKwInto)) {
       NextToken();
       char *name = nullptr;
-      if (!ParseReportFileClause(&name)) return 0;
+      if (!ParseFileNameClause(&name)) return 0;
+      given = name ? name : "";
+      AddDefaultExtension(name, 70);
       file = name ? name : "";
       ffree2(&name);
       into = true;
@@ -196,6 +199,7 @@ int RunCreateReportStatement(int) {
     }
   }
   if (IsCompileMode()) return 1;
+  if (into && (!CheckFileNameForWriting(given.c_str()) || !CheckFileNameForWriting(file.c_str()))) return 0;
   std::string report = into ? file : std::string();
   if (!CreateReportDefinition(&report, table)) return 0;
   if (!interactive && into) return 1;

@@ -15,6 +15,7 @@
 #include "language/clauses/clause_parsers.h"
 #include "foundation/date_time.h"
 #include "foundation/error_stack.h"
+#include "foundation/file_name_for_writing.h"
 #include "foundation/held_files.h"
 #include "language/interpreter/interpreter.h"
 #include "foundation/message_ids.h"
@@ -312,6 +313,9 @@ int RunOpenFileStatement(int) {
   const bool held = FindVFileOfFile(path.c_str()) != 0;
   const bool writes = mode == kOutput || mode == kAppend ||
                       ((mode == kRandom || mode == kBinary) && accessGiven && access != kRead);
+  // Random and Binary without an access clause make the file when it is not there.
+  if (mode != kInput && !(accessGiven && access == kRead) && !CheckFileNameForWriting(path.c_str()))
+    return 0;
   if (held && writes) {
     RefuseHeldFile(path.c_str());
     return 0;

@@ -11,6 +11,7 @@
 
 #include "language/clauses/clause_parsers.h"
 #include "foundation/error_stack.h"
+#include "foundation/file_name_for_writing.h"
 #include "foundation/held_files.h"
 #include "foundation/file_replacement.h"
 #include "language/interpreter/interpreter.h"
@@ -64,6 +65,7 @@ int RunSaveFileStatement(int) {
     NextToken();
   }
   if (IsCompileMode()) return 1;
+  if (!CheckFileNameForWriting(target.c_str())) return 0;
   for (const std::string *path : {&source, &target}) {
     if (IsOpen(*path)) {
       PostError(4, kMsgFileAlreadyOpen, path->c_str(), nullptr);
@@ -138,6 +140,7 @@ int RunRenameFileStatement(int) {
   if (!ExpectKeyword(kKwAs)) return 0;
   if (!ReadPath(&to)) return 0;
   if (IsCompileMode()) return 1;
+  if (!CheckFileNameForWriting(to.c_str())) return 0;
   for (std::string *path : {&from, &to}) {
     char full[kMaxPath];
     strcpyn(full, path->c_str(), sizeof full);

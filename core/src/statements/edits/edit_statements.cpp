@@ -12,6 +12,7 @@
 #include "language/expressions/expression.h"
 #include "language/interpreter/interpreter.h"
 #include "language/lexer/keywords.h"
+#include "foundation/file_name_for_writing.h"
 #include "foundation/mbstring.h"
 #include "foundation/memory_handle.h"
 #include "language/expressions/name_binding.h"
@@ -463,6 +464,8 @@ int RunCommitAs(const char *name) {
   NextToken();  // past "as"
   char *file = nullptr;
   if (!ParseFileNameClause(&file)) return 0;
+  char given[kMaxPath];
+  strcpyn(given, file, sizeof given);
   char path[kMaxPath];
   strcpyn(path, file, sizeof path);
   ffree2(&file);
@@ -514,6 +517,7 @@ int RunCommitAs(const char *name) {
     }
   }
   if (IsCompileMode()) return 1;
+  if (!CheckFileNameForWriting(given) || !CheckFileNameForWriting(path)) return 0;
   TableRecord *t = FindNamedTable(name, 0);
   if (!t) return 0;
   // A raster or grid table has no rows to copy: its copy is a table of the same image.

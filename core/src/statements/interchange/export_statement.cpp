@@ -21,6 +21,7 @@
 #include "foundation/error_stack.h"
 #include "language/expressions/expression.h"
 #include "statements/interchange/file_formats.h"
+#include "foundation/file_name_for_writing.h"
 #include "foundation/file_replacement.h"
 #include "foundation/held_files.h"
 #include "interchange/interchange_file.h"
@@ -563,6 +564,7 @@ int RunExportStatement(int) {
     PostError(4, kMsgTableNotUsable, t->name, nullptr);
     return 0;
   }
+  if (!CheckFileNameForWriting(path)) return 0;
   // A file the system holds (a file of an open table, the exported one's own among them)
   // is never written over, Overwrite or not: the table would lose its rows under it.
   std::vector<std::string> written = {path};

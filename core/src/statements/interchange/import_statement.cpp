@@ -24,6 +24,7 @@
 #include "interchange/interchange_import.h"
 #include "language/interpreter/interpreter.h"
 #include "language/lexer/keywords.h"
+#include "foundation/file_name_for_writing.h"
 #include "foundation/mbstring.h"
 #include "foundation/memory_handle.h"
 #include "tables/open_tables.h"
@@ -90,12 +91,14 @@ int RunImportStatement(int) {
   }
   char target[kMaxPath] = "";
   int overwrite = 0;
+  char into[kMaxPath] = "";  // the Into name as typed
   DxfImportOptions dxf;
   GmlImportOptions gml;
   while (HasCurrentToken()) {
     if (IsKeyword(kKwInto)) {
       NextToken();
       if (!ParseFileNameClause(target, sizeof target)) return 0;
+      strcpyn(into, target, sizeof into);
       if (*target && !PathHasExtension(target)) {
         const std::size_t n = std::strlen(target);
         strcpyn(target + n, ".TAB", sizeof target - n);
@@ -151,6 +154,7 @@ int RunImportStatement(int) {
     }
   }
   if (check) return 1;
+  if (*into && !CheckFileNameForWriting(into)) return 0;
   char found[kMaxPath];
   if (CheckFileAccess(source, 0) != 0) {
     if (FindPathIgnoringCase(source, found, sizeof found)) {
@@ -165,6 +169,7 @@ int RunImportStatement(int) {
     strcpyn(target, source, sizeof target);
     ReplaceExtension(target, ".TAB");
   }
+  if (!CheckFileNameForWriting(target)) return 0;
   if (kind == kFormatDxf) {
     // The DXF importer checks its targets itself (one per layer with Layer clauses).
     dxf.target = intoGiven ? target : "";

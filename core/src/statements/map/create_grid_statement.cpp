@@ -24,6 +24,7 @@
 #include "rasters/grid_engine.h"
 #include "rasters/grid_files.h"
 #include "rasters/grid_interpolation.h"
+#include "foundation/file_name_for_writing.h"
 #include "foundation/locale_format.h"
 #include "language/interpreter/interpreter.h"
 #include "language/lexer/keywords.h"
@@ -509,6 +510,7 @@ bool GridFilePaths(const char *into, GridEngineHolder *holder, const char *handl
 }
 
 int ExecuteCreateGrid(CreateGridRequest *r) {
+  if (!CheckFileNameForWriting(r->file)) return 0;
   TableRecord *table = nullptr;
   if (!FindOpenTable(r->table, nullptr, &table) || !table) {
     ClearErrors();

@@ -6,7 +6,10 @@
 #include "app/close_prompts.h"
 #include "foundation/error_stack.h"
 #include "language/interpreter/interpreter.h"
+#include "foundation/file_name_for_writing.h"
 #include "foundation/mbstring.h"
+#include "foundation/paths.h"
+#include "foundation/vfile.h"
 #include "tables/open_tables.h"
 #include "foundation/res_string.h"
 #include "foundation/message_ids.h"
@@ -150,6 +153,10 @@ int RunCreateIndexStatement(int) {
     PostError(4, kMsgIndexOnQuery, name, nullptr);
     return 0;
   }
+  // The index file is named after the .TAB: one with no name of its own (".tab") would
+  // get a hidden ".ind" beside it.
+  char tab[kMaxPath] = "";
+  if (VFileGetPath(table->members[0]->tabFile, tab) >= 0 && !CheckFileNameForWriting(tab)) return 0;
   return EnsureColumnIndex(table->members[0], index, 0, nullptr, nullptr);
 }
 

@@ -10,6 +10,7 @@
 #include "foundation/error_stack.h"
 #include "foundation/file_kinds.h"
 #include "language/interpreter/interpreter.h"
+#include "foundation/file_name_for_writing.h"
 #include "foundation/mbstring.h"
 #include "foundation/memory_handle.h"
 #include "objects/object_record.h"
@@ -56,6 +57,12 @@ int ReadFileClause(OpenContext *ctx) {
   ffree2(&text);
   for (char *p = given; *p; p = NextChar(p))
     if (*p == '\\') *p = '/';
+  // The data file is written again at the table's save: a name that is a folder or has
+  // no file name ("..", "sub/") would put hidden files beside the folder meant.
+  if (!NamesAFile(given)) {
+    PostError(4, kMsgNotAFileName, given, nullptr);
+    return 0;
+  }
   char found[kMaxPath] = "";
   char probe[kMaxPath];
   strcpyn(probe, given, sizeof probe);

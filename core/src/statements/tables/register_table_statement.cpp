@@ -30,6 +30,7 @@
 #include "tables/sources/foreign_registration.h"
 #include "language/interpreter/interpreter.h"
 #include "language/lexer/keywords.h"
+#include "foundation/file_name_for_writing.h"
 #include "foundation/mbstring.h"
 #include "foundation/memory_handle.h"
 #include "tables/open_tables.h"
@@ -304,11 +305,13 @@ int RunRegisterStatement(int) {
     }
   }
   char tab[kMaxPath];
+  std::string given;  // the Into name as typed
   if (IsKeyword(kKwInto)) {
     NextToken();
     char *into = nullptr;
     if (!ParseTextHandle(&into)) return 0;
     strcpyn(tab, into, sizeof tab);
+    given = into ? into : "";
     ffree2(&into);
     const char *slash = std::strrchr(tab, '/');
     const char *dot = std::strrchr(slash ? slash : tab, '.');
@@ -328,6 +331,8 @@ int RunRegisterStatement(int) {
     SetKindExtension(tab, data, kKindTable);
   }
   if (IsCompileMode()) return 1;
+  if (!given.empty() && !CheckFileNameForWriting(given.c_str())) return 0;
+  if (!CheckFileNameForWriting(tab)) return 0;
   // An Access database stays open under its other tables while one is registered.
   const bool dataOpen = type.kind != kSourceKindAccess && IsOpenAsTable(data);
   if (dataOpen || IsOpenAsTable(tab)) {

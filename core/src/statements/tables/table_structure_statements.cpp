@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/file_name_for_writing.h"
 #include "foundation/message_ids.h"
 #include "tables/formats/access/access_tables.h"
 #include "language/clauses/clause_parsers.h"
@@ -231,6 +232,7 @@ int RunCreateTableStatement(int) {
     if (file) {
       strcpyn(path, file, sizeof path);
       if (!HasExtension(path)) AppendTabExtension(path, sizeof path);
+      ok = CheckFileNameForWriting(file) && CheckFileNameForWriting(path);
     } else if (GetCurrentDirectorySlash(path)) {
       std::size_t n = std::strlen(path);
       strcpyn(path + n, name, sizeof path - n);
@@ -243,6 +245,7 @@ int RunCreateTableStatement(int) {
       ok = 0;
     }
     char other[kTableNameSize];
+    if (ok && !file && !CheckFileNameForWriting(path)) ok = 0;
     if (ok && (FindVFileByPath(path, kKindTable) || FindJoinTableOfFile(path, other))) {
       char base[kMaxPath];
       TableNameFromPath(path, base);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tables/edits/edit_store.h"
+#include "foundation/file_name_for_writing.h"
 #include "foundation/message_ids.h"
 #include "tables/formats/access/access_tables.h"
 #include "foundation/error_stack.h"
@@ -477,6 +478,9 @@ int CreateMapForTable(const char *name, const CoordSys *cs) {
   // The files take the letter case of the .TAB's extension: other programs look for them
   // under that name.
   const std::string wanted[2] = {SiblingPath(tab, kKindMap), SiblingPath(tab, kKindId)};
+  // A table opened from a file with no name of its own (".tab") gets no hidden ".map".
+  for (const std::string &p : wanted)
+    if (!CheckFileNameForWriting(p.c_str())) return 0;
   const bool replacing = HasObjectStore(&s->objects);
   if (!replacing)
     for (const std::string &p : wanted)
