@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Loopback map servers for the WMS and WFS tests: QGIS Server's development server and
-# MapServer's CGI behind lighttpd, both on 127.0.0.1 with free ports, serving the same
+# MapServer behind lighttpd, both on 127.0.0.1 with free ports, serving the same
 # fixture tables (countries, places, states) as GeoPackage files made by ogr2ogr.
 # Usage: ows.sh start|stop. start prints CV_QGIS_SERVER_URL, CV_QGIS_SLOW_URL and CV_MAPSERVER_URL.
 # WMS 1.1.1 and 1.3.0 and WFS are on in both; on QGIS the layer "edits" takes WFS-T.
@@ -57,16 +57,24 @@ start() {
      exec setsid qgis_mapserver -l 0 "127.0.0.1:$qport") </dev/null >"$dir/qgis.log" 2>&1 &
   echo $! >"$dir/qgis.pid"
 
+  # MapServer as one FastCGI process that lighttpd starts and keeps, not a CGI program per
+  # request: a request's start (its libraries, GDAL's drivers, PROJ) cost more than its
+  # answer, about 80 CPU ms a request against 10 to 20 ms so.
   cat >"$dir/lighttpd.conf" <<CONF
 server.document-root = "$dir/www"
 server.bind = "127.0.0.1"
 server.port = $mport
 server.pid-file = "$dir/lighttpd.pid"
 server.errorlog = "$dir/lighttpd.log"
-server.modules = ("mod_cgi", "mod_setenv", "mod_alias")
-alias.url = ("/cgi-bin/mapserv" => "/usr/lib/cgi-bin/mapserv")
-cgi.assign = ("/usr/lib/cgi-bin/mapserv" => "")
+server.modules = ("mod_fastcgi", "mod_setenv")
 setenv.add-environment = ("MAPSERVER_CONFIG_FILE" => "$dir/data/mapserver.conf", "MS_MAPFILE" => "$dir/data/corvane.map")
+fastcgi.server = ("/cgi-bin/mapserv" => ((
+  "bin-path" => "/usr/lib/cgi-bin/mapserv",
+  "socket" => "$dir/mapserv.socket",
+  "check-local" => "disable",
+  "max-procs" => 1,
+  "bin-environment" => ("MAPSERVER_CONFIG_FILE" => "$dir/data/mapserver.conf", "MS_MAPFILE" => "$dir/data/corvane.map")
+)))
 CONF
   cat >"$dir/data/mapserver.conf" <<CONF
 CONFIG
@@ -98,7 +106,15 @@ CONF
 stop() {
   stop_pid "$dir/slow.pid"
   stop_pid "$dir/qgis.pid"
+  # lighttpd leaves the FastCGI processes it started running when it stops: they are
+  # stopped after it (before, it would start them again).
+  local backends=""
+  [ -f "$dir/lighttpd.pid" ] && backends="$(pgrep -P "$(cat "$dir/lighttpd.pid")" || true)"
   stop_pid "$dir/lighttpd.pid"
+  for pid in $backends; do
+    echo "$pid" >"$dir/backend.pid"
+    stop_pid "$dir/backend.pid"
+  done
   rm -rf "$dir"
 }
 
