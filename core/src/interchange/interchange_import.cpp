@@ -407,6 +407,8 @@ int ImportInterchangeFile(const char *source, const char *targetTab, int overwri
   std::string madeTab = split ? std::string() : TableReplacementName(mainTab.c_str(), tabExtension.c_str());
   const bool whole = !madeTab.empty();
   if (!whole) madeTab = mainTab;
+  // Whether there is a table there that this import is to replace (Overwrite).
+  const bool replacing = whole && newtable::AnyFileOf(mainTab);
   // What goes wrong with the files made beside the target is told of the target's files.
   struct ShownNames {
     bool on;
@@ -500,12 +502,13 @@ int ImportInterchangeFile(const char *source, const char *targetTab, int overwri
     if (cancelled && !GetLastErrorCode()) PostError(4, kMsgOperationCancelled, nullptr, nullptr);
     return 0;
   }
-  if ((!rowsOk || brokenAt) && !parked.moved.empty()) {
+  if ((!rowsOk || brokenAt) && (replacing || !parked.moved.empty())) {
     // A file that breaks off part way does not cost the table Overwrite was to replace:
-    // the half-made table goes and the old one comes back as it was.
+    // the half-made table goes and the old one stays (or comes back) as it was.
     newtable::CloseIfOpen(lookupFill.table);
     newtable::CloseIfOpen(mainFill.table);
-    for (const std::string &t : targets) newtable::RemoveTableFiles(t);
+    if (whole) removeMade();
+    else for (const std::string &t : targets) newtable::RemoveTableFiles(t);
     newtable::RestoreParkedFiles(&parked);
     if (readerErrors) RestoreErrors(readerErrors.get());
     PostError(4, kMsgImportReplacedKept, std::to_string(taken).c_str(), targetTab);
