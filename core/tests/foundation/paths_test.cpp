@@ -24,6 +24,7 @@
 #include "foundation/paths.h"
 #include "foundation/system_services.h"
 #include "foundation/message_ids.h"
+#include "racing_processes.h"
 #include "test_support.h"
 #include "foundation/vfile.h"
 
@@ -713,23 +714,10 @@ TEST_F(PathsTest, RenamesOfTwoProgramsOntoOneNameLoseNoFile) {
     }
     return moved;
   };
-  int go[2];
-  ASSERT_EQ(pipe(go), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    char c;
-    close(go[1]);
-    _exit(read(go[0], &c, 1) == 1 ? renames('b') : 255);
-  }
-  close(go[0]);
-  ASSERT_EQ(write(go[1], "!", 1), 1);
-  close(go[1]);
-  const int movedHere = renames('a');
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(movedHere + WEXITSTATUS(status), n);
+  int movedHere = 0, movedThere = 0;
+  ASSERT_TRUE(cvtest::RaceAChild([&] { return renames('b'); }, [&] { return renames('a'); }, &movedHere,
+                                 &movedThere));
+  EXPECT_EQ(movedHere + movedThere, n);
   // Every file is somewhere, once: under its own name or under the shared one.
   for (int i = 0; i < n; ++i) {
     for (char who : {'a', 'b'}) {

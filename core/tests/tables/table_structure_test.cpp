@@ -31,6 +31,7 @@
 #include "tables/edits/row_edit.h"
 #include "tables/rows/row_fetch.h"
 #include "tables/structure/table_structure.h"
+#include "racing_processes.h"
 #include "test_support.h"
 #include "foundation/value.h"
 
@@ -278,23 +279,10 @@ TEST_F(TableStructure, TablesMadeAtOnceByTwoProgramsStayWhole) {
     }
     return made;
   };
-  int go[2];
-  ASSERT_EQ(pipe(go), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    char c;
-    close(go[1]);
-    _exit(read(go[0], &c, 1) == 1 ? makes("b Char(10), c Integer, d Float", "b") : 255);
-  }
-  close(go[0]);
-  ASSERT_EQ(write(go[1], "!", 1), 1);
-  close(go[1]);
-  const int madeHere = makes("a Integer", "a");
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(madeHere + WEXITSTATUS(status), n);
+  int madeHere = 0, madeThere = 0;
+  ASSERT_TRUE(cvtest::RaceAChild([&] { return makes("b Char(10), c Integer, d Float", "b"); },
+                                 [&] { return makes("a Integer", "a"); }, &madeHere, &madeThere));
+  EXPECT_EQ(madeHere + madeThere, n);
   for (int i = 0; i < n; ++i) {
     SCOPED_TRACE("n" + std::to_string(i));
     ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/n" + std::to_string(i) + ".tab\" As t"), 1)
