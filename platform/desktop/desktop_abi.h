@@ -18,7 +18,7 @@
 extern "C" {
 #endif
 
-#define CVD_ABI_VERSION 5
+#define CVD_ABI_VERSION 6
 
 typedef intptr_t CvdWindow;
 /* The frame as a whole, for CvdHost.placed: no window of the program has this id. */
@@ -191,6 +191,11 @@ typedef struct CvdHost {
   /* 1 once the run was asked to end (SIGTERM, SIGHUP), as the scene's "ending" line says:
      asked a few times a second while the module waits, without making the scene. */
   int (*ending)(void);
+  /* The tip of a dialog's drawn control, asked when the pointer rested at x, y of the
+     control at its template size: the text (UTF-8, lines split by line feeds) and the
+     rectangle there within which it holds; 0 when that point has none. Valid until the
+     next call. */
+  const char *(*controlTip)(CvdWindow dialog, int control, int x, int y, int rect[4]);
 } CvdHost;
 
 typedef struct CvdOps {

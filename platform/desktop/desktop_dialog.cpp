@@ -39,7 +39,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QHelpEvent>
 #include <QListWidget>
+#include <QToolTip>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
@@ -1249,7 +1251,8 @@ void Key(QWidget *w, int key, const QString &text = QString(), Qt::KeyboardModif
 //   press ID | check ID | type ID TEXT | select ID INDEX | position ID VALUE | key enter|esc|tab|home
 //   keys TEXT (typed where the focus is, over what is selected there)
 //   cell ID COLUMN ROW (in a picker's popup) | click ID X Y [ctrl|shift] (in a drawn list)
-//   drag ID X1 Y1 X2 Y2 (in a drawn list) | close | png PATH | dump PATH (the dialog windows as DumpDialogs gives them)
+//   drag ID X1 Y1 X2 Y2 (in a drawn list) | tip ID X Y PATH (the tip of a drawn list's point
+//   written to a file) | close | png PATH | dump PATH (the dialog windows as DumpDialogs gives them)
 bool Act(DialogView *view, const std::string &action) {
   std::istringstream in(action);
   std::string verb;
@@ -1364,6 +1367,28 @@ bool Act(DialogView *view, const std::string &action) {
     };
     MouseDrag(d, at(x1, y1), at(x2, y2));
     return true;
+  }
+  if (verb == "tip") {
+    // tip ID X Y PATH: the pointer rests at a point of a drawn list (its template's pixels);
+    // the tooltip's text then showing is written to the file (empty when none shows).
+    int x = 0, y = 0;
+    in >> id >> x >> y;
+    std::string path;
+    std::getline(in, path);
+    if (!path.empty() && path[0] == ' ') path.erase(0, 1);
+    auto *d = dynamic_cast<DrawnList *>(view->WidgetOf(id));
+    const ControlScene *c = view->ControlOf(id);
+    const int tw = c ? c->rect[2] - c->rect[0] : 0, th = c ? c->rect[3] - c->rect[1] : 0;
+    if (!d || tw <= 0 || th <= 0 || path.empty()) return false;
+    QToolTip::hideText();
+    const QPoint at(static_cast<int>((x + 0.5) * d->width() / tw), static_cast<int>((y + 0.5) * d->height() / th));
+    QHelpEvent help(QEvent::ToolTip, at, d->mapToGlobal(at));
+    QApplication::sendEvent(d, &help);
+    const std::string text = QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
+    QToolTip::hideText();
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    return file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
   }
   if (verb == "cell") {
     // cell ID COLUMN ROW: a click in the middle of a cell of the picker's open popup.

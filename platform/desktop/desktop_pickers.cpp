@@ -6,7 +6,9 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QPointer>
 #include <QWheelEvent>
 
@@ -65,6 +67,30 @@ void DrawnList::Pointer(int kind, QMouseEvent *event) {
   in.x = at.x() * templateWidth_ / width();
   in.y = at.y() * templateHeight_ / height();
   Deliver(&in);
+}
+
+bool DrawnList::event(QEvent *event) {
+  if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+  auto *help = static_cast<QHelpEvent *>(event);
+  const CvdHost *host = Host();
+  int r[4] = {0, 0, 0, 0};
+  const char *text = nullptr;
+  if (host && host->controlTip && width() > 0 && height() > 0) {
+    text = host->controlTip(dialog_, id_, help->pos().x() * templateWidth_ / width(),
+                            help->pos().y() * templateHeight_ / height(), r);
+    NoteHostCalled();
+  }
+  const QString tip = text ? QString::fromUtf8(text) : QString();
+  if (tip.isEmpty()) {
+    QToolTip::hideText();
+    event->ignore();
+    return true;
+  }
+  // The rectangle it holds for, back at the widget's size.
+  const QRect hold(r[0] * width() / templateWidth_, r[1] * height() / templateHeight_,
+                   (r[2] - r[0]) * width() / templateWidth_, (r[3] - r[1]) * height() / templateHeight_);
+  QToolTip::showText(help->globalPos(), tip, this, hold);
+  return true;
 }
 
 void DrawnList::paintEvent(QPaintEvent *) {

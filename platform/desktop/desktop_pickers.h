@@ -34,6 +34,8 @@ class DrawnList : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent *event) override;
   void wheelEvent(QWheelEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
+  // The pointer rested: the tip the program gives for the row under it.
+  bool event(QEvent *event) override;
 
  private:
   void Pointer(int kind, QMouseEvent *event);

@@ -40,6 +40,7 @@ struct ControlRecord {
   int rangeMin = 0, rangeMax = 100, pos = 0;
   int redrawOff = 0;
   std::vector<TreeItem> tree;
+  FwControlTipProc tip = nullptr;
 };
 
 struct ControlState {
@@ -117,6 +118,30 @@ int RegisterFwControlClass(int controlClass, FwControlProc proc) {
 }
 
 bool HasFwControlProc(FwObject control) { return Rec(control) && ProcOf(control); }
+
+void SetFwControlTip(FwObject control, FwControlTipProc proc) {
+  if (ControlRecord *r = Rec(control)) r->tip = proc;
+}
+
+int GetFwControlTip(FwObject control, int x, int y, char *text, int size, int rect[4]) {
+  if (text && size > 0) text[0] = 0;
+  if (rect) rect[0] = rect[1] = rect[2] = rect[3] = 0;
+  const ControlRecord *r = Rec(control);
+  if (!r || !r->tip || !text || size <= 1 || !rect) return 0;
+  int w[4];
+  GetWinOuterRect(control, w);
+  if (x < 0 || y < 0 || x >= w[2] - w[0] || y >= w[3] - w[1]) return 0;
+  r->tip(control, x, y, text, size, rect);
+  text[size - 1] = 0;
+  const int length = static_cast<int>(std::strlen(text));
+  if (length == 0 || rect[2] <= rect[0] || rect[3] <= rect[1] || x < rect[0] || x >= rect[2] || y < rect[1] ||
+      y >= rect[3]) {
+    text[0] = 0;
+    rect[0] = rect[1] = rect[2] = rect[3] = 0;
+    return 0;
+  }
+  return length;
+}
 
 std::intptr_t SendFwControlMessage(FwObject control, unsigned message, std::uintptr_t wParam,
                                    std::intptr_t lParam) {

@@ -257,6 +257,16 @@ std::intptr_t SendFwControlMessage(FwObject control, unsigned message, std::uint
 std::intptr_t FwDefControlProc(FwObject control, unsigned message, std::uintptr_t wParam,
                                std::intptr_t lParam);
 
+// A control's tooltip, for controls whose face the program draws: asked when the pointer
+// rests at x, y of the control's client area, the procedure writes the tip's text for that
+// point (nothing written or an empty text: no tip there) and the rectangle, in the same
+// pixels, within which that tip holds, and answers the text's length. It lasts while the
+// control does; a null procedure takes it away.
+using FwControlTipProc = int (*)(FwObject control, int x, int y, char *text, int size, int rect[4]);
+void SetFwControlTip(FwObject control, FwControlTipProc proc);
+// The control's tip at a point: the text's length (0: none, the text empty) and its rectangle.
+int GetFwControlTip(FwObject control, int x, int y, char *text, int size, int rect[4]);
+
 // --- Controls ------------------------------------------------------------------------------
 FwObject GetDlgCtl(FwObject dialog, int id);
 // The controls of a window in creation order.

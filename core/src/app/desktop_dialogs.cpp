@@ -562,4 +562,21 @@ const char *DesktopTooltip(CvdWindow window, int x, int y, int rect[4]) {
   return shown.c_str();
 }
 
+const char *DesktopControlTip(CvdWindow window, int id, int x, int y, int rect[4]) {
+  static std::string shown;
+  const FwObject dialog = static_cast<FwObject>(window);
+  const FwObject control = IsFwDialogShown(dialog) ? GetDlgCtl(dialog, id) : 0;
+  char text[512];
+  int r[4] = {0, 0, 0, 0};
+  if (!control || !GetFwControlTip(control, x, y, text, sizeof text, r)) return nullptr;
+  // The display splits lines at line feeds alone.
+  shown.clear();
+  for (const char *c = text; *c; ++c)
+    if (*c != '\r') shown += *c;
+  shown = SystemToUtf8(shown.c_str());
+  if (rect)
+    for (int i = 0; i < 4; ++i) rect[i] = r[i];
+  return shown.c_str();
+}
+
 }  // namespace cv

@@ -20,5 +20,7 @@ void DeliverDesktopDialogInput(CvdWindow dialog, const CvdDialogInput *input);
 int PaintDesktopDialogControl(CvdWindow dialog, int control, CvdPixels *out);
 // The tooltip a window armed (the map's object tips), once the pointer rested at x, y.
 const char *DesktopTooltip(CvdWindow window, int x, int y, int rect[4]);
+// The tip of a shown dialog's control at a point of it, for the display (UTF-8, line feeds).
+const char *DesktopControlTip(CvdWindow dialog, int control, int x, int y, int rect[4]);
 
 }  // namespace cv

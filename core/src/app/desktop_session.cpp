@@ -537,7 +537,7 @@ const CvdHost kHost = {
     HostTyped,       HostOpenFile,  HostIcon,      HostWindowText, HostClipboardFormats,
     HostClipboardData, HostClipboardOffer, DescribeDesktopDialogs, DeliverDesktopDialogInput,
     PaintDesktopDialogControl, DesktopTooltip, HostModal, ServeReadyFwWatches, HostScrolled,
-    HostMenuSelect,  HostEnding,
+    HostMenuSelect,  HostEnding, DesktopControlTip,
 };
 
 bool Switch(const char *argument, const char *word) {

@@ -4,6 +4,7 @@
 // label options of a layer, add layers (template 1850), remove them and move them up and
 // down. Everything changes only the model; OK applies it (layer_control_model.cpp).
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -98,6 +99,23 @@ std::string RowText(const LayerControlEntry *e) {
 }
 
 int RowCount(const LayerControlModel *m) { return 1 + static_cast<int>(m->layers.size()); }
+
+// The tip of a row: the layer's whole name (the row may end it in "..."), and for a layer of
+// a table's file the file it comes from.
+void LayerRowTip(FwObject list, int row, char *text, int size) {
+  const auto *s = static_cast<DialogState *>(GetWinData(GetWinParent(list)));
+  LayerControlEntry *e = s && s->model ? RowEntry(s->model, row) : nullptr;
+  if (!e || size <= 0) return;
+  char name[72] = "";
+  GetLayerName(&e->layer, name, 66);
+  std::string tip = name;
+  if (!IsCosmetic(e) && !IsDerived(e) && e->layer.table) {
+    char path[262] = "";
+    GetTableFileName(e->layer.table, path, 261);
+    if (path[0]) tip += std::string("\r\n") + path;
+  }
+  std::snprintf(text, static_cast<std::size_t>(size), "%s", tip.c_str());
+}
 
 bool HoldsVectorObjects(const TableRecord *t) {
   const TableStorage *s = t ? GetTableSourceRecord(t) : nullptr;
@@ -439,6 +457,7 @@ int LayerControlProc(FwObject dialog, FwEvent *event) {
     LoadIntListFromMessage(kColumnSettingsText, widths, 2);
     // Rows are dragged to a new place as Up and Down move them.
     AttachCheckList(list, widths[0], widths[1], 1);
+    SetCheckListRowTip(list, LayerRowTip);
     FillList(dialog, m, {1});
     return 0;
   }

@@ -375,6 +375,8 @@ void SetMenusForNoWindow() {
   Enable(104, !g_remembered.noTables);
   Enable(112, false);
   Enable(111, false);
+  // No window to save as an image.
+  Enable(609, false);
   if (GatherMenuRefreshFacts().mail) Enable(114, false);
   for (std::uint32_t id : {307u, 201u, 202u, 203u}) Enable(id, false);
   CopyText();

@@ -28,6 +28,8 @@ void UpdateCartLegendMenus(FwObject legend, const CartLegendRecord *r) {
   for (unsigned group : {700u, 800u, 900u, 1000u, 1100u, 1600u}) EnableFwMenuGroup(group, 0);
   Enable(111, true);
   Enable(112, true);
+  // Save Window As: the window can be saved as an image.
+  Enable(609, true);
   for (unsigned c : {201u, 202u, 205u, 206u, 207u, 209u, 303u, 307u, 308u}) Enable(c, false);
   // Copy takes the legend, Paste a window copy; mail sends its picture or the session.
   for (unsigned c : {114u, 115u, 203u}) Enable(c, true);

@@ -236,7 +236,7 @@ void CloseLexaformWindow() {
 void SetLexaformMenuState() {
   // Typing statements: the map, table and layout commands have nothing to act on.
   HoldFwMenuUpdates(1);
-  for (unsigned command : {112u, 111u, 307u, 308u, 114u, 206u, 207u}) EnableFwMenuCommand(command, 0);
+  for (unsigned command : {112u, 111u, 609u, 307u, 308u, 114u, 206u, 207u}) EnableFwMenuCommand(command, 0);
   ResetToolCommandsToSelect();
   SetFwMenuCommandText(303, LoadResString(kTextEditSelectAll));
   EnableFwMenuCommand(303, 0);

@@ -57,15 +57,16 @@ const std::set<int> &TableCommands() {
       Range(101, 104), {106, 108, 109, 110, 113, 115, 116, 118, 119, 125, 126},
       Range(210, 221), {301, 302, 305, 309},
       Range(401, 410), {419, 424, 425},
-      Range(501, 504), Range(601, 609), {615, 616, 617},
+      Range(501, 504), Range(601, 608), {615, 616, 617},
       {1202, 1203, 1204, 1205, 1206, 1207, 1212, 1215, 1219},
       {1701, 1738, 1801, 1802, 1803},
   });
   return ids;
 }
 
-// Printing, mail of the window and the arrangement of windows, with a document window.
-const std::set<int> kWindowCommands = Join({{111, 112, 114}, Range(610, 613)});
+// Printing, saving as an image, mail of the window and the arrangement of windows, with a
+// document window that can be printed and saved.
+const std::set<int> kWindowCommands = Join({{111, 112, 114, 609}, Range(610, 613)});
 
 struct Context {
   const char *name;

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "browser_support.h"
+#include "dialogs/dialog_controls.h"
 #include "windows/browser/browser_window.h"
 #include "foundation/error_stack.h"
 #include "render/fonts.h"
+#include "render/text_output.h"
 #include "language/interpreter/interpreter.h"
 #include "tables/open_tables.h"
 #include "foundation/paths.h"
@@ -191,6 +193,68 @@ TEST_F(BrowserWindow, AWorkspaceKeepsItsBrowsers) {
   ASSERT_EQ(b->columns.size(), 2u);
   EXPECT_STREQ(b->columns[1].name, "Next");
   EXPECT_EQ(b->firstRow, 12);
+}
+
+// The cell being edited drawn on screen: the text all selected stands on the selection's
+// colour; once the caret moves, the selection's colour is gone and a caret line stands where
+// typing goes, after the last character at End and at the place Left moves it to.
+TEST_F(BrowserWindow, TheEditedCellShowsItsSelectionOrItsCaret) {
+  ASSERT_EQ(BrowserTestRun("Browse * From countries"), 1);
+  cv::FwObject w = Front();
+  cv::BrowserRecord *b = Record();
+  int x = 0, y = 0;
+  BrowserTestCellPoint(b, 2, 1, &x, &y);
+  BrowserTestMouse(w, cv::kEvMouseDown, x, y);
+  ASSERT_TRUE(cv::IsCellEditOpen(b));
+  ASSERT_TRUE(b->editAllSelected);
+  ASSERT_GE(b->editText.size(), 2u);
+  const int column = 1 - b->firstColumn;
+  const int left = static_cast<int>(b->columnX[column]) + 4, right = static_cast<int>(b->columnX[column + 1]) - 4;
+  const int top = b->grid.y1 + static_cast<int>((2 - b->firstRow) * b->rowHeight);
+  const int bottom = b->grid.y1 + static_cast<int>((3 - b->firstRow) * b->rowHeight);
+  const int width = b->grid.x2 + 1, height = b->grid.y2 + 1;
+  const std::uint32_t highlight = cv::GetInterfaceColour(8), ink = b->font.foreColor & 0xFFFFFF;
+  struct Seen {
+    int highlighted = 0;
+    int caretInk = 0;   // ink pixels in the caret's column
+  };
+  // Draws the window as on screen and looks at the cell; caretAt: the text's first characters
+  // before the caret.
+  auto look = [&](int caretAt) {
+    Seen seen;
+    cv::FwObject target = cv::BeginBitmapDraw(width, height);
+    EXPECT_TRUE(target);
+    if (!target) return seen;
+    cv::RenderBrowser(target, b, cv::IntRect{0, 0, width, height}, 1);
+    cv::SelectFontStyle(target, &b->font);
+    const int at = left + 1 + (caretAt > 0 ? cv::TextExtentEx(target, b->editText.c_str(), caretAt) : 0);
+    for (int py = top + 2; py < bottom - 1; ++py) {
+      for (int px = left; px < right; ++px)
+        if ((cv::GetDrawPixel(target, px, py) & 0xFFFFFF) == highlight) ++seen.highlighted;
+      if ((cv::GetDrawPixel(target, at, py) & 0xFFFFFF) == ink) ++seen.caretInk;
+    }
+    cv::DestroyBitmap(cv::EndBitmapDraw(target));
+    return seen;
+  };
+  const int length = static_cast<int>(b->editText.size());
+  const int lineHeight = bottom - top;
+  Seen all = look(length);
+  EXPECT_GT(all.highlighted, 10);
+  EXPECT_LT(all.caretInk, lineHeight / 4);
+  BrowserTestKey(w, 310);   // End
+  ASSERT_FALSE(b->editAllSelected);
+  Seen end = look(length);
+  EXPECT_EQ(end.highlighted, 0);
+  EXPECT_GE(end.caretInk, lineHeight / 2);
+  const int beforeLast = look(length - 1).caretInk;   // the last character's own ink there
+  BrowserTestKey(w, 304);   // Left
+  ASSERT_EQ(b->editCaret, length - 1);
+  // The caret runs from the ascent to below the baseline: more than the character's ink.
+  const int moved = look(length - 1).caretInk;
+  EXPECT_GE(moved, lineHeight / 2);
+  EXPECT_GT(moved, beforeLast);
+  EXPECT_LT(look(length).caretInk, lineHeight / 4);
+  BrowserTestKey(w, 27);   // Esc: the edit ends
 }
 
 TEST_F(BrowserWindow, TypedCellEditsAreWrittenRefusedOrCancelledAndRollBack) {

@@ -1,7 +1,7 @@
 // The owner-drawn controls of the dialogs on the desktop (Qt's offscreen platform): the
 // colour control's cells popup opened by a press and a colour picked by a click in it; the
-// Layer Control's check list drawn by its own row drawing, a click on a box toggling it; the
-// ButtonPads' tooltips as the Toolbars dialog sets them.
+// Layer Control's check list drawn by its own row drawing, a click on a box toggling it and
+// the tip of a row; the ButtonPads' tooltips as the Toolbars dialog sets them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -119,6 +119,8 @@ TEST(DesktopPickers, LayerControlBoxesClickedToggle) {
       const int y = c.row * rowHeight + rowHeight / 2;
       const std::string click = "click 4 " + std::to_string(x) + " " + std::to_string(y);
       ASSERT_EQ(Display()->trigger(("dialog later 1800 " + click).c_str()), 1);
+      // The pointer resting on the row's name: its tip.
+      Display()->trigger(("dialog later 1800 tip 4 20 " + std::to_string(y) + " " + dir + "/" + c.name + ".tip").c_str());
       Display()->trigger(("dialog later 1800 png " + dir + "/" + c.name + ".png").c_str());
       Display()->trigger(("dialog later 1800 dump " + dir + "/" + c.name + ".txt").c_str());
       Display()->trigger("dialog later 1800 press 1");
@@ -141,6 +143,15 @@ TEST(DesktopPickers, LayerControlBoxesClickedToggle) {
     ASSERT_EQ(list.size(), 1u) << shown;
     // (the cosmetic layer is named after its window's number)
     EXPECT_EQ(Fields(list[0])[16].substr(0, 11), c.row == 1 ? "2: states" : "2: Cosmetic") << c.name;
+    // The row's tip: the layer's whole name, and for the states their table's file.
+    const std::string tip = cvtest::ReadWhole(dir + "/" + c.name + ".tip");
+    if (c.row == 1) {
+      EXPECT_EQ(tip.substr(0, 7), "states\n") << c.name;
+      EXPECT_NE(tip.find("states."), std::string::npos) << tip;
+    } else {
+      EXPECT_NE(tip.find("Cosmetic"), std::string::npos) << tip;
+      EXPECT_EQ(tip.find('\n'), std::string::npos) << tip;
+    }
     KeepPicture(dir + "/" + c.name + ".png", std::string("layer_control_") + c.name);
   }
 }

@@ -1,12 +1,15 @@
 // The check list: item texts with their boxes, clicks on boxes in a multiple selection,
-// dragging rows with the drop position and its marker, and cancelling a drag.
+// dragging rows with the drop position and its marker, cancelling a drag, and the tips of
+// its rows.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "dialogs/controls/check_list.h"
+#include "dialogs/dialog_drawing.h"
 #include "dialogs_support.h"
 
 using namespace cv;
@@ -215,6 +218,87 @@ TEST_F(CheckList, ReplacingAnItemKeepsItsSelectionAndTheView) {
   char text[64];
   GetListItemText(list, 5, text, sizeof text);
   EXPECT_STREQ(CheckListItemDisplayText(text), "new");
+}
+
+// The owner's tip of a row: its number, and for row 6 nothing of its own.
+void RowNumberTip(FwObject, int row, char *text, int size) {
+  if (row != 6) std::snprintf(text, static_cast<std::size_t>(size), "row %d\r\nfrom here", row);
+}
+
+TEST_F(CheckList, TheRowUnderThePointerGivesItsTipAndTheRowsRectangle) {
+  ASSERT_TRUE(AttachCheckList(list, 100, 12, 0));
+  // Row 5 gets a name that its column (100 units, about 150 pixels) cannot hold: drawn
+  // shortened, it shows its whole text in its tip when its owner gives none.
+  ListCheckState states[2];
+  InitListChecks(states, 2);
+  const std::string longName(80, 'W');
+  char text[160];
+  MakeCheckListItemText(text, sizeof text, states, 2, longName.c_str());
+  ReplaceCheckListItem(list, 5, text);
+  SetListTopIndex(list, 3);
+  auto paint = [&] {
+    BitmapHandle bitmap = CreateDialogBitmap(200, 80);
+    ASSERT_TRUE(bitmap);
+    DrawSurface *surface = BeginDialogDraw(bitmap);
+    ASSERT_TRUE(surface);
+    for (int i = 3; i < 8; ++i) DrawCheckListItem(list, i, surface, DrawRect{0, (i - 3) * 16, 200, (i - 2) * 16});
+    EndDialogDraw(surface);
+    DestroyDialogBitmap(bitmap);
+  };
+  paint();
+  struct Case {
+    int x, y;
+    int length;
+    const char *text;
+    int top;
+  };
+  const std::string whole = longName;
+  const Case noOwner[] = {
+      {10, 35, static_cast<int>(whole.size()), whole.c_str(), 32},  // row 5, shortened
+      {10, 20, 0, "", 0},                                           // row 4 fits: no tip
+      {10, 79, 0, "", 0},                                           // row 7 fits
+      {-1, 35, 0, "", 0},                                           // off the list
+      {10, 80, 0, "", 0},
+  };
+  int rect[4];
+  for (const Case &c : noOwner) {
+    char tip[256] = "x";
+    EXPECT_EQ(GetFwControlTip(list, c.x, c.y, tip, sizeof tip, rect), c.length) << c.x << "," << c.y;
+    EXPECT_STREQ(tip, c.text) << c.x << "," << c.y;
+    if (c.length) {
+      EXPECT_EQ(rect[0], 0);
+      EXPECT_EQ(rect[1], c.top);
+      EXPECT_EQ(rect[2], 200);
+      EXPECT_EQ(rect[3], c.top + 16);
+    }
+  }
+  // A row that fits again once its text changed shows no tip of its own.
+  ReplaceCheckListItem(list, 5, "\x01\x01\x02\x01short");
+  paint();
+  char tip[256];
+  EXPECT_EQ(GetFwControlTip(list, 10, 35, tip, sizeof tip, rect), 0);
+  // The owner's texts come first; where it gives none, the shortened row's own.
+  ReplaceCheckListItem(list, 6, text);
+  paint();
+  SetCheckListRowTip(list, RowNumberTip);
+  // Row 6 writes nothing of its owner's: the whole name it was drawn shortened with.
+  const Case owned[] = {
+      {10, 20, 16, "row 4\r\nfrom here", 16},
+      {199, 47, 16, "row 5\r\nfrom here", 32},
+      {10, 50, static_cast<int>(whole.size()), whole.c_str(), 48},
+  };
+  for (const Case &c : owned) {
+    EXPECT_EQ(GetFwControlTip(list, c.x, c.y, tip, sizeof tip, rect), c.length) << c.x << "," << c.y;
+    EXPECT_STREQ(tip, c.text) << c.x << "," << c.y;
+    EXPECT_EQ(rect[1], c.top) << c.x << "," << c.y;
+  }
+  // A short buffer ends the text inside it.
+  char small[4];
+  EXPECT_EQ(GetFwControlTip(list, 10, 20, small, sizeof small, rect), 3);
+  EXPECT_STREQ(small, "row");
+  // The list gone, its tip went with it.
+  DestroyListControl(list);
+  EXPECT_EQ(GetFwControlTip(list, 10, 20, tip, sizeof tip, rect), 0);
 }
 
 }  // namespace check_list_test

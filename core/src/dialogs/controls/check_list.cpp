@@ -3,6 +3,7 @@
 #include "dialogs/controls/check_list.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -40,6 +41,9 @@ struct CheckListRecord {
   bool dragBlocked = false;
   bool timer = false;
   int anchor = -1;
+  CheckListRowTip rowTip = nullptr;
+  // The rows drawn shortened when last painted (their texts did not fit).
+  std::vector<int> shortened;
 };
 
 std::vector<CheckListRecord> &Table() {
@@ -267,6 +271,35 @@ unsigned GetWaitCursorId() { return g_cursorId; }
 
 // ---- Attaching ---------------------------------------------------------------------------------
 
+namespace {
+
+// The framework asks for the tip at a point of the list: the row under it, its owner's text
+// for it, else the whole text of a row drawn shortened.
+int CheckListTip(FwObject list, int x, int y, char *text, int size, int rect[4]) {
+  CheckListRecord *r = Find(list);
+  if (!r || r->itemHeight <= 0 || y < 0) return 0;
+  const int row = GetListTopIndex(list) + y / r->itemHeight;
+  if (row < 0 || row >= CountListItems(list)) return 0;
+  int w = 0, h = 0;
+  ClientSize(list, &w, &h);
+  if (x < 0 || x >= w) return 0;
+  text[0] = 0;
+  if (r->rowTip) r->rowTip(list, row, text, size);
+  if (!text[0] && std::find(r->shortened.begin(), r->shortened.end(), row) != r->shortened.end()) {
+    const std::string item = ItemText(list, row);
+    const char *shown = CheckListItemDisplayText(item.c_str());
+    std::snprintf(text, static_cast<std::size_t>(size), "%s", shown ? shown : "");
+  }
+  const int top = (y / r->itemHeight) * r->itemHeight;
+  rect[0] = 0;
+  rect[1] = top;
+  rect[2] = w;
+  rect[3] = std::min(h, top + r->itemHeight);
+  return static_cast<int>(std::strlen(text));
+}
+
+}  // namespace
+
 bool AttachCheckList(FwObject list, int textWidth, int boxColumnWidth, int dragEnabled) {
   if (!list || !IsFwControl(list) || Find(list)) return false;
   CheckListRecord r;
@@ -284,7 +317,12 @@ bool AttachCheckList(FwObject list, int textWidth, int boxColumnWidth, int dragE
   r.baseUnit = GetAverageCharWidth();
   r.initialised = true;
   Table().push_back(r);
+  SetFwControlTip(list, CheckListTip);
   return true;
+}
+
+void SetCheckListRowTip(FwObject list, CheckListRowTip tip) {
+  if (CheckListRecord *r = Find(list)) r->rowTip = tip;
 }
 
 bool DestroyListControl(FwObject list) {
@@ -292,6 +330,7 @@ bool DestroyListControl(FwObject list) {
   for (auto it = t.begin(); it != t.end(); ++it)
     if (it->control == list) {
       t.erase(it);
+      SetFwControlTip(list, nullptr);
       return true;
     }
   return false;
@@ -535,6 +574,7 @@ void DrawCheckListItem(FwObject list, int index, DrawSurface *s, const DrawRect 
   if (!r || !s) return;
   int top = GetListTopIndex(list);
   if (index < top || index >= top + std::max(1, r->visibleRows)) return;
+  r->shortened.erase(std::remove(r->shortened.begin(), r->shortened.end(), index), r->shortened.end());
   std::string item = ItemText(list, index);
   ListCheckState states[kMaxCheckBoxes];
   bool bold = false;
@@ -562,6 +602,8 @@ void DrawCheckListItem(FwObject list, int index, DrawSurface *s, const DrawRect 
       }
       while (!part.empty() && part.back() == ' ') part.pop_back();
       part += kEllipsis;
+      if (std::find(r->shortened.begin(), r->shortened.end(), index) == r->shortened.end())
+        r->shortened.push_back(index);
     }
     DrawRect clip{left, rect.top, right, rect.bottom};
     SetDrawClip(s, &clip);

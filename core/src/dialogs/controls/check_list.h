@@ -63,6 +63,11 @@ unsigned GetWaitCursorId();
 // --- The control --------------------------------------------------------------------------------
 bool AttachCheckList(FwObject list, int textWidth, int boxColumnWidth, int dragEnabled);
 bool DestroyListControl(FwObject list);
+// The tip a row shows when the pointer rests on it (its owner's text for the row: a full
+// name the row shortens, where it comes from). Without a source, or when the source writes
+// nothing, a row whose text did not fit shows its whole display text.
+using CheckListRowTip = void (*)(FwObject list, int row, char *text, int size);
+void SetCheckListRowTip(FwObject list, CheckListRowTip tip);
 bool IsCheckListAttached(FwObject list);
 int GetCheckListItemHeight(FwObject list);
 void GetListControlInfo(FwObject list, CheckListClick *out);

@@ -73,6 +73,38 @@ void DrawCellText(FwObject target, const std::string &text, bool right, const In
   SetClipState(target, &saved);
 }
 
+// The text of the cell being edited as an edit box shows it: a selected text stands in the
+// selection's colours on its own band, otherwise a caret line stands where typing goes. The
+// text starts where every cell's text does, so that it does not jump when the edit begins.
+void DrawEditedCellText(FwObject target, const BrowserRecord *b, const IntRect &cell, int descent, int ascent) {
+  const std::string &text = b->editText;
+  const IntRect c{cell.x1, cell.y1, std::min(cell.x2, b->grid.x2), std::min(cell.y2, b->grid.y2)};
+  if (c.x2 <= c.x1 || c.y2 <= c.y1) return;
+  const int length = static_cast<int>(text.size());
+  const int top = c.y2 - descent - 2 - ascent;
+  const int bottom = c.y2 - 2;
+  const int x = c.x1 + 1;
+  if (b->editAllSelected && length > 0) {
+    const int width = TextExtentEx(target, text.c_str(), length);
+    FillRect(target, IntRect{x, std::max(c.y1 + 1, top), std::min(c.x2, x + width), std::min(c.y2, bottom) - 1},
+             GetInterfaceColour(8));
+    FontStyle shown = b->font;
+    shown.foreColor = GetInterfaceColour(9);
+    shown.opaque = 0;
+    SelectFontStyle(target, &shown);
+    DrawCellText(target, text, false, cell, b->grid, descent, ascent);
+    SelectFontStyle(target, &b->font);
+    return;
+  }
+  DrawCellText(target, text, false, cell, b->grid, descent, ascent);
+  const int caret = std::clamp(b->editCaret, 0, length);
+  const int at = x + (caret > 0 ? TextExtentEx(target, text.c_str(), caret) : 0);
+  if (at >= c.x2) return;
+  const FwPen line{1, 2, 0, b->font.foreColor};
+  SetPen(target, &line);
+  DrawLine(target, at, std::max(c.y1 + 1, top), at, std::min(c.y2, bottom));
+}
+
 // before: the errors posted before the drawing began, given back when a cell fails.
 std::string CellText(const ColumnInfo &column, const SavedErrors &before) {
   Value v{};
@@ -169,7 +201,7 @@ void RenderBrowser(FwObject target, BrowserRecord *b, const IntRect &rect, int o
         thick.width = 2;
         Outline(target, frame, thick);
         SelectFontStyle(target, &b->font);
-        DrawCellText(target, b->editText, false, cell, b->grid, descent, ascent);
+        DrawEditedCellText(target, b, cell, descent, ascent);
         continue;
       }
       if (b->drawCell && rowId > 0) {

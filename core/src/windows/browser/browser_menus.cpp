@@ -29,6 +29,8 @@ void UpdateBrowserMenus(FwObject window, BrowserRecord *b) {
   const bool selection = BrowserShowsSelection(b) != 0;
   Enable(111, true);
   Enable(112, true);
+  // Save Window As: the window can be saved as an image.
+  Enable(609, true);
   // Mail: a picture of the window, or the session.
   Enable(114, true);
   Enable(115, true);

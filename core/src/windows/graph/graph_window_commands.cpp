@@ -79,6 +79,8 @@ void UpdateGraphMenus(FwObject window, GraphWindowRecord *g) {
   if (!window || !g || window != GetFrontWindow()) return;
   Enable(111, true);
   Enable(112, true);
+  // Save Window As: the window can be saved as an image.
+  Enable(609, true);
   // Mail: a picture of the window, or the session.
   Enable(114, true);
   Enable(115, true);

@@ -30,6 +30,8 @@ void UpdateLayoutWindowMenus(FwObject window, LayoutRecord *layout) {
   HoldFwMenuUpdates(1);
   Enable(111, true);
   Enable(112, true);
+  // Save Window As: the window can be saved as an image.
+  Enable(609, true);
   // Mail: a picture of the window, or the session.
   Enable(114, true);
   Enable(115, true);

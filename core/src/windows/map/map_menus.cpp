@@ -138,6 +138,8 @@ int SelectedCount(MapMenuFacts *f) {
 void EditCommands(MapWindowRecord *map, MapMenuFacts *f) {
   Enable(111, true);
   Enable(112, true);
+  // Save Window As: the window can be saved as an image.
+  Enable(609, true);
   // Mail: a picture of the window, or the session.
   Enable(114, true);
   Enable(115, true);

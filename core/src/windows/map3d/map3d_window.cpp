@@ -1032,7 +1032,7 @@ void UpdateMap3DMenus(FwObject window, Map3DRecord *m) {
   }
   for (int t : {kToolRotate, kToolPan, kToolZoomIn, kToolZoomOut, kToolPick}) toolKept = toolKept || tool == t;
   if (!toolKept) SetCurrentMapTool(kToolRotate);
-  for (unsigned c : {111u, 112u, 203u, 2101u, 2102u, 2103u, 2104u, 2105u, 2106u, 2107u}) EnableFwMenuCommand(c, 1);
+  for (unsigned c : {111u, 112u, 609u, 203u, 2101u, 2102u, 2103u, 2104u, 2105u, 2106u, 2107u}) EnableFwMenuCommand(c, 1);
   for (unsigned c : {201u, 202u, 204u, 205u, 206u, 207u, 209u, 303u, 307u, 308u}) EnableFwMenuCommand(c, 0);
   for (unsigned g : {1900u, 700u, 800u, 1000u, 900u, 1100u, 1600u}) EnableFwMenuGroup(g, 0);
   EnableFwMenuGroup(2100, 1);
