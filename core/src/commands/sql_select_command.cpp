@@ -386,10 +386,14 @@ int SqlProc(FwObject dialog, FwEvent *event) {
       if (event->a != kFwNotifySelChange) break;
       const std::string picked = PickedText(dialog, id);
       if (picked.empty()) break;
-      // Nothing of these belongs in the list of tables: an operator goes to the condition,
-      // a function or an aggregate to the columns.
+      // Nothing of these belongs in the list of tables: an operator goes to the end of the
+      // condition, a function or an aggregate to the end of the columns (the user's caret
+      // is not in them).
       int focus = s->focus;
-      if (focus == kCtlTables) focus = id == kCtlOperatorPicker ? kCtlWhere : kCtlColumns;
+      if (focus == kCtlTables) {
+        focus = id == kCtlOperatorPicker ? kCtlWhere : kCtlColumns;
+        SelectEditText(GetDlgCtl(dialog, focus), -1, -1);
+      }
       s->focus = focus;
       if (id == kCtlOperatorPicker) {
         InsertOperator(dialog, focus, picked);

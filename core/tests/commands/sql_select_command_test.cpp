@@ -144,6 +144,7 @@ TEST_F(SqlSelectCommand, PicksLeaveTheCaretWhereTheNextWordGoes) {
       {{cv::FwType(4, "name"), cv::FwType(5, "states"), cv::FwValue(12, "Not"), cv::FwType(5, "states"),
         cv::FwValue(13, "Len")},
        "Fields {name, Len()}\nTables {states}\nWhere {Not}\nInto {Selection}\n"},
+      {{cv::FwType(5, "states"), cv::FwValue(16, "Count")}, "Fields {*, Count(*)}\nTables {states}\nInto {Selection}\n"},
       {{cv::FwValue(10, "states"), cv::FwType(6, "fips<3"), cv::FwValue(12, "And"), cv::FwType(6, "fips <3"),
         cv::FwValue(12, "Or")},
        "Fields {*}\nTables {states}\nWhere {fips <3 Or}\nInto {Selection}\n"},
