@@ -1,10 +1,13 @@
 // The SQL Select dialog (template 3700): fields 4..9 for the clauses; the tables picker (10)
-// adds a table to the tables field, the columns picker (11) inserts a column of the named
-// tables into the field last typed into, at its caret. Both pickers are pop-up lists that
-// keep their captions. Clear (17) starts again. The composed statement runs as typed; its
-// result is browsed when asked (15). The fields are remembered.
+// adds a table to the tables field, the columns (11), operators (12), functions (13) and
+// aggregates (16) pickers insert into the field last typed into, at its caret. The pickers
+// are pop-up lists that keep their captions. Verify (14) checks the composed statement and
+// says so; Save (19) and Load (20) write the fields to a query file and read them back.
+// Clear (17) starts again. The composed statement runs as typed; its result is browsed when
+// asked (15). The fields are remembered.
 #include "commands/sql_select_command.h"
 
+#include <initializer_list>
 #include <vector>
 
 #include "windows/browser/browser_window.h"
@@ -14,8 +17,12 @@
 #include "dialogs/help.h"
 #include "language/interpreter/interpreter.h"
 #include "windows/map/layer_styles.h"
+#include "foundation/file_kinds.h"
 #include "foundation/mbstring.h"
+#include "dialogs/file_dialogs.h"
+#include "queries/queries.h"
 #include "tables/open_tables.h"
+#include "windows/dialog_helpers/list_pair_chooser.h"
 #include "foundation/res_string.h"
 #include "language/statements/statement_files.h"
 #include "dialogs/table_lists.h"
@@ -30,10 +37,19 @@ namespace {
 constexpr unsigned kSqlSelectDialog = 3700;
 constexpr long kCommandSqlSelect = 302;
 constexpr unsigned kFragments[6] = {6030, 6031, 6032, 6033, 6034, 6035};
+constexpr unsigned kTextOperatorList = 6244;
+constexpr unsigned kTextFunctionLists[] = {6276, 6277, 6278, 6279};
+constexpr unsigned kTextEmptyArguments = 6036;   // "()"
+constexpr unsigned kTextEveryRow = 6037;         // "(*)"
+constexpr unsigned kTextWeightArguments = 6282;  // "(,)"
+constexpr unsigned kTextWeightedAverage = 6281;  // "WtAvg"
+constexpr unsigned kTextLoadQueryTitle = 3881, kTextSaveQueryTitle = 3882;
 
 enum SqlControl : int {
   kCtlColumns = 4, kCtlTables = 5, kCtlWhere = 6, kCtlGroup = 7, kCtlOrder = 8, kCtlInto = 9,
-  kCtlTablePicker = 10, kCtlColumnPicker = 11, kCtlBrowse = 15, kCtlClear = 17, kCtlHelp = 18,
+  kCtlTablePicker = 10, kCtlColumnPicker = 11, kCtlOperatorPicker = 12, kCtlFunctionPicker = 13,
+  kCtlVerify = 14, kCtlBrowse = 15, kCtlAggregatePicker = 16, kCtlClear = 17, kCtlHelp = 18,
+  kCtlSaveQuery = 19, kCtlLoadQuery = 20,
 };
 
 struct SqlState {
@@ -105,8 +121,10 @@ void TablesChanged(FwObject dialog, SqlState *s) {
 // The picked text put in place of the field's selection (at its caret), set off by the
 // separator from a word before it (blanks already there give way to it; after "(" or at the
 // start nothing goes between, after a list's comma one blank) and from a word after it.
-// The caret ends after the text; a field that takes the focus gets it.
-void InsertIntoField(FwObject dialog, int id, const std::string &text, const char *separator, bool focus) {
+// The caret ends caretBack characters before the end of the text; a field that takes the
+// focus gets it.
+void InsertIntoField(FwObject dialog, int id, const std::string &text, const char *separator, bool focus,
+                     int caretBack = 0) {
   FwObject edit = GetDlgCtl(dialog, id);
   char buffer[1025] = "";
   GetWinText(edit, buffer, sizeof buffer);
@@ -129,9 +147,73 @@ void InsertIntoField(FwObject dialog, int id, const std::string &text, const cha
   now.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start),
               sepAfter ? piece + separator : piece);
   SetWinText(edit, now.c_str());
-  const int caret = start + static_cast<int>(piece.size());
+  const int caret = start + static_cast<int>(piece.size()) - caretBack;
   SelectEditText(edit, caret, caret);
   if (focus) FocusDialogControl(dialog, id);
+}
+
+// An operator put in place of the field's selection, set off by a blank on each side where
+// its neighbour is not one already, the caret after it; the empty parentheses go in as they
+// stand, the caret between them.
+void InsertOperator(FwObject dialog, int id, const std::string &op) {
+  FwObject edit = GetDlgCtl(dialog, id);
+  char buffer[1025] = "";
+  GetWinText(edit, buffer, sizeof buffer);
+  std::string now = buffer;
+  int start = 0, end = 0;
+  GetEditSelection(edit, &start, &end);
+  const int length = static_cast<int>(now.size());
+  if (start < 0 || start > length) start = length;
+  if (end < start || end > length) end = start;
+  std::string piece = op;
+  int caretBack = 0;
+  if (op == LoadResString(kTextEmptyArguments)) {
+    caretBack = 1;
+  } else {
+    if (start > 0 && now[static_cast<std::size_t>(start - 1)] != ' ') piece.insert(piece.begin(), ' ');
+    if (end >= length || now[static_cast<std::size_t>(end)] != ' ') piece.push_back(' ');
+  }
+  now.replace(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start), piece);
+  SetWinText(edit, now.c_str());
+  const int caret = start + static_cast<int>(piece.size()) - caretBack;
+  SelectEditText(edit, caret, caret);
+  FocusDialogControl(dialog, id);
+}
+
+// An aggregate with its arguments: Count of every row, WtAvg with the caret on its value
+// (before the weight), any other with the caret between its parentheses.
+std::string AggregateText(const std::string &name, int *caretBack) {
+  if (StringsEqualNoCase(name.c_str(), LoadResString(kMsgCountOnly))) {
+    *caretBack = 0;
+    return name + LoadResString(kTextEveryRow);
+  }
+  if (StringsEqualNoCase(name.c_str(), LoadResString(kTextWeightedAverage))) {
+    *caretBack = 2;
+    return name + LoadResString(kTextWeightArguments);
+  }
+  *caretBack = 1;
+  return name + LoadResString(kTextEmptyArguments);
+}
+
+std::vector<std::string> SplitList(const char *text) {
+  std::vector<std::string> out;
+  std::string item;
+  for (const char *p = text ? text : ""; ; ++p) {
+    if (*p == ';' || *p == 0) {
+      if (!item.empty()) out.push_back(item);
+      item.clear();
+      if (*p == 0) break;
+    } else {
+      item.push_back(*p);
+    }
+  }
+  return out;
+}
+
+void FillPicker(FwObject dialog, int id, std::initializer_list<unsigned> lists) {
+  FwObject picker = GetDlgCtl(dialog, id);
+  for (unsigned list : lists)
+    for (const std::string &item : SplitList(LoadResString(list))) AddListItem(picker, -1, item.c_str());
 }
 
 std::string PickedText(FwObject dialog, int id) {
@@ -147,6 +229,95 @@ void ShowFields(FwObject dialog, const SqlSelectFields &f) {
   for (int i = 0; i < 6; ++i) SetWinText(GetDlgCtl(dialog, kCtlColumns + i), values[i]->c_str());
 }
 
+// What the dialog's checks posted, shown to the user at the dialog also while the statement
+// that opened it keeps its errors for a caller: the user is the one to mend the fields.
+void ShowDialogErrors() {
+  const int mode = GetErrorReportMode();
+  SetErrorReportMode(1);
+  ReportErrors(1);
+  SetErrorReportMode(mode);
+  ClearErrors();
+}
+
+SqlSelectFields ReadFields(FwObject dialog) {
+  return SqlSelectFields{Field(dialog, kCtlColumns), Field(dialog, kCtlTables), Field(dialog, kCtlWhere),
+                         Field(dialog, kCtlGroup),   Field(dialog, kCtlOrder),  Field(dialog, kCtlInto)};
+}
+
+// The fields must make one Select that reads whole: a fault is posted (the caller shows it)
+// and the fields stay as typed, to be mended.
+bool CheckSqlSelect(const SqlSelectFields &f) {
+  if (f.columns.empty()) {
+    PostError(4, kMsgTableHasNoColumns, f.into.c_str(), nullptr);
+    return false;
+  }
+  if (!CheckOneStatementText(ComposeSqlSelect(f).c_str())) {
+    if (!GetErrorCode()) PostError(4, kMsgExpressionNotRead, nullptr, nullptr);
+    return false;
+  }
+  return true;
+}
+
+// The fields and the browse box written to a query file the user names; the file is
+// written whole or left as it was.
+void SaveQueryFile(FwObject dialog) {
+  char path[kMaxPath] = "";
+  int kind = kKindQuery;
+  if (ChooseFileToSave(path, LoadResString(kTextSaveQueryTitle), 0, &kind, nullptr, nullptr) != kFileDialogAccepted ||
+      !path[0])
+    return;
+  const SqlSelectFields f = ReadFields(dialog);
+  QueryClauses q;
+  q.fields = f.columns;
+  q.tables = f.tables;
+  q.where = f.where;
+  q.group = f.groupBy;
+  q.order = f.orderBy;
+  q.into = f.into;
+  q.browse = IsCtlChecked(GetDlgCtl(dialog, kCtlBrowse)) != 0;
+  if (!WriteQueryFile(path, q)) {
+    ShowDialogErrors();
+  }
+}
+
+// The fields of a query file the user picks; a file that is not a query (damaged, of
+// another kind, or naming no table) is refused and the fields stay as they were. A table
+// of the query that is not open is named, the fields loaded all the same.
+void LoadQueryFile(FwObject dialog, SqlState *s) {
+  char path[kMaxPath] = "";
+  int kind = kKindQuery;
+  if (ChooseFileToOpen(path, LoadResString(kTextLoadQueryTitle), 0, &kind, nullptr) != kFileDialogAccepted ||
+      !path[0])
+    return;
+  QueryClauses q;
+  const bool read = ReadQueryFile(path, &q) != 0;
+  if (!read || q.tables.empty()) {
+    if (read) PostError(4, kMsgQueryFileWithoutTables, path, nullptr);
+    ShowDialogErrors();
+    return;
+  }
+  ShowFields(dialog, SqlSelectFields{q.fields.empty() ? "*" : q.fields, q.tables, q.where, q.group, q.order,
+                                     q.into.empty() ? kSelectionName : q.into});
+  SetCtlChecked(GetDlgCtl(dialog, kCtlBrowse), q.browse != 0);
+  s->whereTyped = !q.where.empty();
+  s->focus = kCtlTables;
+  TablesChanged(dialog, s);
+  std::string entry;
+  for (const char *p = q.tables.c_str();; ++p) {
+    if (*p == ',' || *p == ' ' || *p == '\t' || *p == 0) {
+      if (!entry.empty() && !FindTable(entry.c_str()) && !StringsEqualNoCase(entry.c_str(), kSelectionName)) {
+        PostError(4, kMsgTableNotOpen, entry.c_str(), nullptr);
+        ShowDialogErrors();
+        break;
+      }
+      entry.clear();
+      if (*p == 0) break;
+    } else {
+      entry += *p;
+    }
+  }
+}
+
 int SqlProc(FwObject dialog, FwEvent *event) {
   auto *s = static_cast<SqlState *>(GetWinData(dialog));
   if (!s) return 0;
@@ -154,6 +325,10 @@ int SqlProc(FwObject dialog, FwEvent *event) {
     FwObject picker = GetDlgCtl(dialog, kCtlTablePicker);
     for (TableRecord *t = FirstOpenTable(0); t; t = t->next)
       if (t->tableType != kTableCosmetic) AddListItem(picker, -1, t->name);
+    FillPicker(dialog, kCtlOperatorPicker, {kTextOperatorList});
+    FillPicker(dialog, kCtlFunctionPicker, {kTextFunctionLists[0], kTextFunctionLists[1], kTextFunctionLists[2],
+                                            kTextFunctionLists[3]});
+    FillPicker(dialog, kCtlAggregatePicker, {kMsgAggregates});
     ShowFields(dialog, s->fields);
     SetCtlChecked(GetDlgCtl(dialog, kCtlBrowse), s->browse);
     EnableWin(GetDlgCtl(dialog, 21), 0);  // showing found objects is not built
@@ -171,20 +346,9 @@ int SqlProc(FwObject dialog, FwEvent *event) {
   }
   switch (id) {
     case kFwOk: {
-      SqlSelectFields f{Field(dialog, kCtlColumns), Field(dialog, kCtlTables), Field(dialog, kCtlWhere),
-                        Field(dialog, kCtlGroup),   Field(dialog, kCtlOrder),  Field(dialog, kCtlInto)};
-      if (f.columns.empty()) {
-        PostError(4, kMsgTableHasNoColumns, f.into.c_str(), nullptr);
-        ReportErrors(1);
-        ClearErrors();
-        break;
-      }
-      // The statement must read as one Select before the dialog closes: a fault is shown
-      // and the fields stay as typed, to be mended.
-      if (!CheckOneStatementText(ComposeSqlSelect(f).c_str())) {
-        if (!GetErrorCode()) PostError(4, kMsgExpressionNotRead, nullptr, nullptr);
-        ReportErrors(1);
-        ClearErrors();
+      const SqlSelectFields f = ReadFields(dialog);
+      if (!CheckSqlSelect(f)) {
+        ShowDialogErrors();
         break;
       }
       s->fields = f;
@@ -216,6 +380,41 @@ int SqlProc(FwObject dialog, FwEvent *event) {
       s->focus = focus;
       break;
     }
+    case kCtlOperatorPicker:
+    case kCtlFunctionPicker:
+    case kCtlAggregatePicker: {
+      if (event->a != kFwNotifySelChange) break;
+      const std::string picked = PickedText(dialog, id);
+      if (picked.empty()) break;
+      // Nothing of these belongs in the list of tables: an operator goes to the end of the
+      // condition, a function or an aggregate to the end of the columns (the user's caret
+      // is not in them).
+      int focus = s->focus;
+      if (focus == kCtlTables) {
+        focus = id == kCtlOperatorPicker ? kCtlWhere : kCtlColumns;
+        SelectEditText(GetDlgCtl(dialog, focus), -1, -1);
+      }
+      s->focus = focus;
+      if (id == kCtlOperatorPicker) {
+        InsertOperator(dialog, focus, picked);
+        break;
+      }
+      int caretBack = 0;
+      const std::string text =
+          id == kCtlFunctionPicker ? CompleteFunctionTemplate(picked, &caretBack) : AggregateText(picked, &caretBack);
+      InsertIntoField(dialog, focus, text, focus == kCtlWhere ? " " : ", ", true, caretBack);
+      break;
+    }
+    case kCtlVerify:
+      if (CheckSqlSelect(ReadFields(dialog))) PostError(0, kMsgExpressionValid, nullptr, nullptr);
+      ShowDialogErrors();
+      break;
+    case kCtlSaveQuery:
+      SaveQueryFile(dialog);
+      break;
+    case kCtlLoadQuery:
+      LoadQueryFile(dialog, s);
+      break;
     case kCtlClear:
       ShowFields(dialog, SqlSelectFields{"*", "", "", "", "", "Selection"});
       s->tables.clear();

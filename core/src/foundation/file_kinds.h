@@ -23,6 +23,7 @@ enum FileKind : int {
   kKindRaster = 44,        // .BIL, raster images; also the kind of probe entries
   kKindProjections = 34,   // .PRJ
   kKindTmp = 50,
+  kKindQuery = 67,          // .QRY
   kKindShape = 76,
   kKindShapeIndex = 77,     // .shx
   kKindXml = 88,            // .xml (a WFS table's request)

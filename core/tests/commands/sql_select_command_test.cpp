@@ -103,3 +103,125 @@ TEST_F(SqlSelectCommand, OkChecksTheStatementPicksGoWhereTypedCancelKeepsNothing
 }
 
 }  // namespace
+
+namespace sql_select_pickers {
+
+using cvtest::ReadWhole;
+using cvtest::WriteWhole;
+
+// The dialog taken through the steps, its fields then saved to a query file and the dialog
+// cancelled; the file's text ("" when none was written).
+std::string SavedAfter(const std::vector<cv::FwScriptStep> &steps, const std::string &path) {
+  std::vector<cv::FwScriptStep> all = {cv::FwPress(17), cv::FwCheck(15, 0)};
+  all.insert(all.end(), steps.begin(), steps.end());
+  all.push_back(cv::FwPress(19));
+  all.push_back(cv::FwPress(2));
+  Script(3700, all);
+  Script(0, {cv::FwType(1152, path), cv::FwPress(1)});
+  RunStatement("Run Menu Command 302");
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  return ReadWhole(path);
+}
+
+// Each pick lands at the caret of the field last typed into and leaves the caret where the
+// next word goes: inside a function's parentheses, on the value of a weighted average,
+// after an operator set off by blanks. Picks made while the tables field had the focus go
+// to the condition (operators) or the columns (functions, aggregates).
+TEST_F(SqlSelectCommand, PicksLeaveTheCaretWhereTheNextWordGoes) {
+  struct Case {
+    std::vector<cv::FwScriptStep> steps;
+    const char *saved;
+  };
+  const std::vector<Case> cases = {
+      {{cv::FwValue(10, "states"), cv::FwType(6, "fips"), cv::FwValue(12, ">"), cv::FwValue(12, "()"),
+        cv::FwValue(13, "Abs"), cv::FwValue(11, "area_sqdeg")},
+       "Fields {*}\nTables {states}\nWhere {fips > (Abs(area_sqdeg))}\nInto {Selection}\n"},
+      {{cv::FwValue(10, "states"), cv::FwType(4, "name"), cv::FwValue(16, "Count"), cv::FwValue(16, "Sum"),
+        cv::FwValue(11, "fips"), cv::FwType(7, "name")},
+       "Fields {name, Count(*), Sum(fips)}\nTables {states}\nGroup {name}\nInto {Selection}\n"},
+      {{cv::FwValue(10, "states"), cv::FwType(4, ""), cv::FwValue(16, "WtAvg"), cv::FwValue(11, "fips")},
+       "Fields {WtAvg(fips,)}\nTables {states}\nInto {Selection}\n"},
+      {{cv::FwType(4, "name"), cv::FwType(5, "states"), cv::FwValue(12, "Not"), cv::FwType(5, "states"),
+        cv::FwValue(13, "Len")},
+       "Fields {name, Len()}\nTables {states}\nWhere {Not}\nInto {Selection}\n"},
+      {{cv::FwType(5, "states"), cv::FwValue(16, "Count")}, "Fields {*, Count(*)}\nTables {states}\nInto {Selection}\n"},
+      {{cv::FwValue(10, "states"), cv::FwType(6, "fips<3"), cv::FwValue(12, "And"), cv::FwType(6, "fips <3"),
+        cv::FwValue(12, "Or")},
+       "Fields {*}\nTables {states}\nWhere {fips <3 Or}\nInto {Selection}\n"},
+  };
+  const std::string folder = cvtest::FreshFolder("picks");
+  int n = 0;
+  for (const Case &c : cases) {
+    const std::string path = folder + "/q" + std::to_string(n++) + ".qry";
+    EXPECT_EQ(SavedAfter(c.steps, path), c.saved) << path;
+  }
+}
+
+// Verify says whether the fields make one Select that reads whole, and the dialog stays.
+TEST_F(SqlSelectCommand, VerifySaysWhetherTheStatementReads) {
+  struct Case {
+    const char *columns, *where, *shown;
+  };
+  const std::vector<Case> cases = {
+      {"name", "fips < 10", "The expression is valid."},
+      {"", "", "defines no columns"},
+      {"name", "fips <", ""},
+      {"name", "fips < 1 Close Table states", "this dialog runs one statement"},
+  };
+  for (const Case &c : cases) {
+    cvtest::TakeShownMessages();
+    Script(3700, {cv::FwPress(17), cv::FwValue(10, "states"), cv::FwType(4, c.columns), cv::FwType(6, c.where),
+                  cv::FwPress(14), cv::FwPress(2)});
+    RunStatement("Run Menu Command 302");
+    EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+    const std::string shown = cvtest::TakeShownMessages();
+    EXPECT_NE(shown.find(c.shown), std::string::npos) << c.where << ": " << shown;
+    if (std::string(c.shown) != "The expression is valid.")
+      EXPECT_EQ(shown.find("The expression is valid."), std::string::npos) << c.where;
+    EXPECT_EQ(PrintValue("TableInfo(states, 1)"), "states");
+  }
+}
+
+// A query file saved from the dialog loads back into the same fields; a damaged or foreign
+// file, or one naming no table, is refused with a message and the fields stay as they were.
+TEST_F(SqlSelectCommand, QueryFilesLoadWholeOrNotAtAll) {
+  const std::string folder = cvtest::FreshFolder("qry");
+  const std::string before = "Fields {name}\nTables {states}\nInto {Selection}\n";
+  const std::string good = "Fields {name, fips}\nTables {states}\nWhere {fips < 10}\nOrder {fips}\nInto {few}\nBrowse\n";
+  struct Case {
+    std::string bytes;
+    bool loads;
+    const char *shown;
+  };
+  const std::vector<Case> cases = {
+      {good, true, ""},
+      {"Fields {name}\nTables {sta", false, "not a query clause"},
+      {ReadWhole(cvtest::FixturePath("us/states.tab")), false, "not a query clause"},
+      {std::string("Fields {a\0b}\n", 13), false, "not a query clause"},
+      {"", false, "names no table"},
+      {"Fields {name}\nWhere {fips < 3}\n", false, "names no table"},
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    const std::string source = folder + "/in" + std::to_string(n) + ".qry";
+    const std::string out = folder + "/out" + std::to_string(n++) + ".qry";
+    WriteWhole(source, c.bytes);
+    cvtest::TakeShownMessages();
+    Script(3700, {cv::FwPress(17), cv::FwCheck(15, 0), cv::FwValue(10, "states"), cv::FwType(4, "name"),
+                  cv::FwPress(20), cv::FwPress(19), cv::FwPress(2)});
+    Script(0, {cv::FwType(1152, source), cv::FwPress(1)});
+    Script(0, {cv::FwType(1152, out), cv::FwPress(1)});
+    RunStatement("Run Menu Command 302");
+    EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+    EXPECT_EQ(ReadWhole(out), c.loads ? good : before) << source;
+    EXPECT_NE(cvtest::TakeShownMessages().find(c.shown), std::string::npos) << source;
+    EXPECT_EQ(ReadWhole(source), c.bytes);
+  }
+  // A file that cannot be written is not written at all, and the one there stays whole.
+  EXPECT_EQ(SavedAfter({cv::FwValue(10, "states")}, folder + "/none/q.qry"), "");
+  const std::string kept = folder + "/out0.qry";
+  WriteWhole(kept, good);
+  EXPECT_EQ(SavedAfter({cv::FwValue(10, "states")}, kept), "Fields {*}\nTables {states}\nInto {Selection}\n");
+}
+
+}  // namespace sql_select_pickers
