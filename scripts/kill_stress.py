@@ -127,6 +127,12 @@ WRITERS = [
     ("Import over a table", OPEN + 'Export pts Into "out.mif"\nSelect * From pts Where id < 4 Into q\n'
      'Commit Table q As "back.tab"\nClose All\n', 'Import "out.mif" Into "back.tab" Overwrite\n',
      look_at("back.tab"), ["back.tab"]),
+    ("Import DXF over a table", OPEN + 'Export pts Into "out.dxf" Type "DXF"\nSelect * From pts Where id < 4 Into q\n'
+     'Commit Table q As "back.tab"\nClose All\n', 'Import "out.dxf" Type "DXF" Into "back.tab" Overwrite\n',
+     look_at("back.tab"), ["back.tab"]),
+    ("Import GML over a table", OPEN + 'Select * From pts Where id < 4 Into q\nCommit Table q As "back.tab"\n'
+     'Close All\nSave File "' + os.path.join(ROOT, "core/tests/interchange/data/gml/places.gml") + '" As "in.gml"\n',
+     'Import "in.gml" Type "GML" Into "back.tab" Overwrite\n', look_at("back.tab"), ["back.tab"]),
     ("Save File", "", 'Save File "pts.map" As "copy.map"\n', "", []),
     ("Save File over one", 'Save File "pts.id" As "copy.map"\n', 'Save File "pts.map" As "copy.map"\n', "", []),
     ("Rename File", "", 'Rename File "pts.dat" As "into/moved.dat"\n', "", []),

@@ -110,7 +110,8 @@ void BrushFromColorIndex(int index, BrushStyle *brush) {
 
 namespace {
 
-// The new table of an import: made, filled, then kept or removed with what it replaced.
+// The new table of an import: made beside what it replaces, filled, then moved in over it
+// or removed.
 class NewDrawingTable {
  public:
   bool Begin(const char *target, const std::vector<FieldDef> &fields) {
@@ -122,14 +123,10 @@ class NewDrawingTable {
       return false;
     }
     if (IsTableNameInUse(name_, 1)) return false;
-    if (!newtable::ParkTableFiles(target_, &parked_)) {
-      newtable::RestoreParkedFiles(&parked_);
-      return false;
-    }
-    parkedTaken_ = true;
+    if (!replacing_.Begin(target_)) return false;
     CoordSys cs{};
     PreferredCoordSys(&cs);
-    fill_.table = newtable::MakeTable(name_, target_, fields, std::string(), 0);
+    fill_.table = newtable::MakeTable(name_, replacing_.Made(), fields, std::string(), 0);
     bool ok = fill_.table && CreateMapForTable(name_, &cs);
     if (ok) {
       if (TableRecord *t = newtable::FindTableAny(name_)) fill_.table = t;
@@ -147,21 +144,19 @@ class NewDrawingTable {
     const bool saved = fill_.storage ? newtable::EndFill(&fill_) != 0 : false;
     if (!ok || !saved) {
       newtable::CloseIfOpen(fill_.table ? newtable::FindTableAny(name_) : nullptr);
-      newtable::RemoveTableFiles(target_);
-      if (parkedTaken_) newtable::RestoreParkedFiles(&parked_);
+      replacing_.Discard();
       if (!GetLastErrorCode()) PostError(4, failure, format, nullptr);
       return 0;
     }
-    newtable::DropParkedFiles(&parked_);
     if (TableRecord *t = newtable::FindTableAny(name_)) CloseTable(t);
+    if (!replacing_.MoveIn()) return 0;
     return OpenTableByFile(target_.c_str(), name_, 0, 0, 0, 0) != 0;
   }
 
  private:
   std::string target_;
   char name_[kMaxPath] = "";
-  newtable::ParkedFiles parked_;
-  bool parkedTaken_ = false;
+  newtable::ReplacingTable replacing_;
   newtable::TableFill fill_;
 };
 

@@ -194,7 +194,8 @@ int ImportGmlFile(const char *source, const char *target, int fileType, const Gm
     PostError(4, kMsgGmlNoCoordSys, LayerName(file, layer).c_str(), nullptr);
     return 0;
   }
-  // The table: an open one of that name or file is refused; an old one is parked.
+  // The table: an open one of that name or file is refused; an old one stays
+  // as it was until the new one is whole.
   char name[kMaxPath];
   TableNameFromPath(target, name);
   name[31] = '\0';
@@ -207,13 +208,10 @@ int ImportGmlFile(const char *source, const char *target, int fileType, const Gm
   for (const vec::VectorField &f : info.fields) AddColumn(&fields, f);
   if (fields.empty()) newtable::AddField(&fields, "ID", kTagInteger, 4, 0);
   const bool idOnly = info.fields.empty();
-  newtable::ParkedFiles parked;
-  if (!newtable::ParkTableFiles(target, &parked)) {
-    newtable::RestoreParkedFiles(&parked);
-    return 0;
-  }
+  newtable::ReplacingTable replacing;
+  if (!replacing.Begin(target)) return 0;
   newtable::TableFill fill;
-  fill.table = newtable::MakeTable(name, target, fields, std::string(), 0);
+  fill.table = newtable::MakeTable(name, replacing.Made(), fields, std::string(), 0);
   bool ok = fill.table != nullptr;
   if (ok && mappable) ok = CreateMapForTable(name, &cs) != 0;
   if (ok) {
@@ -283,13 +281,12 @@ int ImportGmlFile(const char *source, const char *target, int fileType, const Gm
   const bool saved = fill.storage ? newtable::EndFill(&fill) != 0 : false;
   if (!ok || !saved) {
     newtable::CloseIfOpen(fill.table ? newtable::FindTableAny(name) : nullptr);
-    newtable::RemoveTableFiles(target);
-    newtable::RestoreParkedFiles(&parked);
+    replacing.Discard();
     if (!GetLastErrorCode()) PostError(4, kMsgGmlCannotRead, source, "");
     return 0;
   }
-  newtable::DropParkedFiles(&parked);
   if (TableRecord *t = newtable::FindTableAny(name)) CloseTable(t);
+  if (!replacing.MoveIn()) return 0;
   if (!OpenTableByFile(target, name, 0, 0, 0, 0)) return 0;
   // Features without a geometry are rows without an object: said, not a failure.
   if (mappable && objects != rows) {

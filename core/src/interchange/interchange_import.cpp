@@ -403,26 +403,16 @@ int ImportInterchangeFile(const char *source, const char *targetTab, int overwri
   // on the way leaves the old table, or none, never a part of the new one. The tables of
   // a split file are made at their names, the old ones put aside meanwhile.
   // The new files take the letter case of the target's extension (".TAB" makes ".DAT").
-  const std::string tabExtension = mainTab.size() > 4 ? mainTab.substr(mainTab.size() - 4) : std::string(".tab");
-  std::string madeTab = split ? std::string() : TableReplacementName(mainTab.c_str(), tabExtension.c_str());
-  const bool whole = !madeTab.empty();
-  if (!whole) madeTab = mainTab;
+  newtable::ReplacingTable replacing;
+  const bool whole = !split;
   // Whether there is a table there that this import is to replace (Overwrite).
-  const bool replacing = whole && newtable::AnyFileOf(mainTab);
-  // What goes wrong with the files made beside the target is told of the target's files.
-  struct ShownNames {
-    bool on;
-    ShownNames(bool shown, const std::string &working, const std::string &target) : on(shown) {
-      if (on) PushShownName(working.c_str(), target.c_str());
-    }
-    ~ShownNames() {
-      if (on) PopShownName();
-    }
-  } shownNames(whole, FileName(madeTab.substr(0, madeTab.size() - 4)),
-               FileName(mainTab.substr(0, mainTab.size() - 4)));
-  auto removeMade = [&]() {
-    for (const std::string &n : TableReplacementFiles(mainTab.c_str())) RemoveFile(n.c_str());
-  };
+  const bool oldTableThere = whole && newtable::AnyFileOf(mainTab);
+  if (whole && !replacing.Begin(mainTab)) {
+    FreeInterchangeFile(&f);
+    return 0;
+  }
+  const std::string madeTab = whole ? replacing.Made() : mainTab;
+  auto removeMade = [&]() { replacing.Discard(); };
   newtable::ParkedFiles parked;
   for (const std::string &t : targets) {
     if (!whole && !newtable::ParkTableFiles(t, &parked)) {
@@ -502,7 +492,7 @@ int ImportInterchangeFile(const char *source, const char *targetTab, int overwri
     if (cancelled && !GetLastErrorCode()) PostError(4, kMsgOperationCancelled, nullptr, nullptr);
     return 0;
   }
-  if ((!rowsOk || brokenAt) && (replacing || !parked.moved.empty())) {
+  if ((!rowsOk || brokenAt) && (oldTableThere || !parked.moved.empty())) {
     // A file that breaks off part way does not cost the table Overwrite was to replace:
     // the half-made table goes and the old one stays (or comes back) as it was.
     newtable::CloseIfOpen(lookupFill.table);
@@ -526,24 +516,8 @@ int ImportInterchangeFile(const char *source, const char *targetTab, int overwri
   }
   ok = saved;
   if (ok && whole) {
-    // Into place: the target's files put aside (an index of the old table among them,
-    // which the new one has not), the new ones moved in, the definition last.
-    const std::vector<std::string> news = TableReplacementFiles(mainTab.c_str());
-    std::vector<std::string> goes;
-    for (const char *ext : {".ind", ".IND"}) {
-      const std::string old = WithExtension(mainTab, ext);
-      char found[kMaxPath];
-      bool replaced = false;
-      for (const std::string &n : news) replaced = replaced || StringsEqualNoCase(n.substr(n.size() - 4).c_str(), ".ind");
-      if (!replaced && FindPathIgnoringCase(old.c_str(), found, sizeof found) &&
-          std::find(goes.begin(), goes.end(), std::string(found)) == goes.end())
-        goes.push_back(found);
-    }
-    ok = MoveInTableFiles(mainTab.c_str(), news, goes) && FinishTableFileMove(mainTab.c_str(), news, 1);
-    if (!ok) {
-      removeMade();
-      if (!GetLastErrorCode()) PostError(4, 923, mainTab.c_str(), nullptr);
-    }
+    // Into place over the old table, as one.
+    ok = replacing.MoveIn();
   }
   if (ok) {
     ok = OpenTableByFile(mainTab.c_str(), mainName, hidden ? 1 : 0, 0, 0, 0);

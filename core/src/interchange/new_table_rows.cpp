@@ -4,6 +4,7 @@
 // until the import is through. Shared by the importers of foreign files.
 #include "interchange/new_table_rows.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -98,6 +99,93 @@ void RestoreParkedFiles(ParkedFiles *parked) {
 void DropParkedFiles(ParkedFiles *parked) {
   for (const auto &m : parked->moved) RemoveFile(m.second.c_str());
   parked->moved.clear();
+}
+
+namespace {
+
+std::string BaseName(const std::string &path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string WithoutExtension(const std::string &path) {
+  return path.size() > 4 ? path.substr(0, path.size() - 4) : path;
+}
+
+}  // namespace
+
+ReplacingTable::~ReplacingTable() {
+  if (!done_) Discard();
+  EndShownName();
+}
+
+void ReplacingTable::EndShownName() {
+  if (shown_) PopShownName();
+  shown_ = false;
+}
+
+bool ReplacingTable::Begin(const std::string &target) {
+  target_ = target;
+  const std::string extension = target.size() > 4 ? target.substr(target.size() - 4) : std::string(".tab");
+  made_ = TableReplacementName(target.c_str(), extension.c_str());
+  whole_ = !made_.empty();
+  done_ = false;
+  if (!whole_) {
+    made_ = target;
+    if (!ParkTableFiles(target, &parked_)) {
+      RestoreParkedFiles(&parked_);
+      done_ = true;
+      return false;
+    }
+    return true;
+  }
+  // Working files of an earlier run of this process that failed to clear.
+  for (const std::string &n : TableReplacementFiles(target_.c_str())) RemoveFile(n.c_str());
+  PushShownName(BaseName(WithoutExtension(made_)).c_str(), BaseName(WithoutExtension(target_)).c_str());
+  shown_ = true;
+  return true;
+}
+
+void ReplacingTable::Discard() {
+  if (done_ || target_.empty()) return;
+  done_ = true;
+  if (whole_) {
+    for (const std::string &n : TableReplacementFiles(target_.c_str())) RemoveFile(n.c_str());
+  } else {
+    RemoveTableFiles(target_);
+    RestoreParkedFiles(&parked_);
+  }
+}
+
+int ReplacingTable::MoveIn() {
+  if (done_) return 0;
+  if (!whole_) {
+    done_ = true;
+    DropParkedFiles(&parked_);
+    return 1;
+  }
+  // The target's files put aside (an index of the old table among them, which the new
+  // one may not have), the new ones moved in, the definition last.
+  const std::vector<std::string> news = TableReplacementFiles(target_.c_str());
+  bool newIndex = false;
+  for (const std::string &n : news)
+    newIndex = newIndex || (n.size() > 4 && StringsEqualNoCase(n.substr(n.size() - 4).c_str(), ".ind"));
+  std::vector<std::string> goes;
+  for (const char *ext : {".ind", ".IND"}) {
+    if (newIndex) break;
+    char found[kMaxPath];
+    if (FindPathIgnoringCase(WithExtension(target_, ext).c_str(), found, sizeof found) &&
+        std::find(goes.begin(), goes.end(), std::string(found)) == goes.end())
+      goes.push_back(found);
+  }
+  const int ok = MoveInTableFiles(target_.c_str(), news, goes) && FinishTableFileMove(target_.c_str(), news, 1);
+  if (!ok) {
+    Discard();
+    if (!GetLastErrorCode()) PostError(4, 923, target_.c_str(), nullptr);
+    return 0;
+  }
+  done_ = true;
+  return 1;
 }
 
 // Column names made valid and unique (ignoring case) among the table's.

@@ -31,6 +31,35 @@ bool ParkTableFiles(const std::string &tab, ParkedFiles *parked);
 void RestoreParkedFiles(ParkedFiles *parked);
 void DropParkedFiles(ParkedFiles *parked);
 
+// Where an import makes a table over a target that may hold one: under the target's
+// replacement names beside it (in the letter case of the target's extension, ".DAT"
+// beside ".TAB"), moved in over the target as one once its rows are in, as a copy is. A
+// run killed or failing anywhere leaves the old table as it was (or none), never a part of
+// the new one. A target without a ".tab" extension has its old files parked instead.
+// While it lives, errors about the working files name the target's.
+class ReplacingTable {
+ public:
+  ReplacingTable() = default;
+  ReplacingTable(const ReplacingTable &) = delete;
+  ReplacingTable &operator=(const ReplacingTable &) = delete;
+  ~ReplacingTable();
+  // false (posted) when the old files could not be parked.
+  bool Begin(const std::string &target);
+  // The .tab path the new table is made at.
+  const std::string &Made() const { return made_; }
+  // Removes what was made (the new table closed first), the old table as it was.
+  void Discard();
+  // Moves the new table (closed) in over the target: 1 done; 0 posted, the target as it
+  // was and the new files gone.
+  int MoveIn();
+
+ private:
+  void EndShownName();
+  std::string target_, made_;
+  bool whole_ = false, shown_ = false, done_ = false;
+  ParkedFiles parked_;
+};
+
 // Appends a column, its name made valid and unique (ignoring case) among the table's.
 void AddField(std::vector<FieldDef> *fields, const char *name, unsigned type, int width, int decimals);
 // Makes and opens an empty native table; the table record or null.

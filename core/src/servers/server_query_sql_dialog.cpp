@@ -7,6 +7,7 @@
 
 #include "dialogs/dialog_controls.h"
 #include "dialogs/dialog_runner.h"
+#include "foundation/file_replacement.h"
 #include "foundation/error_stack.h"
 #include "dialogs/file_dialogs.h"
 #include "foundation/message_box.h"
@@ -59,13 +60,10 @@ bool ReadSqlFile(const char *path, std::string *text) {
   return ok;
 }
 
+// The file is written whole beside its target and then takes its place: a full disk or a
+// kill leaves the old file as it was.
 bool WriteSqlFile(const char *path, const std::string &text) {
-  char os[4 * kMaxPath];
-  if (!PathToOs(path, os, sizeof os)) return false;
-  std::FILE *f = std::fopen(os, "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  return std::fclose(f) == 0 && ok;
+  return ReplaceFile(path, text.data(), text.size()) != 0;
 }
 
 void LoadSqlFile(FwObject dialog) {

@@ -146,6 +146,16 @@ std::vector<Writer> Writers() {
       {"Import over a table", points + open + "Export pts Into \"out.mif\"\nSelect * From pts Where id = 1 Into one\n"
                                               "Commit Table one As \"back.tab\"\nClose All\n",
        "Import \"out.mif\" Into \"back.tab\" Overwrite\n", "Open Table \"back.tab\" As b\nPrint TableInfo(b, 8)\n"},
+      {"Import of a drawing over a table",
+       points + open + "Export pts Into \"out.dxf\" Type \"DXF\"\nSelect * From pts Where id = 1 Into one\n"
+                       "Commit Table one As \"back.tab\"\nClose All\n",
+       "Import \"out.dxf\" Type \"DXF\" Into \"back.tab\" Overwrite\n",
+       "Open Table \"back.tab\" As b\nPrint TableInfo(b, 8)\n"},
+      {"Import of features over a table",
+       points + open + "Select * From pts Where id = 1 Into one\nCommit Table one As \"back.tab\"\nClose All\n"
+                       "Save File \"" + std::string(CV_SOURCE_DIR) + "/core/tests/app/data/two_sites.gml\" As \"in.gml\"\n",
+       "Import \"in.gml\" Type \"GML\" Into \"back.tab\" Overwrite\n",
+       "Open Table \"back.tab\" As b\nPrint TableInfo(b, 8)\n"},
       {"Save Workspace", points, open + "Map From pts\nSave Workspace As \"work.wor\"\n", ""},
       {"Save CWS", points, open + "Map From pts\nSave CWS Window (FrontWindow()) Default FrontWindow() As \"work.cws\"\n", ""},
       {"Relief Shade", grid, "Open Table \"terrain\" As terrain\nRelief Shade Grid terrain Horizontal 135 Vertical 45 "

@@ -435,7 +435,7 @@ int RunPass(const char *dxfPath, const DxfImportOptions &o, const Pass &pass) {
     r.groups.GoTo(entities);
     r.groups.ClearError();
   }
-  // The table: an existing one is parked until the rows are in.
+  // The table: made beside an existing one, which stays as it was until the rows are in.
   char name[kMaxPath];
   TableNameFromPath(pass.target.c_str(), name);
   name[31] = '\0';
@@ -444,27 +444,24 @@ int RunPass(const char *dxfPath, const DxfImportOptions &o, const Pass &pass) {
     return 0;
   }
   if (IsTableNameInUse(name, 1)) return 0;
-  newtable::ParkedFiles parked;
-  if (!newtable::ParkTableFiles(pass.target, &parked)) {
-    newtable::RestoreParkedFiles(&parked);
-    return 0;
-  }
+  newtable::ReplacingTable replacing;
+  if (!replacing.Begin(pass.target)) return 0;
   newtable::TableFill fill;
   r.fill = &fill;
-  bool ok = MakeTable(&r, pass.target, name, &fill);
+  bool ok = MakeTable(&r, replacing.Made(), name, &fill);
   if (ok) ok = ReadEntities(&r, false);
   if (!ok && r.code && r.code != 1002) ReportCode(&r);
   const bool saved = fill.storage ? newtable::EndFill(&fill) != 0 : false;
   if (!ok || !saved) {
     newtable::CloseIfOpen(fill.table ? newtable::FindTableAny(name) : nullptr);
-    newtable::RemoveTableFiles(pass.target);
-    newtable::RestoreParkedFiles(&parked);
+    replacing.Discard();
     if (ok && !GetLastErrorCode()) PostError(4, kMsgImportTargetOpen, pass.target.c_str(), nullptr);
     return 0;
   }
-  newtable::DropParkedFiles(&parked);
-  // Opened again, the table sees its rows as any table does.
+  // Closed, moved in over the old table as one, and opened again: the table sees its
+  // rows as any table does.
   if (TableRecord *t = newtable::FindTableAny(name)) CloseTable(t);
+  if (!replacing.MoveIn()) return 0;
   return OpenTableByFile(pass.target.c_str(), name, 0, 0, 0, 0) != 0;
 }
 
