@@ -126,11 +126,8 @@ std::string LegendText(FwObject legend, const CartLegendRecord *r) {
   GetWindowPlacementInches(legend, &x, &y, &w, &h);
   s += "  Position (" + Number(x) + "," + Number(y) + ") Units \"in\"\n";
   s += "  Width " + Number(w) + " Units \"in\" Height " + Number(h) + " Units \"in\"\n";
-  // The title without the number it shows beside other windows of that title: the legends
-  // are numbered again, in the same order, when the workspace makes them.
   char title[kWindowTitleSize + 1] = "";
-  if (const AppWindowRecord *w = GetWindowRecord(legend)) strcpyn(title, w->title, sizeof title);
-  else GetWinText(legend, title, sizeof title);
+  GetWinText(legend, title, sizeof title);
   s += "  Window Title " + Quote(title) + "\n";
   if (!r->scrollbars) s += "  Scrollbars Off\n";
   s += r->arrangement == 1 ? "  Landscape\n" : r->arrangement == -1 ? "  Custom\n" : "  Portrait\n";

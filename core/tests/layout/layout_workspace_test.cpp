@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "foundation/error_stack.h"
 #include "layout_support.h"
@@ -92,50 +91,6 @@ TEST_F(LayoutWorkspace, ANewLauncherReadsTheLayoutBackToTheSamePicture) {
   EXPECT_GT(layouttest::InkInRect(a, 0, 0, wa, ha), 1000);
   cv::DestroyDrawTarget(a);
   cv::DestroyDrawTarget(b);
-}
-
-// A map's theme legend window and two cartographic legends of it are made with the same
-// title; each is numbered, so that the frames showing them name one legend each, and the
-// workspace opens them again, numbered the same, in their own frames.
-TEST_F(LayoutWorkspace, FramesOfTwoLegendsOfOneMapKeepTheirOwn) {
-  ASSERT_EQ(RunStatement("Shade 1 With area_sqdeg Ranges 0 : 10 Brush (2, 255, 0), 10 : 1000 Brush (2, 65280, 0)"), 1);
-  const std::string map = std::to_string(static_cast<long>(cv::GetTopWindowOfType(cv::kWinMap)));
-  // The map's theme legend window takes the same title.
-  ASSERT_EQ(RunStatement("Create Legend From Window " + map), 1);
-  std::vector<cv::FwObject> windows{cv::GetLastCreatedWindow()};
-  for (const char *layer : {"1", "2"}) {
-    ASSERT_EQ(RunStatement("Create Cartographic Legend From Window " + map + " Frame From Layer " + layer), 1);
-    windows.push_back(cv::GetLastCreatedWindow());
-  }
-  // Titles as they stand once both legends are there (the first is numbered by the second).
-  std::vector<std::string> titles;
-  double y = 1;
-  for (cv::FwObject w : windows) {
-    char title[256] = "";
-    const cv::AppWindowRecord *r = cv::GetWindowRecord(w);
-    ASSERT_NE(r, nullptr);
-    cv::GetWindowTitle(r->type, w, title, sizeof title);
-    titles.push_back(title);
-    ASSERT_EQ(RunStatement("Create Frame Into Window " + std::to_string(static_cast<long>(layout_)) + " (1, " +
-                           std::to_string(y) + ") (3, " + std::to_string(y + 1.5) + ") Title \"" + title + "\""),
-              1);
-    y += 2;
-  }
-  for (std::size_t i = 0; i < titles.size(); ++i)
-    for (std::size_t j = i + 1; j < titles.size(); ++j) EXPECT_NE(titles[i], titles[j]);
-  const std::string wor = folder_ + "/legends.wor";
-  std::string first, again;
-  ASSERT_EQ(cv::ComposeWorkspaceText(wor.c_str(), &first), 1) << cvtest::TakeShownMessages();
-  for (const std::string &t : titles) EXPECT_NE(first.find("Title \"" + t + "\" FillFrame"), std::string::npos) << t;
-  ASSERT_EQ(RunStatement("Save Workspace As \"" + wor + "\""), 1);
-  cv::CloseAllAppWindows();
-  ASSERT_EQ(RunStatement("Close All"), 1);
-  ASSERT_EQ(RunStatement("Run Application \"" + wor + "\""), 1) << cvtest::TakeShownMessages();
-  ASSERT_EQ(cv::ComposeWorkspaceText(wor.c_str(), &again), 1) << cvtest::TakeShownMessages();
-  // The legends and the frames come back as they were (the layout's centre is read back
-  // through the page and may move in its last digit).
-  const auto upToZoom = [](const std::string &text) { return text.substr(0, text.find("  Set Layout Zoom")); };
-  EXPECT_EQ(upToZoom(again), upToZoom(first));
 }
 
 }  // namespace layout_workspace_test

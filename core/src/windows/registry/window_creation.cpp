@@ -155,9 +155,6 @@ FwObject CreateAppWindow(AppWindowCreate *a) {
   }
   SetLastCreatedWindow(window);
   AppWindowRecord *now = GetWindowRecord(window);
-  // A title that other windows already show is numbered on all of them, so that each
-  // window keeps a title of its own (statements and workspaces name windows by title).
-  if (now && now->title[0]) RenumberWindowTitles(window, "", now->title);
   if (now && (now->flags & kWinFlagRefused)) {
     WindowEvent close{};
     close.code = kEvClose;
