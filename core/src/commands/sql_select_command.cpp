@@ -118,6 +118,26 @@ void TablesChanged(FwObject dialog, SqlState *s) {
   }
 }
 
+// A field's text and its selection, kept within the text (a caret the field never set
+// stands at the end).
+struct FieldEdit {
+  FwObject edit;
+  std::string now;
+  int start = 0, end = 0, length = 0;
+};
+FieldEdit ReadFieldEdit(FwObject dialog, int id) {
+  FieldEdit f;
+  f.edit = GetDlgCtl(dialog, id);
+  char buffer[1025] = "";
+  GetWinText(f.edit, buffer, sizeof buffer);
+  f.now = buffer;
+  GetEditSelection(f.edit, &f.start, &f.end);
+  f.length = static_cast<int>(f.now.size());
+  if (f.start < 0 || f.start > f.length) f.start = f.length;
+  if (f.end < f.start || f.end > f.length) f.end = f.start;
+  return f;
+}
+
 // The picked text put in place of the field's selection (at its caret), set off by the
 // separator from a word before it (blanks already there give way to it; after "(" or at the
 // start nothing goes between, after a list's comma one blank) and from a word after it.
@@ -125,15 +145,11 @@ void TablesChanged(FwObject dialog, SqlState *s) {
 // focus gets it.
 void InsertIntoField(FwObject dialog, int id, const std::string &text, const char *separator, bool focus,
                      int caretBack = 0) {
-  FwObject edit = GetDlgCtl(dialog, id);
-  char buffer[1025] = "";
-  GetWinText(edit, buffer, sizeof buffer);
-  std::string now = buffer;
-  int start = 0, end = 0;
-  GetEditSelection(edit, &start, &end);
-  const int length = static_cast<int>(now.size());
-  if (start < 0 || start > length) start = length;
-  if (end < start || end > length) end = start;
+  FieldEdit field = ReadFieldEdit(dialog, id);
+  FwObject edit = field.edit;
+  std::string &now = field.now;
+  int start = field.start;
+  const int end = field.end, length = field.length;
   std::string piece = text;
   int before = start;
   while (before > 0 && now[static_cast<std::size_t>(before - 1)] == ' ') --before;
@@ -156,15 +172,11 @@ void InsertIntoField(FwObject dialog, int id, const std::string &text, const cha
 // its neighbour is not one already, the caret after it; the empty parentheses go in as they
 // stand, the caret between them.
 void InsertOperator(FwObject dialog, int id, const std::string &op) {
-  FwObject edit = GetDlgCtl(dialog, id);
-  char buffer[1025] = "";
-  GetWinText(edit, buffer, sizeof buffer);
-  std::string now = buffer;
-  int start = 0, end = 0;
-  GetEditSelection(edit, &start, &end);
-  const int length = static_cast<int>(now.size());
-  if (start < 0 || start > length) start = length;
-  if (end < start || end > length) end = start;
+  FieldEdit field = ReadFieldEdit(dialog, id);
+  FwObject edit = field.edit;
+  std::string &now = field.now;
+  int start = field.start;
+  const int end = field.end, length = field.length;
   std::string piece = op;
   int caretBack = 0;
   if (op == LoadResString(kTextEmptyArguments)) {

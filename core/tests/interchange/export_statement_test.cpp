@@ -211,13 +211,8 @@ TEST_F(ExportStatement, DeletedRowsAreLeftOut) {
 // blank, so neither got the text back.
 TEST_F(ExportStatement, LineBreaksInTextsReadBackAsWritten) {
   const std::string data = std::string(CV_SOURCE_DIR) + "/core/tests/interchange/data/delimited_export/";
-  std::ifstream in(data + "statements.txt");
-  std::string line;
-  while (std::getline(in, line)) {
-    for (std::size_t at = 0; (at = line.find("FOLDER/", at)) != std::string::npos; at += folder.size() + 1)
-      line.replace(at, 7, folder + "/");
-    ASSERT_EQ(ictest::RunText(line), 1) << line << ": " << ictest::FirstErrorText();
-  }
+  ictest::RunStatementsFile(data + "statements.txt", folder);
+  if (HasFatalFailure()) return;
   const std::vector<std::string> inserted = {"two\nlines", "cr\r\nlf, then \"quoted\"", "a; b, c", "plain"};
   struct Case {
     const char *name, *delimiter;
@@ -232,6 +227,7 @@ TEST_F(ExportStatement, LineBreaksInTextsReadBackAsWritten) {
     ASSERT_EQ(ictest::RunText("Open Table \"" + base + "_r.tab\" As back"), 1) << ictest::FirstErrorText();
     const auto rows = ictest::TableValues("back", {"note", "n"});
     std::ifstream reference(data + c.name + ".tsv");
+    std::string line;
     std::vector<std::vector<std::string>> read;
     while (std::getline(reference, line)) {
       std::vector<std::string> fields(1);

@@ -1,5 +1,7 @@
 #include "interchange_support.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -222,6 +224,17 @@ std::vector<std::vector<std::string>> TableValues(const std::string &alias, cons
     out.push_back(row);
   }
   return out;
+}
+
+void RunStatementsFile(const std::string &path, const std::string &folder) {
+  std::ifstream in(path);
+  ASSERT_TRUE(in) << path;
+  std::string line;
+  while (std::getline(in, line)) {
+    for (std::size_t at = 0; (at = line.find("FOLDER/", at)) != std::string::npos; at += folder.size() + 1)
+      line.replace(at, 7, folder + "/");
+    ASSERT_EQ(RunText(line), 1) << line << ": " << FirstErrorText();
+  }
 }
 
 std::string Latin1ToUtf8(const std::string &s) {

@@ -27,6 +27,9 @@ using cvtest::EvalValue;
 using cvtest::FirstErrorText;
 using cvtest::RunText;
 void CloseEverything();
+// Runs each line of a statements file (a reference script's input) with FOLDER/ standing
+// for the given folder; a test failure names the first line that does not run.
+void RunStatementsFile(const std::string &path, const std::string &folder);
 using cvtest::ReadWhole;
 using cvtest::WriteWhole;
 

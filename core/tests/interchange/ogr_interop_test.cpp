@@ -433,13 +433,8 @@ TEST(OgrNeutralTable, TheFirstUseOfATextBeyondAsciiFindsThemUtf8) {
 TEST(OgrWrittenTables, OgrinfoReadsWhatWeWrote) {
   const std::string data = std::string(CV_SOURCE_DIR) + "/core/tests/interchange/data/ogr_written/";
   const std::string folder = ictest::FreshFolder("ogrwritten");
-  std::ifstream in(data + "statements.txt");
-  std::string line;
-  while (std::getline(in, line)) {
-    for (std::size_t at = 0; (at = line.find("FOLDER/", at)) != std::string::npos; at += folder.size() + 1)
-      line.replace(at, 7, folder + "/");
-    ASSERT_EQ(ictest::RunText(line), 1) << line << ": " << ictest::FirstErrorText();
-  }
+  ictest::RunStatementsFile(data + "statements.txt", folder);
+  if (HasFatalFailure()) return;
   struct Written {
     const char *name;
     const char *open;
