@@ -142,9 +142,9 @@ int RunPrintWinStatement(int) {
   if (RunJobPrintDialog(&printer, w, &settings)) {
     PlaceImageOnPage(&settings, &settings.image);
     std::string target = hasFile ? file : std::string();
-    // The PDF printer writes a file: the user names it (Cancel prints nothing), and is
-    // told where the pages went.
-    const bool pdf = !hasFile && printer->printer.isVirtual;
+    // The PDF printer writes a file, and so does any printer told to print to a file: the
+    // user names it (Cancel prints nothing), and is told where the pages went.
+    const bool pdf = !hasFile && (printer->printer.isVirtual || printer->toFile);
     if (pdf && !AskPdfFileName(w, &target)) {
       FreePrintRecord(printer);
       return 1;
