@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "commands/select_commands.h"
 #include "windows/browser/browser_window.h"
 #include "dialogs/dialog_controls.h"
 #include "dialogs/dialog_runner.h"
@@ -21,9 +22,7 @@
 #include "windows/map/layer_styles.h"
 #include "windows/map/map_window.h"
 #include "windows/registry/window_registry.h"
-#include "foundation/file_kinds.h"
 #include "foundation/mbstring.h"
-#include "dialogs/file_dialogs.h"
 #include "queries/queries.h"
 #include "tables/open_tables.h"
 #include "windows/dialog_helpers/list_pair_chooser.h"
@@ -47,7 +46,6 @@ constexpr unsigned kTextEmptyArguments = 6036;   // "()"
 constexpr unsigned kTextEveryRow = 6037;         // "(*)"
 constexpr unsigned kTextWeightArguments = 6282;  // "(,)"
 constexpr unsigned kTextWeightedAverage = 6281;  // "WtAvg"
-constexpr unsigned kTextLoadQueryTitle = 3881, kTextSaveQueryTitle = 3882;
 
 enum SqlControl : int {
   kCtlColumns = 4, kCtlTables = 5, kCtlWhere = 6, kCtlGroup = 7, kCtlOrder = 8, kCtlInto = 9,
@@ -301,11 +299,8 @@ bool CheckSqlSelect(const SqlSelectFields &f) {
 // The fields and the browse box written to a query file the user names; the file is
 // written whole or left as it was.
 void SaveQueryFile(FwObject dialog) {
-  char path[kMaxPath] = "";
-  int kind = kKindQuery;
-  if (ChooseFileToSave(path, LoadResString(kTextSaveQueryTitle), 0, &kind, nullptr, nullptr) != kFileDialogAccepted ||
-      !path[0])
-    return;
+  std::string path;
+  if (!ChooseQueryFile(true, &path)) return;
   const SqlSelectFields f = ReadFields(dialog);
   QueryClauses q;
   q.fields = f.columns;
@@ -315,7 +310,7 @@ void SaveQueryFile(FwObject dialog) {
   q.order = f.orderBy;
   q.into = f.into;
   q.browse = IsCtlChecked(GetDlgCtl(dialog, kCtlBrowse)) != 0;
-  if (!WriteQueryFile(path, q)) {
+  if (!WriteQueryFile(path.c_str(), q)) {
     ShowDialogErrors();
   }
 }
@@ -324,15 +319,12 @@ void SaveQueryFile(FwObject dialog) {
 // another kind, or naming no table) is refused and the fields stay as they were. A table
 // of the query that is not open is named, the fields loaded all the same.
 void LoadQueryFile(FwObject dialog, SqlState *s) {
-  char path[kMaxPath] = "";
-  int kind = kKindQuery;
-  if (ChooseFileToOpen(path, LoadResString(kTextLoadQueryTitle), 0, &kind, nullptr) != kFileDialogAccepted ||
-      !path[0])
-    return;
+  std::string path;
+  if (!ChooseQueryFile(false, &path)) return;
   QueryClauses q;
-  const bool read = ReadQueryFile(path, &q) != 0;
+  const bool read = ReadQueryFile(path.c_str(), &q) != 0;
   if (!read || q.tables.empty()) {
-    if (read) PostError(4, kMsgQueryFileWithoutTables, path, nullptr);
+    if (read) PostError(4, kMsgQueryFileWithoutTables, path.c_str(), nullptr);
     ShowDialogErrors();
     return;
   }
