@@ -9,6 +9,11 @@
 
 #include "windows/browser/browser_window.h"
 #include "dialogs/dialog_runner.h"
+#include "dialogs/file_dialogs.h"
+#include "foundation/file_kinds.h"
+#include "foundation/paths.h"
+#include "queries/queries.h"
+#include "settings/default_directories.h"
 #include "foundation/error_stack.h"
 #include "dialogs/help.h"
 #include "language/interpreter/interpreter.h"
@@ -36,6 +41,7 @@ constexpr unsigned kTextInsertInto = 6291;     // "Insert Into %s"
 constexpr unsigned kTextColumnRef = 6292;      // "COL%d"
 constexpr unsigned kTextSelect = 6293;         // "Select "
 constexpr unsigned kTextFrom = 6294;           // " From %s"
+constexpr unsigned kTextLoadQueryTitle = 3881, kTextSaveQueryTitle = 3882;
 constexpr long kCommandSelect = 301;
 constexpr long kCommandAppendRows = 411;
 
@@ -105,6 +111,58 @@ void FillOrderColumns(FwObject dialog) {
     }
   AddListItem(combo, -1, LoadResString(kTextNone));
   SetListSel(combo, CountListItems(combo) - 1, 1);
+}
+
+// What the dialog's file steps posted, shown to the user at the dialog also while the
+// statement that opened it keeps its errors for a caller.
+void ShowDialogErrors() {
+  const int mode = GetErrorReportMode();
+  SetErrorReportMode(1);
+  ReportErrors(1);
+  SetErrorReportMode(mode);
+  ClearErrors();
+}
+
+// The dialog written to a query file the user names: the table, the condition, the sort
+// column, the result name and the browse box. The file is written whole or not at all.
+void SaveSelectQuery(FwObject dialog) {
+  std::string path;
+  if (!ChooseQueryFile(true, &path)) return;
+  QueryClauses q;
+  q.fields = "*";
+  q.tables = SelectedText(dialog, kCtlTable);
+  q.where = ControlText(dialog, kCtlWhere);
+  const std::string order = SelectedText(dialog, kCtlOrder);
+  q.order = order == LoadResString(kTextNone) ? std::string() : order;
+  q.into = ControlText(dialog, kCtlInto);
+  q.browse = IsCtlChecked(GetDlgCtl(dialog, kCtlBrowse)) != 0;
+  if (!WriteQueryFile(path.c_str(), q)) ShowDialogErrors();
+}
+
+// A query file loaded into the dialog. A file that is not a query is refused and the
+// dialog stays as it was; a table of the query that is not open is named and the table
+// chosen stays, the other fields loaded all the same.
+void LoadSelectQuery(FwObject dialog) {
+  std::string path;
+  if (!ChooseQueryFile(false, &path)) return;
+  QueryClauses q;
+  if (!ReadQueryFile(path.c_str(), &q)) {
+    ShowDialogErrors();
+    return;
+  }
+  std::size_t end = 0;
+  while (end < q.tables.size() && q.tables[end] != ' ' && q.tables[end] != ',' && q.tables[end] != '\t') ++end;
+  const std::string table = q.tables.substr(0, end);
+  if (!SelectByText(dialog, kCtlTable, table)) {
+    PostError(4, kMsgTableNotOpen, table.c_str(), nullptr);
+    ShowDialogErrors();
+  }
+  FillOrderColumns(dialog);
+  SetWinText(GetDlgCtl(dialog, kCtlWhere), q.where.c_str());
+  SetWinText(GetDlgCtl(dialog, kCtlInto), q.into.empty() ? kSelectionName : q.into.c_str());
+  if (q.order.empty() || !SelectByText(dialog, kCtlOrder, q.order))
+    SelectByText(dialog, kCtlOrder, LoadResString(kTextNone));
+  SetCtlChecked(GetDlgCtl(dialog, kCtlBrowse), q.browse != 0);
 }
 
 bool ValidateSelect(FwObject dialog, SelectSettings *s) {
@@ -179,10 +237,10 @@ int SelectProc(FwObject dialog, FwEvent *event) {
       break;
     }
     case kCtlSaveQuery:
+      SaveSelectQuery(dialog);
+      break;
     case kCtlLoadQuery:
-      PostError(4, kMsgStatementNotAvailable, "Select ... query files", nullptr);
-      ReportErrors(1);
-      ClearErrors();
+      LoadSelectQuery(dialog);
       break;
     case kCtlHelp:
       ShowHelpById(1, GetCurrentDialogId());
@@ -230,6 +288,18 @@ int SelectMenuCommand(long id) {
 }
 
 }  // namespace
+
+bool ChooseQueryFile(bool save, std::string *path) {
+  char chosen[kFilePathSize] = "";
+  GetDefaultDirectory(kKindQuery, chosen, sizeof chosen);
+  int kind = kKindQuery;
+  const int result = save ? ChooseFileToSave(chosen, LoadResString(kTextSaveQueryTitle), 0, &kind, nullptr, nullptr)
+                          : ChooseFileToOpen(chosen, LoadResString(kTextLoadQueryTitle), 0, &kind, nullptr);
+  if (result != kFileDialogAccepted || !chosen[0]) return false;
+  *path = chosen;
+  SetDefaultDirectory(kKindQuery, chosen);
+  return true;
+}
 
 std::string ComposeSelectStatement(const SelectSettings &s) {
   std::string statement = "select * from " + s.table;

@@ -16,6 +16,10 @@ struct SelectSettings {
 // "select * from T", then " where C", " order by S" and " into R" for those given.
 std::string ComposeSelectStatement(const SelectSettings &s);
 int RunSelectDialogCommand();
+// The path of a query file chosen by the user (to write it when `save`, else to read it),
+// the chooser starting in the folder of query files; the folder the user went to is kept
+// for the next time. False when cancelled.
+bool ChooseQueryFile(bool save, std::string *path);
 
 // "Insert Into T (COL1,..,COLn) Select COL1,..,COLn From S" for the first n columns, n the
 // smaller column count of the two tables; empty when either table is not open.

@@ -3,13 +3,16 @@
 // aggregates (16) pickers insert into the field last typed into, at its caret. The pickers
 // are pop-up lists that keep their captions. Verify (14) checks the composed statement and
 // says so; Save (19) and Load (20) write the fields to a query file and read them back.
-// Clear (17) starts again. The composed statement runs as typed; its result is browsed when
-// asked (15). The fields are remembered.
+// Clear (17) starts again. OK and Verify work only while every entry of the tables field
+// names an open table. The composed statement runs as typed; its result is browsed when
+// asked (15) and shown in the map window last in front when asked (21, offered once a map
+// window has been in front). The fields are remembered.
 #include "commands/sql_select_command.h"
 
 #include <initializer_list>
 #include <vector>
 
+#include "commands/select_commands.h"
 #include "windows/browser/browser_window.h"
 #include "dialogs/dialog_controls.h"
 #include "dialogs/dialog_runner.h"
@@ -17,9 +20,9 @@
 #include "dialogs/help.h"
 #include "language/interpreter/interpreter.h"
 #include "windows/map/layer_styles.h"
-#include "foundation/file_kinds.h"
+#include "windows/map/map_window.h"
+#include "windows/registry/window_registry.h"
 #include "foundation/mbstring.h"
-#include "dialogs/file_dialogs.h"
 #include "queries/queries.h"
 #include "tables/open_tables.h"
 #include "windows/dialog_helpers/list_pair_chooser.h"
@@ -43,18 +46,18 @@ constexpr unsigned kTextEmptyArguments = 6036;   // "()"
 constexpr unsigned kTextEveryRow = 6037;         // "(*)"
 constexpr unsigned kTextWeightArguments = 6282;  // "(,)"
 constexpr unsigned kTextWeightedAverage = 6281;  // "WtAvg"
-constexpr unsigned kTextLoadQueryTitle = 3881, kTextSaveQueryTitle = 3882;
 
 enum SqlControl : int {
   kCtlColumns = 4, kCtlTables = 5, kCtlWhere = 6, kCtlGroup = 7, kCtlOrder = 8, kCtlInto = 9,
   kCtlTablePicker = 10, kCtlColumnPicker = 11, kCtlOperatorPicker = 12, kCtlFunctionPicker = 13,
   kCtlVerify = 14, kCtlBrowse = 15, kCtlAggregatePicker = 16, kCtlClear = 17, kCtlHelp = 18,
-  kCtlSaveQuery = 19, kCtlLoadQuery = 20,
+  kCtlSaveQuery = 19, kCtlLoadQuery = 20, kCtlFindInMap = 21,
 };
 
 struct SqlState {
   SqlSelectFields fields;
   bool browse = true;
+  bool findInMap = false;
   bool accepted = false;
   int focus = kCtlTables;
   bool whereTyped = false;
@@ -62,6 +65,7 @@ struct SqlState {
 };
 
 SqlSelectFields g_remembered{"*", "", "", "", "", "Selection"};
+bool g_rememberedBrowse = true, g_rememberedFindInMap = false;
 
 std::string Field(FwObject dialog, int id) {
   char text[1025] = "";
@@ -76,22 +80,42 @@ void AppendWithBlank(std::string *text, const std::string &fragment) {
   *text += fragment;
 }
 
-// The open tables named in the tables field, in order.
-std::vector<std::string> NamedTables(const std::string &field) {
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+// The tables field read as a list of open tables (or Selection) parted by commas, at most
+// ten: the tables read, in order, up to the first entry that is not an open table or text
+// after an entry that is not a comma. `complete` tells whether the whole field was read
+// and it ended right after an entry (so names at least one table).
+std::vector<std::string> NamedTables(const std::string &field, bool *complete = nullptr) {
   std::vector<std::string> names;
-  std::string entry;
-  auto flush = [&]() {
-    if (!entry.empty() && (FindTable(entry.c_str()) || StringsEqualNoCase(entry.c_str(), kSelectionName)))
-      names.push_back(entry);
-    entry.clear();
-  };
-  for (char c : field) {
-    if (c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\r') flush();
-    else entry += c;
+  std::size_t i = 0;
+  bool whole = false;
+  for (;;) {
+    while (i < field.size() && IsBlank(field[i])) ++i;
+    std::size_t end = i;
+    while (end < field.size() && field[end] != ',' && !IsBlank(field[end])) ++end;
+    const std::string entry = field.substr(i, end - i);
+    if (entry.empty() || names.size() == 10 ||
+        (!FindTable(entry.c_str()) && !StringsEqualNoCase(entry.c_str(), kSelectionName)))
+      break;
+    names.push_back(entry);
+    i = end;
+    while (i < field.size() && IsBlank(field[i])) ++i;
+    if (i == field.size()) {
+      whole = true;
+      break;
+    }
+    if (field[i] != ',') break;
+    ++i;
   }
-  flush();
-  if (names.size() > 10) names.resize(10);
+  if (complete) *complete = whole;
   return names;
+}
+
+// OK and Verify work on a list of tables that reads whole.
+void EnableChecks(FwObject dialog, bool valid) {
+  EnableWin(GetDlgCtl(dialog, kFwOk), valid ? 1 : 0);
+  EnableWin(GetDlgCtl(dialog, kCtlVerify), valid ? 1 : 0);
 }
 
 void FillColumnPicker(FwObject dialog, const std::vector<std::string> &tables) {
@@ -108,7 +132,9 @@ void FillColumnPicker(FwObject dialog, const std::vector<std::string> &tables) {
 }
 
 void TablesChanged(FwObject dialog, SqlState *s) {
-  const std::vector<std::string> now = NamedTables(Field(dialog, kCtlTables));
+  bool complete = false;
+  const std::vector<std::string> now = NamedTables(Field(dialog, kCtlTables), &complete);
+  EnableChecks(dialog, complete);
   if (now == s->tables) return;
   s->tables = now;
   FillColumnPicker(dialog, now);
@@ -273,11 +299,8 @@ bool CheckSqlSelect(const SqlSelectFields &f) {
 // The fields and the browse box written to a query file the user names; the file is
 // written whole or left as it was.
 void SaveQueryFile(FwObject dialog) {
-  char path[kMaxPath] = "";
-  int kind = kKindQuery;
-  if (ChooseFileToSave(path, LoadResString(kTextSaveQueryTitle), 0, &kind, nullptr, nullptr) != kFileDialogAccepted ||
-      !path[0])
-    return;
+  std::string path;
+  if (!ChooseQueryFile(true, &path)) return;
   const SqlSelectFields f = ReadFields(dialog);
   QueryClauses q;
   q.fields = f.columns;
@@ -287,7 +310,7 @@ void SaveQueryFile(FwObject dialog) {
   q.order = f.orderBy;
   q.into = f.into;
   q.browse = IsCtlChecked(GetDlgCtl(dialog, kCtlBrowse)) != 0;
-  if (!WriteQueryFile(path, q)) {
+  if (!WriteQueryFile(path.c_str(), q)) {
     ShowDialogErrors();
   }
 }
@@ -296,15 +319,12 @@ void SaveQueryFile(FwObject dialog) {
 // another kind, or naming no table) is refused and the fields stay as they were. A table
 // of the query that is not open is named, the fields loaded all the same.
 void LoadQueryFile(FwObject dialog, SqlState *s) {
-  char path[kMaxPath] = "";
-  int kind = kKindQuery;
-  if (ChooseFileToOpen(path, LoadResString(kTextLoadQueryTitle), 0, &kind, nullptr) != kFileDialogAccepted ||
-      !path[0])
-    return;
+  std::string path;
+  if (!ChooseQueryFile(false, &path)) return;
   QueryClauses q;
-  const bool read = ReadQueryFile(path, &q) != 0;
+  const bool read = ReadQueryFile(path.c_str(), &q) != 0;
   if (!read || q.tables.empty()) {
-    if (read) PostError(4, kMsgQueryFileWithoutTables, path, nullptr);
+    if (read) PostError(4, kMsgQueryFileWithoutTables, path.c_str(), nullptr);
     ShowDialogErrors();
     return;
   }
@@ -343,7 +363,10 @@ int SqlProc(FwObject dialog, FwEvent *event) {
     FillPicker(dialog, kCtlAggregatePicker, {kMsgAggregates});
     ShowFields(dialog, s->fields);
     SetCtlChecked(GetDlgCtl(dialog, kCtlBrowse), s->browse);
-    EnableWin(GetDlgCtl(dialog, 21), 0);  // showing found objects is not built
+    // Offered once a map window has been in front: the one the results are shown in.
+    const bool haveMap = GetTopWindowOfType(kWinMap) != 0;
+    SetCtlChecked(GetDlgCtl(dialog, kCtlFindInMap), haveMap && s->findInMap);
+    EnableWin(GetDlgCtl(dialog, kCtlFindInMap), haveMap ? 1 : 0);
     s->whereTyped = !s->fields.where.empty();
     TablesChanged(dialog, s);
     return 0;
@@ -365,6 +388,7 @@ int SqlProc(FwObject dialog, FwEvent *event) {
       }
       s->fields = f;
       s->browse = IsCtlChecked(GetDlgCtl(dialog, kCtlBrowse)) != 0;
+      s->findInMap = IsCtlChecked(GetDlgCtl(dialog, kCtlFindInMap)) != 0;
       s->accepted = true;
       CloseDialogWindow(dialog);
       break;
@@ -433,6 +457,7 @@ int SqlProc(FwObject dialog, FwEvent *event) {
       s->whereTyped = false;
       s->focus = kCtlTables;
       FillColumnPicker(dialog, {});
+      EnableChecks(dialog, false);
       break;
     case kCtlHelp:
       ShowHelpById(1, GetCurrentDialogId());
@@ -483,19 +508,30 @@ std::string ProposeJoinCondition(const char *first, const char *second) {
 int RunSqlSelectCommand() {
   SqlState s;
   s.fields = g_remembered;
+  s.browse = g_rememberedBrowse;
+  s.findInMap = g_rememberedFindInMap;
   RunDialog(kDialogKindModal, kSqlSelectDialog, kDialogStyle, SqlProc, &s);
   if (!s.accepted) return 1;
   g_remembered = s.fields;
+  g_rememberedBrowse = s.browse;
+  g_rememberedFindInMap = s.findInMap;
   if (!RunStatementText(ComposeSqlSelect(s.fields).c_str(), 1)) return 0;
-  if (!s.browse) return 1;
-  TableRecord *result = GetLastOpenedTable();
-  const std::string name = result && result->name[0] ? result->name : kSelectionName;
-  TableRecord *t = FindTable(name.c_str());
-  if (!t || GetTableRowCount(t) == 0) {
-    PostError(4, kMsgEmptyResult, nullptr, nullptr);
-    return 0;
+  int ok = 1;
+  if (s.browse) {
+    TableRecord *result = GetLastOpenedTable();
+    const std::string name = result && result->name[0] ? result->name : kSelectionName;
+    TableRecord *t = FindTable(name.c_str());
+    if (!t || GetTableRowCount(t) == 0) {
+      PostError(4, kMsgEmptyResult, nullptr, nullptr);
+      ok = 0;
+    } else {
+      ok = RunStatementText(("browse * from " + name).c_str(), 1) ? 1 : 0;
+    }
   }
-  return RunStatementText(("browse * from " + name).c_str(), 1) ? 1 : 0;
+  // The results shown in the map window in front last, zoomed to them.
+  if (s.findInMap)
+    if (FwObject map = GetTopWindowOfType(kWinMap)) ShowSelectionInMaps(map, 1);
+  return ok;
 }
 
 void InstallSqlSelectCommand() {

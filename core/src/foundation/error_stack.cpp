@@ -378,6 +378,22 @@ int OnlyWarningsPosted() {
   return 1;
 }
 
+namespace {
+
+// Severity 0: a note (what the user asked to learn, such as a check that passed).
+constexpr int kSeverityNote = 0;
+
+// 1 when entries are posted and every one of them is a note.
+int OnlyNotesPosted() {
+  ErrorStack *s = Stack();
+  if (!OnlyWarningsPosted()) return 0;
+  for (int i = 0; i < kErrorEntries && s->entries[i].id != 0 && s->entries[i].id != kErrorMarkerId; ++i)
+    if (s->entries[i].severity > kSeverityNote) return 0;
+  return 1;
+}
+
+}  // namespace
+
 int ReportErrors(int onlyShow) {
   // A floating-point fault caught by the signal handler is shown here, outside it.
   ReportMathFault();
@@ -392,13 +408,17 @@ int ReportErrors(int onlyShow) {
   if (g_reportMode == 2) return 0;
   char buffer[2048];
   // Entries that are all warnings (an operation that made nothing, a part it left out)
-  // are shown as a warning and leave the run's error count alone.
+  // are shown as a warning and leave the run's error count alone; notes alone (a check
+  // the user asked for passed) are information, not a warning.
   const bool warningsOnly = OnlyWarningsPosted() != 0;
+  const bool notesOnly = OnlyNotesPosted() != 0;
   if (FetchEntries(1, buffer, sizeof buffer, true)) {
     int code = GetErrorCode();
     ClearErrors();
     if (code != kMsgSilentFailure) {
-      if (warningsOnly) {
+      if (notesOnly) {
+        ShowInfoBox(buffer);
+      } else if (warningsOnly) {
         ShowWarningBox(buffer);
       } else {
         ++g_reportsShown;

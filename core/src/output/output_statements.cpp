@@ -22,6 +22,7 @@
 #include "dialogs/dialog_runner.h"
 #include "foundation/message_box.h"
 #include "foundation/memory_handle.h"
+#include "foundation/paths.h"
 #include "language/lexer/token.h"
 #include "foundation/units.h"
 #include "foundation/vfile.h"
@@ -29,6 +30,7 @@
 #include "foundation/res_string.h"
 #include "output/window_print.h"
 #include "windows/registry/window_registry.h"
+#include "settings/default_directories.h"
 #include "foundation/message_ids.h"
 
 namespace cv {
@@ -37,24 +39,24 @@ namespace {
 
 constexpr int kPdfFileKind = 70;
 
-// The folder a PDF was printed to last in this run (empty before the first).
-std::string g_lastPdfFolder;
-
 // The name of the PDF file a print writes, asked with the save chooser: the window's title
-// proposed in the folder a PDF was printed to last (the PDF printer's folder at first).
-// False when the chooser was cancelled.
+// proposed in the default folder of PDF files, as every file chooser of a kind starts (the
+// folder printed to last in this run, else the one the Directories preferences give, the
+// documents folder unless changed), else in the current folder; never the PDF printer's own
+// folder unasked. False when the chooser was cancelled.
 bool AskPdfFileName(FwObject window, std::string *out) {
-  std::string proposed = ProposedPdfPath(window);
-  if (!g_lastPdfFolder.empty()) proposed = g_lastPdfFolder + proposed.substr(proposed.rfind('/') + 1);
+  const std::string title = ProposedPdfPath(window);
+  char folder[kFilePathSize] = "";
+  if (!GetDefaultDirectory(kPdfFileKind, folder, sizeof folder) && !GetCurrentDirectorySlash(folder))
+    std::snprintf(folder, sizeof folder, "%s/", VirtualPrinterFolder().c_str());
   char path[kFilePathSize] = "";
-  std::snprintf(path, sizeof path, "%s", proposed.c_str());
+  std::snprintf(path, sizeof path, "%s%s", folder, title.substr(title.rfind('/') + 1).c_str());
   int kind = kPdfFileKind;
   if (ChooseFileToSave(path, LoadResString(kTextPrintToPdfTitle), 0, &kind, nullptr, nullptr) != kFileDialogAccepted ||
       !path[0])
     return false;
   *out = path;
-  const std::size_t slash = out->rfind('/');
-  g_lastPdfFolder = slash == std::string::npos ? std::string() : out->substr(0, slash + 1);
+  SetDefaultDirectory(kPdfFileKind, path);
   return true;
 }
 
@@ -140,9 +142,9 @@ int RunPrintWinStatement(int) {
   if (RunJobPrintDialog(&printer, w, &settings)) {
     PlaceImageOnPage(&settings, &settings.image);
     std::string target = hasFile ? file : std::string();
-    // The PDF printer writes a file: the user names it (Cancel prints nothing), and is
-    // told where the pages went.
-    const bool pdf = !hasFile && printer->printer.isVirtual;
+    // The PDF printer writes a file, and so does any printer told to print to a file: the
+    // user names it (Cancel prints nothing), and is told where the pages went.
+    const bool pdf = !hasFile && (printer->printer.isVirtual || printer->toFile);
     if (pdf && !AskPdfFileName(w, &target)) {
       FreePrintRecord(printer);
       return 1;

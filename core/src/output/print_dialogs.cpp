@@ -152,8 +152,10 @@ int PrintDialogProc(FwObject dialog, FwEvent *event) {
     SetDialogLong(dialog, kCtlFromPage, s ? std::max(1, s->firstPage) : 1);
     SetDialogText(dialog, kCtlToPage, "");
     CheckRadioInGroup(dialog, kCtlAllPages, kCtlAllPages, kCtlPageRange);
-    // A file named by PrintWin is where the pages go: the choice is shown and fixed.
-    st->printToFile = !r->printer->outputFile.empty();
+    // A file named by PrintWin is where the pages go: the choice is shown and fixed;
+    // otherwise the window's last choice is offered again.
+    const WindowPrintSettings *w = r->window ? GetWindowPrintRecord(r->window) : nullptr;
+    st->printToFile = !r->printer->outputFile.empty() || (w && w->printToFile);
     Check(dialog, kCtlPrintFile, st->printToFile);
     Enable(dialog, kCtlPrintFile, r->printer->outputFile.empty());
     return 0;
@@ -199,6 +201,8 @@ int PrintDialogProc(FwObject dialog, FwEvent *event) {
         s->firstPage = range ? first : 1;
         s->lastPage = range ? last : 0x7fffffff;
       }
+      st->printToFile = Checked(dialog, kCtlPrintFile);
+      r->printer->toFile = st->printToFile && r->printer->outputFile.empty();
       st->accepted = true;
       CloseDialogWindow(dialog);
       return 0;
@@ -391,6 +395,9 @@ int RunPrintDialogs(PrintDialogRequest *r) {
     r->printer->printer = before;
     return 0;
   }
+  // The Print to File choice is kept for the window unless a named file fixed it.
+  if (r->kind == 0 && r->window && r->printer->outputFile.empty())
+    if (WindowPrintSettings *w = GetWindowPrintRecord(r->window)) w->printToFile = st.printToFile ? 1 : 0;
   const bool sheetChanged = !SameSheet(before, r->printer->printer);
   r->deviceChanged =
       r->marginsChanged || sheetChanged || before.copies != r->printer->printer.copies ? 1 : 0;

@@ -38,6 +38,8 @@ struct WindowPrintSettings {
   std::int16_t exportTrueColor, exportDither, exportRasterTransparency,
       exportVectorTransparency, exportBorder, antialiasing;
   std::int32_t threshold, maskSize, filter;
+  // The print dialog's Print to File choice, kept for the window's next print.
+  std::int16_t printToFile;
 };
 // The window's settings, made with the defaults on first use (null for no window record).
 WindowPrintSettings *GetWindowPrintRecord(FwObject window);
@@ -161,6 +163,7 @@ std::string ProposedPdfPath(FwObject window);
 struct PrintRecord {
   PrinterDevice printer;
   std::string outputFile;
+  bool toFile = false;  // the print dialog chose Print to File: the job asks for the file
 };
 PrintRecord *CreatePrintRecord();
 PrintRecord *DuplicatePrintRecord(const PrintRecord *record);

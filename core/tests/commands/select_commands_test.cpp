@@ -87,6 +87,54 @@ TEST_F(SelectCommands, TheDialogShowsTheResultsInTheMap) {
   EXPECT_NEAR(v.y2, found.y2, 1e-6);
 }
 
+// Save writes the dialog to a query file and Load reads one back into it: the same choices
+// then make the same statement. A file that is not a query is refused and the dialog stays
+// as it was; a query naming a table that is not open says so and keeps the table chosen.
+TEST_F(SelectCommands, QueryFilesSaveAndLoadTheDialog) {
+  const std::string folder = cvtest::FreshFolder("select_qry");
+  const std::string saved = folder + "/big.qry";
+  Script(3500, {cv::FwValue(4, "states"), cv::FwType(5, "fips > 40"), cv::FwValue(8, "name"), cv::FwType(7, "big"),
+                cv::FwCheck(9, 0), cv::FwPress(11), cv::FwPress(2)});
+  Script(0, {cv::FwType(1152, saved), cv::FwPress(1)});
+  EXPECT_EQ(RunStatement("Run Menu Command 301"), 1);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  const std::string text = "Fields {*}\nTables {states}\nWhere {fips > 40}\nOrder {name}\nInto {big}\n";
+  EXPECT_EQ(cvtest::ReadWhole(saved), text);
+  // Loaded into a dialog showing something else, OK runs the saved choices.
+  Script(3500, {cv::FwValue(4, "places"), cv::FwType(5, ""), cv::FwType(7, "other"), cv::FwPress(12), cv::FwPress(1)});
+  Script(0, {cv::FwType(1152, saved), cv::FwPress(1)});
+  EXPECT_EQ(RunStatement("Run Menu Command 301"), 1);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  ASSERT_EQ(RunStatement("Select * From states Where fips > 40 Order By name Into typed"), 1);
+  EXPECT_EQ(PrintValue("TableInfo(big, 8)"), PrintValue("TableInfo(typed, 8)"));
+  EXPECT_NE(PrintValue("TableInfo(other, 1)"), "other");
+  struct Case {
+    std::string bytes, after, shown;
+  };
+  const std::string before = "Fields {*}\nTables {states}\nWhere {fips < 9}\nInto {Selection}\n";
+  const std::vector<Case> cases = {
+      {"Fields {*}\nTables {sta", before, "not a query clause"},
+      {"Fields {*}\nTables {nosuch, states}\nWhere {fips < 3}\nInto {few}\n",
+       "Fields {*}\nTables {states}\nWhere {fips < 3}\nInto {few}\n", "nosuch"},
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    const std::string in = folder + "/in" + std::to_string(n) + ".qry", out = folder + "/out" + std::to_string(n++) + ".qry";
+    cvtest::WriteWhole(in, c.bytes);
+    cvtest::TakeShownMessages();
+    Script(3500, {cv::FwValue(4, "states"), cv::FwType(5, "fips < 9"), cv::FwType(7, "Selection"), cv::FwCheck(9, 0),
+                  cv::FwPress(12), cv::FwPress(11), cv::FwPress(2)});
+    Script(0, {cv::FwType(1152, in), cv::FwPress(1)});
+    Script(0, {cv::FwType(1152, out), cv::FwPress(1)});
+    EXPECT_EQ(RunStatement("Run Menu Command 301"), 1);
+    EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+    EXPECT_EQ(cvtest::ReadWhole(out), c.after) << in;
+    const std::string shown = cvtest::TakeShownMessages();
+    EXPECT_NE(shown.find(c.shown), std::string::npos) << in << ": " << shown;
+    EXPECT_EQ(cvtest::ReadWhole(in), c.bytes);
+  }
+}
+
 TEST_F(SelectCommands, AppendRowsCopiesTheCommonColumns) {
   ASSERT_NE(CreateTable("target", false), "");
   EXPECT_EQ(cv::ComposeAppendRowsStatement("states", "target"),

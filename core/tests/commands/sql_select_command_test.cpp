@@ -2,11 +2,14 @@
 // and a joined, grouped and ordered result made through the dialog.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "commands_support.h"
 #include "commands/sql_select_command.h"
+#include "platform/framework/framework.h"
+#include "platform/framework/fw_dialogs.h"
 #include "test_support.h"
 
 using namespace cmdtest;
@@ -102,6 +105,94 @@ TEST_F(SqlSelectCommand, OkChecksTheStatementPicksGoWhereTypedCancelKeepsNothing
   EXPECT_NE(PrintValue("TableInfo(other, 1)"), "other");
 }
 
+// The faults of strict scripts' steps while the object lives (a press of a greyed button
+// is refused and the dialog ends cancelled, running nothing).
+class StepFaults {
+ public:
+  StepFaults() : previous_(cv::GetFwScriptHooks()) {
+    cv::FwScriptHooks hooks = previous_;
+    hooks.fault = [](cv::FwObject, std::size_t, int fault) { Seen().push_back(fault); };
+    cv::SetFwScriptHooks(hooks);
+    Seen().clear();
+  }
+  ~StepFaults() { cv::SetFwScriptHooks(previous_); }
+  std::vector<int> Take() {
+    std::vector<int> out;
+    out.swap(Seen());
+    return out;
+  }
+
+ private:
+  static std::vector<int> &Seen() {
+    static std::vector<int> seen;
+    return seen;
+  }
+  cv::FwScriptHooks previous_;
+};
+
+// OK and Verify are greyed until the tables field names open tables only, parted by
+// commas, and again as soon as it does not.
+TEST_F(SqlSelectCommand, OkAndVerifyWaitForATableListThatReads) {
+  StepFaults faults;
+  const struct {
+    const char *tables;
+    bool reads;
+  } cases[] = {
+      {"", false},           {"   ", false},           {"nosuch", false},
+      {"states,", false},    {"states, nosuch", false}, {"nosuch, states", false},
+      {"states places", false}, {"states", true},      {" states , places ", true},
+      {"states,places", true},  {"Selection", true},
+  };
+  for (const auto &c : cases)
+    for (const int button : {14, 1}) {
+      Script(3700, {cv::FwPress(17), cv::FwCheck(15, 0), cv::FwType(5, c.tables), cv::FwType(6, "1 = 0"),
+                    cv::FwPress(button), cv::FwPress(2)});
+      RunStatement("Run Menu Command 302");
+      EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+      EXPECT_EQ(faults.Take(), c.reads ? std::vector<int>{} : std::vector<int>{cv::kFwFaultDisabled})
+          << "\"" << c.tables << "\" " << (button == 1 ? "OK" : "Verify");
+    }
+  // The state follows the field: greyed after Clear, working once a table is picked.
+  Script(3700, {cv::FwPress(17), cv::FwValue(10, "states"), cv::FwPress(14), cv::FwPress(17), cv::FwPress(14)});
+  RunStatement("Run Menu Command 302");
+  EXPECT_EQ(faults.Take(), std::vector<int>{cv::kFwFaultDisabled});
+}
+
+// Find Results in Current Map Window: greyed until a map has been in front; checked, the
+// map in front last shows the rows found, its view moved to them as Find Selection moves
+// it, and the choice is kept for the next time.
+TEST_F(SqlSelectCommand, FindInMapShowsTheResultsInTheMapInFront) {
+  StepFaults faults;
+  Script(3700, {cv::FwCheck(21, 1), cv::FwPress(2)});
+  RunStatement("Run Menu Command 302");
+  EXPECT_EQ(faults.Take(), std::vector<int>{cv::kFwFaultDisabled});
+  ASSERT_EQ(RunStatement("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Set Map Center (0, 0) Zoom 100 Units \"mi\""), 1);
+  Script(3700, {cv::FwPress(17), cv::FwValue(10, "states"), cv::FwType(6, "fips = 6"), cv::FwCheck(15, 0),
+                cv::FwCheck(21, 1), cv::FwPress(1)});
+  EXPECT_EQ(RunStatement("Run Menu Command 302"), 1);
+  EXPECT_EQ(faults.Take(), std::vector<int>{});
+  const cv::DblRect v = FrontMapRecord()->view;
+  ASSERT_EQ(RunStatement("Set Map Center (0, 0) Zoom 100 Units \"mi\""), 1);
+  const cv::DblRect away = FrontMapRecord()->view;
+  ASSERT_EQ(RunStatement("Select * From states Where fips = 6"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 306"), 1);
+  const cv::DblRect found = FrontMapRecord()->view;
+  ASSERT_GT(std::abs(found.x1 - away.x1) + std::abs(found.y1 - away.y1), 1.0);
+  EXPECT_NEAR(v.x1, found.x1, 1e-6);
+  EXPECT_NEAR(v.y2, found.y2, 1e-6);
+  // Kept: OK at once moves the map there again.
+  ASSERT_EQ(RunStatement("Set Map Center (0, 0) Zoom 100 Units \"mi\""), 1);
+  Script(3700, {cv::FwPress(1)});
+  EXPECT_EQ(RunStatement("Run Menu Command 302"), 1);
+  EXPECT_NEAR(FrontMapRecord()->view.x1, found.x1, 1e-6);
+  // Unchecked, the map stays where it is.
+  ASSERT_EQ(RunStatement("Set Map Center (0, 0) Zoom 100 Units \"mi\""), 1);
+  Script(3700, {cv::FwCheck(21, 0), cv::FwPress(1)});
+  EXPECT_EQ(RunStatement("Run Menu Command 302"), 1);
+  EXPECT_NEAR(FrontMapRecord()->view.x1, away.x1, 1e-6);
+}
+
 }  // namespace
 
 namespace sql_select_pickers {
@@ -157,27 +248,33 @@ TEST_F(SqlSelectCommand, PicksLeaveTheCaretWhereTheNextWordGoes) {
   }
 }
 
-// Verify says whether the fields make one Select that reads whole, and the dialog stays.
+// Verify says whether the fields make one Select that reads whole, and the dialog stays:
+// a statement that reads is told in an information box (no warning), a fault in an error
+// box.
 TEST_F(SqlSelectCommand, VerifySaysWhetherTheStatementReads) {
   struct Case {
-    const char *columns, *where, *shown;
+    const char *columns, *where, *shown, *caption;
   };
   const std::vector<Case> cases = {
-      {"name", "fips < 10", "The expression is valid."},
-      {"", "", "defines no columns"},
-      {"name", "fips <", ""},
-      {"name", "fips < 1 Close Table states", "this dialog runs one statement"},
+      {"name", "fips < 10", "The expression is valid.", ""},
+      {"", "", "defines no columns", "Error"},
+      {"name", "fips <", "", "Error"},
+      {"name", "fips < 1 Close Table states", "this dialog runs one statement", "Error"},
   };
+  static std::string boxes;
+  cv::SetMessageSink([](const char *caption, const char *text, void *) { boxes += std::string(caption) + "|" + text + "\n"; },
+                     nullptr);
   for (const Case &c : cases) {
-    cvtest::TakeShownMessages();
+    boxes.clear();
     Script(3700, {cv::FwPress(17), cv::FwValue(10, "states"), cv::FwType(4, c.columns), cv::FwType(6, c.where),
                   cv::FwPress(14), cv::FwPress(2)});
     RunStatement("Run Menu Command 302");
     EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
-    const std::string shown = cvtest::TakeShownMessages();
-    EXPECT_NE(shown.find(c.shown), std::string::npos) << c.where << ": " << shown;
+    EXPECT_NE(boxes.find(c.shown), std::string::npos) << c.where << ": " << boxes;
+    EXPECT_EQ(boxes.rfind(std::string(c.caption) + "|", 0), 0u) << c.where << ": " << boxes;
+    EXPECT_EQ(boxes.find('\n'), boxes.size() - 1) << c.where << ": one box: " << boxes;
     if (std::string(c.shown) != "The expression is valid.")
-      EXPECT_EQ(shown.find("The expression is valid."), std::string::npos) << c.where;
+      EXPECT_EQ(boxes.find("The expression is valid."), std::string::npos) << c.where;
     EXPECT_EQ(PrintValue("TableInfo(states, 1)"), "states");
   }
 }

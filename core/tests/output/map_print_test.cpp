@@ -15,6 +15,7 @@
 
 #include "coordsys/display_transform.h"
 #include "foundation/error_stack.h"
+#include "foundation/paths.h"
 #include "language/interpreter/interpreter.h"
 #include "output/map_print.h"
 #include "windows/map/map_raster_drawing.h"
@@ -454,8 +455,9 @@ TEST_F(MapPrinting, MapsShowingImageLayersAreRefused) {
 }
 
 // The Print command with the map in front prints it, once its Print dialog is confirmed,
-// on the virtual printer, into its folder, under the window's title (the name its chooser
-// proposes); the map's view is the same afterwards.
+// on the virtual printer, under the window's title in the default folder of PDF files (the
+// name its chooser proposes: the documents folder, not the printer's own folder); the
+// map's view is the same afterwards.
 TEST_F(MapPrinting, ThePrintCommandPrintsTheFrontMap) {
   const MapWindowRecord *map = GetMapRecord(map_);
   const DblRect view = map->view;
@@ -466,7 +468,11 @@ TEST_F(MapPrinting, ThePrintCommandPrintsTheFrontMap) {
   ASSERT_EQ(Run("Run Menu Command 112"), 0u);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   const std::string title = GetWindowRecord(map_)->title;
-  const std::string pdf = VirtualPrinterFolder() + "/" + title + ".pdf";
+  char folder[4096] = "";
+  ASSERT_TRUE(GetDefaultDirectory(70, folder, sizeof folder));
+  ASSERT_NE(std::string(folder), VirtualPrinterFolder() + "/");
+  const std::string pdf = folder + title + ".pdf";
+  EXPECT_FALSE(std::filesystem::exists(VirtualPrinterFolder() + "/" + title + ".pdf"));
   std::vector<Page> pages;
   ASSERT_TRUE(RenderPages(pdf, &pages)) << pdf;
   EXPECT_EQ(pages.size(), 1u);

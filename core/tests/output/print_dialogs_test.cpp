@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "coordsys/coordsys.h"
 #include "language/interpreter/interpreter.h"
@@ -47,6 +48,30 @@ int PdfPages(const std::string &path) {
   g_object_unref(doc);
   return n;
 }
+
+// The faults of strict scripts' steps while the object lives.
+class StepFaults {
+ public:
+  StepFaults() : previous_(GetFwScriptHooks()) {
+    FwScriptHooks hooks = previous_;
+    hooks.fault = [](FwObject, std::size_t, int fault) { Seen().push_back(fault); };
+    SetFwScriptHooks(hooks);
+    Seen().clear();
+  }
+  ~StepFaults() { SetFwScriptHooks(previous_); }
+  std::vector<int> Take() {
+    std::vector<int> out;
+    out.swap(Seen());
+    return out;
+  }
+
+ private:
+  static std::vector<int> &Seen() {
+    static std::vector<int> seen;
+    return seen;
+  }
+  FwScriptHooks previous_;
+};
 
 class PrintDialogs : public cvtest::ShapesWindowTest {
  protected:
@@ -261,6 +286,37 @@ TEST_F(PrintDialogs, PrintWinInteractivePrintsWhatTheDialogChose) {
   ASSERT_EQ(Run("PrintWin Window " + id_ + " File \"" + pdf + "\" Overwrite"), 0u);
   EXPECT_EQ(ScriptedDialogsLeft(), 1u);
   EXPECT_EQ(PdfPages(pdf), 1);
+}
+
+// Print to File: the file is asked for and the pages go there; the choice is kept for the
+// window's next print (Cancel keeps it as it was), and a file named by PrintWin fixes it.
+TEST_F(PrintDialogs, PrintToFileIsAskedForAndKeptForTheWindow) {
+  constexpr int kPrintToFile = 0x410;
+  StepFaults faults;
+  const std::string pdf = Path("to_file.pdf");
+  std::remove(pdf.c_str());
+  PushScriptedDialog({kPrintDialog, {FwCheck(kPrintToFile, 1), FwPress(1)}, true});
+  PushScriptedDialog({0, {FwType(1152, pdf), FwPress(1)}});
+  ASSERT_EQ(Run("PrintWin Window " + id_ + " Interactive"), 0u);
+  EXPECT_EQ(ScriptedDialogsLeft(), 0u);
+  EXPECT_EQ(PdfPages(pdf), 1);
+  EXPECT_EQ(GetWindowPrintRecord(window_)->printToFile, 1);
+  // Offered checked next time: a click takes it off; cancelled, the window keeps it.
+  PushScriptedDialog({kPrintDialog, {FwCheck(kPrintToFile, 0), FwPress(2)}, true});
+  ASSERT_EQ(Run("PrintWin Window " + id_ + " Interactive"), 0u);
+  EXPECT_EQ(GetWindowPrintRecord(window_)->printToFile, 1);
+  // A file named by the statement: shown checked and greyed, the window's choice untouched.
+  PushScriptedDialog({kPrintDialog, {FwCheck(kPrintToFile, 0), FwPress(2)}, true});
+  ASSERT_EQ(Run("PrintWin Window " + id_ + " Interactive File \"" + pdf + "\" Overwrite"), 0u);
+  EXPECT_EQ(faults.Take(), std::vector<int>{kFwFaultDisabled});
+  EXPECT_EQ(GetWindowPrintRecord(window_)->printToFile, 1);
+  // Taken off and confirmed: kept off (the PDF printer still asks for its file).
+  PushScriptedDialog({kPrintDialog, {FwCheck(kPrintToFile, 0), FwPress(1)}, true});
+  PushScriptedDialog({0, {FwPress(2)}});
+  ASSERT_EQ(Run("PrintWin Window " + id_ + " Interactive"), 0u);
+  EXPECT_EQ(ScriptedDialogsLeft(), 0u);
+  EXPECT_EQ(faults.Take(), std::vector<int>{});
+  EXPECT_EQ(GetWindowPrintRecord(window_)->printToFile, 0);
 }
 
 TEST_F(PrintDialogs, MenuCommandsRunTheDialogsOfTheFrontWindow) {
