@@ -550,6 +550,41 @@ TEST_F(Select, CreateView) {
   EXPECT_EQ(cv::FindTable("v2"), nullptr);
 }
 
+// A view keeps its expressions: one that reads a variable reads that variable, also after
+// another was removed (Undim moves the last variable into the freed slot), and fails,
+// saying why, once its own variable is removed, rather than reading the variable that
+// took its slot.
+TEST_F(Select, AViewReadsItsOwnVariableUntilItIsRemoved) {
+  Run("Dim gone As Integer, kept As Integer, last As Integer");
+  Run("gone = 1000 kept = 100 last = 10");
+  Run("Create View plus_gone As Select fips + gone From states Where fips = 1");
+  Run("Create View plus_last As Select fips + last From states Where fips = 1");
+  Run("Fetch First From plus_gone Fetch First From plus_last");
+  const struct {
+    const char *statement, *gone, *last;
+  } steps[] = {
+      {"kept = 5", "1001", "11"},
+      {"Undim kept", "1001", "11"},    // last moves into kept's slot
+      {"Undim gone", "<error>", "11"}, // last moves again; gone's slot is last's now
+      {"last = 20", "<error>", "21"},
+  };
+  for (const auto &step : steps) {
+    Run(step.statement);
+    cv::ClearErrors();
+    EXPECT_EQ(InfoText("plus_gone.COL1"), step.gone) << step.statement;
+    if (std::string(step.gone) == "<error>") {
+      EXPECT_TRUE(cv::HasError(cv::kMsgStatementVariableGone)) << step.statement;
+    }
+    cv::ClearErrors();
+    EXPECT_EQ(InfoText("plus_last.COL1"), step.last) << step.statement;
+  }
+  Run("Undim last");
+  cv::ClearErrors();
+  EXPECT_EQ(InfoText("plus_last.COL1"), "<error>");
+  EXPECT_TRUE(cv::HasError(cv::kMsgStatementVariableGone));
+  cv::ClearErrors();
+}
+
 TEST_F(Select, SavedQueryFileGivesTheSameSelect) {
   Run("Select state_fips, count(*) \"n\" From counties Where area_sqdeg > 1 And name Like \"%a%\" "
       "Group By state_fips Order By 2 Desc, state_fips Into first_run");

@@ -392,6 +392,37 @@ TEST_F(AlterObject, GeographyCodes) {
   EXPECT_TRUE(HasError(834));
 }
 
+TEST_F(AlterObject, AFailingClauseLeavesTheObjectAsItWas) {
+  // Each statement's last clause fails after the first ones have changed the object:
+  // the object stays as it was before the statement.
+  struct Case {
+    const char *create, *alter, *looks;
+  } const cases[] = {
+      {"Create Pline Into Variable o 3 (0, 0) (1, 1) (2, 0)",
+       "Alter Object o Node Set Position 1, 1 (9, 9) Info 2, MakePen(5, 2, 3) Info 2, MakeBrush(1, 2, 3)",
+       "ObjectNodeX(o, 1, 1) + \" \" + ObjectInfo(o, 2)"},
+      {"Create Pline Into Variable o 3 (0, 0) (1, 1) (2, 0)",
+       "Alter Object o Node Add (7, 7) Node Remove Position 1, 99",
+       "ObjectInfo(o, 21) + \" \" + ObjectNodeX(o, 1, 1)"},
+      {"Create Rect Into Variable o (0, 0) (10, 5)",
+       "Alter Object o Geography 1, 20 Geography 9, 1",
+       "ObjectGeography(o, 1) + \" \" + ObjectGeography(o, 3)"},
+      {"Create Text Into Variable o \"Old\" (0, 0) (40, 10)",
+       "Alter Object o Info 3, \"New\" Info 2, MakePen(1, 2, 3)",
+       "ObjectInfo(o, 3)"},
+  };
+  for (const Case &c : cases) {
+    ASSERT_EQ(Do(c.create), 1) << c.create;
+    const std::string before = Print(c.looks);
+    EXPECT_EQ(Do(c.alter), 0) << c.alter;
+    EXPECT_EQ(Print(c.looks), before) << c.alter;
+  }
+  // The same clauses without the failing one change it.
+  ASSERT_EQ(Do("Create Pline Into Variable o 3 (0, 0) (1, 1) (2, 0)"), 1);
+  ASSERT_EQ(Do("Alter Object o Node Set Position 1, 1 (9, 9) Info 2, MakePen(5, 2, 3)"), 1);
+  EXPECT_EQ(Print("ObjectNodeX(o, 1, 1) + \" \" + StyleAttr(ObjectInfo(o, 2), 1)"), "9 5");
+}
+
 TEST_F(CreateStatements, RegionInfoTellsTheWayRound) {
   // Clockwise rings on the map are the positive ones, whatever way the system's grid runs.
   for (const char *system : {"Set CoordSys Earth Projection 1, 104", kPlane}) {

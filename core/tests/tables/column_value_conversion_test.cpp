@@ -45,6 +45,36 @@ TEST_F(ColumnValueConversion, AValueThatIsNoneOfTheColumnsTypeIsRefusedByName) {
   EXPECT_EQ(cvtest::TableRows("countries", columns), before);
 }
 
+// An object given to a column that holds no objects is refused naming that column, and a
+// value that is no object given to the object column is refused naming Obj; the rows stay
+// as they were.
+TEST_F(ColumnValueConversion, AnObjectGoesOnlyToTheObjectColumn) {
+  const std::string folder = cvtest::FreshFolder("column-value-objects");
+  const std::string tab = cvtest::CopyFixtureTable("world/countries", folder);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + tab + "\" As countries"), 1) << cvtest::FirstErrorText();
+  const std::vector<std::string> columns = {"code", "name", "founded"};
+  const std::vector<std::string> before = cvtest::TableRows("countries", columns);
+  const struct {
+    const char *statement;
+    unsigned id;
+    const char *column;
+  } cases[] = {
+      {"Update countries Set name = CreatePoint(1, 2) Where RowID = 3", cv::kMsgObjectNotForColumn, "name"},
+      {"Update countries Set founded = countries.obj", cv::kMsgObjectNotForColumn, "founded"},
+      {"Insert Into countries (name) Values (CreatePoint(1, 2))", cv::kMsgObjectNotForColumn, "name"},
+      {"Update countries Set obj = 5 Where RowID = 3", cv::kMsgObjectValueNeeded, "Obj"},
+  };
+  for (const auto &c : cases) {
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunText(c.statement), 0) << c.statement;
+    bool named = false;
+    for (const cvtest::PostedError &e : cvtest::PostedErrors())
+      if (e.id == c.id && e.arg1 == c.column) named = true;
+    EXPECT_TRUE(named) << c.statement << ": " << cvtest::FirstErrorText();
+  }
+  EXPECT_EQ(cvtest::TableRows("countries", columns), before);
+}
+
 // A character the table's character set has no room for is refused with the character and
 // the column named, and the row stays as it was; a table made in UTF-8 stores it whole.
 // (The statements are in the system's set, WindowsLatin1: "\xFC" is u with diaeresis.)

@@ -52,7 +52,7 @@ TEST_F(RowEditTest, WrongStatementsFailAndChangeNothing) {
       {"Update places Set nosuch = 3", 319},
       {"Update places Set code = 3 Where code = 4", 45500},
       {"Update places Set obj = 5 Where RowID = 2", 355},
-      {"Update places Set name = countries.obj Where RowID = 2", 355},
+      {"Update places Set name = countries.obj Where RowID = 2", 45520},  // an object for a text column
       {"Delete From nosuch", 311},
       {"Delete From places Where name = 3", 45500},
       // A table that is not open is said first, before the clauses that name its columns.

@@ -470,8 +470,13 @@ int PushVariable(Value *top, const std::uint8_t *token) {
   const std::uint8_t access = token[1];
   const std::uint16_t index = ReadCodeU16(token + 2 + 2 * kExprRefSize);
   if (kind == kOpStatementVariable) {
-    if (index >= StatementVariableCount()) return 0;
-    Value *slot = &StatementVariableValues()[index];
+    const auto serial = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(ReadCodeRef(token + 2)));
+    const int at = FindStatementVariableSlot(index, serial);
+    if (at < 0) {
+      PostError(4, kMsgStatementVariableGone, nullptr, nullptr);
+      return 0;
+    }
+    Value *slot = &StatementVariableValues()[at];
     if (OwnsNothing(slot)) {
       *top = *slot;
       return 1;
@@ -686,7 +691,9 @@ int EvaluateExpression(const ExpressionCode *code, Value *result) {
       }
       case kOpStatementVariable: {
         const unsigned index = CodeU16(p + 2 + 2 * kExprRefSize);
-        if (index < static_cast<unsigned>(g_statementVariables.count)) {
+        if (index < static_cast<unsigned>(g_statementVariables.count) &&
+            g_statementVariables.serials[index] ==
+                static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(ReadCodeRef(p + 2)))) {
           const Value *slot = &g_statementVariables.values[index];
           if (plain::HasTag(slot->tag, plain::kOwnNothingTags)) {
             *top++ = *slot;

@@ -35,6 +35,9 @@ constexpr int kVariableNameSize = 33;   // 32 characters and the terminator
 int DeclareStatementVariable(const char *name, unsigned tag, std::uint16_t *index);
 int StatementVariableCount();
 Value *StatementVariableValues();
+// The slot now holding the variable a token names by its slot and serial number (the
+// variable may have moved when another was removed); -1 when it is gone.
+int FindStatementVariableSlot(std::uint16_t index, std::uint32_t serial);
 const char *StatementVariableName(int index);
 void FreeStatementVariables();
 // Undim: frees the variable's value and moves the last variable into its slot, so the

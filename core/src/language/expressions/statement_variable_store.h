@@ -3,6 +3,8 @@
 // Only statement_variables.cpp changes the store.
 #pragma once
 
+#include <cstdint>
+
 #include "foundation/value.h"
 
 namespace cv {
@@ -11,6 +13,10 @@ struct StatementVariableStore {
   Value *values;  // count slots in use, capacity allocated
   int count;
   int capacity;
+  // Each variable's serial number, given when it is declared and never given again: a
+  // variable token keeps it, so that a token outliving its variable (an expression a view
+  // keeps after Undim) does not read whatever variable has moved into its slot.
+  std::uint32_t *serials;
 };
 
 extern StatementVariableStore g_statementVariables;

@@ -18,7 +18,7 @@
 
 namespace cv {
 
-StatementVariableStore g_statementVariables = {nullptr, 0, 0};
+StatementVariableStore g_statementVariables = {nullptr, 0, 0, nullptr};
 
 namespace {
 
@@ -32,6 +32,7 @@ struct VariableName {
 
 VariableName *g_names = nullptr;
 ProgramVariableHooks g_programHooks;
+std::uint32_t g_lastSerial = 0;  // serial numbers go on across the store's frees
 
 // The names by their case-folded form (the form CompareNoCase folds before it looks
 // closer), so that finding a name does not compare it with every other: thousands of
@@ -81,6 +82,7 @@ int GrowStore() {
   if (capacity > kMaxVariables) capacity = kMaxVariables;
   VariableName *names = nullptr;
   Value *values = nullptr;
+  std::uint32_t *serials = nullptr;
   if (!falloc2(static_cast<std::uint32_t>(sizeof(VariableName) * capacity), &names, nullptr)) {
     return 0;
   }
@@ -88,15 +90,23 @@ int GrowStore() {
     ffree2(&names);
     return 0;
   }
+  if (!falloc2(static_cast<std::uint32_t>(sizeof(std::uint32_t) * capacity), &serials, nullptr)) {
+    ffree2(&names);
+    ffree2(&values);
+    return 0;
+  }
   if (g_store.count > 0) {
     std::memcpy(names, g_names, sizeof(VariableName) * g_store.count);
     // Ownership moves with the bits.
     std::memcpy(values, g_store.values, sizeof(Value) * g_store.count);
+    std::memcpy(serials, g_store.serials, sizeof(std::uint32_t) * g_store.count);
   }
   if (g_names) ffree2(&g_names);
   if (g_store.values) ffree2(&g_store.values);
+  if (g_store.serials) ffree2(&g_store.serials);
   g_names = names;
   g_store.values = values;
+  g_store.serials = serials;
   g_store.capacity = capacity;
   return 1;
 }
@@ -166,12 +176,23 @@ int DeclareStatementVariable(const char *name, unsigned tag, std::uint16_t *inde
   } else {
     v->tag = tag;
   }
+  g_store.serials[g_store.count] = ++g_lastSerial;
   if (index) *index = static_cast<std::uint16_t>(g_store.count);
   ++g_store.count;
   return 1;
 }
 
 int StatementVariableCount() { return g_store.count; }
+
+int FindStatementVariableSlot(std::uint16_t index, std::uint32_t serial) {
+  // Tokens made without a serial name their slot alone.
+  if (serial == 0) return index < g_store.count ? index : -1;
+  if (index < g_store.count && g_store.serials[index] == serial) return index;
+  // Removing a variable moves the last one into its slot: follow it there.
+  for (int i = 0; i < g_store.count; ++i)
+    if (g_store.serials[i] == serial) return i;
+  return -1;
+}
 Value *StatementVariableValues() { return g_store.values; }
 
 const char *StatementVariableName(int index) {
@@ -182,6 +203,7 @@ void FreeStatementVariables() {
   for (int i = 0; i < g_store.count; ++i) FreeValue(&g_store.values[i]);
   if (g_names) ffree2(&g_names);
   if (g_store.values) ffree2(&g_store.values);
+  if (g_store.serials) ffree2(&g_store.serials);
   g_store.count = 0;
   g_store.capacity = 0;
   g_index.clear();
@@ -198,6 +220,7 @@ int RemoveStatementVariable(std::uint16_t index) {
   if (index != last) {
     // The value's blocks move with its bits; the vacated slot is left empty.
     g_names[index] = g_names[last];
+    g_store.serials[index] = g_store.serials[last];
     g_store.values[index] = g_store.values[last];
     g_store.values[last] = Value{};
   }
@@ -241,6 +264,13 @@ int EmitVariableReference(ExpressionBuffer *b, std::uint8_t kind, std::uint16_t 
   c[0] = kind;
   c[1] = access;
   void *program = g_programHooks.currentProgram ? g_programHooks.currentProgram() : nullptr;
+  // A statement-level variable belongs to no program: its token keeps the variable's serial
+  // number in the program's place.
+  if (kind == kOpStatementVariable) {
+    const std::uint32_t serial =
+        index < g_store.count && array == g_store.values ? g_store.serials[index] : 0;
+    program = reinterpret_cast<void *>(static_cast<std::uintptr_t>(serial));
+  }
   PutRef(c + 2, program);
   PutRef(c + 2 + kExprRefSize, array);
   c[2 + 2 * kExprRefSize] = static_cast<std::uint8_t>(index & 0xFF);

@@ -17,6 +17,7 @@
 #include "language/expressions/name_binding.h"
 #include "foundation/numbers.h"
 #include "statements/objects/object_statements.h"
+#include "objects/object_record.h"
 #include "objects/object_values.h"
 #include "statements/objects/object_statements_internal.h"
 #include "language/lexer/token.h"
@@ -405,7 +406,17 @@ int RunAlterObjectStatement(int) {
   if (!GetCoordSysRecord(s.objectIndex, &s.object)) return PostError(4, kMsgNoObject, nullptr, nullptr), 0;
   GetCurrentCoordSys(&s.current);
   s.differ = s.objectIndex != GetCurrentCoordSysIndex();
-  return ParseAlterClauses(r, s);
+  // The clauses change a copy, which replaces the variable's object only when every one
+  // of them has succeeded: a clause that fails leaves the object as it was.
+  ObjectHandle work = DuplicateObject(r);
+  if (!work) return PostError(4, kMsgOutOfMemory, nullptr, nullptr), 0;
+  if (!ParseAlterClauses(work, s)) {
+    FreeObject(&work);
+    return 0;
+  }
+  FreeObject(&target->u.object.object);
+  target->u.object.object = work;
+  return 1;
 }
 
 }  // namespace cv

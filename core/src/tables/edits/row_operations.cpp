@@ -278,7 +278,7 @@ bool ConvertForColumn(const TableStorage *target, const FieldDef &f, const Value
                       bool checkTexts, Value *out) {
   *out = Value{};
   if (v.tag == kTagRowObject || v.tag == kTagObject) {
-    PostError(4, kMsgObjectValueNeeded, f.name, nullptr);
+    PostError(4, kMsgObjectNotForColumn, f.name, nullptr);
     return false;
   }
   Value converted{};
