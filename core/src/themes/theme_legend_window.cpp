@@ -368,14 +368,15 @@ std::string LegendTitleOf(FwObject source) {
 }
 
 // A map's or graph's title changed: its legend windows without a title of their own
-// take the new one.
+// take the new one, and a legend window whose title went back to the default takes its
+// map's again.
 void LegendsFollowTitle(FwObject window) {
   WindowCursor cursor;
   while (AppWindowRecord *a = NextWindowRecord(&cursor)) {
     if (a->type != kWinThemeLegend || !a->typeRecord || a->closing || a->explicitTitle) continue;
     const auto *r = static_cast<const ThemeLegendWindowRecord *>(a->typeRecord);
-    if (r->floating || r->source != window) continue;
-    const std::string title = ComposeDefaultTitle(kWinThemeLegend, LegendTitleOf(window).c_str());
+    if (r->floating || !r->source || (r->source != window && a->window != window)) continue;
+    const std::string title = ComposeDefaultTitle(kWinThemeLegend, LegendTitleOf(r->source).c_str());
     if (std::strcmp(title.c_str(), a->title) != 0) MakeWindowTitle(a->window, kWinThemeLegend, title.c_str());
   }
 }

@@ -223,15 +223,32 @@ TEST_F(LayoutWorkspace, LegendsFollowTheirMapsTitleReadBack) {
   const cv::FwObject read = cv::GetTopWindowOfType(cv::kWinMap);
   ASSERT_EQ(RunStatement("Set Window " + std::to_string(static_cast<long>(read)) + " Title \"Again\""), 1);
   std::vector<std::string> cart, themes;
+  std::vector<cv::FwObject> legends;
   cv::WindowCursor cursor;
   while (cv::AppWindowRecord *r = cv::NextWindowRecord(&cursor)) {
-    if (r->type == cv::kWinCartLegend) cart.push_back(r->title);
-    if (r->type == cv::kWinThemeLegend && cv::GetThemeLegendRecord(r->window) && !cv::GetThemeLegendRecord(r->window)->floating)
+    if (r->type == cv::kWinCartLegend) {
+      cart.push_back(r->title);
+      legends.push_back(r->window);
+    }
+    if (r->type == cv::kWinThemeLegend && cv::GetThemeLegendRecord(r->window) && !cv::GetThemeLegendRecord(r->window)->floating) {
       themes.push_back(r->title);
+      legends.push_back(r->window);
+    }
   }
   std::sort(cart.begin(), cart.end());
   EXPECT_EQ(cart, (std::vector<std::string>{"Legend of Again", "Mine"}));
   EXPECT_EQ(themes, std::vector<std::string>{"Legend of Again"});
+  // A legend given a title and put back to its default takes its map's again.
+  const std::string id = std::to_string(static_cast<long>(read));
+  for (cv::FwObject legend : legends) {
+    const std::string window = std::to_string(static_cast<long>(legend));
+    ASSERT_EQ(RunStatement("Set Window " + window + " Title \"Held\""), 1);
+    ASSERT_EQ(RunStatement("Set Window " + id + " Title \"Third\""), 1);
+    EXPECT_EQ(BaseTitle(legend), "Held") << TypeOf(legend);
+    ASSERT_EQ(RunStatement("Set Window " + window + " Title Default"), 1);
+    EXPECT_EQ(BaseTitle(legend), "Legend of Third") << TypeOf(legend);
+    ASSERT_EQ(RunStatement("Set Window " + id + " Title \"Again\""), 1);
+  }
 }
 
 }  // namespace layout_workspace_test
