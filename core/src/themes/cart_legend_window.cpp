@@ -19,6 +19,7 @@
 #include "tables/metadata/table_metadata.h"
 #include "render/preference_font.h"
 #include "settings/preferences.h"
+#include "foundation/mbstring.h"
 #include "foundation/message_ids.h"
 #include "platform/framework/fw_window_services.h"
 #include "platform/graphics/graphics.h"
@@ -34,6 +35,13 @@
 namespace cv {
 
 namespace {
+
+// The title a legend takes when it is given none: its map's title in the legend's words.
+std::string DefaultCartLegendTitle(FwObject map) {
+  char mapTitle[kWindowTitleSize] = "";
+  GetWinText(map, mapTitle, sizeof mapTitle);
+  return ExpandResText(kTextCartLegendTitle, {mapTitle});
+}
 
 constexpr double kFrameGap = 0.1;
 constexpr int kSampleWidth = 40;
@@ -915,9 +923,7 @@ FwObject CreateCartLegendWindow(CartLegendRequest *request) {
   }
   a.rect[2] = a.rect[0] + pw;
   a.rect[3] = a.rect[1] + ph;
-  char mapTitle[kWindowTitleSize] = "";
-  GetWinText(request->window, mapTitle, sizeof mapTitle);
-  const std::string title = ExpandResText(kTextCartLegendTitle, {mapTitle});
+  const std::string title = DefaultCartLegendTitle(request->window);
   a.title = request->titleGiven ? request->title.c_str() : title.c_str();
   a.background = 0xFFFFFF;
   a.type = kWinCartLegend;
@@ -928,6 +934,10 @@ FwObject CreateCartLegendWindow(CartLegendRequest *request) {
     delete record;
     return 0;
   }
+  // A title of the legend's own stays when its map's title changes; the one it takes
+  // anyway (which workspaces write for every legend) follows the map's.
+  if (request->titleGiven && !StringsEqualNoCase(request->title.c_str(), title.c_str()))
+    if (AppWindowRecord *made = GetWindowRecord(window)) made->explicitTitle = 1;
   MoveAppWindow(window, a.rect[0], a.rect[1], pw, ph);
   AddWindowLink(false, request->window, window, 0);
   EnableOffscreenDrawing(window);
@@ -1112,11 +1122,27 @@ void RelayoutCartLegend(FwObject legend) {
   if (CartLegendRecord *r = RecordOf(legend)) Refresh(legend, r);
 }
 
+namespace {
+// A window's title changed: the legends of a map without a title of their own take its
+// new one, and a legend whose title went back to the default takes its map's again.
+void CartLegendsFollowTitle(FwObject window) {
+  WindowCursor cursor;
+  while (AppWindowRecord *a = NextWindowRecord(&cursor)) {
+    if (a->type != kWinCartLegend || !a->typeRecord || a->closing || a->explicitTitle) continue;
+    const auto *r = static_cast<const CartLegendRecord *>(a->typeRecord);
+    if (r->map != window && a->window != window) continue;
+    const std::string title = ComposeDefaultTitle(kWinCartLegend, DefaultCartLegendTitle(r->map).c_str());
+    if (std::strcmp(title.c_str(), a->title) != 0) MakeWindowTitle(a->window, kWinCartLegend, title.c_str());
+  }
+}
+}  // namespace
+
 void InstallCartLegendWindows() {
   SetWindowTypeHandler(kWinCartLegend, HandleCartEvent);
   SetWindowOutputDrawer(kWinCartLegend, DrawCartForOutput);
   WindowEvents().windowClosing.Add(CartWindowClosing);
   WindowEvents().windowChanged.Add(CartMapChanged);
+  WindowEvents().windowRetitled.Add(CartLegendsFollowTitle);
 }
 
 namespace {

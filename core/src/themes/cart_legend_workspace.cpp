@@ -126,8 +126,11 @@ std::string LegendText(FwObject legend, const CartLegendRecord *r) {
   GetWindowPlacementInches(legend, &x, &y, &w, &h);
   s += "  Position (" + Number(x) + "," + Number(y) + ") Units \"in\"\n";
   s += "  Width " + Number(w) + " Units \"in\" Height " + Number(h) + " Units \"in\"\n";
+  // The title the legend was given, without the number it shows beside other windows of
+  // that title: one the legend takes anyway follows its map's again when read back.
   char title[kWindowTitleSize + 1] = "";
-  GetWinText(legend, title, sizeof title);
+  if (const AppWindowRecord *w = GetWindowRecord(legend)) strcpyn(title, w->title, sizeof title);
+  else GetWinText(legend, title, sizeof title);
   s += "  Window Title " + Quote(title) + "\n";
   if (!r->scrollbars) s += "  Scrollbars Off\n";
   s += r->arrangement == 1 ? "  Landscape\n" : r->arrangement == -1 ? "  Custom\n" : "  Portrait\n";
@@ -157,7 +160,10 @@ void MapWrittenWithCartLegends(FwObject window, void *, std::string *out, std::s
     if (a->type != kWinCartLegend || !a->typeRecord) continue;
     const auto *r = static_cast<const CartLegendRecord *>(a->typeRecord);
     if (r->map != window) continue;
-    *out += LegendText(a->window, r);
+    const std::string text = LegendText(a->window, r);
+    *out += text;
+    // The legend is the front window now: a layout's frame may name it by its id.
+    if (!text.empty()) NameWorkspaceWindowMade(a->window, out);
     // Kept by the workspace now (a copy of the map alone keeps nothing).
     if (!(flags & kMapWriteAlone)) static_cast<CartLegendRecord *>(a->typeRecord)->changed = false;
   }

@@ -358,6 +358,29 @@ int AttachedDraw(FwObject legend, FwObject target, const IntRect *device, const 
   return 1;
 }
 
+// The title of a map's or graph's legend window: the window's title in the legend's words.
+std::string LegendTitleOf(FwObject source) {
+  char mapTitle[kWindowTitleSize] = "";
+  GetWinText(source, mapTitle, sizeof mapTitle);
+  char title[kWindowTitleSize + 64] = "";
+  std::snprintf(title, sizeof title, LoadResString(kTextLegendOf), mapTitle);
+  return title;
+}
+
+// A map's or graph's title changed: its legend windows without a title of their own
+// take the new one, and a legend window whose title went back to the default takes its
+// map's again.
+void LegendsFollowTitle(FwObject window) {
+  WindowCursor cursor;
+  while (AppWindowRecord *a = NextWindowRecord(&cursor)) {
+    if (a->type != kWinThemeLegend || !a->typeRecord || a->closing || a->explicitTitle) continue;
+    const auto *r = static_cast<const ThemeLegendWindowRecord *>(a->typeRecord);
+    if (r->floating || !r->source || (r->source != window && a->window != window)) continue;
+    const std::string title = ComposeDefaultTitle(kWinThemeLegend, LegendTitleOf(r->source).c_str());
+    if (std::strcmp(title.c_str(), a->title) != 0) MakeWindowTitle(a->window, kWinThemeLegend, title.c_str());
+  }
+}
+
 FwObject MakeLegendWindow(ThemeLegendWindowRecord *r, const char *title, FwObject parent, int kind) {
   AppWindowCreate a;
   int area[4] = {0, 0, 640, 480};
@@ -425,11 +448,8 @@ FwObject CreateMapLegendWindow(FwObject source, int hide) {
   auto *r = new ThemeLegendWindowRecord{};
   r->embedded = embedded ? 1 : 0;
   r->source = source;
-  char mapTitle[kWindowTitleSize] = "";
-  GetWinText(source, mapTitle, sizeof mapTitle);
-  char title[kWindowTitleSize + 64] = "";
-  std::snprintf(title, sizeof title, LoadResString(kTextLegendOf), mapTitle);
-  FwObject window = MakeLegendWindow(r, title, embedded ? source : 0, embedded ? 2 : 7);
+  const std::string title = LegendTitleOf(source);
+  FwObject window = MakeLegendWindow(r, title.c_str(), embedded ? source : 0, embedded ? 2 : 7);
   if (!window) {
     delete r;
     return 0;
@@ -508,6 +528,7 @@ void InstallThemeLegendWindows() {
   SetWindowOutputSize(kWinThemeLegend, LegendPictureSize);
   WindowEvents().windowClosing.Add(LegendWindowClosing);
   WindowEvents().windowChanged.Add(MapWindowChanged);
+  WindowEvents().windowRetitled.Add(LegendsFollowTitle);
   AttachedLegendHooks legend;
   legend.attachedWindow = AttachedWindow;
   legend.layout = AttachedLayout;

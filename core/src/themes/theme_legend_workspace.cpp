@@ -45,6 +45,8 @@ void AppendLegendWindows(FwObject window, std::string *out) {
     *out += "  Position (" + RoundTripDoubleText(x) + "," + RoundTripDoubleText(y) + ") Units \"in\"\n";
     *out += "  Width " + RoundTripDoubleText(width) + " Units \"in\" Height " + RoundTripDoubleText(height) +
             " Units \"in\"" + (IsAppWindowShown(a->window) ? " Show\n" : "\n");
+    // The legend is the front window now: a layout's frame may name it by its id.
+    NameWorkspaceWindowMade(a->window, out);
   }
   if (!first) *out += "Undim _current_map_or_graph\n";
 }

@@ -20,6 +20,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/app.h"
@@ -37,6 +38,7 @@
 #include "foundation/vfile.h"
 #include "language/interpreter/interpreter.h"
 #include "language/lexer/keywords.h"
+#include "windows/layout/layout_window.h"
 #include "windows/map/map_window.h"
 #include "windows/map/map_window_writer.h"
 #include "foundation/mbstring.h"
@@ -213,6 +215,18 @@ int WriteToolWindow(FwObject window, void *, std::string *out, int, char *, int 
 // Windows that are part of the frame or the shell: nothing of theirs is written.
 int WriteNothing(FwObject, void *, std::string *, int, char *, int) { return 1; }
 
+// The framed windows to keep in variables while the workspace is composed, and those
+// whose variable has been written so far.
+struct FramedWindowNames {
+  std::vector<FwObject> wanted;
+  std::vector<std::pair<FwObject, std::string>> made;
+};
+FramedWindowNames g_framedNames;
+
+// Document windows end their statements in front (their legends come after, through the
+// listeners).
+bool MadeInFront(int type) { return (type >= kWinMap && type <= kWinGraph) || type == kWin3DMap; }
+
 int WindowStatements(FwObject window, std::string *out, int showState, char *maximized, int flags) {
   int type = 0;
   void *record = nullptr;
@@ -234,6 +248,7 @@ int WindowStatements(FwObject window, std::string *out, int showState, char *max
     }
     return 0;
   }
+  if (MadeInFront(type) && out->size() > before) NameWorkspaceWindowMade(window, out);
   g_written[type].Notify(window, record, out, before, flags);
   // Maps write their titles themselves.
   AppWindowRecord *r = GetWindowRecord(window);
@@ -274,6 +289,10 @@ std::string StackVariable(std::size_t n) { return "WorkspaceWindow" + std::to_st
 // front one last (an icon stays an icon and a maximised window is maximised at the end, as
 // before).
 int AllWindows(std::string *out) {
+  struct Naming {
+    Naming() { g_framedNames.wanted = FramedWindowsSharingTitles(); }
+    ~Naming() { g_framedNames = FramedWindowNames{}; }
+  } naming;
   FwObject maximizedWindow = 0;
   int maximizedType = 0;
   char buffer[256] = "";
@@ -335,6 +354,7 @@ int AllWindows(std::string *out) {
     }
     for (std::size_t i = 0; i < kept.size(); ++i) *out += "Undim " + StackVariable(i) + "\n";
   }
+  for (const auto &made : g_framedNames.made) *out += "Undim " + made.second + "\n";
   if (maximizedWindow) {
     if (maximizedType == kWinLexaform) {
       *out += "Set Window Lexaform Max\n";
@@ -403,6 +423,21 @@ int PasteGate(void *) {
 }
 
 }  // namespace
+
+void NameWorkspaceWindowMade(FwObject window, std::string *out) {
+  if (!window || !out) return;
+  const auto &wanted = g_framedNames.wanted;
+  if (std::find(wanted.begin(), wanted.end(), window) == wanted.end() || !WorkspaceWindowVariable(window).empty()) return;
+  const std::string name = "WorkspaceFramedWindow" + std::to_string(g_framedNames.made.size() + 1);
+  *out += "Dim " + name + " As Integer\n" + name + " = FrontWindow()\n";
+  g_framedNames.made.emplace_back(window, name);
+}
+
+std::string WorkspaceWindowVariable(FwObject window) {
+  for (const auto &made : g_framedNames.made)
+    if (made.first == window) return made.second;
+  return std::string();
+}
 
 WindowWorkspaceWriter SetWindowWorkspaceWriter(int type, WindowWorkspaceWriter writer) {
   if (type <= 0 || type >= kWindowTypeCount) return nullptr;

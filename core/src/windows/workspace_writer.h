@@ -39,6 +39,15 @@ WindowWorkspaceWriter SetWindowWorkspaceWriter(int type, WindowWorkspaceWriter w
 using WindowWrittenListeners = ListenerList<FwObject, void *, std::string *, std::size_t, int>;
 WindowWrittenListeners &WindowWrittenListenersOf(int type);
 
+// Windows that a layout frame shows but that their title does not name alone (two legends
+// of one map share one): while a workspace is composed, each is kept in a variable of its
+// own as it is made, and the frames name that variable rather than the title. The writer
+// of a window calls NameWorkspaceWindowMade right after the statement that makes the
+// window the front one; it writes nothing for other windows, or outside a workspace.
+void NameWorkspaceWindowMade(FwObject window, std::string *out);
+// The variable that holds the window's id from there on; "" when it has none (yet).
+std::string WorkspaceWindowVariable(FwObject window);
+
 // The whole workspace text as it would be saved at path (the folder relative table paths
 // are written against; null: absolute paths). 1 on success.
 int ComposeWorkspaceText(const char *path, std::string *out);

@@ -1,13 +1,19 @@
 // Layouts in workspaces: the statements written for a layout (its objects, frames by the
 // title of their window, page extents, ruler, page breaks, frame contents, zoom, centre,
 // opacity) and a workspace saved here read back by a new launcher process into a layout
-// whose picture is the same, pixel for pixel.
+// whose picture is the same, pixel for pixel; frames of legends that share one title read
+// back showing their own legends, and legends read back follow their map's title.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "foundation/error_stack.h"
 #include "layout_support.h"
+#include "object_handle.h"
+#include "tables/rows/row_fetch.h"
+#include "themes/theme_legend.h"
 #include "windows/layout/layout_window.h"
 #include "platform/graphics/graphics.h"
 #include "test_support.h"
@@ -91,6 +97,158 @@ TEST_F(LayoutWorkspace, ANewLauncherReadsTheLayoutBackToTheSamePicture) {
   EXPECT_GT(layouttest::InkInRect(a, 0, 0, wa, ha), 1000);
   cv::DestroyDrawTarget(a);
   cv::DestroyDrawTarget(b);
+}
+
+// The windows a layout's frames show, in row order (0 for an empty frame).
+std::vector<cv::FwObject> FramedWindows(cv::FwObject layout) {
+  std::vector<cv::FwObject> out;
+  cv::RowCursor cursor;
+  if (!cv::RowCursorOpen(&cursor, cv::GetLayoutTable(layout))) return out;
+  cv::ObjectHandle handle = nullptr;
+  cv::ObjectRecord *o = nullptr;
+  if (cv::NewObject(&handle, &o, cv::kObjPoint, 0)) {
+    while (cv::RowCursorNext(&cursor, 1, o))
+      if (o->type == cv::kObjFrame) out.push_back(cv::FindFramedWindow(o->u.frame.frameWindow, nullptr));
+    cv::FreeObject(&handle);
+  }
+  cv::RowCursorClose(&cursor);
+  return out;
+}
+
+int TypeOf(cv::FwObject w) {
+  const cv::AppWindowRecord *r = cv::GetWindowRecord(w);
+  return r ? r->type : 0;
+}
+
+// The title a window was given, without the number it shows beside others of that title.
+std::string BaseTitle(cv::FwObject w) {
+  const cv::AppWindowRecord *r = cv::GetWindowRecord(w);
+  return r ? r->title : "";
+}
+
+// Two legends of one map show one title ("Legend of states Map"); each is framed in the
+// layout, and the workspace gives each frame its own legend again.
+struct TwoLegends {
+  const char *name;
+  const char *first, *second;  // statements, MAP standing for the map's id
+};
+
+class LegendFrames : public LayoutWorkspace, public ::testing::WithParamInterface<TwoLegends> {};
+
+std::string WithMap(std::string text, cv::FwObject map) {
+  const std::size_t at = text.find("MAP");
+  if (at != std::string::npos) text.replace(at, 3, std::to_string(static_cast<long>(map)));
+  return text;
+}
+
+TEST_P(LegendFrames, EachFrameShowsItsOwnLegendReadBack) {
+  ASSERT_EQ(RunStatement("Shade 1 With area_sqdeg Ranges 0 : 10 Brush (2, 255, 0), 10 : 1000 Brush (2, 65280, 0)"), 1);
+  const cv::FwObject map = cv::GetTopWindowOfType(cv::kWinMap);
+  std::vector<cv::FwObject> legends;
+  std::vector<int> types;
+  for (const char *statement : {GetParam().first, GetParam().second}) {
+    ASSERT_EQ(RunStatement(WithMap(statement, map)), 1) << cvtest::TakeShownMessages();
+    legends.push_back(cv::GetFrontWindow());
+    types.push_back(TypeOf(legends.back()));
+    ASSERT_TRUE(types.back() == cv::kWinCartLegend || types.back() == cv::kWinThemeLegend);
+  }
+  ASSERT_NE(legends[0], legends[1]);
+  char a[256] = "", b[256] = "";
+  cv::GetWinText(legends[0], a, sizeof a);
+  cv::GetWinText(legends[1], b, sizeof b);
+  ASSERT_STREQ(a, b);  // the fault needs one title for both
+  double y = 1;
+  for (cv::FwObject w : legends) {
+    ASSERT_EQ(RunStatement("Create Frame Into Window " + std::to_string(static_cast<long>(layout_)) + " (1, " +
+                           std::to_string(y) + ") (3, " + std::to_string(y + 1.5) + ") From Window " +
+                           std::to_string(static_cast<long>(w))),
+              1);
+    y += 2;
+  }
+  const std::string wor = folder_ + "/legends.wor";
+  std::string first, again;
+  ASSERT_EQ(cv::ComposeWorkspaceText(wor.c_str(), &first), 1) << cvtest::TakeShownMessages();
+  // The map's frame, alone of its title, keeps its Title clause.
+  EXPECT_NE(first.find("Title \"states Map\" FillFrame On"), std::string::npos) << first;
+  ASSERT_EQ(RunStatement("Save Workspace As \"" + wor + "\""), 1);
+  cv::CloseAllAppWindows();
+  ASSERT_EQ(RunStatement("Close All"), 1);
+  ASSERT_EQ(RunStatement("Run Application \"" + wor + "\""), 1) << cvtest::TakeShownMessages();
+  const cv::FwObject layout = cv::GetTopWindowOfType(cv::kWinLayout);
+  const std::vector<cv::FwObject> framed = FramedWindows(layout);
+  ASSERT_EQ(framed.size(), 3u);
+  EXPECT_EQ(TypeOf(framed[0]), cv::kWinMap);
+  EXPECT_EQ(TypeOf(framed[1]), types[0]);
+  EXPECT_EQ(TypeOf(framed[2]), types[1]);
+  EXPECT_NE(framed[1], framed[2]);
+  EXPECT_NE(framed[1], 0);
+  EXPECT_NE(framed[2], 0);
+  // And the session read back saves as it was saved (the layout's centre is read back
+  // through the page and may move in its last digit).
+  ASSERT_EQ(cv::ComposeWorkspaceText(wor.c_str(), &again), 1) << cvtest::TakeShownMessages();
+  const auto upToZoom = [](const std::string &text) { return text.substr(0, text.find("  Set Layout Zoom")); };
+  EXPECT_EQ(upToZoom(again), upToZoom(first));
+}
+
+const TwoLegends kTwoLegends[] = {
+    {"TwoCartographicLegends", "Create Cartographic Legend From Window MAP Frame From Layer 1",
+     "Create Cartographic Legend From Window MAP Frame From Layer 2"},
+    {"CartographicAndThemeLegend", "Create Cartographic Legend From Window MAP Frame From Layer 1",
+     "Create Legend From Window MAP"},
+    {"TwoThemeLegendWindows", "Create Legend From Window MAP", "Create Legend From Window MAP"},
+};
+INSTANTIATE_TEST_SUITE_P(Legends, LegendFrames, ::testing::ValuesIn(kTwoLegends),
+                         [](const ::testing::TestParamInfo<TwoLegends> &info) { return std::string(info.param.name); });
+
+// Legends titled after their map follow it when it is renamed, before a workspace and
+// after one; a legend given a title of its own keeps it.
+TEST_F(LayoutWorkspace, LegendsFollowTheirMapsTitleReadBack) {
+  ASSERT_EQ(RunStatement("Shade 1 With area_sqdeg Ranges 0 : 10 Brush (2, 255, 0), 10 : 1000 Brush (2, 65280, 0)"), 1);
+  const std::string map = std::to_string(static_cast<long>(cv::GetTopWindowOfType(cv::kWinMap)));
+  ASSERT_EQ(RunStatement("Create Cartographic Legend From Window " + map + " Frame From Layer 1"), 1);
+  const cv::FwObject plain = cv::GetFrontWindow();
+  ASSERT_EQ(RunStatement("Create Cartographic Legend From Window " + map + " Window Title \"Mine\" Frame From Layer 2"), 1);
+  const cv::FwObject own = cv::GetFrontWindow();
+  ASSERT_EQ(RunStatement("Create Legend From Window " + map), 1);
+  const cv::FwObject theme = cv::GetFrontWindow();
+  ASSERT_EQ(RunStatement("Set Window " + map + " Title \"Renamed\""), 1);
+  EXPECT_EQ(BaseTitle(plain), "Legend of Renamed");
+  EXPECT_EQ(BaseTitle(own), "Mine");
+  EXPECT_EQ(BaseTitle(theme), "Legend of Renamed");
+  const std::string wor = folder_ + "/renamed.wor";
+  ASSERT_EQ(RunStatement("Save Workspace As \"" + wor + "\""), 1);
+  cv::CloseAllAppWindows();
+  ASSERT_EQ(RunStatement("Close All"), 1);
+  ASSERT_EQ(RunStatement("Run Application \"" + wor + "\""), 1) << cvtest::TakeShownMessages();
+  const cv::FwObject read = cv::GetTopWindowOfType(cv::kWinMap);
+  ASSERT_EQ(RunStatement("Set Window " + std::to_string(static_cast<long>(read)) + " Title \"Again\""), 1);
+  std::vector<std::string> cart, themes;
+  std::vector<cv::FwObject> legends;
+  cv::WindowCursor cursor;
+  while (cv::AppWindowRecord *r = cv::NextWindowRecord(&cursor)) {
+    if (r->type == cv::kWinCartLegend) {
+      cart.push_back(r->title);
+      legends.push_back(r->window);
+    }
+    if (r->type == cv::kWinThemeLegend && cv::GetThemeLegendRecord(r->window) && !cv::GetThemeLegendRecord(r->window)->floating) {
+      themes.push_back(r->title);
+      legends.push_back(r->window);
+    }
+  }
+  std::sort(cart.begin(), cart.end());
+  EXPECT_EQ(cart, (std::vector<std::string>{"Legend of Again", "Mine"}));
+  EXPECT_EQ(themes, std::vector<std::string>{"Legend of Again"});
+  // A legend given a title and put back to its default takes its map's again.
+  const std::string id = std::to_string(static_cast<long>(read));
+  for (cv::FwObject legend : legends) {
+    const std::string window = std::to_string(static_cast<long>(legend));
+    ASSERT_EQ(RunStatement("Set Window " + window + " Title \"Held\""), 1);
+    ASSERT_EQ(RunStatement("Set Window " + id + " Title \"Third\""), 1);
+    EXPECT_EQ(BaseTitle(legend), "Held") << TypeOf(legend);
+    ASSERT_EQ(RunStatement("Set Window " + window + " Title Default"), 1);
+    EXPECT_EQ(BaseTitle(legend), "Legend of Third") << TypeOf(legend);
+    ASSERT_EQ(RunStatement("Set Window " + id + " Title \"Again\""), 1);
+  }
 }
 
 }  // namespace layout_workspace_test

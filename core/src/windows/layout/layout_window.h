@@ -129,6 +129,9 @@ std::uint32_t FrameWindowKey(FwObject window);
 int ClearFramesOfWindow(FwObject layoutWindow, LayoutRecord *layout, FwObject closing);
 // The title of a frame's window for its placeholder label ("" for none).
 std::string FramedWindowTitle(std::uint32_t key);
+// The windows that frames of the open layouts show whose title does not name them alone
+// (another window's title or legend title answers it too), each once.
+std::vector<FwObject> FramedWindowsSharingTitles();
 // Draws one frame object (device: the frame's pixels, right and bottom exclusive; the
 // page's pixels per inch size the labels of printed and exported frames).
 void DrawLayoutFrame(FwObject window, LayoutRecord *layout, FwObject target, const ObjectRecord *frame,

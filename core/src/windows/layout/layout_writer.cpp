@@ -1,10 +1,14 @@
 // The statements that make a layout again: Layout with the window's place, the layout's
 // coordinate system (the session's own put back at the end), each object as a Create
 // statement in row order (frames with the title of the window they show, which the
-// workspace has made before its layouts), then the page extents, ruler, page breaks,
-// frame contents, zoom and centre.
+// workspace has made before its layouts; a window whose title another window shares too,
+// as two legends of one map do, by the variable the workspace kept its id in), then the
+// page extents, ruler, page breaks, frame contents, zoom and centre.
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "foundation/error_stack.h"
 #include "windows/layout/layout_window.h"
@@ -40,7 +44,10 @@ std::string FrameStatement(const ObjectRecord *o) {
   if (FormatPenClause(pen, clause, sizeof clause)) s += std::string(" ") + clause;
   if (FormatBrushClause(brush, clause, sizeof clause)) s += std::string(" ") + clause;
   const std::string title = FramedWindowTitle(o->u.frame.frameWindow);
-  if (!title.empty()) {
+  const std::string variable = WorkspaceWindowVariable(FindFramedWindow(o->u.frame.frameWindow, nullptr));
+  if (!variable.empty()) {
+    s += " From Window " + variable;
+  } else if (!title.empty()) {
     char quoted[600] = "\"\"";
     if (QuoteStatementLiteral(title.c_str(), quoted, sizeof quoted)) s += std::string(" Title ") + quoted;
     else ClearErrors();
@@ -56,7 +63,41 @@ std::string FrameStatement(const ObjectRecord *o) {
 
 const char *LayoutOnOff(int v) { return v ? "On" : "Off"; }
 
+// Each frame's window of one layout that its title does not name alone.
+void CollectSharedTitleWindows(LayoutRecord *l, std::vector<FwObject> *out) {
+  RowCursor cursor;
+  if (!l->table || !RowCursorOpen(&cursor, l->table)) return;
+  ObjectHandle handle = nullptr;
+  ObjectRecord *o = nullptr;
+  if (NewObject(&handle, &o, kObjPoint, 0)) {
+    while (RowCursorNext(&cursor, 1, o)) {
+      if (o->type != kObjFrame) continue;
+      const FwObject w = FindFramedWindow(o->u.frame.frameWindow, nullptr);
+      if (!w || std::find(out->begin(), out->end(), w) != out->end()) continue;
+      // A title numbered beside others of the same text is not read back with its number.
+      const AppWindowRecord *r = GetWindowRecord(w);
+      const std::string title = FramedWindowTitle(o->u.frame.frameWindow);
+      char shown[kWindowTitleSize + 8] = "";
+      GetWinText(w, shown, sizeof shown);
+      const bool numbered = r && std::strcmp(shown, r->title) != 0;
+      if (numbered || !TitleNamesWindowAlone(title.c_str(), w)) out->push_back(w);
+    }
+    FreeObject(&handle);
+  }
+  RowCursorClose(&cursor);
+}
+
 }  // namespace
+
+std::vector<FwObject> FramedWindowsSharingTitles() {
+  std::vector<FwObject> windows;
+  WindowCursor cursor;
+  while (AppWindowRecord *r = NextWindowRecord(&cursor)) {
+    if (r->closing || r->type != kWinLayout) continue;
+    if (LayoutRecord *l = GetLayoutRecord(r->window)) CollectSharedTitleWindows(l, &windows);
+  }
+  return windows;
+}
 
 int WriteLayoutWindowStatements(FwObject window, std::string *out, int showState, int flags) {
   LayoutRecord *l = GetLayoutRecord(window);

@@ -293,6 +293,7 @@ void ApplyBaseTitle(AppWindowRecord *r, const char *title) {
   strcpyt(r->title, title, sizeof r->title);
   SetWinText(r->window, r->title);
   RenumberWindowTitles(r->window, old, r->title);
+  if (std::strcmp(old, r->title) != 0) WindowEvents().windowRetitled.Notify(r->window);
 }
 }  // namespace
 
@@ -401,32 +402,66 @@ void GetWindowTitle(int type, FwObject window, char *buffer, int size) {
   if (type == kWinThemeLegend && !IsWindowType(window, kWinThemeLegend)) WrapLegendTitle(buffer, size);
 }
 
+namespace {
+// Whether the record answers a title lookup's step: its own title (legend 0) or its legend's
+// title (legend 1) begins with the wanted text, numbers stripped from both in pass 2.
+bool TitleStepMatches(AppWindowRecord *r, const char *wanted, int pass, int legend) {
+  if (r->type < 0 || r->type >= kWindowTypeCount) return false;
+  const int n = static_cast<int>(std::strlen(wanted));
+  char shown[256];
+  GetWinText(r->window, shown, kWindowTitleSize);
+  if (pass == 2) StripTitleNumber(shown);
+  if (legend) WrapLegendTitle(shown, sizeof shown);
+  return StringsEqualNoCaseN(shown, wanted, n) && static_cast<int>(std::strlen(shown)) >= n;
+}
+
+// The text a lookup compares in the pass.
+void WantedTitle(const char *title, int pass, char *wanted, std::size_t size) {
+  strcpyn(wanted, title, size);
+  if (pass == 2) StripTitleNumber(wanted);
+}
+}  // namespace
+
 int FindWindowByTitle(const char *title, int *type, FwObject *window) {
   if (type) *type = 0;
   if (window) *window = 0;
   if (!title) return 0;
-  char wanted[kWindowTitleSize];
-  strcpyn(wanted, title, sizeof wanted);
   for (int pass = 1; pass <= 2; ++pass) {
-    if (pass == 2) StripTitleNumber(wanted);
-    int n = static_cast<int>(std::strlen(wanted));
+    char wanted[kWindowTitleSize];
+    WantedTitle(title, pass, wanted, sizeof wanted);
     // A window's own title first, over every window (a legend window is found by its
     // title before the window whose legend title the same text is); then the legend
     // titles of the windows.
     for (int legend = 0; legend <= 1; ++legend) {
       WindowCursor c;
       while (AppWindowRecord *r = NextWindowRecord(&c)) {
-        if (r->type < 0 || r->type >= kWindowTypeCount) continue;
-        char shown[256];
-        GetWinText(r->window, shown, kWindowTitleSize);
-        if (pass == 2) StripTitleNumber(shown);
-        if (legend) WrapLegendTitle(shown, sizeof shown);
-        if (StringsEqualNoCaseN(shown, wanted, n) && static_cast<int>(std::strlen(shown)) >= n) {
-          if (type) *type = legend ? kWinThemeLegend : r->type;
-          if (window) *window = r->window;
-          return 1;
-        }
+        if (!TitleStepMatches(r, wanted, pass, legend)) continue;
+        if (type) *type = legend ? kWinThemeLegend : r->type;
+        if (window) *window = r->window;
+        return 1;
       }
+    }
+  }
+  return 0;
+}
+
+int TitleNamesWindowAlone(const char *title, FwObject window) {
+  if (!title || !window) return 0;
+  // The lookup takes the first window of the first step any window answers: the title
+  // names this window alone when that step has it and no other, whatever the list's order.
+  for (int pass = 1; pass <= 2; ++pass) {
+    char wanted[kWindowTitleSize];
+    WantedTitle(title, pass, wanted, sizeof wanted);
+    for (int legend = 0; legend <= 1; ++legend) {
+      int matches = 0;
+      bool ours = false;
+      WindowCursor c;
+      while (AppWindowRecord *r = NextWindowRecord(&c)) {
+        if (!TitleStepMatches(r, wanted, pass, legend)) continue;
+        ++matches;
+        ours = ours || r->window == window;
+      }
+      if (matches) return matches == 1 && ours;
     }
   }
   return 0;

@@ -195,6 +195,9 @@ void RenumberWindowTitles(FwObject window, const char *oldTitle, const char *new
 void GetWindowTitle(int type, FwObject window, char *buffer, int size);
 void WrapLegendTitle(char *buffer, int size);
 int FindWindowByTitle(const char *title, int *type, FwObject *window);
+// 1 when FindWindowByTitle finds the window by the title and no other window could take
+// its place (one that another window's title or legend title also answers is not).
+int TitleNamesWindowAlone(const char *title, FwObject window);
 void StripTitleNumber(char *text);
 
 // ---- Closing and flags ----------------------------------------------------------------------
@@ -226,6 +229,9 @@ struct WindowEventLists {
   // A window's contents changed (its redraw by event), with its type: legends, layout
   // frames, the programs' handlers and automation clients follow.
   ListenerList<FwObject, int> windowChanged;
+  // A window's own title changed (made again from what it shows, set or put back to its
+  // default): the legends that show a map's title in theirs follow.
+  ListenerList<FwObject> windowRetitled;
 };
 WindowEventLists &WindowEvents();
 
