@@ -61,15 +61,6 @@ bool AnyFileOf(const std::string &tab) {
   return false;
 }
 
-void RemoveTableFiles(const std::string &tab) {
-  for (const char *ext : kTableExtensions) {
-    const std::string f = WithExtension(tab, ext);
-    char found[kMaxPath];
-    if (CheckFileAccess(f.c_str(), 0) == 0) RemoveFile(f.c_str());
-    else if (FindPathIgnoringCase(f.c_str(), found, sizeof found)) RemoveFile(found);
-  }
-}
-
 namespace {
 
 std::string BaseName(const std::string &path) {

@@ -19,7 +19,6 @@ TableRecord *FindTableAny(const char *name);
 std::string Folder(const char *path);
 // Whether any file of the table at tab (.tab, .dat, .map, .id, .ind) exists.
 bool AnyFileOf(const std::string &tab);
-void RemoveTableFiles(const std::string &tab);
 
 // Where an import makes a table over a target that may hold one: under the target's
 // replacement names beside it (in the letter case of the target's extension, ".DAT"
@@ -34,7 +33,7 @@ class ReplacingTable {
   ~ReplacingTable();
   // false (posted) when the target cannot be given working names.
   bool Begin(const std::string &target);
-  // The .tab path the new table is made at.
+  // The path of the new table's definition, beside the target.
   const std::string &Made() const { return made_; }
   // Removes what was made (the new table closed first), the old table as it was.
   void Discard();
