@@ -32,6 +32,8 @@ import time
 
 ROWS = 20000
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# The smallest interchange pair with a unique clause: a main table, a lookup table, a view.
+SPLIT = os.path.join(ROOT, "core/tests/interchange/data/split/towns")
 
 POINTS = """Create Table pts (id Integer, name Char(12), val Float) File "pts.tab"
 Create Map For pts CoordSys Earth Projection 1, 0
@@ -133,6 +135,12 @@ WRITERS = [
     ("Import GML over a table", OPEN + 'Select * From pts Where id < 4 Into q\nCommit Table q As "back.tab"\n'
      'Close All\nSave File "' + os.path.join(ROOT, "core/tests/interchange/data/gml/places.gml") + '" As "in.gml"\n',
      'Import "in.gml" Type "GML" Into "back.tab" Overwrite\n', look_at("back.tab"), ["back.tab"]),
+    ("Import of a split pair over its tables", 'Save File "' + SPLIT + '.cvf" As "in.cvf"\nSave File "' + SPLIT +
+     '.cvd" As "in.cvd"\nImport "in.cvf" Into "back.tab"\nClose All\nOpen Table "back1.tab" As m\n'
+     'Update m Set name = "old" Where RowID = 3\nCommit Table m\nClose All\n',
+     'Import "in.cvf" Into "back.tab" Overwrite\n',
+     'Open Table "back.tab" As c\nPrint TableInfo(c, 8) + " " + NumCols(c)\nFetch Last From c\nPrint c.county + " " + c.name\n',
+     ["back1.tab", "back2.tab"]),
     ("Save File", "", 'Save File "pts.map" As "copy.map"\n', "", []),
     ("Save File over one", 'Save File "pts.id" As "copy.map"\n', 'Save File "pts.map" As "copy.map"\n', "", []),
     ("Rename File", "", 'Rename File "pts.dat" As "into/moved.dat"\n', "", []),

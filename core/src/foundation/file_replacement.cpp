@@ -377,8 +377,12 @@ int BeginListedMoves(const std::vector<FileMove> &moves, const char *named, std:
 
 // Moves the new files of a replacement in together (see FileMove): 1 done, 0 failed with
 // every target as it was (the new files removed), -1 when the files are not all regular
-// files that a list can name (the caller then commits them one by one).
-int MoveFilesTogether(const FileContent *files, const std::vector<std::string> &temps) {
+// files that a list can name (the caller then commits them one by one). The files of
+// `goes` (app paths), which no new file replaces, are put aside after the others and
+// removed with them: listed as moves from a name never made, so that taking the list
+// back brings them back too.
+int MoveFilesTogether(const FileContent *files, const std::vector<std::string> &temps,
+                      const std::vector<std::string> &goes = {}) {
   std::vector<FileMove> moves;
   for (std::size_t i = 0; i < temps.size(); ++i) {
     FileMove m;
@@ -394,32 +398,48 @@ int MoveFilesTogether(const FileContent *files, const std::vector<std::string> &
     if (!ListableMove(m)) return -1;
     moves.push_back(m);
   }
+  const std::size_t arriving = moves.size();
+  for (const std::string &path : goes) {
+    FileMove m;
+    m.target = EffectiveTarget(OsPath(path.c_str()));
+    struct stat st;
+    if (::stat(m.target.c_str(), &st) != 0) continue;
+    if (!S_ISREG(st.st_mode)) return -1;
+    m.existed = true;
+    m.temp = HiddenNameBeside(FolderOf(m.target), ".gone");
+    m.aside = HiddenNameBeside(FolderOf(m.target), ".old");
+    if (!ListableMove(m)) return -1;
+    moves.push_back(m);
+  }
+  if (moves.empty()) return 1;
   std::string list;
   int err = 0;
   if (!WriteFileMoves(moves, &list, &err)) {
-    for (const FileMove &m : moves) ::unlink(m.temp.c_str());
-    PostWriteError(files[0].path.c_str(), err);
+    for (std::size_t i = 0; i < arriving; ++i) ::unlink(moves[i].temp.c_str());
+    PostWriteError(temps.empty() ? goes[0].c_str() : files[0].path.c_str(), err);
     return 0;
   }
   std::size_t failed = moves.size();
   for (std::size_t i = 0; i < moves.size() && failed == moves.size(); ++i) {
     const FileMove &m = moves[i];
-    if ((m.existed && ::rename(m.target.c_str(), m.aside.c_str()) != 0) || ::rename(m.temp.c_str(), m.target.c_str()) != 0)
+    if ((m.existed && ::rename(m.target.c_str(), m.aside.c_str()) != 0) ||
+        (i < arriving && ::rename(m.temp.c_str(), m.target.c_str()) != 0))
       failed = i;
   }
   ForgetFolderNameMemo();
+  const std::string named = temps.empty() ? goes[0] : files[0].path;
   if (failed < moves.size()) {
     err = errno;
     UndoFileMoves(moves);
     ::unlink(list.c_str());
-    PostWriteError(files[failed].path.c_str(), err);
+    PostWriteError(failed < arriving ? files[failed].path.c_str() : goes[0].c_str(), err);
     return 0;
   }
   // The replacement takes effect here.
   if (::unlink(list.c_str()) != 0) {
     err = errno;
     UndoFileMoves(moves);
-    PostWriteError(files[0].path.c_str(), err);
+    PostWriteError(named.c_str(), err);
     return 0;
   }
   for (const FileMove &m : moves)
@@ -429,19 +449,20 @@ int MoveFilesTogether(const FileContent *files, const std::vector<std::string> &
 
 }  // namespace
 
-int MoveFilesInTogether(const std::vector<std::pair<std::string, std::string>> &moves) {
-  if (moves.empty()) return 1;
+int MoveFilesInTogether(const std::vector<std::pair<std::string, std::string>> &moves,
+                        const std::vector<std::string> &goes) {
+  if (moves.empty() && goes.empty()) return 1;
   std::vector<FileContent> files;
   std::vector<std::string> temps;
   for (const auto &m : moves) {
     files.push_back({m.second, nullptr, 0});
     temps.push_back(m.first);
   }
-  const int moved = MoveFilesTogether(files.data(), temps);
+  const int moved = MoveFilesTogether(files.data(), temps, goes);
   if (moved >= 0) return moved;
   // A target that is not a regular file: nothing was moved.
   for (const std::string &temp : temps) DiscardFileBeside(temp);
-  PostWriteError(moves[0].second.c_str(), EINVAL);
+  PostWriteError(moves.empty() ? goes[0].c_str() : moves[0].second.c_str(), EINVAL);
   return 0;
 }
 

@@ -36,8 +36,11 @@ bool FileHoldsExactly(const char *path, const void *bytes, std::size_t size);
 // paths: a target already there is put aside and removed once every new file is in. A
 // process killed on the way leaves the list of the moves, by which the next writer, table
 // open or start in the folder puts every target back as it was. 1 done; 0 with an error
-// posted, every target as it was and the new files removed.
-int MoveFilesInTogether(const std::vector<std::pair<std::string, std::string>> &moves);
+// posted, every target as it was and the new files removed. The files of `goes` (app
+// paths), which no new file takes the place of, are put aside with the targets and removed
+// with them: a killed run leaves them too, as they were.
+int MoveFilesInTogether(const std::vector<std::pair<std::string, std::string>> &moves,
+                        const std::vector<std::string> &goes = {});
 
 // Files made as one where none are (app paths): BeginNewFiles writes the list of them (its
 // path in `list`) before the caller makes the first; EndFileRenames removes it once the

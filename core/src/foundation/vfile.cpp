@@ -92,6 +92,9 @@ bool LockForMode(int fd, int mode) {
 // One attempt at the OS open; the runtime's error number on failure (0 on success).
 // TryOsOpen's answer for a name that is no regular file (a pipe, a device, a folder).
 constexpr int kErrNotRegular = -1;
+// Its answer for a file that may not be written (its permissions, a read-only medium):
+// unlike a lock another program holds, nothing will change that by waiting.
+constexpr int kErrNotWritable = -2;
 
 int TryOsOpen(VFileEntry &e, int mode, int *fdOut) {
   char path[kMaxPath];
@@ -106,7 +109,11 @@ int TryOsOpen(VFileEntry &e, int mode, int *fdOut) {
   // to read: it is refused at once. A device may still be written to (a copy sent to
   // /dev/null, /dev/full saying the disk is full), but a pipe, a socket or a folder not.
   int fd = ::open(os, flags | O_NONBLOCK, 0666);
-  if (fd < 0) return errno == ENXIO ? kErrNotRegular : errno;
+  if (fd < 0) {
+    if (errno == ENXIO) return kErrNotRegular;
+    if (mode != kVFileRead && (errno == EACCES || errno == EPERM || errno == EROFS)) return kErrNotWritable;
+    return errno;
+  }
   if (flags & O_CREAT) ForgetFolderNameMemo();
   {
     struct stat st;
@@ -135,7 +142,7 @@ int TryOsOpen(VFileEntry &e, int mode, int *fdOut) {
     struct stat st;
     if (::fstat(fd, &st) == 0 && !(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH))) {
       ::close(fd);
-      return EACCES;
+      return kErrNotWritable;
     }
   }
   if (!LockForMode(fd, mode)) {
@@ -330,6 +337,12 @@ int OpenOsHandles(int handle, VFileEntry *ep, int mode, bool stream, int *change
         return -1;
       case EEXIST:
         PostWithName(kMsgFileExists, e);
+        return -1;
+      case kErrNotWritable:
+        // Said at once: no retry, no question whether to retry (create mode stays silent,
+        // its caller says what could not be made).
+        if (mode == kVFileCreate) return -1;
+        PostWithName(kMsgFileNotWritable, e);
         return -1;
       case ENFILE:
       case EMFILE:

@@ -398,29 +398,27 @@ int ImportInterchangeFile(const char *source, const char *targetTab, int overwri
       return 0;
     }
   }
-  // One table is made whole under names of its own beside the target (the target's
-  // replacement names) and moved in over it as one, as a copy is: a run killed or failing
-  // on the way leaves the old table, or none, never a part of the new one. The tables of
-  // a split file are made at their names, the old ones put aside meanwhile.
+  // Each table is made whole under names of its own beside its target (the target's
+  // replacement names) and moved in over it once whole, as a copy is: a run killed or
+  // failing on the way leaves the old tables, or none, never a part of the new ones. The
+  // three tables of a split file (its main and lookup tables and the view under the
+  // target's name) are all made, indexed and written first, then moved in as one.
   // The new files take the letter case of the target's extension (".TAB" makes ".DAT").
-  newtable::ReplacingTable replacing;
-  const bool whole = !split;
+  newtable::ReplacingTable replacing, lookupReplacing, viewReplacing;
   // Whether there is a table there that this import is to replace (Overwrite).
-  const bool oldTableThere = whole && newtable::AnyFileOf(mainTab);
-  if (whole && !replacing.Begin(mainTab)) {
+  bool oldTableThere = false;
+  for (const std::string &t : targets) oldTableThere = oldTableThere || newtable::AnyFileOf(t);
+  if (!replacing.Begin(mainTab) || (split && (!lookupReplacing.Begin(lookupTab) || !viewReplacing.Begin(targetTab)))) {
     FreeInterchangeFile(&f);
     return 0;
   }
-  const std::string madeTab = whole ? replacing.Made() : mainTab;
-  auto removeMade = [&]() { replacing.Discard(); };
-  newtable::ParkedFiles parked;
-  for (const std::string &t : targets) {
-    if (!whole && !newtable::ParkTableFiles(t, &parked)) {
-      newtable::RestoreParkedFiles(&parked);
-      FreeInterchangeFile(&f);
-      return 0;
-    }
-  }
+  const std::string madeTab = replacing.Made();
+  const std::string lookupMade = split ? lookupReplacing.Made() : std::string();
+  auto removeMade = [&]() {
+    viewReplacing.Discard();
+    lookupReplacing.Discard();
+    replacing.Discard();
+  };
 
   ImportLog log;
   BeginImportLog(&log, kTextFormatInterchange, source);
@@ -428,7 +426,7 @@ int ImportInterchangeFile(const char *source, const char *targetTab, int overwri
   mainFill.table = newtable::MakeTable(mainName, madeTab, mainFields, description, split ? 1 : 0);
   int ok = mainFill.table != nullptr;
   if (ok && split) {
-    lookupFill.table = newtable::MakeTable(lookupName, lookupTab, lookupFields, std::string(), 1);
+    lookupFill.table = newtable::MakeTable(lookupName, lookupMade, lookupFields, std::string(), 1);
     ok = lookupFill.table != nullptr;
   }
   // Every table of the file is mappable, in the file's system.
@@ -436,9 +434,7 @@ int ImportInterchangeFile(const char *source, const char *targetTab, int overwri
   if (!ok) {
     newtable::CloseIfOpen(lookupFill.table);
     newtable::CloseIfOpen(mainFill.table);
-    if (whole) removeMade();
-    else for (const std::string &t : targets) newtable::RemoveTableFiles(t);
-    newtable::RestoreParkedFiles(&parked);
+    removeMade();
     FreeInterchangeFile(&f);
     EndImportLog(&log, 0);
     return 0;
@@ -486,28 +482,22 @@ int ImportInterchangeFile(const char *source, const char *targetTab, int overwri
     // The user's Cancel, or a full disk: no half table stays behind.
     newtable::CloseIfOpen(lookupFill.table);
     newtable::CloseIfOpen(mainFill.table);
-    if (whole) removeMade();
-    else for (const std::string &t : targets) newtable::RemoveTableFiles(t);
-    newtable::RestoreParkedFiles(&parked);
+    removeMade();
     if (cancelled && !GetLastErrorCode()) PostError(4, kMsgOperationCancelled, nullptr, nullptr);
     return 0;
   }
-  if ((!rowsOk || brokenAt) && (oldTableThere || !parked.moved.empty())) {
+  if ((!rowsOk || brokenAt) && oldTableThere) {
     // A file that breaks off part way does not cost the table Overwrite was to replace:
     // the half-made table goes and the old one stays (or comes back) as it was.
     newtable::CloseIfOpen(lookupFill.table);
     newtable::CloseIfOpen(mainFill.table);
-    if (whole) removeMade();
-    else for (const std::string &t : targets) newtable::RemoveTableFiles(t);
-    newtable::RestoreParkedFiles(&parked);
+    removeMade();
     if (readerErrors) RestoreErrors(readerErrors.get());
     PostError(4, kMsgImportReplacedKept, std::to_string(taken).c_str(), targetTab);
     return 0;
   }
-  newtable::DropParkedFiles(&parked);
   if (rowsIn) *rowsIn = taken;
   // Opened again, the tables see their rows as any table does.
-  const bool hidden = split;
   CloseTable(mainFill.table);
   mainFill.table = nullptr;
   if (split) {
@@ -515,17 +505,15 @@ int ImportInterchangeFile(const char *source, const char *targetTab, int overwri
     lookupFill.table = nullptr;
   }
   ok = saved;
-  if (ok && whole) {
-    // Into place over the old table, as one.
-    ok = replacing.MoveIn();
-  }
+  // The tables are opened under their working names for the indexes the file asks for:
+  // they move in with them.
   if (ok) {
-    ok = OpenTableByFile(mainTab.c_str(), mainName, hidden ? 1 : 0, 0, 0, 0);
+    ok = OpenTableByFile(madeTab.c_str(), mainName, 1, 0, 0, 0);
     mainFill.table = ok ? newtable::FindTableAny(mainName) : nullptr;
     ok = mainFill.table != nullptr;
   }
   if (ok && split) {
-    ok = OpenTableByFile(lookupTab.c_str(), lookupName, 1, 0, 0, 0);
+    ok = OpenTableByFile(lookupMade.c_str(), lookupName, 1, 0, 0, 0);
     lookupFill.table = ok ? newtable::FindTableAny(lookupName) : nullptr;
     ok = lookupFill.table != nullptr;
   }
@@ -541,9 +529,17 @@ int ImportInterchangeFile(const char *source, const char *targetTab, int overwri
     ok = EnsureColumnIndex(mainFill.table->members[0], static_cast<int>(mainFields.size()) - 1, 0, nullptr, nullptr) &&
          EnsureColumnIndex(lookupFill.table->members[0], static_cast<int>(lookupFields.size()) - 1, 0, nullptr,
                            nullptr);
+  newtable::CloseIfOpen(lookupFill.table);
+  newtable::CloseIfOpen(mainFill.table);
+  mainFill.table = lookupFill.table = nullptr;
+  if (ok && !split) {
+    // Into place over the old table, as one.
+    ok = replacing.MoveIn() && OpenTableByFile(mainTab.c_str(), mainName, 0, 0, 0, 0);
+  }
   if (ok && split) {
     // The view under the target's name: the file's columns in the file's order, the two
-    // tables joined on their keys. It opens them itself, so they are closed here.
+    // tables joined on their keys. It opens them itself, by the names they get: it is
+    // written beside the target too, then all three move in.
     std::string columns;
     for (std::size_t k = 0; k < inLookup.size(); ++k) {
       const FieldDef &fd = (inLookup[k] ? lookupFields : mainFields)[static_cast<std::size_t>(position[k])];
@@ -557,11 +553,9 @@ int ImportInterchangeFile(const char *source, const char *targetTab, int overwri
                              FileName(lookupTab) + "\" Hide\nCreate View " + tableName + " As Select " + columns +
                              " From " + mainName + ", " + lookupName + " Where " + mainName + "." + kKeyColumn +
                              " = " + lookupName + "." + kKeyColumn + "\n";
-    CloseTable(lookupFill.table);
-    CloseTable(mainFill.table);
-    mainFill.table = lookupFill.table = nullptr;
-    ok = WriteText(targetTab, text);
+    ok = WriteText(viewReplacing.Made(), text);
     if (!ok) PostError(4, 923, targetTab, nullptr);
+    if (ok) ok = newtable::ReplacingTable::MoveInTogether({&replacing, &lookupReplacing, &viewReplacing});
     if (ok) ok = OpenTableByFile(targetTab, nullptr, 0, 0, 0, 0);
   }
   // Both files are taken in whole, but the user is told when they did not pair up: one

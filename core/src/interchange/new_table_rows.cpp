@@ -1,7 +1,7 @@
 // The new native table an import fills: made empty from table-storage records (never
 // from statement text with a file's names pasted in), its rows appended straight to its
-// data file and objects to its map file, and the files of a table it replaces parked
-// until the import is through. Shared by the importers of foreign files.
+// data file and objects to its map file, made beside the table it replaces and moved in
+// over it once whole. Shared by the importers of foreign files.
 #include "interchange/new_table_rows.h"
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 
 #include "foundation/error_stack.h"
 #include "foundation/file_kinds.h"
+#include "foundation/file_replacement.h"
 #include "interchange/interchange_import.h"
 #include "foundation/mbstring.h"
 #include "foundation/memory_handle.h"
@@ -60,47 +61,6 @@ bool AnyFileOf(const std::string &tab) {
   return false;
 }
 
-void RemoveTableFiles(const std::string &tab) {
-  for (const char *ext : kTableExtensions) {
-    const std::string f = WithExtension(tab, ext);
-    char found[kMaxPath];
-    if (CheckFileAccess(f.c_str(), 0) == 0) RemoveFile(f.c_str());
-    else if (FindPathIgnoringCase(f.c_str(), found, sizeof found)) RemoveFile(found);
-  }
-}
-
-bool ParkTableFiles(const std::string &tab, ParkedFiles *parked) {
-  for (const char *ext : kTableExtensions) {
-    std::string f = WithExtension(tab, ext);
-    char found[kMaxPath];
-    if (CheckFileAccess(f.c_str(), 0) != 0) {
-      if (!FindPathIgnoringCase(f.c_str(), found, sizeof found)) continue;
-      f = found;
-    }
-    const std::string aside = f + ".replaced";
-    if (CheckFileAccess(aside.c_str(), 0) == 0) RemoveFile(aside.c_str());
-    if (RenameFile(f.c_str(), aside.c_str()) != 0) {
-      PostError(4, 923, f.c_str(), nullptr);
-      return false;
-    }
-    parked->moved.emplace_back(f, aside);
-  }
-  return true;
-}
-
-void RestoreParkedFiles(ParkedFiles *parked) {
-  for (const auto &m : parked->moved) {
-    if (CheckFileAccess(m.first.c_str(), 0) == 0) RemoveFile(m.first.c_str());
-    RenameFile(m.second.c_str(), m.first.c_str());
-  }
-  parked->moved.clear();
-}
-
-void DropParkedFiles(ParkedFiles *parked) {
-  for (const auto &m : parked->moved) RemoveFile(m.second.c_str());
-  parked->moved.clear();
-}
-
 namespace {
 
 std::string BaseName(const std::string &path) {
@@ -108,8 +68,14 @@ std::string BaseName(const std::string &path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string WithoutExtension(const std::string &path) {
-  return path.size() > 4 ? path.substr(0, path.size() - 4) : path;
+// The path up to its extension ("a/x" of "a/x.txt"); the path itself when it has none.
+std::string StemOfPath(const std::string &path) {
+  const std::size_t dot = path.find_last_of('.'), slash = path.find_last_of('/');
+  return dot == std::string::npos || (slash != std::string::npos && dot < slash) ? path : path.substr(0, dot);
+}
+
+bool IsTabPath(const std::string &path) {
+  return path.size() > 4 && StringsEqualNoCase(path.substr(path.size() - 4).c_str(), ".tab");
 }
 
 }  // namespace
@@ -126,22 +92,22 @@ void ReplacingTable::EndShownName() {
 
 bool ReplacingTable::Begin(const std::string &target) {
   target_ = target;
-  const std::string extension = target.size() > 4 ? target.substr(target.size() - 4) : std::string(".tab");
-  made_ = TableReplacementName(target.c_str(), extension.c_str());
-  whole_ = !made_.empty();
-  done_ = false;
-  if (!whole_) {
-    made_ = target;
-    if (!ParkTableFiles(target, &parked_)) {
-      RestoreParkedFiles(&parked_);
-      done_ = true;
-      return false;
-    }
-    return true;
+  stem_ = StemOfPath(target);
+  // A definition named otherwise than ".tab" ("x.txt") has its working names made as a
+  // ".tab" beside it would have, with its own extension: "x.~cv12.new.txt" and
+  // "x.~cv12.new.dat".
+  tabLike_ = IsTabPath(target) ? target : stem_ + ".tab";
+  const std::string extension = target.size() > stem_.size() ? target.substr(stem_.size()) : std::string(".tab");
+  made_ = TableReplacementName(tabLike_.c_str(), extension.c_str());
+  prefix_ = made_.size() > extension.size() ? made_.substr(0, made_.size() - extension.size()) : std::string();
+  done_ = made_.empty();
+  if (done_) {
+    PostError(4, 923, target.c_str(), nullptr);
+    return false;
   }
   // Working files of an earlier run of this process that failed to clear.
-  for (const std::string &n : TableReplacementFiles(target_.c_str())) RemoveFile(n.c_str());
-  PushShownName(BaseName(WithoutExtension(made_)).c_str(), BaseName(WithoutExtension(target_)).c_str());
+  for (const std::string &n : TableReplacementFiles(tabLike_.c_str())) RemoveFile(n.c_str());
+  PushShownName(BaseName(prefix_).c_str(), BaseName(stem_).c_str());
   shown_ = true;
   return true;
 }
@@ -149,21 +115,12 @@ bool ReplacingTable::Begin(const std::string &target) {
 void ReplacingTable::Discard() {
   if (done_ || target_.empty()) return;
   done_ = true;
-  if (whole_) {
-    for (const std::string &n : TableReplacementFiles(target_.c_str())) RemoveFile(n.c_str());
-  } else {
-    RemoveTableFiles(target_);
-    RestoreParkedFiles(&parked_);
-  }
+  for (const std::string &n : TableReplacementFiles(tabLike_.c_str())) RemoveFile(n.c_str());
 }
 
 int ReplacingTable::MoveIn() {
   if (done_) return 0;
-  if (!whole_) {
-    done_ = true;
-    DropParkedFiles(&parked_);
-    return 1;
-  }
+  if (!IsTabPath(target_)) return MoveInTogether({this});
   // The target's files put aside (an index of the old table among them, which the new
   // one may not have), the new ones moved in, the definition last.
   const std::vector<std::string> news = TableReplacementFiles(target_.c_str());
@@ -186,6 +143,52 @@ int ReplacingTable::MoveIn() {
   }
   done_ = true;
   return 1;
+}
+
+int ReplacingTable::MoveInTogether(const std::vector<ReplacingTable *> &tables) {
+  for (const ReplacingTable *t : tables)
+    if (t->done_) return 0;
+  std::vector<std::pair<std::string, std::string>> moves;  // new file, target
+  std::vector<std::string> goes;
+  for (const ReplacingTable *t : tables) {
+    // Each file made is "<stem>.~cv<process>.new" with what the target's file has after
+    // its stem; the definition moves last.
+    std::vector<std::string> news = TableReplacementFiles(t->tabLike_.c_str());
+    std::stable_partition(news.begin(), news.end(), [&](const std::string &n) { return n != t->made_; });
+    std::vector<std::string> suffixes;  // ".dat", ".IND" ...: what each new file replaces
+    for (const std::string &n : news) {
+      if (n.compare(0, t->prefix_.size(), t->prefix_) != 0) continue;
+      suffixes.push_back(n.substr(t->prefix_.size()));
+      std::string target = t->stem_ + suffixes.back();
+      // An old file in another letter case is the one replaced, not left beside the new.
+      char found[kMaxPath];
+      if (CheckFileAccess(target.c_str(), 0) != 0 && FindPathIgnoringCase(target.c_str(), found, sizeof found))
+        target = found;
+      moves.emplace_back(n, target);
+    }
+    // The old table's other files (its objects, an index the new one has not) go with it.
+    // A ".tab" beside a definition named otherwise is another table's, and stays.
+    for (const char *ext : kTableExtensions) {
+      if (!IsTabPath(t->target_) && StringsEqualNoCase(ext, ".tab")) continue;
+      bool replaced = false;
+      for (const std::string &x : suffixes) replaced = replaced || StringsEqualNoCase(x.c_str(), ext);
+      if (replaced) continue;
+      std::string old = t->stem_ + ext;
+      char found[kMaxPath];
+      if (CheckFileAccess(old.c_str(), 0) != 0) {
+        if (!FindPathIgnoringCase(old.c_str(), found, sizeof found)) continue;
+        old = found;
+      }
+      goes.push_back(old);
+    }
+  }
+  const int ok = MoveFilesInTogether(moves, goes);
+  for (ReplacingTable *t : tables) {
+    if (!ok) t->Discard();
+    t->done_ = true;
+  }
+  if (!ok && !GetLastErrorCode() && !tables.empty()) PostError(4, 923, tables[0]->target_.c_str(), nullptr);
+  return ok;
 }
 
 // Column names made valid and unique (ignoring case) among the table's.

@@ -1,6 +1,5 @@
-// The new native table an import fills (new_table_rows.cpp): made empty, its rows and
-// objects appended straight to its files, the files of a table it replaces parked aside
-// until the import is through.
+// The new native table an import fills (new_table_rows.cpp): made empty beside the table
+// it replaces, its rows and objects appended straight to its files, moved in once whole.
 #pragma once
 
 #include <string>
@@ -20,44 +19,41 @@ TableRecord *FindTableAny(const char *name);
 std::string Folder(const char *path);
 // Whether any file of the table at tab (.tab, .dat, .map, .id, .ind) exists.
 bool AnyFileOf(const std::string &tab);
-void RemoveTableFiles(const std::string &tab);
-
-// The files of a table an Overwrite replaces: moved aside while the new table is made, put
-// back when the import is cancelled or fails before its rows, removed once it is in.
-struct ParkedFiles {
-  std::vector<std::pair<std::string, std::string>> moved;  // original, parked
-};
-bool ParkTableFiles(const std::string &tab, ParkedFiles *parked);
-void RestoreParkedFiles(ParkedFiles *parked);
-void DropParkedFiles(ParkedFiles *parked);
 
 // Where an import makes a table over a target that may hold one: under the target's
 // replacement names beside it (in the letter case of the target's extension, ".DAT"
 // beside ".TAB"), moved in over the target as one once its rows are in, as a copy is. A
 // run killed or failing anywhere leaves the old table as it was (or none), never a part of
-// the new one. A target without a ".tab" extension has its old files parked instead.
-// While it lives, errors about the working files name the target's.
+// the new one. While it lives, errors about the working files name the target's.
 class ReplacingTable {
  public:
   ReplacingTable() = default;
   ReplacingTable(const ReplacingTable &) = delete;
   ReplacingTable &operator=(const ReplacingTable &) = delete;
   ~ReplacingTable();
-  // false (posted) when the old files could not be parked.
+  // false (posted) when the target cannot be given working names.
   bool Begin(const std::string &target);
-  // The .tab path the new table is made at.
+  // The path of the new table's definition, beside the target.
   const std::string &Made() const { return made_; }
   // Removes what was made (the new table closed first), the old table as it was.
   void Discard();
   // Moves the new table (closed) in over the target: 1 done; 0 posted, the target as it
   // was and the new files gone.
   int MoveIn();
+  // Moves several new tables (closed) in over their targets as one: every file of each
+  // new table under one list of moves (each table's definition after its other files),
+  // the old tables' files that no new file replaces put aside with the rest. Until the
+  // list goes a run killed on the way leaves it, by which the next open in the folder
+  // puts every old table back; after, every new table is there. The targets lie in one
+  // folder. 1 done; 0 posted, every target as it was and the new files gone.
+  static int MoveInTogether(const std::vector<ReplacingTable *> &tables);
 
  private:
   void EndShownName();
-  std::string target_, made_;
-  bool whole_ = false, shown_ = false, done_ = false;
-  ParkedFiles parked_;
+  // The target; its path up to the extension; the ".tab" path its working names are made
+  // as; the new definition; the new files' names up to what follows the target's stem.
+  std::string target_, stem_, tabLike_, made_, prefix_;
+  bool shown_ = false, done_ = true;
 };
 
 // Appends a column, its name made valid and unique (ignoring case) among the table's.

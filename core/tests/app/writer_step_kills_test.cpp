@@ -98,6 +98,7 @@ std::vector<Writer> Writers() {
   const std::string open = "Open Table \"pts.tab\" As pts\n";
   const std::string look = "Open Table \"pts.tab\" As pts\nPrint TableInfo(pts, 8) + \" \" + NumCols(pts)\n";
   const std::string mapLook = look + "Print TableInfo(pts, 5) + \" \" + TableInfo(pts, 29)\n";
+  const std::string split = std::string(CV_SOURCE_DIR) + "/core/tests/interchange/data/split/towns";
   const std::string grid = "Register Table \"terrain.asc\" Type \"GRID\"" + kUtm + " Into \"terrain\"\n";
   return {
       {"Commit Table As", points, open + "Commit Table pts As \"copy.tab\"\n",
@@ -156,6 +157,15 @@ std::vector<Writer> Writers() {
                        "Save File \"" + std::string(CV_SOURCE_DIR) + "/core/tests/app/data/two_sites.gml\" As \"in.gml\"\n",
        "Import \"in.gml\" Type \"GML\" Into \"back.tab\" Overwrite\n",
        "Open Table \"back.tab\" As b\nPrint TableInfo(b, 8)\n"},
+      // A split pair's main and lookup tables and the view over them: all three old or
+      // all three new (the view opened over tables of the other import fails, or shows
+      // rows it never had).
+      {"Import of a split pair over its tables",
+       "Save File \"" + split + ".cvf\" As \"in.cvf\"\nSave File \"" + split + ".cvd\" As \"in.cvd\"\n"
+       "Import \"in.cvf\" Into \"back.tab\"\nClose All\nOpen Table \"back1.tab\" As m\n"
+       "Update m Set name = \"old\" Where RowID = 3\nCommit Table m\nClose All\n",
+       "Import \"in.cvf\" Into \"back.tab\" Overwrite\n",
+       "Open Table \"back.tab\" As b\nFetch Last From b\nPrint TableInfo(b, 8) + \" \" + b.county + \" \" + b.name\n"},
       {"Save Workspace", points, open + "Map From pts\nSave Workspace As \"work.wor\"\n", ""},
       {"Save CWS", points, open + "Map From pts\nSave CWS Window (FrontWindow()) Default FrontWindow() As \"work.cws\"\n", ""},
       {"Relief Shade", grid, "Open Table \"terrain\" As terrain\nRelief Shade Grid terrain Horizontal 135 Vertical 45 "

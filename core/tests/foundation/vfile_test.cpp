@@ -1039,10 +1039,13 @@ TEST_F(VFileTest, MissingFileAndReadOnlyFile) {
   WriteFile(ro, "keep");
   chmod(ro.c_str(), 0444);
   int r = NewVFileHandle(ro.c_str(), 17);
-  SetFileRetryPrompt(false);
+  // Refused at once, as a file that cannot be written: no lock to wait for, so nobody is
+  // asked whether to retry.
+  cvtest::TakeShownMessages();
   EXPECT_EQ(VFileOpenBinary(r, kVFileReadWrite, nullptr), -1);
-  EXPECT_TRUE(HasError(kMsgFileLocked));
-  SetFileRetryPrompt(true);
+  EXPECT_TRUE(HasError(kMsgFileNotWritable));
+  EXPECT_FALSE(HasError(kMsgFileLocked));
+  EXPECT_EQ(cvtest::TakeShownMessages(), "");
   ClearErrors();
   // Create mode fails silently on a read-only file and leaves it whole.
   EXPECT_EQ(VFileOpenBinary(r, kVFileCreate, nullptr), -1);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -479,6 +480,63 @@ TEST_F(ImportStatement, SplitTablesAndTheirRoundTrip) {
   ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/again2.tab\""), 1) << ictest::FirstErrorText();
   EXPECT_EQ(ictest::TableValues("again2", {"county", "state", "JoinKey"}), distinct);
   cv::FreeInterchangeFile(&f);
+}
+
+// What a folder holds, file by file.
+std::map<std::string, std::string> FolderBytes(const std::string &folder) {
+  std::map<std::string, std::string> out;
+  for (const auto &e : std::filesystem::directory_iterator(folder))
+    if (e.is_regular_file()) out[e.path().filename().string()] = ictest::ReadWhole(e.path().string());
+  return out;
+}
+
+// A split pair imported with Overwrite replaces the tables under the target's names as
+// one: a plain table there before (with its objects) gives way to the view and its two
+// tables, none of its files left; a pair damaged part way leaves every old file as it was,
+// byte for byte, and no working file; a good one replaces all three, and this run then
+// reads the new rows.
+TEST_F(ImportStatement, ASplitPairReplacesItsTablesAsOne) {
+  const std::string head = "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\nUnique 2\nIndex 1\n"
+                           "CoordSys Earth Projection 1, 104\nColumns 3\n  id Integer\n  county Char(10)\n"
+                           "  name Char(10)\nData\n\n";
+  const std::string plain = "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\n"
+                            "CoordSys Earth Projection 1, 104\nColumns 1\n  id Integer\nData\n\nPoint 1 1\n";
+  ictest::WriteWhole(folder + "/plain.cvf", plain);
+  ictest::WriteWhole(folder + "/plain.cvd", "7\n");
+  ictest::WriteWhole(folder + "/a.cvf", head + "Point 1 1\nPoint 2 2\n");
+  ictest::WriteWhole(folder + "/a.cvd", "1,\"Kent\",\"Dover\"\n2,\"Sussex\",\"Lewes\"\n");
+  ictest::WriteWhole(folder + "/b.cvf", head + "Point 1 1\nPoint 2 2\nPoint 3 3\n");
+  ictest::WriteWhole(folder + "/b.cvd", "4,\"Kent\",\"Smyrna\"\n5,\"Kent\",\"Camden\"\n6,\"Bay\",\"Milford\"\n");
+  ictest::WriteWhole(folder + "/broken.cvf", head + "Point 1 1\nPoint 2 oops\n");
+  ictest::WriteWhole(folder + "/broken.cvd", "8,\"Bay\",\"x\"\n9,\"Bay\",\"y\"\n");
+  const std::string into = "\" Into \"" + folder + "/t.tab\" Overwrite";
+  ASSERT_EQ(ictest::RunText("Import \"" + folder + "/plain.cvf" + into), 1) << ictest::FirstErrorText();
+  ictest::CloseEverything();
+  ASSERT_TRUE(std::filesystem::exists(folder + "/t.map"));
+  ASSERT_EQ(ictest::RunText("Import \"" + folder + "/a.cvf" + into), 1) << ictest::FirstErrorText();
+  EXPECT_EQ(ictest::TableValues("t", {"id", "county", "name"}),
+            (std::vector<std::vector<std::string>>{{"1", "Kent", "Dover"}, {"2", "Sussex", "Lewes"}}));
+  ictest::CloseEverything();
+  for (const char *gone : {"t.dat", "t.map", "t.id", "t.ind"})
+    EXPECT_FALSE(std::filesystem::exists(folder + "/" + gone)) << gone << " of the plain table stayed";
+  const auto before = FolderBytes(folder);
+  cv::ClearErrors();
+  EXPECT_EQ(ictest::RunText("Import \"" + folder + "/broken.cvf" + into), 0);
+  EXPECT_TRUE(cv::HasError(cv::kMsgImportReplacedKept)) << ictest::FirstErrorText();
+  cv::ClearErrors();
+  ictest::CloseEverything();
+  EXPECT_TRUE(FolderBytes(folder) == before) << "a damaged pair changed the tables it was to replace";
+  ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/t.tab\""), 1) << ictest::FirstErrorText();
+  EXPECT_EQ(ictest::EvalValue("TableInfo(t, 8)"), "2");
+  ictest::CloseEverything();
+  ASSERT_EQ(ictest::RunText("Import \"" + folder + "/b.cvf" + into), 1) << ictest::FirstErrorText();
+  // The indexes the pair asks for came with the tables (the view's open finds them all).
+  EXPECT_EQ(cv::GetLastErrorCode(), 0) << ictest::FirstErrorText();
+  EXPECT_EQ(ictest::TableValues("t", {"id", "county", "name"}),
+            (std::vector<std::vector<std::string>>{{"4", "Kent", "Smyrna"}, {"5", "Kent", "Camden"}, {"6", "Bay", "Milford"}}));
+  ictest::CloseEverything();
+  for (const auto &[name, bytes] : FolderBytes(folder))
+    EXPECT_EQ(name.find(".~cv"), std::string::npos) << name << " stayed";
 }
 
 // Texts with quotes, delimiters, backslashes, line breaks (in the object's text) and

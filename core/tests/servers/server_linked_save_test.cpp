@@ -445,7 +445,7 @@ TEST_F(ServerLinkedSave, AnUpdateOfEveryRowFailingOnEitherSideLeavesBothAsLinked
       {"a constraint", kServer, "ALTER TABLE %t ADD CONSTRAINT whole_small CHECK (pop < 50000)",
        "ALTER TABLE %t DROP CONSTRAINT whole_small", "whole_small"},
       {"a lock held", kLockHeld, "", "", "lock timeout"},
-      {"the copy's folder read-only", kReadOnlyFolder, "", "", "t.dat"},
+      {"the copy's folder read-only", kReadOnlyFolder, "", "", "folder"},
       {"the name of the data file's journal taken", kJournalNameTaken, "", "", "journal"},
   };
   const auto fill = [&](std::string sql) {

@@ -119,6 +119,54 @@ TEST_F(TableCommitTest, CommitWritesTheEditsAndKeepsTheRest) {
   EXPECT_EQ(cvtest::FileBytes(folder + "/places.dat"), before);
 }
 
+// Files or a folder made read-only after the table opened: the commit fails at once,
+// naming what cannot be written (never taking it for a lock of another program, retried
+// and asked about), every file as it was and no journal left; the edits stay in the
+// session, and Commit Table As saves them elsewhere.
+TEST_F(TableCommitTest, ACommitToFilesThatCannotBeWrittenFailsAtOnceKeepingTheEdits) {
+  struct Case {
+    const char *what;
+    std::vector<std::string> readOnly;  // below the folder; "" the folder itself
+    unsigned message;
+  } cases[] = {
+      {"a read-only data file", {"places.dat"}, cv::kMsgTableFileReadOnly},
+      {"a read-only definition", {"places.tab"}, cv::kMsgTableFileReadOnly},
+      {"every file read-only", {"places.tab", "places.dat", "places.map", "places.id"}, cv::kMsgTableFileReadOnly},
+      {"a read-only folder", {""}, cv::kMsgTableFolderReadOnly},
+  };
+  int k = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = OpenCopy("commit_read_only_" + std::to_string(k++));
+    ApplyEdits();
+    const std::vector<std::string> edited = cvtest::TableRows("places", kColumns);
+    std::vector<std::string> before;
+    for (const char *f : kFiles) before.push_back(cvtest::FileBytes(folder + "/" + f));
+    for (const std::string &f : c.readOnly) fs::permissions(folder + "/" + f, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write, fs::perm_options::remove);
+    cvtest::TakeShownMessages();
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunText("Commit Table places"), 0);
+    EXPECT_TRUE(cv::HasError(c.message)) << cvtest::FirstErrorText();
+    EXPECT_FALSE(cv::HasError(cv::kMsgFileLocked));
+    EXPECT_FALSE(cv::HasError(cv::kMsgFileLockedGaveUp));
+    EXPECT_EQ(cvtest::TakeShownMessages(), "") << "asked whether to retry";
+    cv::ClearErrors();
+    for (const std::string &f : c.readOnly) fs::permissions(folder + "/" + f, fs::perms::owner_write, fs::perm_options::add);
+    for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(cvtest::FileBytes(folder + "/" + kFiles[i]), before[i]) << kFiles[i];
+    EXPECT_TRUE(LeftOvers(folder).empty());
+    ASSERT_NE(cvtest::StorageOf("places")->editStore, nullptr) << "the edits were dropped";
+    EXPECT_EQ(cvtest::TableRows("places", kColumns), edited);
+    ASSERT_EQ(cvtest::RunText("Commit Table places As \"" + folder + "/copy.tab\""), 1) << cvtest::FirstErrorText();
+    cvtest::CloseEverything();
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/copy.tab\" As places"), 1) << cvtest::FirstErrorText();
+    // The copy leaves the deleted rows out.
+    std::vector<std::string> kept = edited;
+    kept.erase(std::remove(kept.begin(), kept.end(), "-"), kept.end());
+    EXPECT_EQ(cvtest::TableRows("places", kColumns), kept);
+    cvtest::CloseEverything();
+  }
+}
+
 TEST_F(TableCommitTest, RollbackRestoresTheFilesRows) {
   const std::string folder = OpenCopy("rollback");
   const std::vector<std::string> original = cvtest::TableRows("places", kColumns);

@@ -352,6 +352,27 @@ std::vector<SavedFile> FilesOf(TableStorage *s) {
 
 long Self() { return static_cast<long>(::getpid()); }
 
+// Whether the save may write the table's files and make its journals beside them, as their
+// permissions say for anyone (files or a folder marked read-only after the table opened,
+// which an open would have opened read-only): 0 with the file or folder named otherwise.
+// Nothing a wait would change, unlike another program's lock.
+int MayWriteTableFiles(TableStorage *s, const std::string &tab) {
+  std::vector<SavedFile> files = FilesOf(s);
+  files.push_back({0, tab});
+  for (const SavedFile &f : files)
+    if (FileExists(f.path) && !IsWritableByMode(f.path.c_str())) {
+      PostError(4, kMsgTableFileReadOnly, f.path.c_str(), nullptr);
+      return 0;
+    }
+  const std::size_t slash = tab.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : tab.substr(0, slash);
+  if (!IsWritableByMode(folder.c_str())) {
+    PostError(4, kMsgTableFolderReadOnly, folder.c_str(), nullptr);
+    return 0;
+  }
+  return 1;
+}
+
 // The names a save of the process gives its files beside the table; process 0 stands for
 // the names of an older version of the program, which carry none.
 std::string JournalTail(long pid) { return pid > 0 ? "-journal-" + std::to_string(pid) : std::string("-journal"); }
@@ -1125,6 +1146,7 @@ class JournalSave {
     name_ = GetOwnerTable(s_) ? GetOwnerTable(s_)->name : s_->name;
     self_ = Self();
     marker_ = MarkerPath(tab_, self_);
+    if (!MayWriteTableFiles(s_, tab_)) return 0;
     if (!lock_.Take(s_)) return 0;
     std::vector<LeftMarker> left;
     if (!TakeBackLeftSavesFirst(s_, tab_, name_, &lock_, &left)) return 0;
