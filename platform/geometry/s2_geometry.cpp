@@ -53,6 +53,22 @@ std::size_t CountCoords(const s2_geometry::Node *n) {
   return c;
 }
 
+// Widens *e by the node's coordinates and its parts', the first met setting it.
+void EnvelopeOf(const s2_geometry::Node *n, s2_envelope *e, bool *started) {
+  if (!n) return;
+  for (const s2_coord &c : n->coords) {
+    if (!*started) {
+      *e = {c.x, c.y, c.x, c.y};
+      *started = true;
+    }
+    e->minX = std::min(e->minX, c.x);
+    e->minY = std::min(e->minY, c.y);
+    e->maxX = std::max(e->maxX, c.x);
+    e->maxY = std::max(e->maxY, c.y);
+  }
+  for (const NodePtr &p : n->parts) EnvelopeOf(p.get(), e, started);
+}
+
 // Parts of one family (points, curves or polygons) found anywhere in the tree.
 void CollectByFamily(const NodePtr &n, int family, std::vector<NodePtr> *out) {
   if (!n) return;
@@ -97,16 +113,11 @@ bool s2_geometry::isEmpty() const { return NodeEmpty(node_.get()); }
 int s2_geometry::getType() const { return node_ ? node_->type : kS2Empty; }
 
 s2_envelope s2_geometry::getEnvelope() const {
+  // Over the nodes where they are, in the order allCoords lists them: a region of a
+  // hundred thousand nodes is not copied to find its corners.
   s2_envelope e{0, 0, 0, 0};
-  std::vector<s2_coord> all = allCoords();
-  if (all.empty()) return e;
-  e = {all[0].x, all[0].y, all[0].x, all[0].y};
-  for (const s2_coord &c : all) {
-    e.minX = std::min(e.minX, c.x);
-    e.minY = std::min(e.minY, c.y);
-    e.maxX = std::max(e.maxX, c.x);
-    e.maxY = std::max(e.maxY, c.y);
-  }
+  bool started = false;
+  EnvelopeOf(node_.get(), &e, &started);
   return e;
 }
 
@@ -191,6 +202,7 @@ s2_geometry s2_geometry::getAllPolygons() const {
 
 std::vector<s2_coord> s2_geometry::allCoords() const {
   std::vector<s2_coord> out;
+  out.reserve(CountCoords(node_.get()));
   CollectCoords(node_.get(), &out);
   return out;
 }

@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "foundation/memory_handle.h"
 #include "tables/open_tables.h"
 #include "queries/queries.h"
 #include "queries/query_internal.h"
+#include "queries/selected_rows.h"
 #include "tables/edits/row_edit.h"
 #include "tables/rows/row_fetch.h"
 #include "tables/row_id_list.h"
@@ -25,7 +27,7 @@ namespace {
 struct SelectionState {
   TableRecord *table = nullptr;
   TableStorage *base = nullptr;
-  RowIdList rows = nullptr;
+  SelectedRows rows;
   bool stale = false;   // rows changed one by one since the table stood for them
 };
 SelectionState g_selection;
@@ -51,12 +53,6 @@ void NoteChangedRows(bool selected, std::uint32_t count, std::int32_t first) {
   else g_notice = SelectionNotice{selected ? kSelectionManySelected : kSelectionManyDeselected, 0};
 }
 
-std::int32_t FirstId(const RowIdList *rows) {
-  RowIdCursor cursor{};
-  const std::int32_t id = RowIdListNext(rows, 1, &cursor);
-  return id < 0 ? 0 : id;
-}
-
 // Brackets a change of the selection: the listeners hear of it once, when the outermost
 // change ends: the windows with the storage selected before and after, then the
 // programs' handlers with the rows that changed.
@@ -68,7 +64,7 @@ struct SelectionChange {
   }
   ~SelectionChange() {
     if (--g_changeNesting != 0) return;
-    g_changeListeners.Notify(before, g_selection.rows ? g_selection.base : nullptr, row);
+    g_changeListeners.Notify(before, g_selection.rows.Held() ? g_selection.base : nullptr, row);
     const SelectionNotice notice = g_notice;
     g_notice = SelectionNotice{};
     if (notice.code && g_handlersHook) g_handlersHook(notice.code, notice.row);
@@ -85,11 +81,11 @@ TableStorage *ObjectMemberOf(const TableRecord *t) {
 }
 
 void Forget() {
-  if (g_selection.rows) {
-    NoteChangedRows(false, RowIdListCount(&g_selection.rows), FirstId(&g_selection.rows));
-    ffree2(&g_selection.rows);
-  }
-  g_selection = SelectionState{};
+  if (g_selection.rows.Held()) NoteChangedRows(false, g_selection.rows.Count(), g_selection.rows.First());
+  g_selection.rows.Free();
+  g_selection.table = nullptr;
+  g_selection.base = nullptr;
+  g_selection.stale = false;
 }
 
 // A view of the selected rows of the selection's table.
@@ -114,9 +110,8 @@ TableRecord *MakeSelectionQuery() {
   state->memberCount = q->memberCount;
   // Each selected id of the base storage, with the other members of the first owner row
   // that holds it.
-  RowIdCursor cursor;
-  for (std::int32_t id = RowIdListNext(&g_selection.rows, 1, &cursor); id >= 0;
-       id = RowIdListNext(&g_selection.rows, 0, &cursor)) {
+  SelectedRows::Cursor cursor;
+  for (std::int32_t id = g_selection.rows.Next(true, &cursor); id >= 0; id = g_selection.rows.Next(false, &cursor)) {
     const std::int32_t row = RowIdToRowNumber(owner, id, g_selection.base);
     if (row < 1) continue;
     for (int m = 0; m < owner->memberCount; ++m) {
@@ -153,7 +148,7 @@ TableRecord *MakeSelectionQuery() {
 }
 
 TableRecord *SelectionTableHook() {
-  if (!g_selection.table || !g_selection.rows) return nullptr;
+  if (!g_selection.table || !g_selection.rows.Held()) return nullptr;
   return ResolveSelectionTable();
 }
 
@@ -168,19 +163,19 @@ void SelectionTableClosingHook(TableRecord *table) {
 // The selection's part in edits and in the object operations: the base table its row
 // ids belong to, and those rows.
 TableRecord *SelectionBaseTableHook() {
-  if (!g_selection.rows || !g_selection.base) return nullptr;
+  if (!g_selection.rows.Held() || !g_selection.base) return nullptr;
   return GetOwnerTable(g_selection.base);
 }
 
 void DeselectRowsHook(TableRecord *table, const RowIdList *rows) {
-  if (!g_selection.rows || !rows || ObjectMemberOf(table) != g_selection.base) return;
+  if (!g_selection.rows.Held() || !rows || ObjectMemberOf(table) != g_selection.base) return;
   SelectionChange change;
   RowIdCursor cursor{};
   std::uint32_t removed = 0;
   std::int32_t first = 0;
   for (std::int32_t id = RowIdListNext(rows, 1, &cursor); id >= 0; id = RowIdListNext(rows, 0, &cursor)) {
-    if (!RowIdListContains(&g_selection.rows, id)) continue;
-    RowIdListRemove(&g_selection.rows, id);
+    if (!g_selection.rows.Contains(id)) continue;
+    g_selection.rows.Remove(id);
     if (removed++ == 0) first = id;
   }
   NoteChangedRows(false, removed, first);
@@ -190,34 +185,30 @@ void DeselectRowsHook(TableRecord *table, const RowIdList *rows) {
 int SelectedRowsHook(TableRecord **table, RowIdList *rows) {
   *table = SelectionBaseTableHook();
   *rows = nullptr;
-  if (!*table || !RowIdListCreate(rows)) return 0;
-  RowIdCursor cursor{};
-  for (std::int32_t id = RowIdListNext(&g_selection.rows, 1, &cursor); id >= 0;
-       id = RowIdListNext(&g_selection.rows, 0, &cursor))
-    if (!RowIdListAdd(rows, id)) return 0;
-  return 1;
+  if (!*table) return 0;
+  return g_selection.rows.CopyTo(rows) ? 1 : 0;
 }
 
 }  // namespace
 
-TableRecord *GetSelectionTable() { return g_selection.rows ? g_selection.table : nullptr; }
+TableRecord *GetSelectionTable() { return g_selection.rows.Held() ? g_selection.table : nullptr; }
 
-std::uint32_t SelectedRowCount() { return RowIdListCount(&g_selection.rows); }
+std::uint32_t SelectedRowCount() { return g_selection.rows.Held() ? g_selection.rows.Count() : 0; }
 
 int TableHoldsSelection(const TableRecord *table) {
-  return table && g_selection.rows && RowIdListCount(&g_selection.rows) > 0 && ObjectMemberOf(table) == g_selection.base;
+  return table && g_selection.rows.Held() && g_selection.rows.Count() > 0 && ObjectMemberOf(table) == g_selection.base;
 }
 
 int IsRowSelected(const TableRecord *table, std::int32_t rowId) {
-  if (!g_selection.rows || ObjectMemberOf(table) != g_selection.base) return 0;
-  return RowIdListContains(&g_selection.rows, rowId);
+  if (!g_selection.rows.Held() || ObjectMemberOf(table) != g_selection.base) return 0;
+  return g_selection.rows.Contains(rowId) ? 1 : 0;
 }
 
 ListenerList<TableStorage *, TableStorage *, std::int32_t> &SelectionChangeListeners() { return g_changeListeners; }
 void SetSelectionHandlersHook(SelectionHandlersHook hook) { g_handlersHook = hook; }
 
 void ClearSelection() {
-  if (!g_selection.table && !g_selection.rows) return;
+  if (!g_selection.table && !g_selection.rows.Held()) return;
   SelectionChange change;
   TableRecord *old = g_selection.table;
   Forget();
@@ -230,15 +221,15 @@ namespace {
 // Adds the rows first..last of the storage that it has (run by run): a row deleted in its
 // file or by its pending edits is not there to select. 0 when the list could not grow or
 // the file could not be read.
-int AddRowsThere(RowIdList *list, TableStorage *storage, std::int32_t first, std::int32_t last) {
+int AddRowsThere(SelectedRows *list, TableStorage *storage, std::int32_t first, std::int32_t last) {
   std::vector<std::int32_t> gone;
   if (!ListRowsGone(storage, first, last, &gone)) return 0;
   std::int32_t run = first;
   for (const std::int32_t id : gone) {
-    if (id > run && !RowIdListAddRange(list, run, id - 1)) return 0;
+    if (id > run && !list->AddRange(run, id - 1)) return 0;
     run = id + 1;
   }
-  return run > last || RowIdListAddRange(list, run, last);
+  return run > last || list->AddRange(run, last);
 }
 
 }  // namespace
@@ -248,10 +239,9 @@ int SelectAllRowsOf(TableRecord *table) {
   SelectionChange change;
   if (g_selection.table != table) ClearSelection();
   // The rows of the same table selected anew: the handlers hear of the new rows.
-  if (g_selection.rows) ffree2(&g_selection.rows);
   g_selection.table = table;
   g_selection.base = ObjectMemberOf(table);
-  if (!RowIdListCreate(&g_selection.rows)) return 0;
+  if (!g_selection.rows.Reset()) return 0;
   const std::int32_t rows = GetTableRowCount(table);
   if (QueryViewState *v = ViewStateOf(table)) {
     int m = table->objectMember;
@@ -261,7 +251,9 @@ int SelectAllRowsOf(TableRecord *table) {
     // each. A result that holds much of its table is put in order by marking each id in a
     // map of one bit per id, which takes no sort and no list of the result's ids; a few
     // rows of a large table are sorted instead, so that a map as large as the table is not
-    // made for them.
+    // made for them. The map is then kept as the selection itself where it is smaller than
+    // the list of the same ids (many ids in short runs: half the rows of a table, found
+    // by a join in no order of theirs).
     const auto idAt = [&](std::int32_t r) {
       return v->rowMap.At(static_cast<std::size_t>(r) * static_cast<std::size_t>(v->memberCount) +
                           static_cast<std::size_t>(m - 1));
@@ -281,16 +273,7 @@ int SelectAllRowsOf(TableRecord *table) {
         const std::int32_t id = idAt(r);
         if (id >= 0) marked[static_cast<std::size_t>(id) / 64] |= std::uint64_t{1} << (id % 64);
       }
-      constexpr std::size_t kBlock = 16384;
-      ids.reserve(kBlock);
-      for (std::size_t word = 0; word < marked.size(); ++word)
-        for (std::uint64_t bits = marked[word]; bits; bits &= bits - 1) {
-          ids.push_back(static_cast<std::int32_t>(word * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))));
-          if (ids.size() == kBlock) {
-            if (!RowIdListAddAscending(&g_selection.rows, ids.data(), ids.size())) return 0;
-            ids.clear();
-          }
-        }
+      if (!g_selection.rows.TakeMarks(std::move(marked))) return 0;
     } else {
       ids.reserve(count);
       for (std::int32_t r = 0; r < rows; ++r)
@@ -298,48 +281,45 @@ int SelectAllRowsOf(TableRecord *table) {
       std::sort(ids.begin(), ids.end());
       ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     }
-    RowIdListAddAscending(&g_selection.rows, ids.data(), ids.size());
+    if (!ids.empty() && !g_selection.rows.AddAscending(ids.data(), ids.size())) return 0;
   } else if (rows > 0) {
     AddRowsThere(&g_selection.rows, g_selection.base, 1, rows);
   }
   // A table with deleted rows stands for more rows than are selected: the Selection is
   // then made of the selected ones, as after rows selected one at a time.
-  g_selection.stale = !ViewStateOf(table) && RowIdListCount(&g_selection.rows) != static_cast<std::uint32_t>(std::max(rows, 0));
-  NoteChangedRows(true, RowIdListCount(&g_selection.rows), FirstId(&g_selection.rows));
+  g_selection.stale = !ViewStateOf(table) && g_selection.rows.Count() != static_cast<std::uint32_t>(std::max(rows, 0));
+  NoteChangedRows(true, g_selection.rows.Count(), g_selection.rows.First());
   return 1;
 }
 
 int InvertSelection() {
-  if (!g_selection.rows || !g_selection.base) return 1;
+  if (!g_selection.rows.Held() || !g_selection.base) return 1;
   TableRecord *owner = GetOwnerTable(g_selection.base);
   if (!owner) return 1;
   const std::int32_t count = GetTableRowCount(owner);
   // Every row id of the base table that is not selected and not deleted, run by run
   // between the selected ones; the selection stays as it was when the list cannot be made.
-  RowIdList inverted = nullptr;
-  if (!RowIdListCreate(&inverted)) return 0;
+  SelectedRows inverted;
+  if (!inverted.Reset()) return 0;
   bool ok = true;
   std::int32_t next = 1;
-  RowIdCursor cursor{};
-  for (std::int32_t id = RowIdListNext(&g_selection.rows, 1, &cursor); ok && id >= 0 && next <= count;
-       id = RowIdListNext(&g_selection.rows, 0, &cursor)) {
+  SelectedRows::Cursor cursor;
+  for (std::int32_t id = g_selection.rows.Next(true, &cursor); ok && id >= 0 && next <= count;
+       id = g_selection.rows.Next(false, &cursor)) {
     if (id > next) ok = AddRowsThere(&inverted, g_selection.base, next, std::min(id - 1, count)) != 0;
     next = std::max(next, id + 1);
   }
   if (ok && next <= count) ok = AddRowsThere(&inverted, g_selection.base, next, count) != 0;
-  if (!ok) {
-    ffree2(&inverted);
-    return 0;
-  }
+  if (!ok) return 0;
   SelectionChange change;
   TableRecord *old = g_selection.table;
-  NoteChangedRows(false, RowIdListCount(&g_selection.rows), FirstId(&g_selection.rows));
-  ffree2(&g_selection.rows);
-  g_selection.rows = inverted;
+  NoteChangedRows(false, g_selection.rows.Count(), g_selection.rows.First());
+  g_selection.rows.Swap(&inverted);
+  inverted.Free();
   g_selection.table = owner;
   // The Selection table is made again from the rows when next asked for.
   g_selection.stale = true;
-  NoteChangedRows(true, RowIdListCount(&g_selection.rows), FirstId(&g_selection.rows));
+  NoteChangedRows(true, g_selection.rows.Count(), g_selection.rows.First());
   // A result that was never given a name went with the rows it stood for.
   if (old && old != owner && !old->name[0] && !TableCloseNesting()) CloseTable(old);
   return 1;
@@ -349,11 +329,11 @@ int SelectRow(TableRecord *table, std::int32_t rowId, int mode) {
   if (!table || rowId < 1) return 0;
   SelectionChange change(rowId);
   TableStorage *base = ObjectMemberOf(table);
-  if (g_selection.base != base || !g_selection.rows) {
+  if (g_selection.base != base || !g_selection.rows.Held()) {
     ClearSelection();
     g_selection.table = table;
     g_selection.base = base;
-    if (!RowIdListCreate(&g_selection.rows)) return 0;
+    if (!g_selection.rows.Reset()) return 0;
   } else if (g_selection.table != table) {
     // A row added through another table than the one the selection stands on (which may be
     // the query of the rows selected until now, holding only those): the selection then
@@ -362,15 +342,15 @@ int SelectRow(TableRecord *table, std::int32_t rowId, int mode) {
     g_selection.table = owner ? owner : table;
   }
   // A row already in the state asked for changes nothing the handlers hear of.
-  const bool was = RowIdListContains(&g_selection.rows, rowId) != 0;
-  int ok = mode ? RowIdListAdd(&g_selection.rows, rowId) : RowIdListRemove(&g_selection.rows, rowId);
+  const bool was = g_selection.rows.Contains(rowId);
+  const int ok = (mode ? g_selection.rows.Add(rowId) : g_selection.rows.Remove(rowId)) ? 1 : 0;
   if (ok && was != (mode != 0)) NoteChangedRows(mode != 0, 1, rowId);
   g_selection.stale = true;
   return ok;
 }
 
 TableRecord *ResolveSelectionTable() {
-  if (!g_selection.table || !g_selection.rows) return nullptr;
+  if (!g_selection.table || !g_selection.rows.Held()) return nullptr;
   if (!g_selection.stale) {
     if (!g_selection.table->name[0]) MakeQueryTableName(g_selection.table->name);
     return g_selection.table;
@@ -393,7 +373,7 @@ namespace {
 template <typename Fn>
 bool ForEachReadableSelectedRow(Fn fn) {
   TableRecord *owner = g_selection.base ? GetOwnerTable(g_selection.base) : nullptr;
-  if (!owner || !g_selection.rows) return false;
+  if (!owner || !g_selection.rows.Held()) return false;
   RowCursor cursor;
   if (!RowCursorOpen(&cursor, owner)) return false;
   ObjectHandle handle = nullptr;
@@ -402,9 +382,8 @@ bool ForEachReadableSelectedRow(Fn fn) {
     RowCursorClose(&cursor);
     return false;
   }
-  RowIdCursor ids;
-  for (std::int32_t id = RowIdListNext(&g_selection.rows, 1, &ids); id >= 0;
-       id = RowIdListNext(&g_selection.rows, 0, &ids)) {
+  SelectedRows::Cursor ids;
+  for (std::int32_t id = g_selection.rows.Next(true, &ids); id >= 0; id = g_selection.rows.Next(false, &ids)) {
     if (id < 1 || !RowCursorReadRow(&cursor, static_cast<std::uint32_t>(id), 0, object)) continue;
     if (!fn(object)) break;
   }
@@ -416,14 +395,14 @@ bool ForEachReadableSelectedRow(Fn fn) {
 }  // namespace
 
 int CountSelectedRowsCapped(int cap) {
-  if (!g_selection.rows || cap <= 0) return 0;
+  if (!g_selection.rows.Held() || cap <= 0) return 0;
   int count = 0;
   if (!ForEachReadableSelectedRow([&](const ObjectRecord *) { return ++count < cap; })) return 0;
   return count;
 }
 
 int GetSelectionSimpleFlag() {
-  if (!g_selection.rows || RowIdListCount(&g_selection.rows) == 0) return 1;
+  if (!g_selection.rows.Held() || g_selection.rows.Count() == 0) return 1;
   int count = 0;
   bool simple = false;
   if (!ForEachReadableSelectedRow([&](const ObjectRecord *o) {
