@@ -227,7 +227,11 @@ FramedWindowNames g_framedNames;
 // listeners).
 bool MadeInFront(int type) { return (type >= kWinMap && type <= kWinGraph) || type == kWin3DMap; }
 
-int WindowStatements(FwObject window, std::string *out, int showState, char *maximized, int flags) {
+// ownEnd, when given, gets the length of the text once the window's own statements are
+// written, before the statements of what hangs on it (its legends) that may leave another
+// window in front.
+int WindowStatements(FwObject window, std::string *out, int showState, char *maximized, int flags,
+                     std::size_t *ownEnd = nullptr) {
   int type = 0;
   void *record = nullptr;
   if (!GetWindowTypeAndData(window, &type, &record)) return 0;
@@ -249,6 +253,7 @@ int WindowStatements(FwObject window, std::string *out, int showState, char *max
     return 0;
   }
   if (MadeInFront(type) && out->size() > before) NameWorkspaceWindowMade(window, out);
+  if (ownEnd) *ownEnd = out->size();
   g_written[type].Notify(window, record, out, before, flags);
   // Maps write their titles themselves.
   AppWindowRecord *r = GetWindowRecord(window);
@@ -287,7 +292,10 @@ std::string StackVariable(std::size_t n) { return "WorkspaceWindow" + std::to_st
 // order they are written; when they were stacked otherwise, each window's id is kept as it
 // is made and the windows are brought forward at the end as they were last activated, the
 // front one last (an icon stays an icon and a maximised window is maximised at the end, as
-// before).
+// before; it takes its place in that order, so that the window maximised in front when the
+// session was saved is in front again, not behind those brought forward after it). A
+// window's id is taken after its own statements, before its legends', as a cartographic
+// legend made in front of its map would otherwise be the window kept.
 int AllWindows(std::string *out) {
   struct Naming {
     Naming() { g_framedNames.wanted = FramedWindowsSharingTitles(); }
@@ -303,8 +311,8 @@ int AllWindows(std::string *out) {
     // Maps, browsers, layouts, graphs and 3D windows: their statements end with the window
     // in front (a cartographic legend may be made behind its map).
     const bool kind = (type >= kWinMap && type <= kWinGraph) || type == kWin3DMap;
-    if (IsWindowInList(w) && kind && IsAppWindowShown(w) && GetAppWindowShowState(w) == 0)
-      stacked.push_back(w);
+    const int state = GetAppWindowShowState(w);
+    if (IsWindowInList(w) && kind && IsAppWindowShown(w) && (state == 0 || state == 2)) stacked.push_back(w);
   }
   // The order the windows are written in, of those stacked.
   std::vector<FwObject> written;
@@ -317,7 +325,17 @@ int AllWindows(std::string *out) {
         written.push_back(w);
     }
   }
-  const bool restack = written != stacked;
+  // A cartographic legend is made with its map, in front of it unless behind: when a
+  // legend is shown and a window stacked here was activated after every legend, the
+  // windows are brought forward again (a legend left in front stays as it is made).
+  bool legend = false, legendInFront = false;
+  for (FwObject w : GetWindowActivationOrder()) {
+    int type = 0;
+    GetWindowTypeAndData(w, &type, nullptr);
+    if (type == kWinCartLegend && IsWindowInList(w) && IsAppWindowShown(w)) legend = legendInFront = true;
+    else if (std::find(stacked.begin(), stacked.end(), w) != stacked.end()) legendInFront = false;
+  }
+  const bool restack = written != stacked || (legend && !legendInFront);
   std::vector<FwObject> kept;
   for (int pass = 0; pass < 2; ++pass) {
     WindowCursor cursor;
@@ -334,13 +352,15 @@ int AllWindows(std::string *out) {
       if (tool) state = 0;
       const int shownState = state == 2 ? 0 : state;
       const std::size_t before = out->size();
+      std::size_t ownEnd = before;
       if (!WindowStatements(w, out, state == 2 && type == kWinMap ? 2 : shownState,
-                            state == 2 && type == kWinMap ? buffer : nullptr, SavingQueries() ? kMapWriteQueries : 0))
+                            state == 2 && type == kWinMap ? buffer : nullptr, SavingQueries() ? kMapWriteQueries : 0,
+                            &ownEnd))
         return 0;
       NoteWindowOfLeftOutQuery(w, type, out->size() > before);
-      if (restack && out->size() > before && std::find(stacked.begin(), stacked.end(), w) != stacked.end()) {
+      if (restack && ownEnd > before && std::find(stacked.begin(), stacked.end(), w) != stacked.end()) {
         const std::string name = StackVariable(kept.size());
-        *out += "Dim " + name + " As Integer\n" + name + " = FrontWindow()\n";
+        out->insert(ownEnd, "Dim " + name + " As Integer\n" + name + " = FrontWindow()\n");
         kept.push_back(w);
       }
       if (state == 2 && type != kWinMap && type != kWinLexaform && out->size() > before)

@@ -20,6 +20,7 @@
 #include "queries/queries.h"
 #include "test_support.h"
 #include "windows/registry/window_registry.h"
+#include "windows/tool_windows/status_bar.h"
 #include "windows/workspace_writer.h"
 
 namespace {
@@ -95,10 +96,15 @@ TEST_F(BrowserWindow, BrowseMakesTheColumnsItsListNames) {
   EXPECT_EQ(Front(), 0);
 }
 
+// The status bar's first pane tells the rows on show while the browser is in front, as
+// it scrolls.
 TEST_F(BrowserWindow, PageKeysScrollByWhatShowsAndStopAtTheEnds) {
+  const bool ownBar = cv::GetStatusBarWindow() == 0;
+  ASSERT_EQ(cv::CreateStatusBar(), 1);
   ASSERT_EQ(BrowserTestRun("Browse * From countries Width 6 Units \"in\" Height 3 Units \"in\""), 1);
   cv::FwObject w = Front();
   cv::BrowserRecord *b = Record();
+  EXPECT_EQ(std::string(cv::GetStatusPaneText(0)), "Rows 1 to " + std::to_string(b->lastRow) + " of 177");
   const int shown = b->lastRow - b->firstRow + 1;
   ASSERT_GT(shown, 3);
   // Only the lines on show are kept (and read).
@@ -125,6 +131,7 @@ TEST_F(BrowserWindow, PageKeysScrollByWhatShowsAndStopAtTheEnds) {
     }
     EXPECT_LE(b->lastRow, 177);
     EXPECT_EQ(b->lastRow, std::min(177, b->firstRow + static_cast<int>(b->rowCache.size()) - 1));
+    EXPECT_EQ(std::string(cv::GetStatusPaneText(0)), cv::BrowserStatusText(b));
   }
   EXPECT_EQ(cv::BrowserStatusText(b), "Rows 1 to " + std::to_string(b->lastRow) + " of 177");
   // A table without rows shows none and edits none.
@@ -134,9 +141,11 @@ TEST_F(BrowserWindow, PageKeysScrollByWhatShowsAndStopAtTheEnds) {
   EXPECT_EQ(empty->rowCount, 0);
   EXPECT_EQ(empty->lastRow, 0);
   EXPECT_EQ(cv::BrowserStatusText(empty), "No rows");
+  EXPECT_EQ(std::string(cv::GetStatusPaneText(0)), "No rows");
   EXPECT_FALSE(cv::BeginCellEdit(Front(), empty, 1, 0));
   BrowserTestKey(Front(), 306);
   EXPECT_EQ(empty->firstRow, 1);
+  if (ownBar) cv::DestroyStatusBar();
 }
 
 TEST_F(BrowserWindow, SetBrowseChecksEveryClauseBeforeChangingAnything) {

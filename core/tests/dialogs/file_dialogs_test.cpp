@@ -96,6 +96,28 @@ TEST_F(FileDialogs, ASingleKindListOffersTheKindAndAllFiles) {
   EXPECT_EQ(BuildFileFilter(filter, sizeof filter, FileTypeList{0, nullptr, nullptr, 0, 0}, 7), 0);
 }
 
+// The kinds the choosers of the menus ask for (a print to the PDF printer, Save Query, the
+// server query dialog's SQL files, graph templates, workspaces, tables, text and compiled
+// programs) are named by texts of their own, not by their bare pattern.
+TEST_F(FileDialogs, TheChoosersKindsHaveNamesOfTheirOwn) {
+  const struct {
+    int kind;
+    const char *name, *pattern;
+  } cases[] = {{70, "PDF Files", "*.pdf"},      {67, "Queries", "*.qry"},
+               {60, "SQL Files", "*.sql"},      {71, "Graph Templates", "*.3tf"},
+               {1, "Corvane Tables", "*.tab"},  {4, "Text Files", "*.txt"},
+               {16, "Compiled Programs", "*.lxx"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.kind);
+    char filter[kFilterBufferSize];
+    ASSERT_EQ(BuildFileFilter(filter, sizeof filter, ChooseSaveTypeList(0, c.kind, nullptr), c.kind), 2);
+    auto e = Entries(filter);
+    ASSERT_EQ(e.size(), 2u);
+    EXPECT_EQ(e[0].first, c.name);
+    EXPECT_EQ(e[0].second, c.pattern);
+  }
+}
+
 TEST_F(FileDialogs, ARasterListEndsWithTheRegistrysExtraPatterns) {
   SetRasterPatternSource([](int, char *out, int size) {
     strcpyn(out, "*.TIF;*.PNG", static_cast<std::size_t>(size));

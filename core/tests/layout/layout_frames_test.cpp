@@ -166,40 +166,43 @@ TEST_F(LayoutFrames, LegendWindowFrameShowsItsLegends) {
 
 // On the screen a legend frame shows its legend at the layout's zoom, as its map frame
 // shows the map and as the page prints: at a quarter of the size the legend takes a
-// quarter of the room, not its whole window's size cut off at the frame's edges.
+// quarter of the room, not its whole window's size cut off at the frame's edges. So for a
+// theme legend and for a cartographic one.
 TEST_F(LayoutFrames, ALegendFrameOnTheScreenFollowsTheZoom) {
   ASSERT_EQ(RunStatement("Shade states With area_sqdeg Ranges 0 : 20 Brush (2, 255, 16777215), "
                  "20 : 400 Brush (2, 16711680, 16777215)"),
             1);
-  ASSERT_EQ(RunStatement("Create Legend From Window " + std::to_string(static_cast<long>(map_))), 1);
-  const cv::FwObject legend = static_cast<cv::FwObject>(std::stoll(EvalTextQuiet("FrontWindow()")));
-  ASSERT_EQ(RunStatement("Create Frame Into Window " + std::to_string(static_cast<long>(layout_)) +
-                " (0, 0) (4, 3) Pen (1, 1, 0) Brush (2, 16777215, 16777215) From Window " +
-                std::to_string(static_cast<long>(legend))),
-            1);
-  ASSERT_EQ(RunStatement("Set Layout Window " + std::to_string(static_cast<long>(layout_)) + " Frame Contents On"), 1);
-  cv::LayoutRecord *l = cv::GetLayoutRecord(layout_);
-  ASSERT_NE(l, nullptr);
-  const double screen = cv::ScreenResolutionY() > 0 ? cv::ScreenResolutionY() : 96.0;
-  // The widest inked column of the frame at a number of pixels to the inch.
-  auto inkWidth = [&](int perInch) {
-    const int w = 4 * perInch, h = 3 * perInch;
-    l->zoom = perInch / screen;
-    cv::FwObject target = cv::CreateImageDrawTarget(w, h);
-    if (!target) return -1;
-    cv::DrawLayoutContents(layout_, l, target, cv::IntRect{0, 0, w, h}, cv::DblRect{0, 0, 4, 3}, cv::kLayoutDrawScreen);
-    int right = -1;
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x)
-        if ((cv::GetDrawPixel(target, x, y) & 0xFFFFFF) != 0xFFFFFF) right = std::max(right, x);
-    cv::DestroyDrawTarget(target);
-    return right + 1;
-  };
-  // The ranges' legend, then a pie theme's above it (its sample pie the widest part).
-  const char *themes[] = {nullptr, "Shade states With area_sqdeg, fips Pie Max Size 1.5 Units \"in\" At Value 400"};
-  for (const char *shade : themes) {
-    SCOPED_TRACE(shade ? shade : "ranges");
-    if (shade) ASSERT_EQ(RunStatement(shade), 1);
+  const std::string map = std::to_string(static_cast<long>(map_));
+  for (const std::string &make : {"Create Legend From Window " + map,
+                                  "Create Cartographic Legend From Window " + map + " Frame From Layer 1"}) {
+    SCOPED_TRACE(make);
+    ASSERT_EQ(RunStatement(make), 1);
+    const cv::FwObject legend = static_cast<cv::FwObject>(std::stoll(EvalTextQuiet("FrontWindow()")));
+    // A layout of its own for each legend.
+    ASSERT_EQ(RunStatement("Layout Width 6 Units \"in\" Height 5 Units \"in\""), 1);
+    layout_ = layouttest::FrontLayout();
+    ASSERT_EQ(RunStatement("Create Frame Into Window " + std::to_string(static_cast<long>(layout_)) +
+                  " (0, 0) (4, 3) Pen (1, 1, 0) Brush (2, 16777215, 16777215) From Window " +
+                  std::to_string(static_cast<long>(legend))),
+              1);
+    ASSERT_EQ(RunStatement("Set Layout Window " + std::to_string(static_cast<long>(layout_)) + " Frame Contents On"), 1);
+    cv::LayoutRecord *l = cv::GetLayoutRecord(layout_);
+    ASSERT_NE(l, nullptr);
+    const double screen = cv::ScreenResolutionY() > 0 ? cv::ScreenResolutionY() : 96.0;
+    // The widest inked column of the frame at a number of pixels to the inch.
+    auto inkWidth = [&](int perInch) {
+      const int w = 4 * perInch, h = 3 * perInch;
+      l->zoom = perInch / screen;
+      cv::FwObject target = cv::CreateImageDrawTarget(w, h);
+      if (!target) return -1;
+      cv::DrawLayoutContents(layout_, l, target, cv::IntRect{0, 0, w, h}, cv::DblRect{0, 0, 4, 3}, cv::kLayoutDrawScreen);
+      int right = -1;
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+          if ((cv::GetDrawPixel(target, x, y) & 0xFFFFFF) != 0xFFFFFF) right = std::max(right, x);
+      cv::DestroyDrawTarget(target);
+      return right + 1;
+    };
     const int full = inkWidth(static_cast<int>(screen)), quarter = inkWidth(static_cast<int>(screen / 4));
     ASSERT_GT(full, 20);
     EXPECT_LT(full, 4 * static_cast<int>(screen)) << "the legend fills its frame at full size";

@@ -24,6 +24,7 @@ namespace {
 namespace layout_workspace_test {
 
 using layouttest::RunStatement;
+using layouttest::EvalTextQuiet;
 
 class LayoutWorkspace : public ::testing::Test {
  protected:
@@ -249,6 +250,28 @@ TEST_F(LayoutWorkspace, LegendsFollowTheirMapsTitleReadBack) {
     EXPECT_EQ(BaseTitle(legend), "Legend of Third") << TypeOf(legend);
     ASSERT_EQ(RunStatement("Set Window " + id + " Title \"Again\""), 1);
   }
+}
+
+// A layout left maximised in front of a browser and a map that has a cartographic legend
+// comes back in front and maximised, and behind it the map, not the legend: the windows are brought
+// forward in the order they were last activated, the maximised one among them, and the
+// map is named by its own statements, before its legend is made in front of it.
+TEST_F(LayoutWorkspace, AMaximisedLayoutInFrontComesBackInFront) {
+  const std::string map = EvalTextQuiet("WindowID(1)");
+  ASSERT_EQ(RunStatement("Create Cartographic Legend From Window " + map + " Frame From Layer 1"), 1);
+  ASSERT_EQ(RunStatement("Browse * From states"), 1);
+  ASSERT_EQ(RunStatement("Set Window " + map + " Front"), 1);
+  ASSERT_EQ(RunStatement("Set Window " + std::to_string(static_cast<long>(layout_)) + " Front"), 1);
+  ASSERT_EQ(RunStatement("Set Window " + std::to_string(static_cast<long>(layout_)) + " Max"), 1);
+  const std::string wor = folder_ + "/front.wor";
+  ASSERT_EQ(RunStatement("Save Workspace As \"" + wor + "\""), 1);
+  cv::CloseAllAppWindows();
+  ASSERT_EQ(RunStatement("Close All"), 1);
+  ASSERT_EQ(RunStatement("Run Application \"" + wor + "\""), 1) << cvtest::ReadWhole(wor);
+  EXPECT_EQ(EvalTextQuiet("WindowInfo(FrontWindow(), 3) + \" \" + WindowInfo(FrontWindow(), 9)"), "3 2")
+      << cvtest::ReadWhole(wor);
+  ASSERT_EQ(RunStatement("Close Window FrontWindow()"), 1);
+  EXPECT_EQ(EvalTextQuiet("WindowInfo(FrontWindow(), 3)"), "1") << cvtest::ReadWhole(wor);
 }
 
 }  // namespace layout_workspace_test

@@ -245,5 +245,18 @@ TEST_F(InfoTool, TheSameObjectClickedAfterAlterTableShowsTheColumnsNow) {
   }
 }
 
+// A theme shows the objects of its base layer's table: a click on a themed object shows its
+// row once, and on two overlapping themed objects lists two objects of one layer, not each
+// of them again for the theme.
+TEST_F(InfoTool, AThemedObjectIsOneObjectNotOneForTheThemeToo) {
+  ASSERT_EQ(RunStatement("Shade shapes With id Values 1 Brush (2, 255, 16777215), 3 Brush (2, 65280, 16777215)"), 1);
+  mouse::Click(mouse::ToPixel(5, 5));
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"id: 1", " shapes "}));
+  mouse::Click(mouse::ToPixel(30, 30));
+  const std::vector<std::string> lines = Lines();
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[2], "2 objects in 1 layer");
+}
+
 }  // namespace info_tool_test
 }  // namespace

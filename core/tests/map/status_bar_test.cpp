@@ -61,10 +61,14 @@ TEST_F(StatusBar, PanesShownByTheTypeOfTheWindowInFront) {
   ASSERT_EQ(RunStatement("Browse * From states"), 1);
   EXPECT_EQ(Visible(), "02");
   EXPECT_EQ(Popups(), "");
-  // A second browser keeps the panes' texts (the type did not change).
+  // A browser in front tells its rows in the first pane.
+  EXPECT_EQ(std::string(cv::GetStatusPaneText(0)).rfind("Rows 1 to ", 0), 0u) << cv::GetStatusPaneText(0);
+  // A second browser keeps the panes' texts (the type did not change), but for its own rows.
   cv::SetStatusPaneText(0, "kept");
+  cv::SetStatusPaneText(2, "kept");
   ASSERT_EQ(RunStatement("Browse * From countries"), 1);
-  EXPECT_STREQ(cv::GetStatusPaneText(0), "kept");
+  EXPECT_STREQ(cv::GetStatusPaneText(2), "kept");
+  EXPECT_NE(std::string(cv::GetStatusPaneText(0)).find(" of 177"), std::string::npos) << cv::GetStatusPaneText(0);
   // Back to the map; with tool 45 current no pane shows.
   cv::FwObject map = cv::GetTopWindowOfType(cv::kWinMap);
   cv::SetCurrentToolIdOnly(45);

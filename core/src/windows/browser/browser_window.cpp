@@ -27,6 +27,7 @@
 #include "tables/table_hooks.h"
 #include "render/text_output.h"
 #include "windows/registry/window_registry.h"
+#include "windows/tool_windows/status_bar.h"
 #include "foundation/message_ids.h"
 
 namespace cv {
@@ -244,7 +245,10 @@ int HandleBrowserEvent(FwObject window, WindowEvent *event, void **typeRecord) {
       if (event->param1 == 0 && IsCellEditOpen(b) && !EndCellEdit(window, b, 1)) ReportErrors(1);
       if (event->param1 != 0) {
         const int done = DocWindowDefaultEvent(window, event, nullptr);
-        if (IsWindowInList(window)) UpdateBrowserMenus(window, b);
+        if (IsWindowInList(window)) {
+          UpdateBrowserMenus(window, b);
+          ShowBrowserStatus(window, b);
+        }
         return done;
       }
       return DocWindowDefaultEvent(window, event, nullptr);
@@ -516,6 +520,11 @@ void LayoutBrowserToClient(FwObject window, BrowserRecord *b) {
   ClientRect(window, &c);
   LayoutBrowser(b, c, 0);
   UpdateBrowserScrollBars(window, b);
+  ShowBrowserStatus(window, b);
+}
+
+void ShowBrowserStatus(FwObject window, const BrowserRecord *b) {
+  if (b && window && window == GetFrontDocWindow()) SetStatusPaneText(0, BrowserStatusText(b).c_str());
 }
 
 std::int32_t MaxFirstRow(const BrowserRecord *b, int clientHeight) {

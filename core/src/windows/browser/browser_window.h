@@ -152,6 +152,9 @@ void RedrawBrowser(FwObject window);
 void FollowBrowserRows(FwObject window);
 // The status text of the rows on show ("Rows 1 to 20 of 177").
 std::string BrowserStatusText(const BrowserRecord *record);
+// Puts it in the status bar's first pane while the browser is the front window (as it
+// comes to the front and each time its rows are laid out: scrolled, resized, changed).
+void ShowBrowserStatus(FwObject window, const BrowserRecord *record);
 
 // Keys and scrolling. Scroll actions: 1 line up/left, 2 line down/right, 3 page up/left,
 // 4 page down/right, 5 to a position (the thumb).

@@ -174,12 +174,13 @@ void DrawLayoutFrame(FwObject window, LayoutRecord *l, FwObject target, const Ob
     IntRect limit{};
     if (IntersectRects(&limit, &content, &visible)) {
       SetClipRect(target, &limit);
-      // A theme legend lays itself out and sizes its fonts at the resolution of the device
-      // it is drawn on: on the screen the frame is that device at the page's pixels to the
-      // inch at the layout's zoom, so that it shows the legend as the page prints it (at
-      // the screen's own resolution the legend was drawn at full size whatever the zoom,
-      // cut off at the frame's edges).
-      const bool pageDevice = screen && type == kWinThemeLegend && pixelsPerInch > 0;
+      // A legend (a theme legend or a cartographic one) lays itself out and sizes its fonts
+      // at the resolution of the device it is drawn on: on the screen the frame is that
+      // device at the page's pixels to the inch at the layout's zoom, so that it shows the
+      // legend as the page prints it (at the screen's own resolution the legend was drawn
+      // at full size whatever the zoom, cut off at the frame's edges).
+      const bool pageDevice =
+          screen && (type == kWinThemeLegend || type == kWinCartLegend) && pixelsPerInch > 0;
       const bool exporting = IsExportActive();
       const double exportX = ExportResolutionX(), exportY = ExportResolutionY(), outputDpi = GetOutputDpi();
       if (pageDevice) {

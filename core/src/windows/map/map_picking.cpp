@@ -180,6 +180,19 @@ int CollectHitsAtPoint(FwObject window, const IntPoint *point, int flags, std::v
     RowCursorClose(&cursor);
   }
   FreeObject(&handle);
+  // A theme layer shows the objects of its base layer's table: where the base layer found
+  // the same row, that hit stands for both (the Info tool listed the country twice, "2
+  // objects in 2 layers", and a Ctrl+click cycled through it twice).
+  std::vector<MapHit> kept;
+  for (const MapHit &h : *hits) {
+    const bool shownByBase = h.kind == 3 && IsThemeLayer(h.layer) &&
+                             std::any_of(hits->begin(), hits->end(), [&](const MapHit &base) {
+                               return base.kind == 3 && !IsThemeLayer(base.layer) && base.table == h.table &&
+                                      base.row == h.row;
+                             });
+    if (!shownByBase) kept.push_back(h);
+  }
+  hits->swap(kept);
   return static_cast<int>(hits->size());
 }
 
