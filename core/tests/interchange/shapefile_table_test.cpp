@@ -413,6 +413,7 @@ TEST_F(ShapefileTables, TheCpgNamesTheAttributesCharacterSet) {
       {"places_utf8", "", "UTF-8", {1, 2, 3, 4, 5}},
       {"places_latin1", "", "ISO8859_1", {1, 2, 3, 4, 5}},
       {"places_1251", "", "WindowsCyrillic", {3}},
+      {"places_gbk", "", "WindowsSimpChinese", {3}},
       {"places_utf8", " Charset \"WindowsLatin1\"", "WindowsLatin1", {}},
   };
   for (const auto &c : cases) {
