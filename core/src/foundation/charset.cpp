@@ -409,6 +409,25 @@ int CharsetFromCodePageName(const char *name) {
   if (word == "UTF8") return kCharsetUtf8;
   const int own = CharsetFromName(name);
   if (own > 0 && IsConvertibleCharset(own)) return own;
+  // The encodings' own names, as GIS tools write them into a .cpg from their encoding
+  // lists ("GBK", "Shift_JIS", "Big5", "EUC-KR" ...): each stands for the code page whose
+  // set holds it.
+  static const struct {
+    const char *word;
+    int codePage;
+  } kEncodingNames[] = {
+      {"GBK", 936},       {"GB2312", 936},     {"EUCCN", 936},    {"MS936", 936},
+      {"BIG5", 950},      {"SJIS", 932},       {"SHIFTJIS", 932}, {"MSKANJI", 932},
+      {"WINDOWS31J", 932}, {"EUCKR", 949},     {"KSC5601", 949},  {"UHC", 949},
+      {"EUCJP", 20932},   {"LATIN1", 28591},   {"LATIN2", 28592}, {"MACINTOSH", 10000},
+      {"MACROMAN", 10000}, {"TIS620", 874},
+  };
+  for (const auto &e : kEncodingNames) {
+    if (word != e.word) continue;
+    for (int i = 1; i < kCharsetCount; ++i)
+      if (CharsetTable[i].codePage == e.codePage && IsConvertibleCharset(i)) return i;
+    return -1;
+  }
   const char *digits = word.c_str();
   bool iso = false;
   for (const char *prefix : {"WINDOWS", "ANSI", "OEM", "IBM", "CP", "ISO"}) {

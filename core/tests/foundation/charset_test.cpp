@@ -80,6 +80,12 @@ TEST_F(Charsets, CodePageNames) {
       {"LDID/87", -1},               {"", -1},
       {"12a", -1},                   {"99999999", -1},
       {"65001", cv::kCharsetUtf8},   {"CP65001", cv::kCharsetUtf8},
+      // Encodings by their own names, as QGIS and ArcGIS write them.
+      {"GBK", cv::kCharsetWindowsSimpChinese},   {"gb2312", cv::kCharsetWindowsSimpChinese},
+      {"Big5", cv::kCharsetWindowsTradChinese},  {"Shift_JIS", cv::kCharsetWindowsJapanese},
+      {"SJIS", cv::kCharsetWindowsJapanese},     {"EUC-KR", cv::kCharsetWindowsKorean},
+      {"latin1", cv::kCharsetIso8859_1},         {"KOI8-R", -1},
+      {"GB18030", -1},               {"Big5-HKSCS", -1},
   };
   for (const auto &c : cases) EXPECT_EQ(cv::CharsetFromCodePageName(c.name), c.id) << c.name;
 }

@@ -214,6 +214,64 @@ TEST_F(ShapefileTables, RowsWithoutAReadableRecordGetNoObject) {
   EXPECT_EQ(counts.skipped, 2);
 }
 
+// Records inside the file that do not read are named in a warning with their count (a
+// null shape is no damage): a part count, a point count or a part start that does not fit
+// its record, and a record's own type is no damage either.
+TEST_F(ShapefileTables, DamagedRecordsAreCountedInAWarning) {
+  auto polygon = [](std::int32_t parts, std::int32_t points, std::int32_t start) {
+    std::vector<std::uint8_t> b;
+    ictest::PutLE32(b, cv::kShapePolygon);
+    for (double v : {0.0, 0.0, 1.0, 1.0}) ictest::PutLEDouble(b, v);
+    ictest::PutLE32(b, parts);
+    ictest::PutLE32(b, points);
+    ictest::PutLE32(b, start);
+    for (double v : {0.0, 0.0, 0.0, 1.0, 1.0, 1.0, 0.0, 0.0}) ictest::PutLEDouble(b, v);
+    return b;
+  };
+  std::vector<std::uint8_t> none;
+  ictest::PutLE32(none, cv::kShapeNull);
+  std::vector<std::uint8_t> point;
+  ictest::PutLE32(point, cv::kShapePoint);
+  ictest::PutLEDouble(point, 1);
+  ictest::PutLEDouble(point, 1);
+  struct Case {
+    const char *name;
+    std::vector<std::vector<std::uint8_t>> records;
+    int damaged;  // 0: no warning
+  };
+  const Case cases[] = {
+      {"sound", {polygon(1, 4, 0), none}, 0},
+      {"manyparts", {polygon(100000000, 4, 0), polygon(1, 4, 0)}, 1},
+      {"negative", {polygon(1, -5, 0), polygon(1, 4, 0)}, 1},
+      {"startpast", {polygon(1, 4, 9), none}, 1},
+      {"two", {polygon(1, 400, 0), point, polygon(100000000, 4, 0)}, 2},
+  };
+  for (const Case &c : cases) {
+    const std::string base = folder + "/" + c.name;
+    ictest::ShapeBytes s;
+    s.type = cv::kShapePolygon;
+    s.records = c.records;
+    s.Write(base);
+    ictest::CopyFixtures({"shape/places.dbf"}, folder);
+    fs::rename(folder + "/places.dbf", base + ".dbf");
+    ASSERT_EQ(ictest::RunText("Register Table \"" + base + ".shp\" Type SHAPEFILE CoordSys Earth Projection 1, 104"), 1)
+        << c.name << ": " << ictest::FirstErrorText();
+    cv::ClearErrors();
+    ASSERT_EQ(ictest::RunText("Open Table \"" + base + ".TAB\""), 1) << c.name << ": " << ictest::FirstErrorText();
+    const std::string counts = std::to_string(c.damaged) + " of its " + std::to_string(c.records.size());
+    bool named = false, any = false;
+    for (const cvtest::PostedError &e : cvtest::PostedErrors()) {
+      if (e.id != cv::kMsgShapefileRecordsDamaged) continue;
+      any = true;
+      named = named || (e.arg1 == base + ".shp" && e.arg2 == counts);
+    }
+    EXPECT_EQ(any, c.damaged > 0) << c.name << ": " << ictest::FirstErrorText();
+    if (c.damaged) EXPECT_TRUE(named) << c.name << ": " << ictest::FirstErrorText();
+    ASSERT_EQ(ictest::RunText("Close All"), 1);
+  }
+  cv::ClearErrors();
+}
+
 // An index cut short (a copy broken off, the .shx written last): the records it lost are
 // found by walking the main file, every row keeps its object, and the warning names the
 // index, not the main file. With the main file cut too, the rows past its end have none.
@@ -278,6 +336,40 @@ TEST_F(ShapefileTables, AnIndexCutShortStillFindsEveryRecord) {
   cv::ClearErrors();
 }
 
+// A multipatch shapefile as ogr2ogr writes one (scripts/make_multipatch_fixture.sh): no
+// map object holds its surfaces, so Register Table refuses it whatever its CoordSys clause,
+// naming the file, and writes no .TAB; a .TAB written for it elsewhere opens its rows with
+// a warning that says why they have no object.
+TEST_F(ShapefileTables, AMultipatchFileIsRefusedWithTheReason) {
+  const std::string data = std::string(CV_SOURCE_DIR) + "/core/tests/interchange/data/multipatch/";
+  for (const char *ext : {".shp", ".shx", ".dbf", ".prj"})
+    fs::copy_file(data + "surfaces" + ext, folder + "/surfaces" + ext);
+  const std::string shp = folder + "/surfaces.shp";
+  for (const char *clause : {"CoordSys Auto", "CoordSys Earth Projection 1, 104"}) {
+    cv::ClearErrors();
+    EXPECT_EQ(ictest::RunText("Register Table \"" + shp + "\" Type SHAPEFILE " + clause), 0) << clause;
+    EXPECT_TRUE(cv::HasError(cv::kMsgShapefileMultipatch)) << clause << ": " << ictest::FirstErrorText();
+    EXPECT_NE(ictest::FirstErrorText().find(shp), std::string::npos) << ictest::FirstErrorText();
+    EXPECT_FALSE(fs::exists(folder + "/surfaces.TAB")) << clause;
+  }
+  ictest::WriteWhole(folder + "/surfaces.TAB",
+                     "!table\n!version 300\n!charset WindowsLatin1\n\nDefinition Table\n"
+                     "  Type SHAPEFILE Charset \"WindowsLatin1\"\n  Fields 1\n    id Char (80) ;\nReadOnly\n"
+                     "begin_metadata\n\"\\IsReadOnly\" = \"FALSE\"\n\"\\Shapefile\\PersistentCache\" = \"FALSE\"\n"
+                     "\"\\Spatial Reference\\Geographic\\Projection\\Clause\" = \"CoordSys Earth Projection 1, 104\"\n"
+                     "end_metadata\n");
+  cv::ClearErrors();
+  ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/surfaces.TAB\""), 1) << ictest::FirstErrorText();
+  EXPECT_TRUE(cv::HasError(cv::kMsgShapefileMultipatch));
+  // ogrinfo counts the features (surfaces_ogrinfo.txt): every one is a row, none has an object.
+  EXPECT_NE(ictest::ReadWhole(data + "surfaces_ogrinfo.txt").find("Feature Count: 2"), std::string::npos);
+  EXPECT_EQ(ictest::EvalValue("TableInfo(surfaces, 8)"), "2");
+  cv::TableRecord *t = cv::FindTable("surfaces");
+  ASSERT_NE(t, nullptr);
+  for (int row = 1; row <= 2; ++row) EXPECT_EQ(ictest::ReadRowObject(t, row).type, 0) << row;
+  cv::ClearErrors();
+}
+
 TEST_F(ShapefileTables, RegistrationFailuresLeaveNoTab) {
   ictest::CopyFixtures({"shape/places.dbf", "shape/places.shp"}, folder);
   // No index: 923 names it, 3296 follows.
@@ -321,6 +413,7 @@ TEST_F(ShapefileTables, TheCpgNamesTheAttributesCharacterSet) {
       {"places_utf8", "", "UTF-8", {1, 2, 3, 4, 5}},
       {"places_latin1", "", "ISO8859_1", {1, 2, 3, 4, 5}},
       {"places_1251", "", "WindowsCyrillic", {3}},
+      {"places_gbk", "", "WindowsSimpChinese", {3}},
       {"places_utf8", " Charset \"WindowsLatin1\"", "WindowsLatin1", {}},
   };
   for (const auto &c : cases) {

@@ -601,6 +601,79 @@ TEST_F(DelimitedTables, LineBreaksInsideQuotesStayInTheirRow) {
   EXPECT_NE(cvtest::FirstErrorText().find("Line 6 "), std::string::npos) << cvtest::FirstErrorText();
 }
 
+// Text saved as "Unicode text" (UTF-16 behind its byte-order mark, made by iconv:
+// scripts/make_utf16_text_fixtures.sh) in either byte order reads row by row as ogr2ogr
+// reads the UTF-8 source: the mark is no text, the letters beyond the system set come as
+// its substitutes, and the table is registered as UTF-8. A line that fails is named by its
+// line of the file, counted in 16-bit units.
+TEST_F(DelimitedTables, AUtf16MarkIsReadByItsUnits) {
+  const std::string data = std::string(CV_SOURCE_DIR) + "/core/tests/tables/data/delimited/";
+  std::vector<std::vector<cv::DelimitedField>> reference;
+  {
+    std::istringstream lines(cvtest::ReadWhole(data + "towns_reference.csv"));
+    std::string line;
+    std::getline(lines, line);  // the header
+    while (std::getline(lines, line)) {
+      std::vector<cv::DelimitedField> fields;
+      ASSERT_EQ(cv::SplitDelimitedLine(line.c_str(), ',', &fields), 1) << line;
+      ASSERT_EQ(fields.size(), 3u) << line;
+      reference.push_back(fields);
+    }
+  }
+  ASSERT_EQ(reference.size(), 6u);
+  struct Case {
+    const char *file, *delimiter;
+  };
+  const Case cases[] = {{"towns_utf16le.txt", "9"}, {"towns_utf16be.csv", "\",\""}};
+  for (const Case &c : cases) {
+    const std::string path = Write(c.file, cvtest::ReadWhole(data + c.file));
+    const std::string tab = folder + "/" + std::string(c.file).substr(0, std::strlen(c.file) - 4) + ".TAB";
+    ASSERT_EQ(cvtest::RunText("Register Table \"" + path + "\" Type ASCII Delimiter " + c.delimiter +
+                              " Titles Into \"" + tab + "\""),
+              1)
+        << c.file << ": " << cvtest::FirstErrorText();
+    EXPECT_NE(cvtest::ReadWhole(tab).find("Charset \"UTF-8\""), std::string::npos) << cvtest::ReadWhole(tab);
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + tab + "\" As towns"), 1) << c.file << ": " << cvtest::FirstErrorText();
+    EXPECT_EQ(cvtest::EvalValue("TableInfo(towns, 4)"), "3") << c.file;
+    EXPECT_EQ(cvtest::EvalValue("TableInfo(towns, 8)"), std::to_string(reference.size())) << c.file;
+    EXPECT_EQ(cvtest::EvalValue("ColumnInfo(towns, \"COL1\", 1) + \"|\" + ColumnInfo(towns, \"COL2\", 1) + \"|\" + "
+                                "ColumnInfo(towns, \"COL3\", 1)"),
+              "code|name|pop")
+        << c.file;
+    EXPECT_EQ(cvtest::EvalValue("ColumnInfo(towns, \"pop\", 3)"), "3") << c.file;  // Integer
+    for (std::size_t r = 0; r < reference.size(); ++r) {
+      ASSERT_EQ(cvtest::RunText("Fetch Rec " + std::to_string(r + 1) + " From towns"), 1)
+          << c.file << " row " << r + 1 << ": " << cvtest::FirstErrorText();
+      EXPECT_EQ(cvtest::EvalValue("towns.code"), reference[r][0].text) << c.file << " row " << r + 1;
+      EXPECT_EQ(cvtest::EvalValue("towns.name"), cv::Utf8ToSystem(reference[r][1].text.c_str()))
+          << c.file << " row " << r + 1;
+      EXPECT_EQ(cvtest::EvalValue("towns.pop"), reference[r][2].text) << c.file << " row " << r + 1;
+    }
+    ASSERT_EQ(cvtest::RunText("Close Table towns"), 1);
+  }
+  // A quote never closed on the third line of a UTF-16LE file (a unit whose low byte is
+  // a line feed, U+010A, stands before it): its row fails alone, named by that line.
+  std::string broken = "\xFF\xFE";
+  for (const char *p = "id,note\n1,\x0A\x01x\n2,\"open\n3,z\n"; *p; ++p) {
+    if (*p == '\x0A' && p[1] == '\x01') {
+      broken += std::string("\x0A\x01", 2);
+      ++p;
+      continue;
+    }
+    broken += *p;
+    broken += '\0';
+  }
+  ASSERT_NE(RegisterAndOpen(Write("broken16.csv", broken), "broken16"), nullptr);
+  EXPECT_EQ(cvtest::EvalValue("TableInfo(broken16, 8)"), "3");
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::RunText("Fetch Rec 2 From broken16"), 0);
+  EXPECT_TRUE(cv::HasError(cv::kMsgDelimitedOpenQuote));
+  EXPECT_NE(cvtest::FirstErrorText().find("Line 3 "), std::string::npos) << cvtest::FirstErrorText();
+  cv::ClearErrors();
+  ASSERT_EQ(cvtest::RunText("Fetch Rec 3 From broken16"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(cvtest::EvalValue("broken16.note"), "z");
+}
+
 // Fields of one name in a header line or a dBASE file written elsewhere: the later ones
 // take a number at the end of their names, so that every column is reached by its name
 // and a copy of the table is a table Create Table would make.

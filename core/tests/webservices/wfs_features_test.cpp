@@ -137,6 +137,15 @@ TEST(WfsRequestFile, ReadsBackAndRefusesDamage) {
       "<WfsRequest server=\"s\" typeName=\"a\" properties=\"name&#05;fips\"/>",
   };
   for (const char *d : damaged) EXPECT_FALSE(cv::ParseWfsRequest(d, &back)) << d;
+  // A NUL byte anywhere is damage, in a file of ASCII and in one of UTF-8 (whose reading
+  // into the system set would stop at it): found by fuzzing, such a request read once
+  // wrote a text that read otherwise.
+  const std::string nul(1, '\0');
+  for (const std::string &d :
+       {"<WfsRequest server=\"s\" typeName=\"a\" version=\"1" + nul + "\"/>",
+        "<WfsRequest server=\"s\" typeName=\"\xC3\xA9\" version=\"1" + nul + nul + "\"/>",
+        "<WfsRequest server=\"s\" typeName=\"a\"/>" + nul})
+    EXPECT_FALSE(cv::ParseWfsRequest(d, &back)) << d.size();
   struct Srs {
     const char *name;
     int code;

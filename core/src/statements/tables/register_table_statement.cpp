@@ -285,9 +285,10 @@ int RunRegisterStatement(int) {
     if (CheckFileAccess(data, 0) != 0 && FindPathIgnoringCase(data, found, sizeof found))
       strcpyn(data, found, sizeof data);
   } else if ((type.kind == kSourceKindDelimited || type.kind == kSourceKindCsv) && !type.options.charsetGiven &&
-             !IsCompileMode() && DelimitedFileHasUtf8Mark(data)) {
+             !IsCompileMode() && DelimitedFileHasUnicodeMark(data)) {
     // A text file that begins with the UTF-8 mark says its set: without a Charset clause
-    // it is read in it (and the mark is no part of its first column's name).
+    // it is read in it (and the mark is no part of its first column's name). A UTF-16
+    // file's lines come as UTF-8 too.
     type.options.charset = static_cast<std::int16_t>(kCharsetUtf8);
     type.options.neutralCharset = 0;
   } else if (type.kind == kSourceKindDbase && !type.options.charsetGiven && !IsCompileMode()) {

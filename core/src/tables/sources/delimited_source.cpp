@@ -45,6 +45,7 @@ struct DelimitedState {
   std::string *current;      // the current line, in the system character set
   std::int32_t uses;
   std::int32_t titleLine;    // 1 when the file's first line is the header
+  std::int32_t utf16;        // the file's byte-order mark: 0 none, 1 UTF-16LE, 2 UTF-16BE
 };
 
 DelimitedState *StateOf(TableSource *s) { return static_cast<DelimitedState *>(s->kindState); }
@@ -125,7 +126,19 @@ int IndexLines(TableSource *s, DelimitedState *st) {
   };
   const char delimiter = Delimiter(s);
   char buffer[8192];
-  std::uint32_t position = 0;
+  // A UTF-16 file (as spreadsheets save "Unicode text") is read by its 16-bit units: the
+  // line ends, quotes and delimiters are the units of those ASCII characters, and every
+  // other unit stands for text. Offsets stay in bytes; the mark is no part of a line.
+  st->utf16 = 0;
+  VFileSeek(s->file, 0, SEEK_SET);
+  if (length >= 2 && VFileRead(s->file, buffer, 2) == 2) {
+    const auto b0 = static_cast<unsigned char>(buffer[0]), b1 = static_cast<unsigned char>(buffer[1]);
+    if (b0 == 0xFF && b1 == 0xFE) st->utf16 = 1;
+    else if (b0 == 0xFE && b1 == 0xFF) st->utf16 = 2;
+  }
+  const std::uint32_t unit = st->utf16 ? 2 : 1;
+  const std::int64_t end = st->utf16 ? length - length % 2 : length;
+  std::uint32_t position = st->utf16 ? 2 : 0;
   bool atLineStart = true;
   bool afterCr = false;
   FieldState field = FieldState::kStart;
@@ -133,15 +146,22 @@ int IndexLines(TableSource *s, DelimitedState *st) {
   char firstBreakChar = 0;
   int unclosed = 0;
   int ok = 1;
-  VFileSeek(s->file, 0, SEEK_SET);
+  VFileSeek(s->file, static_cast<std::int32_t>(position), SEEK_SET);
   for (;;) {
-    while (position < length) {
-      const std::int64_t left = length - position;
+    while (position < end) {
+      const std::int64_t left = end - position;
       int n = VFileRead(s->file, buffer, left < static_cast<std::int64_t>(sizeof buffer)
                                              ? static_cast<int>(left) : static_cast<int>(sizeof buffer));
+      if (st->utf16) n -= n % 2;
       if (n <= 0) break;
-      for (int i = 0; i < n && ok; ++i, ++position) {
+      for (int i = 0; i < n && ok; i += static_cast<int>(unit), position += unit) {
         char c = buffer[i];
+        if (st->utf16) {
+          const unsigned u = st->utf16 == 1
+                                 ? static_cast<unsigned char>(buffer[i]) | static_cast<unsigned char>(buffer[i + 1]) << 8
+                                 : static_cast<unsigned char>(buffer[i]) << 8 | static_cast<unsigned char>(buffer[i + 1]);
+          c = u < 0x80 ? static_cast<char>(u) : '\x80';
+        }
         if (afterCr && c == '\n') {
           afterCr = false;
           continue;  // the LF of CR LF
@@ -165,7 +185,7 @@ int IndexLines(TableSource *s, DelimitedState *st) {
         } else if (field == FieldState::kStart) {
           if (c == '"') field = FieldState::kQuoted;
           else if (c != ' ' && !(c == '\t' && delimiter != '\t') && c != delimiter && !lineEnd &&
-                   !(position < 3 && (c & 0x80)))  // nor a byte of the UTF-8 mark
+                   !(!st->utf16 && position < 3 && (c & 0x80)))  // nor a byte of the UTF-8 mark
             field = FieldState::kPlain;
           if (field != FieldState::kStart) continue;
         }
@@ -180,7 +200,7 @@ int IndexLines(TableSource *s, DelimitedState *st) {
     // A quote open at the end of the file: its row ends at its first line end.
     if (!ok || field != FieldState::kQuoted || firstBreakInQuote < 0 || ++unclosed > kMaxUnclosedQuotes)
       break;
-    position = static_cast<std::uint32_t>(firstBreakInQuote + 1);
+    position = static_cast<std::uint32_t>(firstBreakInQuote + unit);
     atLineStart = true;
     afterCr = firstBreakChar == '\r';
     field = FieldState::kStart;
@@ -199,6 +219,47 @@ int IndexLines(TableSource *s, DelimitedState *st) {
   return 1;
 }
 
+// UTF-16 text (little-endian when order is 1, else big-endian) as UTF-8; an unpaired
+// surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(const std::string &raw, int order) {
+  std::string out;
+  out.reserve(raw.size());
+  auto unitAt = [&](std::size_t i) -> unsigned {
+    const auto a = static_cast<unsigned char>(raw[i]), b = static_cast<unsigned char>(raw[i + 1]);
+    return order == 1 ? (a | b << 8) : (a << 8 | b);
+  };
+  for (std::size_t i = 0; i + 1 < raw.size(); i += 2) {
+    unsigned code = unitAt(i);
+    if (code >= 0xD800 && code <= 0xDBFF && i + 3 < raw.size()) {
+      const unsigned low = unitAt(i + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+        i += 2;
+      } else {
+        code = 0xFFFD;
+      }
+    } else if (code >= 0xD800 && code <= 0xDFFF) {
+      code = 0xFFFD;
+    }
+    if (code < 0x80) {
+      out += static_cast<char>(code);
+    } else if (code < 0x800) {
+      out += static_cast<char>(0xC0 | code >> 6);
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      out += static_cast<char>(0xE0 | code >> 12);
+      out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | code >> 18);
+      out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+      out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+  return out;
+}
+
 // The text of file line `index` (0-based, the header included), without its line end,
 // converted to the system character set.
 int ReadFileLine(TableSource *s, DelimitedState *st, std::int32_t index, std::string *out) {
@@ -212,11 +273,13 @@ int ReadFileLine(TableSource *s, DelimitedState *st, std::int32_t index, std::st
                                static_cast<int>(raw.size()));
   VFileClose(s->file);
   if (!ok) return 0;
+  // A UTF-16 file's text is its mark's: a Charset clause cannot make it another set.
+  if (st->utf16) raw = Utf16ToUtf8(raw, st->utf16);
   while (!raw.empty() && (raw.back() == '\n' || raw.back() == '\r')) raw.pop_back();
   // The UTF-8 mark at the start of the file is no text of the first line, whatever set
   // the file is read in: a Charset clause naming another set leaves it out too.
   if (from == 0 && raw.compare(0, 3, "\xEF\xBB\xBF") == 0) raw.erase(0, 3);
-  const int from8 = FileCharset(s), to8 = SystemCharset();
+  const int from8 = st->utf16 ? kCharsetUtf8 : FileCharset(s), to8 = SystemCharset();
   if (from8 != to8) {
     std::string converted;
     if (ConvertCharsetCopy(from8, to8, raw.data(), raw.size(), &converted)) raw = converted;
@@ -242,8 +305,11 @@ std::int32_t FileLineOfRow(TableSource *s, const DelimitedState *st, std::int32_
       ok = 0;
       break;
     }
-    for (int i = 0; i < n; ++i) {
-      const char c = buffer[i];
+    // A UTF-16 file's line ends are whole units (its reads start at even offsets).
+    const int step = st->utf16 ? 2 : 1;
+    for (int i = 0; i + step <= n; i += step) {
+      char c = buffer[i];
+      if (st->utf16) c = buffer[i + (st->utf16 == 1 ? 1 : 0)] ? 0 : buffer[i + (st->utf16 == 1 ? 0 : 1)];
       if (c == '\r' || (c == '\n' && !afterCr)) ++line;
       afterCr = c == '\r';
     }
@@ -349,10 +415,12 @@ int ReleaseDelimitedSource(TableSource *s) {
   return 1;
 }
 
-int DelimitedFileHasUtf8Mark(const char *path) {
+int DelimitedFileHasUnicodeMark(const char *path) {
   char mark[3] = {};
   // A file that cannot be read has no mark: opening it says what is wrong with it.
-  return ReadFileStart(path, mark, 3) == 3 && std::memcmp(mark, "\xEF\xBB\xBF", 3) == 0 ? 1 : 0;
+  const int n = ReadFileStart(path, mark, 3);
+  if (n == 3 && std::memcmp(mark, "\xEF\xBB\xBF", 3) == 0) return 1;
+  return n >= 2 && (std::memcmp(mark, "\xFF\xFE", 2) == 0 || std::memcmp(mark, "\xFE\xFF", 2) == 0) ? 1 : 0;
 }
 
 void FreeDelimitedHeader(TableSource *s) {
@@ -473,9 +541,24 @@ int ReadRawLine(TableSource *s, const DelimitedState *st, std::int32_t index, st
 
 }  // namespace
 
+namespace {
+
+// Rows are written in the file's own set, which a UTF-16 file's lines are not read in:
+// such a file is only read (Commit Table As makes a copy that takes edits).
+bool RefusedUtf16Write(TableSource *s, const DelimitedState *st) {
+  if (!st->utf16) return false;
+  char path[kMaxPath] = "";
+  const VFileEntry *e = VFileEntryOf(s->file);
+  if (e && e->name) FileRecordPath(e->name, path);
+  PostError(4, kMsgUtf16TextNotWritten, path, nullptr);
+  return true;
+}
+
+}  // namespace
+
 int AppendDelimitedRecord(TableSource *s, std::int32_t *row, FieldDef *columns) {
   DelimitedState *st = StateOf(s);
-  if (!st) return 0;
+  if (!st || RefusedUtf16Write(s, st)) return 0;
   std::string line;
   if (!FormatDelimitedLine(s, columns, &line)) return 0;
   if (VFileOpenBinary(s->file, kVFileReadWrite, nullptr) < 0) return 0;
@@ -501,7 +584,7 @@ int AppendDelimitedRecord(TableSource *s, std::int32_t *row, FieldDef *columns) 
 int RewriteDelimitedFile(TableSource *s, const char *osPath, std::int32_t rows,
                          FieldDef *columns, DelimitedRowSource next, void *context, int sync) {
   DelimitedState *st = StateOf(s);
-  if (!st || !osPath || !next) return 0;
+  if (!st || !osPath || !next || RefusedUtf16Write(s, st)) return 0;
   // A file the system refused to take says why (a full disk, a folder that cannot be
   // written): the text in the system's character set names the new file.
   auto tell = [osPath](int err) {

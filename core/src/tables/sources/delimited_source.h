@@ -32,8 +32,9 @@ int CreateDelimitedSource(TableSource *source, FieldDef *columns, int count);
 // field is text), names "_COLn" or from the header line. *columns is a memory handle.
 int ReadDelimitedColumns(TableSource *source, FieldDef **columns, int *count);
 void FreeDelimitedHeader(TableSource *source);
-// 1 when the text file at the path begins with the UTF-8 byte-order mark.
-int DelimitedFileHasUtf8Mark(const char *path);
+// 1 when the text file at the path begins with the UTF-8 or a UTF-16 byte-order mark: its
+// texts reach the table as UTF-8 (a UTF-16 file's are converted as its lines are read).
+int DelimitedFileHasUnicodeMark(const char *path);
 
 // What RewriteDelimitedFile writes for a row, as its callback answers.
 enum DelimitedRowAnswer : int {

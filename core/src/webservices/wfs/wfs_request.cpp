@@ -133,6 +133,9 @@ std::string FormatWfsRequest(const WfsRequest &r) {
 }
 
 bool ParseWfsRequest(const std::string &file, WfsRequest *out) {
+  // A NUL byte is no character of any XML text: a file holding one is damaged (its text
+  // read into the system set would stop there, and a value holding one be written cut).
+  if (file.find('\0') != std::string::npos) return false;
   // A file in the UTF-8 it declares (well-formed and beyond ASCII, which no text of a
   // single-byte set is by chance) is read into the system set, the set every user of the
   // request works in; one of the system set's bytes (as older files hold) as it is.

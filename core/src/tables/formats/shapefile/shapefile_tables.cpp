@@ -48,6 +48,7 @@ struct BuildContext {
   std::int32_t rows = 0;     // rows to visit
   std::int32_t next = 1;     // the next row
   ShapefileBuildCounts counts{};
+  std::int32_t unread = 0;   // records that did not read (cut off or damaged)
   bool failed = false;
 };
 
@@ -163,6 +164,8 @@ int BuildStep(void *context) {
         UnlockObject(object);
         FreeObject(&object);
       }
+    } else {
+      ++c->unread;
     }
     ++c->counts.processed;
     if (!stored) ++c->counts.skipped;
@@ -213,6 +216,13 @@ int OpenShapefileReader(const char *path, std::uint8_t *kind) {
   Shapefile *f = OpenShapefile(path);
   if (!f) {
     PostError(4, kMsgShapefileUnusable, path, nullptr);
+    return 0;
+  }
+  // Multipatch records are surfaces that no map object holds: a table of them would show
+  // rows without a single object, so it is refused with the reason.
+  if (GetShapeType(f) == kShapeMultiPatch) {
+    CloseShapefile(f);
+    PostError(4, kMsgShapefileMultipatch, path, nullptr);
     return 0;
   }
   TellMissingRecords(f, path);
@@ -272,6 +282,9 @@ int OpenShapefileTable(TableRecord *table, const DefinitionDefaults *d) {
     return 0;
   }
   TellMissingRecords(c->file, path);
+  const bool multipatch = GetShapeType(c->file) == kShapeMultiPatch;
+  // A table registered before multipatch files were refused: its rows open without objects.
+  if (multipatch) PostError(kSeverityWarning, kMsgShapefileMultipatch, path, nullptr);
   if (d->coordSysSet) c->cs = d->coordSys;
   else if (!ReadShapefileCoordSys(path, &c->cs)) SetDefaultLongLat(&c->cs);
   if (ShapeTypeHasZM(GetShapeType(c->file))) c->cs.params.supportMZ = 1;
@@ -305,6 +318,15 @@ int OpenShapefileTable(TableRecord *table, const DefinitionDefaults *d) {
       }
       ReleaseTable(table);
     }
+  }
+  // Records inside the file that do not read (counts of parts or points that do not fit
+  // the record, a shape of another type) are named, as the records cut off are above.
+  const std::int32_t damaged = multipatch ? 0 : c->unread - CountShapeRecordsMissing(c->file);
+  if (ok && damaged > 0) {
+    char counts[64];
+    std::snprintf(counts, sizeof counts, "%d of its %d", static_cast<int>(damaged),
+                  static_cast<int>(GetShapeRecordCount(c->file)));
+    PostError(kSeverityWarning, kMsgShapefileRecordsDamaged, path, counts);
   }
   g_lastCounts = c->counts;
   CloseShapefile(c->file);
