@@ -218,13 +218,9 @@ int OpenShapefileReader(const char *path, std::uint8_t *kind) {
     PostError(4, kMsgShapefileUnusable, path, nullptr);
     return 0;
   }
-  // Multipatch records are surfaces that no map object holds: a table of them would show
-  // rows without a single object, so it is refused with the reason.
-  if (GetShapeType(f) == kShapeMultiPatch) {
-    CloseShapefile(f);
-    PostError(4, kMsgShapefileMultipatch, path, nullptr);
-    return 0;
-  }
+  // Multipatch records are surfaces that no map object holds: the table registers with its
+  // rows and no objects, and the user is told why.
+  if (GetShapeType(f) == kShapeMultiPatch) PostError(kSeverityWarning, kMsgShapefileMultipatch, path, nullptr);
   TellMissingRecords(f, path);
   if (kind) *kind = static_cast<std::uint8_t>(ShapefileObjectKind(GetShapeType(f)));
   CloseShapefile(f);
@@ -283,7 +279,7 @@ int OpenShapefileTable(TableRecord *table, const DefinitionDefaults *d) {
   }
   TellMissingRecords(c->file, path);
   const bool multipatch = GetShapeType(c->file) == kShapeMultiPatch;
-  // A table registered before multipatch files were refused: its rows open without objects.
+  // A multipatch table's rows open without objects, the user told why.
   if (multipatch) PostError(kSeverityWarning, kMsgShapefileMultipatch, path, nullptr);
   if (d->coordSysSet) c->cs = d->coordSys;
   else if (!ReadShapefileCoordSys(path, &c->cs)) SetDefaultLongLat(&c->cs);
