@@ -325,17 +325,27 @@ int AllWindows(std::string *out) {
         written.push_back(w);
     }
   }
-  // A cartographic legend is made with its map, in front of it unless behind: when a
-  // legend is shown and a window stacked here was activated after every legend, the
-  // windows are brought forward again (a legend left in front stays as it is made).
-  bool legend = false, legendInFront = false;
+  // A cartographic legend is made right after its map, in front of it: when a shown legend
+  // lies elsewhere among the stacked windows (behind its map, or behind a window activated
+  // after its map), the windows are brought forward again.
+  bool legendMoves = false;
+  FwObject lastStacked = 0;
   for (FwObject w : GetWindowActivationOrder()) {
     int type = 0;
     GetWindowTypeAndData(w, &type, nullptr);
-    if (type == kWinCartLegend && IsWindowInList(w) && IsAppWindowShown(w)) legend = legendInFront = true;
-    else if (std::find(stacked.begin(), stacked.end(), w) != stacked.end()) legendInFront = false;
+    if (std::find(stacked.begin(), stacked.end(), w) != stacked.end()) {
+      lastStacked = w;
+    } else if (type == kWinCartLegend && IsWindowInList(w) && IsAppWindowShown(w)) {
+      FwObject owner = 0;
+      for (FwObject m : stacked) {
+        const AppWindowRecord *r = GetWindowRecord(m);
+        for (std::int32_t i = 0; r && i < r->linkCount && !owner; ++i)
+          if (r->links[i].window == w) owner = m;
+      }
+      if (owner && owner != lastStacked) legendMoves = true;
+    }
   }
-  const bool restack = written != stacked || (legend && !legendInFront);
+  const bool restack = written != stacked || legendMoves;
   std::vector<FwObject> kept;
   for (int pass = 0; pass < 2; ++pass) {
     WindowCursor cursor;
