@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <climits>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -62,6 +63,13 @@ struct QueryViewState {
   LiveViewRerun rerun = nullptr;
   void (*freeParts)(void *parts) = nullptr;
   std::vector<std::uint32_t> stamps;
+  // Per member, the highest row id the map holds (empty until first needed), and the row
+  // count below which a member's rows stayed when rows beyond it went (a rollback of the
+  // rows added since the last save): ids above it name rows the view never found, however
+  // they are numbered later. kNoRowsGone when none went.
+  static constexpr std::int32_t kNoRowsGone = INT32_MAX;
+  std::vector<std::int32_t> highestIds;
+  std::vector<std::int32_t> goneAbove;
 };
 
 QueryViewState *ViewStateOf(const TableRecord *table);

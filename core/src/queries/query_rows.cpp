@@ -3,12 +3,14 @@
 // row id gives the first view row that holds it. A live view runs its query again when
 // it is taken into use after its members' rows changed; a live grouped view (rows of its
 // own in memory) likewise, after the rows of the storages it was made from changed.
+#include <algorithm>
 #include <new>
 #include <utility>
 
 #include "queries/queries.h"
 #include "queries/query_internal.h"
 #include "tables/rows/row_fetch.h"
+#include "tables/sources/table_source.h"
 #include "tables/open_tables.h"
 #include "tables/table_hooks.h"
 
@@ -48,8 +50,14 @@ int FetchViewRow(TableRecord *t, std::int32_t position, std::int32_t *rowId) {
   QueryViewState *v = ViewStateOf(t);
   if (!v || position < 1 || position > t->viewRowCount) return 0;
   const std::size_t base = static_cast<std::size_t>(position - 1) * static_cast<std::size_t>(v->memberCount);
-  for (int m = 0; m < v->memberCount && m < t->memberCount; ++m)
-    if (!ReadRowValues(t->members[m], v->rowMap.At(base + static_cast<std::size_t>(m)))) return 0;
+  for (int m = 0; m < v->memberCount && m < t->memberCount; ++m) {
+    const std::int32_t id = v->rowMap.At(base + static_cast<std::size_t>(m));
+    // A row that went while the view was in use reads as gone until the use ends, even
+    // when a new row took its number.
+    if (static_cast<std::size_t>(m) < v->goneAbove.size() && id > v->goneAbove[static_cast<std::size_t>(m)])
+      return 0;
+    if (!ReadRowValues(t->members[m], id)) return 0;
+  }
   const int key = MemberIndex(t, nullptr);
   if (rowId) *rowId = key >= 0 ? v->rowMap.At(base + static_cast<std::size_t>(key)) : position;
   return 1;
@@ -113,14 +121,91 @@ int TakeGroupedRows(TableRecord *view, TableRecord *fresh) {
   return 1;
 }
 
+// ---- Rows gone from the view's tables ----
+// A view's rows name their members' rows by row id. When a member's rows beyond some count
+// go (a rollback drops the rows added since the last save), the next rows added take those
+// numbers again: the view's rows that held them must go with them, or the view would show
+// rows it never found.
+
+std::int32_t StorageRowCount(const TableStorage *s) {
+  return SourceRowCount(&s->source) + s->appendedRows;
+}
+
+// The highest row id of each member, found once per row map.
+const std::vector<std::int32_t> &HighestIds(const TableRecord *t, QueryViewState *v) {
+  if (v->highestIds.size() == static_cast<std::size_t>(v->memberCount)) return v->highestIds;
+  std::vector<std::int32_t> highest(static_cast<std::size_t>(v->memberCount), 0);
+  const std::size_t members = static_cast<std::size_t>(v->memberCount);
+  const std::size_t total = static_cast<std::size_t>(t->viewRowCount) * members;
+  for (std::size_t i = 0; i < total && i < v->rowMap.size(); ++i)
+    highest[i % members] = std::max(highest[i % members], v->rowMap.At(i));
+  v->highestIds.swap(highest);
+  return v->highestIds;
+}
+
+// Drops the rows that name a gone row of any member; keeps the others in their order.
+// False (the view as it was, its gone rows still refused by FetchViewRow) when the new
+// row map cannot be written.
+bool DropGoneRows(TableRecord *t, QueryViewState *v) {
+  if (v->goneAbove.empty()) return true;
+  const std::size_t members = static_cast<std::size_t>(v->memberCount);
+  RowMapStore kept;
+  std::vector<std::int32_t> ids(members);
+  std::int32_t rows = 0;
+  for (std::int32_t row = 0; row < t->viewRowCount; ++row) {
+    bool gone = false;
+    for (std::size_t m = 0; m < members; ++m) {
+      ids[m] = v->rowMap.At(static_cast<std::size_t>(row) * members + m);
+      if (m < v->goneAbove.size() && ids[m] > v->goneAbove[m]) gone = true;
+    }
+    if (gone) continue;
+    for (std::size_t m = 0; m < members; ++m)
+      if (!kept.push_back(ids[m])) return false;
+    ++rows;
+  }
+  v->rowMap.swap(kept);
+  v->rowNumbers.clear();
+  v->highestIds.clear();
+  v->goneAbove.clear();
+  t->viewRowCount = rows;
+  if (t->currentRow > rows) t->currentRow = 0;
+  return true;
+}
+
+// Told when a storage's rows changed: every view over it that holds one of its row ids
+// beyond its row count now loses those rows, at once when nothing reads the view, else
+// when its use ends. It is told before the windows, which then read the view anew.
+void ViewsFollowGoneRows(TableStorage *s) {
+  if (!s) return;
+  const std::int32_t count = StorageRowCount(s);
+  for (int special = 0; special < 2; ++special) {
+    for (TableRecord *t = FirstOpenTable(special); t; t = t->next) {
+      QueryViewState *v = ViewStateOf(t);
+      if (!v || v->memberCount <= 0) continue;
+      const int m = MemberIndex(t, s);
+      if (m < 0 || m >= v->memberCount) continue;
+      if (HighestIds(t, v)[static_cast<std::size_t>(m)] <= count) continue;
+      if (v->goneAbove.size() != static_cast<std::size_t>(v->memberCount))
+        v->goneAbove.assign(static_cast<std::size_t>(v->memberCount), QueryViewState::kNoRowsGone);
+      v->goneAbove[static_cast<std::size_t>(m)] = std::min(v->goneAbove[static_cast<std::size_t>(m)], count);
+      if (!IsTableInUse(t)) DropGoneRows(t, v);
+    }
+  }
+}
+
 // A live view is brought up to date as it is taken into use, never in the middle of a
 // use (rows would move under a scan or an Update going through it).
 int OpenRowMap(TableRecord *t) {
+  QueryViewState *v = ViewStateOf(t);
+  if (v && !IsTableInUse(t)) DropGoneRows(t, v);
   if (!LiveStateOf(t)) return 0;
   RefreshLiveView(t);
   return 1;
 }
-void CloseRowMap(TableRecord *) {}
+void CloseRowMap(TableRecord *t) {
+  QueryViewState *v = ViewStateOf(t);
+  if (v && !IsTableInUse(t)) DropGoneRows(t, v);
+}
 
 void FreeViewState(TableRecord *t) {
   if (!t) return;
@@ -177,6 +262,8 @@ int RefreshLiveView(TableRecord *view) {
   } else if (ok && f && f->memberCount == v->memberCount) {
     v->rowMap.swap(f->rowMap);
     v->rowNumbers.clear();
+    v->highestIds.clear();
+    v->goneAbove.clear();
     view->viewRowCount = fresh->viewRowCount;
     if (view->currentRow > view->viewRowCount) view->currentRow = 0;
     v->stamps = now;
@@ -199,6 +286,7 @@ void InstallQueryRowHooks() {
   h.closeRowMap = CloseRowMap;
   h.freeViewState = FreeViewState;
   SetTableEngineHooks(h);
+  TableEvents().storageRowsChanged.Add(ViewsFollowGoneRows);
 }
 
 }  // namespace cv

@@ -704,6 +704,43 @@ TEST_F(Select, ViewsFollowTheEditsOfTheirTables) {
   for (const View &v : views) EXPECT_EQ(cv::FindTable(v.name), nullptr) << v.name;
 }
 
+// A query over rows that a rollback drops loses them: the next row added takes the same
+// row id, and the query must not show it (a row it never found), whatever kind of view it
+// is (a condition, an ordering, a join), and the rows it still holds read as before.
+TEST_F(Select, QueriesLoseTheRowsARollbackDrops) {
+  const std::string dir = CopyOfStates("rollback_rows");
+  Run("Open Table \"" + dir + "/states.tab\" As st");
+  Run("Create Table kin (fips Integer, word Char(10)) File \"" + dir + "/kin.tab\"");
+  Run("Insert Into kin (fips, word) Values (99, \"ninety\")");
+  Run("Insert Into kin (fips, word) Values (48, \"texas\")");
+  Run("Commit Table kin");
+  const char *queries[] = {
+      "Select name, fips From st Where area_sqdeg > 60",
+      "Select name From st Where fips > 40 Order By name Desc",
+      "Select st.name, kin.word From st, kin Where st.fips = kin.fips",
+      "Select kin.word, st.name From kin, st Where kin.fips = st.fips",
+  };
+  for (const char *query : queries) {
+    SCOPED_TRACE(query);
+    Run(std::string(query) + " Into before NoSelect");
+    const Rows want = TableRows("before");
+    Run("Insert Into st (name, fips, area_sqdeg) Values (\"Gone\", 99, 99)");
+    Run(std::string(query) + " Into q NoSelect");
+    ASSERT_EQ(TableRows("q").size(), want.size() + 1);
+    Run("Rollback Table st");
+    EXPECT_TRUE(SameRows(TableRows("q"), want, true));
+    Run("Insert Into st (name, fips, area_sqdeg) Values (\"Later\", 99, 99)");
+    EXPECT_EQ(cv::GetTableRowCount(cv::FindTable("q")), static_cast<std::int32_t>(want.size()));
+    EXPECT_TRUE(SameRows(TableRows("q"), want, true));
+    // A query made from it holds the same rows.
+    Run("Select * From q Into from_q NoSelect");
+    EXPECT_TRUE(SameRows(TableRows("from_q"), want, true));
+    Run("Rollback Table st");
+  }
+  Run("Close Table kin");
+  Run("Close Table st");
+}
+
 // A .TAB may define its table as a view (Create View) or name a saved query file; opening
 // it runs the query under the table's name and leaves the selection alone.
 TEST_F(Select, TablesDefinedByQueries) {
