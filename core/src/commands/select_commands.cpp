@@ -113,16 +113,6 @@ void FillOrderColumns(FwObject dialog) {
   SetListSel(combo, CountListItems(combo) - 1, 1);
 }
 
-// What the dialog's file steps posted, shown to the user at the dialog also while the
-// statement that opened it keeps its errors for a caller.
-void ShowDialogErrors() {
-  const int mode = GetErrorReportMode();
-  SetErrorReportMode(1);
-  ReportErrors(1);
-  SetErrorReportMode(mode);
-  ClearErrors();
-}
-
 // The dialog written to a query file the user names: the table, the condition, the sort
 // column, the result name and the browse box. The file is written whole or not at all.
 void SaveSelectQuery(FwObject dialog) {
@@ -318,8 +308,20 @@ int RunSelectDialogCommand() {
   RunDialog(kDialogKindModal, kSelectDialog, kDialogStyle, SelectProc, &s);
   if (!s.accepted) return 1;
   if (!RunStatementText(ComposeSelectStatement(s).c_str(), 1)) return 0;
+  return ShowQueryDialogResult(s.browseResult, s.findInMap);
+}
+
+void ShowDialogErrors() {
+  const int mode = GetErrorReportMode();
+  SetErrorReportMode(1);
+  ReportErrors(1);
+  SetErrorReportMode(mode);
+  ClearErrors();
+}
+
+int ShowQueryDialogResult(bool browse, bool findInMap) {
   int ok = 1;
-  if (s.browseResult) {
+  if (browse) {
     TableRecord *result = GetLastOpenedTable();
     const std::string name = result && result->name[0] ? result->name : kSelectionName;
     TableRecord *t = FindTable(name.c_str());
@@ -331,7 +333,7 @@ int RunSelectDialogCommand() {
     }
   }
   // The results shown in the map window in front last, zoomed to them.
-  if (s.findInMap)
+  if (findInMap)
     if (FwObject map = GetTopWindowOfType(kWinMap)) ShowSelectionInMaps(map, 1);
   return ok;
 }

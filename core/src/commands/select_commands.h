@@ -20,6 +20,12 @@ int RunSelectDialogCommand();
 // the chooser starting in the folder of query files; the folder the user went to is kept
 // for the next time. False when cancelled.
 bool ChooseQueryFile(bool save, std::string *path);
+// What a query dialog's own steps posted (its file steps, its checks), shown to the user at
+// the dialog also while the statement that opened it keeps its errors for a caller.
+void ShowDialogErrors();
+// After a query dialog's Select ran: its result browsed when asked (an empty result says
+// so and fails), and the rows shown in the map window last in front when asked.
+int ShowQueryDialogResult(bool browse, bool findInMap);
 
 // "Insert Into T (COL1,..,COLn) Select COL1,..,COLn From S" for the first n columns, n the
 // smaller column count of the two tables; empty when either table is not open.

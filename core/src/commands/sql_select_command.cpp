@@ -267,15 +267,6 @@ void ShowFields(FwObject dialog, const SqlSelectFields &f) {
   for (int i = 0; i < 6; ++i) SetWinText(GetDlgCtl(dialog, kCtlColumns + i), values[i]->c_str());
 }
 
-// What the dialog's checks posted, shown to the user at the dialog also while the statement
-// that opened it keeps its errors for a caller: the user is the one to mend the fields.
-void ShowDialogErrors() {
-  const int mode = GetErrorReportMode();
-  SetErrorReportMode(1);
-  ReportErrors(1);
-  SetErrorReportMode(mode);
-  ClearErrors();
-}
 
 SqlSelectFields ReadFields(FwObject dialog) {
   return SqlSelectFields{Field(dialog, kCtlColumns), Field(dialog, kCtlTables), Field(dialog, kCtlWhere),
@@ -516,22 +507,7 @@ int RunSqlSelectCommand() {
   g_rememberedBrowse = s.browse;
   g_rememberedFindInMap = s.findInMap;
   if (!RunStatementText(ComposeSqlSelect(s.fields).c_str(), 1)) return 0;
-  int ok = 1;
-  if (s.browse) {
-    TableRecord *result = GetLastOpenedTable();
-    const std::string name = result && result->name[0] ? result->name : kSelectionName;
-    TableRecord *t = FindTable(name.c_str());
-    if (!t || GetTableRowCount(t) == 0) {
-      PostError(4, kMsgEmptyResult, nullptr, nullptr);
-      ok = 0;
-    } else {
-      ok = RunStatementText(("browse * from " + name).c_str(), 1) ? 1 : 0;
-    }
-  }
-  // The results shown in the map window in front last, zoomed to them.
-  if (s.findInMap)
-    if (FwObject map = GetTopWindowOfType(kWinMap)) ShowSelectionInMaps(map, 1);
-  return ok;
+  return ShowQueryDialogResult(s.browse, s.findInMap);
 }
 
 void InstallSqlSelectCommand() {

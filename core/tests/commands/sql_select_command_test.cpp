@@ -273,8 +273,9 @@ TEST_F(SqlSelectCommand, VerifySaysWhetherTheStatementReads) {
     EXPECT_NE(boxes.find(c.shown), std::string::npos) << c.where << ": " << boxes;
     EXPECT_EQ(boxes.rfind(std::string(c.caption) + "|", 0), 0u) << c.where << ": " << boxes;
     EXPECT_EQ(boxes.find('\n'), boxes.size() - 1) << c.where << ": one box: " << boxes;
-    if (std::string(c.shown) != "The expression is valid.")
+    if (std::string(c.shown) != "The expression is valid.") {
       EXPECT_EQ(boxes.find("The expression is valid."), std::string::npos) << c.where;
+    }
     EXPECT_EQ(PrintValue("TableInfo(states, 1)"), "states");
   }
 }
