@@ -288,12 +288,10 @@ int WriteQueryStatements(const std::vector<TableRecord *> *only, std::string *ou
       }
     }
     if (clausesKnown) {
-      // The table's name now (a renamed query keeps its new name); a query that made the
-      // selection makes it again.
-      std::string into = clauses.into;
-      const std::size_t blank = into.find(' ');
-      if (blank != std::string::npos) into.resize(blank);
-      clauses.into = into.empty() || StringsEqualNoCase(into.c_str(), "Selection") ? "Selection" : t->name;
+      // The table's name now (a renamed query keeps its new name). The query whose rows
+      // are the selection now makes it again, whatever its Into said when it ran (a
+      // workspace run twice keeps it so); every other query leaves the selection alone.
+      clauses.into = GetSelectionTable() == t ? "Selection" : t->name;
       BuildSelectText(clauses, t->name, &text);
     }
     if (text.empty()) {

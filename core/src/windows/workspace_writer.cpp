@@ -167,7 +167,7 @@ int TableStatements(const std::string &folder, const std::vector<TableRecord *> 
 
 std::string Placement(FwObject window, int showState, bool withSize) {
   double x = 0, y = 0, width = 0, height = 0;
-  GetWindowPlacementInches(window, &x, &y, &width, &height);
+  GetWindowNormalPlacementInches(window, &x, &y, &width, &height);
   std::string s = ResF(kTextPosition, Number(x), Number(y));
   if (withSize) s += ResF(kTextSize, Number(width), Number(height), showState == 1 ? "Min" : showState == 2 ? "Max" : "");
   return s;
@@ -325,7 +325,7 @@ int AllWindows(std::string *out) {
         kept.push_back(w);
       }
       if (state == 2 && type != kWinMap && type != kWinLexaform && out->size() > before)
-        *out += "Dim WorkspaceMaximizedWindow As Integer\nWorkspaceMaximizedWindow = Frontwindow()\n";
+        *out += MaximizedWindowVariableText(*out);
     }
   }
   if (!kept.empty()) {
@@ -403,6 +403,12 @@ int PasteGate(void *) {
 }
 
 }  // namespace
+
+std::string MaximizedWindowVariableText(const std::string &written) {
+  static const char kDim[] = "Dim WorkspaceMaximizedWindow As Integer\n";
+  const bool declared = written.rfind(kDim, 0) == 0 || written.find(std::string("\n") + kDim) != std::string::npos;
+  return std::string(declared ? "" : kDim) + "WorkspaceMaximizedWindow = Frontwindow()\n";
+}
 
 WindowWorkspaceWriter SetWindowWorkspaceWriter(int type, WindowWorkspaceWriter writer) {
   if (type <= 0 || type >= kWindowTypeCount) return nullptr;

@@ -358,3 +358,47 @@ TEST(WorkspaceRestore, WindowStatesWidthsAndTheFrontWindowComeBack) {
   EXPECT_EQ(second.out, first.out) << second.err << text;
   WorkspaceRestoreSamePixels(folder + "/before.png", folder + "/after.png");
 }
+
+// A workspace opened and saved again is the same file, and the session it makes answers
+// the same: several maximised windows (each restored to the size it had before it was
+// maximised), and the query whose rows are the selection (made again as the selection,
+// however its Select named it).
+TEST(WorkspaceRestore, AWorkspaceOpenedAndSavedAgainIsTheSameFile) {
+  WorkspaceRestoreHome home("workspace_restore_again");
+  const std::string folder = cvtest::FreshFolder("workspace_restore_again_session");
+  cvtest::CopyFixtureTable("us/states", folder);
+  const std::string open = "Open Table \"" + folder + "/states.tab\"\n";
+  auto placement = [](int w) {
+    const std::string id = "WindowID(" + std::to_string(w) + ")";
+    return "Print WindowInfo(" + id + ", 1) + \" \" + WindowInfo(" + id + ", 9)\nSet Window " + id +
+           " Restore\nPrint WindowInfo(" + id + ", 6) + \" \" + WindowInfo(" + id + ", 7) + \" \" + WindowInfo(" + id +
+           ", 4) + \" \" + WindowInfo(" + id + ", 5)\n";
+  };
+  const struct {
+    const char *name;
+    std::string build, probe;
+  } cases[] = {
+      {"two maximised windows",
+       open + "Map From states Position (1, 1) Units \"in\" Width 4 Units \"in\" Height 3 Units \"in\"\n"
+              "Set Window FrontWindow() Max\n"
+              "Browse * From states Position (2, 2) Units \"in\" Width 3 Units \"in\" Height 2 Units \"in\"\n"
+              "Set Window FrontWindow() Max\n",
+       "Print NumWindows()\n" + placement(1) + placement(2)},
+      {"the selection's query",
+       open + "Select name From states Where fips < 10\n"
+              "Browse * From Selection\n"
+              "Select * From states Where fips > 50 Into high\n"
+              "Select * From states Where fips > 40 Into higher Noselect\n",
+       "Print SelectionInfo(1) + \" \" + SelectionInfo(3) + \" \" + NumTables() + \" \" + WindowInfo(FrontWindow(), 1)\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string first = folder + "/first.wor", second = folder + "/second.wor";
+    auto made = apptest::RunLauncher("", c.build + "Save Workspace As \"" + first + "\"\n" + c.probe, home.env);
+    ASSERT_EQ(made.status, 0) << made.err << made.out;
+    auto again = apptest::RunLauncher("'" + first + "'", "Save Workspace As \"" + second + "\"\n" + c.probe, home.env);
+    ASSERT_EQ(again.status, 0) << again.err << cvtest::ReadWhole(first);
+    EXPECT_EQ(again.out, made.out) << cvtest::ReadWhole(first);
+    EXPECT_EQ(cvtest::ReadWhole(second), cvtest::ReadWhole(first));
+  }
+}

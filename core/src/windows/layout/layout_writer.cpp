@@ -64,7 +64,7 @@ int WriteLayoutWindowStatements(FwObject window, std::string *out, int showState
   std::string s = "Layout\n";
   if (!(flags & 1)) {
     double x = 0, y = 0, width = 0, height = 0;
-    GetWindowPlacementInches(window, &x, &y, &width, &height);
+    GetWindowNormalPlacementInches(window, &x, &y, &width, &height);
     char text[1024];
     std::snprintf(text, sizeof text, LoadResString(kTextLayoutPosition), LayoutNumber(x).c_str(), LayoutNumber(y).c_str());
     s += text;

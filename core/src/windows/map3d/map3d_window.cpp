@@ -1772,7 +1772,7 @@ int Map3DWindowStatementsText(FwObject window, bool copy, std::string *out) {
   // where new windows land).
   if (!copy) {
     double x = 0, y = 0, width = 0, height = 0;
-    GetWindowPlacementInches(window, &x, &y, &width, &height);
+    GetWindowNormalPlacementInches(window, &x, &y, &width, &height);
     std::snprintf(line, sizeof line, LoadResString(7410), Number(x).c_str(), Number(y).c_str(), Number(width).c_str(),
                   Number(height).c_str());
     text += line;
