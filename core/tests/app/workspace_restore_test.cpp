@@ -361,8 +361,8 @@ TEST(WorkspaceRestore, WindowStatesWidthsAndTheFrontWindowComeBack) {
 
 // A workspace opened and saved again is the same file, and the session it makes answers
 // the same: several maximised windows (each restored to the size it had before it was
-// maximised), and the query whose rows are the selection (made again as the selection,
-// however its Select named it).
+// maximised), the query whose rows are the selection (made again as the selection,
+// however its Select named it), and a layout's zoom and centre to the last digit.
 TEST(WorkspaceRestore, AWorkspaceOpenedAndSavedAgainIsTheSameFile) {
   WorkspaceRestoreHome home("workspace_restore_again");
   const std::string folder = cvtest::FreshFolder("workspace_restore_again_session");
@@ -390,6 +390,12 @@ TEST(WorkspaceRestore, AWorkspaceOpenedAndSavedAgainIsTheSameFile) {
               "Select * From states Where fips > 50 Into high\n"
               "Select * From states Where fips > 40 Into higher Noselect\n",
        "Print SelectionInfo(1) + \" \" + SelectionInfo(3) + \" \" + NumTables() + \" \" + WindowInfo(FrontWindow(), 1)\n"},
+      {"a layout kept at its page's edge",
+       open + "Map From states\n"
+              "Layout Position (2, 2) Units \"in\" Width 6 Units \"in\" Height 5 Units \"in\"\n"
+              "Set CoordSys Layout Units \"in\"\n"
+              "Create Frame (1, 1.5) (7, 6) Title \"states Map\"\n",
+       "Print NumWindows() + \" \" + WindowInfo(FrontWindow(), 1)\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);

@@ -99,8 +99,9 @@ int WriteLayoutWindowStatements(FwObject window, std::string *out, int showState
                 static_cast<long>(l->pagesAcross), static_cast<long>(l->pagesDown), LayoutOnOff(l->ruler),
                 LayoutOnOff(l->pageBreaks), contents);
   s += line;
-  const double cx = (l->view.x1 + l->view.x2) / 2, cy = (l->view.y1 + l->view.y2) / 2;
-  s += "  Set Layout Zoom " + LayoutNumber(l->zoom * 100) + " Center (" + LayoutNumber(cx) + "," + LayoutNumber(cy) + ")";
+  const DblPoint centre = LayoutViewCentre(l);
+  s += "  Set Layout Zoom " + LayoutNumber(l->zoom * 100) + " Center (" + LayoutNumber(centre.x) + "," +
+       LayoutNumber(centre.y) + ")";
   if (l->objectsAlpha != 255) {
     std::snprintf(line, sizeof line, " Objects Alpha %hu", l->objectsAlpha);
     s += line;
