@@ -362,7 +362,8 @@ TEST(WorkspaceRestore, WindowStatesWidthsAndTheFrontWindowComeBack) {
 // A workspace opened and saved again is the same file, and the session it makes answers
 // the same: several maximised windows (each restored to the size it had before it was
 // maximised), the query whose rows are the selection (made again as the selection,
-// however its Select named it), and a layout's zoom and centre to the last digit.
+// however its Select named it), a layout's zoom and centre and a 3D window's camera to the
+// last digit.
 TEST(WorkspaceRestore, AWorkspaceOpenedAndSavedAgainIsTheSameFile) {
   WorkspaceRestoreHome home("workspace_restore_again");
   const std::string folder = cvtest::FreshFolder("workspace_restore_again_session");
@@ -395,6 +396,9 @@ TEST(WorkspaceRestore, AWorkspaceOpenedAndSavedAgainIsTheSameFile) {
               "Layout Position (2, 2) Units \"in\" Width 6 Units \"in\" Height 5 Units \"in\"\n"
               "Set CoordSys Layout Units \"in\"\n"
               "Create Frame (1, 1.5) (7, 6) Title \"states Map\"\n",
+       "Print NumWindows() + \" \" + WindowInfo(FrontWindow(), 1)\n"},
+      {"a prism map's camera",
+       open + "Map From states\nCreate PrismMap From Window FrontWindow() states With area_sqdeg Scale 10000\n",
        "Print NumWindows() + \" \" + WindowInfo(FrontWindow(), 1)\n"},
   };
   for (const auto &c : cases) {
