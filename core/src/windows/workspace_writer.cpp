@@ -134,6 +134,11 @@ int OpenTableStatement(const TableRecord *t, const std::string &folder, std::str
   if (t->hidden) options += " Hide";
   options += LoadResString(kTextInteractive);
   if (t->openedReadOnly) options += " ReadOnly";
+  // An Access table opened to keep others from writing the database is opened so again.
+  const TableStorage *storage = t->memberCount > 0 ? t->members[0] : nullptr;
+  if (t->storageClass != kClassJoin && storage && storage->source.kind == kSourceKindAccess &&
+      (storage->source.accessFlags & 8))
+    options += " DenyWrite";
   char path[kMaxPath] = "";
   bool cutTab = false;
   if (t->storageClass == kClassJoin && t->viewDefinitionFile) {

@@ -362,8 +362,8 @@ TEST(WorkspaceRestore, WindowStatesWidthsAndTheFrontWindowComeBack) {
 // A workspace opened and saved again is the same file, and the session it makes answers
 // the same: several maximised windows (each restored to the size it had before it was
 // maximised), the query whose rows are the selection (made again as the selection,
-// however its Select named it), a layout's zoom and centre and a 3D window's camera to the
-// last digit.
+// however its Select named it), an Access table opened DenyWrite, a layout's zoom and
+// centre and a 3D window's camera to the last digit.
 TEST(WorkspaceRestore, AWorkspaceOpenedAndSavedAgainIsTheSameFile) {
   WorkspaceRestoreHome home("workspace_restore_again");
   const std::string folder = cvtest::FreshFolder("workspace_restore_again_session");
@@ -375,9 +375,11 @@ TEST(WorkspaceRestore, AWorkspaceOpenedAndSavedAgainIsTheSameFile) {
            " Restore\nPrint WindowInfo(" + id + ", 6) + \" \" + WindowInfo(" + id + ", 7) + \" \" + WindowInfo(" + id +
            ", 4) + \" \" + WindowInfo(" + id + ", 5)\n";
   };
+  wrfs::copy_file(std::string(CV_SOURCE_DIR) + "/core/tests/tables/data/access/sample.mdb", folder + "/sample.mdb");
   const struct {
     const char *name;
     std::string build, probe;
+    const char *written = "";  // what the first workspace holds
   } cases[] = {
       {"two maximised windows",
        open + "Map From states Position (1, 1) Units \"in\" Width 4 Units \"in\" Height 3 Units \"in\"\n"
@@ -397,6 +399,10 @@ TEST(WorkspaceRestore, AWorkspaceOpenedAndSavedAgainIsTheSameFile) {
               "Set CoordSys Layout Units \"in\"\n"
               "Create Frame (1, 1.5) (7, 6) Title \"states Map\"\n",
        "Print NumWindows() + \" \" + WindowInfo(FrontWindow(), 1)\n"},
+      {"an Access table that others may not write",
+       "Register Table \"" + folder + "/sample.mdb\" Type ACCESS Table \"types\"\n"
+       "Open Table \"" + folder + "/types.TAB\" As ty DenyWrite\n",
+       "Print TableInfo(1, 1) + \" \" + TableInfo(1, 8)\n", "Open Table \"types\" As ty Interactive DenyWrite\n"},
       {"a prism map's camera",
        open + "Map From states\nCreate PrismMap From Window FrontWindow() states With area_sqdeg Scale 10000\n",
        "Print NumWindows() + \" \" + WindowInfo(FrontWindow(), 1)\n"},
@@ -406,6 +412,7 @@ TEST(WorkspaceRestore, AWorkspaceOpenedAndSavedAgainIsTheSameFile) {
     const std::string first = folder + "/first.wor", second = folder + "/second.wor";
     auto made = apptest::RunLauncher("", c.build + "Save Workspace As \"" + first + "\"\n" + c.probe, home.env);
     ASSERT_EQ(made.status, 0) << made.err << made.out;
+    EXPECT_NE(cvtest::ReadWhole(first).find(c.written), std::string::npos) << cvtest::ReadWhole(first);
     auto again = apptest::RunLauncher("'" + first + "'", "Save Workspace As \"" + second + "\"\n" + c.probe, home.env);
     ASSERT_EQ(again.status, 0) << again.err << cvtest::ReadWhole(first);
     EXPECT_EQ(again.out, made.out) << cvtest::ReadWhole(first);
