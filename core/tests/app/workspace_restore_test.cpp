@@ -362,12 +362,14 @@ TEST(WorkspaceRestore, WindowStatesWidthsAndTheFrontWindowComeBack) {
 // A workspace opened and saved again is the same file, and the session it makes answers
 // the same: several maximised windows (each restored to the size it had before it was
 // maximised), the query whose rows are the selection (made again as the selection,
-// however its Select named it), an Access table opened DenyWrite, a layout's zoom and
+// however its Select named it) and one that read the selection (made again from the table
+// it read), an Access table opened DenyWrite, a layout's zoom and
 // centre and a 3D window's camera to the last digit.
 TEST(WorkspaceRestore, AWorkspaceOpenedAndSavedAgainIsTheSameFile) {
   WorkspaceRestoreHome home("workspace_restore_again");
   const std::string folder = cvtest::FreshFolder("workspace_restore_again_session");
   cvtest::CopyFixtureTable("us/states", folder);
+  cvtest::CopyFixtureTable("world/countries", folder);
   const std::string open = "Open Table \"" + folder + "/states.tab\"\n";
   auto placement = [](int w) {
     const std::string id = "WindowID(" + std::to_string(w) + ")";
@@ -393,6 +395,12 @@ TEST(WorkspaceRestore, AWorkspaceOpenedAndSavedAgainIsTheSameFile) {
               "Select * From states Where fips > 50 Into high\n"
               "Select * From states Where fips > 40 Into higher Noselect\n",
        "Print SelectionInfo(1) + \" \" + SelectionInfo(3) + \" \" + NumTables() + \" \" + WindowInfo(FrontWindow(), 1)\n"},
+      {"a query of the selection that moved on",
+       open + "Open Table \"" + folder + "/countries.tab\"\n"
+              "Select * From states Where fips < 20\n"
+              "Select * From Selection Where fips > 10 Into sub Noselect\n"
+              "Select * From countries Where area_deg > 1000\n",
+       "Print TableInfo(sub, 8) + \" \" + SelectionInfo(1) + \" \" + SelectionInfo(3)\n"},
       {"a layout kept at its page's edge",
        open + "Map From states\n"
               "Layout Position (2, 2) Units \"in\" Width 6 Units \"in\" Height 5 Units \"in\"\n"
