@@ -284,8 +284,9 @@ std::vector<std::string> CommaItems(const std::string &text) {
 }
 
 // The From list of a query with "Selection" named by the table the selection stood for
-// when the query ran (kept with the query), while that table is still open: made again
-// from a workspace, the query reads what it read, not what is selected then.
+// when the query ran (kept with the query), while that table is open and the workspace
+// makes it before this query (a table opened, or a query of its own): made again from a
+// workspace, the query reads what it read, not what is selected then.
 std::string TablesReadByName(const std::string &from, const char *names) {
   if (!names || !*names) return from;
   std::vector<std::string> items = CommaItems(from);
@@ -294,8 +295,10 @@ std::string TablesReadByName(const std::string &from, const char *names) {
   bool changed = false;
   for (std::size_t i = 0; i < items.size(); ++i) {
     if (!StringsEqualNoCase(items[i].c_str(), "Selection") || read[i].empty() ||
-        StringsEqualNoCase(read[i].c_str(), "Selection") || !FindTable(read[i].c_str()))
+        StringsEqualNoCase(read[i].c_str(), "Selection"))
       continue;
+    const TableRecord *table = FindTable(read[i].c_str());
+    if (!table || !(table->query.text || table->userOpen)) continue;
     items[i] = read[i];
     changed = true;
   }
