@@ -123,7 +123,7 @@ std::string LegendText(FwObject legend, const CartLegendRecord *r) {
   if (!map) return std::string();
   std::string s = "Create Cartographic Legend\n";
   double x = 0, y = 0, w = 0, h = 0;
-  GetWindowPlacementInches(legend, &x, &y, &w, &h);
+  GetWindowNormalPlacementInches(legend, &x, &y, &w, &h);
   s += "  Position (" + Number(x) + "," + Number(y) + ") Units \"in\"\n";
   s += "  Width " + Number(w) + " Units \"in\" Height " + Number(h) + " Units \"in\"\n";
   // The title the legend was given, without the number it shows beside other windows of

@@ -267,6 +267,49 @@ bool QueriesLayoutTable(const TableRecord *t) {
 
 }  // namespace
 
+namespace {
+
+std::vector<std::string> CommaItems(const std::string &text) {
+  std::vector<std::string> items;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = text.find(',', start);
+    std::string item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    const std::size_t first = item.find_first_not_of(" \t\r\n");
+    const std::size_t last = item.find_last_not_of(" \t\r\n");
+    items.push_back(first == std::string::npos ? std::string() : item.substr(first, last - first + 1));
+    if (comma == std::string::npos) return items;
+    start = comma + 1;
+  }
+}
+
+// The From list of a query with "Selection" named by the table the selection stood for
+// when the query ran (kept with the query), while that table is open and the workspace
+// makes it before this query (a table opened, or a query of its own): made again from a
+// workspace, the query reads what it read, not what is selected then.
+std::string TablesReadByName(const std::string &from, const char *names) {
+  if (!names || !*names) return from;
+  std::vector<std::string> items = CommaItems(from);
+  const std::vector<std::string> read = CommaItems(names);
+  if (items.size() != read.size()) return from;
+  bool changed = false;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (!StringsEqualNoCase(items[i].c_str(), "Selection") || read[i].empty() ||
+        StringsEqualNoCase(read[i].c_str(), "Selection"))
+      continue;
+    const TableRecord *table = FindTable(read[i].c_str());
+    if (!table || !(table->query.text || table->userOpen)) continue;
+    items[i] = read[i];
+    changed = true;
+  }
+  if (!changed) return from;
+  std::string text;
+  for (const std::string &item : items) text += (text.empty() ? "" : ", ") + item;
+  return text;
+}
+
+}  // namespace
+
 int WriteQueryStatements(const std::vector<TableRecord *> *only, std::string *out) {
   for (TableRecord *t = FirstOpenTable(0); t; t = t->next) {
     if (!Wanted(only, t) || !t->query.text || QueriesLayoutTable(t)) continue;
@@ -288,12 +331,11 @@ int WriteQueryStatements(const std::vector<TableRecord *> *only, std::string *ou
       }
     }
     if (clausesKnown) {
-      // The table's name now (a renamed query keeps its new name); a query that made the
-      // selection makes it again.
-      std::string into = clauses.into;
-      const std::size_t blank = into.find(' ');
-      if (blank != std::string::npos) into.resize(blank);
-      clauses.into = into.empty() || StringsEqualNoCase(into.c_str(), "Selection") ? "Selection" : t->name;
+      // The table's name now (a renamed query keeps its new name). The query whose rows
+      // are the selection now makes it again, whatever its Into said when it ran (a
+      // workspace run twice keeps it so); every other query leaves the selection alone.
+      clauses.into = GetSelectionTable() == t ? "Selection" : t->name;
+      clauses.tables = TablesReadByName(clauses.tables, t->query.tables);
       BuildSelectText(clauses, t->name, &text);
     }
     if (text.empty()) {

@@ -136,6 +136,11 @@ int OpenTableStatement(const TableRecord *t, const std::string &folder, std::str
   if (t->hidden) options += " Hide";
   options += LoadResString(kTextInteractive);
   if (t->openedReadOnly) options += " ReadOnly";
+  // An Access table opened to keep others from writing the database is opened so again.
+  const TableStorage *storage = t->memberCount > 0 ? t->members[0] : nullptr;
+  if (t->storageClass != kClassJoin && storage && storage->source.kind == kSourceKindAccess &&
+      (storage->source.accessFlags & 8))
+    options += " DenyWrite";
   char path[kMaxPath] = "";
   bool cutTab = false;
   if (t->storageClass == kClassJoin && t->viewDefinitionFile) {
@@ -169,7 +174,7 @@ int TableStatements(const std::string &folder, const std::vector<TableRecord *> 
 
 std::string Placement(FwObject window, int showState, bool withSize) {
   double x = 0, y = 0, width = 0, height = 0;
-  GetWindowPlacementInches(window, &x, &y, &width, &height);
+  GetWindowNormalPlacementInches(window, &x, &y, &width, &height);
   std::string s = ResF(kTextPosition, Number(x), Number(y));
   if (withSize) s += ResF(kTextSize, Number(width), Number(height), showState == 1 ? "Min" : showState == 2 ? "Max" : "");
   return s;
@@ -374,7 +379,7 @@ int AllWindows(std::string *out) {
         kept.push_back(w);
       }
       if (state == 2 && type != kWinMap && type != kWinLexaform && out->size() > before)
-        *out += "Dim WorkspaceMaximizedWindow As Integer\nWorkspaceMaximizedWindow = Frontwindow()\n";
+        *out += MaximizedWindowVariableText(*out);
     }
   }
   if (!kept.empty()) {
@@ -467,6 +472,12 @@ std::string WorkspaceWindowVariable(FwObject window) {
   for (const auto &made : g_framedNames.made)
     if (made.first == window) return made.second;
   return std::string();
+}
+
+std::string MaximizedWindowVariableText(const std::string &written) {
+  static const char kDim[] = "Dim WorkspaceMaximizedWindow As Integer\n";
+  const bool declared = written.rfind(kDim, 0) == 0 || written.find(std::string("\n") + kDim) != std::string::npos;
+  return std::string(declared ? "" : kDim) + "WorkspaceMaximizedWindow = Frontwindow()\n";
 }
 
 WindowWorkspaceWriter SetWindowWorkspaceWriter(int type, WindowWorkspaceWriter writer) {

@@ -70,6 +70,10 @@ int ComposeWindowWorkspaceText(FwObject window, int flags, std::string *out);
 // statement of their own ("Set Window FrontWindow() ...\n"). Raises the version to 950
 // while enhanced rendering is on.
 std::string WindowSmoothingText(FwObject window, bool allClauses, bool append);
+// The lines that keep the id of a maximised window just written (the front one) in the
+// variable the workspace maximises at its end: declared only when the text written so far
+// has not declared it.
+std::string MaximizedWindowVariableText(const std::string &written);
 
 // The window copy on the clipboard: "Corvane Window Workspace" holds a 16-bit version
 // and the statement text ended by a 0 byte.

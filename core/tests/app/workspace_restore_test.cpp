@@ -358,3 +358,72 @@ TEST(WorkspaceRestore, WindowStatesWidthsAndTheFrontWindowComeBack) {
   EXPECT_EQ(second.out, first.out) << second.err << text;
   WorkspaceRestoreSamePixels(folder + "/before.png", folder + "/after.png");
 }
+
+// A workspace opened and saved again is the same file, and the session it makes answers
+// the same: several maximised windows (each restored to the size it had before it was
+// maximised), the query whose rows are the selection (made again as the selection,
+// however its Select named it) and one that read the selection (made again from the table
+// it read), an Access table opened DenyWrite, a layout's zoom and
+// centre and a 3D window's camera to the last digit.
+TEST(WorkspaceRestore, AWorkspaceOpenedAndSavedAgainIsTheSameFile) {
+  WorkspaceRestoreHome home("workspace_restore_again");
+  const std::string folder = cvtest::FreshFolder("workspace_restore_again_session");
+  cvtest::CopyFixtureTable("us/states", folder);
+  cvtest::CopyFixtureTable("world/countries", folder);
+  const std::string open = "Open Table \"" + folder + "/states.tab\"\n";
+  auto placement = [](int w) {
+    const std::string id = "WindowID(" + std::to_string(w) + ")";
+    return "Print WindowInfo(" + id + ", 1) + \" \" + WindowInfo(" + id + ", 9)\nSet Window " + id +
+           " Restore\nPrint WindowInfo(" + id + ", 6) + \" \" + WindowInfo(" + id + ", 7) + \" \" + WindowInfo(" + id +
+           ", 4) + \" \" + WindowInfo(" + id + ", 5)\n";
+  };
+  wrfs::copy_file(std::string(CV_SOURCE_DIR) + "/core/tests/tables/data/access/sample.mdb", folder + "/sample.mdb");
+  const struct {
+    const char *name;
+    std::string build, probe;
+    const char *written = "";  // what the first workspace holds
+  } cases[] = {
+      {"two maximised windows",
+       open + "Map From states Position (1, 1) Units \"in\" Width 4 Units \"in\" Height 3 Units \"in\"\n"
+              "Set Window FrontWindow() Max\n"
+              "Browse * From states Position (2, 2) Units \"in\" Width 3 Units \"in\" Height 2 Units \"in\"\n"
+              "Set Window FrontWindow() Max\n",
+       "Print NumWindows()\n" + placement(1) + placement(2)},
+      {"the selection's query",
+       open + "Select name From states Where fips < 10\n"
+              "Browse * From Selection\n"
+              "Select * From states Where fips > 50 Into high\n"
+              "Select * From states Where fips > 40 Into higher Noselect\n",
+       "Print SelectionInfo(1) + \" \" + SelectionInfo(3) + \" \" + NumTables() + \" \" + WindowInfo(FrontWindow(), 1)\n"},
+      {"a query of the selection that moved on",
+       open + "Open Table \"" + folder + "/countries.tab\"\n"
+              "Select * From states Where fips < 20\n"
+              "Select * From Selection Where fips > 10 Into sub Noselect\n"
+              "Select * From countries Where area_deg > 1000\n",
+       "Print TableInfo(sub, 8) + \" \" + SelectionInfo(1) + \" \" + SelectionInfo(3)\n"},
+      {"a layout kept at its page's edge",
+       open + "Map From states\n"
+              "Layout Position (2, 2) Units \"in\" Width 6 Units \"in\" Height 5 Units \"in\"\n"
+              "Set CoordSys Layout Units \"in\"\n"
+              "Create Frame (1, 1.5) (7, 6) Title \"states Map\"\n",
+       "Print NumWindows() + \" \" + WindowInfo(FrontWindow(), 1)\n"},
+      {"an Access table that others may not write",
+       "Register Table \"" + folder + "/sample.mdb\" Type ACCESS Table \"types\"\n"
+       "Open Table \"" + folder + "/types.TAB\" As ty DenyWrite\n",
+       "Print TableInfo(1, 1) + \" \" + TableInfo(1, 8)\n", "Open Table \"types\" As ty Interactive DenyWrite\n"},
+      {"a prism map's camera",
+       open + "Map From states\nCreate PrismMap From Window FrontWindow() states With area_sqdeg Scale 10000\n",
+       "Print NumWindows() + \" \" + WindowInfo(FrontWindow(), 1)\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string first = folder + "/first.wor", second = folder + "/second.wor";
+    auto made = apptest::RunLauncher("", c.build + "Save Workspace As \"" + first + "\"\n" + c.probe, home.env);
+    ASSERT_EQ(made.status, 0) << made.err << made.out;
+    EXPECT_NE(cvtest::ReadWhole(first).find(c.written), std::string::npos) << cvtest::ReadWhole(first);
+    auto again = apptest::RunLauncher("'" + first + "'", "Save Workspace As \"" + second + "\"\n" + c.probe, home.env);
+    ASSERT_EQ(again.status, 0) << again.err << cvtest::ReadWhole(first);
+    EXPECT_EQ(again.out, made.out) << cvtest::ReadWhole(first);
+    EXPECT_EQ(cvtest::ReadWhole(second), cvtest::ReadWhole(first));
+  }
+}

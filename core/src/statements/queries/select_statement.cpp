@@ -765,6 +765,11 @@ int ParseAndRunSelect(int create, int subquery, TableRecord **result, const char
   bool noselect = false;
   int ok = ParseSelectParts(p, &capture, subquery != 0, into, &noselect);
   capture.End();
+  // The names of the tables read, as they are now (the selection's table by the name it
+  // has): a workspace makes the query again from them, not from whatever is selected then.
+  std::string sourceNames;
+  if (ok)
+    for (const TableRecord *t : p->sources) sourceNames += (sourceNames.empty() ? "" : ",") + std::string(t ? t->name : "");
   // A correlated subquery runs for each row of the statement around it: its parts are
   // kept for that (the caller owns them).
   if (ok && create && subquery && p->correlated && correlated) {
@@ -845,6 +850,11 @@ int ParseAndRunSelect(int create, int subquery, TableRecord **result, const char
     if (falloc2(static_cast<std::uint32_t>(text.size() + 1), &block, nullptr)) {
       std::memcpy(block, text.c_str(), text.size() + 1);
       q->query.text = block;
+    }
+    char *names = nullptr;
+    if (falloc2(static_cast<std::uint32_t>(sourceNames.size() + 1), &names, nullptr)) {
+      std::memcpy(names, sourceNames.c_str(), sourceNames.size() + 1);
+      q->query.tables = names;
     }
   }
   // The query result that had the name goes; the new one takes its place.

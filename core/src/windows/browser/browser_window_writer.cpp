@@ -93,7 +93,7 @@ bool WriteBrowserWindowStatements(FwObject window, std::string *out) {
   }
   s += "From " + std::string(b->table->name) + "\n";
   double x = 0, y = 0, width = 0, height = 0;
-  GetWindowPlacementInches(window, &x, &y, &width, &height);
+  GetWindowNormalPlacementInches(window, &x, &y, &width, &height);
   const int state = GetAppWindowShowState(window);
   char text[1024];
   std::snprintf(text, sizeof text, LoadResString(kTextPosition), Number(x).c_str(), Number(y).c_str());

@@ -228,7 +228,7 @@ int WriteGraphWindowStatements(FwObject window, std::string *out, int showState)
     if (g->linked) s += "  Link Selection\n";
   }
   double x = 0, y = 0, width = 0, height = 0;
-  GetWindowPlacementInches(window, &x, &y, &width, &height);
+  GetWindowNormalPlacementInches(window, &x, &y, &width, &height);
   char text[1024];
   std::snprintf(text, sizeof text, LoadResString(kGraphTextPosition), GraphNumberText(x).c_str(), GraphNumberText(y).c_str());
   s += text;

@@ -139,8 +139,7 @@ int HandleLayoutEvent(FwObject window, WindowEvent *event, void **typeRecord) {
       return 1;
     case kEvResize: {
       ResizeOffscreenBitmap(window);
-      const DblPoint centre{(l->view.x1 + l->view.x2) / 2, (l->view.y1 + l->view.y2) / 2};
-      SetLayoutViewCentre(window, l, centre, l->zoom, false, false);
+      SetLayoutViewCentre(window, l, LayoutViewCentre(l), l->zoom, false, false);
       RedrawLayoutHere(window);
       return 1;
     }

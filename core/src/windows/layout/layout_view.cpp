@@ -25,18 +25,18 @@ void ScreenDpi(double *x, double *y) {
 
 // Keeps the page in the window: a page narrower (or lower) than the view hugs its left
 // (or top) edge; a larger page never leaves a gap at the right (or bottom) while there is
-// more of it at the other side.
-void KeepPageInView(const LayoutRecord *l, DblRect *view) {
-  const double w = view->x2 - view->x1, h = view->y2 - view->y1;
-  double dx = 0, dy = 0;
-  if (l->extents.x2 < view->x2 && l->extents.x1 < view->x1) dx = l->extents.x2 - view->x2;
-  if (view->x1 + dx < l->extents.x1 && w >= l->extents.x2 - l->extents.x1) dx = l->extents.x1 - view->x1;
-  if (l->extents.y2 < view->y2 && l->extents.y1 < view->y1) dy = l->extents.y2 - view->y2;
-  if (view->y1 + dy < l->extents.y1 && h >= l->extents.y2 - l->extents.y1) dy = l->extents.y1 - view->y1;
-  view->x1 += dx;
-  view->x2 += dx;
-  view->y1 += dy;
-  view->y2 += dy;
+// more of it at the other side. The view moved is its new left and top edges and the
+// width and height the zoom gives, an edge put at the page's taking the page's value to
+// the last digit: the same zoom over the same page makes the same view whatever centre it
+// was asked around.
+void KeepPageInView(const LayoutRecord *l, double w, double h, DblRect *view) {
+  double x1 = view->x1, y1 = view->y1;
+  if (l->extents.x2 < x1 + w && l->extents.x1 < x1) x1 = l->extents.x2 - w;
+  if (x1 < l->extents.x1 && w >= l->extents.x2 - l->extents.x1) x1 = l->extents.x1;
+  if (l->extents.y2 < y1 + h && l->extents.y1 < y1) y1 = l->extents.y2 - h;
+  if (y1 < l->extents.y1 && h >= l->extents.y2 - l->extents.y1) y1 = l->extents.y1;
+  if (x1 != view->x1) *view = DblRect{x1, view->y1, x1 + w, view->y2};
+  if (y1 != view->y1) *view = DblRect{view->x1, y1, view->x2, y1 + h};
 }
 
 }  // namespace
@@ -72,7 +72,9 @@ IntRect LayoutViewArea(FwObject window, const LayoutRecord *l) {
 void SetLayoutViewCentre(FwObject window, LayoutRecord *l, DblPoint centre, double zoom, bool redraw,
                          bool recordPrevious) {
   if (!l) return;
-  zoom = ClampLayoutZoomValue(zoom);
+  // A zoom that its percent gives back: the percent written for it (zoom * 100) divided
+  // by 100 is the same zoom again, so a workspace reopened keeps it to the last digit.
+  zoom = ClampLayoutZoomValue(zoom) * 100 / 100;
   centre.x = std::clamp(centre.x, l->extents.x1, l->extents.x2);
   centre.y = std::clamp(centre.y, l->extents.y1, l->extents.y2);
   const IntRect area = LayoutViewArea(window, l);
@@ -80,9 +82,12 @@ void SetLayoutViewCentre(FwObject window, LayoutRecord *l, DblPoint centre, doub
   ScreenDpi(&dx, &dy);
   const double w = (area.x2 - area.x1) / dx / zoom, h = (area.y2 - area.y1) / dy / zoom;
   DblRect view{centre.x - w / 2, centre.y - h / 2, centre.x + w / 2, centre.y + h / 2};
-  KeepPageInView(l, &view);
+  const DblRect asked = view;
+  KeepPageInView(l, w, h, &view);
   if (recordPrevious) l->previousView = l->view;
   l->view = view;
+  l->viewCentre = DblPoint{view.x1 == asked.x1 ? centre.x : view.x1 + w / 2, view.y1 == asked.y1 ? centre.y : view.y1 + h / 2};
+  l->centredView = view;
   l->zoom = zoom;
   ShowLayoutZoomText(window, l);
   if (redraw) RedrawLayout(window);
@@ -101,6 +106,12 @@ void SetLayoutViewRect(FwObject window, LayoutRecord *l, const DblRect &target, 
   SetLayoutViewCentre(window, l, centre, std::min(zx, zy), redraw, recordPrevious);
 }
 
+DblPoint LayoutViewCentre(const LayoutRecord *l) {
+  const DblRect &v = l->view, &c = l->centredView;
+  if (v.x1 == c.x1 && v.y1 == c.y1 && v.x2 == c.x2 && v.y2 == c.y2) return l->viewCentre;
+  return DblPoint{(v.x1 + v.x2) / 2, (v.y1 + v.y2) / 2};
+}
+
 void ShowLayoutZoomText(FwObject window, const LayoutRecord *l) {
   if (!l || !window || window != GetFrontDocWindow()) return;
   char percent[32];
@@ -110,8 +121,7 @@ void ShowLayoutZoomText(FwObject window, const LayoutRecord *l) {
 
 void SetLayoutZoom(FwObject window, LayoutRecord *l, double zoom) {
   if (!l) return;
-  const DblPoint centre{(l->view.x1 + l->view.x2) / 2, (l->view.y1 + l->view.y2) / 2};
-  SetLayoutViewCentre(window, l, centre, zoom, true, true);
+  SetLayoutViewCentre(window, l, LayoutViewCentre(l), zoom, true, true);
 }
 
 }  // namespace cv

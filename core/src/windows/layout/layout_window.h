@@ -52,6 +52,10 @@ struct LayoutRecord {
   DblRect extents{0, 0, 0, 0};          // inches
   DblRect view{0, 0, 0, 0};             // inches shown in the window
   DblRect previousView{0, 0, 0, 0};
+  // The centre the view was last set around, while the view is still the one made for it
+  // (the midpoint of the view's edges can differ from it in the last digit).
+  DblPoint viewCentre{0, 0};
+  DblRect centredView{0, 0, 0, 0};
   double zoom = 1.0;
   std::uint16_t ruler = 1, pageBreaks = 1, frameContents = kFrameContentsOn;
   std::uint16_t objectsAlpha = 255;
@@ -103,6 +107,10 @@ void SetLayoutViewRect(FwObject window, LayoutRecord *layout, const DblRect &vie
 void SetLayoutViewCentre(FwObject window, LayoutRecord *layout, DblPoint centre, double zoom,
                          bool redraw, bool recordPrevious);
 void SetLayoutZoom(FwObject window, LayoutRecord *layout, double zoom);
+// The point the view stands around: the centre it was set around while the view is the
+// one made for it (a resize or a workspace keeps that centre to the last digit), else the
+// middle of the view.
+DblPoint LayoutViewCentre(const LayoutRecord *layout);
 // The zoom in percent in the status bar's first pane, when the layout is the front window.
 void ShowLayoutZoomText(FwObject window, const LayoutRecord *layout);
 double ClampLayoutZoomValue(double zoom);

@@ -105,7 +105,7 @@ int WriteLayoutWindowStatements(FwObject window, std::string *out, int showState
   std::string s = "Layout\n";
   if (!(flags & 1)) {
     double x = 0, y = 0, width = 0, height = 0;
-    GetWindowPlacementInches(window, &x, &y, &width, &height);
+    GetWindowNormalPlacementInches(window, &x, &y, &width, &height);
     char text[1024];
     std::snprintf(text, sizeof text, LoadResString(kTextLayoutPosition), LayoutNumber(x).c_str(), LayoutNumber(y).c_str());
     s += text;
@@ -140,8 +140,9 @@ int WriteLayoutWindowStatements(FwObject window, std::string *out, int showState
                 static_cast<long>(l->pagesAcross), static_cast<long>(l->pagesDown), LayoutOnOff(l->ruler),
                 LayoutOnOff(l->pageBreaks), contents);
   s += line;
-  const double cx = (l->view.x1 + l->view.x2) / 2, cy = (l->view.y1 + l->view.y2) / 2;
-  s += "  Set Layout Zoom " + LayoutNumber(l->zoom * 100) + " Center (" + LayoutNumber(cx) + "," + LayoutNumber(cy) + ")";
+  const DblPoint centre = LayoutViewCentre(l);
+  s += "  Set Layout Zoom " + LayoutNumber(l->zoom * 100) + " Center (" + LayoutNumber(centre.x) + "," +
+       LayoutNumber(centre.y) + ")";
   if (l->objectsAlpha != 255) {
     std::snprintf(line, sizeof line, " Objects Alpha %hu", l->objectsAlpha);
     s += line;

@@ -454,7 +454,7 @@ int WriteMapWindowText(FwObject window, MapWindowRecord *map, std::string *out, 
   if (!(flags & kMapWriteLayersOnly)) {
     s += "\n";
     double x = 0, y = 0, width = 0, height = 0;
-    if (window) GetWindowPlacementInches(window, &x, &y, &width, &height);
+    if (window) GetWindowNormalPlacementInches(window, &x, &y, &width, &height);
     if (!(flags & kMapWriteNoPosition)) s += ResF(kTextPosition, Number(x).c_str(), Number(y).c_str());
     s += ResF(kTextSize, Number(width).c_str(), Number(height).c_str(),
               showState == 1 ? "Min" : showState == 2 ? "Max" : "");
@@ -591,8 +591,10 @@ int WriteMapWindowText(FwObject window, MapWindowRecord *map, std::string *out, 
       strcpyn(title, record->title, sizeof title);
       s += "Set Window FrontWindow() Title " + Quoted(title) + "\n";
     }
+    // The variable is declared once however many windows are maximised (a second Dim
+    // would stop the workspace there); the last one written is maximised at the end.
     if (showState == 2 && !(flags & kMapWriteAlone))
-      s += "Dim WorkspaceMaximizedWindow As Integer\nWorkspaceMaximizedWindow = Frontwindow()\n";
+      s += MaximizedWindowVariableText(s);
   }
   if (w.over || !w.Fits(s.size(), 32767, 65535)) {
     out->resize(start);

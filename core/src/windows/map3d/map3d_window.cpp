@@ -116,6 +116,11 @@ struct Map3DRecord {
   ObjectHandle clip = nullptr;
   CoordSys clipCs{};
   Cv3dCamera previous{};
+  // The view-up direction a statement gave and what the scene made of it (normalised
+  // again, it can differ in the last digit): while the scene still has it, the given one
+  // is what the window reports and writes, so a workspace reopened writes it the same.
+  double givenViewUp[3] = {0, 0, 0}, madeViewUp[3] = {0, 0, 0};
+  bool viewUpGiven = false;
   // A drag of the rotate or pan tool.
   bool dragging = false;
   int dragX = 0, dragY = 0;
@@ -586,7 +591,17 @@ Cv3dPrism MakePrism(const PrismRow &r) {
 
 // ---- The scene ----------------------------------------------------------------------------
 
-void ApplyCameraRequest(const Cv3dOps *ops, Cv3dScene *scene, const Map3DCameraRequest &c) {
+void KeepGivenViewUp(const Cv3dOps *ops, Map3DRecord *m, const double given[3]) {
+  Cv3dCamera made{};
+  ops->getCamera(m->scene, &made);
+  std::memcpy(m->givenViewUp, given, sizeof m->givenViewUp);
+  std::memcpy(m->madeViewUp, made.viewUp, sizeof m->madeViewUp);
+  m->viewUpGiven = true;
+}
+
+void ApplyCameraRequest(const Cv3dOps *ops, Map3DRecord *m, const Map3DCameraRequest &c) {
+  Cv3dScene *scene = m->scene;
+  m->viewUpGiven = false;
   ops->resetCamera(scene);
   if (!c.hasPosition && !c.hasFocal) {
     ops->turnCamera(scene, CV3D_PITCH, c.pitch);
@@ -606,6 +621,7 @@ void ApplyCameraRequest(const Cv3dOps *ops, Cv3dScene *scene, const Map3DCameraR
       cam.clipping[1] = c.orientation[7];
     }
     ops->setCamera(scene, &cam);
+    if (c.orientation[0] != 0 || c.orientation[1] != 0 || c.orientation[2] != 0) KeepGivenViewUp(ops, m, c.orientation);
   }
   ops->resetClipping(scene);
 }
@@ -1231,7 +1247,7 @@ int FinishCreation(const Cv3dOps *ops, Map3DRecord *m, FwObject source, bool own
     PostError(4, kMsgNotMade, nullptr, nullptr);
     return 0;
   }
-  ApplyCameraRequest(ops, m->scene, r.camera);
+  ApplyCameraRequest(ops, m, r.camera);
   SaveView(m);
   if (m->kind == kMap3DPrism) AddWindowTable(true, window, m->table);
   else
@@ -1386,6 +1402,7 @@ int ChangeMap3DWindow(FwObject window, Map3DChange *c) {
       cam.clipping[1] = c->orientation[7];
     }
     ops->setCamera(m->scene, &cam);
+    if (c->hasOrientation) KeepGivenViewUp(ops, m, c->orientation);
   }
   if (c->hasLightPosition || c->hasLightColour) {
     if (c->hasLightPosition) {
@@ -1575,7 +1592,8 @@ int GetMap3DState(FwObject window, Map3DState *out) {
   ops->getCamera(m->scene, &c);
   std::memcpy(out->position, c.position, sizeof out->position);
   std::memcpy(out->focal, c.focal, sizeof out->focal);
-  std::memcpy(out->viewUp, c.viewUp, sizeof out->viewUp);
+  const bool given = m->viewUpGiven && std::memcmp(c.viewUp, m->madeViewUp, sizeof c.viewUp) == 0;
+  std::memcpy(out->viewUp, given ? m->givenViewUp : c.viewUp, sizeof out->viewUp);
   std::memcpy(out->viewPlaneNormal, c.viewPlaneNormal, sizeof out->viewPlaneNormal);
   std::memcpy(out->clipping, c.clipping, sizeof out->clipping);
   if (m->height) {
@@ -1772,7 +1790,7 @@ int Map3DWindowStatementsText(FwObject window, bool copy, std::string *out) {
   // where new windows land).
   if (!copy) {
     double x = 0, y = 0, width = 0, height = 0;
-    GetWindowPlacementInches(window, &x, &y, &width, &height);
+    GetWindowNormalPlacementInches(window, &x, &y, &width, &height);
     std::snprintf(line, sizeof line, LoadResString(7410), Number(x).c_str(), Number(y).c_str(), Number(width).c_str(),
                   Number(height).c_str());
     text += line;

@@ -206,6 +206,17 @@ bool GetWindowPlacementInches(FwObject window, double *x, double *y, double *w, 
   return true;
 }
 
+bool GetWindowNormalPlacementInches(FwObject window, double *x, double *y, double *w, double *h) {
+  const AppWindowRecord *r = FwObjectExists(window) ? GetWindowRecord(window) : nullptr;
+  if (!r || GetAppWindowShowState(window) != 2 || r->restoreWidth <= 0 || r->restoreHeight <= 0)
+    return GetWindowPlacementInches(window, x, y, w, h);
+  if (x) *x = PixelsToInchesX(r->restoreX);
+  if (y) *y = PixelsToInchesY(r->restoreY);
+  if (w) *w = PixelsToInchesX(r->restoreWidth);
+  if (h) *h = PixelsToInchesY(r->restoreHeight);
+  return true;
+}
+
 int CheckWindowPlacementInches(double inches, int vertical, int size, const char *word) {
   // A statement checked before it runs has no values yet (nor units to read them in).
   if (IsCompileMode()) return 1;

@@ -545,6 +545,10 @@ void ResetCascade();
 // A window's placement in inches from the document area's top left.
 bool GetWindowPlacementInches(FwObject window, double *x, double *y, double *width,
                               double *height);
+// The placement a window has when it is neither maximised nor minimised: a maximised
+// window's last normal one (what a workspace restores it to), else as above.
+bool GetWindowNormalPlacementInches(FwObject window, double *x, double *y, double *width,
+                                    double *height);
 void SetWindowPlacementInches(FwObject window, const double *x, const double *y,
                               const double *width, const double *height);
 // What a statement may ask of a window's placement, in screen pixels: a size of 1 to
