@@ -411,6 +411,24 @@ TEST(WorkspaceRestore, AWorkspaceOpenedAndSavedAgainIsTheSameFile) {
        "Register Table \"" + folder + "/sample.mdb\" Type ACCESS Table \"types\"\n"
        "Open Table \"" + folder + "/types.TAB\" As ty DenyWrite\n",
        "Print TableInfo(1, 1) + \" \" + TableInfo(1, 8)\n", "Open Table \"types\" As ty Interactive DenyWrite\n"},
+      // Variables the Selects read, gone when the workspace is written: each query keeps the
+      // value its variable held, so the same rows come back without them.
+      {"queries that read variables",
+       open + "Dim n As Integer\nn = -40\nDim f As Float\nf = -3.5\nDim s As String\n"
+              "s = \"a\"\"b\" + Chr$(9) + \"c\"\nDim d As Date\nd = NumberToDate(20200115)\n"
+              "Dim b As Logical\nb = 1 > 2\nDim a As Alias\na = \"fips\"\n"
+              "Select * From states Where fips > 0 - n Into q1 Noselect\n"
+              "Select * From states Where area_sqdeg > f ^ 2 Into q2 Noselect\n"
+              "Select * From states Where fips < InStr(1, s, Chr$(9)) * 10 Into q3 Noselect\n"
+              "Select * From states Where fips < Day(d) Or b Into q4 Noselect\n"
+              "Select * From states Where a = 12 Into q5 Noselect\n"
+              "Dim g As Float\ng = 0.1 + 0.2\n"
+              "Select fips * g \"tenths\", fips / 2.0 \"half\" From states Where fips < 3 Into q6 Noselect\n"
+              "Browse * From q1\nUndim n\nUndim s\n",
+       "Print TableInfo(q1, 8) + \" \" + TableInfo(q2, 8) + \" \" + TableInfo(q3, 8) + \" \" + TableInfo(q4, 8) + "
+       "\" \" + TableInfo(q5, 8)\n"
+       "Fetch First From q6\nPrint q6.tenths + \" \" + q6.half + \" \" + ColumnInfo(q6, \"half\", 3)\n",
+       "Where fips > 0 - ( - 40 ) Into q1"},
       {"a prism map's camera",
        open + "Map From states\nCreate PrismMap From Window FrontWindow() states With area_sqdeg Scale 10000\n",
        "Print NumWindows() + \" \" + WindowInfo(FrontWindow(), 1)\n"},

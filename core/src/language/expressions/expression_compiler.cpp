@@ -6,6 +6,7 @@
 
 #include "language/builtins/builtin_table.h"
 #include "foundation/error_stack.h"
+#include "language/expressions/constant_text.h"
 #include "language/expressions/expression.h"
 #include "language/interpreter/interpreter.h"
 #include "foundation/message_ids.h"
@@ -348,13 +349,35 @@ int ParseColumnIndexName(ExpressionBuffer *b, const char *alias) {
   return EmitExpressionName(b, name);
 }
 
+// Past a variable's name. A statement keeping its own text (a Select) keeps the value
+// the variable holds, as a constant, or for an Alias variable the name it holds; a value
+// that no constant stands for (an object, a style) leaves the name.
+void LeaveVariableToken(std::uint16_t index) {
+  if (!IsTokenCaptureOn()) {
+    NextToken();
+    return;
+  }
+  const Value *slot = FollowVariableReference(StatementVariableValues(), index, nullptr, nullptr);
+  std::string text;
+  if (slot && slot->tag == kTagAlias) {
+    if (slot->u.block && *slot->u.block) text = slot->u.block;
+  } else if (slot) {
+    ValueAsConstantText(slot, &text);
+  }
+  if (text.empty()) {
+    NextToken();
+  } else {
+    NextTokenStandingFor(text.c_str());
+  }
+}
+
 int ParseIdentifier(ExpressionBuffer *b) {
   char name[kNameBufferSize];
   TakeNameText(name, sizeof name);
 
   std::uint16_t index = 0;
   if (LookupVariable(name, &index) == kOpStatementVariable) {
-    NextToken();
+    LeaveVariableToken(index);
     return EmitVariableReference(b, kOpStatementVariable, index, StatementVariableValues(),
                                  kAccessValue);
   }

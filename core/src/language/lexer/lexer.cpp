@@ -28,6 +28,7 @@ InterpreterState g_interp = [] {
 namespace {
 
 TokenCaptureHook g_captureHook = nullptr;
+const char *g_tokenStandsFor = nullptr;  // what the token being left stands for, when told
 ProgramTokenSource g_programSource = nullptr;
 // The last word keyword the lexer moved past (0: none yet): the clause a value belongs to,
 // for the messages about that value.
@@ -758,8 +759,17 @@ int CopyCurrentTokenLine(char *buffer, int size) {
 }
 int TokenFollowsLineEnd() { return g_tokenFollowsLineEnd ? 1 : 0; }
 
+bool IsTokenCaptureOn() { return g_captureHook != nullptr; }
+
+void NextTokenStandingFor(const char *text) {
+  g_tokenStandsFor = text;
+  NextToken();
+}
+
 void NextToken() {
-  if (g_captureHook) g_captureHook(g_interp.currentToken);
+  const char *standsFor = g_tokenStandsFor;
+  g_tokenStandsFor = nullptr;
+  if (g_captureHook) g_captureHook(g_interp.currentToken, standsFor);
   if (const Token *t = g_interp.currentToken; t && t->tag == kTokenKeyword) {
     const unsigned id = static_cast<std::uint16_t>(t->u.integer);
     const char *text = KeywordText(id);

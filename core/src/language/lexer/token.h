@@ -170,8 +170,13 @@ unsigned HashIdentifier(const char *text);
 void *FindNamedNode(const char *name, const LinkedList *list);
 
 // The capture hook: sees each token before the lexer leaves it (keeps clause texts).
-using TokenCaptureHook = void (*)(const Token *token);
+// standsFor is null, or the text the parser read the token as (a variable's value): the
+// capture keeps that text in the token's place.
+using TokenCaptureHook = void (*)(const Token *token, const char *standsFor);
 TokenCaptureHook SetTokenCaptureHook(TokenCaptureHook hook);  // returns the previous hook
+bool IsTokenCaptureOn();
+// NextToken, the capture hook being told that the token left stands for text.
+void NextTokenStandingFor(const char *text);
 
 // The running program's token source (run mode 2); installed by the program runtime.
 // It fills TokenRecord and sets or clears the current token.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "foundation/error_stack.h"
+#include "language/expressions/constant_text.h"
 #include "language/expressions/expression.h"
 #include "language/expressions/expression_text.h"
 #include "language/interpreter/interpreter.h"
@@ -378,8 +379,25 @@ int BuildKeyList(QueryBuild *b, bool group, const std::vector<KeyItem> &keys,
 // subquery's tokens go to the clause of the Select around it.
 std::string *g_captureTarget = nullptr;
 
-void CaptureToken(const Token *token) {
+void CaptureToken(const Token *token, const char *standsFor) {
   if (!g_captureTarget || !token) return;
+  // A variable is kept as the value it held: the statement means the same once it is gone.
+  if (standsFor) {
+    *g_captureTarget += standsFor;
+    *g_captureTarget += ' ';
+    return;
+  }
+  // A number with a fraction keeps every digit and its point: "2.0" stays a float.
+  if (token->tag == kTagDecimal || token->tag == kTagFloat) {
+    Value number{};
+    number.tag = kTagFloat;
+    number.u.number = token->u.number;
+    std::string constant;
+    if (ValueAsConstantText(&number, &constant)) {
+      *g_captureTarget += constant + ' ';
+      return;
+    }
+  }
   // Room for the longest text in quotes the lexer keeps, whole.
   char text[kMaxStringLiteral + 2] = "";
   TokenText(token, text, sizeof text);

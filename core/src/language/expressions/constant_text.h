@@ -1,0 +1,22 @@
+// A value written as a constant of the language: the text that, read back as an
+// expression, gives the same value of the same type. A Select keeps its clauses as text;
+// where a clause read a variable, the text holds the value the variable had, so that the
+// statement still means the same once the variable is gone.
+#pragma once
+
+#include <string>
+
+#include "foundation/value.h"
+
+namespace cv {
+
+// 1 with the constant in out (texts in double quotes with inner quotes doubled, control
+// characters as Chr$ calls; negative numbers in parentheses; a float with the digits that
+// give it back and always with a decimal point or an exponent; dates and times through
+// NumberToDate, NumberToTime and NumberToDateTime; logicals as a comparison), its
+// tokens separated by single blanks. 0, with out empty, for a value that no
+// constant stands for: objects, styles, a time or date that is not set, a number that is
+// not finite.
+int ValueAsConstantText(const Value *v, std::string *out);
+
+}  // namespace cv
