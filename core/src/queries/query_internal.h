@@ -70,6 +70,8 @@ struct QueryViewState {
   static constexpr std::int32_t kNoRowsGone = INT32_MAX;
   std::vector<std::int32_t> highestIds;
   std::vector<std::int32_t> goneAbove;
+  // Some of its ids were set to 0: they named rows a save left out (a renumbering).
+  bool idsLeftOut = false;
 };
 
 QueryViewState *ViewStateOf(const TableRecord *table);

@@ -56,7 +56,8 @@ int FetchViewRow(TableRecord *t, std::int32_t position, std::int32_t *rowId) {
     // when a new row took its number.
     if (static_cast<std::size_t>(m) < v->goneAbove.size() && id > v->goneAbove[static_cast<std::size_t>(m)])
       return 0;
-    if (!ReadRowValues(t->members[m], id)) return 0;
+    // A row left out by a save that renumbered its table's rows reads as gone likewise.
+    if (id <= 0 || !ReadRowValues(t->members[m], id)) return 0;
   }
   const int key = MemberIndex(t, nullptr);
   if (rowId) *rowId = key >= 0 ? v->rowMap.At(base + static_cast<std::size_t>(key)) : position;
@@ -147,7 +148,7 @@ const std::vector<std::int32_t> &HighestIds(const TableRecord *t, QueryViewState
 // False (the view as it was, its gone rows still refused by FetchViewRow) when the new
 // row map cannot be written.
 bool DropGoneRows(TableRecord *t, QueryViewState *v) {
-  if (v->goneAbove.empty()) return true;
+  if (v->goneAbove.empty() && !v->idsLeftOut) return true;
   const std::size_t members = static_cast<std::size_t>(v->memberCount);
   RowMapStore kept;
   std::vector<std::int32_t> ids(members);
@@ -157,6 +158,7 @@ bool DropGoneRows(TableRecord *t, QueryViewState *v) {
     for (std::size_t m = 0; m < members; ++m) {
       ids[m] = v->rowMap.At(static_cast<std::size_t>(row) * members + m);
       if (m < v->goneAbove.size() && ids[m] > v->goneAbove[m]) gone = true;
+      if (ids[m] <= 0) gone = true;
     }
     if (gone) continue;
     for (std::size_t m = 0; m < members; ++m)
@@ -167,6 +169,7 @@ bool DropGoneRows(TableRecord *t, QueryViewState *v) {
   v->rowNumbers.clear();
   v->highestIds.clear();
   v->goneAbove.clear();
+  v->idsLeftOut = false;
   t->viewRowCount = rows;
   if (t->currentRow > rows) t->currentRow = 0;
   return true;
@@ -188,6 +191,50 @@ void ViewsFollowGoneRows(TableStorage *s) {
       if (v->goneAbove.size() != static_cast<std::size_t>(v->memberCount))
         v->goneAbove.assign(static_cast<std::size_t>(v->memberCount), QueryViewState::kNoRowsGone);
       v->goneAbove[static_cast<std::size_t>(m)] = std::min(v->goneAbove[static_cast<std::size_t>(m)], count);
+      if (!IsTableInUse(t)) DropGoneRows(t, v);
+    }
+  }
+}
+
+// Told when a save renumbered a storage's rows by leaving the rows `leftOut` (ascending)
+// out: every view over it follows its rows to their new ids, and a row that named a row
+// left out names none (id 0, read as gone) and goes, at once when nothing reads the view,
+// else when its use ends. The view keeps its row count until then, so that no row moves
+// under a scan.
+void ViewsFollowRenumberedRows(TableStorage *s, const std::int32_t *leftOut, std::size_t count) {
+  if (!s || !leftOut || !count) return;
+  for (int special = 0; special < 2; ++special) {
+    for (TableRecord *t = FirstOpenTable(special); t; t = t->next) {
+      QueryViewState *v = ViewStateOf(t);
+      if (!v || v->memberCount <= 0) continue;
+      const std::size_t members = static_cast<std::size_t>(v->memberCount);
+      std::vector<bool> follows(members, false);
+      bool any = false;
+      for (std::size_t m = 0; m < members && m < static_cast<std::size_t>(t->memberCount); ++m)
+        if (t->members[m] == s) follows[m] = any = true;
+      if (!any) continue;
+      RowMapStore moved;
+      bool ok = true;
+      const std::size_t total = static_cast<std::size_t>(t->viewRowCount) * members;
+      for (std::size_t i = 0; i < total && ok; ++i) {
+        std::int32_t id = v->rowMap.At(i);
+        if (follows[i % members] && id > 0) {
+          const std::int32_t *at = std::lower_bound(leftOut, leftOut + count, id);
+          id = at != leftOut + count && *at == id ? 0 : id - static_cast<std::int32_t>(at - leftOut);
+          if (id == 0) v->idsLeftOut = true;
+        }
+        ok = moved.push_back(id);
+      }
+      if (!ok) {
+        // The ids cannot be kept: rather no rows than rows the view never found.
+        moved.clear();
+        t->viewRowCount = 0;
+        t->currentRow = 0;
+        v->idsLeftOut = false;
+      }
+      v->rowMap.swap(moved);
+      v->rowNumbers.clear();
+      v->highestIds.clear();
       if (!IsTableInUse(t)) DropGoneRows(t, v);
     }
   }
@@ -264,6 +311,7 @@ int RefreshLiveView(TableRecord *view) {
     v->rowNumbers.clear();
     v->highestIds.clear();
     v->goneAbove.clear();
+    v->idsLeftOut = false;
     view->viewRowCount = fresh->viewRowCount;
     if (view->currentRow > view->viewRowCount) view->currentRow = 0;
     v->stamps = now;
@@ -286,6 +334,7 @@ void InstallQueryRowHooks() {
   h.closeRowMap = CloseRowMap;
   h.freeViewState = FreeViewState;
   SetTableEngineHooks(h);
+  TableEvents().storageRowsRenumbered.Add(ViewsFollowRenumberedRows);
   TableEvents().storageRowsChanged.Add(ViewsFollowGoneRows);
 }
 

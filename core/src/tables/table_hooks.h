@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 
 #include "coordsys/coordsys.h"
 #include "tables/table_record.h"
@@ -136,6 +137,11 @@ struct TableEngineEvents {
   ListenerList<TableStorage *> removeStorageLayers;
   // The rows of a storage changed (on disk, or reloaded): windows redraw.
   ListenerList<TableStorage *> storageRowsChanged;
+  // A save renumbered a storage's rows by leaving some out (a text file's deleted lines):
+  // the ids left out, ascending, and their count; every other row moved up by the number
+  // of those before it. Told before storageRowsChanged, while the old ids still mean
+  // something to whoever keeps them.
+  ListenerList<TableStorage *, const std::int32_t *, std::size_t> storageRowsRenumbered;
   // The record is being closed for good (not only hidden): whatever is kept beside it
   // (the temporary columns of Add Column) goes with it; told while it is still whole.
   ListenerList<TableRecord *> tableClosing;

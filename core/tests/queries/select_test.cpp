@@ -23,6 +23,7 @@
 #include "foundation/memory_handle.h"
 #include "language/expressions/name_binding.h"
 #include "objects/object_record.h"
+#include "tables/edits/edit_store.h"
 #include "tables/open_tables.h"
 #include "foundation/paths.h"
 #include "queries/queries.h"
@@ -739,6 +740,56 @@ TEST_F(Select, QueriesLoseTheRowsARollbackDrops) {
   }
   Run("Close Table kin");
   Run("Close Table st");
+}
+
+// A save that leaves deleted rows out of a text file moves the rows after them up: a query
+// over the table follows its rows to their new numbers and loses those deleted, whatever
+// kind of view it is (a condition, an ordering, a join either way round), so it never shows
+// a row it did not find. A text table's rows are edited by the engine's callers (the
+// browser), as here.
+TEST_F(Select, QueriesFollowTheRowsASaveRenumbers) {
+  const std::string dir = cvtest::FreshFolder("renumbered_rows");
+  {
+    std::ofstream out(dir + "/t.csv");
+    out << "id,name\n1,a\n2,b\n3,c\n4,d\n5,e\n6,f\n";
+  }
+  Run("Register Table \"" + dir + "/t.csv\" Type ASCII Delimiter \",\" Titles");
+  Run("Open Table \"" + dir + "/t.TAB\" As t");
+  Run("Create Table kin (id Integer, word Char(10)) File \"" + dir + "/kin.tab\"");
+  for (const char *row : {"(2, \"two\")", "(4, \"four\")", "(6, \"six\")"})
+    Run(std::string("Insert Into kin (id, word) Values ") + row);
+  Run("Commit Table kin");
+  struct Case {
+    const char *query;
+    Rows after;  // once rows 1 and 4 (ids 1 and 4) are gone
+  } cases[] = {
+      {"Select name From t Where id >= 3", {{"c"}, {"e"}, {"f"}}},
+      {"Select name From t Where id > 1 Order By name Desc", {{"f"}, {"e"}, {"c"}, {"b"}}},
+      {"Select t.name, kin.word From t, kin Where t.id = kin.id", {{"b", "two"}, {"f", "six"}}},
+      {"Select kin.word, t.name From kin, t Where kin.id = t.id", {{"two", "b"}, {"six", "f"}}},
+  };
+  cv::TableStorage *s = cv::FindTable("t")->members[0];
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.query);
+    Run(std::string(c.query) + " Into q NoSelect");
+    ASSERT_EQ(cv::MarkTableEdited(s, 3), 1);
+    ASSERT_EQ(cv::ApplyRowEdit(s, 1, cv::kEditDeleteRow, nullptr, nullptr), 1);
+    ASSERT_EQ(cv::ApplyRowEdit(s, 4, cv::kEditDeleteRow, nullptr, nullptr), 1);
+    Run("Commit Table t");
+    EXPECT_EQ(cv::GetTableRowCount(cv::FindTable("t")), 4);
+    EXPECT_TRUE(SameRows(TableRows("q"), c.after, true));
+    // A query made from it holds the same rows.
+    Run("Select * From q Into from_q NoSelect");
+    EXPECT_TRUE(SameRows(TableRows("from_q"), c.after, true));
+    Run("Close Table from_q");
+    Run("Close Table q");
+    Run("Close Table t");
+    std::ofstream(dir + "/t.csv") << "id,name\n1,a\n2,b\n3,c\n4,d\n5,e\n6,f\n";
+    Run("Open Table \"" + dir + "/t.TAB\" As t");
+    s = cv::FindTable("t")->members[0];
+  }
+  Run("Close Table kin");
+  Run("Close Table t");
 }
 
 // A .TAB may define its table as a view (Create View) or name a saved query file; opening

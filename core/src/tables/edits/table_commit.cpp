@@ -1492,6 +1492,7 @@ int SaveEdits(TableStorage *s, int saveMode, bool usersEdits) {
   const char *name = owner ? owner->name : s->name;
   int ok = 0;
   int rowsMoved = 0;
+  std::vector<std::int32_t> leftOut;
   const bool onServer = s->dbmsLinked || s->wfsLinked || s->source.kind == kSourceKindRemote;
   switch (onServer ? -1 : s->source.kind) {
     case -1:
@@ -1522,6 +1523,17 @@ int SaveEdits(TableStorage *s, int saveMode, bool usersEdits) {
       break;
     case kSourceKindDelimited:
     case kSourceKindCsv:
+      // The lines of deleted rows go from the text, and the rows after them move up: the
+      // ids left out are taken while the edits still name them.
+      ForEachEditEntry(
+          es,
+          [](std::uint32_t row, std::uint8_t state, std::int32_t, void *c) {
+            if (state == kEntryRowDeleted) static_cast<std::vector<std::int32_t> *>(c)->push_back(static_cast<std::int32_t>(row));
+            return 1;
+          },
+          &leftOut);
+      std::sort(leftOut.begin(), leftOut.end());
+      leftOut.erase(std::unique(leftOut.begin(), leftOut.end()), leftOut.end());
       ok = usersEdits ? SaveThroughJournal(s, es, 1, &rowsMoved) : SaveUnpublished(s, es, 1, &rowsMoved);
       break;
     default:
@@ -1570,6 +1582,7 @@ int SaveEdits(TableStorage *s, int saveMode, bool usersEdits) {
   s->editFlag = 0;
   s->changeStamp = NextTableChangeStamp();
   const TableEngineHooks &h = GetTableEngineHooks();
+  if (rowsMoved && !leftOut.empty()) TableEvents().storageRowsRenumbered.Notify(s, leftOut.data(), leftOut.size());
   if (appended || rowsMoved) TableEvents().storageRowsChanged.Notify(s);
   KeepUndoAfterSave(s, std::move(undo));
   FreeUndoThroughSave(&undo);
