@@ -182,6 +182,34 @@ void DeselectRowsHook(TableRecord *table, const RowIdList *rows) {
   g_selection.stale = true;
 }
 
+// A save renumbered the rows of a storage by leaving the rows `leftOut` (ascending) out:
+// the selected rows of that storage take their new ids, and those left out are deselected.
+void SelectionFollowsRenumberedRows(TableStorage *storage, const std::int32_t *leftOut, std::size_t count) {
+  if (!g_selection.rows.Held() || !storage || storage != g_selection.base || !leftOut || !count) return;
+  SelectionChange change;
+  std::vector<std::int32_t> kept;
+  std::uint32_t removed = 0;
+  std::int32_t first = 0;
+  SelectedRows::Cursor cursor;
+  for (std::int32_t id = g_selection.rows.Next(true, &cursor); id >= 0; id = g_selection.rows.Next(false, &cursor)) {
+    const std::int32_t *at = std::lower_bound(leftOut, leftOut + count, id);
+    if (at != leftOut + count && *at == id) {
+      if (removed++ == 0) first = id;
+      continue;
+    }
+    kept.push_back(id - static_cast<std::int32_t>(at - leftOut));
+  }
+  SelectedRows moved;
+  if (!moved.Reset() || !moved.AddAscending(kept.data(), kept.size())) {
+    // The new ids cannot be held: nothing selected rather than other rows.
+    Forget();
+    return;
+  }
+  g_selection.rows.Swap(&moved);
+  NoteChangedRows(false, removed, first);
+  if (removed) g_selection.stale = true;
+}
+
 int SelectedRowsHook(TableRecord **table, RowIdList *rows) {
   *table = SelectionBaseTableHook();
   *rows = nullptr;
@@ -427,6 +455,7 @@ void InstallSelectionHooks() {
   e.selectedRows = SelectedRowsHook;
   e.clearSelection = ClearSelection;
   SetEditSelectionHooks(e);
+  TableEvents().storageRowsRenumbered.Add(SelectionFollowsRenumberedRows);
 }
 
 }  // namespace cv
