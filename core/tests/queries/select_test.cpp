@@ -788,8 +788,48 @@ TEST_F(Select, QueriesFollowTheRowsASaveRenumbers) {
     Run("Open Table \"" + dir + "/t.TAB\" As t");
     s = cv::FindTable("t")->members[0];
   }
+  // The selection follows its rows likewise: c, d, e and f selected, d deleted.
+  Run("Select name From t Where id >= 3");
+  ASSERT_EQ(cv::MarkTableEdited(s, 3), 1);
+  ASSERT_EQ(cv::ApplyRowEdit(s, 1, cv::kEditDeleteRow, nullptr, nullptr), 1);
+  ASSERT_EQ(cv::ApplyRowEdit(s, 4, cv::kEditDeleteRow, nullptr, nullptr), 1);
+  Run("Commit Table t");
+  EXPECT_EQ(cv::SelectedRowCount(), 3u);
+  for (std::int32_t id = 1; id <= 4; ++id)  // b, c, e, f
+    EXPECT_EQ(cv::IsRowSelected(cv::FindTable("t"), id), id == 1 ? 0 : 1) << id;
+  Run("Select * From Selection Into sq NoSelect");
+  EXPECT_TRUE(SameRows(TableRows("sq"), Rows{{"c"}, {"e"}, {"f"}}, true));
+  Run("Close Table sq");
+  // Packing a native table renumbers its rows too: the queries over it close with it.
+  Run("Select word From kin Where id > 2 Into p NoSelect");
+  Run("Delete From kin Where RowID = 1");
+  Run("Commit Table kin");
+  Run("Pack Table kin Data");
+  EXPECT_EQ(cv::FindTable("p"), nullptr);
+  EXPECT_TRUE(SameRows(TableRows("kin"), Rows{{"4", "four"}, {"6", "six"}}, true));
   Run("Close Table kin");
   Run("Close Table t");
+}
+
+// Group By keys are kept whole, however wide: rows whose keys differ only past the 255th
+// byte fall in groups of their own, for several columns and for one long expression.
+TEST_F(Select, WideGroupKeysKeepTheirGroupsApart) {
+  const std::string dir = cvtest::FreshFolder("wide_group_keys");
+  Run("Create Table w (a Char(200), b Char(200), n Integer) File \"" + dir + "/w.tab\"");
+  for (const char *row : {"\"1\", 1", "\"2\", 2", "\"1\", 4"})
+    Run(std::string("Insert Into w (a, b, n) Values (String$(200, \"x\"), String$(199, \"y\") + ") + row + ")");
+  Run("Select Right$(b, 1), Sum(n) From w Group By a, b Order By 2 Into g NoSelect");
+  EXPECT_TRUE(SameRows(TableRows("g"), Rows{{"2", "2"}, {"1", "5"}}, true));
+  // A result's text column shows the text's head only; the groups are those of the whole
+  // text.
+  Run("Select a + b, Sum(n) From w Group By 1 Order By 2 Into g NoSelect");
+  const Rows whole = TableRows("g");
+  ASSERT_EQ(whole.size(), 2u);
+  EXPECT_EQ(whole[0][0], whole[1][0]);
+  EXPECT_EQ(whole[0][1], "2");
+  EXPECT_EQ(whole[1][1], "5");
+  Run("Rollback Table w");
+  Run("Close Table w");
 }
 
 // A .TAB may define its table as a view (Create View) or name a saved query file; opening
