@@ -824,6 +824,16 @@ void Frame::ApplyWindows(const Scene &scene) {
       }
     }
   }
+  // The statement window shown again (Options > Show Lexaform Window): typing goes to its line.
+  if (scene.statementFocus != statementFocus_) {
+    statementFocus_ = scene.statementFocus;
+    for (auto &[id, s] : windows_)
+      if (s.line && s.dock && s.dock->isVisible()) {
+        s.dock->raise();
+        s.line->setFocus(Qt::OtherFocusReason);
+        if (!s.line->window()->isActiveWindow()) s.line->window()->activateWindow();
+      }
+  }
   bool dropped = false;
   for (auto it = windows_.begin(); it != windows_.end();) {
     if (seen.count(it->first)) {
@@ -1190,6 +1200,7 @@ std::string Frame::Dump() const {
         << (outer->isVisible() ? "shown" : "hidden");
     if (s.canvas) out << '\t' << s.canvas->width() << 'x' << s.canvas->height() << "\tcursor " << s.canvas->CursorName();
     if (s.sub && area_->activeSubWindow() == s.sub) out << "\tactive";
+    if (s.line && s.line->window()->focusWidget() == s.line) out << "\tfocus";
     if (s.sub && s.sub->isMinimized()) out << "\tminimised";
     if (s.sub) {
       const QRect r = s.sub->geometry();

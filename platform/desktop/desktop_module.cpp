@@ -807,6 +807,8 @@ Scene ReadScene(const char *text) {
       scene.padTips = Int(f, 1) != 0;
     } else if (word == "icons") {
       scene.iconArrangements = Int(f, 1);
+    } else if (word == "statementfocus") {
+      scene.statementFocus = Int(f, 1);
     } else if (word == "statusbar") {
       scene.statusBarShown = Int(f, 1) != 0;
     } else if (word == "pad") {

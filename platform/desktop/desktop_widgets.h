@@ -80,6 +80,7 @@ struct Scene {
   bool padTips = true;  // the ButtonPads' buttons show their tooltips
   bool statusBarShown = true;  // Options > Hide Status Bar hides it
   int iconArrangements = 0;    // Window > Arrange Icons: the icons lined up when it moves
+  int statementFocus = 0;      // the statement window shown anew: its line takes the focus
   std::vector<SceneWindow> windows;
   std::vector<SceneMenuItem> menu;
   std::vector<ScenePad> pads;
@@ -260,6 +261,7 @@ class Frame : public QMainWindow {
   CvdWindow activateAfter_ = 0;  // the window the area brought forward when the front one went
   bool applying_ = false;
   int iconArrangements_ = 0;
+  int statementFocus_ = 0;
   int reportedWidth_ = -1, reportedHeight_ = -1;
   QPoint reportedCorner_{-1, -1};
   bool cornerKnown_ = false;

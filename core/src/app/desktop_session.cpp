@@ -45,6 +45,7 @@
 #include "menus/toolbars_dialog.h"
 #include "app/startup_documents.h"
 #include "language/statements/statement_files.h"
+#include "windows/lexaform_window.h"
 #include "windows/tool_windows/status_bar.h"
 #include "windows/registry/window_registry.h"
 #include "windows/tool_windows/info_window.h"
@@ -65,9 +66,17 @@ std::vector<std::string> g_clipNames;
 std::vector<FwClipboardFormat> g_offered;
 WindowRegistryHooks g_previousRegistryHooks;
 
-// The statement window of the desktop: always at the frame's foot, whether or not the
-// program's own statement window is open.
+// The statement window of the desktop: at the frame's foot, the face of the program's
+// statement window (Options > Hide and Show Lexaform Window, Open and Close Window).
 constexpr CvdWindow kStatementDock = 7;
+bool g_dockShown = true;
+int g_dockFocus = 0;   // counts the showings: each gives the dock's statement line the focus
+
+bool IsStatementDockShown() { return g_dockShown; }
+void ShowStatementDock(bool on) {
+  if (on) ++g_dockFocus;
+  g_dockShown = on;
+}
 
 // Texts cross to the display in UTF-8, one line a field: no tab or line end of their own.
 std::string Field(const char *systemText) {
@@ -131,8 +140,9 @@ void Describe(std::string *out) {
   // loop's wait returns, so that the end is taken at the next tick.
   if (IsFwTerminationRaised()) s += "ending\t1\n";
   // The statement window.
-  s += "window\t" + std::to_string(kStatementDock) + "\t7\ttext\t0\t0\t0\t0\t1\t0\t0\t" +
-       Field(LoadResString(kMsgDesktopStatementsTitle)) + "\n";
+  s += "window\t" + std::to_string(kStatementDock) + "\t7\ttext\t0\t0\t0\t0\t" + (g_dockShown ? "1" : "0") +
+       "\t0\t0\t" + Field(LoadResString(kMsgDesktopStatementsTitle)) + "\n";
+  s += "statementfocus\t" + std::to_string(g_dockFocus) + "\n";
   WindowCursor cursor;
   while (AppWindowRecord *r = NextWindowRecord(&cursor)) {
     const char *place = PlaceOf(r->type);
@@ -600,6 +610,12 @@ bool StartDesktopSession(bool asked) {
   hooks.showShortcutMenu = &ShowShortcutMenuOnDesktop;
   SetWindowRegistryHooks(hooks);
   SetFwFileChooser(&ChooseFileOnDesktop);
+  g_dockShown = true;
+  g_dockFocus = 0;
+  LexaformWindowFace face;
+  face.isShown = &IsStatementDockShown;
+  face.show = &ShowStatementDock;
+  SetLexaformWindowFace(face);
   FwClipboardExchange exchange;
   exchange.claimed = &ClipboardClaimed;
   SetFwClipboardExchange(exchange);
@@ -619,6 +635,7 @@ void StopDesktopSession() {
   SetStandardPadsDockedAtFirst(false);
   if (!g_active) return;
   g_active = false;
+  SetLexaformWindowFace(LexaformWindowFace{});
   StopDesktopDialogs();
   StopFwDisplay();
   SetWinAttr(kFwApplication, kFwAttrDocumentFrameWidth, 0);

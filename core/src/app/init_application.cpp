@@ -12,6 +12,7 @@
 
 #include "app/app.h"
 #include "app/popup_menu_control.h"
+#include "windows/lexaform_window.h"
 #include "windows/tool_windows/status_bar.h"
 #include "menus/tool_manager.h"
 #include "app/dialog_answers.h"
@@ -287,6 +288,8 @@ int StepStatusBar() {
 }
 int StepShowStatusBar() {
   ShowStatusBar(1);
+  // The Options menu's statement-window item says what the window is (the desktop shows it).
+  UpdateLexaformMenuCheck();
   return 1;
 }
 

@@ -49,6 +49,9 @@ struct Remembered {
   FontStyle font{};
 };
 Remembered g_memory;
+LexaformWindowFace g_face;
+
+bool HasFace() { return g_face.isShown && g_face.show; }
 
 FwObject Frame() { return static_cast<FwObject>(GetWinAttr(kFwApplication, kFwAttrFrame)); }
 
@@ -252,6 +255,13 @@ void SetLexaformMenuState() {
 
 void ShowLexaformWindow(int show, const double *x, const double *y, const double *width,
                         const double *height) {
+  if (HasFace()) {
+    // The display places its face of the window itself: only shown or hidden here.
+    const bool on = show >= 0 ? show != 0 : !g_face.isShown();
+    CheckFwMenuCommand(kLexaformMenuCommand, on);
+    g_face.show(on);
+    return;
+  }
   FwObject open = GetLexaformWindow();
   const int want = show >= 0 ? show != 0 : !open;
   // The Window menu's item shows the state asked for, even when the opening fails.
@@ -403,6 +413,12 @@ int LexaformCommand(unsigned command) {
 }
 
 void ResetLexaformWindowMemory() { g_memory = Remembered{}; }
+
+void SetLexaformWindowFace(const LexaformWindowFace &face) { g_face = face; }
+
+bool IsLexaformWindowShown() { return HasFace() ? g_face.isShown() : GetLexaformWindow() != 0; }
+
+void UpdateLexaformMenuCheck() { CheckFwMenuCommand(kLexaformMenuCommand, IsLexaformWindowShown()); }
 
 namespace {
 

@@ -47,6 +47,20 @@ int WriteLexaformText(const char *path);
 // Forgets the remembered placement and font (tests, a new session).
 void ResetLexaformWindowMemory();
 void InstallLexaformWindow();
+
+// A display that shows the statement window as a face of its own (the desktop's statement
+// dock) answers whether it is shown and shows or hides it; while one is set, opening and
+// closing the window (the menu command, Open and Close Window, workspaces) show and hide that
+// face instead of making a window of the program's own. Null fields: no face.
+struct LexaformWindowFace {
+  bool (*isShown)() = nullptr;
+  void (*show)(bool on) = nullptr;
+};
+void SetLexaformWindowFace(const LexaformWindowFace &face);
+// Whether the statement window is shown: the face's state, else whether the window is open.
+bool IsLexaformWindowShown();
+// The Options menu's item takes the window's state (at the start, once the menus exist).
+void UpdateLexaformMenuCheck();
 void ReleaseLexaformWindowRecord(AppWindowRecord *record);
 
 }  // namespace cv

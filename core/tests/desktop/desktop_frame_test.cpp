@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -192,6 +194,54 @@ TEST(DesktopFrame, TheStatementWindowShowsTheStatementsTheMenusRan) {
   });
   ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
   EXPECT_EQ(Line(dump, "text\t7\t"), "text\t7\tPrint 1\\nLayout\\nSet Map\\n  Layer 1\\n") << dump;
+}
+
+// Options > Hide and Show Lexaform Window hide and show the statement window at the frame's
+// foot, and the item says what it would do to the window as it stands: the window is shown
+// at the start, so the item offers to hide it. Shown again it takes the keys. The statements
+// that open and close the window act on the same window, and the item follows them.
+TEST(DesktopFrame, TheOptionsItemHidesAndShowsTheStatementWindow) {
+  struct Step {
+    const char *action;  // a menu item chosen, or a statement typed into the window
+    bool shown;
+  } steps[] = {
+      {nullptr, true},
+      {"menu Options/Hide Lexaform Window", false},
+      {"menu Options/Show Lexaform Window", true},
+      {"type Close Window Lexaform", false},
+      {"Open Window Lexaform", true},
+      {"Set Window Lexaform Hide", false},
+      {"Set Window Lexaform Show", true},
+  };
+  std::vector<std::string> windows, items;
+  const int rc = RunOnDesktop("", [&] {
+    for (const Step &step : steps) {
+      if (step.action && (std::strncmp(step.action, "menu ", 5) == 0 || std::strncmp(step.action, "type ", 5) == 0)) {
+        EXPECT_EQ(Display()->trigger(step.action), 1) << step.action;
+      } else if (step.action) {
+        EXPECT_EQ(RunStatement(step.action), 1) << step.action;
+      }
+      const std::string dump = Dump();
+      windows.push_back(Line(dump, "window\t7\t7\t"));
+      items.push_back(Line(dump, "menu\t1\tHide Le&xaform Window") + "|" +
+                      Line(dump, "menu\t1\tShow Le&xaform Window"));
+    }
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  ASSERT_EQ(windows.size(), std::size(steps));
+  for (std::size_t i = 0; i < std::size(steps); ++i) {
+    const Step &step = steps[i];
+    const std::string label = step.action ? step.action : "start";
+    EXPECT_EQ(windows[i].find(step.shown ? "\tshown" : "\thidden") != std::string::npos, true)
+        << label << "\n" << windows[i];
+    // The item offers the other state, and one of the two texts only is on the menu.
+    const std::string offered = step.shown ? "Hide Le&xaform Window" : "Show Le&xaform Window";
+    const std::string other = step.shown ? "Show Le&xaform Window" : "Hide Le&xaform Window";
+    EXPECT_NE(items[i].find(offered), std::string::npos) << label << "\n" << items[i];
+    EXPECT_EQ(items[i].find(other), std::string::npos) << label << "\n" << items[i];
+  }
+  // Shown from the menu, the window's line has the focus.
+  EXPECT_NE(windows[2].find("\tfocus"), std::string::npos) << windows[2];
 }
 
 // A statement typed into the statement window that fails says what failed and no more: it

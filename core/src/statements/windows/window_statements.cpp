@@ -152,7 +152,7 @@ int RunOpenWindowStatement(int) {
       return 1;
     case kWinLexaform:
       ShowLexaformWindow(1);
-      return GetLexaformWindow() != 0;
+      return IsLexaformWindowShown();
     case kWinStatistics: case kWinThemeLegend: case kWinInfo: ShowToolWindow(t.window, 1); return 1;
     case kWinFrame: SetToolWindowsVisible(1); return 1;  // the application with its tool windows
     case kWinReserved29: return ShowSpecialWindow(kWinReserved29, 0, 1) > 0 ? 1 : 0;
@@ -471,6 +471,11 @@ int RunSetWindowStatement(int) {
     PostError(4, kMsgWindowKindNotServed, nullptr, nullptr);
     return finish(0);
   }
+  if (t.type == kWinLexaform && !t.window && IsLexaformWindowShown()) {
+    // Shown by the display's own face of it: only shown or hidden; the display places it.
+    ShowLexaformWindow(show == 0 ? 0 : 1);
+    return finish(1);
+  }
   if (t.type == kWinLexaform && !t.window) {
     // A closed statement window: Hide alone does nothing; anything else opens it at
     // the given position and size, which are then done.
@@ -480,7 +485,7 @@ int RunSetWindowStatement(int) {
     ShowLexaformWindow(1, hasPos ? &x : nullptr, hasPos ? &y : nullptr, hasW ? &w : nullptr,
                        hasH ? &h : nullptr);
     t.window = GetLexaformWindow();
-    if (!t.window) return finish(0);
+    if (!t.window) return finish(IsLexaformWindowShown() ? 1 : 0);
     hasPos = hasW = hasH = false;
   }
   if (extraPending) g_extraCommit(t.window, 1);
@@ -665,7 +670,7 @@ int RunShowHideStatement(int show) {
       if (!place.hasH) place.h = 1.25;
       ShowLexaformWindow(1, &place.x, &place.y, &place.w, &place.h);
       FwObject statements = GetLexaformWindow();
-      if (!statements) return 0;
+      if (!statements) return IsLexaformWindowShown() ? 1 : 0;
       if (place.state >= 0) SetAppWindowShowState(statements, place.state);
       return 1;
     }
