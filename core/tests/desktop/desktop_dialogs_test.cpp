@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -161,22 +162,30 @@ TEST(DesktopDialogs, EveryTemplateShowsItsControlsAtTheirRectangles) {
 // The options of Save Window As say what each of their number fields holds: the label
 // nearest on its left in the same row.
 TEST(DesktopDialogs, SaveWindowAsOptionsLabelTheirFields) {
+  // Save Window As's options, and the output resolution of the System Settings preferences.
   struct Case {
+    unsigned templateId;
     int edit;
     const char *label;
-  } cases[] = {{6, "Width:"}, {8, "Height:"}, {12, "Resolution:"}, {13, "Width:"}, {15, "Height:"}};
-  std::string dump;
+  } cases[] = {{5010, 6, "Width:"},        {5010, 8, "Height:"}, {5010, 12, "Resolution:"},
+               {5010, 13, "Width:"},       {5010, 15, "Height:"},
+               {4110, 26, "Output resolution (dpi):"}};
+  std::vector<std::string> dumps;
   const int rc = RunOnDesktop("", [&] {
-    const auto dialog = static_cast<cv::FwObject>(cv::OpenTemplateDialog(9, 5010, 0, NoEvents, nullptr));
-    ASSERT_TRUE(dialog);
-    dump = Dump();
-    cv::CloseFwWindow(dialog);
+    for (unsigned templateId : {5010u, 4110u}) {
+      const auto dialog = static_cast<cv::FwObject>(cv::OpenTemplateDialog(9, templateId, 0, NoEvents, nullptr));
+      ASSERT_TRUE(dialog);
+      dumps.push_back(Dump());
+      cv::CloseFwWindow(dialog);
+    }
   });
   ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
-  // control template id class widget x y w h l t r b default enabled shown text
-  const std::vector<std::string> controls = LinesStarting(dump, "control\t5010\t");
+  ASSERT_EQ(dumps.size(), 2u);
   for (const Case &c : cases) {
-    SCOPED_TRACE(c.edit);
+    SCOPED_TRACE(std::to_string(c.templateId) + " " + std::to_string(c.edit));
+    const std::string &dump = dumps[c.templateId == 5010 ? 0 : 1];
+    // control template id class widget x y w h l t r b default enabled shown text
+    const std::vector<std::string> controls = LinesStarting(dump, "control\t" + std::to_string(c.templateId) + "\t");
     std::vector<std::string> edit;
     for (const std::string &line : controls)
       if (std::atoi(Fields(line)[2].c_str()) == c.edit) edit = Fields(line);
@@ -195,6 +204,35 @@ TEST(DesktopDialogs, SaveWindowAsOptionsLabelTheirFields) {
     }
     EXPECT_EQ(label, c.label) << dump;
   }
+}
+
+// Each item of Options > Preferences opens the dialog it names: the dialog's title is the
+// item's text, as the Preferences dialog's buttons name them too. Cancel leaves each.
+TEST(DesktopDialogs, PreferencesItemsOpenTheDialogsTheyName) {
+  struct Case {
+    const char *item;
+    unsigned templateId;
+    const char *title;
+  } cases[] = {{"System Settings...", 4110, "System Settings"},
+               {"Address Matching...", 4140, "Address Matching"},
+               {"Map Choices...", 4171, "Map Choices"}};
+  std::vector<std::string> titles;
+  const std::string dump = cvtest::TempDir() + "/preferences_items.txt";
+  const int rc = RunOnDesktop("", [&] {
+    Dump();  // the menus brought up to date, as the loop does between two events
+    for (const Case &c : cases) {
+      std::remove(dump.c_str());
+      const std::string id = std::to_string(c.templateId);
+      Display()->trigger(("dialog later " + id + " dump " + dump).c_str());
+      Display()->trigger(("dialog later " + id + " press 2").c_str());
+      EXPECT_EQ(Display()->trigger((std::string("menu Options/Preferences/") + c.item).c_str()), 1) << c.item;
+      const std::vector<std::string> head = Fields(Line(cvtest::ReadWhole(dump), "dialog\t" + id + "\t"));
+      titles.push_back(head.size() > 2 ? head[2] : "");
+    }
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  ASSERT_EQ(titles.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(titles[i], cases[i].title) << cases[i].item;
 }
 
 // Line Style from the Options menu, worked by the mouse and keys on its widgets: the
