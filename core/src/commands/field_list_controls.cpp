@@ -110,6 +110,11 @@ void InitFieldList(FwObject dialog, FieldListEditor *e) {
   int widths[2] = {120, 24};
   LoadIntListFromMessage(5148, widths, 2);
   AttachCheckList(list, widths[0], widths[1], e->indexBoxes ? 1 : 0);
+  // The type stands at the list's tab stop, below the type of every other line, whatever
+  // the widths of the names before it.
+  int stops[20] = {};
+  const int stopCount = LoadIntListFromMessage(3181, stops, 20);
+  if (stopCount > 0) SetCheckListTabStops(list, stops, stopCount);
   FwObject types = GetDlgCtl(dialog, kFieldCtlType);
   ClearList(types);
   for (unsigned t : kFieldTypeOrder) AddListItem(types, -1, GetColumnTypeName(t));

@@ -1144,6 +1144,66 @@ TEST(DesktopDialogs, TableStructureKeepsWhatIsTypedKeyByKey) {
   EXPECT_NE(definition.find("    city Char (25) ;"), std::string::npos) << definition;
 }
 
+// The field list of Modify Table Structure shows each field's type at the list's tab stop:
+// the types of names of different widths start at one place.
+TEST(DesktopDialogs, TableStructureTypesStandAtTheListsStop) {
+  const std::string dir = cvtest::FreshFolder("desktop_structure_stops");
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  const std::string picture = dir + "/structure.png", dump = dir + "/structure.txt";
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    for (const std::string &action : {std::string("dialog later 2560 press 1"), "dialog later 2600 png " + picture,
+                                      "dialog later 2600 dump " + dump, std::string("dialog later 2600 press 2")})
+      ASSERT_EQ(Display()->trigger(action.c_str()), 1) << action;
+    RunStatement("Run Menu Command 404");
+    RunStatement("Close Table states");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  const std::vector<std::string> list = Fields(Line(cvtest::ReadWhole(dump), "control\t2600\t4\t"));
+  ASSERT_GE(list.size(), 9u);
+  const int lx = std::atoi(list[5].c_str()), ly = std::atoi(list[6].c_str()), lw = std::atoi(list[7].c_str()),
+            lh = std::atoi(list[8].c_str());
+  const cv::FwObject png = cv::LoadPngDrawTarget(picture.c_str());
+  ASSERT_NE(png, 0);
+  // The text part of the rows (the index boxes stand further right), against the white ground.
+  const int x0 = lx + 3, x1 = lx + lw * 3 / 5;
+  auto inked = [&](int i, int j) {
+    const std::uint32_t p = cv::GetDrawPixel(png, i, j) & 0xFFFFFF;
+    int diff = 0;
+    for (int shift : {0, 8, 16}) diff += 255 - static_cast<int>((p >> shift) & 255);
+    return diff > 150;
+  };
+  // The bands of lines with ink: the selected first row, then one band a row.
+  std::vector<std::pair<int, int>> bands;
+  for (int j = ly + 2, start = -1; j < ly + lh - 2; ++j) {
+    bool any = false;
+    for (int i = x0; i < x1 && !any; ++i) any = inked(i, j);
+    if (any && start < 0) start = j;
+    if (!any && start >= 0) {
+      bands.emplace_back(start, j);
+      start = -1;
+    }
+  }
+  if (bands.size() < 3u) cv::DestroyDrawTarget(png);
+  ASSERT_GE(bands.size(), 3u) << picture;
+  // Rows 2 and 3 (name, area_sqdeg): where the type starts, after the blank run past the name.
+  std::vector<int> typeAt;
+  for (std::size_t b = 1; b < 3; ++b) {
+    int first = -1, gap = 0, type = -1;
+    for (int i = x0; i < x1 && type < 0; ++i) {
+      bool any = false;
+      for (int j = bands[b].first; j < bands[b].second && !any; ++j) any = inked(i, j);
+      if (any && first < 0) first = i;
+      if (any && first >= 0 && gap >= 12) type = i;
+      gap = any ? 0 : gap + 1;
+    }
+    typeAt.push_back(type);
+  }
+  cv::DestroyDrawTarget(png);
+  ASSERT_GT(typeAt[0], 0) << picture;
+  EXPECT_NEAR(typeAt[0], typeAt[1], 1) << picture;
+}
+
 // A long Commit Table As cancelled by its progress meter's Cancel button: the table it
 // copied is untouched, byte for byte, and no copy is left.
 TEST(DesktopDialogs, ProgressMeterCancelStopsCommitTableAs) {
