@@ -10,6 +10,7 @@
 #include "commands/sql_select_command.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
+#include "script_step_faults.h"
 #include "test_support.h"
 
 using namespace cmdtest;
@@ -105,35 +106,10 @@ TEST_F(SqlSelectCommand, OkChecksTheStatementPicksGoWhereTypedCancelKeepsNothing
   EXPECT_NE(PrintValue("TableInfo(other, 1)"), "other");
 }
 
-// The faults of strict scripts' steps while the object lives (a press of a greyed button
-// is refused and the dialog ends cancelled, running nothing).
-class StepFaults {
- public:
-  StepFaults() : previous_(cv::GetFwScriptHooks()) {
-    cv::FwScriptHooks hooks = previous_;
-    hooks.fault = [](cv::FwObject, std::size_t, int fault) { Seen().push_back(fault); };
-    cv::SetFwScriptHooks(hooks);
-    Seen().clear();
-  }
-  ~StepFaults() { cv::SetFwScriptHooks(previous_); }
-  std::vector<int> Take() {
-    std::vector<int> out;
-    out.swap(Seen());
-    return out;
-  }
-
- private:
-  static std::vector<int> &Seen() {
-    static std::vector<int> seen;
-    return seen;
-  }
-  cv::FwScriptHooks previous_;
-};
-
 // OK and Verify are greyed until the tables field names open tables only, parted by
 // commas, and again as soon as it does not.
 TEST_F(SqlSelectCommand, OkAndVerifyWaitForATableListThatReads) {
-  StepFaults faults;
+  cvtest::ScriptStepFaults faults;
   const struct {
     const char *tables;
     bool reads;
@@ -162,7 +138,7 @@ TEST_F(SqlSelectCommand, OkAndVerifyWaitForATableListThatReads) {
 // map in front last shows the rows found, its view moved to them as Find Selection moves
 // it, and the choice is kept for the next time.
 TEST_F(SqlSelectCommand, FindInMapShowsTheResultsInTheMapInFront) {
-  StepFaults faults;
+  cvtest::ScriptStepFaults faults;
   Script(3700, {cv::FwCheck(21, 1), cv::FwPress(2)});
   RunStatement("Run Menu Command 302");
   EXPECT_EQ(faults.Take(), std::vector<int>{cv::kFwFaultDisabled});

@@ -19,6 +19,7 @@
 #include "foundation/res_string.h"
 #include "foundation/message_ids.h"
 #include "shapes_window.h"
+#include "script_step_faults.h"
 #include "test_support.h"
 #include "foundation/units.h"
 #include "output/window_print.h"
@@ -48,30 +49,6 @@ int PdfPages(const std::string &path) {
   g_object_unref(doc);
   return n;
 }
-
-// The faults of strict scripts' steps while the object lives.
-class StepFaults {
- public:
-  StepFaults() : previous_(GetFwScriptHooks()) {
-    FwScriptHooks hooks = previous_;
-    hooks.fault = [](FwObject, std::size_t, int fault) { Seen().push_back(fault); };
-    SetFwScriptHooks(hooks);
-    Seen().clear();
-  }
-  ~StepFaults() { SetFwScriptHooks(previous_); }
-  std::vector<int> Take() {
-    std::vector<int> out;
-    out.swap(Seen());
-    return out;
-  }
-
- private:
-  static std::vector<int> &Seen() {
-    static std::vector<int> seen;
-    return seen;
-  }
-  FwScriptHooks previous_;
-};
 
 class PrintDialogs : public cvtest::ShapesWindowTest {
  protected:
@@ -292,7 +269,7 @@ TEST_F(PrintDialogs, PrintWinInteractivePrintsWhatTheDialogChose) {
 // window's next print (Cancel keeps it as it was), and a file named by PrintWin fixes it.
 TEST_F(PrintDialogs, PrintToFileIsAskedForAndKeptForTheWindow) {
   constexpr int kPrintToFile = 0x410;
-  StepFaults faults;
+  cvtest::ScriptStepFaults faults;
   const std::string pdf = Path("to_file.pdf");
   std::remove(pdf.c_str());
   PushScriptedDialog({kPrintDialog, {FwCheck(kPrintToFile, 1), FwPress(1)}, true});
