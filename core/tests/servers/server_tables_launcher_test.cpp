@@ -312,8 +312,11 @@ TEST(ServerTablesLauncher, SaveCopyAsToTheServerTakesEveryChoice) {
             ServerRowsStatements("SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid AND "
                                  "a.attnum = ANY(i.indkey) WHERE i.indrelid = '" + saved + "'::regclass AND i.indisprimary",
                                  1, c.key.empty() ? 0 : 1) +
-            ServerRowsStatements("SELECT f_geometry_column, type, srid FROM geometry_columns WHERE f_table_name = '" +
-                                     saved + "'",
+            // The column's own type, not the geometry_columns view: that view reads every
+            // table of the database and fails when another test drops one meanwhile.
+            ServerRowsStatements("SELECT a.attname, upper(postgis_typmod_type(a.atttypmod)), "
+                                 "postgis_typmod_srid(a.atttypmod) FROM pg_attribute a WHERE a.attrelid = '" +
+                                     saved + "'::regclass AND a.atttypid = 'geometry'::regtype AND NOT a.attisdropped",
                                  3, 1) +
             ServerRowsStatements("SELECT SPATIALCOLUMN, SYMBOL FROM corvane.corvane_mapcatalog WHERE TABLENAME = '" +
                                      saved + "'",

@@ -289,12 +289,15 @@ TEST(SpatialMapCatalog, ServerCreateTableStatement) {
                           schema + "' AND table_name = 'made' ORDER BY ordinal_position"),
             (std::vector<std::string>{"name:varchar", "pop:numeric", "founded:date", "geom:geometry", "style:varchar",
                                       "id:int4"}));
-  EXPECT_EQ(Column(c, "SELECT srid::text FROM geometry_columns WHERE f_table_schema = '" + schema +
-                          "' AND f_table_name = 'made'"),
+  // Read from the column's type (the geometry_columns view reads every table of the database
+  // and fails when another test drops one meanwhile).
+  EXPECT_EQ(Column(c, "SELECT postgis_typmod_srid(a.atttypmod)::text FROM pg_attribute a WHERE a.attrelid = "
+                      "to_regclass(quote_ident('" + schema + "') || '.made') AND a.atttypid = 'geometry'::regtype"),
             (std::vector<std::string>{"4269"}));
   // The object column is indexed for window searches.
-  EXPECT_EQ(Column(c, "SELECT count(*)::text FROM pg_indexes WHERE schemaname = '" + schema +
-                          "' AND tablename = 'made' AND indexdef LIKE '%gist%'"),
+  EXPECT_EQ(Column(c, "SELECT count(*)::text FROM pg_index i JOIN pg_class x ON x.oid = i.indexrelid JOIN pg_am m "
+                      "ON m.oid = x.relam WHERE i.indrelid = to_regclass(quote_ident('" + schema +
+                      "') || '.made') AND m.amname = 'gist'"),
             (std::vector<std::string>{"1"}));
   // Then registered in the map catalog.
   ASSERT_TRUE(cvtest::ServerRun(server + "Create Map For \"" + schema + ".made\" Type ORA_SP \"geom\" "
