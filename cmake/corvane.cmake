@@ -314,6 +314,23 @@ INSERT BEFORE .text;
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${script}")
 endfunction()
 
+# The end of the zero-filled data the small variables share, named for the start's mapping of
+# its pages (core/start_pages.cpp): the large zero-filled arrays (CV_LARGE_ZERO_DATA) lie in
+# the large data section after it, and a short run writes to nearly every page before them.
+function(cv_mark_small_zero_data target)
+  set(script "${CMAKE_BINARY_DIR}/small_zero_data.ld")
+  file(CONFIGURE OUTPUT "${script}" CONTENT
+"/* Made by the build: the end of the small zero-filled data. */
+SECTIONS
+{
+  .bss.cv_small_end (NOLOAD) : { PROVIDE_HIDDEN(cv_small_zero_data_end = .); }
+}
+INSERT AFTER .bss;
+" @ONLY)
+  target_link_options(${target} PRIVATE "LINKER:-T,${script}")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${script}")
+endfunction()
+
 # The linker writes its output in small pieces, and the kernel keeps a file's cached pages
 # as small as the writes that made them (Linux 6 with large folios, on ext4 among others): a
 # program started right after its build then maps its code a small page at a time, about a
@@ -371,6 +388,7 @@ function(cv_product_link_options name)
     target_link_options(${name} PRIVATE "LINKER:-z,pack-relative-relocs")
   endif()
   cv_order_start_functions(${name})
+  cv_mark_small_zero_data(${name})
   cv_rewrite_in_large_writes(${name})
 endfunction()
 

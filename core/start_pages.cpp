@@ -28,6 +28,9 @@
 
 // The core library's own ELF header, placed by the linker at the start of its first segment.
 extern "C" const ElfW(Ehdr) __ehdr_start __attribute__((weak, visibility("hidden")));
+// The end of the zero-filled data the small variables share (the product's link names it;
+// the large arrays lie after it).
+extern "C" char cv_small_zero_data_end[] __attribute__((weak, visibility("hidden")));
 
 namespace cv {
 
@@ -52,9 +55,10 @@ bool Populate(std::uintptr_t begin, std::uintptr_t end, int advice) {
 }
 
 // The core's writable data a file holds (past the part the loader made read-only after
-// relocating it), written to. Of the zero-filled data (large arrays of writes and of other
-// work among them) a short run touches a fifth: mapping it whole cost more than the faults
-// of the pages a run touches.
+// relocating it), written to, and the zero-filled data of the small variables. The large
+// zero-filled arrays (buffers of writes, caches) lie after those, apart (CV_LARGE_ZERO_DATA):
+// a short run touches few of their pages, and mapping them too cost more than the faults of
+// the pages it touches, where of the small variables' pages it writes to nearly every one.
 void MapOwnSegments() {
   const ElfW(Ehdr) *header = &__ehdr_start;
   if (!header) return;
@@ -83,6 +87,8 @@ void MapOwnSegments() {
     // The relocated part is read-only by now, and every page of it was written already.
     if (begin >= relroBegin && begin < relroEnd) begin = PageUp(relroEnd);
     end = bias + p.p_vaddr + p.p_filesz;
+    const auto small = reinterpret_cast<std::uintptr_t>(cv_small_zero_data_end);
+    if (small > end && small <= bias + p.p_vaddr + p.p_memsz) end = small;
     if (begin < end) Populate(begin, end, MADV_POPULATE_WRITE);
   }
 }

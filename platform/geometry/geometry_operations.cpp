@@ -399,6 +399,11 @@ constexpr int kChildCrashed = 5;
 void ChildCrashed(int) { ::_exit(g_allocationFailed ? kChildCrashedOutOfMemory : kChildCrashed); }
 
 void CatchChildCrashes() {
+  // After the program's other zero-filled data (the large data section), not among the
+  // small variables a start writes, which would then each take a page of their own.
+#if defined(__x86_64__) && defined(__ELF__)
+  __attribute__((section(".lbss")))
+#endif
   static char altStack[1 << 16];
   stack_t st{};
   st.ss_sp = altStack;

@@ -28,6 +28,7 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/large_zero_data.h"
 #include "foundation/memory_handle.h"
 #include "foundation/numbers.h"
 #include "foundation/vfile.h"
@@ -286,7 +287,7 @@ void Drop(int n) {
 // one write. *ok false when the write failed (the failure is noted on the file and the
 // run's blocks are not tried again).
 void WriteBackRun(int first, bool *ok) {
-  static unsigned char run[kRunBlocks * kVFileBlockSize];
+  CV_LARGE_ZERO_DATA static unsigned char run[kRunBlocks * kVFileBlockSize];
   static int members[kRunBlocks];
   const CacheNode &head = g_cache->nodes[first];
   int count = 0;
@@ -407,7 +408,7 @@ int GetBlock(int file, std::int32_t block, bool load, int fd, int readAhead = 1)
   const std::int64_t offset = static_cast<std::int64_t>(block) * kVFileBlockSize;
   ssize_t r;
   if (readAhead > 1) {
-    static unsigned char ahead[kReadAheadBlocks * kVFileBlockSize];
+    CV_LARGE_ZERO_DATA static unsigned char ahead[kReadAheadBlocks * kVFileBlockSize];
     if (readAhead > kReadAheadBlocks) readAhead = kReadAheadBlocks;
     r = PreadAll(fd, ahead, static_cast<std::size_t>(readAhead) * kVFileBlockSize, offset);
     if (r > 0) std::memcpy(slot, ahead, static_cast<std::size_t>(r < kVFileBlockSize ? r : kVFileBlockSize));

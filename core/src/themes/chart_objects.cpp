@@ -24,6 +24,7 @@
 #include "coordsys/display_transform.h"
 #include "render/drawing.h"
 #include "foundation/error_stack.h"
+#include "foundation/large_zero_data.h"
 #include "language/expressions/expression.h"
 #include "render/fonts.h"
 #include "foundation/numbers.h"
@@ -110,7 +111,7 @@ void UnitVector(int tenths, std::int16_t *x, std::int16_t *y) {
   // kept, its two values packed in a word and the bits turned over (zero, the word of no
   // unit vector, is none yet).
   constexpr int kFirst = -7200, kLast = 10800;
-  static std::atomic<std::uint32_t> known[kLast - kFirst + 1];
+  CV_LARGE_ZERO_DATA static std::atomic<std::uint32_t> known[kLast - kFirst + 1];
   std::atomic<std::uint32_t> *slot = tenths >= kFirst && tenths <= kLast ? &known[tenths - kFirst] : nullptr;
   if (slot) {
     const std::uint32_t v = ~slot->load(std::memory_order_relaxed);

@@ -4,6 +4,7 @@
 // them when it ends.
 #include <cstring>
 
+#include "foundation/large_zero_data.h"
 #include "language/builtins/builtin_table.h"
 #include "foundation/error_stack.h"
 #include "language/expressions/expression.h"
@@ -42,7 +43,7 @@ static_assert(ExpressionOpBytes(kOpStatementVariable) == kVariableBytes &&
                   ExpressionOpBytes(kOpAll) == kListBytes,
               "the evaluator steps over the tokens of a kind alike");
 
-Value g_stack[kValueStackSlots];
+CV_LARGE_ZERO_DATA Value g_stack[kValueStackSlots];
 int g_nesting = 0;
 int *g_depths = nullptr;
 int g_depthCapacity = 0;
