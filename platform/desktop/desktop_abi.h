@@ -18,7 +18,7 @@
 extern "C" {
 #endif
 
-#define CVD_ABI_VERSION 6
+#define CVD_ABI_VERSION 7
 
 typedef intptr_t CvdWindow;
 /* The frame as a whole, for CvdHost.placed: no window of the program has this id. */
@@ -80,6 +80,13 @@ typedef struct CvdFileQuestion {
   const char *name;
   const char *filters;
   int filterIndex;
+  /* The open dialog's preferred view: the label and the entries ("Entry\0Entry\0\0", UTF-8)
+     of its list, null when the dialog has none; the entry shown at the start, and where the
+     entry chosen is written when the chooser is accepted (-1: none). */
+  const char *viewLabel;
+  const char *views;
+  int viewIndex;
+  int *viewChosen;
 } CvdFileQuestion;
 
 /* What the user did to a control of a dialog shown on the display (CvdHost.dialogInput). */

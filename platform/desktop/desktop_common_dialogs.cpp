@@ -5,9 +5,12 @@
 #include "platform/desktop/desktop_common_dialogs.h"
 
 #include <QColorDialog>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTimer>
@@ -25,6 +28,8 @@ namespace {
 
 bool g_answerWaiting = false;
 QString g_answer;
+// The preferred view the tests' next file chooser is answered with (null: as it shows).
+QString g_viewAnswer;
 // The detail columns of the chooser last shown, as the tests read them: each column's title,
 // its width and the width its title and contents need.
 std::string g_columns;
@@ -49,6 +54,8 @@ void NoteColumns(QFileDialog *dialog) {
   }
   g_columns = out.str();
 }
+
+QComboBox *PreferredViewList(QFileDialog *dialog) { return dialog->findChild<QComboBox *>("preferredView"); }
 
 // The answer waiting for the next chooser, worked once the chooser is up.
 template <typename Work>
@@ -107,12 +114,43 @@ void NoteFileQuestion(QFileDialog *dialog) {
     out << "chooser type\t" << dialog->selectedNameFilter().toStdString() << '\n';
     if (auto *edit = dialog->findChild<QLineEdit *>("fileNameEdit"))
       out << "chooser name\t" << edit->text().toStdString() << '\n';
+    if (QComboBox *views = PreferredViewList(dialog))
+      out << "chooser view\t" << views->currentText().toStdString() << '\n';
     g_question = out.str();
   });
 }
 
+void AddPreferredView(QFileDialog *dialog, const char *label, const char *entries, int index) {
+  if (!entries || !*entries) return;
+  auto *grid = qobject_cast<QGridLayout *>(dialog->layout());
+  if (!grid) return;
+  auto *views = new QComboBox(dialog);
+  views->setObjectName("preferredView");
+  for (const char *p = entries; *p; p += std::strlen(p) + 1) views->addItem(QString::fromUtf8(p));
+  if (index >= 0 && index < views->count()) views->setCurrentIndex(index);
+  else views->setCurrentIndex(-1);
+  auto *title = new QLabel(QString::fromUtf8(label ? label : ""), dialog);
+  title->setBuddy(views);
+  // A row of its own under the file name and the type, as the system dialog's third row.
+  const int row = grid->rowCount();
+  grid->addWidget(title, row, 0);
+  grid->addWidget(views, row, 1);
+}
+
+int ChosenPreferredView(QFileDialog *dialog) {
+  QComboBox *views = PreferredViewList(dialog);
+  return views ? views->currentIndex() : -1;
+}
+
 void AnswerFileChooser(QFileDialog *dialog) {
-  AnswerWhenShown(dialog, [dialog](const QString &path) {
+  const QString view = g_viewAnswer;
+  g_viewAnswer = QString();
+  AnswerWhenShown(dialog, [dialog, view](const QString &path) {
+    // The view picked first, when the answer names one.
+    if (QComboBox *views = PreferredViewList(dialog); views && !view.isNull()) {
+      const int at = views->findText(view);
+      if (at >= 0) views->setCurrentIndex(at);
+    }
     // As a user does who picks the type of the file before typing its name: the first type
     // whose patterns take the name, when the chosen one does not.
     const auto takes = [&path](const QString &filter) {
@@ -178,6 +216,10 @@ int ChooseColour(const char *title, uint32_t *colour) {
 }
 
 bool TriggerCommonDialog(const std::string &what) {
+  if (what.rfind("view ", 0) == 0) {
+    g_viewAnswer = QString::fromUtf8(what.c_str() + 5);
+    return true;
+  }
   if (what.rfind("answer", 0) != 0 || (what.size() > 6 && what[6] != ' ')) return false;
   g_answerWaiting = true;
   g_answer = QString::fromUtf8(what.size() > 7 ? what.c_str() + 7 : "");

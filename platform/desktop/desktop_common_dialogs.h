@@ -15,8 +15,8 @@ namespace cvd {
 void ShowFileColumnsWhole(QFileDialog *dialog);
 // The columns of the chooser shown last, as lines "chooser TITLE WIDTH NEEDED", then the
 // file chooser's question: "chooser folder DIR", one "chooser filter TEXT" per type and
-// "chooser type TEXT" for the type chosen at the start and "chooser name TEXT", the name
-// it proposes.
+// "chooser type TEXT" for the type chosen at the start, "chooser name TEXT", the name
+// it proposes, and "chooser view TEXT", the preferred view it shows at the start.
 std::string DumpFileColumns();
 
 // A type of the file chooser as it lists it: the caller's description with its patterns
@@ -25,15 +25,22 @@ std::string DumpFileColumns();
 QString NameFilterText(const QString &description, const QString &patterns);
 // Notes the file chooser's folder and types for the dump, once it shows.
 void NoteFileQuestion(QFileDialog *dialog);
-// The tests' answer waiting for the file chooser: the path typed into its name field, then
-// Open or Save; "answer" alone: Cancel.
+// The open dialog's preferred-view list, in a row of its own under the chooser's type:
+// its label, its entries ("Entry\0Entry\0\0", UTF-8) and the entry shown at the start (-1
+// none). Nothing for a question without entries.
+void AddPreferredView(QFileDialog *dialog, const char *label, const char *entries, int index);
+// The entry chosen in that list; -1 when the chooser has none.
+int ChosenPreferredView(QFileDialog *dialog);
+// The tests' answer waiting for the file chooser: the preferred view of the "view TEXT"
+// given before it picked, the path typed into its name field, then Open or Save; "answer"
+// alone: Cancel.
 void AnswerFileChooser(QFileDialog *dialog);
 
 // The operations of the module's table (desktop_abi.h).
 int ChooseFolder(const char *title, const char *start, char *out, int outSize);
 int ChooseColour(const char *title, uint32_t *colour);
-// The tests' answer to the next chooser ("answer TEXT", "answer"); false when the words are
-// not one.
+// The tests' answer to the next chooser ("answer TEXT", "answer"), or the preferred view
+// the next file chooser is answered with ("view TEXT"); false when the words are not one.
 bool TriggerCommonDialog(const std::string &what);
 
 }  // namespace cvd

@@ -531,6 +531,7 @@ int ChooseFile(const CvdFileQuestion *q, char *out, int outSize, int *filterInde
     if (q->filterIndex >= 0 && q->filterIndex < filters.size()) dialog.selectNameFilter(filters[q->filterIndex]);
   }
   if (q->name && *q->name) dialog.selectFile(Plain(q->name));
+  if (!q->save) AddPreferredView(&dialog, q->viewLabel, q->views, q->viewIndex);
   ShowFileColumnsWhole(&dialog);
   NoteFileQuestion(&dialog);
   AnswerFileChooser(&dialog);
@@ -541,6 +542,7 @@ int ChooseFile(const CvdFileQuestion *q, char *out, int outSize, int *filterInde
   if (chosen.size() >= outSize) return 0;
   std::memcpy(out, chosen.constData(), static_cast<std::size_t>(chosen.size()) + 1);
   *filterIndex = filters.indexOf(dialog.selectedNameFilter());
+  if (q->viewChosen) *q->viewChosen = ChosenPreferredView(&dialog);
   return 1;
 }
 

@@ -33,7 +33,6 @@ constexpr long kCmdRefreshTranslator = 426;
 constexpr unsigned kSourceDialog = 9490;
 constexpr unsigned kLayersDialog = 9500;
 constexpr unsigned kRefreshChooser = 2647;
-constexpr unsigned kViewChoices = 2226;  // the view choices' texts, split at ';'
 
 // Source dialog controls.
 constexpr int kCtlFormat = 4, kCtlDataSet = 6, kCtlSettings = 8;
@@ -181,7 +180,7 @@ int LayersProc(FwObject dialog, FwEvent *event) {
   UniversalDataChoices &c = *s->choices;
   if (event->code == kFwEventCreate) {
     FwObject combo = GetDlgCtl(dialog, kCtlViewChoice);
-    const std::string views = LoadResString(kViewChoices);
+    const std::string views = LoadResString(kMsgOpenViewChoices);
     std::size_t start = 0;
     for (int i = 0; i < 5; ++i) {
       std::size_t end = views.find(';', start);
@@ -189,7 +188,6 @@ int LayersProc(FwObject dialog, FwEvent *event) {
       if (end == std::string::npos) break;
       start = end + 1;
     }
-    if (CountListItems(combo) < 5) AddListItem(combo, -1, "None");
     const int item = ItemFromView(c.viewChoice);
     if (item >= 0) SetListSel(combo, item, 1);
     SetDialogText(dialog, kCtlFolder, c.folder.c_str());

@@ -364,11 +364,10 @@ int FileDialogProc(FwObject dialog, FwEvent *event) {
       ShowWin(GetDlgCtl(dialog, kCtlViewLabel), viewList);
       ShowWin(GetDlgCtl(dialog, kCtlCheck), viewList);
       if (viewList) {
-        FillComboFromMessage(dialog, kCtlViewList, 2226, 1);
-        int at = 0;
-        for (int p = 0; p < 4; ++p)
-          if (ViewCodeFromCommand(ViewCommandFromPosition(p)) == st.viewCode) at = p;
-        SetListSel(GetDlgCtl(dialog, kCtlViewList), at, 1);
+        FwObject views = GetDlgCtl(dialog, kCtlViewList);
+        FillComboFromMessage(dialog, kCtlViewList, kMsgOpenViewChoices, 1);
+        const int at = ViewPositionFromCode(st.viewCode);
+        if (at >= 0 && at < CountListItems(views)) SetListSel(views, at, 1);
         SetCtlChecked(GetDlgCtl(dialog, kCtlCheck), st.check);
         EnableWin(GetDlgCtl(dialog, kCtlCheck), 0);
       }
@@ -425,35 +424,6 @@ int FileDialogProc(FwObject dialog, FwEvent *event) {
   return 0;
 }
 
-FwDialogTemplate FileDialogDefinition(unsigned id) {
-  FwDialogTemplate t;
-  t.id = id;
-  t.rect[2] = 560;
-  t.rect[3] = 420;
-  struct {
-    int id, cls;
-  } controls[] = {{kCtlFolder, kFwCtlStatic},   {kCtlFileName, kFwCtlEdit},
-                  {kCtlTypeLabel, kFwCtlStatic}, {kCtlTypeList, kFwCtlComboBox},
-                  {kFwOk, kFwCtlButton},        {kFwCancel, kFwCtlButton},
-                  {kCtlHelp, kFwCtlButton},      {kCtlExtra, kFwCtlButton},
-                  {kCtlViewLabel, kFwCtlStatic}, {kCtlViewList, kFwCtlComboBox},
-                  {kCtlCheck, kFwCtlCheckBox},   {kCtlOptions, kFwCtlButton},
-                  {kCtlNote, kFwCtlStatic}};
-  int y = 10;
-  for (auto c : controls) {
-    FwControlDef d;
-    d.id = c.id;
-    d.controlClass = c.cls;
-    d.rect[0] = 10;
-    d.rect[1] = y;
-    d.rect[2] = 400;
-    d.rect[3] = y + 22;
-    y += 26;
-    t.controls.push_back(d);
-  }
-  return t;
-}
-
 // The desktop's own file chooser, when the display gives one and no answers wait for the
 // dialog: -1 when the dialog is to run as without a display.
 int RunDesktopChooser() {
@@ -470,7 +440,30 @@ int RunDesktopChooser() {
   filters.push_back('\0');
   const std::string title = SystemToUtf8(st.title), folder = SystemToUtf8(st.folder),
                     name = SystemToUtf8(st.proposed);
+  // The preferred view, as the dialog's template labels it and its list offers it.
+  std::string viewLabel, views;
+  const bool viewList = st.open && st.list.listClass == 1 && !(st.flags & 0x2000000);
+  if (viewList) {
+    FwDialogTemplate t;
+    if (LoadDialogTemplate(kOpenWithViewTemplate, &t))
+      for (const FwControlDef &c : t.controls)
+        if (c.id == kCtlViewLabel) viewLabel = SystemToUtf8(c.text.c_str());
+    const std::string entries = LoadResString(kMsgOpenViewChoices);
+    for (std::size_t at = 0; at <= entries.size();) {
+      const std::size_t semi = entries.find(';', at);
+      const std::string one = entries.substr(at, semi == std::string::npos ? std::string::npos : semi - at);
+      if (!one.empty()) views += SystemToUtf8(one.c_str()) + '\0';
+      if (semi == std::string::npos) break;
+      at = semi + 1;
+    }
+    views.push_back('\0');
+  }
+  int viewChosen = -1;
   CvdFileQuestion q{};
+  q.viewLabel = viewList ? viewLabel.c_str() : nullptr;
+  q.views = viewList ? views.c_str() : nullptr;
+  q.viewIndex = ViewPositionFromCode(st.viewCode);
+  q.viewChosen = &viewChosen;
   q.save = st.open ? 0 : 1;
   q.multiple = st.multiple ? 1 : 0;
   q.title = title.c_str();
@@ -484,6 +477,8 @@ int RunDesktopChooser() {
   if (answer < 0) return -1;
   if (answer == 0 || chosen.empty()) return kFileDialogCancelled;
   if (index >= 0 && st.list.kindOfPosition && st.list.listClass != 0) st.kind = st.list.kindOfPosition(index);
+  if (viewList && viewChosen >= 0)
+    st.viewCode = static_cast<std::uint16_t>(ViewCodeFromCommand(ViewCommandFromPosition(viewChosen)));
   std::vector<std::string> paths;
   for (std::size_t at = 0; at <= chosen.size();) {
     const std::size_t nl = chosen.find('\n', at);
@@ -522,7 +517,12 @@ std::uint32_t RunFileDialog(unsigned templateId) {
     if (GetDialogShellHooks().paintStatusBar) GetDialogShellHooks().paintStatusBar();
     return st.result;
   }
-  FwDialogTemplate t = FileDialogDefinition(templateId);
+  FwDialogTemplate t;
+  if (!LoadDialogTemplate(templateId, &t)) {
+    PostError(4, kMsgMissingResource, nullptr, nullptr);
+    st.result = kFileDialogFailed;
+    return st.result;
+  }
   FwStrList *enabled = ListEnabledWins();
   EnableWinList(enabled, 0);
   // The system dialog is not one of the runner's: the current dialog stays as it is.

@@ -6,12 +6,14 @@
 // type; extra controls (a preferred-view list, a check box, an Options button, a note);
 // and the acceptance rules of the save dialog. One dialog runs at a time.
 //
-// Without a display the file dialog is a modal framework dialog (template id 2580 open,
-// 2581 open with view list, 2582 save) whose controls are those of the system dialog:
+// Without a display the file dialog is a modal framework dialog (the resource file's
+// templates 2580 open, 2581 open with the preferred-view list, 2582 save; a missing template
+// fails the dialog with 973) whose controls are those of the system dialog:
 // 1 OK, 2 Cancel, 1038 Help, 1136 the type list, 1137 the folder, 1152 the file name
 // (several names each in double quotes for a multiple selection), 511, 513-517 the
-// extras. Scripts type the name, choose the type and press OK; with no script the
-// dialog is cancelled.
+// extras. Scripts type the name, choose the type (and the view) and press OK; with no
+// script the dialog is cancelled. On the desktop the display's own chooser stands for it,
+// with the preferred-view list under its type list.
 #pragma once
 
 #include <climits>

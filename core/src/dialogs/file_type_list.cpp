@@ -91,5 +91,11 @@ int ViewCodeFromCommand(int command) {
     if (kViewCommands[i] == command) return kViewCodes[i];
   return 0;
 }
+int ViewPositionFromCode(int code) {
+  if (code == 0) return 4;  // no view: the entry after the four that have a command
+  for (int i = 0; i < 4; ++i)
+    if (kViewCodes[i] == code) return i;
+  return -1;
+}
 
 }  // namespace cv

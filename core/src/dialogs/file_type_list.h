@@ -40,5 +40,8 @@ int SourceSaveIndexFromKind(int kind);
 // Preferred view of the open dialog (text 2226).
 int ViewCommandFromPosition(int position);
 int ViewCodeFromCommand(int command);
+// The entry of the list that shows a view code (0, no view, is the fifth); -1 for a code
+// the list does not offer, whose list is left as it is.
+int ViewPositionFromCode(int code);
 
 }  // namespace cv

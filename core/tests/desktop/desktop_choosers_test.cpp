@@ -18,6 +18,7 @@
 #include "tables/open_tables.h"
 #include "tables/table_record.h"
 #include "test_support.h"
+#include "windows/registry/window_registry.h"
 
 namespace {
 namespace desktop_choosers_test {
@@ -174,6 +175,49 @@ TEST(DesktopChoosers, ANameTypedWithAnotherTypesExtensionOpensAsThatType) {
     EXPECT_EQ(opened, c.table);
     EXPECT_TRUE(std::filesystem::exists(dir + "/" + c.table + ".TAB"));
   }
+}
+
+int WindowsOfType(int type) {
+  cv::WindowCursor cursor;
+  int n = 0;
+  while (cv::AppWindowRecord *r = cv::NextWindowRecord(&cursor))
+    if (r->type == type) ++n;
+  return n;
+}
+
+// File > Open on the desktop offers the preferred view under the file's type: the table
+// opens in the view picked there, and the next Open offers that view again.
+TEST(DesktopChoosers, TheOpenChooserOpensTheTableInThePreferredViewPicked) {
+  const std::string dir = cvtest::FreshFolder("desktop_open_view");
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  const struct Case {
+    const char *view;
+    int maps, browsers;
+  } cases[] = {
+      {"No View", 0, 0},
+      {"New Browser", 0, 1},
+      {"New Mapper", 1, 0},
+      {"Automatic", 1, 0},
+  };
+  std::vector<std::string> faults;
+  std::string offered = "Automatic";  // at the start of the run
+  const int rc = RunOnDesktop("", [&] {
+    for (const Case &c : cases) {
+      RunStatement("Close All");
+      ASSERT_EQ(Display()->trigger((std::string("view ") + c.view).c_str()), 1);
+      ASSERT_EQ(Display()->trigger(("answer " + states).c_str()), 1);
+      RunStatement("Run Menu Command 102");
+      const std::string shown = Line(Dump(), "chooser view\t");
+      if (shown != "chooser view\t" + offered) faults.push_back(std::string(c.view) + ": offered " + shown);
+      const int maps = WindowsOfType(cv::kWinMap), browsers = WindowsOfType(cv::kWinBrowser);
+      if (maps != c.maps || browsers != c.browsers)
+        faults.push_back(std::string(c.view) + ": " + std::to_string(maps) + " maps, " + std::to_string(browsers) +
+                         " browsers");
+      offered = c.view;
+    }
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_TRUE(faults.empty()) << ::testing::PrintToString(faults);
 }
 
 // Save Workspace starts in the folder workspaces were saved in last and proposes the last

@@ -197,6 +197,40 @@ TEST_F(FileDialogs, OpeningAFileTypedIntoTheDialog) {
   EXPECT_STREQ(path, "");
 }
 
+// The preferred-view list shows the view the caller had and answers the one chosen, each
+// of the five; without a view variable the dialog has no list to choose from.
+TEST_F(FileDialogs, ThePreferredViewListShowsTheCallersViewAndAnswersTheChosenOne) {
+  const std::string tab = cvtest::FixturePath("world/countries.tab");
+  const struct Case {
+    std::uint16_t given;
+    const char *chosen;  // null: left as shown
+    std::uint16_t answered;
+  } cases[] = {
+      {32, nullptr, 32}, {1, nullptr, 1},          {16, nullptr, 16},          {2, nullptr, 2},
+      {0, nullptr, 0},   {32, "No View", 0},       {0, "New Browser", 1},      {1, "Current Mapper", 16},
+      {16, "New Mapper", 2}, {2, "Automatic", 32},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.given) + " " + (c.chosen ? c.chosen : "-"));
+    std::vector<FwScriptStep> steps = {FwType(1152, tab)};
+    if (c.chosen) steps.push_back(FwValue(514, c.chosen));
+    steps.push_back(FwPress(1));
+    // As a user works it: a step the dialog could not take cancels it.
+    PushScriptedDialog({kOpenWithViewTemplate, steps, true});
+    char path[kFilePathSize] = "";
+    int kind = 1;
+    std::uint16_t view = c.given;
+    EXPECT_EQ(ChooseFileToOpen(path, "Open Table", 0, &kind, &view), kFileDialogAccepted);
+    EXPECT_EQ(view, c.answered);
+    EXPECT_EQ(ScriptedDialogsLeft(), 0u);
+  }
+  // The plain open dialog offers no view to choose.
+  PushScriptedDialog({kOpenDialogTemplate, {FwType(1152, tab), FwValue(514, "New Browser"), FwPress(1)}, true});
+  char path[kFilePathSize] = "";
+  int kind = 1;
+  EXPECT_EQ(ChooseFileToOpen(path, "Open", 0, &kind, nullptr), kFileDialogCancelled);
+}
+
 TEST_F(FileDialogs, AMissingFileKeepsTheOpenDialogOpen) {
   char path[kFilePathSize] = "";
   int kind = 1;

@@ -74,6 +74,10 @@ TEST(FileTypeLists, PreferredView) {
     EXPECT_EQ(ViewCodeFromCommand(commands[i]), codes[i]);
   }
   EXPECT_EQ(ViewCommandFromPosition(-1), 0);
+  // Back from a code to the entry that shows it: no view is the fifth; a code the list does
+  // not offer leaves the list alone.
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(ViewPositionFromCode(codes[i]), i) << codes[i];
+  for (int other : {3, 4, 8, 64, -1}) EXPECT_EQ(ViewPositionFromCode(other), -1) << other;
 }
 
 }  // namespace
