@@ -47,6 +47,9 @@ constexpr long kCommandRunProgram = 110;
 
 int g_openKind = kKindTable;
 std::uint16_t g_openView = kOpenViewAutomatic;
+// The view last chosen in the Open dialog, which the next Open offers again: apart from
+// the choice in force, which a multi-file open turns from a new map into the front map.
+std::uint16_t g_dialogView = kOpenViewAutomatic;
 
 std::string Quoted(const char *path) {
   std::string out = "\"";
@@ -155,7 +158,7 @@ int RunFileOpenCommand(int fromDatabase, int kind) {
   char path[kFilePathSize] = "";
   GetDefaultDirectoryOfKind(kind, path, sizeof path);
   MemHandle names = nullptr;
-  std::uint16_t view = g_openView, check = 0;
+  std::uint16_t view = g_openView = g_dialogView, check = 0;
   const std::uint32_t result =
       ChooseFilesToOpen(&names, path, LoadResString(kTitleOpen), 0, &kind, &view, &check, nullptr, 0);
   g_openKind = kind;
@@ -163,7 +166,7 @@ int RunFileOpenCommand(int fromDatabase, int kind) {
     ffree2(&names);
     return 1;
   }
-  g_openView = view;
+  g_openView = g_dialogView = view;
   int ok = 1;
   if (kind == kKindWorkspace || kind == kKindProgram) {
     ok = RunFilesByStatement(&names, kind);

@@ -29,11 +29,13 @@ class FileOpen : public ::testing::Test {
     cv::SetOpenViewChoice(cv::kOpenViewAutomatic);
     CloseAll();
   }
-  // The Open dialog answered with the names (each quoted) and the view.
+  // The Open dialog answered with the names (each quoted) and the view (null: the view it
+  // shows).
   int Open(const std::vector<std::string> &files, const char *view) {
     std::string typed;
     for (const std::string &f : files) typed += "\"" + f + "\" ";
-    Script(0, {cv::FwType(1152, typed), cv::FwValue(514, view), cv::FwPress(1)});
+    if (view) Script(0, {cv::FwType(1152, typed), cv::FwValue(514, view), cv::FwPress(1)});
+    else Script(0, {cv::FwType(1152, typed), cv::FwPress(1)});
     const int ok = RunStatement("Run Menu Command 102");
     EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
     return ok;
@@ -69,6 +71,10 @@ TEST_F(FileOpen, TheViewChoiceDecidesTheWindow) {
     int maps, browsers;
   };
   const std::vector<Case> cases = {
+      {"Automatic", paths_[0], 1, 0},  // no map yet: a new one
+      {"Automatic", plain, 0, 1},
+      {"No View", paths_[0], 0, 0},
+      {"No View", plain, 0, 0},
       {"New Browser", paths_[0], 0, 1},
       {"Current Mapper", paths_[0], 1, 0},  // no map yet: a new one
       {"New Mapper", plain, 0, 1},  // no objects: a browser instead
@@ -81,6 +87,25 @@ TEST_F(FileOpen, TheViewChoiceDecidesTheWindow) {
     EXPECT_EQ(CountWindowsOfType(cv::kWinMap), c.maps);
     EXPECT_EQ(CountWindowsOfType(cv::kWinBrowser), c.browsers);
   }
+}
+
+// The front map takes a table opened for the current mapper; and the Open dialog offers
+// the view last chosen in it, a new map, even though the files of that Open after the
+// first went into the new map window.
+TEST_F(FileOpen, TheDialogOffersTheViewLastChosenInIt) {
+  ASSERT_EQ(RunStatement("Open Table \"" + paths_[0] + "\""), 1);
+  ASSERT_EQ(RunStatement("Map From countries"), 1);
+  EXPECT_EQ(Open({paths_[1]}, "Current Mapper"), 1);
+  EXPECT_EQ(CountWindowsOfType(cv::kWinMap), 1);
+  EXPECT_NE(LayerNames().find("places"), std::string::npos) << LayerNames();
+  CloseAll();
+  EXPECT_EQ(Open({paths_[0], paths_[1]}, "New Mapper"), 1);
+  EXPECT_EQ(CountWindowsOfType(cv::kWinMap), 1);
+  EXPECT_EQ(Open({paths_[2]}, nullptr), 1);
+  EXPECT_EQ(CountWindowsOfType(cv::kWinMap), 2);
+  // The choice outlives the test otherwise: the dialog is left offering the automatic view.
+  CloseAll();
+  EXPECT_EQ(Open({paths_[2]}, "Automatic"), 1);
 }
 
 TEST_F(FileOpen, AFileThatCannotOpenDoesNotStopTheNext) {
