@@ -340,11 +340,13 @@ QString Plain(const char *text) { return QString::fromUtf8(text ? text : ""); }
 
 // The button the next message box is to be answered by, as the user would press it (the tests).
 QString g_boxPress;
+// The message box shown last, as the tests read it: "box CAPTION LABEL LABEL ..." (tabs).
+std::string g_boxShown;
 
 int MessageBox(const char *text, const char *caption, const char *const *labels, int count, int defaultIndex,
                int icon) {
   QMessageBox box(g_frame);
-  box.setWindowTitle(caption && *caption ? Plain(caption) : QStringLiteral("Corvane"));
+  box.setWindowTitle(Plain(caption));
   box.setText(Plain(text));
   switch (icon) {
     case 1: box.setIcon(QMessageBox::Critical); break;
@@ -358,6 +360,9 @@ int MessageBox(const char *text, const char *caption, const char *const *labels,
     buttons.push_back(box.addButton(Plain(labels[i]), i == count - 1 && count > 1 ? QMessageBox::RejectRole
                                                                                 : QMessageBox::AcceptRole));
   if (defaultIndex >= 0 && defaultIndex < count) box.setDefaultButton(buttons[static_cast<std::size_t>(defaultIndex)]);
+  g_boxShown = "box\t" + box.windowTitle().toStdString();
+  for (QPushButton *b : buttons) g_boxShown += "\t" + b->text().toStdString();
+  g_boxShown += '\n';
   if (!g_boxPress.isNull()) {
     // Once the box is up: its button of that label clicked, as the user would.
     const QString wanted = g_boxPress;
@@ -562,7 +567,7 @@ int OpenUrl(const char *url) {
 }
 
 const char *Dump() {
-  g_dump = g_frame ? g_frame->Dump() + DumpDialogs() + DumpFileColumns() : std::string();
+  g_dump = g_frame ? g_frame->Dump() + DumpDialogs() + DumpFileColumns() + g_boxShown : std::string();
   for (const std::string &line : g_popupHoverLines) g_dump += line + '\n';
   return g_dump.c_str();
 }

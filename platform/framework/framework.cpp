@@ -17,6 +17,7 @@
 #include "platform/framework/fw_interrupt.h"
 #include "platform/framework/fw_window_services.h"
 #include "platform/resources/resources.h"
+#include "foundation/message_ids.h"
 
 namespace cv {
 
@@ -101,7 +102,26 @@ int ButtonsOf(unsigned style, int out[3]) {
   }
 }
 
-const char *const kCommonLabels[] = {"", "OK", "Cancel", "&Abort", "&Retry", "&Ignore", "&Yes", "&No"};
+// The labels of the common boxes' buttons, by button code.
+const unsigned kCommonLabels[] = {0,
+                                  kMsgOkButton,
+                                  kMsgCancelButton,
+                                  kMsgAbortButton,
+                                  kMsgRetryButton,
+                                  kMsgIgnoreButton,
+                                  kMsgYesButton,
+                                  kMsgNoButton};
+
+std::string BoxText(unsigned id) {
+  char text[256];
+  return id && CopyResString(id, text, sizeof text) ? std::string(text) : std::string();
+}
+
+// A box shown on the display always has a caption: the product's name where the caller
+// gave none.
+std::string DisplayCaption(const char *caption) {
+  return caption && *caption ? std::string(caption) : BoxText(kMsgProductName);
+}
 
 // The icon of a box's style for the display: 0 none, 1 stop, 2 question, 3 exclamation,
 // 4 information.
@@ -226,9 +246,14 @@ int ShowFwMessageBox(FwObject, const char *text, const char *caption, unsigned s
   if (State().answers.empty()) {
     if (const CvdOps *display = FwDisplay()) {
       // Nobody scripted it: the user answers a real box.
+      std::string texts[3];
       const char *labels[3] = {nullptr, nullptr, nullptr};
-      for (int i = 0; i < n; ++i) labels[i] = kCommonLabels[buttons[i]];
-      const int index = display->messageBox(text ? text : "", caption ? caption : "", labels, n, def, IconOf(style));
+      for (int i = 0; i < n; ++i) {
+        texts[i] = BoxText(kCommonLabels[buttons[i]]);
+        labels[i] = texts[i].c_str();
+      }
+      const std::string shown = DisplayCaption(caption);
+      const int index = display->messageBox(text ? text : "", shown.c_str(), labels, n, def, IconOf(style));
       return buttons[index >= 0 && index < n ? index : def];
     }
   }
@@ -239,9 +264,11 @@ int ShowFwMessageBox(FwObject, const char *text, const char *caption, unsigned s
   return buttons[def];
 }
 
-int ShowAlertBox(const char *text) { return ShowFwMessageBox(0, text, "Alert", 0x30); }
-int ShowErrorBox(const char *text) { return ShowFwMessageBox(0, text, "Error", 0x10); }
-int ShowWarningBox(const char *text) { return ShowFwMessageBox(0, text, "Warning", 0x30); }
+int ShowAlertBox(const char *text) { return ShowFwMessageBox(0, text, BoxText(kMsgAlertBoxCaption).c_str(), 0x30); }
+int ShowErrorBox(const char *text) { return ShowFwMessageBox(0, text, BoxText(kMsgErrorBoxCaption).c_str(), 0x10); }
+int ShowWarningBox(const char *text) {
+  return ShowFwMessageBox(0, text, BoxText(kMsgWarningBoxCaption).c_str(), 0x30);
+}
 int ShowInfoBox(const char *text) { return ShowFwMessageBox(0, text, "", 0x40); }
 
 int ShowButtonBox(const char *b1, const char *b2, const char *b3, const char *text) {
@@ -268,7 +295,7 @@ int ShowButtonBox(const char *b1, const char *b2, const char *b3, const char *te
       int shown = 0;
       for (const char *b : {b1, b2, b3})
         if (b) labels[shown++] = b;
-      const int index = display->messageBox(text ? text : "", "", labels, shown, 0, 2);
+      const int index = display->messageBox(text ? text : "", DisplayCaption(nullptr).c_str(), labels, shown, 0, 2);
       // The index among the buttons shown, back to the button's own place.
       int place = -1;
       for (int i = 0, seen = 0; i < 3; ++i) {

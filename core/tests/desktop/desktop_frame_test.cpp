@@ -244,6 +244,29 @@ TEST(DesktopFrame, TheOptionsItemHidesAndShowsTheStatementWindow) {
   EXPECT_NE(windows[2].find("\tfocus"), std::string::npos) << windows[2];
 }
 
+// The boxes on the desktop carry their captions and buttons from the resource file: a note
+// and a question the product's name, an error its own caption.
+TEST(DesktopFrame, MessageBoxesShowTheirCaptionsAndButtons) {
+  const struct Case {
+    const char *press, *line, *box;
+  } cases[] = {
+      {"OK", "Note \"Said\"", "box\tCorvane\tOK"},
+      {"Go", "Print Ask(\"Go on?\", \"Go\", \"Stop\")", "box\tCorvane\tGo\tStop"},
+      {"OK", "Close Table nosuchtable", "box\tError\tOK"},
+  };
+  std::vector<std::string> boxes;
+  const int rc = RunOnDesktop("", [&] {
+    for (const Case &c : cases) {
+      EXPECT_EQ(Display()->trigger((std::string("press ") + c.press).c_str()), 1);
+      EXPECT_EQ(Display()->trigger((std::string("type ") + c.line).c_str()), 1);
+      boxes.push_back(Line(Dump(), "box\t"));
+    }
+  });
+  ASSERT_NE(rc, -97);  // the failed statement makes the run's result an error
+  ASSERT_EQ(boxes.size(), std::size(cases));
+  for (std::size_t i = 0; i < boxes.size(); ++i) EXPECT_EQ(boxes[i], cases[i].box) << cases[i].line;
+}
+
 // A statement typed into the statement window that fails says what failed and no more: it
 // came from the window, not from the run's standard input (which a desktop started from a
 // menu does not read), so its message names no "standard input" line, also when the run's

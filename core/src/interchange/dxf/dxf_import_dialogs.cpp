@@ -121,7 +121,7 @@ void Say(unsigned message) {
 }
 
 // Asks a question with OK and Cancel; true for OK.
-bool AskOk(unsigned message) { return ShowFwMessageBox(0, Text(message).c_str(), "Corvane", 1) == kFwOk; }
+bool AskOk(unsigned message) { return ShowFwMessageBox(0, Text(message).c_str(), LoadResString(kMsgProductName), 1) == kFwOk; }
 
 int ChosenCount(const ImportChoice &c) {
   return static_cast<int>(std::count_if(c.layers.begin(), c.layers.end(), [](const ImportLayer &l) { return l.chosen; }));

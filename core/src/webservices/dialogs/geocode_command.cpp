@@ -309,7 +309,7 @@ void ShowSummary(const GeocodeServiceConnection *c) {
       ExpandResText(kMsgGeocodeSummary, {std::to_string(a), std::to_string(t), std::to_string(p), std::to_string(b),
                                   std::to_string(t), std::to_string(q),
                                   c->Interrupted() ? LoadResString(kMsgGeocodeInterrupted) : ""});
-  ShowFwMessageBox(0, text.c_str(), "Corvane", 0);
+  ShowFwMessageBox(0, text.c_str(), LoadResString(kMsgProductName), 0);
 }
 
 int RunStatements(GeocodeJob *job, GeocodeServiceConnection *c) {
