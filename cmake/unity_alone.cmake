@@ -87,6 +87,7 @@ set(CV_UNITY_ALONE_GLOBS
   core/src/output/output_menu_commands.cpp
   core/src/output/output_statements.cpp
   core/src/output/print_dialogs.cpp
+  core/src/output/print_options_dialogs.cpp
   core/src/output/save_window_as.cpp
   core/src/render/dialog_surface_drawing.cpp
   core/src/render/text_layout.cpp

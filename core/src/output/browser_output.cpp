@@ -2,7 +2,7 @@
 // column, measured for the image; a printed browser runs over pages, across and then down:
 // every strip of whole columns for a band of whole rows, then the next band. Both work on
 // a copy of the browser's record, so that the window keeps its own scroll position and
-// measures.
+// measures. The print options may limit a printed browser to a range of its rows.
 #include <algorithm>
 
 #include "windows/browser/browser_window.h"
@@ -61,14 +61,19 @@ struct BrowserPages {
 };
 BrowserPages g_pages;
 
-int BrowserPagerLayout(FwObject window, PrintSettings *, int first) {
+// The last row the job prints: the table's last, or the end of the print options' range.
+std::int32_t LastPrintedRow(const PrintSettings *s, const BrowserRecord &c) {
+  return s && s->rowRange ? std::min(c.rowCount, s->lastRow) : c.rowCount;
+}
+
+int BrowserPagerLayout(FwObject window, PrintSettings *s, int first) {
   BrowserRecord *b = GetBrowserRecord(window);
   if (!b) return 0;
   if (first) {
     g_pages.copy.columns.clear();
     g_pages.copy = CopyForOutput(*b);
     g_pages.copy.firstColumn = 0;
-    g_pages.copy.firstRow = 1;
+    g_pages.copy.firstRow = s && s->rowRange ? std::max(1, s->firstRow) : 1;
     g_pages.active = true;
     g_pages.drawn = false;
     return 1;
@@ -81,7 +86,7 @@ int BrowserPagerLayout(FwObject window, PrintSettings *, int first) {
       c.firstColumn = c.lastColumn + 1;
       return 1;
     }
-    if (c.lastRow < c.rowCount && c.lastRow >= c.firstRow) {
+    if (c.lastRow < LastPrintedRow(s, c) && c.lastRow >= c.firstRow) {
       c.firstColumn = 0;
       c.firstRow = c.lastRow + 1;
       return 1;
@@ -92,7 +97,7 @@ int BrowserPagerLayout(FwObject window, PrintSettings *, int first) {
   return 0;
 }
 
-int BrowserPagerDraw(FwObject, PrintSettings *, FwObject target, const IntRect *page) {
+int BrowserPagerDraw(FwObject, PrintSettings *s, FwObject target, const IntRect *page) {
   if (!g_pages.active || !page) return 0;
   BrowserRecord &c = g_pages.copy;
   MeasureBrowserFont(target, &c);
@@ -101,6 +106,7 @@ int BrowserPagerDraw(FwObject, PrintSettings *, FwObject target, const IntRect *
   c.firstRow = firstRow;
   // Every page holds at least one row, however tall the font.
   if (c.lastRow < c.firstRow && c.firstRow <= c.rowCount) c.lastRow = c.firstRow;
+  c.lastRow = std::min(c.lastRow, LastPrintedRow(s, c));
   RenderBrowser(target, &c, *page, 0);
   g_pages.drawn = true;
   return 1;

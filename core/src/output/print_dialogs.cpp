@@ -139,9 +139,9 @@ int PrintDialogProc(FwObject dialog, FwEvent *event) {
   PrintSettings *s = r->settings;
   if (event->code == kFwEventCreate) {
     const int type = s ? s->windowType : TypeOfWindow(r->window);
-    // Browsers and graphs have no print options of their own; layouts and legends no
-    // advanced ones; the info tool window neither.
-    Show(dialog, kCtlTypeOptions, type != kWinBrowser && type != kWinGraph && type != 6);
+    // Maps, browsers, graphs and 3D maps have print options of their own; layouts and
+    // legends no advanced ones; the info tool window neither.
+    Show(dialog, kCtlTypeOptions, HasPrintOptionsDialog(type));
     Show(dialog, kCtlAdvanced, type != kWinLayout && type != kWinCartLegend && type != 6);
     CenterDialog(dialog);
     FwObject list = GetDlgCtl(dialog, kCtlPrinterList);
@@ -171,9 +171,7 @@ int PrintDialogProc(FwObject dialog, FwEvent *event) {
     case kCtlPageRange: CheckRadioInGroup(dialog, event->param, kCtlAllPages, kCtlPageRange); break;
     case kCtlPrintFile: st->printToFile = Checked(dialog, kCtlPrintFile); break;
     case kCtlTypeOptions:
-      // The print options of each window type are dialogs of their own windows' layers.
-      PostError(4, kMsgStatementNotAvailable, "print options", nullptr);
-      ReportErrors(0);
+      if (s) RunPrintOptionsDialog(s);
       break;
     case kCtlAdvanced:
       if (r->window) RunPrintAdvancedOptions(r->window);

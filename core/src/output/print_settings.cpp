@@ -190,6 +190,8 @@ void InitPrintSettings(int windowType, PrintSettings *settings, FwObject window)
   if (window) settings->copies = std::max(1, GetWindowPrinter(window).copies);
   settings->firstPage = 1;
   settings->lastPage = 0x7fffffff;
+  settings->firstRow = 1;
+  settings->lastRow = 0x7fffffff;
 }
 
 void ComputePageMetrics(PrintSettings *s, const PrinterDevice &printer, FwObject window,
@@ -253,6 +255,10 @@ void ComputePrintOptions(PrintSettings *s) {
   GetPrintableArea(s, &aw, &ah, nullptr, nullptr);
   const int ww = std::max(1, s->windowWidth), wh = std::max(1, s->windowHeight);
   const double r = std::min(static_cast<double>(aw) / ww, static_cast<double>(ah) / wh);
+  if (s->windowType == kWinBrowser && !s->rowRange) {
+    s->firstRow = 1;
+    s->lastRow = 0x7fffffff;
+  }
   switch (s->fitMode) {
     case 0:
       s->imageWidth = ww;

@@ -77,6 +77,7 @@ struct PrintSettings {
   std::int32_t marginLeft, marginRight, marginTop, marginBottom;
   std::int32_t imageWidth, imageHeight;
   std::int32_t copies, firstPage, lastPage;
+  std::int32_t firstRow, lastRow;  // a browser's rows printed, with rowRange set
 };
 
 void InitPrintSettings(int windowType, PrintSettings *settings, FwObject window);
@@ -154,6 +155,24 @@ void SetPrintThroughLayoutHook(PrintThroughLayoutHook hook);
 std::string VirtualPrinterFolder();
 // Where the PDF printer puts a window's pages unless told: its title, in that folder.
 std::string ProposedPdfPath(FwObject window);
+
+// The print options of the job's window type, run from the print dialog's Options button:
+// maps (1722: proportions, size, printed scale), browsers (1720: the rows), graphs (1721:
+// fit mode and size) and 3D maps (1745: fit or a custom size). Each edits a copy of the
+// settings that replaces them on OK (1); Cancel changes nothing (0). Other window types
+// have none (0, nothing shown).
+enum PrintOptionsDialog : unsigned {
+  kBrowserPrintOptionsDialog = 1720,
+  kGraphPrintOptionsDialog = 1721,
+  kMapPrintOptionsDialog = 1722,
+  kMap3DPrintOptionsDialog = 1745,
+};
+bool HasPrintOptionsDialog(int windowType);
+int RunPrintOptionsDialog(PrintSettings *settings);
+// A size typed in paper units as device pixels at a resolution: at least 1 and at most
+// 10000 inches.
+int PrintSizeToPixels(double paperSize, int paperUnit, int resolution);
+double PrintSizeFromPixels(int pixels, int paperUnit, int resolution);
 
 // ---- Printer records and device contexts ------------------------------------------------------
 

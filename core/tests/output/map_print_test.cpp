@@ -6,13 +6,16 @@
 #include <cairo.h>
 #include <poppler.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "coordsys/coordsys.h"
 #include "coordsys/display_transform.h"
 #include "foundation/error_stack.h"
 #include "foundation/paths.h"
@@ -22,6 +25,7 @@
 #include "windows/map/map_window.h"
 #include "tables/open_tables.h"
 #include "foundation/message_ids.h"
+#include "platform/framework/fw_dialogs.h"
 #include "platform/graphics/graphics.h"
 #include "tables/table_record.h"
 #include "test_support.h"
@@ -516,6 +520,81 @@ TEST_F(MapPrinting, NoLegendIsAttachedWithoutThemeLegends) {
   const IntRect rect{0, 0, 50, 50};
   EXPECT_EQ(DrawAttachedLegends(nullptr, map_, target, &rect, 0), 0);
   DestroyDrawTarget(target);
+}
+
+// The map's print options (1722) from the print dialog's Options button: a width, a height
+// or a printed scale makes a custom size that keeps the window's proportions unless
+// Stretch is chosen; Same Size As Window takes the window's size; Cancel keeps all.
+TEST_F(MapPrinting, PrintOptionsSizeTheMapByWidthHeightOrScale) {
+  const int units = GetCurrentUnits(kCurrentPaperUnits);
+  SetCurrentUnits(kCurrentPaperUnits, kUnitInch);
+  PrintSettings base;
+  InitPrintSettings(kWinMap, &base, map_);
+  ComputePageMetrics(&base, PointPrinter(), map_, 1);
+  ComputePrintOptions(&base);
+  const int ww = base.windowWidth, wh = base.windowHeight;
+  int aw = 0, ah = 0;
+  GetPrintableArea(&base, &aw, &ah, nullptr, nullptr);
+  DblPoint centre{};
+  double zoom = 0;
+  GetMapCentreZoom(GetMapRecord(map_), &centre, &zoom);
+  char half[64];
+  std::snprintf(half, sizeof half, "%.15g", zoom / 2);  // the view across two inches
+  auto tall = [&](int w) { return static_cast<int>(std::lround(static_cast<double>(w) * wh / ww)); };
+  auto wide = [&](int h) { return static_cast<int>(std::lround(static_cast<double>(h) * ww / wh)); };
+  struct Case {
+    const char *name;
+    std::vector<FwScriptStep> steps;
+    int fitMode, stretch, width, height;
+  };
+  const Case cases[] = {
+      {"width", {FwType(18, "3"), FwPress(1)}, 3, 0, 216, tall(216)},
+      {"height", {FwType(20, "2"), FwPress(1)}, 3, 0, wide(144), 144},
+      {"scale", {FwType(23, half), FwPress(1)}, 3, 0, 144, tall(144)},
+      {"stretched width", {FwPress(14), FwType(18, "3"), FwPress(1)}, 3, 1, 216, ah},
+      {"stretched to the page", {FwPress(14), FwPress(1)}, 2, 1, aw, ah},
+      {"same size", {FwType(18, "3"), FwPress(15), FwPress(1)}, 0, 0, ww, wh},
+      {"cancelled", {FwPress(14), FwType(18, "3"), FwPress(2)}, base.fitMode, 0, base.imageWidth, base.imageHeight},
+      {"zero scale refused", {FwType(23, "0"), FwPress(1), FwPress(2)}, base.fitMode, 0, base.imageWidth,
+       base.imageHeight},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto *holder = new PrintRecord;
+    holder->printer = PointPrinter();
+    PrintSettings s = base;
+    PushScriptedDialog({kPrintDialog, {FwPress(255), FwPress(1)}, true});
+    PushScriptedDialog({kMapPrintOptionsDialog, c.steps, true});
+    ASSERT_EQ(RunJobPrintDialog(&holder, map_, &s), 1);
+    EXPECT_EQ(ScriptedDialogsLeft(), 0u);
+    EXPECT_EQ(s.fitMode, c.fitMode);
+    EXPECT_EQ(s.stretch, c.stretch);
+    EXPECT_EQ(s.imageWidth, c.width);
+    EXPECT_EQ(s.imageHeight, c.height);
+    FreePrintRecord(holder);
+  }
+  ClearScriptedDialogs();
+  // Printed: the states take two inches across the page, not the page's width.
+  const std::string pdf = dir_ + "/options.pdf";
+  PushScriptedDialog({kPrintDialog, {FwPress(255), FwPress(1)}, true});
+  PushScriptedDialog({kMapPrintOptionsDialog, {FwType(18, "2"), FwPress(1)}, true});
+  ASSERT_EQ(Run("PrintWin Window " + std::to_string(static_cast<long long>(map_)) + " Interactive File \"" +
+                pdf + "\""),
+            0u);
+  EXPECT_EQ(ScriptedDialogsLeft(), 0u);
+  std::vector<Page> pages;
+  ASSERT_TRUE(RenderPages(pdf, &pages));
+  ASSERT_EQ(pages.size(), 1u);
+  int left = pages[0].width, right = -1;
+  for (int y = 0; y < pages[0].height; ++y)
+    for (int x = 0; x < pages[0].width; ++x)
+      if (pages[0].At(x, y) != 0xFFFFFFu) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+  EXPECT_LE(right - left + 1, 145);
+  EXPECT_GE(right - left + 1, 120);
+  SetCurrentUnits(kCurrentPaperUnits, units);
 }
 
 }  // namespace

@@ -5,8 +5,13 @@
 // dialog chose (Cancel prints nothing).
 #include <gtest/gtest.h>
 
+#include <cairo.h>
 #include <poppler.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -303,6 +308,116 @@ TEST_F(PrintDialogs, MenuCommandsRunTheDialogsOfTheFrontWindow) {
   ASSERT_EQ(Run("Run Menu Command 111"), 0u);
   EXPECT_EQ(ScriptedDialogsLeft(), 0u);
   EXPECT_DOUBLE_EQ(GetWindowPrintRecord(window_)->margins[0], 1.5);
+}
+
+// The print options of graphs (1721) and 3D maps (1745), reached from the print dialog's
+// Options button: sizes typed in inches become the printer's pixels, clamped to 1..10000
+// inches; a 3D size keeps the window's proportions and one the page cannot hold is fitted;
+// a size that is not positive keeps the dialog open; Cancel changes nothing.
+TEST_F(PrintDialogs, PrintOptionsSizeTheGraphAndThe3DPicture) {
+  constexpr int kOptions = 255;
+  SetCurrentUnits(kCurrentPaperUnits, kUnitInch);
+  PrintRecord *probe = A4Printer();
+  PrintSettings base;
+  InitPrintSettings(kWinGraph, &base, window_);
+  ComputePageMetrics(&base, probe->printer, window_, 1);
+  FreePrintRecord(probe);
+  int aw = 0, ah = 0;
+  GetPrintableArea(&base, &aw, &ah, nullptr, nullptr);
+  const int ww = base.windowWidth, wh = base.windowHeight;
+  const double r = std::min(static_cast<double>(aw) / ww, static_cast<double>(ah) / wh);
+  const int fitW = static_cast<int>(std::lround(r * ww)), fitH = static_cast<int>(std::lround(r * wh));
+  ASSERT_EQ(ww, 2 * wh);  // the 400 by 200 window
+  struct Case {
+    const char *name;
+    int type;
+    std::vector<FwScriptStep> steps;
+    int fitMode, width, height;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"graph same size", kWinGraph, {FwPress(13), FwPress(1)}, 0, ww, wh, false},
+      {"graph fit", kWinGraph, {FwPress(14), FwPress(1)}, 1, fitW, fitH, false},
+      // Half an inch prints one inch wide; the height stays the page's.
+      {"graph half inch", kWinGraph, {FwType(17, "0.5"), FwPress(1)}, 3, 300, ah, false},
+      {"graph clamped", kWinGraph, {FwType(17, "20000"), FwType(19, "2"), FwPress(1)}, 3, 3000000, 600, false},
+      {"graph cancelled", kWinGraph, {FwPress(13), FwType(17, "3"), FwPress(2)}, 2, aw, ah, false},
+      {"graph zero refused", kWinGraph, {FwType(19, "0"), FwPress(1), FwPress(2)}, 2, aw, ah, true},
+      {"3D opens fitted", kWin3DMap, {FwPress(1)}, 1, fitW, fitH, false},
+      {"3D width keeps proportions", kWin3DMap, {FwType(15, "2"), FwPress(1)}, 3, 600, 300, false},
+      {"3D height keeps proportions", kWin3DMap, {FwType(16, "1.5"), FwPress(1)}, 3, 900, 450, false},
+      // Wider than the page: fitted to it.
+      {"3D too wide", kWin3DMap, {FwType(15, "20"), FwPress(1)}, 1, fitW, fitH, false},
+      {"3D negative refused", kWin3DMap, {FwType(15, "-2"), FwPress(1), FwPress(2)}, 1, fitW, fitH, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    PrintRecord *holder = A4Printer();
+    PrintSettings s;
+    InitPrintSettings(c.type, &s, window_);
+    ComputePageMetrics(&s, holder->printer, window_, 1);
+    ComputePrintOptions(&s);
+    const unsigned dialog = c.type == kWinGraph ? kGraphPrintOptionsDialog : kMap3DPrintOptionsDialog;
+    PushScriptedDialog({kPrintDialog, {FwPress(kOptions), FwPress(1)}, true});
+    PushScriptedDialog({dialog, c.steps, true});
+    ASSERT_EQ(RunJobPrintDialog(&holder, window_, &s), 1);
+    EXPECT_EQ(ScriptedDialogsLeft(), 0u);
+    EXPECT_EQ(s.fitMode, c.fitMode);
+    EXPECT_EQ(s.imageWidth, c.width);
+    EXPECT_EQ(s.imageHeight, c.height);
+    EXPECT_EQ(!cvtest::TakeShownMessages().empty(), c.refused);
+    FreePrintRecord(holder);
+  }
+}
+
+// The size chosen in the options is the size printed: a custom 2 by 1 inch graph puts a red
+// quarter half an inch wide and a blue quarter an inch wide on the page.
+TEST_F(PrintDialogs, PrintOptionsActOnThePrintedPage) {
+  SetCurrentUnits(kCurrentPaperUnits, kUnitInch);
+  const std::string pdf = Path("options.pdf");
+  std::remove(pdf.c_str());
+  PushScriptedDialog({kPrintDialog, {FwPress(255), FwPress(1)}, true});
+  PushScriptedDialog({kGraphPrintOptionsDialog, {FwType(17, "2"), FwType(19, "1"), FwPress(1)}, true});
+  ASSERT_EQ(Run("PrintWin Window " + id_ + " Interactive File \"" + pdf + "\""), 0u);
+  EXPECT_EQ(ScriptedDialogsLeft(), 0u);
+  gchar *uri = g_filename_to_uri(pdf.c_str(), nullptr, nullptr);
+  PopplerDocument *doc = uri ? poppler_document_new_from_file(uri, nullptr, nullptr) : nullptr;
+  g_free(uri);
+  ASSERT_NE(doc, nullptr);
+  PopplerPage *page = poppler_document_get_page(doc, 0);
+  double pw = 0, ph = 0;
+  poppler_page_get_size(page, &pw, &ph);
+  const int w = static_cast<int>(std::ceil(pw)), h = static_cast<int>(std::ceil(ph));
+  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+  cairo_t *cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  poppler_page_render_for_printing(page, cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  const int stride = cairo_image_surface_get_stride(surface) / 4;
+  const auto *px = reinterpret_cast<const std::uint32_t *>(cairo_image_surface_get_data(surface));
+  // Along the row a quarter inch below the picture's middle (the blue block's half).
+  int red = 0, blue = 0, top = h, bottom = -1;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const std::uint32_t c = px[static_cast<std::size_t>(y) * stride + x] & 0xFFFFFFu;
+      if (c != 0xFF0000u) continue;
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  const int row = (top + bottom) / 2 + 18;
+  for (int x = 0; x < w; ++x) {
+    const std::uint32_t c = px[static_cast<std::size_t>(row) * stride + x] & 0xFFFFFFu;
+    red += c == 0xFF0000u;
+    blue += c == 0x0000FFu;
+  }
+  EXPECT_NEAR(bottom - top + 1, 72, 1);  // one inch high
+  EXPECT_NEAR(red, 36, 1);
+  EXPECT_NEAR(blue, 72, 1);
+  cairo_surface_destroy(surface);
+  g_object_unref(page);
+  g_object_unref(doc);
 }
 
 }  // namespace

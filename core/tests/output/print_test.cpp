@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -537,6 +538,55 @@ TEST_F(Printing, ABrowserPrintsEveryRowAcrossPages) {
   // Rows a tenth of an inch high or so on an A4 or Letter sheet: far more than a dozen.
   EXPECT_GT(firstPageRows, 40u);
   EXPECT_LE(pages.size(), 3230u / 40 + 1);
+}
+
+// The browser's print options (1720) from the print dialog's Options button choose the rows
+// printed: a range from its first to its last row (an empty end prints to the table's last
+// row), All Rows again, a number that is not one emptied; Cancel keeps every row.
+TEST_F(Printing, BrowserPrintOptionsChooseTheRows) {
+  const std::string tab = Path("opt_rows.tab");
+  ASSERT_EQ(Run("Create Table opt_rows (n Integer) File \"" + tab + "\""), 0u);
+  for (int n = 101; n <= 105; ++n)
+    ASSERT_EQ(Run("Insert Into opt_rows (n) Values (" + std::to_string(n) + ")"), 0u);
+  ASSERT_EQ(Run("Browse n From opt_rows"), 0u);
+  const std::string pdf = Path("opt_rows.pdf");
+  struct Case {
+    const char *name;
+    std::vector<FwScriptStep> steps;  // empty: the options are not opened
+    std::set<long> rows;
+  };
+  const std::set<long> all{101, 102, 103, 104, 105};
+  const Case cases[] = {
+      {"not opened", {}, all},
+      {"two to three", {FwType(15, "2"), FwType(16, "3"), FwPress(1)}, {102, 103}},
+      {"from four", {FwPress(14), FwType(15, "4"), FwPress(1)}, {104, 105}},
+      {"all rows again", {FwType(15, "2"), FwType(16, "2"), FwPress(13), FwPress(1)}, all},
+      {"not a number", {FwType(15, "x"), FwType(16, "3"), FwPress(1)}, {101, 102, 103}},
+      {"cancelled", {FwType(15, "2"), FwPress(2)}, all},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ClearScriptedDialogs();
+    if (c.steps.empty()) {
+      PushScriptedDialog({kPrintDialog, {FwPress(1)}, true});
+    } else {
+      PushScriptedDialog({kPrintDialog, {FwPress(255), FwPress(1)}, true});
+      PushScriptedDialog({kBrowserPrintOptionsDialog, c.steps, true});
+    }
+    ASSERT_EQ(Run("PrintWin Interactive File \"" + pdf + "\" Overwrite"), 0u);
+    EXPECT_EQ(ScriptedDialogsLeft(), 0u);
+    std::set<long> printed;
+    for (const std::string &text : PdfPageTexts(pdf)) {
+      std::istringstream in(text);
+      std::string line;
+      while (std::getline(in, line)) {
+        char *end = nullptr;
+        const long n = std::strtol(line.c_str(), &end, 10);
+        if (n >= 101 && n <= 105) printed.insert(n);
+      }
+    }
+    EXPECT_EQ(printed, c.rows);
+  }
 }
 
 }  // namespace
