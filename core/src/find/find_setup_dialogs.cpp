@@ -18,6 +18,10 @@
 #include "find/find_engine.h"
 #include "foundation/mbstring.h"
 #include "tables/open_tables.h"
+#include "tables/table_versions.h"
+#include "windows/browser/browser_window.h"
+#include "windows/map/map_window.h"
+#include "windows/registry/window_registry.h"
 #include "foundation/message_ids.h"
 #include "platform/framework/fw_dialogs.h"
 #include "settings/preferences.h"
@@ -85,6 +89,34 @@ bool IsNumberTag(unsigned tag) {
 bool Mappable(const TableRecord *t) {
   return t && !t->hidden && t->tableType != kTableSeamless && GetTableSourceRecord(t) != nullptr;
 }
+
+// Tables Find can search or refine by: mappable base tables, or live views and joins.
+bool SearchableClass(const TableRecord *t) {
+  return Mappable(t) && IsMappableTable(t) && (t->storageClass == kClassBase || t->storageClass == kClassJoin);
+}
+
+// Whether a map (as a layer) or a browser shows the table.
+bool ShownInMapOrBrowser(const TableRecord *t) {
+  WindowCursor cursor;
+  for (FwObject w = NextDocWindow(true, &cursor); w; w = NextDocWindow(false, &cursor)) {
+    int type = 0;
+    void *data = nullptr;
+    if (!GetWindowTypeAndData(w, &type, &data) || !data) continue;
+    if (type == kWinBrowser) {
+      if (const BrowserRecord *b = GetBrowserRecord(w); b && b->table == t) return true;
+    } else if (type == kWinMap) {
+      auto *map = static_cast<MapWindowRecord *>(data);
+      for (int i = 0; i < GetMapLayerCount(map); ++i)
+        if (const LayerRecord *layer = GetMapLayer(map, i); layer && layer->table == t) return true;
+    }
+  }
+  return false;
+}
+
+// The tables a Find searches: those a map or a browser shows. Geocoding searches any
+// mappable base table.
+bool FindTableCandidate(const TableRecord *t) { return SearchableClass(t) && ShownInMapOrBrowser(t); }
+bool GeocodeTableCandidate(const TableRecord *t) { return SearchableClass(t) && t->storageClass == kClassBase; }
 
 bool Editable(const TableRecord *t) {
   return t && !t->hidden && t->storageClass == kClassBase && t->tableType != kTableSeamless && !t->openedReadOnly;
@@ -286,10 +318,11 @@ void FillTargetColumns(FwObject dialog, SetupState *s, int address, int refineTe
 
 void FillFindLists(FwObject dialog, SetupState *s, const FindSettings &r, bool keepColumns) {
   TableRecord *target = s->geocode ? s->targets.Chosen(dialog, kCtlTarget) : nullptr;
-  s->tables.Fill(dialog, kCtlTable, false, Mappable, target, nullptr, r.table);
+  s->tables.Fill(dialog, kCtlTable, false, s->geocode ? GeocodeTableCandidate : FindTableCandidate, target, nullptr,
+                 r.table);
   TableRecord *table = s->tables.Chosen(dialog, kCtlTable);
   s->columns.Fill(dialog, kCtlColumn, table, false, nullptr, -1, keepColumns ? r.column : -1);
-  s->refineTables.Fill(dialog, kCtlRefineTable, true, Mappable, table, target, r.refineTable);
+  s->refineTables.Fill(dialog, kCtlRefineTable, true, SearchableClass, table, target, r.refineTable);
   s->refineColumns.Fill(dialog, kCtlRefineColumn, s->refineTables.Chosen(dialog, kCtlRefineTable), false, NotLogical,
                         -1, keepColumns ? r.refineColumn : -1);
 }
@@ -321,7 +354,7 @@ int SetupDialogProc(FwObject dialog, FwEvent *event) {
             keep.refineColumn = s->refineColumns.Chosen(dialog, kCtlRefineColumn);
             TableRecord *table = s->tables.Chosen(dialog, kCtlTable);
             TableRecord *target = s->geocode ? s->targets.Chosen(dialog, kCtlTarget) : nullptr;
-            s->refineTables.Fill(dialog, kCtlRefineTable, true, Mappable, table, target, keep.refineTable);
+            s->refineTables.Fill(dialog, kCtlRefineTable, true, SearchableClass, table, target, keep.refineTable);
             if (s->refineTables.Chosen(dialog, kCtlRefineTable) != refine) keep.refineColumn = -1;
             s->refineColumns.Fill(dialog, kCtlRefineColumn, s->refineTables.Chosen(dialog, kCtlRefineTable), false,
                                   NotLogical, -1, keep.refineColumn);

@@ -22,6 +22,7 @@
 #include "tables/open_tables.h"
 #include "find_folder_support.h"
 #include "platform/framework/fw_dialogs.h"
+#include "script_step_faults.h"
 #include "test_support.h"
 
 namespace {
@@ -159,6 +160,40 @@ TEST_F(FindDialogs, FindCommandCentresAndMarksTheMap) {
   EXPECT_EQ(ScriptedDialogsLeft(), 0u);
   EXPECT_NEAR(Number("ZarareVave(FrontWindow(), 3)"), 500250, 0.01);
   EXPECT_EQ(Number("TableInfo(Cosmetic1, 8)"), 2);
+}
+
+// The set-up dialog of Find lists the tables a map or a browser shows, and for refining
+// every mappable base table; a table without objects is in neither list.
+TEST_F(FindDialogs, SetupListsTheTablesShownInMapsOrBrowsers) {
+  cvtest::ScriptStepFaults faults;
+  OpenData("streets");
+  OpenData("towns");
+  ASSERT_TRUE(Do("Create Table find_notes (note Char(10)) File \"" + dir_ + "/find_notes.tab\""));
+  ASSERT_TRUE(Do("Map From streets"));
+  struct Case {
+    const char *name;
+    const char *before;  // a statement run first, or null
+    int control;
+    const char *table;
+    bool listed;
+  };
+  const Case cases[] = {
+      {"mapped", nullptr, 4, "streets", true},
+      {"in no window", nullptr, 4, "towns", false},
+      {"refine in no window", nullptr, 6, "towns", true},
+      {"refine without objects", nullptr, 6, "find_notes", false},
+      {"browsed", "Browse * From towns", 4, "towns", true},
+      {"browsed without objects", "Browse * From find_notes", 4, "find_notes", false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.before) ASSERT_TRUE(Do(c.before));
+    ClearScriptedDialogs();
+    PushScriptedDialog({3520, {FwValue(c.control, c.table), FwPress(2)}, true});
+    Do("Run Menu Command 305");
+    EXPECT_EQ(ScriptedDialogsLeft(), 0u);
+    EXPECT_EQ(faults.Take().empty(), c.listed);
+  }
 }
 
 TEST_F(FindDialogs, OptionsDialogKeepsOnlyValidValuesAndStoresThePlacement) {
