@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/controls/bitmap_buttons.h"
 #include "dialogs/dialog_controls.h"
 #include "dialogs/dialog_runner.h"
 #include "find/find_engine.h"
@@ -303,6 +304,15 @@ struct SetupState {
   int ok = 0;
 };
 
+// The symbol button shows the symbol the place found is marked with.
+void ShowSymbolSample(FwObject dialog, const SymbolStyle &symbol) {
+  BitmapRecord *sample = DrawSymbolSample(dialog, kCtlSymbol, &symbol);
+  if (!sample) return;
+  if (FindBitmapButton(dialog, kCtlSymbol)) ReplaceButtonBitmap(dialog, kCtlSymbol, &sample);
+  else SetButtonBitmap(dialog, kCtlSymbol, &sample, 0, 0, kButtonPush);
+  FreeBitmapRecord(&sample);
+}
+
 void FillRefineTexts(FwObject dialog, SetupState *s, int chosen) {
   TableRecord *target = s->targets.Chosen(dialog, kCtlTarget);
   const int address = target ? s->addresses.Chosen(dialog, kCtlAddress) : -1;
@@ -340,6 +350,7 @@ int SetupDialogProc(FwObject dialog, FwEvent *event) {
       }
       FillFindLists(dialog, s, r, true);
       if (s->geocode) FillTargetColumns(dialog, s, r.addressColumn, r.refineTextColumn);
+      ShowSymbolSample(dialog, r.symbol);
       ShowDialogControl(dialog, kCtlShowInWindow, !s->geocode && s->targetWindow ? 1 : 0);
       Check(dialog, kCtlShowInWindow, s->show != 0);
       break;
@@ -386,6 +397,7 @@ int SetupDialogProc(FwObject dialog, FwEvent *event) {
           if (PickSymbolStyle(&symbol, &changed, 0xFFFFFFFFu, 0) && changed) {
             r.symbol = symbol;
             r.symbolSet = 1;
+            ShowSymbolSample(dialog, r.symbol);
           }
           break;
         }
