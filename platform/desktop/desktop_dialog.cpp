@@ -236,6 +236,12 @@ QRect ToPixels(const int r[4], bool units, const FontMeasure &m) {
   return QRect(l, t, std::max(0, ToPixelsX(r[2], units, m) - l), std::max(0, ToPixelsY(r[3], units, m) - t));
 }
 
+// The position of an up-down between the core and its scroll bar, which holds it mirrored
+// within the range (the same both ways); a slider's as it is.
+int UpDownPosition(const QAbstractSlider *a, int value) {
+  return a->property("cvUpDown").toBool() ? a->minimum() + a->maximum() - value : value;
+}
+
 void Send(CvdWindow dialog, int kind, int control, int value = 0, const std::string &text = std::string(),
           const std::vector<int> *selected = nullptr) {
   const CvdHost *host = Host();
@@ -906,11 +912,12 @@ class DialogView : public QDialog {
         break;
       }
       case cv::kFwCtlUpDown: {
-        // Up increases, as an up-down's arrows do.
+        // Up increases, as an up-down's arrows do: a scroll bar's upper arrow lowers its
+        // value, so the bar holds the position mirrored within its range.
         auto *t = new QScrollBar(Qt::Vertical, this);
-        t->setInvertedAppearance(true);
-        t->setInvertedControls(true);
-        connect(t, &QScrollBar::valueChanged, this, [dialog, id](int v) { Send(dialog, CVD_DLG_POSITION, id, v); });
+        t->setProperty("cvUpDown", true);
+        connect(t, &QScrollBar::valueChanged, this,
+                [dialog, id, t](int v) { Send(dialog, CVD_DLG_POSITION, id, UpDownPosition(t, v)); });
         w = t;
         break;
       }
@@ -1055,7 +1062,7 @@ class DialogView : public QDialog {
     } else if (auto *a = qobject_cast<QAbstractSlider *>(w)) {
       const int lo = std::min(c.low, c.high), hi = std::max(c.low, c.high);
       if (a->minimum() != lo || a->maximum() != hi) a->setRange(lo, hi);
-      if (a->value() != c.pos) a->setValue(c.pos);
+      if (a->value() != UpDownPosition(a, c.pos)) a->setValue(UpDownPosition(a, c.pos));
     } else if (auto *t = qobject_cast<QTreeWidget *>(w)) {
       if (!SameNodes(was.nodes, c.nodes)) {
         t->clear();
@@ -1317,7 +1324,7 @@ bool Act(DialogView *view, const std::string &action) {
     in >> value;
     auto *a = qobject_cast<QAbstractSlider *>(w);
     if (!a || !a->isEnabled()) return false;
-    a->setValue(value);
+    a->setValue(UpDownPosition(a, value));
     return true;
   }
   if (verb == "key") {

@@ -71,6 +71,9 @@ enum OptionsControl : int {
   kCtlInsetUnits = 17,
   kCtlInsetAsPercent = 18,
   kCtlInsetAsDistance = 19,
+  kCtlInsetPercentSpin = 14,
+  kCtlOffsetSpin = 15,
+  kCtlInsetDistanceSpin = 20,
 };
 
 // Preference positions of the placement values (16-bit each).
@@ -219,8 +222,35 @@ void ShowInsetKind(FwObject dialog, bool distance) {
   Check(dialog, kCtlInsetAsPercent, !distance);
   Check(dialog, kCtlInsetAsDistance, distance);
   Enable(dialog, kCtlInsetPercent, !distance);
+  Enable(dialog, kCtlInsetPercentSpin, !distance);
   Enable(dialog, kCtlInsetDistance, distance);
+  Enable(dialog, kCtlInsetDistanceSpin, distance);
   Enable(dialog, kCtlInsetUnits, distance);
+}
+
+// A spin control steps its field within the field's limits (1 and 3 up, 2 and 4 down, 5
+// the control's own position), no further.
+void StepLimited(FwObject dialog, int spin, int id, std::intptr_t how, std::int32_t low, std::int32_t high,
+                 std::int32_t *last) {
+  ReadLimited(dialog, id, low, high, last);
+  std::int32_t v = *last;
+  switch (how) {
+    case 1: case 3: ++v; break;
+    case 2: case 4: --v; break;
+    case 5: v = GetSpinPos(dialog, spin); break;
+    default: return;
+  }
+  if (v >= low && v <= high) {
+    *last = v;
+    SetDialogLong(dialog, id, v);
+  }
+  SetSpinPos(dialog, spin, *last);
+}
+
+// A field typed: its spin control follows the value kept.
+void ReadSpunField(FwObject dialog, int id, int spin, std::int32_t low, std::int32_t high, std::int32_t *last) {
+  ReadLimited(dialog, id, low, high, last);
+  SetSpinPos(dialog, spin, *last);
 }
 
 int OptionsDialogProc(FwObject dialog, FwEvent *event) {
@@ -238,6 +268,12 @@ int OptionsDialogProc(FwObject dialog, FwEvent *event) {
       SetDialogLong(dialog, kCtlInsetPercent, s->insetPercent);
       SetDialogLong(dialog, kCtlOffset, s->offset);
       SetDialogLong(dialog, kCtlInsetDistance, s->insetDistance);
+      SetSpinRange(dialog, kCtlInsetPercentSpin, 0, 50);
+      SetSpinRange(dialog, kCtlOffsetSpin, 0, 32767);
+      SetSpinRange(dialog, kCtlInsetDistanceSpin, 0, 32767);
+      SetSpinPos(dialog, kCtlInsetPercentSpin, s->insetPercent);
+      SetSpinPos(dialog, kCtlOffsetSpin, s->offset);
+      SetSpinPos(dialog, kCtlInsetDistanceSpin, s->insetDistance);
       FillUnitCombo(dialog, kCtlOffsetUnits, kDistanceUnitSet, e.offsetUnits, e.offsetUnits);
       FillUnitCombo(dialog, kCtlInsetUnits, kDistanceUnitSet, e.insetUnits, e.insetUnits);
       ShowInsetKind(dialog, e.insetIsDistance != 0);
@@ -250,9 +286,20 @@ int OptionsDialogProc(FwObject dialog, FwEvent *event) {
       break;
     case kFwEventCommand:
       switch (event->param) {
-        case kCtlInsetPercent: ReadLimited(dialog, kCtlInsetPercent, 0, 50, &s->insetPercent); break;
-        case kCtlOffset: ReadLimited(dialog, kCtlOffset, 0, 32767, &s->offset); break;
-        case kCtlInsetDistance: ReadLimited(dialog, kCtlInsetDistance, 0, 32767, &s->insetDistance); break;
+        case kCtlInsetPercent:
+          ReadSpunField(dialog, kCtlInsetPercent, kCtlInsetPercentSpin, 0, 50, &s->insetPercent);
+          break;
+        case kCtlOffset: ReadSpunField(dialog, kCtlOffset, kCtlOffsetSpin, 0, 32767, &s->offset); break;
+        case kCtlInsetDistance:
+          ReadSpunField(dialog, kCtlInsetDistance, kCtlInsetDistanceSpin, 0, 32767, &s->insetDistance);
+          break;
+        case kCtlInsetPercentSpin:
+          StepLimited(dialog, kCtlInsetPercentSpin, kCtlInsetPercent, event->a, 0, 50, &s->insetPercent);
+          break;
+        case kCtlOffsetSpin: StepLimited(dialog, kCtlOffsetSpin, kCtlOffset, event->a, 0, 32767, &s->offset); break;
+        case kCtlInsetDistanceSpin:
+          StepLimited(dialog, kCtlInsetDistanceSpin, kCtlInsetDistance, event->a, 0, 32767, &s->insetDistance);
+          break;
         case kCtlInsetAsPercent:
         case kCtlInsetAsDistance: ShowInsetKind(dialog, event->param == kCtlInsetAsDistance); break;
         case kCtlResult:

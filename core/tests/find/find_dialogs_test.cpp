@@ -240,6 +240,43 @@ TEST_F(FindDialogs, OptionsDialogKeepsOnlyValidValuesAndStoresThePlacement) {
   FreePreferences();
 }
 
+// The spin controls of the options step their fields within the fields' limits; the one of
+// the kind of inset not chosen is greyed with its field.
+TEST_F(FindDialogs, OptionsSpinControlsStepWithinTheLimits) {
+  ASSERT_EQ(AllocPreferences(), 1);
+  cvtest::ScriptStepFaults faults;
+  struct Case {
+    const char *name;
+    std::vector<FwScriptStep> steps;
+    int percent, offset, distance;
+    bool refused;  // a step on a greyed control ends the dialog cancelled
+  };
+  const Case cases[] = {
+      {"percent up to its limit", {FwCheck(18, 1), FwType(11, "49"), FwNotify(14, 1), FwNotify(14, 1), FwPress(1)}, 50, 0, 0,
+       false},
+      {"offset not below 0", {FwType(12, "1"), FwNotify(15, 2), FwNotify(15, 2), FwPress(1)}, 0, 0, 0, false},
+      {"distance up", {FwCheck(19, 1), FwType(16, "7"), FwNotify(20, 3), FwPress(1)}, 0, 0, 8, false},
+      // The control's own position follows a value typed: a move reported by it keeps 40.
+      {"typed then moved", {FwType(12, "40"), FwNotify(15, 5), FwPress(1)}, 0, 40, 0, false},
+      {"distance greyed with percent", {FwCheck(18, 1), FwNotify(20, 1), FwPress(1)}, 0, 0, 0, true},
+      {"percent greyed with distance", {FwCheck(19, 1), FwNotify(14, 1), FwPress(1)}, 0, 0, 0, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    RememberedFindSettings() = FindSettings{};
+    PushScriptedDialog({3521, c.steps, true});
+    EXPECT_EQ(RunFindOptionsDialog(0), c.refused ? 0 : 1);
+    EXPECT_EQ(ScriptedDialogsLeft(), 0u);
+    EXPECT_EQ(faults.Take().empty(), !c.refused);
+    const FindSettings &s = RememberedFindSettings();
+    EXPECT_EQ(s.insetPercent, c.percent);
+    EXPECT_EQ(s.offset, c.offset);
+    EXPECT_EQ(s.insetDistance, c.distance);
+  }
+  RememberedFindSettings() = FindSettings{};
+  FreePreferences();
+}
+
 TEST_F(FindDialogs, GeocodesATableOfAddresses) {
   Streets();
   ASSERT_TRUE(Do("Create Table addresses (addr Char(60), code Integer) File \"" + dir_ + "/addresses.tab\""));
