@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,12 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "coordsys/coordsys.h"
 #include "coordsys/display_transform.h"
 #include "foundation/error_stack.h"
 #include "foundation/paths.h"
+#include "foundation/units.h"
 #include "language/interpreter/interpreter.h"
 #include "output/map_print.h"
+#include "settings/preferences.h"
 #include "windows/map/map_raster_drawing.h"
 #include "windows/map/map_window.h"
 #include "tables/open_tables.h"
@@ -573,6 +577,25 @@ TEST_F(MapPrinting, PrintOptionsSizeTheMapByWidthHeightOrScale) {
     EXPECT_EQ(s.imageHeight, c.height);
     FreePrintRecord(holder);
   }
+  // With scales shown as ratios the scale is the n of 1 : n.
+  ASSERT_EQ(AllocPreferences(), 1);
+  const std::uint16_t ratio = 1;
+  ASSERT_EQ(SetPreference(&ratio, kPrefMap, kPrefMapScaleAsRatio, 2), 1);
+  double inchInMap = 0;
+  ConvertUnits(&inchInMap, GetMapRecord(map_)->distanceFormat.unit, 1.0, kUnitInch);
+  std::snprintf(half, sizeof half, "%.15g", zoom / 2 / inchInMap);
+  {
+    auto *holder = new PrintRecord;
+    holder->printer = PointPrinter();
+    PrintSettings s = base;
+    PushScriptedDialog({kPrintDialog, {FwPress(255), FwPress(1)}, true});
+    PushScriptedDialog({kMapPrintOptionsDialog, {FwType(23, half), FwPress(1)}, true});
+    ASSERT_EQ(RunJobPrintDialog(&holder, map_, &s), 1);
+    EXPECT_EQ(s.imageWidth, 144);
+    EXPECT_EQ(s.imageHeight, tall(144));
+    FreePrintRecord(holder);
+  }
+  FreePreferences();
   ClearScriptedDialogs();
   // Printed: the states take two inches across the page, not the page's width.
   const std::string pdf = dir_ + "/options.pdf";
