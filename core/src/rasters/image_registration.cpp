@@ -219,7 +219,11 @@ int RegisterRasterImage(RasterImageState *image, ControlPointSetup *setup, Table
   if (count > 0 && points) ReplacePoints(setup, points, count);
   if (setup->count > 0 && !known && !noWindow) {
     int changed = 0;
-    if (!PickCoordSys(&setup->cs, 0, &changed)) return 0;
+    // Bounds asked of a NonEarth choice go into the .TAB as the plane's, as a Register
+    // Table statement's do: nothing else places the plane on a map.
+    if (!PickCoordSys(&setup->cs, 1, &changed)) return 0;
+    setup->planeBounds = DblRect{1, 1, 0, 0};
+    KeepControlPointPlaneBounds(setup);
     known = 1;
   }
   setup->cs.flags &= ~(kCsHasRecordAffine | kCsDisplay);

@@ -430,9 +430,13 @@ void ChooseProjection(FwObject window, ImageViewWindowRecord *r) {
   CoordSys chosen = r->cs;
   int changed = 0;
   HideCrosshair();
-  if (!PickCoordSys(&chosen, 0, &changed)) return;
+  if (!PickCoordSys(&chosen, 1, &changed)) return;
   const CoordSys old = r->cs;
   r->cs = chosen;
+  // The Bounds a NonEarth choice was given are the plane's, kept for the .TAB.
+  ControlPointSetup plane;
+  plane.cs = chosen;
+  r->planeBounds = KeepControlPointPlaneBounds(&plane) ? plane.planeBounds : DblRect{1, 1, 0, 0};
   r->units = static_cast<std::int16_t>(CoordSysUnits(&r->cs));
   r->degrees = r->units == kUnitDegree ? 1 : 0;
   ConvertRegistrationPoints(r, &old, &r->cs);
@@ -590,6 +594,7 @@ int OpenRegistrationWindow(RasterImageState *image, ControlPointSetup *setup, Ta
       // Points are typed in the system itself, not through the pixel transform it carries.
       r->cs = setup->cs;
       r->cs.flags &= ~(kCsHasRecordAffine | kCsDisplay);
+      r->planeBounds = setup->planeBounds;
       r->degrees = (setup->flags & kControlPointsDegrees) ? 1 : 0;
     } else {
       LoadDefaultCoordSys(&r->cs);
@@ -672,6 +677,7 @@ int CloseRegistrationWindow(FwObject window, int confirmed) {
     SetCoordSysAffine(&r->cs, t, 1);
     ReplaceSetupPoints(r->setup, r->points.data(), n);
     r->setup->cs = r->cs;
+    r->setup->planeBounds = r->planeBounds;
     r->setup->flags |= kControlPointsTransformValid;
     if (r->degrees) r->setup->flags |= kControlPointsDegrees;
     else r->setup->flags &= ~kControlPointsDegrees;

@@ -58,6 +58,7 @@ struct ImageViewWindowRecord {
   std::int16_t units = 0;
   std::int16_t degrees = 0;                // coordinates shown and typed in degrees
   CoordSys cs{};                           // window 21: the working system
+  DblRect planeBounds{1, 1, 0, 0};         // window 21: a NonEarth system's Bounds (x1 > x2: none)
   std::int32_t bitsPerPixel = 0, colourKind = 0;
   FwObject parent = 0;
   ControlPointSetup *setup = nullptr;      // window 21: the set-up being edited

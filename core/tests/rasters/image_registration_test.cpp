@@ -167,6 +167,23 @@ TEST_F(ImageTableTest, AnImagePlacedByAWorldFileAsksForItsSystem) {
   EXPECT_NE(tab.find("CoordSys Earth Projection 8, 104, \"m\", 15, 0, 0.9996, 500000, 0"), std::string::npos) << tab;
 }
 
+// A plane chosen for it takes the Bounds its dialog was given into the .TAB: read back
+// without them the plane would be the default 10 units square, far from the image.
+TEST_F(ImageTableTest, AnImagePlacedOnAPlaneKeepsTheBoundsChosenForIt) {
+  fs::copy_file(rastertest::DataPath("photo.jpg"), folder_ + "/photo.jpg");
+  fs::copy_file(rastertest::DataPath("photo.wld"), folder_ + "/photo.wld");
+  Answers("dialog 1870\nset 4 Non-Earth\nset 5 \"Non-Earth (metres)\"\nok\n"
+          "dialog \"Non-Earth Bounds\"\nset 4 -3000000\nset 5 -4000000\nset 6 4000000\nset 7 4000000.5\nok\n");
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder_ + "/photo.jpg\" As ph"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(cv::DialogAnswersLeft(), 0u);
+  const std::string tab = cvtest::ReadWhole(folder_ + "/photo.TAB");
+  EXPECT_NE(tab.find("CoordSys NonEarth Units \"m\" Bounds (-3e+06, -4e+06) (4e+06, 4000000.5)\n"),
+            std::string::npos)
+      << tab;
+  cvtest::RunText("Close Table ph");
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder_ + "/photo.TAB\" As ph"), 1) << cvtest::FirstErrorText();
+}
+
 // Any kind the raster engine reads is an image to Open Table, not only pictures: an ASCII
 // grid placed by its header asks for its system like a world file does; other files are
 // still read as tables.
