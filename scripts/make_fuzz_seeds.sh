@@ -189,3 +189,49 @@ data="$corpus/program_data_file"
 { printf '\1'; head -c 3000 "$fixtures/text/places.csv"; } > "$data/seed-places-csv-utf8"
 printf '\2"Caf\xe9, noir",12,3.5\r\n"open,-7,1e308\n\n  "x" , 99999999999 , -0.0\n' > "$data/seed-quoted-macroman"
 { printf '\3'; head -c 600 "$fixtures/shape/places.dbf"; } > "$data/seed-binary-dbf"
+# Whole shapefile tables: the lengths of the .shp, .shx, .dbf and .prj (4 bytes each,
+# little-endian), the four files and the .cpg. The fixtures' places, files GDAL wrote, and
+# the places again with a .cpg that names no set and one in a Windows code page after a
+# byte-order mark.
+mkdir -p "$corpus/shapefile_table"
+rm -f "$corpus/shapefile_table"/seed-*
+shape_seed() {  # OUT BASE [CPG-TEXT]
+  local out="$1" base="$2" cpg
+  if [[ $# -ge 3 ]]; then cpg="$3"; else cpg="$(cat "$base.cpg" 2>/dev/null || true)"; fi
+  python3 - "$out" "$base" "$cpg" <<'PY'
+import struct, sys
+out, base, cpg = sys.argv[1], sys.argv[2], sys.argv[3]
+parts = [open(base + e, "rb").read() for e in (".shp", ".shx", ".dbf", ".prj")]
+with open(out, "wb") as f:
+    f.write(b"".join(struct.pack("<I", len(p)) for p in parts))
+    f.write(b"".join(parts))
+    f.write(cpg.encode("utf-8", "surrogateescape"))
+PY
+}
+shapes="$corpus/shapefile_table"
+shape_seed "$shapes/seed-places" "$fixtures/shape/places"
+for n in lines_shp mpoints_shp; do shape_seed "$shapes/seed-ogr-$n" "$ogr/$n"; done
+shape_seed "$shapes/seed-european-laea" core/tests/interchange/data/projected_shp/europe_laea "UTF-8"
+shape_seed "$shapes/seed-places-cpg-unknown" "$fixtures/shape/places" "KOI9-Q"
+shape_seed "$shapes/seed-israel-cpg-1252" core/tests/interchange/data/projected_shp/israel_tm $'\xef\xbb\xbf1252\r\n'
+# Translator data sets: the format byte (0 GeoPackage, 1 GeoJSON, 2 KML), then the file.
+# The smallest of the tests' data sets of each format, and a GeoJSON file cut inside a
+# feature.
+mkdir -p "$corpus/translator_table"
+rm -f "$corpus/translator_table"/seed-*
+tr=core/tests/interchange/data/translator
+{ printf '\0'; cat "$tr/curves.gpkg"; } > "$corpus/translator_table/seed-curves-gpkg"
+{ printf '\1'; cat "$tr/heights.geojson"; } > "$corpus/translator_table/seed-heights-geojson"
+{ printf '\1'; head -c 700 "$tr/heights.geojson"; } > "$corpus/translator_table/seed-heights-geojson-cut"
+# The KML file's first three places, closed as a document, and the same cut inside a place.
+python3 - "$tr/places.kml" "$corpus/translator_table" <<'PY'
+import sys
+text = open(sys.argv[1], "rb").read()
+end = 0
+for _ in range(3):
+    end = text.index(b"</Placemark>", end) + len(b"</Placemark>")
+with open(sys.argv[2] + "/seed-places-kml", "wb") as f:
+    f.write(b"\2" + text[:end] + b"\n</Folder>\n</Document></kml>\n")
+with open(sys.argv[2] + "/seed-places-kml-cut", "wb") as f:
+    f.write(b"\2" + text[:end - 200])
+PY
