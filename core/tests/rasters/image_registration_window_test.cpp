@@ -218,6 +218,23 @@ TEST_F(ImageRegistrationWindowTest, TwoPointsKeepTheWindowOpenAndACancelledRegis
   EXPECT_FALSE(fs::exists(folder_ + "/plain.tab"));
 }
 
+// A plane chosen with the window's projection button keeps the Bounds its dialog was given:
+// the .TAB holds them, and a map made from the table again shows that plane.
+TEST_F(ImageRegistrationWindowTest, APlaneChosenInTheWindowKeepsItsBounds) {
+  ASSERT_EQ(Register("dialog 6370\npress 10\npress 19\npress 8\npress 19\npress 8\npress 19\npress 8\npress 4\n"
+                     "dialog 1870\nset 4 Non-Earth\nset 5 \"Non-Earth (metres)\"\nok\n"
+                     "dialog \"Non-Earth Bounds\"\nset 4 -50\nset 5 0\nset 6 2000\nset 7 1000.25\nok\n"
+                     "dialog 6360\nset 5 100\nset 6 900\nok\n"
+                     "dialog 6360\nset 7 60\nset 8 0\nset 5 700\nset 6 900\nok\n"
+                     "dialog 6360\nset 7 60\nset 8 40\nset 5 700\nset 6 500\nok\n"),
+            1)
+      << cvtest::FirstErrorText();
+  const std::string tab = cvtest::ReadWhole(folder_ + "/plain.tab");
+  EXPECT_NE(tab.find("CoordSys NonEarth Units \"m\" Bounds (-50, 0) (2000, 1000.25)\n"), std::string::npos) << tab;
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder_ + "/plain.tab\" As plain"), 1) << cvtest::FirstErrorText();
+  cvtest::RunText("Close Table plain");
+}
+
 TEST_F(ImageRegistrationWindowTest, AnAnswerTheWindowCannotTakeIsToldAfterANestedDialogToo) {
   // The place-on-map button is disabled: pressing it ends the answer with an error naming it.
   EXPECT_EQ(Register("dialog 6370\npress 19\npress 8\npress 21\npress 4\n"
