@@ -16,10 +16,12 @@ namespace cv {
 enum ObjectTextForm : int { kObjectTextPlain = 0, kObjectTextStatement = 1 };
 
 // Appends the object's text (without "Create") in the coordinate system given; variable,
-// when not null, is written as "Into Variable name". 0 for types that have no text (11,
-// 12 and above 14), which write nothing.
+// when not null, is written as "Into Variable name". Coordinates are written with ten
+// digits, or, with wholeNumbers, with every digit that gives the number back (the text
+// then makes the very same object again). 0 for types that have no text (11, 12 and above
+// 14), which write nothing.
 int WriteObjectText(std::string *out, const ObjectRecord *object, const CoordSys *cs, int form,
-                    const char *variable = nullptr);
+                    const char *variable = nullptr, bool wholeNumbers = false);
 // The text escapes of both forms: a line end as backslash n, a double quote doubled, a
 // backslash doubled; and back.
 std::string EscapeObjectText(const char *text, int length);

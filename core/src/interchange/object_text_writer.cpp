@@ -14,6 +14,7 @@
 #include "foundation/error_stack.h"
 #include "foundation/mbstring.h"
 #include "foundation/message_ids.h"
+#include "language/interpreter/statement_text.h"
 #include "interchange/object_text.h"
 #include "render/style_clause.h"
 #include "objects/text_box_rotation.h"
@@ -28,6 +29,7 @@ struct Writer {
   const CoordSys *cs;
   int form;
   int decimals;  // rounding of coordinates, -1 none
+  bool whole = false;  // every digit of each number
   bool failed = false;
 
   void Add(const char *s) { out->append(s); }
@@ -44,6 +46,11 @@ struct Writer {
   }
   void Point(const DblPoint &p) {
     char b[80];
+    if (whole) {
+      const std::string x = RoundTripDoubleText(Round(p.x) + 0.0), y = RoundTripDoubleText(Round(p.y) + 0.0);
+      out->append(form == kObjectTextStatement ? "(" + x + "," + y + ")" : x + " " + y);
+      return;
+    }
     if (form == kObjectTextStatement)
       std::snprintf(b, sizeof b, "(%.10g,%.10g)", Round(p.x) + 0.0, Round(p.y) + 0.0);
     else
@@ -157,9 +164,11 @@ struct Writer {
   }
   void Multipoint(const ObjectRecord *o, const char *variable) {
     char b[32];
-    std::snprintf(b, sizeof b, "Multipoint  %d\n", o->u.multipoint.nodeCount);
-    Add(b);
+    // The variable comes right after the word, where the Create statement reads it.
+    Add("Multipoint ");
     Into(variable);
+    std::snprintf(b, sizeof b, " %d\n", o->u.multipoint.nodeCount);
+    Add(b);
     const auto *n = static_cast<const IntPoint *>(o->nodeBlock);
     for (int k = 0; k < o->u.multipoint.nodeCount; ++k) {
       IntPt(n[k]);
@@ -250,11 +259,12 @@ std::string UnescapeObjectText(const std::string &text) {
 }
 
 int WriteObjectText(std::string *out, const ObjectRecord *o, const CoordSys *cs, int form,
-                    const char *variable) {
+                    const char *variable, bool wholeNumbers) {
   if (!out || !o || !cs) return 0;
   // Coordinates are written as the grid gives them ("%.10g"), not rounded to the display
   // precision of the system: a table written and read back keeps every node where it was.
   Writer w{out, cs, form, -1};
+  w.whole = wholeNumbers;
   char b[128];
   switch (o->type) {
     case kObjPoint:
@@ -363,8 +373,13 @@ int WriteObjectText(std::string *out, const ObjectRecord *o, const CoordSys *cs,
         DblPoint d0{}, d1{};
         IntPointsToCoords(&p0, &d0, cs, 1);
         IntPointsToCoords(&p1, &d1, cs, 1);
-        std::snprintf(b, sizeof b, " %.10g", std::fabs(d1.x - d0.x));
-        w.Add(b);
+        if (wholeNumbers) {
+          w.Add(" ");
+          w.Add(RoundTripDoubleText(std::fabs(d1.x - d0.x)).c_str());
+        } else {
+          std::snprintf(b, sizeof b, " %.10g", std::fabs(d1.x - d0.x));
+          w.Add(b);
+        }
       }
       w.Add("\n");
       w.Pen(o->pen);
@@ -381,9 +396,10 @@ int WriteObjectText(std::string *out, const ObjectRecord *o, const CoordSys *cs,
       int present = 0;
       for (const ObjectRecord *p : parts)
         if (p && !IsObjectEmpty(p)) ++present;
-      std::snprintf(b, sizeof b, "Collection %d\n", present);
-      w.Add(b);
+      w.Add("Collection ");
       w.Into(variable);
+      std::snprintf(b, sizeof b, "%d\n", present);
+      w.Add(b);
       if (parts[0] && !IsObjectEmpty(parts[0])) {
         w.Region(parts[0], nullptr);
         w.Pen(parts[0]->pen);

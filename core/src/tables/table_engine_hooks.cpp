@@ -76,6 +76,8 @@ void FreeQueryBlocks(QueryDefinition *q) {
   ffree2(&q->tables);
   ffree2(&q->subFiles);
   ffree2(&q->subTables);
+  ffree2(&q->valueStatements);
+  ffree2(&q->valueRelease);
 }
 int NoQueryFile(TableStorage *storage, const char *) {
   PostError(4, kMsgTableKindNotAvailable, storage ? storage->name : "", "saved queries");

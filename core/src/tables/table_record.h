@@ -237,6 +237,11 @@ struct QueryDefinition {
   char *subFiles;
   char *subTables;
   void *extra;                  // further state of the query layer
+  // The statements that make again the objects its clauses read from variables, each
+  // into the variable the clauses name in its place, and those that drop them after the
+  // Select; null when its clauses read no object.
+  char *valueStatements;
+  char *valueRelease;
 };
 
 // ---- Tables ----------------------------------------------------------------------------------------

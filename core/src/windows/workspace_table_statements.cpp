@@ -343,7 +343,10 @@ int WriteQueryStatements(const std::vector<TableRecord *> *only, std::string *ou
       return 0;
     }
     while (!text.empty() && text.back() == ' ') text.pop_back();
+    // The objects its clauses read from variables, made again before it and dropped after.
+    if (t->query.valueStatements) *out += t->query.valueStatements;
     *out += text + "\n";
+    if (t->query.valueRelease) *out += t->query.valueRelease;
   }
   return 1;
 }

@@ -429,6 +429,44 @@ TEST(WorkspaceRestore, AWorkspaceOpenedAndSavedAgainIsTheSameFile) {
        "\" \" + TableInfo(q5, 8)\n"
        "Fetch First From q6\nPrint q6.tenths + \" \" + q6.half + \" \" + ColumnInfo(q6, \"half\", 3)\n",
        "Where fips > 0 - ( - 40 ) Into q1"},
+      // Objects the Selects read from variables: each is made again before its query, of
+      // the same kind, nodes, sections and style, in the system it was made in.
+      {"queries that read objects",
+       open + "Dim o1, o2, o3, o4, o5, o6, o7, o8, o9, o10, o11, o12 As Object\n"
+              "Create Point Into Variable o1 (-97.123456789, 38.987654321) Symbol (35, 255, 12)\n"
+              "Create Line Into Variable o2 (-120.5, 35.25) (-80.75, 42.125) Pen (3, 5, 16711680)\n"
+              "Create Pline Into Variable o3 Multiple 2 3 (-110, 40) (-105, 41) (-100, 40.5) 2 (-90, 33) (-85, 34) "
+              "Pen (1, 2, 65280) Smooth\n"
+              "Create Region Into Variable o4 2 4 (-105, 35) (-85, 35) (-95, 46) (-105, 35) "
+              "4 (-97, 38) (-93, 38) (-95, 41) (-97, 38) Pen (1, 2, 0) Brush (5, 255, 16777215)\n"
+              "Create Text Into Variable o5 \"Hi \"\"w\"\"\" (-100, 36) (-95, 38) Font (\"Arial\", 1, 12, 255) Angle 15\n"
+              "Create Rect Into Variable o6 (-100.5, 30.25) (-95.125, 33.5) Brush (2, 65535)\n"
+              "Create RoundRect Into Variable o7 (-90, 30) (-80, 35) 1.5 Pen (1, 3, 0)\n"
+              "Create Ellipse Into Variable o8 (-112, 42) (-104, 47) Brush (4, 16711935, 0)\n"
+              "Create Arc Into Variable o9 (-85, 38) (-75, 44) 30 200 Pen (1, 2, 255)\n"
+              "Create Multipoint Into Variable o10 3 (-118, 36) (-100, 31) (-73.5, 41.25) Symbol (34, 16711680, 9)\n"
+              "Create Collection Into Variable o11 2 Region 1 4 (-80, 40) (-70, 40) (-75, 45) (-80, 40) "
+              "Multipoint 2 (-100, 45) (-110, 33)\n"
+              "Set CoordSys Earth Projection 8, 74, \"m\", -96, 0, 0.9996, 500000, 0\n"
+              "Create Point Into Variable o12 (512345.678, 4300000.125)\nSet CoordSys Earth\n"
+              "Select * From states Where obj Intersects o1 Into q1 Noselect\n"
+              "Select * From states Where obj Intersects o2 Into q2 Noselect\n"
+              "Select * From states Where obj Intersects o3 Into q3 Noselect\n"
+              "Select * From states Where obj Intersects o4 Into q4 Noselect\n"
+              "Select * From states Where obj Intersects o5 Into q5 Noselect\n"
+              "Select * From states Where obj Intersects o6 Into q6 Noselect\n"
+              "Select * From states Where obj Intersects o7 Into q7 Noselect\n"
+              "Select * From states Where obj Intersects o8 Into q8 Noselect\n"
+              "Select * From states Where obj Intersects o9 Into q9 Noselect\n"
+              "Select * From states Where obj Intersects o10 Into q10 Noselect\n"
+              "Select * From states Where obj Intersects o11 Into q11 Noselect\n"
+              "Select name From states Where obj Intersects o12 Or obj Within o8 Or obj Intersects o12 Into q12\n"
+              "Browse * From q12\n",
+       "Print TableInfo(q1, 8) + \" \" + TableInfo(q2, 8) + \" \" + TableInfo(q3, 8) + \" \" + TableInfo(q4, 8) + \" \" + "
+       "TableInfo(q5, 8) + \" \" + TableInfo(q6, 8) + \" \" + TableInfo(q7, 8) + \" \" + TableInfo(q8, 8) + \" \" + "
+       "TableInfo(q9, 8) + \" \" + TableInfo(q10, 8) + \" \" + TableInfo(q11, 8) + \" \" + TableInfo(q12, 8) + "
+       "\" \" + SessionInfo(1)\n",
+       "Create Point Into Variable WorkspaceQueryObject1 (512345.6780800425,4300000.127411635)"},
       {"a prism map's camera",
        open + "Map From states\nCreate PrismMap From Window FrontWindow() states With area_sqdeg Scale 10000\n",
        "Print NumWindows() + \" \" + WindowInfo(FrontWindow(), 1)\n"},

@@ -87,7 +87,23 @@ long long TimeNumber(const TimeRec &t) {
   return static_cast<long long>(t.hour) * 10000000 + t.minute * 100000 + t.second * 1000 + t.milliseconds;
 }
 
+KeptValueHook g_keptValueHook = nullptr;
+
 }  // namespace
+
+KeptValueHook SetKeptValueHook(KeptValueHook hook) {
+  const KeptValueHook previous = g_keptValueHook;
+  g_keptValueHook = hook;
+  return previous;
+}
+
+int NameKeptValue(const Value *value, std::uint16_t variable, std::string *name) {
+  name->clear();
+  if (!value || !g_keptValueHook) return 0;
+  if (g_keptValueHook(value, variable, name) && !name->empty()) return 1;
+  name->clear();
+  return 0;
+}
 
 int ValueAsConstantText(const Value *v, std::string *out) {
   out->clear();

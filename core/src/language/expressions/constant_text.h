@@ -4,6 +4,7 @@
 // statement still means the same once the variable is gone.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "foundation/value.h"
@@ -18,5 +19,15 @@ namespace cv {
 // constant stands for: objects, styles, a time or date that is not set, a number that is
 // not finite.
 int ValueAsConstantText(const Value *v, std::string *out);
+
+// A value that no constant stands for but that statements can make again (an object).
+// While a statement that keeps its own text reads a variable holding one, the hook its
+// handler installed answers the name the kept text uses in the variable's place; the
+// handler keeps, beside its text, the statements that make the value under that name.
+// 0 (or no hook) keeps the variable's own name. The variable is its index among the
+// statement-level variables, the same for each reading of one variable.
+using KeptValueHook = int (*)(const Value *value, std::uint16_t variable, std::string *name);
+KeptValueHook SetKeptValueHook(KeptValueHook hook);  // returns the previous hook
+int NameKeptValue(const Value *value, std::uint16_t variable, std::string *name);
 
 }  // namespace cv

@@ -350,8 +350,9 @@ int ParseColumnIndexName(ExpressionBuffer *b, const char *alias) {
 }
 
 // Past a variable's name. A statement keeping its own text (a Select) keeps the value
-// the variable holds, as a constant, or for an Alias variable the name it holds; a value
-// that no constant stands for (an object, a style) leaves the name.
+// the variable holds, as a constant, or for an Alias variable the name it holds; an
+// object, the name of the variable its statement makes it again into; a value that
+// nothing stands for (a style) leaves the name.
 void LeaveVariableToken(std::uint16_t index) {
   if (!IsTokenCaptureOn()) {
     NextToken();
@@ -361,8 +362,8 @@ void LeaveVariableToken(std::uint16_t index) {
   std::string text;
   if (slot && slot->tag == kTagAlias) {
     if (slot->u.block && *slot->u.block) text = slot->u.block;
-  } else if (slot) {
-    ValueAsConstantText(slot, &text);
+  } else if (slot && !ValueAsConstantText(slot, &text)) {
+    NameKeptValue(slot, index, &text);
   }
   if (text.empty()) {
     NextToken();

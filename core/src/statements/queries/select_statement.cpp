@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "coordsys/coordsys.h"
 #include "foundation/error_stack.h"
+#include "interchange/object_text.h"
 #include "language/expressions/constant_text.h"
 #include "language/expressions/expression.h"
 #include "language/expressions/expression_text.h"
@@ -415,13 +417,57 @@ void CaptureToken(const Token *token, const char *standsFor) {
   *g_captureTarget += ' ';
 }
 
+// An object a variable held when the clauses read it: the clauses name, in the variable's
+// place, a variable of the workspace's own that the statements kept with the query make
+// the object into again (in the coordinate system it was held in, every coordinate to its
+// last digit), so that the query reads the same object once the variable is gone. Each
+// variable read gets one name, numbered in the order the clauses first read it; the same
+// object read again gives the same text.
+struct KeptObjects {
+  std::vector<std::pair<std::uint16_t, std::string>> names;  // by variable index
+  std::string statements;
+};
+KeptObjects *g_keptObjects = nullptr;
+
+constexpr char kKeptCoordSysVariable[] = "WorkspaceQueryCoordSys";
+constexpr char kKeptObjectVariable[] = "WorkspaceQueryObject";
+
+int NameKeptObject(const Value *value, std::uint16_t variable, std::string *name) {
+  KeptObjects *kept = g_keptObjects;
+  if (!kept || !value || value->tag != kTagObject || !value->u.object.object) return 0;
+  for (const auto &n : kept->names)
+    if (n.first == variable) {
+      *name = n.second;
+      return 1;
+    }
+  const CoordSys *cs = CoordSysRecordAt(value->u.object.csIndex);
+  // An object that cannot be written keeps the variable's name (the query then needs it).
+  char clause[1024] = "";
+  std::string body;
+  if (!cs || !CoordSysToText(cs, clause, sizeof clause, 1)) return 0;
+  const std::string made = kKeptObjectVariable + std::to_string(kept->names.size() + 1);
+  if (!WriteObjectText(&body, value->u.object.object, cs, kObjectTextStatement, made.c_str(), true)) return 0;
+  kept->statements += "Dim " + made + " As Object\nSet " + std::string(clause) + "\nCreate " + body;
+  if (kept->statements.back() != '\n') kept->statements += '\n';
+  kept->names.emplace_back(variable, made);
+  *name = made;
+  return 1;
+}
+
 struct ClauseCapture {
   bool active = false;
   TokenCaptureHook previous = nullptr;
+  KeptValueHook previousKept = nullptr;
+  KeptObjects *previousObjects = nullptr;
   QueryClauses clauses;
+  KeptObjects objects;
   void Begin() {
     active = GetRunMode() == kRunModeText && !IsCompileMode();
-    if (active) previous = SetTokenCaptureHook(CaptureToken);
+    if (!active) return;
+    previous = SetTokenCaptureHook(CaptureToken);
+    previousKept = SetKeptValueHook(NameKeptObject);
+    previousObjects = g_keptObjects;
+    g_keptObjects = &objects;
   }
   void Into(std::string *target) {
     if (active) g_captureTarget = target;
@@ -430,10 +476,30 @@ struct ClauseCapture {
     if (!active) return;
     g_captureTarget = nullptr;
     SetTokenCaptureHook(previous);
+    SetKeptValueHook(previousKept);
+    g_keptObjects = previousObjects;
     active = false;
+  }
+  // The statements that make the objects again before the Select, in the coordinate
+  // system each was held in, the one in force then put back; and those that drop them.
+  void KeptStatements(std::string *before, std::string *after) const {
+    before->clear();
+    after->clear();
+    if (objects.names.empty()) return;
+    const std::string cs = kKeptCoordSysVariable;
+    *before = "Dim " + cs + " As String\n" + cs + " = \"Set \" + SessionInfo(1)\n" + objects.statements +
+              "Run Command " + cs + "\nUndim " + cs + "\n";
+    for (const auto &n : objects.names) *after += "Undim " + n.second + "\n";
   }
   ~ClauseCapture() { End(); }
 };
+
+char *CopyToBlock(const std::string &text) {
+  char *block = nullptr;
+  if (text.empty() || !falloc2(static_cast<std::uint32_t>(text.size() + 1), &block, nullptr)) return nullptr;
+  std::memcpy(block, text.c_str(), text.size() + 1);
+  return block;
+}
 
 // ---- The parts of a Select, bound to its tables -----------------------------------------------------
 // The tables of the Selects whose clauses are being read, outermost first: a subquery's
@@ -874,6 +940,10 @@ int ParseAndRunSelect(int create, int subquery, TableRecord **result, const char
       std::memcpy(names, sourceNames.c_str(), sourceNames.size() + 1);
       q->query.tables = names;
     }
+    std::string before, after;
+    capture.KeptStatements(&before, &after);
+    q->query.valueStatements = CopyToBlock(before);
+    q->query.valueRelease = CopyToBlock(after);
   }
   // The query result that had the name goes; the new one takes its place.
   if (q->name[0]) {
