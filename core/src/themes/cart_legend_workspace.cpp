@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "themes/cart_legend.h"
 #include "windows/map/map_window.h"
@@ -153,13 +154,57 @@ std::string LegendText(FwObject legend, const CartLegendRecord *r) {
   return s;
 }
 
-// After a map's own statements: the legends of the map.
+// Windows that take a place of their own in the window list (the Window menu and WindowID
+// count them), but for layouts, which a workspace makes after every other window anyway.
+bool TakesListPlace(int type) {
+  switch (type) {
+    case kWinMap: case kWinBrowser: case kWinGraph: case kWinTextAlt: case kWinLexaform: case kWinCartLegend: case kWin3DMap:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether the legend follows its map in the window list with nothing between them that
+// takes a place of its own but other legends of that map: written right after its map,
+// it then comes back at the place it had. A legend listed before its map (which nothing
+// makes) goes with its map all the same.
+bool FollowsItsMap(FwObject legend, FwObject map) {
+  bool mapSeen = false;
+  WindowCursor cursor;
+  while (AppWindowRecord *a = NextWindowRecord(&cursor)) {
+    if (a->window == legend) return true;
+    if (a->window == map) {
+      mapSeen = true;
+      continue;
+    }
+    if (!mapSeen || !TakesListPlace(a->type)) continue;
+    const auto *other = a->type == kWinCartLegend ? static_cast<const CartLegendRecord *>(a->typeRecord) : nullptr;
+    if (!other || other->map != map) return false;
+  }
+  return true;
+}
+
+// A legend that other windows stand between it and its map is written at its own place,
+// naming its map by the variable the workspace keeps the map's id in.
+void MapsOfLegendsApart(std::vector<FwObject> *maps) {
+  WindowCursor cursor;
+  while (AppWindowRecord *a = NextWindowRecord(&cursor)) {
+    if (a->type != kWinCartLegend || !a->typeRecord) continue;
+    const auto *r = static_cast<const CartLegendRecord *>(a->typeRecord);
+    if (r->map && !FollowsItsMap(a->window, r->map)) maps->push_back(r->map);
+  }
+}
+
+// After a map's own statements: the legends of the map that follow it (a copy of the map
+// alone: all of them).
 void MapWrittenWithCartLegends(FwObject window, void *, std::string *out, std::size_t, int flags) {
   WindowCursor cursor;
   while (AppWindowRecord *a = NextWindowRecord(&cursor)) {
     if (a->type != kWinCartLegend || !a->typeRecord) continue;
     const auto *r = static_cast<const CartLegendRecord *>(a->typeRecord);
     if (r->map != window) continue;
+    if (!(flags & kMapWriteAlone) && !FollowsItsMap(a->window, window)) continue;
     const std::string text = LegendText(a->window, r);
     *out += text;
     // The legend is the front window now: a layout's frame may name it by its id.
@@ -169,18 +214,31 @@ void MapWrittenWithCartLegends(FwObject window, void *, std::string *out, std::s
   }
 }
 
-// The legend's own turn in the window list: written with its map already. A copy of the
-// legend alone (Copy with the legend in front) names the map it belongs to, so that
-// Paste makes a second legend of that map.
+// The legend's own turn in the window list: one that follows its map was written with it;
+// one apart from it is written here, from the map the workspace made earlier (kept in a
+// variable; a map the workspace left out takes its legends with it). A copy of the legend
+// alone (Copy with the legend in front) names the map it belongs to, so that Paste makes a
+// second legend of that map.
 int WriteCartLegendWindow(FwObject legend, void *record, std::string *out, int, char *, int flags) {
-  if (!(flags & kMapWriteAlone) || !record || !out) return 1;
-  const auto *r = static_cast<const CartLegendRecord *>(record);
+  if (!record || !out) return 1;
+  auto *r = static_cast<CartLegendRecord *>(record);
+  std::string map;
+  if (flags & kMapWriteAlone) {
+    map = std::to_string(static_cast<long long>(r->map));
+  } else {
+    if (FollowsItsMap(legend, r->map)) return 1;
+    map = WorkspaceWindowVariable(r->map);
+    if (map.empty()) return 1;
+  }
   std::string text = LegendText(legend, r);
-  if (text.empty()) return 0;
+  if (text.empty()) return (flags & kMapWriteAlone) ? 0 : 1;
   const std::string head = "Create Cartographic Legend\n";
-  text.replace(0, head.size(), "Create Cartographic Legend From Window " +
-                                   std::to_string(static_cast<long long>(r->map)) + "\n");
+  text.replace(0, head.size(), "Create Cartographic Legend From Window " + map + "\n");
   *out += text;
+  if (!(flags & kMapWriteAlone)) {
+    NameWorkspaceWindowMade(legend, out);
+    r->changed = false;
+  }
   return 1;
 }
 
@@ -196,6 +254,7 @@ int WriteCartLegendStatements(FwObject legend, std::string *out) {
 void InstallCartLegendWorkspace() {
   WindowWrittenListenersOf(kWinMap).Add(MapWrittenWithCartLegends);
   SetWindowWorkspaceWriter(kWinCartLegend, WriteCartLegendWindow);
+  WorkspaceNamedWindowsListeners().Add(MapsOfLegendsApart);
 }
 
 }  // namespace cv

@@ -227,6 +227,7 @@ struct FramedWindowNames {
   std::vector<std::pair<FwObject, std::string>> made;
 };
 FramedWindowNames g_framedNames;
+WorkspaceNamedWindowListeners g_namedWindows;
 
 // Document windows end their statements in front (their legends come after, through the
 // listeners).
@@ -300,10 +301,15 @@ std::string StackVariable(std::size_t n) { return "WorkspaceWindow" + std::to_st
 // before; it takes its place in that order, so that the window maximised in front when the
 // session was saved is in front again, not behind those brought forward after it). A
 // window's id is taken after its own statements, before its legends', as a cartographic
-// legend made in front of its map would otherwise be the window kept.
+// legend made in front of its map would otherwise be the window kept; a cartographic
+// legend's own id is kept by the variable its writer names it with as it is made (right
+// after its map, or at its own place).
 int AllWindows(std::string *out) {
   struct Naming {
-    Naming() { g_framedNames.wanted = FramedWindowsSharingTitles(); }
+    Naming() {
+      g_framedNames.wanted = FramedWindowsSharingTitles();
+      g_namedWindows.Notify(&g_framedNames.wanted);
+    }
     ~Naming() { g_framedNames = FramedWindowNames{}; }
   } naming;
   FwObject maximizedWindow = 0;
@@ -313,9 +319,9 @@ int AllWindows(std::string *out) {
   for (FwObject w : GetWindowActivationOrder()) {
     int type = 0;
     GetWindowTypeAndData(w, &type, nullptr);
-    // Maps, browsers, layouts, graphs and 3D windows: their statements end with the window
-    // in front (a cartographic legend may be made behind its map).
-    const bool kind = (type >= kWinMap && type <= kWinGraph) || type == kWin3DMap;
+    // Maps, browsers, layouts, graphs, 3D windows and cartographic legends: each is made in
+    // front of those made before it.
+    const bool kind = (type >= kWinMap && type <= kWinGraph) || type == kWin3DMap || type == kWinCartLegend;
     const int state = GetAppWindowShowState(w);
     if (IsWindowInList(w) && kind && IsAppWindowShown(w) && (state == 0 || state == 2)) stacked.push_back(w);
   }
@@ -330,27 +336,13 @@ int AllWindows(std::string *out) {
         written.push_back(w);
     }
   }
-  // A cartographic legend is made right after its map, in front of it: when a shown legend
-  // lies elsewhere among the stacked windows (behind its map, or behind a window activated
-  // after its map), the windows are brought forward again.
-  bool legendMoves = false;
-  FwObject lastStacked = 0;
-  for (FwObject w : GetWindowActivationOrder()) {
-    int type = 0;
-    GetWindowTypeAndData(w, &type, nullptr);
-    if (std::find(stacked.begin(), stacked.end(), w) != stacked.end()) {
-      lastStacked = w;
-    } else if (type == kWinCartLegend && IsWindowInList(w) && IsAppWindowShown(w)) {
-      FwObject owner = 0;
-      for (FwObject m : stacked) {
-        const AppWindowRecord *r = GetWindowRecord(m);
-        for (std::int32_t i = 0; r && i < r->linkCount && !owner; ++i)
-          if (r->links[i].window == w) owner = m;
-      }
-      if (owner && owner != lastStacked) legendMoves = true;
+  const bool restack = written != stacked;
+  if (restack)
+    for (FwObject w : stacked) {
+      int type = 0;
+      GetWindowTypeAndData(w, &type, nullptr);
+      if (type == kWinCartLegend) g_framedNames.wanted.push_back(w);
     }
-  }
-  const bool restack = written != stacked || legendMoves;
   std::vector<FwObject> kept;
   for (int pass = 0; pass < 2; ++pass) {
     WindowCursor cursor;
@@ -373,7 +365,8 @@ int AllWindows(std::string *out) {
                             &ownEnd))
         return 0;
       NoteWindowOfLeftOutQuery(w, type, out->size() > before);
-      if (restack && ownEnd > before && std::find(stacked.begin(), stacked.end(), w) != stacked.end()) {
+      if (restack && type != kWinCartLegend && ownEnd > before &&
+          std::find(stacked.begin(), stacked.end(), w) != stacked.end()) {
         const std::string name = StackVariable(kept.size());
         out->insert(ownEnd, "Dim " + name + " As Integer\n" + name + " = FrontWindow()\n");
         kept.push_back(w);
@@ -382,10 +375,14 @@ int AllWindows(std::string *out) {
         *out += MaximizedWindowVariableText(*out);
     }
   }
-  if (!kept.empty()) {
+  if (restack) {
     for (FwObject w : stacked) {
       const auto at = std::find(kept.begin(), kept.end(), w);
+      const std::string named = WorkspaceWindowVariable(w);
+      int type = 0;
+      GetWindowTypeAndData(w, &type, nullptr);
       if (at != kept.end()) *out += "Set Window " + StackVariable(static_cast<std::size_t>(at - kept.begin())) + " Front\n";
+      else if (type == kWinCartLegend && !named.empty()) *out += "Set Window " + named + " Front\n";
     }
     for (std::size_t i = 0; i < kept.size(); ++i) *out += "Undim " + StackVariable(i) + "\n";
   }
@@ -486,6 +483,8 @@ WindowWorkspaceWriter SetWindowWorkspaceWriter(int type, WindowWorkspaceWriter w
   g_writers[type] = writer;
   return old;
 }
+
+WorkspaceNamedWindowListeners &WorkspaceNamedWindowsListeners() { return g_namedWindows; }
 
 WindowWrittenListeners &WindowWrittenListenersOf(int type) {
   static WindowWrittenListeners none;

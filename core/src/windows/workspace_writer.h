@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "foundation/listener_list.h"
 #include "platform/framework/framework_app.h"
@@ -47,6 +48,11 @@ WindowWrittenListeners &WindowWrittenListenersOf(int type);
 void NameWorkspaceWindowMade(FwObject window, std::string *out);
 // The variable that holds the window's id from there on; "" when it has none (yet).
 std::string WorkspaceWindowVariable(FwObject window);
+// Other windows that statements later in the workspace name by id: as a workspace is
+// composed, each layer whose statements do so adds the windows it needs to the list, and
+// those are kept in variables as the framed windows are.
+using WorkspaceNamedWindowListeners = ListenerList<std::vector<FwObject> *>;
+WorkspaceNamedWindowListeners &WorkspaceNamedWindowsListeners();
 
 // The whole workspace text as it would be saved at path (the folder relative table paths
 // are written against; null: absolute paths). 1 on success.

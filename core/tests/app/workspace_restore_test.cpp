@@ -467,6 +467,20 @@ TEST(WorkspaceRestore, AWorkspaceOpenedAndSavedAgainIsTheSameFile) {
        "TableInfo(q9, 8) + \" \" + TableInfo(q10, 8) + \" \" + TableInfo(q11, 8) + \" \" + TableInfo(q12, 8) + "
        "\" \" + SessionInfo(1)\n",
        "Create Point Into Variable WorkspaceQueryObject1 (512345.6780800425,4300000.127411635)"},
+      // Two maps, then a cartographic legend of each: the legends come back after both maps,
+      // in the Window menu and by WindowID as they were, stacked as they were.
+      {"cartographic legends made after both maps",
+       open + "Open Table \"" + folder + "/countries.tab\"\n"
+              "Map From states\nShade states With area_sqdeg Ranges 0 : 10 Brush (2, 65280, 0), 10 : 1000 Brush (2, 255, 0)\n"
+              "Dim m1 As Integer\nm1 = FrontWindow()\n"
+              "Map From countries\nShade countries With area_deg Ranges 0 : 100 Brush (2, 65280, 0), 100 : 100000 Brush (2, 255, 0)\n"
+              "Create Cartographic Legend From Window m1 Frame From Layer 1\n"
+              "Create Cartographic Legend Frame From Layer 1\nSet Window m1 Front\n",
+       "Print NumWindows() + \" \" + WindowInfo(WindowID(1), 1) + \" | \" + WindowInfo(WindowID(2), 1) + \" | \" + "
+       "WindowInfo(WindowID(3), 1) + \" | \" + WindowInfo(WindowID(4), 1)\n"
+       "Print WindowInfo(FrontWindow(), 1)\nClose Window FrontWindow()\nPrint WindowInfo(FrontWindow(), 1)\n"
+       "Close Window FrontWindow()\nPrint WindowInfo(FrontWindow(), 1)\n",
+       "Create Cartographic Legend From Window WorkspaceFramedWindow1\n"},
       {"a prism map's camera",
        open + "Map From states\nCreate PrismMap From Window FrontWindow() states With area_sqdeg Scale 10000\n",
        "Print NumWindows() + \" \" + WindowInfo(FrontWindow(), 1)\n"},
