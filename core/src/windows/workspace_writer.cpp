@@ -261,9 +261,9 @@ int WindowStatements(FwObject window, std::string *out, int showState, char *max
   if (MadeInFront(type) && out->size() > before) NameWorkspaceWindowMade(window, out);
   if (ownEnd) *ownEnd = out->size();
   g_written[type].Notify(window, record, out, before, flags);
-  // Maps write their titles themselves.
+  // Maps and cartographic legends write their titles themselves.
   AppWindowRecord *r = GetWindowRecord(window);
-  if (type != kWinMap && r && r->explicitTitle && out->size() > before) {
+  if (type != kWinMap && type != kWinCartLegend && r && r->explicitTitle && out->size() > before) {
     char title[kWindowTitleSize + 1] = "";
     strcpyn(title, r->title, sizeof title);
     *out += "Set Window FrontWindow() Title " + Quoted(title) + "\n";

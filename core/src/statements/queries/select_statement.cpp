@@ -944,6 +944,13 @@ int ParseAndRunSelect(int create, int subquery, TableRecord **result, const char
     capture.KeptStatements(&before, &after);
     q->query.valueStatements = CopyToBlock(before);
     q->query.valueRelease = CopyToBlock(after);
+    // Clauses naming variables whose statements could not be kept would not run again:
+    // the query then keeps no text (a workspace leaves it out, rather than stop at it).
+    if (!before.empty() && (!q->query.valueStatements || !q->query.valueRelease)) {
+      ffree2(&q->query.text);
+      ffree2(&q->query.valueStatements);
+      ffree2(&q->query.valueRelease);
+    }
   }
   // The query result that had the name goes; the new one takes its place.
   if (q->name[0]) {
