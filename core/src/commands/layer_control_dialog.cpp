@@ -12,6 +12,7 @@
 #include "dialogs/controls/check_list.h"
 #include "commands/default_styles_dialog.h"
 #include "commands/hotlink_options_dialog.h"
+#include "themes/grid_theme_part.h"
 #include "themes/theme_dialogs.h"
 #include "themes/theme_layers.h"
 #include "themes/theme_record.h"
@@ -65,6 +66,9 @@ LayerControlEntry *RowEntry(LayerControlModel *m, int row) {
 bool IsCosmetic(const LayerControlEntry *e) { return e && (e->layer.flags & kLayerCosmetic); }
 
 bool IsDerived(const LayerControlEntry *e) { return e && IsThemeLayer(&e->layer); }
+
+// A grid layer shows a grid theme of its own grid, customised as a thematic layer's is.
+bool IsGrid(const LayerControlEntry *e) { return e && IsGridThemeLayer(&e->layer); }
 
 std::string RowName(const LayerControlEntry *e) {
   char name[72] = "";
@@ -125,7 +129,7 @@ bool HoldsVectorObjects(const TableRecord *t) {
 
 // The per-layer buttons serve one selected row of a kind they fit: Display every layer;
 // Label, HotLinks and Default Styles a plain vector layer (Default Styles only an editable
-// one holding objects); Thematic a theme layer.
+// one holding objects); Thematic a theme layer or a grid layer.
 void UpdateButtons(FwObject dialog, LayerControlModel *m) {
   FwObject list = GetDlgCtl(dialog, kCtlList);
   std::vector<int> rows;
@@ -139,7 +143,7 @@ void UpdateButtons(FwObject dialog, LayerControlModel *m) {
   const bool plain = e && t && !image && !derived && !cosmetic;
   EnableWin(GetDlgCtl(dialog, kCtlDisplay), e != nullptr);
   EnableWin(GetDlgCtl(dialog, kCtlLabel), plain);
-  EnableWin(GetDlgCtl(dialog, kCtlThematic), derived);
+  EnableWin(GetDlgCtl(dialog, kCtlThematic), derived || IsGrid(e));
   EnableWin(GetDlgCtl(dialog, kCtlHotlinks), plain);
   EnableWin(GetDlgCtl(dialog, kCtlDefaultStyles),
             plain && (e->layer.flags & kLayerEditable) && HoldsVectorObjects(t));
@@ -412,18 +416,22 @@ void OpenDefaultStyles(FwObject dialog, LayerControlModel *m) {
   RefreshRows(dialog, m);
 }
 
-// The theme of the one selected thematic layer, customised on a copy; the apply writes it
-// back at the place the layer then has.
+// The theme of the one selected thematic or grid layer, customised on a copy; the apply
+// writes it back at the place the layer then has.
 void OpenThematic(FwObject dialog, LayerControlModel *m) {
   const std::vector<int> rows = SelectedRows(dialog);
   if (rows.size() != 1) return;
   LayerControlEntry *e = RowEntry(m, rows.front());
-  if (!e || !IsDerived(e) || !e->origin || !e->layer.theme) return;
-  const ThemeRecord *current = e->editedTheme ? e->editedTheme : e->layer.theme;
-  if (current->themeType == kThemeGrid) {
-    PostError(4, kMsgStatementNotAvailable, "Layer Control ... Thematic (grids)", nullptr);
+  const bool grid = IsGrid(e);
+  if (!e || (!grid && (!IsDerived(e) || !e->origin || !e->layer.theme))) return;
+  // A grid layer's theme is read from its grid as the layer draws it, unless this dialog
+  // has edited it already.
+  ThemeRecord *loaded = grid && !e->editedTheme ? LoadGridThemeFromLayer(&e->layer) : nullptr;
+  if (grid && !e->editedTheme && !loaded) {
+    PostError(4, kMsgGridThemeNotRead, e->layer.table->name, nullptr);
     return;
   }
+  const ThemeRecord *current = e->editedTheme ? e->editedTheme : loaded ? loaded : e->layer.theme;
   int index = -1;
   for (int i = 0; i < GetMapLayerCount(m->map) && index < 0; ++i)
     if (GetMapLayer(m->map, i) == e->origin) index = i;
@@ -434,7 +442,7 @@ void OpenThematic(FwObject dialog, LayerControlModel *m) {
   record.fresh = 0;
   record.showFrameOption = 1;
   GetMapUnitContext(m->map, &record.unitContext);
-  record.theme = DuplicateTheme(current);
+  record.theme = loaded ? loaded : DuplicateTheme(current);
   if (!record.theme) return;
   if (CustomiseTheme(&record) && record.accepted) {
     FreeThemeHandle(&e->editedTheme);

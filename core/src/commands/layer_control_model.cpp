@@ -464,6 +464,23 @@ std::vector<std::string> ComposeLayerControlStatements(LayerControlModel *model)
   // The themes edited through the Thematic button, each at the place its layer now has.
   for (auto &e : layers) {
     if (!e->editedTheme) continue;
+    if (e->editedTheme->themeType == kThemeGrid) {
+      // A grid layer takes its theme as its display clause (after Relief Shade when the
+      // relief asked for is not the grid's yet); an unchanged one writes nothing.
+      if (!e->themeChanged) continue;
+      const std::vector<std::string> grid =
+          GridThemeChangeStatements(model->window, &e->layer, e->workPosition, e->editedTheme);
+      if (grid.empty()) {
+        PostError(4, kMsgThemeNotWritten, std::to_string(e->workPosition + 1).c_str(), nullptr);
+        continue;
+      }
+      if (!redrawHeld) {
+        run.push_back(kRedrawOff);
+        redrawHeld = true;
+      }
+      run.insert(run.end(), grid.begin(), grid.end());
+      continue;
+    }
     std::string shade;
     if (e->themeChanged &&
         !WriteShadeStatement(model->window, e->editedTheme, e->workPosition, kThemeCommandForm, 1, &shade))

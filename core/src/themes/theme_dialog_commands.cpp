@@ -139,10 +139,7 @@ int ApplyGridThemeStatements(FwObject window, int layerIndex, ThemeRecord *theme
   if (!RunStatementList(make)) return 0;
   const int at = LayerOfTable(map, tableName);
   if (at < 0) return 0;
-  std::vector<std::string> show;
-  if (part->reliefOn && ReliefNeedsShading(GetMapLayer(map, at), part)) show.push_back(WriteReliefShadeStatement(theme, tableName));
-  show.push_back(WriteGridDisplayClause(static_cast<std::uintptr_t>(window), theme, at + 1, false));
-  return RunStatementList(show);
+  return RunStatementList(GridThemeChangeStatements(window, GetMapLayer(map, at), at, theme));
 }
 
 int ThemeMenuCommand(long id) {
@@ -173,6 +170,18 @@ int RunThemeLegendStatement(FwObject window, int layerIndex, const ThemeRecord *
     return 0;
   }
   return RunStatementList({text});
+}
+
+std::vector<std::string> GridThemeChangeStatements(FwObject window, LayerRecord *layer, int layerIndex,
+                                                   const ThemeRecord *theme) {
+  const GridThemePart *part = GetGridPart(theme);
+  if (!part || !layer || !layer->table || layerIndex < 0) return {};
+  std::vector<std::string> show;
+  if (part->reliefOn && ReliefNeedsShading(layer, part)) show.push_back(WriteReliefShadeStatement(theme, layer->table->name));
+  show.push_back(WriteGridDisplayClause(static_cast<std::uintptr_t>(window), theme, layerIndex + 1, false));
+  for (const std::string &text : show)
+    if (text.empty()) return {};
+  return show;
 }
 
 int ApplyThemeStatements(FwObject window, int layerIndex, ThemeRecord *theme, int isNew) {

@@ -173,6 +173,11 @@ void SetTemplateSortOrder(int order);
 // The statements that make (isNew) or change the theme of the layer at layerIndex of the
 // map window, run as typed ones; 1 when every one ran.
 int ApplyThemeStatements(FwObject window, int layerIndex, ThemeRecord *theme, int isNew);
+// What a changed grid theme of the grid layer at layerIndex (0-based) of the map window
+// runs: Relief Shade when its relief is on and the grid's shading differs, then the layer's
+// Set Map display clause. Empty when a statement cannot be written.
+std::vector<std::string> GridThemeChangeStatements(FwObject window, LayerRecord *layer, int layerIndex,
+                                                   const ThemeRecord *theme);
 // A theme change as the user sees it: the Shade (isNew) or Set Shade statement when shade is
 // set, the Set Legend statement when legend is set (for a new layer it names the layer
 // "Prev"), then after (may be null) on the theme. They are applied whole or not at all:

@@ -19,6 +19,7 @@
 #include "tables/open_tables.h"
 #include "platform/framework/fw_dialogs.h"
 #include "rasters/raster_tables.h"
+#include "tables/table_versions.h"
 #include "test_support.h"
 #include "themes/theme_record.h"
 #include "windows/registry/window_registry.h"
@@ -189,6 +190,45 @@ TEST_F(GridTheme, ModifyIsOfferedForGridLayers) {
   ASSERT_EQ(Run("Open Table \"" + places + "\" As places ReadOnly"), "");
   ASSERT_EQ(Run("Map From places"), "");
   EXPECT_EQ(Run("Run Menu Command 308").rfind("failed: 47810 ", 0), 0u);
+}
+
+// Layer Control's Thematic button on a grid layer: the grid styles dialog edits the grid's
+// theme, nothing reaches the map while Layer Control is cancelled, and accepted the theme is
+// the layer's display clause at the place the layer has after the dialog's moves.
+TEST_F(GridTheme, LayerControlThematicChangesTheGridLayer) {
+  ASSERT_EQ(Run("Set Map Layer 1 Inflect 3 At RGB(255, 0, 0) : 9 RGB(0, 255, 0) : 14 RGB(0, 0, 255) : 18"), "");
+  const std::string places = cvtest::CopyFixtureTable("world/places", folder_);
+  ASSERT_EQ(Run("Open Table \"" + places + "\" As places ReadOnly"), "");
+  ASSERT_EQ(Run("Add Map Window " + Window() + " Layer places"), "");
+  ASSERT_EQ(cv::GetMapLayerCount(cv::GetMapRecord(window_)), 2);
+  ASSERT_TRUE(cv::IsGridTable(Layer(1)->table));
+  const std::string before = Inflections(Layer(1));
+  const auto styles = [] {
+    for (const auto &s : {Script(5080, {cv::FwPress(8), cv::FwPress(1)}),
+                          Script(6070, {cv::FwType(12, "2"), cv::FwPress(16), cv::FwValue(29, "40"), cv::FwPress(1)})})
+      cv::PushScriptedDialog(s);
+  };
+  g_echo.clear();
+  cv::PushScriptedDialog(Script(1800, {cv::FwSelect(4, 2), cv::FwPress(11), cv::FwPress(2)}));
+  styles();
+  EXPECT_EQ(Run("Run Menu Command 801"), "");
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u) << "a dialog did not open";
+  EXPECT_TRUE(g_echo.empty()) << g_echo[0];
+  EXPECT_EQ(Inflections(Layer(1)), before);
+  // Accepted, with the grid moved to the top.
+  cv::PushScriptedDialog(Script(1800, {cv::FwSelect(4, 2), cv::FwPress(11), cv::FwPress(14), cv::FwPress(1)}));
+  styles();
+  EXPECT_EQ(Run("Run Menu Command 801"), "");
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u) << "a dialog did not open";
+  std::string echoed;
+  for (const std::string &e : g_echo) echoed += e + "\n";
+  EXPECT_NE(echoed.find("set map window " + Window() + " layer 1 inflect 2 at RGB(0, 255, 0) : 9 RGB(255, 0, 0) : 14 "),
+            std::string::npos)
+      << echoed;
+  ASSERT_TRUE(cv::IsGridTable(Layer(0)->table)) << echoed;
+  EXPECT_EQ(Inflections(Layer(0)), "    Inflect 2 At\n      RGB(0, 255, 0) : 9\n      RGB(255, 0, 0) : 14\n    Round 0 # Use 3 #\n");
+  ASSERT_NE(cv::LayerRasterDisplay(Layer(0)), nullptr);
+  EXPECT_EQ(cv::LayerRasterDisplay(Layer(0))->alpha, 153);
 }
 
 // The legend's swatch of each inflection is the colour the cells of its value are drawn
