@@ -145,13 +145,19 @@ std::string Num(double d) {
   return text;
 }
 
-// The frame statement of a window at a place on the page (inches).
-int CreateFrameOf(FwObject w, int type, double x, double y, double width, double height) {
+// The window's id as statements name it.
+std::string WindowRef(FwObject w) { return std::to_string(static_cast<long long>(w)); }
+
+// The frame statement of a window at a place on the page (inches) of the layout window:
+// named, not taken as the front window, which a desktop may change while the frames are
+// made (a frame stored in whatever window was in front instead is refused).
+int CreateFrameOf(FwObject layout, FwObject w, int type, double x, double y, double width, double height) {
   char title[kWindowTitleSize + 8] = "";
   GetWindowTitle(type, w, title, sizeof title);
   char quoted[2 * kWindowTitleSize + 8] = "\"\"";
   if (!QuoteStatementLiteral(title, quoted, sizeof quoted)) ClearErrors();
-  const std::string statement = "Create Frame (" + Num(x) + "," + Num(y) + ") (" + Num(x + width) + "," +
+  const std::string statement = "Create Frame Into Window " + WindowRef(layout) + " (" + Num(x) + "," + Num(y) + ") (" +
+                                Num(x + width) + "," +
                                 Num(y + height) + ") Pen (1,2,0) Brush (2,16777215,16777215) Title " + quoted +
                                 (type == kWinCartLegend ? " FillFrame Off" : " FillFrame On");
   return RunStatementText(statement.c_str(), 1);
@@ -184,8 +190,8 @@ void WindowFramePlace(FwObject w, int type, double *x, double *y, double *width,
   if (!(*height > 0)) *height = 1;
 }
 
-int FrameOneWindow(FwObject w, int type) {
-  LayoutRecord *l = GetLayoutRecord(GetTopWindowOfType(kWinLayout));
+int FrameOneWindow(FwObject layout, FwObject w, int type) {
+  LayoutRecord *l = GetLayoutRecord(layout);
   if (!l) return 0;
   double x = 0, y = 0, width = 0, height = 0;
   WindowFramePlace(w, type, &x, &y, &width, &height);
@@ -196,7 +202,7 @@ int FrameOneWindow(FwObject w, int type) {
     const double scale = std::min(uw / width, uh / height);
     width *= scale;
     height *= scale;
-    return CreateFrameOf(w, type, (uw - width) * 0.5 + mx, (uh - height) * 0.5 + my, width, height);
+    return CreateFrameOf(layout, w, type, (uw - width) * 0.5 + mx, (uh - height) * 0.5 + my, width, height);
   }
   // Any other window keeps its size at its place on screen, moved onto the first page's
   // usable area as far as it has to be: a window beyond the page's width or height on the
@@ -205,7 +211,7 @@ int FrameOneWindow(FwObject w, int type) {
   UsableArea(l, &uw, &uh, &mx, &my);
   x = std::max(mx, std::min(x, mx + uw - width));
   y = std::max(my, std::min(y, my + uh - height));
-  return CreateFrameOf(w, type, x, y, width, height);
+  return CreateFrameOf(layout, w, type, x, y, width, height);
 }
 
 struct FramePlace {
@@ -250,8 +256,8 @@ int ShapeWindowLikeItsPages(FwObject window) {
 // would hide one another on the page: a frame that would lie over one placed before it
 // moves down below it, a quarter inch apart. The layout then takes as many pages as the
 // frames need, and its window their shape.
-int FrameEveryWindow() {
-  LayoutRecord *l = GetLayoutRecord(GetTopWindowOfType(kWinLayout));
+int FrameEveryWindow(FwObject layout) {
+  LayoutRecord *l = GetLayoutRecord(layout);
   if (!l) return 0;
   constexpr double kGap = 0.25;
   const double minX = std::max(0.5, l->page.leftMargin / double(kTwipsPerInch));
@@ -282,11 +288,11 @@ int FrameEveryWindow() {
         }
     }
     placed.push_back(f);
-    if (!CreateFrameOf(f.window, f.type, f.x, f.y, f.width, f.height)) return 0;
+    if (!CreateFrameOf(layout, f.window, f.type, f.x, f.y, f.width, f.height)) return 0;
   }
-  if (!RunStatementText("Set Layout Extents To Fit", 1)) return 0;
-  if (!ShapeWindowLikeItsPages(GetTopWindowOfType(kWinLayout))) return 0;
-  return RunStatementText("Set Layout Zoom To Fit", 1);
+  if (!RunStatementText(("Set Layout Window " + WindowRef(layout) + " Extents To Fit").c_str(), 1)) return 0;
+  if (!ShapeWindowLikeItsPages(layout)) return 0;
+  return RunStatementText(("Set Layout Window " + WindowRef(layout) + " Zoom To Fit").c_str(), 1);
 }
 
 struct NewLayoutState {
@@ -365,14 +371,19 @@ int RunNewLayoutCommand() {
   char keptText[512] = "";
   CoordSysToText(&kept, keptText, sizeof keptText, 1);
   if (!RunStatementText("Layout", 1)) return 0;
+  const FwObject layout = GetTopWindowOfType(kWinLayout);
   if (!RunStatementText("Set CoordSys Layout Units \"in\"", 1)) return 0;
   int ok = 0;
   if (s.option == 4) {
     const auto &[w, type] = s.windows[static_cast<std::size_t>(s.selected)];
-    ok = FrameOneWindow(w, type);
+    ok = FrameOneWindow(layout, w, type);
   } else {
-    ok = FrameEveryWindow();
+    ok = FrameEveryWindow(layout);
   }
+  // The new layout is the window the user works in next, whichever window its frames
+  // brought forward while they were made.
+  if (ok && IsWindowInList(layout) && GetFrontWindow() != layout)
+    ok = RunStatementText(("Set Window " + WindowRef(layout) + " Front").c_str(), 1) ? 1 : 0;
   // The session's coordinate system back, whatever the frames did.
   if (keptText[0]) RunStatementText((std::string("Set ") + keptText).c_str(), 1);
   return ok;
