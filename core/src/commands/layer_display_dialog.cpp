@@ -199,8 +199,10 @@ int DisplayProc(FwObject dialog, FwEvent *event) {
     SetWinText(GetDlgCtl(dialog, kCtlUnitMax), unit);
     const bool cosmetic = (s->layer->flags & kLayerCosmetic) != 0;
     const bool derived = IsThemeLayer(s->layer);
+    // A grid is drawn by its theme's colours: it has no override styles to switch to.
+    const bool grid = s->layer->table && IsGridTable(s->layer->table);
     for (int id : {int{kCtlZoomLimited}, int{kCtlOverride}})
-      EnableWin(GetDlgCtl(dialog, id), !cosmetic && (id != kCtlOverride || !derived));
+      EnableWin(GetDlgCtl(dialog, id), !cosmetic && (id != kCtlOverride || (!derived && !grid)));
     for (int id : {int{kCtlArrows}, int{kCtlNodes}, int{kCtlCentroids}})
       EnableWin(GetDlgCtl(dialog, id), !cosmetic && !derived && s->vector);
     EnableWin(GetDlgCtl(dialog, kCtlTransparency), s->vector);

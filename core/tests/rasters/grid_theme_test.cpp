@@ -231,6 +231,26 @@ TEST_F(GridTheme, LayerControlThematicChangesTheGridLayer) {
   EXPECT_EQ(cv::LayerRasterDisplay(Layer(0))->alpha, 153);
 }
 
+// Layer Control's Display button on a grid layer: its zoom range is offered, its style
+// override is not (a strict script's check of the greyed box cancels the dialog, and the
+// layer keeps drawing by its theme).
+TEST_F(GridTheme, LayerControlDisplayOfAGridHasNoStyleOverride) {
+  const std::uint8_t mode = Layer()->displayMode;
+  g_echo.clear();
+  cv::PushScriptedDialog(Script(1800, {cv::FwSelect(4, 1), cv::FwPress(9), cv::FwPress(1)}));
+  cv::PushScriptedDialog(Script(4490, {cv::FwCheck(7, 1), cv::FwPress(1)}));
+  EXPECT_EQ(Run("Run Menu Command 801"), "");
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u) << "a dialog did not open";
+  EXPECT_EQ(Layer()->displayMode, mode);
+  EXPECT_TRUE(g_echo.empty()) << g_echo[0];
+  cv::PushScriptedDialog(Script(1800, {cv::FwSelect(4, 1), cv::FwPress(9), cv::FwPress(1)}));
+  cv::PushScriptedDialog(Script(4490, {cv::FwCheck(9, 1), cv::FwType(11, "10"), cv::FwType(14, "5000"), cv::FwPress(1)}));
+  EXPECT_EQ(Run("Run Menu Command 801"), "");
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u) << "a dialog did not open";
+  EXPECT_TRUE(Layer()->flags & cv::kLayerZoomLayering);
+  EXPECT_EQ(Layer()->displayMode, mode);
+}
+
 // The legend's swatch of each inflection is the colour the cells of its value are drawn
 // with, through grey-scale (halves to the even), brightness and contrast, in the legend
 // window as in the grid theme the legend reads.
