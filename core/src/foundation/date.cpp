@@ -129,22 +129,33 @@ std::int32_t DayNumberFromDate(const DateRec *date) {
     year -= 1;
     month += 12;
   }
-  // January and February of year 0 lie before day 0: they have no day number.
-  if (year < 0) return -1;
+  // January and February of year 0 lie before day 0: they are counted from the same
+  // months 400 years later, one cycle back (-60 to -1).
+  std::int32_t back = 0;
+  if (year < 0) {
+    year += 400;
+    back = kDays400;
+  }
   int c400 = year / 400, r = year % 400;
   int c100 = r / 100, r100 = r % 100;
   int c4 = r100 / 4, k = r100 % 4;
   return date->day - 1 + c400 * kDays400 + c100 * kDays100 + c4 * kDays4 +
-         kMonthOffsets[k * 12 + month - 3];
+         kMonthOffsets[k * 12 + month - 3] - back;
 }
 
 int DateFromDayNumber(std::int32_t dayNumber, DateRec *out) {
-  if (dayNumber < 1) {
+  if (dayNumber < kFirstDayNumber) {
     ClearDate(out);
     PostBadDate();
     return 0;
   }
-  std::int64_t year = static_cast<std::int64_t>(dayNumber / kDays400) * 400;
+  // The days before 1 March of year 0 are read one 400-year cycle later.
+  std::int64_t year = 0;
+  if (dayNumber < 0) {
+    dayNumber += kDays400;
+    year = -400;
+  }
+  year += static_cast<std::int64_t>(dayNumber / kDays400) * 400;
   std::int32_t r = dayNumber % kDays400;
   int month, day;
   if (r == kDays400 - 1) {
@@ -175,20 +186,24 @@ int DateFromDayNumber(std::int32_t dayNumber, DateRec *out) {
   return 1;
 }
 
-DateRec *AddDays(std::int32_t days, DateRec *date) {
+namespace {
+
+// A set date moved by a signed count of days; a move beyond the calendar clears it with 854.
+DateRec *MoveDate(std::int64_t days, DateRec *date) {
   if (!IsDateSet(*date)) return date;
-  std::int64_t n = static_cast<std::int64_t>(DayNumberFromDate(date)) + days;
-  if (DayNumberFromDate(date) < 0 || n > INT32_MAX) n = 0;
+  const std::int32_t from = DayNumberFromDate(date);
+  std::int64_t n = static_cast<std::int64_t>(from) + days;
+  if (date->year < 0 || n > INT32_MAX || n < kFirstDayNumber) n = INT32_MIN;
   DateFromDayNumber(static_cast<std::int32_t>(n), date);
   return date;
 }
 
+}  // namespace
+
+DateRec *AddDays(std::int32_t days, DateRec *date) { return MoveDate(days, date); }
+
 DateRec *SubtractDays(std::int32_t days, DateRec *date) {
-  if (!IsDateSet(*date)) return date;
-  std::int64_t n = static_cast<std::int64_t>(DayNumberFromDate(date)) - days;
-  if (DayNumberFromDate(date) < 0 || n > INT32_MAX) n = 0;
-  DateFromDayNumber(static_cast<std::int32_t>(n < INT32_MIN ? 0 : n), date);
-  return date;
+  return MoveDate(-static_cast<std::int64_t>(days), date);
 }
 
 std::int32_t DaysBetween(const DateRec *a, const DateRec *b) {

@@ -58,8 +58,11 @@ inline bool IsDateSet(const DateRec &d) { return d.month != 0 && d.day != 0; }
 inline void ClearDate(DateRec *d) { *d = DateRec{}; }
 bool IsLeapYear(int year);
 
+// Day 0 is 1 March of year 0; January and February of year 0 have the day numbers
+// -60 to -1, so 29 February of year 0 shares -1 with an unset date: ask IsDateSet first.
+constexpr std::int32_t kFirstDayNumber = -60;                 // 1 January of year 0
 std::int32_t DayNumberFromDate(const DateRec *date);          // -1 when unset or year < 0
-int DateFromDayNumber(std::int32_t dayNumber, DateRec *out);  // 854 below 1
+int DateFromDayNumber(std::int32_t dayNumber, DateRec *out);  // 854 below kFirstDayNumber
 int DaysInMonth(int month, int leap);
 DateRec *AddDays(std::int32_t days, DateRec *date);
 DateRec *SubtractDays(std::int32_t days, DateRec *date);

@@ -272,8 +272,9 @@ int FormatPicture(char *dst, int size, const DateRec *date, const TimeRec *time,
         if (run == 1) std::snprintf(buf, sizeof buf, "%d", date->day);
         else if (run == 2) std::snprintf(buf, sizeof buf, "%02d", date->day);
         else {
-          std::int32_t n = DayNumberFromDate(date);
-          int wd = n >= 0 ? WeekdayOfDayNumber(n) - 1 : 0;
+          int wd = IsDateSet(*date) && date->year >= 0
+                       ? WeekdayOfDayNumber(DayNumberFromDate(date)) - 1
+                       : 0;
           strcpyn(buf, run == 3 ? s.dayAbbrevs[wd] : s.dayNames[wd], sizeof buf);
         }
       } else if (c == 'M') {

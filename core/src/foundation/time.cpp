@@ -368,58 +368,68 @@ void GetLocalDateTime(DateTimeRec *out) {
   }
 }
 
+// Milliseconds and seconds count from day 0; the datetimes of January and February of
+// year 0 come before it and count negative.
 std::int64_t DateTimeToMilliseconds(const DateTimeRec *dt) {
-  if (!dt || !IsDateTimeSet(*dt)) return -1;
+  if (!dt || !IsDateTimeSet(*dt) || dt->date.year < 0) return -1;
   std::int32_t day = DayNumberFromDate(&dt->date);
-  if (day < 0) return -1;
   return static_cast<std::int64_t>(day) * kMillisecondsPerDay + TimeToMilliseconds(&dt->time);
 }
 
 int DateTimeFromMilliseconds(std::int64_t ms, DateTimeRec *out) {
   ClearDateTime(out);
+  // Whole days rounded down, so that the rest is a time of day also before day 0.
   std::int64_t days = ms / kMillisecondsPerDay;
   std::int64_t rest = ms % kMillisecondsPerDay;
-  if (days > INT32_MAX) days = 0;   // no date that far: refused below
-  int okDate = DateFromDayNumber(static_cast<std::int32_t>(days < INT32_MIN ? 0 : days),
-                                 &out->date);
-  int okTime = TimeFromMilliseconds(static_cast<std::int32_t>(rest), &out->time);
+  if (rest < 0) {
+    rest += kMillisecondsPerDay;
+    days -= 1;
+  }
+  if (days > INT32_MAX || days < INT32_MIN) days = INT32_MIN;   // no date that far: refused below
+  int okDate = DateFromDayNumber(static_cast<std::int32_t>(days), &out->date);
+  int okTime = okDate && TimeFromMilliseconds(static_cast<std::int32_t>(rest), &out->time);
+  if (!okTime) ClearDateTime(out);
   return okDate && okTime;
 }
 
 double DateTimeToSeconds(const DateTimeRec *dt) {
-  if (!dt || !IsDateTimeSet(*dt)) return -1.0;
+  if (!dt || !IsDateTimeSet(*dt) || dt->date.year < 0) return -1.0;
   std::int32_t day = DayNumberFromDate(&dt->date);
-  if (day < 0) return -1.0;
   return day * 86400.0 + TimeToSeconds(&dt->time);
 }
 
 int DateTimeFromSeconds(double seconds, DateTimeRec *out) {
   ClearDateTime(out);
-  double days = std::isnan(seconds) ? 0 : std::trunc(seconds / 86400.0);
-  if (days > INT32_MAX || days < 1) {
-    DateFromDayNumber(0, &out->date);   // posts 854
+  double days = std::isnan(seconds) ? INT32_MIN : std::floor(seconds / 86400.0);
+  if (days > INT32_MAX || days < kFirstDayNumber) {
+    DateFromDayNumber(INT32_MIN, &out->date);   // posts 854
     return 0;
   }
   if (!DateFromDayNumber(static_cast<std::int32_t>(days), &out->date)) return 0;
   return SecondsToTimeRec(seconds - days * 86400.0, &out->time);
 }
 
-DateTimeRec *AddToDateTime(std::int64_t ms, DateTimeRec *dt) {
+namespace {
+
+// A set datetime moved by a signed count of milliseconds; a move beyond the calendar
+// clears it with 854.
+DateTimeRec *MoveDateTime(std::int64_t ms, bool subtract, DateTimeRec *dt) {
   if (!IsDateTimeSet(*dt)) return dt;
-  std::int64_t now = DateTimeToMilliseconds(dt);
+  const std::int64_t now = DateTimeToMilliseconds(dt);
   std::int64_t moved;
-  if (now < 0 || __builtin_add_overflow(now, ms, &moved)) moved = -1;
+  bool overflow = dt->date.year < 0 || (subtract ? __builtin_sub_overflow(now, ms, &moved)
+                                                 : __builtin_add_overflow(now, ms, &moved));
+  if (overflow) moved = INT64_MIN;
   DateTimeFromMilliseconds(moved, dt);
   return dt;
 }
 
+}  // namespace
+
+DateTimeRec *AddToDateTime(std::int64_t ms, DateTimeRec *dt) { return MoveDateTime(ms, false, dt); }
+
 DateTimeRec *SubtractFromDateTime(std::int64_t ms, DateTimeRec *dt) {
-  if (!IsDateTimeSet(*dt)) return dt;
-  std::int64_t now = DateTimeToMilliseconds(dt);
-  std::int64_t moved;
-  if (now < 0 || __builtin_sub_overflow(now, ms, &moved)) moved = -1;
-  DateTimeFromMilliseconds(moved, dt);
-  return dt;
+  return MoveDateTime(ms, true, dt);
 }
 
 std::int64_t DateTimeDifference(const DateTimeRec *a, const DateTimeRec *b) {

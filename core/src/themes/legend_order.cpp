@@ -38,7 +38,10 @@ bool LegendRangeNumber(const Value *v, double *out) {
       *out = s;
       return true;
     }
-    case kTagDateTime: *out = DateTimeToSeconds(&v->u.dateTime); return true;
+    case kTagDateTime:
+      if (!IsDateTimeSet(v->u.dateTime)) return false;
+      *out = DateTimeToSeconds(&v->u.dateTime);
+      return true;
     default: return IsNumberTag(v->tag) && ValueToDouble(v, out);
   }
 }

@@ -122,7 +122,7 @@ TEST_F(DateTest, LeapDaysAndDayNumberEdges) {
     EXPECT_EQ(d.year, 400 * (k + 1));
     EXPECT_EQ(DayNumberFromDate(&d), 146096 + k * 146097);
   }
-  for (std::int32_t bad : {0, -1, INT_MIN}) {
+  for (std::int32_t bad : {kFirstDayNumber - 1, -146097, INT_MIN}) {
     d = D(2008, 1, 1);
     ClearErrors();
     EXPECT_EQ(DateFromDayNumber(bad, &d), 0);
@@ -132,10 +132,59 @@ TEST_F(DateTest, LeapDaysAndDayNumberEdges) {
   }
   DateRec unset{};
   EXPECT_EQ(DayNumberFromDate(&unset), -1);
-  DateRec janYear0 = D(0, 1, 15);
-  EXPECT_EQ(DayNumberFromDate(&janYear0), -1);   // before day 0
   DateRec march0 = D(0, 3, 1);
   EXPECT_EQ(DayNumberFromDate(&march0), 0);
+}
+
+// January and February of year 0 come before day 0. The calendar repeats every 400
+// years (146097 days, a whole number of weeks), so every day of year 0 must be the day
+// of year 400 one cycle back, with its weekday, and read back to itself.
+TEST_F(DateTest, YearZeroIsYear400OneCycleBack) {
+  DateRec first = D(0, 1, 1), leapDay = D(0, 2, 29);
+  EXPECT_EQ(DayNumberFromDate(&first), kFirstDayNumber);
+  EXPECT_EQ(DayNumberFromDate(&leapDay), -1);
+  int checked = 0;
+  for (int month = 1; month <= 12; ++month) {
+    for (int day = 1; day <= DaysInMonth(month, 1); ++day) {
+      DateRec y0 = D(0, month, day), y400 = D(400, month, day);
+      const std::int32_t n = DayNumberFromDate(&y0);
+      EXPECT_EQ(n, DayNumberFromDate(&y400) - 146097) << month << "/" << day;
+      EXPECT_EQ(WeekdayOfDayNumber(n), WeekdayOfDayNumber(n + 146097));
+      DateRec back;
+      ClearErrors();
+      ASSERT_EQ(DateFromDayNumber(n, &back), 1) << n << " " << PostedIds();
+      EXPECT_EQ(DateToNumber(&back), month * 100 + day) << n;
+      ++checked;
+    }
+  }
+  EXPECT_EQ(checked, 366);
+  EXPECT_EQ(WeekdayOfDayNumber(kFirstDayNumber), 7);   // 1 January of year 0, a Saturday
+
+  // Moves across the start of March of year 0 and back to its first day.
+  DateRec d = D(0, 3, 2);
+  SubtractDays(5, &d);
+  EXPECT_EQ(DateToNumber(&d), 226);
+  SubtractDays(56, &d);
+  EXPECT_EQ(DateToNumber(&d), 101);
+  AddDays(366, &d);
+  EXPECT_EQ(DateToNumber(&d), 10101);
+  DateRec jan = D(0, 1, 1), jun = D(0, 6, 1);
+  EXPECT_EQ(DaysBetween(&jun, &jan), 152);
+
+  // Datetimes of those days count negative milliseconds and read back.
+  DateTimeRec dt{D(0, 2, 29), TimeRec{999, 59, 59, 23}};
+  EXPECT_EQ(DateTimeToMilliseconds(&dt), -1);
+  DateTimeRec back;
+  ASSERT_EQ(DateTimeFromMilliseconds(-1, &back), 1);
+  EXPECT_EQ(DateTimeToNumber(&back), 229235959999LL);
+  ASSERT_EQ(DateTimeFromMilliseconds(kFirstDayNumber * 86400000LL, &back), 1);
+  EXPECT_EQ(DateTimeToNumber(&back), 101000000000LL);
+  AddToDateTime(86400000LL * 60, &back);
+  EXPECT_EQ(DateTimeToNumber(&back), 301000000000LL);
+  SubtractFromDateTime(86400000LL * 60 + 1, &back);
+  EXPECT_FALSE(IsDateTimeSet(back));   // before the first day
+  ASSERT_EQ(DateTimeFromSeconds(-0.5, &back), 1);
+  EXPECT_EQ(DateTimeToNumber(&back), 229235959500LL);
 }
 
 // The record holds a 16-bit year: a day or a number beyond it has no date (instead of a
@@ -311,9 +360,9 @@ TEST_F(DateTest, CompareAddAndWeekday) {
   EXPECT_EQ(DateToNumber(&d), 19990228);
   AddDays(0, &unset);
   EXPECT_FALSE(IsDateSet(unset));
-  DateRec early = D(0, 3, 2);
+  DateRec early = D(0, 1, 2);
   ClearErrors();
-  SubtractDays(5, &early);
+  SubtractDays(2, &early);
   EXPECT_FALSE(IsDateSet(early));
   EXPECT_EQ(PostedIds(), "854");
   EXPECT_EQ(DaysInMonth(14, 1), 29);   // month 14 counts as February

@@ -178,13 +178,13 @@ TEST_F(TimeTest, DateTimeNumbersAndMilliseconds) {
   ASSERT_EQ(DateTimeFromMilliseconds(ms + 1, &back), 1);
   EXPECT_EQ(DateTimeToNumber(&back), 20000101000000000LL);
   ClearErrors();
-  EXPECT_EQ(DateTimeFromMilliseconds(-1, &back), 0);
+  EXPECT_EQ(DateTimeFromMilliseconds(kFirstDayNumber * 86400000LL - 1, &back), 0);
   EXPECT_EQ(PostedIds(), "854");
   EXPECT_DOUBLE_EQ(DateTimeToSeconds(&dt), 730424.0 * 86400 + 86399.999);
   ASSERT_EQ(DateTimeFromSeconds(730425.0 * 86400 + 0.5, &back), 1);
   EXPECT_EQ(DateTimeToNumber(&back), 20000101000000500LL);
   ClearErrors();
-  EXPECT_EQ(DateTimeFromSeconds(-5.0, &back), 0);
+  EXPECT_EQ(DateTimeFromSeconds(kFirstDayNumber * 86400.0 - 5.0, &back), 0);
   EXPECT_EQ(PostedIds(), "854");
 
   DateTimeRec moved = dt;

@@ -45,6 +45,12 @@ TEST_F(BuiltinDate, PartsOfDates) {
       {"Day(NumberToDate(20080229))", 29},    {"Month(NumberToDate(20080229))", 2},
       {"Year(NumberToDate(20080229))", 2008}, {"Year(\"20080229\")", 2008},
       {"Day(20080301)", 1},
+      // January and February of year 0 lie before the calendar's day 0.
+      {"Weekday(NumberToDate(101))", 7},      {"Weekday(NumberToDate(229))", 3},
+      {"Weekday(NumberToDate(301))", 4},      {"Day(NumberToDate(115) + 1)", 16},
+      {"Month(NumberToDate(229) + 1)", 3},    {"Day(NumberToDate(301) - 1)", 29},
+      {"Year(NumberToDate(101) + 366)", 1},   {"Day(NumberToDate(10101) - 366)", 1},
+      {"Day(StringToDate(\"00000215\") + 14)", 29},
   };
   for (const Case &c : cases) {
     ClearErrors();
@@ -88,6 +94,37 @@ TEST_F(BuiltinDate, CalendarAgainstReference) {
     EXPECT_EQ(d.v.u.date.month, row.m2) << moved;
     EXPECT_EQ(d.v.u.date.day, row.d2) << moved;
   }
+}
+
+TEST_F(BuiltinDate, YearZeroArithmetic) {
+  // Days between dates of year 0 count across its end of February; a move before its
+  // first day has no date.
+  struct Case {
+    const char *text;
+    int days;
+  } cases[] = {
+      {"NumberToDate(301) - NumberToDate(101)", 60},
+      {"NumberToDate(10101) - NumberToDate(115)", 352},
+      {"NumberToDate(229) - NumberToDate(228)", 1},
+  };
+  for (const Case &c : cases) {
+    Result r;
+    Eval(c.text, &r);
+    ASSERT_TRUE(r.ok) << c.text << " " << ErrorIds();
+    EXPECT_EQ(r.v.tag, kTagInteger) << c.text;
+    EXPECT_EQ(r.v.u.integer, c.days) << c.text;
+  }
+  ClearErrors();
+  Result before;
+  Eval("NumberToDate(101) - 1", &before);
+  EXPECT_FALSE(before.ok);
+  EXPECT_EQ(ErrorIds(), "854");
+  ClearErrors();
+  Result dt;
+  Eval("NumberToDateTime(229120000000) + 0.5", &dt);
+  ASSERT_TRUE(dt.ok) << ErrorIds();
+  ASSERT_EQ(dt.v.tag, kTagDateTime);
+  EXPECT_EQ(DateTimeToNumber(&dt.v.u.dateTime), 301000000000LL);
 }
 
 TEST_F(BuiltinDate, NumberForms) {

@@ -131,7 +131,7 @@ TEST_F(ExprArithmetic, ErrorsAndOverflow) {
       {kOpSubtract, Time(1, 0, 0), Num(3e6), "471"},
       // A move before the first day of the calendar has no date: the move fails.
       {kOpSubtract, Date(2000, 1, 1), Num(800000), "854"},
-      {kOpAdd, Date(2000, 1, 1), Num(-730425), "854"},
+      {kOpAdd, Date(2000, 1, 1), Num(-730486), "854"},   // the day before 1 January 0
       {kOpSubtract, DateTime(2000, 1, 1), Num(1000000), "854"},
       {kOpAdd, DateTime(2000, 1, 1), Num(-1000000), "854"},
   };
@@ -181,6 +181,14 @@ TEST_F(ExprArithmetic, DatesTimesAndDatetimes) {
   ASSERT_TRUE(ApplyArithmetic(&r, kOpSubtract, &d, &days));
   EXPECT_EQ(r.u.date.month, 1);
   EXPECT_EQ(r.u.date.day, 28);
+
+  // The first day of the calendar, 1 January of year 0, is reached and left again.
+  Value back = Num(-730485);
+  ASSERT_TRUE(ApplyArithmetic(&r, kOpAdd, &d2, &back)) << ErrorIds();
+  EXPECT_EQ(DateToNumber(&r.u.date), 101);
+  Value first = r;
+  ASSERT_TRUE(ApplyArithmetic(&r, kOpSubtract, &d2, &first));
+  EXPECT_EQ(r.u.integer, 730485);
 
   Value t = Time(23, 59, 59), two = Int(2);
   ASSERT_TRUE(ApplyArithmetic(&r, kOpAdd, &t, &two));  // wraps at midnight

@@ -56,8 +56,7 @@ int EvalDatePart(Value **top, const BuiltinFunctionRow *row) {
     case 259: part = date.month; break;
     case 260: part = date.year; break;
     case 262: {
-      std::int32_t dayNumber = DayNumberFromDate(&date);
-      part = dayNumber < 0 ? 0 : WeekdayOfDayNumber(dayNumber);
+      part = IsDateSet(date) ? WeekdayOfDayNumber(DayNumberFromDate(&date)) : 0;
       break;
     }
     default: return PostBadArgument(row, 1);
