@@ -6,6 +6,7 @@
 
 #include "foundation/locale_format.h"
 #include "foundation/mbstring.h"
+#include "foundation/number_literal.h"
 #include "foundation/value.h"
 
 namespace cv {
@@ -49,10 +50,12 @@ void ValueToTextCore(const Value *v, char *destination, int size, int decimals, 
     }
     case kTagDecimal:
       if (decimals < 0) {
-        // A whole number keeps all its digits: a Decimal(18, 0) key of 14 digits must
-        // not come out as 1.23457e+13. Other numbers take the general form.
+        // A whole number of a column keeps all its digits: a Decimal(18, 0) key of 14
+        // digits must not come out as 1.23457e+13. A number written in the statement
+        // and other numbers take the general form (1e15 is 1e+15).
         const double d = v->u.number;
-        if (std::isfinite(d) && std::fabs(d) < kWholeDecimalLimit && std::floor(d) == d) {
+        if (!IsNumberLiteral(v) && std::isfinite(d) && std::fabs(d) < kWholeDecimalLimit &&
+            std::floor(d) == d) {
           std::snprintf(text, sizeof text, "%.0f", d);
           DropNegativeZero(text);
           WriteNumberText(destination, size, text, localise);

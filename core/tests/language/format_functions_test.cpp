@@ -205,6 +205,21 @@ TEST_F(FormatFunctions, StrForms) {
   EXPECT_EQ(Text("Str$(12)"), "12");
   EXPECT_EQ(Text("Str$(1.5)"), "1.5");
   EXPECT_EQ(Text("Str$(1 = 1)"), "T");
+  // Numbers written in the statement take the general form: six significant digits
+  // from 10^12 on (a whole number once kept all its digits, unlike its negation).
+  struct Case {
+    const char *expression, *text;
+  } numbers[] = {
+      {"Str$(1e15)", "1e+15"},          {"Str$(-1e15)", "-1e+15"},
+      {"Str$(1e14)", "1e+14"},          {"Str$(1e16)", "1e+16"},
+      {"Str$(1.5e15)", "1.5e+15"},      {"Str$(1e15 + 0.5)", "1e+15"},
+      {"Str$(12345678901234.0)", "1.23457e+13"},
+      {"Str$(999999999999.5)", "999999999999.5"},
+      {"Str$(123456.789)", "123456.79"}, {"Str$(0.000123456789)", "0.000123457"},
+      {"Str$(-0.5)", "-0.5"},           {"Str$(1e15 * 1)", "1e+15"},
+      {"Str$(1000000000000000)", "1000000000000000"},   // a whole-number literal: LargeInt
+  };
+  for (const Case &c : numbers) EXPECT_EQ(Text(c.expression), c.text) << c.expression;
   UseGermanStyleLocale();
   EXPECT_EQ(Text("Str$(1.5)"), "1.5");  // numbers stay in program form
   EXPECT_EQ(Text("Str$(NumberToDate(20200131))"), "31.01.2020");

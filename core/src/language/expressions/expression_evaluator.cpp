@@ -13,6 +13,7 @@
 #include "language/lexer/token.h"
 #include "foundation/mbstring.h"
 #include "language/expressions/name_binding.h"
+#include "foundation/number_literal.h"
 #include "foundation/value.h"
 #include "foundation/message_ids.h"
 #include "language/expressions/plain_value_ops.h"
@@ -161,6 +162,7 @@ int PushOperand(Value *top, std::uint8_t kind, const std::uint8_t *data) {
     case kOperandDecimal:
       top->tag = kTagDecimal;
       std::memcpy(&top->u.number, data, 8);
+      MarkNumberLiteral(top);
       return 1;
     case kOperandLargeInt:
       top->tag = kTagLargeInt;

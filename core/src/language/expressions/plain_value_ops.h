@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "language/expressions/expression.h"
+#include "foundation/number_literal.h"
 #include "foundation/value.h"
 
 namespace cv::plain {
@@ -68,6 +69,7 @@ inline void SetConstant(Value *v, std::uint32_t tag, const std::uint8_t *data) {
   v->tag = tag;
   v->u = ValuePayload{};
   std::memcpy(v->u.raw, data, 8);
+  if (tag == kTagDecimal) MarkNumberLiteral(v);
 }
 
 // a = a op b for + - * / \ Mod. Integers stay in 64 bits; a pair with a Decimal or
