@@ -3,6 +3,7 @@
 // FormatNumber$ and DeformatNumber$ (the locale's grouping and decimal symbol, or the
 // neutral ones under Set Format), FormatDate$ and FormatTime$.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -213,12 +214,22 @@ void SplitDigits(const char *printed, FormattedDigits *d) {
   }
 }
 
-void FormatWithPattern(const NumberFormatPattern *pattern, double value, char *out, int size) {
+void FormatWithPattern(const NumberFormatPattern *pattern, double value, char *out, int size,
+                       const std::int64_t *exact = nullptr) {
   if (pattern->scale != 1.0) value *= pattern->scale;
   int integerPlaces = pattern->parts[kIntegerPart].placeholders;
   const int fractionPlaces = pattern->parts[kFractionPart].placeholders;
   char printed[512];
-  if (!pattern->scientific) {
+  if (exact && !pattern->scientific && pattern->scale == 1.0) {
+    // An integer beyond the 53 bits of a double keeps its own digits.
+    int n = std::snprintf(printed, sizeof printed, "%*lld", integerPlaces,
+                          static_cast<long long>(*exact));
+    if (fractionPlaces > 0 && n > 0 && n + fractionPlaces + 1 < static_cast<int>(sizeof printed)) {
+      printed[n++] = '.';
+      for (int i = 0; i < fractionPlaces; ++i) printed[n++] = '0';
+      printed[n] = '\0';
+    }
+  } else if (!pattern->scientific) {
     std::snprintf(printed, sizeof printed, "%*.*f", integerPlaces, fractionPlaces, value);
   } else {
     if (pattern->grouping && integerPlaces < 4) integerPlaces = 4;
@@ -325,7 +336,15 @@ int EvalFormat(Value **top, const BuiltinFunctionRow *row) {
     PostError(4, kMsgInvalidNumberFormat, picture.c_str(), nullptr);
     return 0;
   }
-  FormatWithPattern(&pattern, value, out, sizeof out);
+  // The integer in the sign the section asks for: a section for negative numbers shows
+  // the magnitude. The one integer without a positive counterpart takes the double.
+  std::int64_t integer = 0;
+  bool exact = IsIntegerTag(slot->tag) && ValueToInt64(slot, &integer);
+  if (exact && value >= 0 && integer < 0) {
+    if (integer == INT64_MIN) exact = false;
+    else integer = -integer;
+  }
+  FormatWithPattern(&pattern, value, out, sizeof out, exact ? &integer : nullptr);
   return SetTextResult(slot, out);
 }
 
