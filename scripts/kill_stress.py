@@ -34,6 +34,10 @@ ROWS = 20000
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # The smallest interchange pair with a unique clause: a main table, a lookup table, a view.
 SPLIT = os.path.join(ROOT, "core/tests/interchange/data/split/towns")
+# A drawing of three layers; two of them are imported into a table each.
+DRAWING = os.path.join(ROOT, "core/tests/interchange/data/dxf/entities.dxf")
+LAYERS = 'Import "in.dxf" Type "DXF" Layer "NOTES" Into "notes.tab" Layer "WALLS" Into "walls.tab"'
+
 
 POINTS = """Create Table pts (id Integer, name Char(12), val Float) File "pts.tab"
 Create Map For pts CoordSys Earth Projection 1, 0
@@ -141,6 +145,12 @@ WRITERS = [
      'Import "in.cvf" Into "back.tab" Overwrite\n',
      'Open Table "back.tab" As c\nPrint TableInfo(c, 8) + " " + NumCols(c)\nFetch Last From c\nPrint c.county + " " + c.name\n',
      ["back1.tab", "back2.tab"]),
+    ("Import of a drawing's layers over their tables", 'Save File "' + DRAWING + '" As "in.dxf"\n' + LAYERS +
+     '\nClose All\nOpen Table "notes.tab" As n\nOpen Table "walls.tab" As w\nDelete From n Where RowID = 1\n'
+     'Delete From w Where RowID = 1\nCommit Table n\nCommit Table w\nClose All\n',
+     LAYERS + ' Overwrite\n',
+     'Open Table "notes.tab" As n\nOpen Table "walls.tab" As w\nPrint TableInfo(n, 8) + " " + TableInfo(w, 8)\n',
+     ["notes.tab", "walls.tab"]),
     ("Save File", "", 'Save File "pts.map" As "copy.map"\n', "", []),
     ("Save File over one", 'Save File "pts.id" As "copy.map"\n', 'Save File "pts.map" As "copy.map"\n', "", []),
     ("Rename File", "", 'Rename File "pts.dat" As "into/moved.dat"\n', "", []),

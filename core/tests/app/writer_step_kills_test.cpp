@@ -99,6 +99,8 @@ std::vector<Writer> Writers() {
   const std::string look = "Open Table \"pts.tab\" As pts\nPrint TableInfo(pts, 8) + \" \" + NumCols(pts)\n";
   const std::string mapLook = look + "Print TableInfo(pts, 5) + \" \" + TableInfo(pts, 29)\n";
   const std::string split = std::string(CV_SOURCE_DIR) + "/core/tests/interchange/data/split/towns";
+  const std::string layers = "Import \"in.dxf\" Type \"DXF\" Layer \"NOTES\" Into \"notes.tab\" Layer \"WALLS\" Into \"walls.tab\"";
+  const std::string drawing = "Save File \"" + std::string(CV_SOURCE_DIR) + "/core/tests/interchange/data/dxf/entities.dxf\" As \"in.dxf\"\n" + layers + "\nClose All\n";
   const std::string grid = "Register Table \"terrain.asc\" Type \"GRID\"" + kUtm + " Into \"terrain\"\n";
   return {
       {"Commit Table As", points, open + "Commit Table pts As \"copy.tab\"\n",
@@ -166,6 +168,14 @@ std::vector<Writer> Writers() {
        "Update m Set name = \"old\" Where RowID = 3\nCommit Table m\nClose All\n",
        "Import \"in.cvf\" Into \"back.tab\" Overwrite\n",
        "Open Table \"back.tab\" As b\nFetch Last From b\nPrint TableInfo(b, 8) + \" \" + b.county + \" \" + b.name\n"},
+      // A drawing of two layers into a table each, over tables an earlier import made and a
+      // row of each deleted since: both old or both new (a kill between the two tables'
+      // moves left one of each).
+      {"Import of a drawing's layers over their tables",
+       drawing + "Open Table \"notes.tab\" As n\nOpen Table \"walls.tab\" As w\nDelete From n Where RowID = 1\n"
+                 "Delete From w Where RowID = 1\nCommit Table n\nCommit Table w\nClose All\n",
+       layers + " Overwrite\n",
+       "Open Table \"notes.tab\" As n\nOpen Table \"walls.tab\" As w\nPrint TableInfo(n, 8) + \" \" + TableInfo(w, 8)\n"},
       {"Save Workspace", points, open + "Map From pts\nSave Workspace As \"work.wor\"\n", ""},
       {"Save CWS", points, open + "Map From pts\nSave CWS Window (FrontWindow()) Default FrontWindow() As \"work.cws\"\n", ""},
       {"Relief Shade", grid, "Open Table \"terrain\" As terrain\nRelief Shade Grid terrain Horizontal 135 Vertical 45 "

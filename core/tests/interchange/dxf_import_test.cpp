@@ -356,6 +356,43 @@ TEST_F(DxfImport, LayerClausesMakeATablePerTarget) {
   EXPECT_EQ(8u, DxfImportRows(cv::FindTable("walls"), &grid).size());
 }
 
+// Layers into tables of their own over tables an earlier import made: a layer whose
+// table cannot be replaced (it is open) fails the import before any table moves in, so the
+// layer before it keeps its old table too; once nothing is in the way both are replaced.
+TEST_F(DxfImport, LayerTablesAreReplacedAllOrNone) {
+  const std::string folder = cvtest::FreshFolder("dxf-layers-over");
+  const std::string dxf = DxfImportCopy(DxfImportDataPath("entities.dxf"), folder, "entities.dxf");
+  const std::string import = "Import \"" + dxf + "\" Type \"DXF\" Layer \"NOTES\" Into \"" + folder +
+                             "/notes\" Layer \"WALLS\" Into \"" + folder + "/walls\"";
+  ASSERT_EQ(1, ictest::RunText(import)) << ictest::FirstErrorText();
+  ASSERT_EQ(1, ictest::RunText("Delete From notes Where RowID = 1\nCommit Table notes\nClose All"))
+      << ictest::FirstErrorText();
+  // Every file of the folder by name, with its bytes.
+  auto files = [&]() {
+    std::vector<std::string> names;
+    for (const auto &e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::string all;
+    for (const std::string &f : names) all += f + ":" + cvtest::ReadWhole(folder + "/" + f) + "\n";
+    return all;
+  };
+  const std::string before = files();
+  ASSERT_EQ(1, ictest::RunText("Open Table \"" + folder + "/walls\" As walls"));
+  cv::ClearErrors();
+  EXPECT_EQ(0, ictest::RunText(import + " Overwrite"));
+  EXPECT_TRUE(cv::HasError(cv::kMsgImportTargetOpen)) << ictest::FirstErrorText();
+  cv::ClearErrors();
+  ASSERT_EQ(1, ictest::RunText("Close All")) << ictest::FirstErrorText();
+  EXPECT_EQ(files(), before);
+  cv::ClearErrors();
+  ASSERT_EQ(1, ictest::RunText(import + " Overwrite")) << ictest::FirstErrorText();
+  double grid = 0;
+  EXPECT_EQ(12u, DxfImportRows(cv::FindTable("notes"), &grid).size());
+  EXPECT_EQ(8u, DxfImportRows(cv::FindTable("walls"), &grid).size());
+  ASSERT_EQ(1, ictest::RunText("Close All"));
+  EXPECT_NE(files(), before);
+}
+
 // Refused imports change nothing: an existing target without Overwrite, damaged files.
 TEST_F(DxfImport, FailuresLeaveNoTable) {
   const std::string folder = cvtest::FreshFolder("dxf-fail");

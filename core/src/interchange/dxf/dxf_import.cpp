@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <set>
 
 #include "foundation/error_stack.h"
@@ -371,7 +372,17 @@ bool MakeTable(Reader *r, const std::string &target, const char *name, newtable:
   return newtable::BeginFill(fill) != 0;
 }
 
-int RunPass(const char *dxfPath, const DxfImportOptions &o, const Pass &pass) {
+// The name a pass's table is opened under: its file's, cut to a table name's length.
+std::string PassTableName(const Pass &pass) {
+  char name[kMaxPath];
+  TableNameFromPath(pass.target.c_str(), name);
+  name[31] = '\0';
+  return name;
+}
+
+// Reads the pass's layers into a new table made under the target's working names
+// (`replacing`), and closes it there: the caller moves every pass's table in at once.
+int RunPass(const char *dxfPath, const DxfImportOptions &o, const Pass &pass, newtable::ReplacingTable *replacing) {
   Reader r;
   r.options = &o;
   r.path = dxfPath;
@@ -436,33 +447,28 @@ int RunPass(const char *dxfPath, const DxfImportOptions &o, const Pass &pass) {
     r.groups.ClearError();
   }
   // The table: made beside an existing one, which stays as it was until the rows are in.
-  char name[kMaxPath];
-  TableNameFromPath(pass.target.c_str(), name);
-  name[31] = '\0';
+  const std::string tableName = PassTableName(pass);
+  const char *name = tableName.c_str();
   if (newtable::FindTableAny(name) || FindVFileByPath(pass.target.c_str(), kKindTable)) {
     PostError(4, kMsgImportTargetOpen, pass.target.c_str(), nullptr);
     return 0;
   }
   if (IsTableNameInUse(name, 1)) return 0;
-  newtable::ReplacingTable replacing;
-  if (!replacing.Begin(pass.target)) return 0;
+  if (!replacing->Begin(pass.target)) return 0;
   newtable::TableFill fill;
   r.fill = &fill;
-  bool ok = MakeTable(&r, replacing.Made(), name, &fill);
+  bool ok = MakeTable(&r, replacing->Made(), name, &fill);
   if (ok) ok = ReadEntities(&r, false);
   if (!ok && r.code && r.code != 1002) ReportCode(&r);
   const bool saved = fill.storage ? newtable::EndFill(&fill) != 0 : false;
   if (!ok || !saved) {
     newtable::CloseIfOpen(fill.table ? newtable::FindTableAny(name) : nullptr);
-    replacing.Discard();
+    replacing->Discard();
     if (ok && !GetLastErrorCode()) PostError(4, kMsgImportTargetOpen, pass.target.c_str(), nullptr);
     return 0;
   }
-  // Closed, moved in over the old table as one, and opened again: the table sees its
-  // rows as any table does.
   if (TableRecord *t = newtable::FindTableAny(name)) CloseTable(t);
-  if (!replacing.MoveIn()) return 0;
-  return OpenTableByFile(pass.target.c_str(), name, 0, 0, 0, 0) != 0;
+  return 1;
 }
 
 }  // namespace
@@ -566,8 +572,42 @@ int ImportDxfFile(const char *dxfPath, const DxfImportOptions &o) {
         PostError(4, kMsgDxfTargetExists, p.target.c_str(), nullptr);
         return 0;
       }
+  // Each table opens under its file's name: two targets of one name (in two folders) would
+  // leave the second unopened once both were in.
+  for (std::size_t i = 0; i < passes.size(); ++i)
+    for (std::size_t k = 0; k < i; ++k)
+      if (StringsEqualNoCase(PassTableName(passes[k]).c_str(), PassTableName(passes[i]).c_str())) {
+        PostError(4, kMsgImportTargetOpen, passes[i].target.c_str(), nullptr);
+        return 0;
+      }
+  // Every table is made whole beside its target first; a pass that fails removes what the
+  // earlier ones made, and every old table stays as it was.
+  std::vector<std::unique_ptr<newtable::ReplacingTable>> made;
+  for (const Pass &p : passes) {
+    made.push_back(std::make_unique<newtable::ReplacingTable>());
+    if (!RunPass(dxfPath, o, p, made.back().get())) return 0;
+  }
+  // Then the tables of each folder move in over the old ones as one: a run killed on the
+  // way leaves every old table there (put back by the next open in the folder) or every
+  // new one, never some of each. The list of the moves lies in the folder it puts back,
+  // so tables in other folders (a layer's own Into) move in by lists of their own, folder
+  // after folder. A folder's single table takes the way of a copy.
+  std::vector<bool> moved(made.size(), false);
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    if (moved[i]) continue;
+    const std::string folder = newtable::Folder(passes[i].target.c_str());
+    std::vector<newtable::ReplacingTable *> together;
+    for (std::size_t k = i; k < made.size(); ++k)
+      if (!moved[k] && newtable::Folder(passes[k].target.c_str()) == folder) {
+        together.push_back(made[k].get());
+        moved[k] = true;
+      }
+    if (!(together.size() == 1 ? together[0]->MoveIn() : newtable::ReplacingTable::MoveInTogether(together)))
+      return 0;
+  }
+  // Opened again, the tables see their rows as any table does.
   for (const Pass &p : passes)
-    if (!RunPass(dxfPath, o, p)) return 0;
+    if (!OpenTableByFile(p.target.c_str(), PassTableName(p).c_str(), 0, 0, 0, 0)) return 0;
   return 1;
 }
 

@@ -38,7 +38,8 @@ struct DxfImportOptions {
 
 // Imports the DXF file into one table per distinct target; 1 on success. Failures are
 // posted (with the line of the file where one is known); a failed or cancelled import
-// leaves no table behind and puts back a table it was replacing.
+// leaves no table behind and every table it was replacing as it was. The tables are all
+// made before any moves in; those of one folder then replace the old ones as one.
 int ImportDxfFile(const char *dxfPath, const DxfImportOptions &options);
 // The table path a layer is imported into when its clause names none: the DXF file's
 // folder, the layer's name (after the file name's first characters with a prefix) and
