@@ -1,7 +1,7 @@
 // Map files: the input is a whole map file. It is opened and every object read, once by
 // a full scan and once through a window; the style tables are read item by item. Then a
-// copy is opened for writing, an object inserted and deleted again, and the file packed,
-// so damage met on the way to a change is refused as well as damage met while reading.
+// copy is opened for writing and an object inserted and deleted again, so damage met on
+// the way to a change is refused as well as damage met while reading.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -67,8 +67,7 @@ void ReadEverything(cv::MapFileState *st, cv::ObjectRecord *o, Positions *positi
   }
 }
 
-void ChangeAndPack(cv::MapFileState *st, cv::MapHeaderImage *image, cv::ObjectRecord *o,
-                   Positions *positions) {
+void Change(cv::MapFileState *st, cv::MapHeaderImage *image, Positions *positions) {
   if (!cv::BeginMapFileUse(st, image, cv::kVFileReadWrite, nullptr)) return;
   cv::MapWriteSession w;
   if (!cv::BeginMapWrite(&w, st)) {
@@ -92,10 +91,7 @@ void ChangeAndPack(cv::MapFileState *st, cv::MapHeaderImage *image, cv::ObjectRe
     cv::FreeObject(&h);
   }
   cv::EndMapWrite(&w);
-  if (!cv::EndMapFileUse(st, image)) return;
-  Positions packed;
-  cv::PackMapFile(st, image, Positions::Set, &packed);
-  (void)o;
+  cv::EndMapFileUse(st, image);
 }
 
 }  // namespace
@@ -122,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     cv::MapFileState st;
     cv::MapHeaderImage image;
     if (cv::OpenMapFile(&st, &image, 0, path.c_str(), -1)) {
-      ChangeAndPack(&st, &image, o, &positions);
+      Change(&st, &image, &positions);
       cv::CloseMapFile(&st, &image);
     }
   }

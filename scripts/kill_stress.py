@@ -94,6 +94,10 @@ WRITERS = [
      'Open Table "d.tab" As c\nPrint TableInfo(c, 8)\nFetch Last From c\nPrint c.name\n', ["d.dbf"]),
     ("Pack Table", OPEN + 'Select * From pts Where id < 500 Into q\nDelete From q\nCommit Table pts\nClose All\n',
      OPEN + 'Pack Table pts Graphic Data\n', LOOK, ["pts.tab"]),
+    # The objects alone: the map file is written anew beside the table and moves in with the
+    # rest of the table's files, never on its own.
+    ("Pack Table Graphic", OPEN + 'Select * From pts Where id < 500 Into q\nDelete From q\nCommit Table pts\nClose All\n',
+     OPEN + 'Pack Table pts Graphic\n', LOOK, ["pts.tab"]),
     ("Alter Table", OPEN + 'Create Index On pts (id)\nClose All\n',
      OPEN + 'Alter Table pts (Add extra Integer Drop val)\n', LOOK, ["pts.tab"]),
     ("Create Index", "", OPEN + 'Create Index On pts (name)\n', LOOK, ["pts.tab"]),

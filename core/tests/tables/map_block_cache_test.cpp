@@ -1,5 +1,5 @@
-// The block cache of an open map file: queries stay exact while the file is written,
-// deleted from and packed with the cache warm, at any memory limit; memory stays under
+// The block cache of an open map file: queries stay exact while the file is written and
+// deleted from with the cache warm, at any memory limit; memory stays under
 // the limit; index blocks outlive a long scan; the copies follow writes, failed writes,
 // shorter files and another program's changes; nothing is served outside a use.
 #include <fcntl.h>
@@ -131,9 +131,9 @@ IntRect RandomRect(std::mt19937 &rng, int extent) {
 }
 
 // Window queries against brute force while objects are inserted, replaced and deleted
-// between them and the file is finally packed, with the cache warm all along. Memory
-// stays under the limit at every step; limit 0 makes no cache at all.
-TEST(MapBlockCache, QueriesStayExactUnderWritesAndPackAtAnyLimit) {
+// between them, with the cache warm all along. Memory stays under the limit at every
+// step; limit 0 makes no cache at all.
+TEST(MapBlockCache, QueriesStayExactUnderWritesAtAnyLimit) {
   // The file grows to ~300 blocks: the small limits keep only a part of it.
   for (const std::int64_t limit : {std::int64_t{0}, std::int64_t{2000}, std::int64_t{40000},
                                    cv::kMapBlockCacheDefaultLimit}) {
@@ -171,18 +171,6 @@ TEST(MapBlockCache, QueriesStayExactUnderWritesAndPackAtAnyLimit) {
       EXPECT_EQ(Stats(&m.st).misses, warm.misses);
     }
 
-    // Pack with the cache warm: the new file's blocks are at other places.
-    cv::CountMapObject(&m.image, cv::kObjRect, 0, static_cast<int>(m.live.size()));
-    cv::EndMapRead(&m.r);
-    cv::EndMapWrite(&m.w);
-    ASSERT_EQ(cv::EndMapFileUse(&m.st, &m.image), 1);
-    Positions packed;
-    ASSERT_EQ(cv::PackMapFile(&m.st, &m.image, Positions::Set, &packed), 1);
-    m.positions = packed;
-    ASSERT_EQ(cv::BeginMapFileUse(&m.st, &m.image, cv::kVFileReadWrite, nullptr), 1);
-    ASSERT_EQ(cv::BeginMapWrite(&m.w, &m.st), 1);
-    ASSERT_EQ(cv::BeginMapRead(&m.r, &m.st), 1);
-    check(10);
     for (int i = 0; i < 300; ++i) m.Put(next++, RandomRect(rng, 3000), false);
     check(10);
     for (std::uint32_t row = 2; row < next; row += 11) {

@@ -1,5 +1,5 @@
 // The spatial index of map files: insertion, splits, filtered scans, reads by row,
-// deletion, the extent estimate and pack, with a property test over many objects.
+// deletion and the extent estimate, with a property test over many objects.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -142,19 +142,9 @@ TEST(MapIndex, SplitSideAlternatesOnTies) {
   EXPECT_EQ(cv::SplitSide(&left, 1, 0, 1), 0);
 }
 
-TEST(MapIndex, SerpentineKeysRunBackAndForth) {
-  const IntRect parent{0, 0, 1000, 400};  // wider than high: bands along x
-  const IntRect a{0, 0, 10, 10}, b{0, 300, 10, 310}, c{300, 0, 310, 10}, d{300, 300, 310, 310};
-  // Band 0 ascends in y, band 1 descends.
-  EXPECT_LT(cv::SerpentineKey(&parent, &a), cv::SerpentineKey(&parent, &b));
-  EXPECT_GT(cv::SerpentineKey(&parent, &c), cv::SerpentineKey(&parent, &d));
-  const IntRect flat{0, 0, 3, 1000};
-  EXPECT_EQ(cv::SerpentineKey(&flat, &a), 0);
-}
-
-// Every window query returns exactly the objects whose bounds meet it; reads by row,
-// deletion and pack keep that true.
-void RunWindowProperty(int count, bool deleteAndPack) {
+// Every window query returns exactly the objects whose bounds meet it; reads by row and
+// deletion keep that true.
+void RunWindowProperty(int count, bool deleteSome) {
   MapFixture f("property" + std::to_string(count) + ".map");
   std::mt19937 rng(12345);
   std::uniform_int_distribution<int> coord(-1000000, 1000000);
@@ -200,7 +190,7 @@ void RunWindowProperty(int count, bool deleteAndPack) {
     EXPECT_EQ(std::memcmp(&f.o->mbr, &rects[static_cast<std::size_t>(row)], sizeof(IntRect)), 0);
   }
 
-  if (!deleteAndPack) {
+  if (!deleteSome) {
     cv::EndMapRead(&s);
     return;
   }
@@ -220,33 +210,11 @@ void RunWindowProperty(int count, bool deleteAndPack) {
   EXPECT_EQ(cv::ReadMapObjectOfRow(&s, &f.st, 12, 0, Positions::Get, &f.positions, nullptr, nullptr, f.o, &code), 0);
   check(10);
   cv::EndMapRead(&s);
-
-  // Pack: the deleted records go, every other row gets a new position.
-  cv::CountMapObject(&f.image, cv::kObjRect, 0, count - static_cast<int>(deleted.size()));
-  cv::EndMapWrite(&f.w);
-  const std::int64_t before = cv::MapFileLength(&f.st);
-  ASSERT_EQ(cv::EndMapFileUse(&f.st, &f.image), 1);
-  Positions packed;
-  ASSERT_EQ(cv::PackMapFile(&f.st, &f.image, Positions::Set, &packed), 1);
-  ASSERT_EQ(cv::BeginMapFileUse(&f.st, &f.image, cv::kVFileReadWrite, nullptr), 1);
-  EXPECT_LT(cv::MapFileLength(&f.st), before);
-  ASSERT_EQ(cv::BeginMapWrite(&f.w, &f.st), 1);
-  f.positions = packed;
-  ASSERT_EQ(cv::BeginMapRead(&s, &f.st), 1);
-  for (int row = 1; row <= count; row += 13) {
-    const bool gone = deleted.count(static_cast<std::uint32_t>(row)) != 0;
-    EXPECT_EQ(cv::ReadMapObjectOfRow(&s, &f.st, static_cast<std::uint32_t>(row), 1, Positions::Get, &f.positions,
-                                     nullptr, nullptr, f.o, &code),
-              gone ? 0 : 1)
-        << row;
-  }
-  check(5);
-  cv::EndMapRead(&s);
 }
 
 TEST(MapIndex, WindowQueriesReturnExactlyTheObjectsThatMeetThem) { RunWindowProperty(100000, false); }
 
-TEST(MapIndex, DeletionAndPackKeepWindowQueriesExact) { RunWindowProperty(8000, true); }
+TEST(MapIndex, DeletionKeepsWindowQueriesExact) { RunWindowProperty(8000, true); }
 
 TEST(MapIndex, ObjectsSurviveClosingAndReopening) {
   Positions keep;
@@ -583,101 +551,6 @@ TEST(MapIndex, ABufferNeverTrustsBytesReadUnderAnEarlierOpen) {
 }  // namespace map_index_test
 }  // namespace
 
-namespace {
-namespace map_index_test {
-
-// A progress meter that records what the pack tells it, with a clock that moves 50 ms
-// each time it is read, and a user who stops after a number of updates.
-struct FakeMeter {
-  std::vector<std::pair<std::uint32_t, std::uint32_t>> updates;
-  std::uint64_t now = 0;
-  int stopAfter = -1;
-  static int Update(std::uint32_t done, std::uint32_t total, void *c) {
-    auto *m = static_cast<FakeMeter *>(c);
-    m->updates.emplace_back(done, total);
-    return m->stopAfter < 0 || static_cast<int>(m->updates.size()) <= m->stopAfter;
-  }
-  static std::uint64_t Ticks(void *c) { return static_cast<FakeMeter *>(c)->now += 50; }
-};
-
-TEST(MapPack, SlicesReportProgressAndAStopLeavesTheOldFile) {
-  for (int stopAfter : {-1, 0, 3}) {
-    MapFixture f("pack" + std::to_string(stopAfter + 1) + ".MAP");
-    const int count = 300;
-    for (int row = 1; row <= count; ++row)
-      ASSERT_EQ(f.InsertRect(static_cast<std::uint32_t>(row), IntRect{row * 40, row * 7, row * 40 + 30, row * 7 + 5}), 1);
-    for (int row = 2; row <= count; row += 2) {
-      int had = 0, type = 0;
-      std::uint16_t mask = 0;
-      ASSERT_EQ(cv::DeleteMapObject(&f.w, &f.st, &f.image, static_cast<std::uint32_t>(row), Positions::Get,
-                                    &f.positions, &had, &type, &mask), 1);
-    }
-    cv::CountMapObject(&f.image, cv::kObjRect, 0, count / 2);
-    cv::EndMapWrite(&f.w);
-    const std::int64_t before = cv::MapFileLength(&f.st);
-    const std::uint32_t rootBefore = f.st.root;
-    ASSERT_EQ(cv::EndMapFileUse(&f.st, &f.image), 1);
-    FakeMeter meter;
-    meter.stopAfter = stopAfter;
-    const cv::MapPackProgress progress{FakeMeter::Update, FakeMeter::Ticks, &meter};
-    Positions packed;
-    const int ok = cv::PackMapFile(&f.st, &f.image, Positions::Set, &packed, &progress);
-    ASSERT_EQ(cv::BeginMapFileUse(&f.st, &f.image, cv::kVFileReadWrite, nullptr), 1);
-    ASSERT_EQ(cv::BeginMapWrite(&f.w, &f.st), 1);
-    ASSERT_FALSE(meter.updates.empty());
-    EXPECT_EQ(meter.updates.front(), std::make_pair(0u, 150u));
-    if (stopAfter >= 0) {
-      // Stopped: the old file, its index and its row positions stay.
-      EXPECT_EQ(ok, 0);
-      EXPECT_EQ(static_cast<int>(meter.updates.size()), stopAfter + 1);
-      EXPECT_EQ(cv::MapFileLength(&f.st), before);
-      EXPECT_EQ(f.st.root, rootBefore);
-    } else {
-      // A slice ends once 200 ms have passed: four objects at 50 ms a tick.
-      ASSERT_EQ(ok, 1);
-      EXPECT_GT(meter.updates.size(), 30u);
-      for (std::size_t i = 1; i < meter.updates.size(); ++i) EXPECT_GE(meter.updates[i].first, meter.updates[i - 1].first);
-      EXPECT_EQ(meter.updates.back(), std::make_pair(150u, 150u));
-      EXPECT_LT(cv::MapFileLength(&f.st), before);
-      f.positions = packed;
-    }
-    cv::MapReadSession s{};
-    ASSERT_EQ(cv::BeginMapRead(&s, &f.st), 1);
-    EXPECT_EQ(f.Scan(&s, nullptr).size(), 150u);
-    for (int row = 1; row <= count; row += 2) {
-      int code = 0;
-      EXPECT_EQ(cv::ReadMapObjectOfRow(&s, &f.st, static_cast<std::uint32_t>(row), 0, Positions::Get, &f.positions,
-                                       nullptr, nullptr, f.o, &code), 1) << row;
-      EXPECT_EQ(f.o->mbr.x1, row * 40);
-    }
-    cv::EndMapRead(&s);
-  }
-}
-
-TEST(MapPack, CountsThatDoNotMatchTheObjectsLeaveTheFileAlone) {
-  MapFixture f("packcounts.MAP");
-  for (int row = 1; row <= 40; ++row)
-    ASSERT_EQ(f.InsertRect(static_cast<std::uint32_t>(row), IntRect{row, row, row + 3, row + 3}), 1);
-  cv::CountMapObject(&f.image, cv::kObjRect, 0, 41);  // one more than the file holds
-  cv::EndMapWrite(&f.w);
-  const std::int64_t before = cv::MapFileLength(&f.st);
-  ASSERT_EQ(cv::EndMapFileUse(&f.st, &f.image), 1);
-  Positions packed;
-  cv::ClearErrors();
-  EXPECT_EQ(cv::PackMapFile(&f.st, &f.image, Positions::Set, &packed), 0);
-  EXPECT_TRUE(cv::HasError(cv::kMsgMapPackIncomplete));
-  cv::ClearErrors();
-  ASSERT_EQ(cv::BeginMapFileUse(&f.st, &f.image, cv::kVFileReadWrite, nullptr), 1);
-  ASSERT_EQ(cv::BeginMapWrite(&f.w, &f.st), 1);
-  EXPECT_EQ(cv::MapFileLength(&f.st), before);
-  cv::MapReadSession s{};
-  ASSERT_EQ(cv::BeginMapRead(&s, &f.st), 1);
-  EXPECT_EQ(f.Scan(&s, nullptr).size(), 40u);
-  cv::EndMapRead(&s);
-}
-
-}  // namespace map_index_test
-}  // namespace
 
 namespace {
 namespace map_index_test {

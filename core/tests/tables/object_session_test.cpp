@@ -204,10 +204,10 @@ TEST_F(ObjectSessions, WritesKeepCountsAndEndOpenScans) {
   EXPECT_EQ(ScanAll(places, 0).size(), 176u);
 }
 
-// Maintenance of a store's files: a pack after deletes makes the objects' file smaller
-// and keeps every remaining row's object at its row (read back after a new open too);
-// a rename moves both files; a delete removes both and leaves the table without objects.
-TEST_F(ObjectSessions, PackRenameAndDeleteOfTheStoreFiles) {
+// Maintenance of a store's files: deletes keep every remaining row's object at its row
+// (read back after a new open too); a rename moves both files; a delete removes both and
+// leaves the table without objects.
+TEST_F(ObjectSessions, RenameAndDeleteOfTheStoreFiles) {
   namespace fs = std::filesystem;
   const std::string folder = cvtest::FreshFolder("object_pack");
   const std::string path = cvtest::CopyFixtureTable("world/countries", folder);
@@ -238,11 +238,6 @@ TEST_F(ObjectSessions, PackRenameAndDeleteOfTheStoreFiles) {
   }
   cv::EndObjectWrite(&w);
   ASSERT_TRUE(cv::EndObjectStoreUse(store));
-  const auto before = fs::file_size(map);
-  ASSERT_TRUE(cv::PackObjectStore(store)) << cvtest::FirstErrorText();
-  ASSERT_FALSE(named("countries.map").empty());
-  ASSERT_FALSE(named("countries.id").empty());
-  EXPECT_LT(fs::file_size(named("countries.map")), before);
   auto same = [&](cv::TableRecord *table, const char *when) {
     const auto scanned = ScanAll(table, 1);
     ASSERT_EQ(scanned.size(), kept.size()) << when;
@@ -255,7 +250,7 @@ TEST_F(ObjectSessions, PackRenameAndDeleteOfTheStoreFiles) {
     }
     EXPECT_EQ(cv::GetStoreRegionCount(&table->members[0]->objects), kept.size()) << when;
   };
-  same(t, "after the pack");
+  same(t, "after the deletes");
   ASSERT_EQ(cvtest::RunText("Close Table countries"), 1);
   t = Open(path, "countries");
   ASSERT_NE(t, nullptr);

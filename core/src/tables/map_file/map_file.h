@@ -316,7 +316,7 @@ struct MapReadSession {
   MapPathEntry *path;     // memory handle
   std::int32_t level;
   std::int32_t capacity;
-  std::uint32_t flags;    // bit 0 serpentine order above the leaves
+  std::uint32_t flags;    // none are defined: 0
   // Scans keep one buffer per level of the path (made on first use), so going back to
   // a parent or starting again at the root finds its block still there.
   MapBlockBuffer **levels;  // memory handle of kMapPathCapacity buffers
@@ -366,25 +366,6 @@ void RewindMapRead(MapReadSession *s, MapFileState *st);
 int ReadNextMapObject(MapReadSession *s, MapFileState *st, int withData, MapRectFilter filter,
                       void *filterContext, ObjectRecord *r, int *code);
 int GetMapIndexExtent(MapFileState *st, IntRect *out);
-// The progress meter as the pack drives it: update is called before the first slice
-// (done 0), after every slice of at most 200 ms of ticks and at the end; a zero answer
-// stops the pack, which then leaves the old file as it was. ticks gives milliseconds
-// (null: the monotonic clock).
-struct MapPackProgress {
-  int (*update)(std::uint32_t done, std::uint32_t total, void *context);
-  std::uint64_t (*ticks)(void *context);
-  void *context;
-};
-// The meter the pack uses when its caller gives none (the dialog layer installs it);
-// null: no meter.
-void SetDefaultMapPackProgress(const MapPackProgress *progress);
-// Rewrites the file compactly under a temporary name in its folder and puts it in the
-// old file's place. The total is the sum of the header's class counts; a pack whose
-// objects do not add up to it stores nothing. On any failure or cancel the old file
-// and state stay as they were.
-int PackMapFile(MapFileState *st, MapHeaderImage *image, MapSetPosition setPosition,
-                void *context, const MapPackProgress *progress = nullptr);
-
 // The mbr that ReadMapObject gives a record, found from the record's own bytes without
 // decoding its styles (scans test it before they decode); 0 for a code without an
 // object type.
@@ -398,7 +379,6 @@ void CountMapObject(MapHeaderImage *image, int type, std::uint16_t partMask, int
 // The index internals shared with tests.
 int SplitSide(const IntRect *r, int alongX, std::int32_t value, int inverted);
 void ResetSplitToggle();
-std::int64_t SerpentineKey(const IntRect *parent, const IntRect *child);
 
 // ---- Row-position file (.ID) -----------------------------------------------------------------------
 

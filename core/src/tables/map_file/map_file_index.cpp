@@ -1,9 +1,7 @@
 // The spatial index of a map file: a tree of rectangles whose inner nodes are index
 // blocks and whose leaves are the object leaves. Insertion by least enlargement with
 // midpoint splits, deletion by marking, reads by row and in index order under a
-// rectangle filter, the extent estimate, and the compacting rewrite (pack).
-#include <time.h>
-
+// rectangle filter and the extent estimate.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -657,25 +655,6 @@ int SplitSide(const IntRect *r, int alongX, std::int32_t value, int inverted) {
 
 void ResetSplitToggle() { g_splitToggle = 0; }
 
-std::int64_t SerpentineKey(const IntRect *parent, const IntRect *child) {
-  const std::int64_t w = (static_cast<std::int64_t>(parent->x2) - parent->x1) / 4;
-  const std::int64_t h = (static_cast<std::int64_t>(parent->y2) - parent->y1) / 4;
-  if (w == 0 || h == 0) return 0;
-  const IntPoint c = CenterSafe(*child);
-  std::int64_t band, unit, p;
-  if (w <= h) {
-    band = (c.y - static_cast<std::int64_t>(parent->y1)) / h;
-    unit = parent->x2 / 10;
-    p = c.x / 10;
-  } else {
-    band = (c.x - static_cast<std::int64_t>(parent->x1)) / w;
-    unit = parent->y2 / 10;
-    p = c.y / 10;
-  }
-  const std::int64_t r = band % 2;
-  return r == 0 ? (band + r) * unit + p : (band + r) * unit - p;
-}
-
 void CountMapObject(MapHeaderImage *image, int type, std::uint16_t partMask, int delta) {
   auto add = [delta](std::uint32_t &c) {
     std::int64_t v = static_cast<std::int64_t>(c) + delta;
@@ -917,26 +896,6 @@ MapBlockBuffer *LevelBuffer(MapReadSession *s, MapFileState *st, int level) {
   return b;
 }
 
-// Serpentine order of the children of a node above the leaves, for packing. A stable
-// sort gives the same order every time, so sorting a node again keeps the positions.
-void SortNodeSerpentine(MapBlockBuffer *b, const IntRect &rect) {
-  const int n = EntryCount(b);
-  std::vector<Entry> all(static_cast<std::size_t>(n));
-  std::vector<std::int64_t> keys(static_cast<std::size_t>(n));
-  std::vector<int> order(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    const auto k = static_cast<std::size_t>(i);
-    all[k] = GetEntry(b, i);
-    keys[k] = SerpentineKey(&rect, &all[k].rect);
-    order[k] = i;
-  }
-  std::stable_sort(order.begin(), order.end(), [&](int a, int c) {
-    return keys[static_cast<std::size_t>(a)] < keys[static_cast<std::size_t>(c)];
-  });
-  for (int i = 0; i < n; ++i)
-    SetEntry(b, i, all[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])]);
-}
-
 }  // namespace
 
 int ReadNextMapObject(MapReadSession *s, MapFileState *st, int withData, MapRectFilter filter,
@@ -945,7 +904,6 @@ int ReadNextMapObject(MapReadSession *s, MapFileState *st, int withData, MapRect
     MapPathEntry &e = s->path[s->level];
     MapBlockBuffer *b = LevelBuffer(s, st, s->level);
     if (!b) return 0;
-    const bool held = b->address == e.address && !(b->flags & 1) && b->stamp == st->generation;
     if (!ReadMapBlock(st, b, e.address)) return 0;
     const int kind = GetU16(b->bytes);
     if (kind == kMapBlockIndex) {
@@ -954,7 +912,6 @@ int ReadNextMapObject(MapReadSession *s, MapFileState *st, int withData, MapRect
         return 0;
       }
       const int n = EntryCount(b);
-      if (!held && (s->flags & 1) && s->level == st->depth - 2 && n > 1) SortNodeSerpentine(b, e.rect);
       int i = e.index;
       while (i < n && filter) {
         const IntRect rect = EntryRect(b->bytes, i);
@@ -1024,308 +981,6 @@ int GetMapIndexExtent(MapFileState *st, IntRect *out) {
     FreeBlockBuffer(&b);
   }
   return !IsIntRectZero(out);
-}
-
-namespace {
-
-const MapPackProgress *g_defaultPackProgress = nullptr;
-
-std::uint64_t MonotonicMilliseconds(void *) {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<std::uint64_t>(t.tv_sec) * 1000u + static_cast<std::uint64_t>(t.tv_nsec) / 1000000u;
-}
-
-constexpr std::uint64_t kPackSliceMs = 200;
-
-// One pack: the old file read in serpentine order, the new file written leaf by leaf.
-struct PackContext {
-  MapFileState *old;
-  MapReadSession read;
-  MapFileState *fresh;
-  MapHeaderImage *freshImage;
-  MapWriteSession write;
-  MapSetPosition setPosition;
-  void *context;
-  std::uint32_t previousParent = 0;  // the old index node above the previous object's leaf
-  bool haveLeaf = false;             // a new leaf has been started
-  Entry leaf{};                      // the current new leaf: its entry rectangle and address
-  std::vector<std::uint32_t> nodes;  // node addresses of the path to it, root first
-  std::uint32_t done = 0;
-};
-
-// Finds the path from the root to the leaf at `address` whose entry lies inside `rect`.
-bool SearchLeafPath(PackContext &p, std::uint32_t node, int level, const IntRect &rect, std::uint32_t address) {
-  MapFileState *st = p.fresh;
-  MapReadSession *s = &p.write.read;
-  MapBlockBuffer *b = LevelBuffer(s, st, level);
-  if (!b || !ReadMapBlock(st, b, node) || GetU16(b->bytes) != kMapBlockIndex || !ValidNode(st, b)) return false;
-  const int n = EntryCount(b);
-  for (int i = 0; i < n; ++i) {
-    const IntRect r = EntryRect(b->bytes, i);
-    if (r.x1 > rect.x1 || r.y1 > rect.y1 || r.x2 < rect.x2 || r.y2 < rect.y2) continue;
-    const std::uint32_t child = EntryChild(b->bytes, i);
-    s->path[level].index = i;
-    s->path[level + 1] = MapPathEntry{r, child, 0};
-    if (level + 1 == st->depth - 1) {
-      if (child == address) return true;
-      continue;
-    }
-    if (SearchLeafPath(p, child, level + 1, rect, address)) return true;
-    // The buffer of this level may have been used below: read this node again.
-    if (!ReadMapBlock(st, b, node)) return false;
-  }
-  return false;
-}
-
-// Re-establishes the write session's path to the current new leaf: by the node
-// addresses of the last append when they still lead there, else by a search from the
-// root. Leaves the leaf in the session's node buffer.
-bool RestorePackPath(PackContext &p) {
-  MapFileState *st = p.fresh;
-  MapReadSession *s = &p.write.read;
-  s->path[0] = MapPathEntry{st->rootRect, st->root, 0};
-  bool found = st->depth == 1 && st->root == p.leaf.address;
-  if (!found && st->depth > 1 && p.nodes.size() == static_cast<std::size_t>(st->depth - 1) && p.nodes[0] == st->root) {
-    found = true;
-    for (int level = 0; found && level < st->depth - 1; ++level) {
-      const std::uint32_t want = level + 1 < st->depth - 1 ? p.nodes[static_cast<std::size_t>(level) + 1] : p.leaf.address;
-      MapBlockBuffer *b = LevelBuffer(s, st, level);
-      found = b && ReadMapBlock(st, b, s->path[level].address) && GetU16(b->bytes) == kMapBlockIndex &&
-              ValidNode(st, b);
-      int at = -1;
-      for (int i = 0; found && i < EntryCount(b); ++i)
-        if (EntryChild(b->bytes, i) == want) at = i;
-      found = found && at >= 0;
-      if (found) {
-        s->path[level].index = at;
-        s->path[level + 1] = MapPathEntry{EntryRect(b->bytes, at), want, 0};
-      }
-    }
-  }
-  if (!found && st->depth > 1) found = SearchLeafPath(p, st->root, 0, p.leaf.rect, p.leaf.address);
-  if (!found) return false;
-  p.leaf.rect = s->path[st->depth - 1].rect;
-  p.nodes.clear();
-  for (int level = 0; level < st->depth - 1; ++level) p.nodes.push_back(s->path[level].address);
-  return ReadMapBlock(st, s->node, p.leaf.address) && GetU16(s->node->bytes) == kMapBlockLeaf;
-}
-
-// Starts a new leaf for the object: beside the leaf ChooseLeaf finds for it, or as the
-// first leaf of an empty file.
-int StartPackLeaf(PackContext &p, const ObjectRecord *o) {
-  MapFileState *st = p.fresh;
-  MapReadSession *s = &p.write.read;
-  const IntPoint base = CenterSafe(o->mbr);
-  if (st->depth == 0) {
-    std::uint32_t a;
-    if (!AllocMapBlock(st, &a)) return 0;
-    InitBlockBuffer(st, s->node, kMapBlockLeaf);
-    s->node->address = a;
-    PutU32(s->node->bytes + 4, static_cast<std::uint32_t>(base.x));
-    PutU32(s->node->bytes + 8, static_cast<std::uint32_t>(base.y));
-    if (!AppendRecord(st, s->node, s->coord, o, SelectMapRecordCode(st, o, &base), o->rowId, p.setPosition,
-                      p.context, 1) ||
-        !WriteMapBlock(st, s->node, a))
-      return 0;
-    st->depth = 1;
-    st->root = a;
-    st->rootRect = o->mbr;
-    p.freshImage->bounds = o->mbr;
-    p.freshImage->headerChanged = 1;
-    p.leaf = Entry{o->mbr, a};
-    p.nodes.clear();
-    return 1;
-  }
-  s->path[0] = MapPathEntry{st->rootRect, st->root, 0};
-  if (!ChooseLeaf(s, st, o->mbr)) return 0;
-  const int leafLevel = s->level;
-  const Entry chosen{s->path[leafLevel].rect, s->path[leafLevel].address};
-  std::uint32_t a;
-  if (!AllocMapBlock(st, &a)) return 0;
-  MapBlockBuffer *leaf = p.write.split;
-  InitBlockBuffer(st, leaf, kMapBlockLeaf);
-  leaf->address = a;
-  PutU32(leaf->bytes + 4, static_cast<std::uint32_t>(base.x));
-  PutU32(leaf->bytes + 8, static_cast<std::uint32_t>(base.y));
-  if (!AppendRecord(st, leaf, p.write.splitCoord, o, SelectMapRecordCode(st, o, &base), o->rowId, p.setPosition,
-                    p.context, 1) ||
-      !WriteMapBlock(st, leaf, a))
-    return 0;
-  const Entry sibling{o->mbr, a};
-  if (!AdjustIndexPath(&p.write, st, p.freshImage, leafLevel, chosen, &sibling)) return 0;
-  p.leaf = sibling;
-  p.nodes.clear();  // the new leaf's path is found by searching
-  return 1;
-}
-
-// Stores one object of the old file in the new one.
-int PackInsert(PackContext &p, const ObjectRecord *o, std::uint32_t parent) {
-  MapFileState *st = p.fresh;
-  MapReadSession *s = &p.write.read;
-  std::int32_t n = 0, z = 0, m = 0;
-  GetObjectDataSizes(o, &n, &z, &m);
-  const std::int64_t dataSize = static_cast<std::int64_t>(n) + z + m;
-  if (dataSize > p.freshImage->maxDataSize) p.freshImage->maxDataSize = static_cast<std::uint32_t>(dataSize);
-  if (p.haveLeaf && parent == p.previousParent) {
-    if (!RestorePackPath(p)) {
-      PostMapError(st, kMsgMapBadBlock);
-      return 0;
-    }
-    const IntPoint base = LeafBase(s->node);
-    const int code = SelectMapRecordCode(st, o, &base);
-    const int size = MapRecordSize(st, code);
-    if (code != 0 && size > 0 && st->blockSize >= size + LeafInUse(s->node) + kMapLeafHeader) {
-      if (!AppendRecord(st, s->node, s->coord, o, code, o->rowId, p.setPosition, p.context, 1) ||
-          !WriteMapBlock(st, s->node, s->node->address))
-        return 0;
-      const int leafLevel = st->depth - 1;
-      const Entry changed{RectUnion(s->path[leafLevel].rect, o->mbr), s->node->address};
-      if (!AdjustIndexPath(&p.write, st, p.freshImage, leafLevel, changed, nullptr)) return 0;
-      p.leaf.rect = changed.rect;
-      p.previousParent = parent;
-      return 1;
-    }
-  }
-  if (!StartPackLeaf(p, o)) return 0;
-  p.haveLeaf = true;
-  p.previousParent = parent;
-  return 1;
-}
-
-std::uint32_t ProgressOf(const ObjectRecord *o) {
-  if (o->type != kObjCollection) return 1;
-  std::uint32_t n = 0;
-  if (CollectionRegionPresent(o)) ++n;
-  if (CollectionPolylinePresent(o)) ++n;
-  if (CollectionMultipointPresent(o)) ++n;
-  return n;
-}
-
-// Puts the packed file in the old one's place. The old file is first moved aside, so
-// that whatever fails, one of the two files stands under the old name.
-int SwapPackedFile(MapFileState *st, MapFileState *fresh) {
-  char oldPath[kMaxPath] = "", dir[kMaxPath] = "", backup[kMaxPath] = "";
-  if (VFileGetPath(st->file, oldPath) < 0 || VFileGetDirectory(st->file, dir) < 0 ||
-      !MakeWorkFileName(backup, dir, ".TMP"))
-    return 0;
-  const int kind = VFileGetKind(st->file);
-  RemoveFile(backup);
-  if (!VFileRenameFile(st->file, backup, 0)) return 0;
-  if (!VFileRenameFile(fresh->file, oldPath, kind)) {
-    // Back to the old name; the packed file goes.
-    if (!VFileRenameFile(st->file, oldPath, kind)) PostMapError(st, kMsgMapFileIo);
-    return 0;
-  }
-  VFileDeleteFile(st->file);
-  return 1;
-}
-
-}  // namespace
-
-void SetDefaultMapPackProgress(const MapPackProgress *progress) { g_defaultPackProgress = progress; }
-
-int PackMapFile(MapFileState *st, MapHeaderImage *image, MapSetPosition setPosition, void *context,
-                const MapPackProgress *progress) {
-  if (!setPosition || !st->file) return 0;
-  if (!progress) progress = g_defaultPackProgress;
-  auto ticks = [&]() { return progress && progress->ticks ? progress->ticks(progress->context) : MonotonicMilliseconds(nullptr); };
-  char dir[kMaxPath] = "", temp[kMaxPath] = "";
-  if (VFileGetDirectory(st->file, dir) < 0 || !MakeWorkFileName(temp, dir, ".TMP")) {
-    PostMapError(st, kMsgMapFileIo);
-    return 0;
-  }
-  if (!BeginMapFileUse(st, image, kVFileReadWrite, nullptr)) {
-    RemoveFile(temp);
-    return 0;
-  }
-  MapFileState fresh;
-  MapHeaderImage freshImage;
-  if (!CreateMapFile(&fresh, &freshImage, 0, temp, kKindNone, &image->coordSys, 0,
-                     MapFileTextSet(st, nullptr, 0))) {
-    RemoveFile(temp);
-    EndMapFileUse(st, image);
-    return 0;
-  }
-  PackContext p{};
-  p.old = st;
-  p.fresh = &fresh;
-  p.freshImage = &freshImage;
-  p.setPosition = setPosition;
-  p.context = context;
-  int ok = BeginMapFileUse(&fresh, &freshImage, kVFileReadWrite, nullptr);
-  const bool freshUse = ok != 0;
-  ObjectHandle h = nullptr;
-  ObjectRecord *obj = nullptr;
-  const int readOk = ok && BeginMapRead(&p.read, st);
-  if (readOk) p.read.flags |= 1;
-  const int writeOk = readOk && BeginMapWrite(&p.write, &fresh);
-  ok = writeOk && NewObject(&h, &obj, kObjPoint, 0);
-  const std::uint64_t total64 = static_cast<std::uint64_t>(image->pointCount) + image->lineCount +
-                                image->closedCount + image->otherCount;
-  const std::uint32_t total = total64 > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(total64);
-  bool cancelled = false;
-  if (ok && progress && progress->update && !progress->update(0, total, progress->context)) cancelled = true;
-  bool more = ok && !cancelled;
-  while (more) {
-    // One slice: objects until the slice's time is up.
-    const std::uint64_t start = ticks();
-    do {
-      int code = 0;
-      if (!ReadNextMapObject(&p.read, st, 1, nullptr, nullptr, obj, &code)) {
-        more = false;
-        break;
-      }
-      const std::uint32_t parent = p.read.level >= 1 ? p.read.path[p.read.level - 1].address : 0;
-      if (!PackInsert(p, obj, parent)) {
-        ok = 0;
-        more = false;
-        break;
-      }
-      p.done += ProgressOf(obj);
-    } while (ticks() - start < kPackSliceMs);
-    if (ok && progress && progress->update && !progress->update(p.done, total, progress->context)) {
-      cancelled = true;
-      more = false;
-    }
-  }
-  if (ok && !cancelled && p.done != total) {
-    // Objects that could not be read, or counts that do not match the file: the new
-    // file would not hold what the old one does.
-    PostMapError(st, kMsgMapPackIncomplete);
-    ok = 0;
-  }
-  if (cancelled) ok = 0;
-  if (h) FreeObject(&h);
-  if (writeOk) EndMapWrite(&p.write);
-  if (readOk) EndMapRead(&p.read);
-  if (ok) {
-    const IntRect bounds = freshImage.bounds;
-    const std::uint32_t maxData = freshImage.maxDataSize;
-    freshImage = *image;
-    freshImage.bounds = IsIntRectZero(&image->bounds) ? bounds : RectUnion(image->bounds, bounds);
-    freshImage.maxDataSize = maxData > image->maxDataSize ? maxData : image->maxDataSize;
-    freshImage.headerChanged = 1;
-    fresh.rootRect = freshImage.bounds;
-  }
-  if (freshUse && !EndMapFileUse(&fresh, ok ? &freshImage : nullptr)) ok = 0;
-  // The old file was only read: its use ends without writing.
-  const int outerUses = st->uses - 1;
-  EndMapFileUse(st, image);
-  if (ok && outerUses > 0) {
-    PostMapError(st, kMsgMapPackInUse);
-    ok = 0;
-  }
-  if (ok) ok = SwapPackedFile(st, &fresh);
-  if (!ok) {
-    DeleteMapFile(&fresh);
-    return 0;
-  }
-  // The new state takes the old one's place.
-  FreeMapFile(st);
-  *st = fresh;
-  *image = freshImage;
-  return 1;
 }
 
 }  // namespace cv

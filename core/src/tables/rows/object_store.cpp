@@ -266,42 +266,6 @@ int RenameObjectStoreFiles(ObjectStore *store, const char *newBase) {
   return 1;
 }
 
-int PackObjectStore(ObjectStore *store) {
-  if (!store) return 0;
-  if (!IsMapStore(store) || !store->map.file) return 1;
-  const std::uint32_t rows = OwnerRows(store);
-  if (!store->rowPositions.file) {
-    // Positions kept elsewhere (by the owner): the pack reports each move to them.
-    return store->setPosition
-               ? PackMapFile(&store->map, &store->header, store->setPosition, store->positionContext)
-               : 0;
-  }
-  char idPath[kMaxPath] = "", dir[kMaxPath] = "", temp[kMaxPath] = "";
-  if (VFileGetPath(store->rowPositions.file, idPath) < 0 ||
-      VFileGetDirectory(store->rowPositions.file, dir) < 0 || !MakeWorkFileName(temp, dir, ".ID"))
-    return 0;
-  RowPositionFile fresh{};
-  if (!OpenRowPositionFile(&fresh, 0, temp, kVFileCreate)) {
-    RemoveFile(temp);
-    return 0;
-  }
-  const int packed = PackMapFile(&store->map, &store->header, SetRowPosition, &fresh);
-  // Rows without an object read as position 0 from the new file too.
-  const int closed = CloseRowPositionFile(&fresh, packed ? rows : 0);
-  if (!packed || !closed) {
-    RemoveFile(temp);
-    return 0;
-  }
-  // The new positions take the old file's place; the store reads them from now on.
-  CloseRowPositionFile(&store->rowPositions, rows);
-  int ok = RenameFile(temp, idPath) == 0;
-  if (!ok) RemoveFile(temp);
-  if (!OpenRowPositionFile(&store->rowPositions, 0, idPath, kVFileRead)) return 0;
-  EndRowPositionUse(&store->rowPositions, 0);
-  InstallRowPositions(store);
-  return ok;
-}
-
 int BeginObjectStoreUse(ObjectStore *store, int mode) {
   if (!store) return 0;
   int changedIds = 0;

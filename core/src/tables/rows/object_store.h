@@ -30,11 +30,6 @@ int DeleteObjectStoreFiles(ObjectStore *store);
 // file's own) for Rename Table; when the objects' file cannot follow, the row-position
 // file gets its old name back. 1 on success.
 int RenameObjectStoreFiles(ObjectStore *store, const char *newBase);
-// Rewrites the objects' file compactly (Pack Table) with a new row-position file written
-// as the objects move; the new files take the old ones' places only when the whole pack
-// succeeded, else everything stays as it was. Stores without a file of objects need
-// nothing. 1 on success.
-int PackObjectStore(ObjectStore *store);
 int BeginObjectStoreUse(ObjectStore *store, int mode);
 int EndObjectStoreUse(ObjectStore *store);
 // A store that holds objects (a nonzero kind).
