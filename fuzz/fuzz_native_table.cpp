@@ -24,13 +24,6 @@ constexpr int kMaxColumns = 12;
 
 void IgnoreOutput(const char *) {}
 
-std::uint32_t Length(const std::uint8_t *data, std::size_t size, std::size_t at) {
-  if (at + 4 > size) return 0;
-  return static_cast<std::uint32_t>(data[at]) | static_cast<std::uint32_t>(data[at + 1]) << 8 |
-         static_cast<std::uint32_t>(data[at + 2]) << 16 |
-         static_cast<std::uint32_t>(data[at + 3]) << 24;
-}
-
 void Run(const std::string &text) { cv::RunTypedStatement(text.c_str()); }
 
 // One input, run as the target runs it.
@@ -38,32 +31,16 @@ int TestOneInput(const std::uint8_t *data, std::size_t size) {
   cvfuzz::Init();
   if (size > 1 << 20) return 0;
   cv::SetMessageWindowSink(IgnoreOutput);
-  const char *names[] = {"fuzz.tab", "fuzz.dat", "fuzz.id", "fuzz.map"};
-  std::size_t at = 12;
-  for (int part = 0; part < 4; ++part) {
-    std::size_t n = part < 3 ? Length(data, size, 4 * static_cast<std::size_t>(part)) : size;
-    if (at > size) at = size;
-    if (n > size - at) n = size - at;
-    cvfuzz::WriteInputFile(names[part], data + at, n);
-    at += n;
-  }
+  const char *const names[] = {"fuzz.tab", "fuzz.dat", "fuzz.id", "fuzz.map"};
+  cvfuzz::WriteInputParts(data, size, names, 4);
   const std::string tab = cvfuzz::TempDir() + "/fuzz.tab";
   if (cv::RunTypedStatement(("Open Table \"" + tab + "\" As FuzzTable").c_str())) {
-    const cv::TableRecord *t = cv::FindTable("FuzzTable");
-    const int columns = t ? (t->columnCount < kMaxColumns ? t->columnCount : kMaxColumns) : 0;
-    std::string print = "Print ObjectInfo(FuzzTable.obj, 1)";
-    for (int c = 1; c <= columns; ++c) print += " + \" \" + FuzzTable.col(" + std::to_string(c) + ")";
-    Run("Fetch First From FuzzTable");
-    const std::int32_t rows = t ? cv::GetTableRowCount(t) : 0;
-    for (int row = 0; row < kMaxRows && row < rows; ++row) {
-      Run(print);
-      Run("Print CentroidX(FuzzTable.obj) + ObjectGeography(FuzzTable.obj, 1)");
-      Run("Print ObjectInfo(FuzzTable.obj, 20)");
-      if (!cv::RunTypedStatement("Fetch Next From FuzzTable")) break;
-    }
+    cvfuzz::WalkTableRows("FuzzTable", kMaxRows, kMaxColumns,
+                          {"Print CentroidX(FuzzTable.obj) + ObjectGeography(FuzzTable.obj, 1)",
+                           "Print ObjectInfo(FuzzTable.obj, 20)"});
     Run("Fetch Last From FuzzTable");
     Run("Fetch Rec 2 From FuzzTable");
-    Run(print);
+    Run(cvfuzz::PrintRowStatement("FuzzTable", kMaxColumns));
     Run("Select * From FuzzTable Where ObjectInfo(obj, 1) > 0 Into FuzzSelection");
   }
   cv::CloseAllTables();

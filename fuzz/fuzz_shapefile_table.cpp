@@ -29,57 +29,26 @@ constexpr int kMaxColumns = 8;
 
 void IgnoreOutput(const char *) {}
 
-// With CV_FUZZ_SHOW set, how far an input came: the table's rows, or the first error.
-void Show(const char *what, const cv::TableRecord *t) {
-  if (!std::getenv("CV_FUZZ_SHOW")) return;
-  char why[1024] = "";
-  if (!t) cv::FetchErrorText(1, why, sizeof why);
-  std::fprintf(stderr, "%s: %ld rows %s\n", what, t ? static_cast<long>(cv::GetTableRowCount(t)) : -1L, why);
-}
-
-std::uint32_t PartLength(const std::uint8_t *data, std::size_t size, std::size_t at) {
-  if (at + 4 > size) return 0;
-  return static_cast<std::uint32_t>(data[at]) | static_cast<std::uint32_t>(data[at + 1]) << 8 |
-         static_cast<std::uint32_t>(data[at + 2]) << 16 |
-         static_cast<std::uint32_t>(data[at + 3]) << 24;
-}
-
 void Run(const std::string &text) { cv::RunTypedStatement(text.c_str()); }
 
 int TestOneInput(const std::uint8_t *data, std::size_t size) {
   cvfuzz::Init();
   if (size > 1 << 20) return 0;
   cv::SetMessageWindowSink(IgnoreOutput);
-  const char *names[] = {"fuzzshape.shp", "fuzzshape.shx", "fuzzshape.dbf", "fuzzshape.prj", "fuzzshape.cpg"};
-  std::size_t at = 16;
-  for (int part = 0; part < 5; ++part) {
-    std::size_t n = part < 4 ? PartLength(data, size, 4 * static_cast<std::size_t>(part)) : size;
-    if (at > size) at = size;
-    if (n > size - at) n = size - at;
-    cvfuzz::WriteInputFile(names[part], data + at, n);
-    at += n;
-  }
+  const char *const names[] = {"fuzzshape.shp", "fuzzshape.shx", "fuzzshape.dbf", "fuzzshape.prj", "fuzzshape.cpg"};
+  cvfuzz::WriteInputParts(data, size, names, 5);
   const std::string folder = cvfuzz::TempDir();
   const bool opened = cv::RunTypedStatement(("Register Table \"" + folder +
                                              "/fuzzshape.shp\" Type \"SHAPEFILE\" CoordSys Auto Into \"" + folder +
                                              "/fuzzshape.tab\"")
                                                 .c_str()) &&
                       cv::RunTypedStatement(("Open Table \"" + folder + "/fuzzshape.tab\" As FuzzShape").c_str());
-  Show("shapefile", opened ? cv::FindTable("FuzzShape") : nullptr);
+  cvfuzz::ShowOutcome("shapefile", "FuzzShape");
   if (opened) {
-    const cv::TableRecord *t = cv::FindTable("FuzzShape");
-    const int columns = t ? (t->columnCount < kMaxColumns ? t->columnCount : kMaxColumns) : 0;
-    std::string print = "Print ObjectInfo(FuzzShape.obj, 1)";
-    for (int c = 1; c <= columns; ++c) print += " + \" \" + FuzzShape.col(" + std::to_string(c) + ")";
-    Run("Fetch First From FuzzShape");
-    const std::int32_t rows = t ? cv::GetTableRowCount(t) : 0;
-    for (int row = 0; row < kMaxRows && row < rows; ++row) {
-      Run(print);
-      Run("Print CentroidX(FuzzShape.obj) + ObjectGeography(FuzzShape.obj, 1)");
-      if (!cv::RunTypedStatement("Fetch Next From FuzzShape")) break;
-    }
+    cvfuzz::WalkTableRows("FuzzShape", kMaxRows, kMaxColumns,
+                          {"Print CentroidX(FuzzShape.obj) + ObjectGeography(FuzzShape.obj, 1)"});
     Run("Fetch Last From FuzzShape");
-    Run(print);
+    Run(cvfuzz::PrintRowStatement("FuzzShape", kMaxColumns));
   }
   cv::CloseAllTables();
   cv::FreeStatementVariables();

@@ -34,14 +34,6 @@ const Format kFormats[] = {{"GPKG", "fuzz.gpkg"}, {"GeoJSON", "fuzz.geojson"}, {
 
 void IgnoreOutput(const char *) {}
 
-// With CV_FUZZ_SHOW set, how far an input came: the table's rows, or the first error.
-void Show(const char *what, const cv::TableRecord *t) {
-  if (!std::getenv("CV_FUZZ_SHOW")) return;
-  char why[1024] = "";
-  if (!t) cv::FetchErrorText(1, why, sizeof why);
-  std::fprintf(stderr, "%s: %ld rows %s\n", what, t ? static_cast<long>(cv::GetTableRowCount(t)) : -1L, why);
-}
-
 void Run(const std::string &text) { cv::RunTypedStatement(text.c_str()); }
 
 // A layer name as a string literal of a statement: quotes doubled, line ends dropped.
@@ -75,19 +67,10 @@ int TestOneInput(const std::uint8_t *data, std::size_t size) {
                                                "\" Schema " + Quoted(layer) + " Into \"" + tab + "\"")
                                                   .c_str()) &&
                         cv::RunTypedStatement(("Open Table \"" + tab + "\" As FuzzTranslator").c_str());
-    Show(f.driver, opened ? cv::FindTable("FuzzTranslator") : nullptr);
+    cvfuzz::ShowOutcome(f.driver, "FuzzTranslator");
     if (opened) {
-      const cv::TableRecord *t = cv::FindTable("FuzzTranslator");
-      const int columns = t ? (t->columnCount < kMaxColumns ? t->columnCount : kMaxColumns) : 0;
-      std::string print = "Print ObjectInfo(FuzzTranslator.obj, 1)";
-      for (int c = 1; c <= columns; ++c) print += " + \" \" + FuzzTranslator.col(" + std::to_string(c) + ")";
-      Run("Fetch First From FuzzTranslator");
-      const std::int32_t rows = t ? cv::GetTableRowCount(t) : 0;
-      for (int row = 0; row < kMaxRows && row < rows; ++row) {
-        Run(print);
-        Run("Print CentroidX(FuzzTranslator.obj) + ObjectGeography(FuzzTranslator.obj, 1)");
-        if (!cv::RunTypedStatement("Fetch Next From FuzzTranslator")) break;
-      }
+      cvfuzz::WalkTableRows("FuzzTranslator", kMaxRows, kMaxColumns,
+                            {"Print CentroidX(FuzzTranslator.obj) + ObjectGeography(FuzzTranslator.obj, 1)"});
       Run("Fme Refresh Table FuzzTranslator");
     }
   }

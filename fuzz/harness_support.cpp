@@ -15,10 +15,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "foundation/error_stack.h"
 #include "platform/framework/framework.h"
+#include "tables/open_tables.h"
+#include "tables/table_record.h"
 
 #if defined(__has_include)
 #if __has_include(<sanitizer/common_interface_defs.h>)
@@ -123,6 +126,51 @@ std::string WriteInputFile(const char *name, const std::uint8_t *data, std::size
 void EndInput() {
   cv::ClearErrors();
   cv::ClearScriptedAnswers();
+}
+
+void WriteInputParts(const std::uint8_t *data, std::size_t size, const char *const *names, int count) {
+  const auto length = [&](std::size_t at) -> std::size_t {
+    if (at + 4 > size) return 0;
+    return static_cast<std::size_t>(static_cast<std::uint32_t>(data[at]) | static_cast<std::uint32_t>(data[at + 1]) << 8 |
+                                    static_cast<std::uint32_t>(data[at + 2]) << 16 |
+                                    static_cast<std::uint32_t>(data[at + 3]) << 24);
+  };
+  std::size_t at = 4 * static_cast<std::size_t>(count - 1);
+  for (int part = 0; part < count; ++part) {
+    std::size_t n = part < count - 1 ? length(4 * static_cast<std::size_t>(part)) : size;
+    if (at > size) at = size;
+    if (n > size - at) n = size - at;
+    WriteInputFile(names[part], data + at, n);
+    at += n;
+  }
+}
+
+std::string PrintRowStatement(const std::string &alias, int maxColumns) {
+  const cv::TableRecord *t = cv::FindTable(alias.c_str());
+  const int columns = t ? (t->columnCount < maxColumns ? t->columnCount : maxColumns) : 0;
+  std::string print = "Print ObjectInfo(" + alias + ".obj, 1)";
+  for (int c = 1; c <= columns; ++c) print += " + \" \" + " + alias + ".col(" + std::to_string(c) + ")";
+  return print;
+}
+
+void WalkTableRows(const std::string &alias, int maxRows, int maxColumns, const std::vector<std::string> &perRow) {
+  const cv::TableRecord *t = cv::FindTable(alias.c_str());
+  const std::string print = PrintRowStatement(alias, maxColumns);
+  cv::RunTypedStatement(("Fetch First From " + alias).c_str());
+  const std::int32_t rows = t ? cv::GetTableRowCount(t) : 0;
+  for (int row = 0; row < maxRows && row < rows; ++row) {
+    cv::RunTypedStatement(print.c_str());
+    for (const std::string &statement : perRow) cv::RunTypedStatement(statement.c_str());
+    if (!cv::RunTypedStatement(("Fetch Next From " + alias).c_str())) break;
+  }
+}
+
+void ShowOutcome(const char *what, const std::string &alias) {
+  if (!std::getenv("CV_FUZZ_SHOW")) return;
+  const cv::TableRecord *t = cv::FindTable(alias.c_str());
+  char why[1024] = "";
+  if (!t) cv::FetchErrorText(1, why, sizeof why);
+  std::fprintf(stderr, "%s: %ld rows %s\n", what, t ? static_cast<long>(cv::GetTableRowCount(t)) : -1L, why);
 }
 
 }  // namespace cvfuzz
