@@ -13,8 +13,10 @@
 #include "layout_support.h"
 #include "object_handle.h"
 #include "tables/rows/row_fetch.h"
+#include "tables/open_tables.h"
 #include "themes/theme_legend.h"
 #include "windows/layout/layout_window.h"
+#include "windows/map/map_window.h"
 #include "platform/graphics/graphics.h"
 #include "test_support.h"
 #include "windows/registry/window_registry.h"
@@ -59,10 +61,11 @@ TEST_F(LayoutWorkspace, StatementsOfALayout) {
   ASSERT_NE(map, std::string::npos);
   ASSERT_NE(layout, std::string::npos);
   EXPECT_LT(map, layout);
-  for (const char *piece : {"  Set CoordSys Layout Units \"in\"\n", "  Create Frame (1,1.5) (7,6)",
-                            " Title \"states Map\" FillFrame On\n", "  Create Text", "  Create Rect",
-                            "  Set Layout Extents (1, 2) Ruler Off Pagebreaks Off Frame Contents On\n",
-                            "  Set Layout Zoom 75 Center (", " Objects Alpha 200\n",
+  for (const char *piece : {"  Set CoordSys Layout Units \"in\"\n",
+                            "  Create Frame Into Window workspaceLayoutWindow (1,1.5) (7,6)", " Title \"states Map\" FillFrame On\n", "  Create Text Into Window workspaceLayoutWindow",
+                            "  Create Rect Into Window workspaceLayoutWindow",
+                            "  Set Layout Window workspaceLayoutWindow Extents (1, 2) Ruler Off Pagebreaks Off Frame Contents On\n",
+                            "  Set Layout Window workspaceLayoutWindow Zoom 75 Center (", " Objects Alpha 200\n",
                             "  Run Command uniqueStringName\n"}) {
     SCOPED_TRACE(piece);
     EXPECT_NE(text.find(piece), std::string::npos) << text.substr(layout);
@@ -187,7 +190,7 @@ TEST_P(LegendFrames, EachFrameShowsItsOwnLegendReadBack) {
   // And the session read back saves as it was saved (the layout's centre is read back
   // through the page and may move in its last digit).
   ASSERT_EQ(cv::ComposeWorkspaceText(wor.c_str(), &again), 1) << cvtest::TakeShownMessages();
-  const auto upToZoom = [](const std::string &text) { return text.substr(0, text.find("  Set Layout Zoom")); };
+  const auto upToZoom = [](const std::string &text) { return text.substr(0, text.find(" Zoom 75 Center")); };
   EXPECT_EQ(upToZoom(again), upToZoom(first));
 }
 
@@ -200,6 +203,34 @@ const TwoLegends kTwoLegends[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Legends, LegendFrames, ::testing::ValuesIn(kTwoLegends),
                          [](const ::testing::TestParamInfo<TwoLegends> &info) { return std::string(info.param.name); });
+
+// On the desktop, making a frame brings the framed window forward. A workspace read back so
+// still puts every object after a frame, and the page settings, into the layout, and none
+// into the map in front.
+TEST_F(LayoutWorkspace, FramedWindowBroughtForwardTakesNothingReadBack) {
+  std::string text;
+  const std::string wor = folder_ + "/forward.wor";
+  ASSERT_EQ(cv::ComposeWorkspaceText(wor.c_str(), &text), 1) << cvtest::TakeShownMessages();
+  const std::size_t layout = text.find("\nLayout\n");
+  ASSERT_NE(layout, std::string::npos);
+  text.insert(layout + 1, "Dim framedMap As Integer\nframedMap = FrontWindow()\n");
+  for (std::size_t at = text.find("  Create Frame"); at != std::string::npos; at = text.find("  Create Frame", at + 1))
+    text.insert(text.find('\n', at) + 1, "  Set Window framedMap Front\n");
+  cvtest::WriteWhole(wor, text);
+  cv::CloseAllAppWindows();
+  ASSERT_EQ(RunStatement("Close All"), 1);
+  ASSERT_EQ(RunStatement("Run Application \"" + wor + "\""), 1) << cvtest::TakeShownMessages();
+  const cv::FwObject read = cv::GetTopWindowOfType(cv::kWinLayout);
+  ASSERT_NE(read, 0);
+  ASSERT_EQ(TypeOf(cv::GetFrontWindow()), cv::kWinMap);  // the fault needs the map in front
+  EXPECT_EQ(cv::GetTableRowCount(cv::GetLayoutTable(read)), 3);  // frame, text, rectangle
+  const cv::TableRecord *cosmetic = cv::GetMapCosmeticTable(cv::GetMapRecord(cv::GetFrontWindow()));
+  EXPECT_TRUE(!cosmetic || cv::GetTableRowCount(cosmetic) == 0);
+  const cv::LayoutRecord *l = cv::GetLayoutRecord(read);
+  ASSERT_NE(l, nullptr);
+  EXPECT_EQ(l->pagesDown, 2);
+  EXPECT_EQ(l->objectsAlpha, 200);
+}
 
 // Legends titled after their map follow it when it is renamed, before a workspace and
 // after one; a legend given a title of its own keeps it.

@@ -3,7 +3,8 @@
 // statement in row order (frames with the title of the window they show, which the
 // workspace has made before its layouts; a window whose title another window shares too,
 // as two legends of one map do, by the variable the workspace kept its id in), then the
-// page extents, ruler, page breaks, frame contents, zoom and centre.
+// page extents, ruler, page breaks, frame contents, zoom and centre. Every statement after
+// the Layout one names the layout by a variable kept for it.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -33,9 +34,13 @@ std::string LayoutNumber(double d) { return RoundTripDoubleText(d); }
 
 std::string Inches(std::int32_t twips) { return LayoutNumber(static_cast<double>(twips) / kTwipsPerInch); }
 
+// The variable the layout's statements name their layout by: making a frame may bring the
+// framed window forward, and a statement without a window would then go to that window.
+constexpr char kLayoutVariable[] = "workspaceLayoutWindow";
+
 std::string FrameStatement(const ObjectRecord *o) {
   const IntRect &r = o->mbr;
-  std::string s = "Create Frame (" + Inches(r.x1) + "," + Inches(r.y1) + ") (" + Inches(r.x2) + "," + Inches(r.y2) + ")";
+  std::string s = std::string("Create Frame Into Window ") + kLayoutVariable + " (" + Inches(r.x1) + "," + Inches(r.y1) + ") (" + Inches(r.x2) + "," + Inches(r.y2) + ")";
   PenStyle pen{};
   BrushStyle brush{};
   GetObjectBorderPen(o, &pen);
@@ -114,6 +119,7 @@ int WriteLayoutWindowStatements(FwObject window, std::string *out, int showState
     s += text;
   }
   RequireWorkspaceVersion(700);
+  s += std::string("  Dim ") + kLayoutVariable + " As Integer\n  " + kLayoutVariable + " = FrontWindow()\n";
   s += "  Dim uniqueStringName As String\n  uniqueStringName = \"Set \" + SessionInfo(1)\n";
   s += "  Set CoordSys Layout Units \"in\"\n";
   RowCursor cursor;
@@ -127,7 +133,11 @@ int WriteLayoutWindowStatements(FwObject window, std::string *out, int showState
           continue;
         }
         std::string text;
-        if (WriteObjectText(&text, o, &l->tableCs, kObjectTextStatement)) s += "  Create " + text;
+        if (!WriteObjectText(&text, o, &l->tableCs, kObjectTextStatement)) continue;
+        // Into the layout, named right after the object's keyword.
+        const std::size_t word = text.find_first_of(" \n");
+        if (word != std::string::npos) text.insert(word, std::string(" Into Window ") + kLayoutVariable);
+        s += "  Create " + text;
       }
       FreeObject(&handle);
     }
@@ -136,12 +146,12 @@ int WriteLayoutWindowStatements(FwObject window, std::string *out, int showState
   const char *contents = l->frameContents == kFrameContentsOff ? "Off" : l->frameContents == kFrameContentsOn ? "On" : "Active";
   char line[512];
   // The page counts as they are (Extents To Fit would lose pages the user asked for).
-  std::snprintf(line, sizeof line, "  Set Layout Extents (%ld, %ld) Ruler %s Pagebreaks %s Frame Contents %s\n",
+  std::snprintf(line, sizeof line, "  Set Layout Window %s Extents (%ld, %ld) Ruler %s Pagebreaks %s Frame Contents %s\n", kLayoutVariable,
                 static_cast<long>(l->pagesAcross), static_cast<long>(l->pagesDown), LayoutOnOff(l->ruler),
                 LayoutOnOff(l->pageBreaks), contents);
   s += line;
   const DblPoint centre = LayoutViewCentre(l);
-  s += "  Set Layout Zoom " + LayoutNumber(l->zoom * 100) + " Center (" + LayoutNumber(centre.x) + "," +
+  s += std::string("  Set Layout Window ") + kLayoutVariable + " Zoom " + LayoutNumber(l->zoom * 100) + " Center (" + LayoutNumber(centre.x) + "," +
        LayoutNumber(centre.y) + ")";
   if (l->objectsAlpha != 255) {
     std::snprintf(line, sizeof line, " Objects Alpha %hu", l->objectsAlpha);
@@ -149,9 +159,10 @@ int WriteLayoutWindowStatements(FwObject window, std::string *out, int showState
     RequireWorkspaceVersion(950);
   }
   s += "\n";
-  const std::string smoothing = WindowSmoothingText(window, false, false);
-  if (!smoothing.empty()) s += "  " + smoothing;
+  const std::string smoothing = WindowSmoothingText(window, false, true);
+  if (!smoothing.empty()) s += std::string("  Set Window ") + kLayoutVariable + smoothing + "\n";
   s += "  Run Command uniqueStringName\n  Undim uniqueStringName\n";
+  s += std::string("  Undim ") + kLayoutVariable + "\n";
   *out += s;
   l->modified = 0;
   return 1;
