@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "dialogs/table_lists.h"
 #include "foundation/memory_handle.h"
 #include "tables/open_tables.h"
 #include "queries/queries.h"
@@ -443,7 +444,22 @@ int GetSelectionSimpleFlag() {
   return count == 1 && simple ? 1 : 0;
 }
 
+namespace {
+
+// "Selection" in the dialogs' table lists: offered while rows of an ordinary table are
+// selected, never for an emptied selection or one of a raster, seamless or special table.
+DialogTable UsableSelectionForLists() {
+  if (!g_selection.table || !g_selection.rows.Held() || g_selection.rows.Count() == 0) return nullptr;
+  TableRecord *t = ResolveSelectionTable();
+  return t && t->tableType == kTableOrdinary ? t : nullptr;
+}
+
+}  // namespace
+
 void InstallSelectionHooks() {
+  TableListProvider lists = GetTableListProvider();
+  lists.selectionTable = UsableSelectionForLists;
+  SetTableListProvider(lists);
   TableEngineHooks h = GetTableEngineHooks();
   h.selectionTable = SelectionTableHook;
   h.clearSelectionOfStorage = ClearSelectionOfStorageHook;

@@ -195,6 +195,17 @@ TEST_F(BrowserNewBrowser, TheChosenTableIsBrowsedWithItsDefaultColumns) {
   ASSERT_NE(Record(), nullptr);
   EXPECT_STREQ(Record()->table->name, "countries");
   EXPECT_EQ(FieldsColumnNames(Record()), std::vector<std::string>{"name"});
+  // With rows selected the chooser offers "Selection" too, which browses the selected rows.
+  cv::CloseAllAppWindows();
+  ASSERT_EQ(BrowserTestRun("Select * From places Where RowID <= 2"), 1);
+  cv::FwDialogScript selection{2570, {cv::FwValue(4, "Selection"), cv::FwPress(1)}};
+  selection.strict = true;
+  cv::PushScriptedDialog(selection);
+  EXPECT_EQ(BrowserTestRun("Run Menu Command 601"), 1);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  ASSERT_NE(Record(), nullptr);
+  EXPECT_NE(Record()->table->name, std::string("places"));
+  EXPECT_EQ(BrowserTestEval("TableInfo(" + std::string(Record()->table->name) + ", 8)"), "2");
 }
 
 // ---- Pasting rows ---------------------------------------------------------------------------
