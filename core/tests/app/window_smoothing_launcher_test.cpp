@@ -25,7 +25,7 @@ const SmoothingCase kCases[] = {
     {"a browser with its text smoothed", "Browse * From states", "Enhanced On Smooth Text Antialias",
      "Set Window FrontWindow() Enhanced On Smooth Text Antialias\n", "T antialias none none"},
     {"a layout with its images smoothed", "Layout", "Enhanced On Smooth Image Low",
-     "  Set Window FrontWindow() Enhanced On Smooth Image Low\n", "T none low none"},
+     "  Set Window workspaceLayoutWindow Enhanced On Smooth Image Low\n", "T none low none"},
     {"a map enhanced without smoothing", "Map From states", "Enhanced On", "Autoscroll On Enhanced On\n",
      "T none none none"},
 };

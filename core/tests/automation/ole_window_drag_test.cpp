@@ -119,12 +119,13 @@ TEST(OleWindowDrag, DropOnALayoutMakesAFrameThere) {
   EXPECT_EQ(cvtest::EvalTextQuiet("SessionInfo(1)"), coordSys);
   std::string statements;
   ASSERT_TRUE(cv::WriteLayoutWindowStatements(layout, &statements, 0, 0));
-  const std::size_t frame = statements.find("Create Frame (");
+  const std::size_t frame = statements.find("Create Frame Into Window workspaceLayoutWindow (");
   ASSERT_NE(frame, std::string::npos) << statements;
   EXPECT_NE(statements.find("Title \"draglayout Map\""), std::string::npos) << statements;
   // The corner in inches, as the statements write it in the layout's paper units.
   double x = 0, y = 0;
-  ASSERT_EQ(std::sscanf(statements.c_str() + frame, "Create Frame (%lf,%lf)", &x, &y), 2) << statements;
+  ASSERT_EQ(std::sscanf(statements.c_str() + frame, "Create Frame Into Window workspaceLayoutWindow (%lf,%lf)", &x, &y), 2)
+      << statements;
   EXPECT_NEAR(x, at.x, 0.02) << statements;
   EXPECT_NEAR(y, at.y, 0.02) << statements;
   cv::SetCurrentMapTool(cv::kToolSelect);

@@ -139,7 +139,7 @@ TEST_F(LayoutArrange, OptionsDialogSetsWhatItsAnswersSay) {
   // The settings a program could make were made by statements: a workspace says so.
   std::string text;
   ASSERT_EQ(cv::ComposeWorkspaceText((folder_ + "/o.wor").c_str(), &text), 1);
-  EXPECT_NE(text.find("Set Layout Extents (2, 3) Ruler Off Pagebreaks Off Frame Contents On"), std::string::npos) << text;
+  EXPECT_NE(text.find("Set Layout Window workspaceLayoutWindow Extents (2, 3) Ruler Off Pagebreaks Off Frame Contents On"), std::string::npos) << text;
   EXPECT_NE(text.find("Objects Alpha 127"), std::string::npos) << text;
 }
 
