@@ -461,11 +461,14 @@ TEST(DesktopFirstHour, APersonsFirstHourWithRealEvents) {
 
   // A browser (F2), a cell edited and the edit undone with Ctrl+Z.
   hour.Key("F2");
-  // With the selection there are two tables to browse: the chooser's OK takes the first.
+  // With the selection the chooser lists "Selection" first, then the tables: one step down
+  // is the table itself.
   const std::string pick = s.WaitForWindow("^Browse Table$", 30);
   if (!pick.empty()) {
     s.Xdo("windowactivate --sync " + pick);
     Pause(400);
+    hour.Key("Down");
+    Pause(200);
     hour.Key("Return");
   }
   ASSERT_EQ(hour.WaitFor("WindowInfo(FrontWindow(), 3)", "2"), "2") << s.Log();

@@ -57,8 +57,10 @@ class TablePicker : public ::testing::Test {
 };
 
 TEST_F(TablePicker, TheMenuCommandAndTheWindowWordListTheOpenTables) {
-  const std::vector<std::string> list{"countries", "places", "states", "nstates"};
-  const std::vector<std::string> tree{"Queries", "  nstates", "Other Tables", "  countries", "  places", "  states"};
+  // The rows the Select chose are the selection, which the picker lists first and under Queries.
+  const std::vector<std::string> list{"Selection", "countries", "places", "states", "nstates"};
+  const std::vector<std::string> tree{"Queries",     "  nstates", "  Selection", "Other Tables",
+                                      "  countries", "  places",  "  states"};
   for (const char *statement : {"Run Menu Command 1738", "Open Window TableList"}) {
     SCOPED_TRACE(statement);
     g_opened = 0;
