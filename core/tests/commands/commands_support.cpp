@@ -1,6 +1,10 @@
 // Helpers of the command tests.
 #include "commands_support.h"
 
+#include <gtest/gtest.h>
+
+#include <cmath>
+
 #include "render/drawing.h"
 #include "foundation/error_stack.h"
 #include "render/fonts.h"
@@ -37,6 +41,16 @@ std::string CreateTable(const std::string &name, bool mappable) {
 
 cv::FwObject FrontMap() { return cv::GetTopWindowOfType(cv::kWinMap); }
 cv::MapWindowRecord *FrontMapRecord() { return cv::GetMapRecord(FrontMap()); }
+
+cv::DblRect FindSelectionViewOfFips6() {
+  EXPECT_EQ(RunStatement("Set Map Center (0, 0) Zoom 100 Units \"mi\""), 1);
+  const cv::DblRect away = FrontMapRecord()->view;
+  EXPECT_EQ(RunStatement("Select * From states Where fips = 6"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 306"), 1);
+  const cv::DblRect found = FrontMapRecord()->view;
+  EXPECT_GT(std::abs(found.x1 - away.x1) + std::abs(found.y1 - away.y1), 1.0);
+  return found;
+}
 
 std::string LayerNames() {
   std::string out;

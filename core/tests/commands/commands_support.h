@@ -22,6 +22,9 @@ void OpenFixtureTables();
 std::string CreateTable(const std::string &name, bool mappable);
 cv::FwObject FrontMap();
 cv::MapWindowRecord *FrontMapRecord();
+// Where Find Selection (menu command 306) takes the front map for the states of fips 6,
+// from a view far away (checked to have moved): the view a Select's "find" must match.
+cv::DblRect FindSelectionViewOfFips6();
 // The names of the front map's layers, top first, joined by ",".
 std::string LayerNames();
 // The number of open windows of a type (window_registry.h's kWin...).

@@ -75,12 +75,7 @@ TEST_F(SelectCommands, TheDialogShowsTheResultsInTheMap) {
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   const cv::DblRect v = FrontMapRecord()->view;
   // Where Find Selection takes the map for the same rows.
-  ASSERT_EQ(RunStatement("Set Map Center (0, 0) Zoom 100 Units \"mi\""), 1);
-  const cv::DblRect away = FrontMapRecord()->view;
-  ASSERT_EQ(RunStatement("Select * From states Where fips = 6"), 1);
-  ASSERT_EQ(RunStatement("Run Menu Command 306"), 1);
-  const cv::DblRect found = FrontMapRecord()->view;
-  ASSERT_GT(std::abs(found.x1 - away.x1) + std::abs(found.y1 - away.y1), 1.0);
+  const cv::DblRect found = FindSelectionViewOfFips6();
   EXPECT_NEAR(v.x1, found.x1, 1e-6);
   EXPECT_NEAR(v.y1, found.y1, 1e-6);
   EXPECT_NEAR(v.x2, found.x2, 1e-6);

@@ -149,12 +149,7 @@ TEST_F(SqlSelectCommand, FindInMapShowsTheResultsInTheMapInFront) {
   EXPECT_EQ(RunStatement("Run Menu Command 302"), 1);
   EXPECT_EQ(faults.Take(), std::vector<int>{});
   const cv::DblRect v = FrontMapRecord()->view;
-  ASSERT_EQ(RunStatement("Set Map Center (0, 0) Zoom 100 Units \"mi\""), 1);
-  const cv::DblRect away = FrontMapRecord()->view;
-  ASSERT_EQ(RunStatement("Select * From states Where fips = 6"), 1);
-  ASSERT_EQ(RunStatement("Run Menu Command 306"), 1);
-  const cv::DblRect found = FrontMapRecord()->view;
-  ASSERT_GT(std::abs(found.x1 - away.x1) + std::abs(found.y1 - away.y1), 1.0);
+  const cv::DblRect found = FindSelectionViewOfFips6();
   EXPECT_NEAR(v.x1, found.x1, 1e-6);
   EXPECT_NEAR(v.y2, found.y2, 1e-6);
   // Kept: OK at once moves the map there again.
@@ -164,6 +159,7 @@ TEST_F(SqlSelectCommand, FindInMapShowsTheResultsInTheMapInFront) {
   EXPECT_NEAR(FrontMapRecord()->view.x1, found.x1, 1e-6);
   // Unchecked, the map stays where it is.
   ASSERT_EQ(RunStatement("Set Map Center (0, 0) Zoom 100 Units \"mi\""), 1);
+  const cv::DblRect away = FrontMapRecord()->view;
   Script(3700, {cv::FwCheck(21, 0), cv::FwPress(1)});
   EXPECT_EQ(RunStatement("Run Menu Command 302"), 1);
   EXPECT_NEAR(FrontMapRecord()->view.x1, away.x1, 1e-6);

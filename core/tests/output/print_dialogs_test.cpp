@@ -5,7 +5,6 @@
 // dialog chose (Cancel prints nothing).
 #include <gtest/gtest.h>
 
-#include <cairo.h>
 #include <poppler.h>
 
 #include <algorithm>
@@ -23,6 +22,7 @@
 #include "language/interpreter/interpreter.h"
 #include "foundation/res_string.h"
 #include "foundation/message_ids.h"
+#include "pdf_support.h"
 #include "shapes_window.h"
 #include "script_step_faults.h"
 #include "test_support.h"
@@ -380,44 +380,26 @@ TEST_F(PrintDialogs, PrintOptionsActOnThePrintedPage) {
   PushScriptedDialog({kGraphPrintOptionsDialog, {FwType(17, "2"), FwType(19, "1"), FwPress(1)}, true});
   ASSERT_EQ(Run("PrintWin Window " + id_ + " Interactive File \"" + pdf + "\""), 0u);
   EXPECT_EQ(ScriptedDialogsLeft(), 0u);
-  gchar *uri = g_filename_to_uri(pdf.c_str(), nullptr, nullptr);
-  PopplerDocument *doc = uri ? poppler_document_new_from_file(uri, nullptr, nullptr) : nullptr;
-  g_free(uri);
-  ASSERT_NE(doc, nullptr);
-  PopplerPage *page = poppler_document_get_page(doc, 0);
-  double pw = 0, ph = 0;
-  poppler_page_get_size(page, &pw, &ph);
-  const int w = static_cast<int>(std::ceil(pw)), h = static_cast<int>(std::ceil(ph));
-  cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
-  cairo_t *cr = cairo_create(surface);
-  cairo_set_source_rgb(cr, 1, 1, 1);
-  cairo_paint(cr);
-  poppler_page_render_for_printing(page, cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  const int stride = cairo_image_surface_get_stride(surface) / 4;
-  const auto *px = reinterpret_cast<const std::uint32_t *>(cairo_image_surface_get_data(surface));
+  outputtest::RenderedPage page;
+  ASSERT_TRUE(outputtest::RenderPdf(pdf, &page));
+  const int w = static_cast<int>(std::ceil(page.width)), h = static_cast<int>(std::ceil(page.height));
   // Along the row a quarter inch below the picture's middle (the blue block's half).
   int red = 0, blue = 0, top = h, bottom = -1;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      const std::uint32_t c = px[static_cast<std::size_t>(y) * stride + x] & 0xFFFFFFu;
-      if (c != 0xFF0000u) continue;
+      if (page.At(x, y) != 0xFF0000u) continue;
       top = std::min(top, y);
       bottom = std::max(bottom, y);
     }
   const int row = (top + bottom) / 2 + 18;
   for (int x = 0; x < w; ++x) {
-    const std::uint32_t c = px[static_cast<std::size_t>(row) * stride + x] & 0xFFFFFFu;
+    const std::uint32_t c = page.At(x, row);
     red += c == 0xFF0000u;
     blue += c == 0x0000FFu;
   }
   EXPECT_NEAR(bottom - top + 1, 72, 1);  // one inch high
   EXPECT_NEAR(red, 36, 1);
   EXPECT_NEAR(blue, 72, 1);
-  cairo_surface_destroy(surface);
-  g_object_unref(page);
-  g_object_unref(doc);
 }
 
 }  // namespace
