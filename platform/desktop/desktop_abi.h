@@ -18,7 +18,7 @@
 extern "C" {
 #endif
 
-#define CVD_ABI_VERSION 7
+#define CVD_ABI_VERSION 8
 
 typedef intptr_t CvdWindow;
 /* The frame as a whole, for CvdHost.placed: no window of the program has this id. */
@@ -87,6 +87,14 @@ typedef struct CvdFileQuestion {
   const char *views;
   int viewIndex;
   int *viewChosen;
+  /* The open dialog's check box (a copy of the file in the native format): its label (UTF-8,
+     null when the dialog has none), the state it shows at the start, one character per type
+     of `filters` ('1' the box can be ticked while that type is chosen, '0' it is greyed), and
+     where its state is written when the chooser is accepted. */
+  const char *checkLabel;
+  int checkState;
+  const char *checkTypes;
+  int *checkChosen;
 } CvdFileQuestion;
 
 /* What the user did to a control of a dialog shown on the display (CvdHost.dialogInput). */

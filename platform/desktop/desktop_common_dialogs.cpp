@@ -4,6 +4,7 @@
 // "answer" alone: Cancel), once it shows.
 #include "platform/desktop/desktop_common_dialogs.h"
 
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
@@ -30,6 +31,9 @@ bool g_answerWaiting = false;
 QString g_answer;
 // The preferred view the tests' next file chooser is answered with (null: as it shows).
 QString g_viewAnswer;
+// The copy box the tests' next file chooser is answered with (-1: as it shows; 0 cleared,
+// 1 ticked, clicked as a user clicks it: only while it can be).
+int g_checkAnswer = -1;
 // The detail columns of the chooser last shown, as the tests read them: each column's title,
 // its width and the width its title and contents need.
 std::string g_columns;
@@ -56,6 +60,7 @@ void NoteColumns(QFileDialog *dialog) {
 }
 
 QComboBox *PreferredViewList(QFileDialog *dialog) { return dialog->findChild<QComboBox *>("preferredView"); }
+QCheckBox *CopyCheck(QFileDialog *dialog) { return dialog->findChild<QCheckBox *>("nativeCopy"); }
 
 // The answer waiting for the next chooser, worked once the chooser is up.
 template <typename Work>
@@ -116,6 +121,9 @@ void NoteFileQuestion(QFileDialog *dialog) {
       out << "chooser name\t" << edit->text().toStdString() << '\n';
     if (QComboBox *views = PreferredViewList(dialog))
       out << "chooser view\t" << views->currentText().toStdString() << '\n';
+    if (QCheckBox *copy = CopyCheck(dialog))
+      out << "chooser check\t" << copy->text().toStdString() << '\t' << (copy->isChecked() ? 1 : 0) << '\t'
+          << (copy->isEnabled() ? "enabled" : "greyed") << '\n';
     g_question = out.str();
   });
 }
@@ -137,6 +145,31 @@ void AddPreferredView(QFileDialog *dialog, const char *label, const char *entrie
   grid->addWidget(views, row, 1);
 }
 
+void AddCopyCheck(QFileDialog *dialog, const char *label, int state, const char *types) {
+  if (!label || !*label) return;
+  auto *grid = qobject_cast<QGridLayout *>(dialog->layout());
+  if (!grid) return;
+  auto *copy = new QCheckBox(QString::fromUtf8(label), dialog);
+  copy->setObjectName("nativeCopy");
+  copy->setChecked(state != 0);
+  // Greyed for the types whose files cannot be copied, as the type chosen changes.
+  const std::string typesCopy = types ? types : "";
+  const auto follow = [dialog, copy, typesCopy](const QString &filter) {
+    const qsizetype at = dialog->nameFilters().indexOf(filter);
+    copy->setEnabled(at >= 0 && static_cast<std::size_t>(at) < typesCopy.size() &&
+                     typesCopy[static_cast<std::size_t>(at)] == '1');
+  };
+  follow(dialog->selectedNameFilter());
+  QObject::connect(dialog, &QFileDialog::filterSelected, copy, follow);
+  // A row of its own under the preferred view, beside the type list's left edge.
+  grid->addWidget(copy, grid->rowCount(), 1);
+}
+
+int ChosenCopyCheck(QFileDialog *dialog) {
+  QCheckBox *copy = CopyCheck(dialog);
+  return copy ? (copy->isChecked() ? 1 : 0) : -1;
+}
+
 int ChosenPreferredView(QFileDialog *dialog) {
   QComboBox *views = PreferredViewList(dialog);
   return views ? views->currentIndex() : -1;
@@ -145,7 +178,9 @@ int ChosenPreferredView(QFileDialog *dialog) {
 void AnswerFileChooser(QFileDialog *dialog) {
   const QString view = g_viewAnswer;
   g_viewAnswer = QString();
-  AnswerWhenShown(dialog, [dialog, view](const QString &path) {
+  const int check = g_checkAnswer;
+  g_checkAnswer = -1;
+  AnswerWhenShown(dialog, [dialog, view, check](const QString &path) {
     // The view picked first, when the answer names one.
     if (QComboBox *views = PreferredViewList(dialog); views && !view.isNull()) {
       const int at = views->findText(view);
@@ -167,9 +202,14 @@ void AnswerFileChooser(QFileDialog *dialog) {
     if (!takes(dialog->selectedNameFilter()))
       for (const QString &filter : dialog->nameFilters())
         if (takes(filter)) {
+          // As the user's pick in the type list, which tells the dialog's own listeners.
           dialog->selectNameFilter(filter);
+          emit dialog->filterSelected(filter);
           break;
         }
+    // The copy box clicked into the state asked, when it can be clicked.
+    if (QCheckBox *copy = CopyCheck(dialog); copy && check >= 0 && copy->isEnabled() && copy->isChecked() != (check != 0))
+      copy->click();
     if (auto *edit = dialog->findChild<QLineEdit *>("fileNameEdit")) edit->setText(path);
     QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
   });
@@ -218,6 +258,10 @@ int ChooseColour(const char *title, uint32_t *colour) {
 bool TriggerCommonDialog(const std::string &what) {
   if (what.rfind("view ", 0) == 0) {
     g_viewAnswer = QString::fromUtf8(what.c_str() + 5);
+    return true;
+  }
+  if (what == "check 0" || what == "check 1") {
+    g_checkAnswer = what[6] - '0';
     return true;
   }
   if (what.rfind("answer", 0) != 0 || (what.size() > 6 && what[6] != ' ')) return false;

@@ -536,7 +536,10 @@ int ChooseFile(const CvdFileQuestion *q, char *out, int outSize, int *filterInde
     if (q->filterIndex >= 0 && q->filterIndex < filters.size()) dialog.selectNameFilter(filters[q->filterIndex]);
   }
   if (q->name && *q->name) dialog.selectFile(Plain(q->name));
-  if (!q->save) AddPreferredView(&dialog, q->viewLabel, q->views, q->viewIndex);
+  if (!q->save) {
+    AddPreferredView(&dialog, q->viewLabel, q->views, q->viewIndex);
+    AddCopyCheck(&dialog, q->checkLabel, q->checkState, q->checkTypes);
+  }
   ShowFileColumnsWhole(&dialog);
   NoteFileQuestion(&dialog);
   AnswerFileChooser(&dialog);
@@ -548,6 +551,7 @@ int ChooseFile(const CvdFileQuestion *q, char *out, int outSize, int *filterInde
   std::memcpy(out, chosen.constData(), static_cast<std::size_t>(chosen.size()) + 1);
   *filterIndex = filters.indexOf(dialog.selectedNameFilter());
   if (q->viewChosen) *q->viewChosen = ChosenPreferredView(&dialog);
+  if (q->checkChosen) *q->checkChosen = ChosenCopyCheck(&dialog);
   return 1;
 }
 

@@ -21,6 +21,7 @@
 #include "commands/register_table_dialogs.h"
 #include "webservices/dialogs/service_login.h"
 #include "foundation/res_string.h"
+#include "foundation/vfile.h"
 #include "servers/server_layer.h"
 #include "language/statements/statement_files.h"
 #include "tables/table_hooks.h"
@@ -35,6 +36,8 @@ namespace {
 
 constexpr unsigned kTextOpenTable = 6227;   // "Open Table "
 constexpr unsigned kTextRunFile = 6261;     // "Run Application "
+constexpr unsigned kTextCloseTable = 6216;  // "Close Table "
+constexpr unsigned kTextCommitAs = 6268;    // "Commit Table %s As "
 constexpr unsigned kTextNewMap = 6263;      // "Map From %s"
 constexpr unsigned kTextAddToMap = 6283;    // "Add Map Auto Layer %s"
 constexpr unsigned kTitleOpen = 3030;
@@ -50,6 +53,9 @@ std::uint16_t g_openView = kOpenViewAutomatic;
 // The view last chosen in the Open dialog, which the next Open offers again: apart from
 // the choice in force, which a multi-file open turns from a new map into the front map.
 std::uint16_t g_dialogView = kOpenViewAutomatic;
+// The Open dialog's copy box (a text or worksheet file saved as a native table and opened
+// as that), offered as it was left.
+std::uint16_t g_saveCopy = 0;
 
 std::string Quoted(const char *path) {
   std::string out = "\"";
@@ -149,16 +155,35 @@ int RunOpenTableCommand(const char *path, const char *password) {
 
 int OpenTableByPath(const char *path) { return RunOpenTableCommand(path, nullptr); }
 
+int RunOpenTableCopyCommand(const char *path, const char *temporaryPath) {
+  if (!path || !*path || !temporaryPath || !*temporaryPath) return 0;
+  // The temporary registration, hidden, saved as the native table; then it goes.
+  const std::string open = ComposeOpenTableCommand(temporaryPath, nullptr, true);
+  TableRecord *t = RunStatementText(open.c_str(), 1) ? GetLastOpenedTable() : nullptr;
+  if (!t) {
+    RemoveFile(temporaryPath);
+    return 0;
+  }
+  const std::string alias = t->name;
+  const int saved = RunStatementText((Formatted(kTextCommitAs, alias.c_str()) + Quoted(path)).c_str(), 1);
+  RunStatementText((LoadResString(kTextCloseTable) + alias).c_str(), 1);
+  RemoveFile(temporaryPath);
+  if (!saved) return 0;
+  return RunOpenTableCommand(path, nullptr);
+}
+
 int RunFileOpenCommand(int fromDatabase, int kind) {
   if (fromDatabase) return OpenServerTableCommand();
   if (kind == -1) {
-    kind = g_openKind;
+    // The type chosen last is offered again only for workspaces and programs; any other
+    // Open starts on the native tables.
     if (g_openKind != kKindWorkspace && g_openKind != kKindProgram) g_openKind = kKindTable;
+    kind = g_openKind;
   }
   char path[kFilePathSize] = "";
   GetDefaultDirectoryOfKind(kind, path, sizeof path);
   MemHandle names = nullptr;
-  std::uint16_t view = g_openView = g_dialogView, check = 0;
+  std::uint16_t view = g_openView = g_dialogView, check = g_saveCopy;
   const std::uint32_t result =
       ChooseFilesToOpen(&names, path, LoadResString(kTitleOpen), 0, &kind, &view, &check, nullptr, 0);
   g_openKind = kind;
@@ -167,6 +192,9 @@ int RunFileOpenCommand(int fromDatabase, int kind) {
     return 1;
   }
   g_openView = g_dialogView = view;
+  g_saveCopy = check;
+  // The copy is made of the text and worksheet files only.
+  const bool copy = check != 0 && IsCopyableOpenKind(kind);
   int ok = 1;
   if (kind == kKindWorkspace || kind == kKindProgram) {
     ok = RunFilesByStatement(&names, kind);
@@ -183,10 +211,15 @@ int RunFileOpenCommand(int fromDatabase, int kind) {
       }
       if (fileKind != kKindTable) {
         // A foreign file is registered into a table file first, which is then opened.
-        std::string tab, password;
+        std::string tab, password, temporary;
         const auto posted = GetErrorStack()->postCount;
-        if (!RunRegisterTableDialog(file, fileKind, &tab, &password)) {
+        const bool copyThis = copy && IsCopyableOpenKind(fileKind);
+        if (!RunRegisterTableDialog(file, fileKind, &tab, &password, copyThis ? &temporary : nullptr)) {
           if (GetErrorStack()->postCount != posted) ok = 0;  // a cancelled dialog is no failure
+          continue;
+        }
+        if (copyThis) {
+          if (!RunOpenTableCopyCommand(tab.c_str(), temporary.c_str())) ok = 0;
           continue;
         }
         // An Access database's password, accepted when the table was registered, opens it.

@@ -31,6 +31,10 @@ std::string ComposeOpenTableCommand(const char *path, const char *password, bool
 // Opens one table file and shows it; 1 when the table opened.
 int RunOpenTableCommand(const char *path, const char *password);
 int OpenTableByPath(const char *path);
+// The copy of a text or worksheet file in the native format: the file's temporary
+// registration opened hidden, saved as the table `path`, closed and deleted, then `path`
+// opened and shown as by RunOpenTableCommand. 1 when the copy opened.
+int RunOpenTableCopyCommand(const char *path, const char *temporaryPath);
 // Menu command 102 (fromDatabase 0) and 116 (1): the Open dialog and the files it returns.
 int RunFileOpenCommand(int fromDatabase, int kind);
 // Menu commands 108 (workspaces) and 110 (compiled programs).

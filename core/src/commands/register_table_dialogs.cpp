@@ -253,7 +253,31 @@ int RunRegisterTableDialog(const char *dataPath, int fileKind, std::string *tabP
 }
 
 int RunRegisterTableDialog(const char *dataPath, int fileKind, std::string *tabPath, std::string *password) {
+  return RunRegisterTableDialog(dataPath, fileKind, tabPath, password, nullptr);
+}
+
+int RunRegisterTableDialog(const char *dataPath, int fileKind, std::string *tabPath, std::string *password,
+                           std::string *temporaryTab) {
   if (password) WipeSecretText(password);
+  if (temporaryTab) temporaryTab->clear();
+  // For a copy in the native format the file is registered into a temporary table; the
+  // .TAB it would have had is where the copy goes.
+  const auto registerInto = [&](const std::string &tab, const RegistrationChoices &choices) {
+    std::string into = tab;
+    if (temporaryTab) {
+      char temporary[kFilePathSize] = "";
+      if (!MakeTempFileNameExt(temporary, nullptr, ".TAB")) return 0;
+      into = temporary;
+    }
+    const std::string statement = ComposeRegisterStatement(dataPath, into.c_str(), choices);
+    if (!RunStatementText(statement.c_str(), 1)) {
+      if (temporaryTab) RemoveFile(into.c_str());
+      return 0;
+    }
+    if (tabPath) *tabPath = tab;
+    if (temporaryTab) *temporaryTab = into;
+    return 1;
+  };
   if (!dataPath || !*dataPath) return 0;
   unsigned dialog = 0;
   switch (fileKind) {
@@ -268,10 +292,7 @@ int RunRegisterTableDialog(const char *dataPath, int fileKind, std::string *tabP
       RegistrationChoices choices;
       choices.fileKind = fileKind;
       if (!AskWorksheetRange(dataPath, fileKind, &choices.range, &choices.titles)) return 0;
-      const std::string statement = ComposeRegisterStatement(dataPath, tab.c_str(), choices);
-      if (!RunStatementText(statement.c_str(), 1)) return 0;
-      if (tabPath) *tabPath = tab;
-      return 1;
+      return registerInto(tab, choices);
     }
     case kFileTypeAccess: {
       // The database's password first (asked when it has one), then the table, chosen from
@@ -334,10 +355,7 @@ int RunRegisterTableDialog(const char *dataPath, int fileKind, std::string *tabP
   state.choices = &choices;
   RunDialog(kDialogKindModal, dialog, kDialogStyle, OptionsProc, &state);
   if (!state.accepted) return 0;
-  const std::string statement = ComposeRegisterStatement(dataPath, tab.c_str(), choices);
-  if (!RunStatementText(statement.c_str(), 1)) return 0;
-  if (tabPath) *tabPath = tab;
-  return 1;
+  return registerInto(tab, choices);
 }
 
 }  // namespace cv

@@ -32,5 +32,10 @@ int RunRegisterTableDialog(const char *dataPath, int fileKind, std::string *tabP
 // The same; an Access database with a password asks for it first (the password dialog),
 // and *password takes it for the open of the table (the caller wipes it).
 int RunRegisterTableDialog(const char *dataPath, int fileKind, std::string *tabPath, std::string *password);
+// The same for a copy in the native format (text and worksheets): the file is registered
+// into a new temporary table (*temporaryTab), and *tabPath is the .TAB the copy is to be
+// saved as, beside the file or where the user chose.
+int RunRegisterTableDialog(const char *dataPath, int fileKind, std::string *tabPath, std::string *password,
+                           std::string *temporaryTab);
 
 }  // namespace cv

@@ -161,8 +161,7 @@ void ApplyTypeChange(FwObject dialog, int position) {
     bool view = st.kind != kKindWorkspace;
     EnableWin(GetDlgCtl(dialog, kCtlViewList), view);
     EnableWin(GetDlgCtl(dialog, kCtlViewLabel), view);
-    bool sheet = st.kind == 4 || st.kind == 20 || st.kind == 21 || st.kind == 85;
-    EnableWin(GetDlgCtl(dialog, kCtlCheck), sheet);
+    EnableWin(GetDlgCtl(dialog, kCtlCheck), IsCopyableOpenKind(st.kind));
   }
   char name[kFilePathSize] = "";
   GetWinText(GetDlgCtl(dialog, kCtlFileName), name, sizeof name);
@@ -440,14 +439,19 @@ int RunDesktopChooser() {
   filters.push_back('\0');
   const std::string title = SystemToUtf8(st.title), folder = SystemToUtf8(st.folder),
                     name = SystemToUtf8(st.proposed);
-  // The preferred view, as the dialog's template labels it and its list offers it.
-  std::string viewLabel, views;
+  // The preferred view, as the dialog's template labels it and its list offers it, and the
+  // copy box under it, which only the types of text and worksheet files can tick.
+  std::string viewLabel, views, checkLabel, checkTypes;
   const bool viewList = st.open && st.list.listClass == 1 && !(st.flags & 0x2000000);
   if (viewList) {
     FwDialogTemplate t;
     if (LoadDialogTemplate(kOpenWithViewTemplate, &t))
-      for (const FwControlDef &c : t.controls)
+      for (const FwControlDef &c : t.controls) {
         if (c.id == kCtlViewLabel) viewLabel = SystemToUtf8(c.text.c_str());
+        if (c.id == kCtlCheck) checkLabel = SystemToUtf8(c.text.c_str());
+      }
+    for (int i = 0; FilterEntry(st.filter, i, nullptr, nullptr); ++i)
+      checkTypes.push_back(st.list.kindOfPosition && IsCopyableOpenKind(st.list.kindOfPosition(i)) ? '1' : '0');
     const std::string entries = LoadResString(kMsgOpenViewChoices);
     for (std::size_t at = 0; at <= entries.size();) {
       const std::size_t semi = entries.find(';', at);
@@ -458,12 +462,16 @@ int RunDesktopChooser() {
     }
     views.push_back('\0');
   }
-  int viewChosen = -1;
+  int viewChosen = -1, checkChosen = -1;
   CvdFileQuestion q{};
   q.viewLabel = viewList ? viewLabel.c_str() : nullptr;
   q.views = viewList ? views.c_str() : nullptr;
   q.viewIndex = ViewPositionFromCode(st.viewCode);
   q.viewChosen = &viewChosen;
+  q.checkLabel = viewList && !checkLabel.empty() ? checkLabel.c_str() : nullptr;
+  q.checkState = st.check ? 1 : 0;
+  q.checkTypes = checkTypes.c_str();
+  q.checkChosen = &checkChosen;
   q.save = st.open ? 0 : 1;
   q.multiple = st.multiple ? 1 : 0;
   q.title = title.c_str();
@@ -479,6 +487,7 @@ int RunDesktopChooser() {
   if (index >= 0 && st.list.kindOfPosition && st.list.listClass != 0) st.kind = st.list.kindOfPosition(index);
   if (viewList && viewChosen >= 0)
     st.viewCode = static_cast<std::uint16_t>(ViewCodeFromCommand(ViewCommandFromPosition(viewChosen)));
+  if (viewList && checkChosen >= 0) st.check = static_cast<std::uint16_t>(checkChosen);
   std::vector<std::string> paths;
   for (std::size_t at = 0; at <= chosen.size();) {
     const std::size_t nl = chosen.find('\n', at);
@@ -633,6 +642,8 @@ bool PatternsNameExtension(const char *patterns, const std::string &ext) {
 }
 
 }  // namespace
+
+bool IsCopyableOpenKind(int kind) { return kind == 4 || kind == 20 || kind == 21 || kind == 85; }
 
 int OpenKindOfChosenName(const char *path, int chosen) {
   if (chosen != kKindTable || !path) return chosen;

@@ -13,7 +13,7 @@
 // (several names each in double quotes for a multiple selection), 511, 513-517 the
 // extras. Scripts type the name, choose the type (and the view) and press OK; with no
 // script the dialog is cancelled. On the desktop the display's own chooser stands for it,
-// with the preferred-view list under its type list.
+// with the preferred-view list and the copy box under its type list.
 #pragma once
 
 #include <climits>
@@ -85,6 +85,9 @@ FileTypeList ChooseSaveTypeList(std::uint32_t flags, int kind, const SaveOptions
 
 // The pattern of a kind ("*.tab"), at most size bytes.
 void GetKindPattern(int kind, char *buffer, int size);
+// Whether the Open dialog's copy box (a copy of the file in the native format) can be
+// ticked for a kind: delimited and comma-separated text and the worksheets.
+bool IsCopyableOpenKind(int kind);
 // The kind a name chosen in File > Open opens as. A name typed while the native tables are
 // listed whose extension is in the patterns of another kind of that list (a .csv, a .shp)
 // opens as that kind; any other name keeps the chosen kind.

@@ -109,6 +109,51 @@ TEST_F(RegisterTableDialogs, OpenRegistersThenOpens) {
   EXPECT_EQ(PrintValue("TableInfo(shape_places, 8)"), "177");
 }
 
+// The Open dialog's copy box: a text or worksheet file is saved as a native table beside
+// it and that table opened; the file itself stays as it was and no temporary table is left
+// open. A native table chosen with the box ticked opens as it is.
+TEST_F(RegisterTableDialogs, TheCopyBoxOpensANativeCopy) {
+  const std::string csv = Copy("text/places.csv");
+  const std::string before = cvtest::ReadWhole(csv);
+  Script(0, {cv::FwValue(1136, "Comma Delimited CSV"), cv::FwCheck(515, 1), cv::FwType(1152, "\"" + csv + "\""),
+             cv::FwValue(514, "New Browser"), cv::FwPress(1)});
+  Script(2710, {cv::FwType(5, "UTF-8"), cv::FwCheck(4, 1), cv::FwPress(1)});
+  EXPECT_EQ(RunStatement("Run Menu Command 102"), 1) << cvtest::TakeShownMessages();
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  const std::string tab = cvtest::ReadWhole(folder_ + "/places.TAB");
+  EXPECT_NE(tab.find("Type NATIVE"), std::string::npos) << tab;
+  EXPECT_EQ(tab.find("places.csv"), std::string::npos) << tab;
+  EXPECT_TRUE(std::filesystem::exists(folder_ + "/places.DAT"));
+  EXPECT_EQ(cvtest::ReadWhole(csv), before);
+  EXPECT_EQ(PrintValue("NumTables()"), "1");
+  EXPECT_EQ(PrintValue("TableInfo(places, 8)"), "177");
+  EXPECT_EQ(PrintValue("ColumnInfo(places, \"COL4\", 1)"), "name");
+  // The copy is a table of its own: an edit saved goes into it, not into the text.
+  EXPECT_EQ(RunStatement("Update places Set name = \"Renamed\" Where RowID = 1"), 1);
+  EXPECT_EQ(RunStatement("Commit Table places"), 1) << cvtest::TakeShownMessages();
+  EXPECT_EQ(cvtest::ReadWhole(csv), before);
+  RunStatement("Close Table places");
+
+  // The box stays ticked for the next Open; a native table opens as it is.
+  const std::string native = cvtest::CopyFixtureTable("us/states", folder_);
+  Script(0, {cv::FwValue(1136, "Corvane Tables"), cv::FwType(1152, "\"" + native + "\""), cv::FwValue(514, "New Browser"),
+             cv::FwPress(1)});
+  EXPECT_EQ(RunStatement("Run Menu Command 102"), 1) << cvtest::TakeShownMessages();
+  EXPECT_EQ(PrintValue("NumTables()"), "1");
+  EXPECT_EQ(PrintValue("TableInfo(states, 8)"), "56");
+  RunStatement("Close Table states");
+
+  // Cleared, the text is registered in place again.
+  const std::string other = folder_ + "/others.csv";
+  std::filesystem::copy_file(csv, other);
+  Script(0, {cv::FwValue(1136, "Comma Delimited CSV"), cv::FwCheck(515, 0), cv::FwType(1152, "\"" + other + "\""),
+             cv::FwValue(514, "New Browser"), cv::FwPress(1)});
+  Script(2710, {cv::FwType(5, "UTF-8"), cv::FwCheck(4, 1), cv::FwPress(1)});
+  EXPECT_EQ(RunStatement("Run Menu Command 102"), 1) << cvtest::TakeShownMessages();
+  EXPECT_NE(cvtest::ReadWhole(folder_ + "/others.TAB").find("others.csv"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "/others.DAT"));
+}
+
 // A wrong option keeps the dialog open with the reason; Cancel writes nothing and is no
 // failure; a kind that is not registered yet says so.
 TEST_F(RegisterTableDialogs, RefusalsAndCancel) {

@@ -177,6 +177,43 @@ TEST(DesktopChoosers, ANameTypedWithAnotherTypesExtensionOpensAsThatType) {
   }
 }
 
+// The Open chooser's copy box: greyed while the native tables are listed, ticked for a
+// comma-separated file it saves the file as a native table beside it and opens that; the
+// next Open offers the box as it was left, and cleared the file is registered in place.
+TEST(DesktopChoosers, TheOpenChoosersCopyBoxOpensANativeCopy) {
+  const std::string dir = cvtest::FreshFolder("desktop_open_copy");
+  const std::string csv = dir + "/places.csv";
+  std::filesystem::copy_file(cvtest::FixturePath("text/places.csv"), csv);
+  const std::string before = cvtest::ReadWhole(csv);
+  const std::string other = dir + "/others.csv";
+  std::filesystem::copy_file(csv, other);
+  std::string first, second, opened;
+  const int rc = RunOnDesktop("", [&] {
+    ASSERT_EQ(Display()->trigger("check 1"), 1);
+    ASSERT_EQ(Display()->trigger(("answer " + csv).c_str()), 1);
+    Display()->trigger("dialog later 2710 press 1");
+    RunStatement("Run Menu Command 102");
+    first = Line(Dump(), "chooser check\t");
+    if (cv::TableRecord *t = cv::GetLastOpenedTable()) opened = t->name;
+    // Cleared, the next text is registered in place.
+    ASSERT_EQ(Display()->trigger("check 0"), 1);
+    ASSERT_EQ(Display()->trigger(("answer " + other).c_str()), 1);
+    Display()->trigger("dialog later 2710 press 1");
+    RunStatement("Run Menu Command 102");
+    second = Line(Dump(), "chooser check\t");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_EQ(first, "chooser check\tCreate copy in native format\t0\tgreyed");
+  EXPECT_EQ(second, "chooser check\tCreate copy in native format\t1\tgreyed");
+  EXPECT_EQ(opened, "places");
+  const std::string tab = cvtest::ReadWhole(dir + "/places.TAB");
+  EXPECT_NE(tab.find("Type NATIVE"), std::string::npos) << tab;
+  EXPECT_TRUE(std::filesystem::exists(dir + "/places.DAT"));
+  EXPECT_EQ(cvtest::ReadWhole(csv), before);
+  EXPECT_NE(cvtest::ReadWhole(dir + "/others.TAB").find("others.csv"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/others.DAT"));
+}
+
 int WindowsOfType(int type) {
   cv::WindowCursor cursor;
   int n = 0;
