@@ -735,13 +735,30 @@ void FillTargets(FwObject dialog, WizardState *s) {
   EnableWin(Ctl(dialog, kCsNext), !s->targets.empty());
 }
 
+// The fields a chart may still take: the table's numeric columns in their order, less those
+// already chosen, so that no field is charted twice; a field removed comes back in its place.
+void FillChartSource(FwObject dialog, WizardState *s, TableRecord *table, const ThemeRecord *theme) {
+  FwObject source = Ctl(dialog, kCsSource);
+  FillColumns(dialog, kCsSource, table, theme, true);
+  char name[257] = "";
+  for (int i = CountListItems(source) - 1; i >= 0; --i) {
+    GetListItemText(source, i, name, sizeof name);
+    for (const std::string &f : s->targets)
+      if (CompareNoCase(f.c_str(), name) == 0) {
+        RemoveListItem(source, i);
+        break;
+      }
+  }
+  if (CountListItems(source) > 0) SetListSel(source, 0, 1);
+}
+
 int ChartStepProc(FwObject dialog, FwEvent *event) {
   auto *s = static_cast<WizardState *>(GetWinData(dialog));
   ThemeRecord *t = s->record->theme;
   if (event->code == kFwEventCreate) {
     CenterDialog(dialog);
     FillLayers(dialog, s, kCsLayer);
-    FillColumns(dialog, kCsSource, ChosenTable(dialog, s, kCsLayer), t, true);
+    FillChartSource(dialog, s, ChosenTable(dialog, s, kCsLayer), t);
     FillTargets(dialog, s);
     return 0;
   }
@@ -750,8 +767,8 @@ int ChartStepProc(FwObject dialog, FwEvent *event) {
   switch (id) {
     case kCsLayer:
       if (event->a != kFwNotifySelChange) return 0;
-      FillColumns(dialog, kCsSource, ChosenTable(dialog, s, kCsLayer), t, true);
       s->targets.clear();
+      FillChartSource(dialog, s, ChosenTable(dialog, s, kCsLayer), t);
       FillTargets(dialog, s);
       return 0;
     case kCsAdd: {
@@ -761,6 +778,10 @@ int ChartStepProc(FwObject dialog, FwEvent *event) {
       if (at < 0 || static_cast<int>(s->targets.size()) >= kMaxChartFields) return 0;
       GetListItemText(source, at, name, sizeof name);
       s->targets.push_back(name);
+      // The field leaves the fields offered; the one after it is offered next.
+      RemoveListItem(source, at);
+      const int left = CountListItems(source);
+      if (left > 0) SetListSel(source, at < left ? at : left - 1, 1);
       FillTargets(dialog, s);
       return 0;
     }
@@ -768,6 +789,7 @@ int ChartStepProc(FwObject dialog, FwEvent *event) {
       const int at = GetListSelIndex(Ctl(dialog, kCsTarget));
       if (at < 0 || at >= static_cast<int>(s->targets.size())) return 0;
       s->targets.erase(s->targets.begin() + at);
+      FillChartSource(dialog, s, ChosenTable(dialog, s, kCsLayer), t);
       FillTargets(dialog, s);
       return 0;
     }

@@ -875,6 +875,31 @@ TEST_F(ThemeWizard, EachKindMakesTheThemeItsShadeStatementMakes) {
   }
 }
 
+// The chart step charts a field once: Add takes the field out of the fields offered (and
+// offers the next), Remove gives it back in its place.
+TEST_F(ThemeWizard, TheChartStepOffersEachFieldOnce) {
+  const struct {
+    const char *what;
+    std::vector<cv::FwScriptStep> steps;
+    const char *with;
+  } cases[] = {
+      {"Add pressed three times", {cv::FwValue(7, "fips"), cv::FwPress(8), cv::FwPress(8), cv::FwPress(8), cv::FwPress(5)},
+       "with fips, area_sqdeg pie"},
+      {"removed and added again",
+       {cv::FwValue(7, "fips"), cv::FwPress(8), cv::FwValue(10, "fips"), cv::FwPress(11), cv::FwValue(7, "fips"),
+        cv::FwPress(8), cv::FwPress(5)},
+       "with fips pie"},
+  };
+  for (const auto &c : cases) {
+    const auto echoed = Create({CustomiseScript(kTypeStepDlg, {cv::FwValue(8 + cv::kThemePie, "on"), cv::FwPress(5)}),
+                                CustomiseScript(kChartStepDlg, c.steps), CustomiseScript(kCustomiseDlg, {cv::FwPress(1)})});
+    ASSERT_FALSE(echoed.empty()) << c.what;
+    EXPECT_NE(echoed[0].find(c.with), std::string::npos) << c.what << ": " << echoed[0];
+    ASSERT_NE(ThemeAt(0), nullptr) << c.what;
+    ASSERT_EQ(CustomiseRun("Remove Map Layer 1"), 1);
+  }
+}
+
 // With the default templates in the template folder, the chosen template gives the theme
 // its settings and styles; the ranges are computed from the layer's data.
 TEST_F(ThemeWizard, DefaultTemplatesGiveTheirSettings) {
