@@ -10,7 +10,9 @@
 #include "app/app.h"
 #include "tables/deferred_statements.h"
 #include "foundation/error_stack.h"
+#include "foundation/file_kinds.h"
 #include "foundation/mbstring.h"
+#include "settings/default_directories.h"
 #include "settings/preferences.h"
 #include "app/recent_files_menu.h"
 #include "foundation/res_string.h"
@@ -83,12 +85,15 @@ int OpenRecentFile(int command) {
   UpdateRecentFilesMenu();
   switch (kind) {
     case kRecentTable:
-      // The table opens as one typed by the user: through the Open Table statement.
+      // The table opens as one typed by the user: through the Open Table statement. The
+      // next Open starts in its folder, as after a table chosen in the dialog.
+      SetDefaultDirectory(kKindTable, path);
       QueueDeferredStatement(0, ComposeOpenTableStatement(path, 1).c_str());
       RunDeferredStatements();
       return 1;
     case kRecentWorkspace:
     case kRecentProgram:
+      SetDefaultDirectory(kind == kRecentWorkspace ? kKindWorkspace : kKindProgram, path);
       return RunWorkspaceFile(path, 0, nullptr, 1);
     default:
       return 0;

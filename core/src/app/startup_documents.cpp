@@ -20,6 +20,7 @@
 #include "foundation/mbstring.h"
 #include "foundation/message_box.h"
 #include "foundation/paths.h"
+#include "settings/default_directories.h"
 #include "settings/preferences.h"
 #include "foundation/res_string.h"
 #include "app/startup_documents.h"
@@ -185,6 +186,9 @@ int OpenCommandLineFile(const FwStartupFile *file, int direct, int refuse) {
   // A document opened may run statements of its own (a table's definition, a workspace).
   EndStartupReadMemo();
   if (kind == kKindWorkspace || kind == kKindProgram) {
+    // The next file dialog of its kind starts where this document came from, as after a
+    // file chosen in the dialog.
+    SetDefaultDirectory(kind, path.c_str());
     if (direct)
       RunWorkspaceReporting(path.c_str(), 1);
     else
@@ -205,6 +209,7 @@ int OpenCommandLineFile(const FwStartupFile *file, int direct, int refuse) {
     kind = kKindTable;
   }
   if (kind == kKindTable) {
+    SetDefaultDirectory(kKindTable, path.c_str());
     QueueDeferredStatement(0, ComposeOpenTableStatement(path.c_str(), direct).c_str());
     return direct ? 1 : 0;
   }

@@ -11,6 +11,7 @@
 
 #include "app/app.h"
 #include "byte_order.h"
+#include "foundation/file_kinds.h"
 #include "settings/default_directories.h"
 #include "foundation/error_stack.h"
 #include "foundation/paths.h"
@@ -271,8 +272,13 @@ TEST(RecentFilesMenu, BuiltFromTheListAndReopensByKind) {
   EXPECT_EQ(menu->items[1].command, 151);
   EXPECT_STRNE(menu->items[1].help, "");
 
-  // Command 151 runs the older workspace, which comes back on top.
+  // Command 151 runs the older workspace, which comes back on top; the next workspace
+  // dialog starts in its folder.
+  cv::SetDefaultDirectory(cv::kKindWorkspace, "/elsewhere/");
   ASSERT_EQ(cv::OpenRecentFile(151), 1);
+  char folder[260] = "";
+  cv::GetDefaultDirectoryOfKind(cv::kKindWorkspace, folder, sizeof folder);
+  EXPECT_EQ(std::string(folder), dir + "/");
   char path[cv::kRecentFilePathSize];
   ASSERT_EQ(cv::GetRecentFile(0, path, nullptr), 1);
   EXPECT_EQ(std::string(path), first);

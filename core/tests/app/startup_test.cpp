@@ -32,6 +32,7 @@
 #include "render/style_records.h"
 #include "foundation/system_services.h"
 #include "foundation/message_ids.h"
+#include "settings/default_directories.h"
 #include "test_support.h"
 #include "app/user_setup.h"
 #include "platform/registry/registry.h"
@@ -433,20 +434,26 @@ TEST(StartupDocuments, DroppedFilesOpenByKind) {
   std::string dir = Home() + "/dropped";
   Write(dir + "/roads.TAB", "!table\n");
   Write(dir + "/roads.MAP", "");
-  Write(dir + "/lonely.ID", "");
+  Write(dir + "/lone/lonely.ID", "");
   cv::ClearDeferredStatements();
-  struct Case { std::string file; std::string statement; };
+  // The file dialogs of the document's kind start in its folder next.
+  struct Case { std::string file; std::string statement; int kind; std::string folder; };
   const Case cases[] = {
-      {dir + "/roads.MAP", "Open Table \"" + dir + "/roads.TAB\""},  // the table of a companion file
-      {dir + "/lonely.ID", "Open Table \"" + dir + "/lonely\""},      // no table: the extension goes
-      {dir + "/tour.wor", "Run Application \"" + dir + "/tour.wor\""},
-      {dir + "/tool.LXX", "Run Application \"" + dir + "/tool.LXX\""},
+      // the table of a companion file
+      {dir + "/roads.MAP", "Open Table \"" + dir + "/roads.TAB\"", 1, dir + "/"},
+      // no table: the extension goes
+      {dir + "/lone/lonely.ID", "Open Table \"" + dir + "/lone/lonely\"", 1, dir + "/lone/"},
+      {dir + "/works/tour.wor", "Run Application \"" + dir + "/works/tour.wor\"", 3, dir + "/works/"},
+      {dir + "/tools/tool.LXX", "Run Application \"" + dir + "/tools/tool.LXX\"", 16, dir + "/tools/"},
   };
   for (const Case &c : cases) {
     cv::ClearDeferredStatements();
     cv::OpenDroppedFile(c.file.c_str());
     ASSERT_EQ(cv::DeferredStatementCount(), 1) << c.file;
     EXPECT_EQ(std::string(cv::DeferredStatementText(0)), c.statement);
+    char folder[260] = "";
+    cv::GetDefaultDirectoryOfKind(c.kind, folder, sizeof folder);
+    EXPECT_EQ(std::string(folder), c.folder) << c.file;
   }
   cv::ClearDeferredStatements();
   cvtest::TakeShownMessages();
