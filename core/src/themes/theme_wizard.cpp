@@ -791,6 +791,8 @@ int ChartStepProc(FwObject dialog, FwEvent *event) {
       s->targets.erase(s->targets.begin() + at);
       FillChartSource(dialog, s, ChosenTable(dialog, s, kCsLayer), t);
       FillTargets(dialog, s);
+      // The field before the one removed stays chosen, so that Remove pressed again goes on.
+      if (!s->targets.empty()) SetListSel(Ctl(dialog, kCsTarget), at > 0 ? at - 1 : 0, 1);
       return 0;
     }
     case kCsBack:

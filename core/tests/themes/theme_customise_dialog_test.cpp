@@ -876,7 +876,7 @@ TEST_F(ThemeWizard, EachKindMakesTheThemeItsShadeStatementMakes) {
 }
 
 // The chart step charts a field once: Add takes the field out of the fields offered (and
-// offers the next), Remove gives it back in its place.
+// offers the next), Remove gives it back in its place and leaves the field before it chosen.
 TEST_F(ThemeWizard, TheChartStepOffersEachFieldOnce) {
   const struct {
     const char *what;
@@ -888,6 +888,10 @@ TEST_F(ThemeWizard, TheChartStepOffersEachFieldOnce) {
       {"removed and added again",
        {cv::FwValue(7, "fips"), cv::FwPress(8), cv::FwValue(10, "fips"), cv::FwPress(11), cv::FwValue(7, "fips"),
         cv::FwPress(8), cv::FwPress(5)},
+       "with fips pie"},
+      {"Remove pressed twice",
+       {cv::FwValue(7, "fips"), cv::FwPress(8), cv::FwPress(8), cv::FwValue(10, "area_sqdeg"), cv::FwPress(11),
+        cv::FwPress(11), cv::FwPress(8), cv::FwPress(5)},
        "with fips pie"},
   };
   for (const auto &c : cases) {
