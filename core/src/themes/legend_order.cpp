@@ -26,12 +26,11 @@ int RangesBinToPosition(const ThemeRecord *theme, int bin) {
 // Dates as day numbers, times and date-times as seconds, numbers as they are.
 bool LegendRangeNumber(const Value *v, double *out) {
   switch (v->tag) {
-    case kTagDate: {
-      const std::int32_t day = DayNumberFromDate(&v->u.date);
-      if (day < 0) return false;
-      *out = day;
+    case kTagDate:
+      // January and February of year 0 have the day numbers below 0.
+      if (!IsDateSet(v->u.date) || v->u.date.year < 0 || v->u.date.month > 12) return false;
+      *out = DayNumberFromDate(&v->u.date);
       return true;
-    }
     case kTagTime: {
       const double s = TimeToSeconds(&v->u.time);
       if (s < 0) return false;

@@ -17,14 +17,22 @@ namespace {
 constexpr double kSecondsPerDay = 86400.0;
 constexpr double kLastSecondOfDay = 86399.999;
 
+// The day number of a set date of the calendar; January and February of year 0 count
+// back from day 0 (1 March of year 0), so a negative number is a date too.
+bool RangeDayNumber(const DateRec &date, std::int32_t *out) {
+  if (!IsDateSet(date) || date.year < 0 || date.month > 12) return false;
+  *out = DayNumberFromDate(&date);
+  return true;
+}
+
 }  // namespace
 
 int ValueToRangeNumber(const Value *value, double *out) {
   if (!value || !out) return 0;
   switch (value->tag) {
     case kTagDate: {
-      const std::int32_t day = DayNumberFromDate(&value->u.date);
-      if (day < 0) return 0;
+      std::int32_t day = 0;
+      if (!RangeDayNumber(value->u.date, &day)) return 0;
       *out = day;
       return 1;
     }
@@ -35,10 +43,10 @@ int ValueToRangeNumber(const Value *value, double *out) {
       return 1;
     }
     case kTagDateTime: {
-      if (!IsDateTimeSet(value->u.dateTime)) return 0;
-      const std::int32_t day = DayNumberFromDate(&value->u.dateTime.date);
+      std::int32_t day = 0;
+      if (!IsDateTimeSet(value->u.dateTime) || !RangeDayNumber(value->u.dateTime.date, &day)) return 0;
       const double s = TimeToSeconds(&value->u.dateTime.time);
-      if (day < 0 || s < 0) return 0;
+      if (s < 0) return 0;
       *out = day + s / kSecondsPerDay;
       return 1;
     }
@@ -52,9 +60,10 @@ int RangeNumberToValue(double number, unsigned tag, Value *out) {
   switch (tag) {
     case kTagDate: {
       out->tag = kTagDate;
-      if (number == 0) return 1;   // the empty date
+      // Every range number of a date is a day of the calendar, day 0 (1 March of year 0)
+      // and the days before it among them: none stands for the empty date.
       const double day = std::round(number);
-      if (day < 1 || day > 2147483647.0) return 0;
+      if (!(day >= kFirstDayNumber) || day > 2147483647.0) return 0;
       return DateFromDayNumber(static_cast<std::int32_t>(day), &out->u.date) ? 1 : 0;
     }
     case kTagTime:
@@ -66,7 +75,8 @@ int RangeNumberToValue(double number, unsigned tag, Value *out) {
       return SecondsToTimeRec(std::min(number, kLastSecondOfDay), &out->u.time) ? 1 : 0;
     case kTagDateTime: {
       out->tag = kTagDateTime;
-      if (number < 0) {
+      // Before the first day of the calendar: the empty datetime.
+      if (number < kFirstDayNumber) {
         ClearDateTime(&out->u.dateTime);
         return 1;
       }
@@ -76,7 +86,7 @@ int RangeNumberToValue(double number, unsigned tag, Value *out) {
         whole += 1;
         seconds = 0;
       }
-      if (whole < 1 || whole > 2147483647.0) return 0;
+      if (!(whole <= 2147483647.0)) return 0;
       if (!DateFromDayNumber(static_cast<std::int32_t>(whole), &out->u.dateTime.date)) return 0;
       return SecondsToTimeRec(seconds, &out->u.dateTime.time) ? 1 : 0;
     }

@@ -16,10 +16,12 @@ struct TableRecord;
 
 // ---- Range numbers and rounding ----
 
-// A value as a double: dates as day numbers, times as seconds of the day, datetimes as
-// days with the time as fraction, anything else as its number. 0 when it cannot be.
+// A value as a double: dates as day numbers (January and February of year 0 below day
+// 0), times as seconds of the day, datetimes as days with the time as fraction, anything
+// else as its number. 0 when it cannot be (empty dates and times among them).
 int ValueToRangeNumber(const Value *value, double *out);
-// Back to a value of tag (integers rounded; empty dates and times for 0 / negatives).
+// Back to a value of tag (integers rounded; the empty time for negatives, the empty
+// datetime before the first day of the calendar; 0 for a date before it).
 int RangeNumberToValue(double number, unsigned tag, Value *out);
 // A break rounded down or up to a multiple of step (0: unchanged); breaks strictly
 // between -step and step become 0; times stay within the day.

@@ -19,6 +19,7 @@
 #include "tables/table_record.h"
 #include "test_support.h"
 #include "themes/theme_bins.h"
+#include "themes/legend_order.h"
 #include "themes/theme_labels.h"
 #include "themes/theme_ranges.h"
 #include "foundation/locale_format.h"
@@ -91,6 +92,60 @@ TEST(ThemeRangeNumbers, RoundingOfBreaksAndSizes) {
   EXPECT_EQ(back.u.date.year, 2020);
   EXPECT_EQ(back.u.date.month, 5);
   EXPECT_EQ(back.u.date.day, 6);
+}
+
+// January and February of year 0 come before day 0: their range numbers are negative,
+// and every date and datetime of the calendar goes to its number and back.
+TEST(ThemeRangeNumbers, DatesOfYearZero) {
+  struct Case {
+    int year, month, day, hour, minute;
+    double number;   // of the date; the datetime adds the time of day
+  } cases[] = {
+      {0, 1, 1, 0, 0, -60},  {0, 1, 15, 12, 0, -46}, {0, 2, 29, 18, 0, -1},
+      {0, 3, 1, 0, 0, 0},    {0, 3, 1, 6, 0, 0},     {0, 3, 2, 23, 30, 1},
+      {0, 12, 31, 12, 0, 305}, {2020, 5, 6, 0, 0, 737856},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day << " " << c.hour << ":" << c.minute);
+    cv::Value d{};
+    d.tag = cv::kTagDate;
+    d.u.date = {static_cast<std::int16_t>(c.year), static_cast<std::uint8_t>(c.month), static_cast<std::uint8_t>(c.day)};
+    double n = 12345;
+    ASSERT_TRUE(cv::ValueToRangeNumber(&d, &n));
+    EXPECT_EQ(n, c.number);
+    cv::Value back{};
+    ASSERT_TRUE(cv::RangeNumberToValue(n, cv::kTagDate, &back));
+    ASSERT_EQ(back.tag, cv::kTagDate);
+    EXPECT_EQ(back.u.date.year, c.year);
+    EXPECT_EQ(back.u.date.month, c.month);
+    EXPECT_EQ(back.u.date.day, c.day);
+
+    cv::Value dt{};
+    dt.tag = cv::kTagDateTime;
+    dt.u.dateTime.date = d.u.date;
+    dt.u.dateTime.time.hour = static_cast<std::int8_t>(c.hour);
+    dt.u.dateTime.time.minute = static_cast<std::uint8_t>(c.minute);
+    const double fraction = (c.hour * 60 + c.minute) / 1440.0;
+    ASSERT_TRUE(cv::ValueToRangeNumber(&dt, &n));
+    EXPECT_DOUBLE_EQ(n, c.number + fraction);
+    ASSERT_TRUE(cv::RangeNumberToValue(n, cv::kTagDateTime, &back));
+    ASSERT_EQ(back.tag, cv::kTagDateTime);
+    EXPECT_EQ(back.u.dateTime.date.year, c.year);
+    EXPECT_EQ(back.u.dateTime.date.month, c.month);
+    EXPECT_EQ(back.u.dateTime.date.day, c.day);
+    EXPECT_EQ(back.u.dateTime.time.hour, c.hour);
+    EXPECT_EQ(back.u.dateTime.time.minute, c.minute);
+  }
+  // Empty dates and datetimes have no number; a number before the calendar has no date.
+  cv::Value empty{};
+  empty.tag = cv::kTagDate;
+  double n = 0;
+  EXPECT_FALSE(cv::ValueToRangeNumber(&empty, &n));
+  empty.tag = cv::kTagDateTime;
+  cv::ClearDateTime(&empty.u.dateTime);
+  EXPECT_FALSE(cv::ValueToRangeNumber(&empty, &n));
+  cv::Value back{};
+  EXPECT_FALSE(cv::RangeNumberToValue(-61, cv::kTagDate, &back));
 }
 
 TEST(ThemeRangeMethods, KnownSeries) {
@@ -253,6 +308,45 @@ TEST_F(ThemeRanges, RangedThemeFromATableCountsEveryRowOnce) {
   EXPECT_STREQ(cv::GetThemeRangeLabel(h.theme, 2, nullptr), "mine");
   cv::RefreshThemeLegend(h.theme, 1);
   EXPECT_STRNE(cv::GetThemeRangeLabel(h.theme, 2, nullptr), "mine");
+}
+
+// A ranged theme over dates and datetimes from 1 January of year 0 on: every row lies
+// in a range, the lowest bound is the first date, and the labels print it.
+TEST_F(ThemeRanges, DatesOfYearZeroLieInTheirRanges) {
+  const std::string dir = cvtest::FreshFolder("theme_ranges_year0");
+  ASSERT_TRUE(cv::RunStatementQuiet(("Create Table year0 (d Date, dt DateTime) File \"" + dir + "/year0.tab\"").c_str(), 0));
+  for (const char *day : {"101", "115", "229", "301", "1231", "20000101"}) {
+    const std::string row = std::string("Insert Into year0 (d, dt) Values (NumberToDate(") + day +
+                            "), NumberToDateTime(" + day + "120000000))";
+    ASSERT_TRUE(cv::RunStatementQuiet(row.c_str(), 0)) << row;
+  }
+  cv::TableRecord *table = nullptr;
+  ASSERT_TRUE(cv::FindOpenTable("year0", nullptr, &table));
+  for (const char *column : {"d", "dt"}) {
+    SCOPED_TRACE(column);
+    for (int method : {cv::kRangeEqualCount, cv::kRangeEqualRanges}) {
+      SCOPED_TRACE(method);
+      ThemeRangesTestHolder h(cv::NewRangesTheme());
+      cv::SetBaseTable(h.theme, table);
+      ASSERT_TRUE(cv::SetThemeExpr(h.theme, 0, ThemeRangesTestCompile(table, column), column));
+      ASSERT_TRUE(cv::ResizeThemeBins(h.theme, 3));
+      cv::SetRangeMethod(h.theme, method);
+      ASSERT_TRUE(cv::InitThemeFromData(h.theme));
+      EXPECT_EQ(h.theme->dataRowCount, 6);
+      cv::RefreshThemeLegend(h.theme, 1);
+      int total = 0;
+      for (int i = 0; i <= 3; ++i) total += h.theme->bins[i].rowCount;
+      EXPECT_EQ(total, 6);
+      EXPECT_EQ(h.theme->bins[0].rowCount, 0) << "every row lies in a range";
+      cv::Value low{};
+      ASSERT_TRUE(cv::SmallestRangeBound(h.theme, &low));
+      const cv::DateRec &first = low.tag == cv::kTagDate ? low.u.date : low.u.dateTime.date;
+      EXPECT_EQ(first.year * 10000 + first.month * 100 + first.day, 101);
+      cv::FreeValue(&low);
+      const std::string label = cv::GetThemeRangeLabel(h.theme, 1, nullptr);
+      EXPECT_EQ(label.rfind("01/01/0000", 0), 0u) << label;
+    }
+  }
 }
 
 TEST_F(ThemeRanges, ComputedRangeCountsStayWithinBounds) {
