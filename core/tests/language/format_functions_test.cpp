@@ -96,6 +96,10 @@ TEST_F(FormatFunctions, Pictures) {
       {"12345", "0.00E+00", "1.23e+04"},
       {"0.00012345", "0.00E+00", "1.23e-04"},
       {"12345", "0.00e-00", "1.23e04"},
+      // Zero keeps the exponent 0, whatever the integer places.
+      {"0", "0.00E+00", "0.00e+00"},
+      {"0", "##0.0E+0", "0.0e+0"},
+      {"0", "0.0E-", "0.0e0"},
       {"12345", "00.0E+0", "12.3e+3"},
       // An exponent without digit places still shows its digits after the "e".
       {"12", "0e+", "1e+1"},

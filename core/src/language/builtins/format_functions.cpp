@@ -244,7 +244,10 @@ void FormatWithPattern(const NumberFormatPattern *pattern, double value, char *o
     for (int i = 0; i < d.length[kExponentPart]; ++i) exponent = exponent * 10 + (d.digits[kExponentPart][i] - '0');
     if (d.negative[kExponentPart]) exponent = -exponent;
     int taken = 0;  // fraction digits moved to the integer part
-    while (d.length[kIntegerPart] < integerPlaces && d.length[kIntegerPart] < kDigitsSize - 1) {
+    // Zero has no leading digit to bring forward: its exponent stays 0 (moving its zeros
+    // showed 0 as "0.00e-01", or "000.0e-3" with three integer places).
+    const bool zero = value == 0;
+    while (!zero && d.length[kIntegerPart] < integerPlaces && d.length[kIntegerPart] < kDigitsSize - 1) {
       char digit = '0';
       if (taken < d.length[kFractionPart]) digit = d.digits[kFractionPart][taken++];
       d.digits[kIntegerPart][d.length[kIntegerPart]++] = digit;
