@@ -13,6 +13,7 @@
 
 #include "foundation/error_stack.h"
 #include "language/expressions/expression.h"
+#include "language/expressions/expression_text.h"
 #include "tables/rows/row_fetch.h"
 #include "foundation/series_style.h"
 #include "themes/theme_bins.h"
@@ -66,6 +67,34 @@ bool TakesPart(const ThemeRecord *filter, const Value *v) {
 }
 
 const void *Expr0(const ThemeRecord *theme) { return GetExpressionHandle(theme, 0); }
+
+// Custom bounds given as numbers (a theme template keeps them as yyyymmdd, hhmmssfff or
+// the two joined) become dates, times or datetimes when the expression gives those:
+// a number is never comparable with a date, so every row fell into "all others". A bound
+// that is no such number is kept as it is.
+void ConvertBoundsToDates(ThemeRecord *theme) {
+  // A bound that does not convert leaves no message behind.
+  SavedErrors saved{};
+  SaveErrors(&saved);
+  unsigned type = 0;
+  int width = 0;
+  const auto *code = static_cast<const ExpressionCode *>(Expr0(theme));
+  const bool dated = theme->bins && code && ExpressionToText(code, &type, &width, nullptr, 0, 0) &&
+                     (type == kTagDate || type == kTagTime || type == kTagDateTime);
+  for (int i = 0; dated && i <= theme->rangeCount; ++i) {
+    for (Value *bound : {&theme->bins[i].minValue, &theme->bins[i].maxValue}) {
+      if (!IsNumberTag(bound->tag)) continue;
+      Value converted{};
+      if (ConvertValueToTag(&converted, bound, type, 0) && converted.tag == type) {
+        FreeValue(bound);
+        *bound = converted;
+      } else {
+        FreeValue(&converted);
+      }
+    }
+  }
+  RestoreErrors(&saved);
+}
 
 }  // namespace
 
@@ -145,6 +174,7 @@ int PrepareThemeScan(ThemeRecord *theme, const void *quantileCode) {
 int ComputeThemeRanges(ThemeRecord *theme) {
   if (!theme) return 0;
   if (theme->rangeMethod == kRangeCustom) {
+    ConvertBoundsToDates(theme);
     if (theme->autoRanges) RecountThemeRanges(theme);
     return 1;
   }

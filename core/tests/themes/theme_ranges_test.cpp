@@ -346,6 +346,32 @@ TEST_F(ThemeRanges, DatesOfYearZeroLieInTheirRanges) {
       const std::string label = cv::GetThemeRangeLabel(h.theme, 1, nullptr);
       EXPECT_EQ(label.rfind("01/01/0000", 0), 0u) << label;
     }
+    // Custom ranges written as numbers (a theme template keeps its bounds so: yyyymmdd,
+    // and the time after it) become the column's dates before the rows are counted.
+    SCOPED_TRACE("custom");
+    const bool dated = std::string(column) == "d";
+    ThemeRangesTestHolder h(cv::NewRangesTheme());
+    cv::SetBaseTable(h.theme, table);
+    ASSERT_TRUE(cv::SetThemeExpr(h.theme, 0, ThemeRangesTestCompile(table, column), column));
+    ASSERT_TRUE(cv::ResizeThemeBins(h.theme, 2));
+    const double scale = dated ? 1 : 1e9;
+    const double bounds[] = {101 * scale, 301 * scale, 301 * scale, 20000102 * scale};
+    for (int i = 1; i <= 2; ++i) {
+      cv::Value low{}, high{};
+      cv::MakeValue(&low, cv::kTagFloat, bounds[2 * i - 2]);
+      cv::MakeValue(&high, cv::kTagFloat, bounds[2 * i - 1]);
+      ASSERT_TRUE(cv::SetBinBounds(h.theme, i, &low, &high));
+    }
+    cv::SetRangeMethod(h.theme, cv::kRangeCustom);
+    ASSERT_TRUE(cv::ComputeThemeRanges(h.theme));
+    const unsigned tag = dated ? cv::kTagDate : cv::kTagDateTime;
+    for (int i = 1; i <= 2; ++i) {
+      EXPECT_EQ(h.theme->bins[i].minValue.tag, tag) << i;
+      EXPECT_EQ(h.theme->bins[i].maxValue.tag, tag) << i;
+    }
+    EXPECT_EQ(h.theme->bins[0].rowCount, 0);
+    EXPECT_EQ(h.theme->bins[1].rowCount, 3) << "1 January to 29 February of year 0";
+    EXPECT_EQ(h.theme->bins[2].rowCount, 3);
   }
 }
 
