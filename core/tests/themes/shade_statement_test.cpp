@@ -251,6 +251,10 @@ TEST_F(ShadeStatement, RefusedStatementsLeaveTheMapAsItWas) {
       {values.c_str(), 47610},
       {ranges.c_str(), 47610},
       {"Shade 1 With name Ranges 0 : 1", 684},            // ranges over text
+      // Bounds of dates that the calendar does not have.
+      {"Shade 1 With founded Ranges 20080230 : 20080301", 684},
+      {"Shade 1 With founded Ranges 19000229 : 20080301", 684},
+      {"Shade 1 With updated Ranges 20080230000000000 : 20080301000000000", 684},
       {"Shade 1 With area_deg Ranges Apply Sideways 0 : 1", 0},
       {"Shade 9 With area_deg Ranges 0 : 1", 600},
       {"Shade 1 With area_deg Graduated 0 : 0 1 : 2 Vary Size By \"cubic\"", 684},
@@ -270,6 +274,9 @@ TEST_F(ShadeStatement, RefusedStatementsLeaveTheMapAsItWas) {
     EXPECT_NE(error, 0u);
     EXPECT_EQ(cv::GetMapLayerCount(ShadeMap()), 1);
   }
+  // The leap days the calendar has are bounds like any other day.
+  EXPECT_EQ(ShadeRun("Shade 1 With founded Ranges 229 : 20000229"), 1);
+  EXPECT_EQ(cv::GetMapLayerCount(ShadeMap()), 2);
 }
 
 TEST_F(ShadeStatement, SetShadeChangesTheThemeInPlace) {

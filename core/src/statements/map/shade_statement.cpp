@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/date_time.h"
 #include "foundation/error_stack.h"
 #include "language/expressions/expression.h"
 #include "language/expressions/expression_text.h"
@@ -94,7 +95,10 @@ int ConvertBinValue(Value *out, const Value *in, unsigned type) {
       d.year = static_cast<std::int16_t>(datePart / 10000);
       d.month = static_cast<std::uint8_t>(datePart / 100 % 100);
       d.day = static_cast<std::uint8_t>(datePart % 100);
-      if (datePart > 99991231 || d.month < 1 || d.month > 12 || d.day < 1 || d.day > 31) return BadValue(in);
+      // A day the calendar does not have (30 February, 29 February 1900) is no date.
+      if (datePart > 99991231 || d.month < 1 || d.month > 12 || d.day < 1 ||
+          d.day > DaysInMonth(d.month, IsLeapYear(d.year) ? 1 : 0))
+        return BadValue(in);
     }
     if (type != kTagDate) {
       t.hour = static_cast<std::int8_t>(timePart / 10000000);
