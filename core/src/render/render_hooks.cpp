@@ -6,7 +6,9 @@
 #include "install_hooks.h"
 #include "render/fonts.h"
 #include "render/style_clause.h"
+#include "render/style_constant.h"
 #include "dialogs/styles/text_style_services.h"
+#include "language/expressions/expression_text.h"
 #include "render/guide_path.h"
 #include "render/object_drawing.h"
 #include "render/style_entries.h"
@@ -106,6 +108,11 @@ void InstallRenderHooks() {
   values.formatSymbolClause = ValueSymbolClause;
   values.formatFontClause = ValueFontClause;
   SetValueHooks(values);
+
+  // Workspaces write a style variable a window's expression reads as the call making it.
+  ExpressionTextHooks expressionText = GetExpressionTextHooks();
+  expressionText.styleValueText = StyleValueAsConstantText;
+  SetExpressionTextHooks(expressionText);
 
   SetFontNameSubstitute(SubstituteFontName);
   SetTextBoxFiller(FillTextBox);

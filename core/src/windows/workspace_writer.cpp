@@ -27,6 +27,7 @@
 #include "windows/browser/browser_window.h"
 #include "foundation/charset.h"
 #include "language/clauses/clause_parsers.h"
+#include "language/expressions/expression_text.h"
 #include "menus/digitizer.h"
 #include "foundation/error_stack.h"
 #include "app/exit_workspace.h"
@@ -500,9 +501,15 @@ const char *WorkspacePathBeingWritten() { return g_workspaceBeingWritten; }
 int ComposeWorkspaceText(const char *path, std::string *out) {
   if (!out) return 0;
   out->clear();
+  // The variables the windows' expressions read are written as the values they hold: the
+  // workspace opens in a session where they are gone.
   struct Writing {
-    explicit Writing(const char *p) { g_workspaceBeingWritten = p; }
-    ~Writing() { g_workspaceBeingWritten = nullptr; }
+    int values;
+    explicit Writing(const char *p) : values(SetVariablesWrittenAsValues(1)) { g_workspaceBeingWritten = p; }
+    ~Writing() {
+      g_workspaceBeingWritten = nullptr;
+      SetVariablesWrittenAsValues(values);
+    }
   } writing(path);
   ResetRequiredWorkspaceVersion();
   RequireWorkspaceVersion(400);
@@ -617,9 +624,11 @@ int ComposeWindowWorkspaceText(FwObject window, int flags, std::string *out) {
       if (r->shownTables[i] && r->shownTables[i] != kSeamlessEntry) shown.push_back(r->shownTables[i]);
   const int wasCopy = WritingWindowCopy();
   SetWritingWindowCopy(1);
+  const int values = SetVariablesWrittenAsValues(1);
   std::string text;
   int ok = (flags & kWindowWriteNoTables) || TableStatements("", &shown, &text);
   ok = ok && WindowStatements(window, &text, 0, nullptr, flags | kMapWriteAlone);
+  SetVariablesWrittenAsValues(values);
   SetWritingWindowCopy(wasCopy);
   if (ok) *out = text;
   return ok;

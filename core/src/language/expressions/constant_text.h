@@ -20,10 +20,11 @@ namespace cv {
 // not finite.
 int ValueAsConstantText(const Value *v, std::string *out);
 
-// A value that no constant stands for but that statements can make again (an object).
-// While a statement that keeps its own text reads a variable holding one, the hook its
-// handler installed answers the name the kept text uses in the variable's place; the
-// handler keeps, beside its text, the statements that make the value under that name.
+// A value that no constant stands for but that statements can make again (an object, a
+// style). While a statement that keeps its own text reads a variable holding one, the hook
+// its handler installed answers the text the kept text uses in the variable's place: for
+// an object a name, the handler keeping beside its text the statements that make the
+// object under that name; for a style the call of the function that makes it.
 // 0 (or no hook) keeps the variable's own name. The variable is its index among the
 // statement-level variables, the same for each reading of one variable.
 using KeptValueHook = int (*)(const Value *value, std::uint16_t variable, std::string *name);

@@ -351,8 +351,9 @@ int ParseColumnIndexName(ExpressionBuffer *b, const char *alias) {
 
 // Past a variable's name. A statement keeping its own text (a Select) keeps the value
 // the variable holds, as a constant, or for an Alias variable the name it holds; an
-// object, the name of the variable its statement makes it again into; a value that
-// nothing stands for (a style) leaves the name.
+// object or a style, the text the statement's hook answers (the name of the variable its
+// statements make the object again into, the call that makes the style); a value that
+// nothing stands for leaves the name.
 void LeaveVariableToken(std::uint16_t index) {
   if (!IsTokenCaptureOn()) {
     NextToken();

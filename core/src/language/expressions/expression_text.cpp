@@ -7,12 +7,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "language/builtins/builtin_table.h"
 #include "foundation/error_stack.h"
+#include "language/expressions/constant_text.h"
 #include "language/expressions/expression.h"
 #include "language/expressions/expression_text.h"
 #include "language/expressions/expression_text_internal.h"
+#include "language/expressions/name_binding.h"
+#include "language/interpreter/interpreter.h"
 #include "foundation/mbstring.h"
 #include "foundation/memory_handle.h"
 #include "foundation/res_string.h"
@@ -45,6 +49,15 @@ struct TextEntry {
 TextEntry *g_stack = nullptr;  // retained between writings
 ExpressionTextHooks g_hooks;
 
+// While set, a statement-level variable is written as the value it holds (see
+// SetVariablesWrittenAsValues): each such token of the code being written, with the code
+// of the constant that stands for its value, compiled before the writing begins.
+int g_variablesAsValues = 0;
+struct HeldValueCode {
+  const ExpressionCode *token;
+  MemHandle code;
+};
+
 struct Writer {
   const ExpressionCode *code = nullptr;
   int capacity = 0;
@@ -57,6 +70,8 @@ struct Writer {
   bool outOfMemory = false;
   bool afterRowId = false;
   void *lastReference = nullptr;
+  int baseDepth = 0;  // entries below the code being written (a held value's code)
+  const std::vector<HeldValueCode> *held = nullptr;
 };
 
 bool IsText(unsigned t) { return IsStringTag(t); }
@@ -328,9 +343,30 @@ int PushOperand(Writer *w, std::uint8_t kind, std::uint16_t offset) {
   }
 }
 
-int PushVariable(Writer *w, std::uint8_t tag) {
+int WriteCode(Writer *w);
+
+// A variable whose value a constant stands for is written as that constant's code would
+// be, so that the text read back and written again is the same.
+int PushHeldValue(Writer *w, const ExpressionCode *code) {
+  const ExpressionCode *outer = w->code;
+  const int base = w->baseDepth;
+  const std::vector<HeldValueCode> *held = w->held;
+  w->code = code;
+  w->baseDepth = w->depth;
+  w->held = nullptr;
+  const int ok = WriteCode(w);
+  w->code = outer;
+  w->baseDepth = base;
+  w->held = held;
+  return ok;
+}
+
+int PushVariable(Writer *w, std::uint8_t tag, const ExpressionCode *token) {
   w->afterRowId = false;
   if (w->sql) return PostNoSqlForm();
+  if (w->held)
+    for (const HeldValueCode &h : *w->held)
+      if (h.token == token) return PushHeldValue(w, static_cast<const ExpressionCode *>(h.code));
   const unsigned type = tag;
   return Push(w, type, kPrecOperand, IsText(type) ? kTextVariableWidth : WidthOfType(type), "_var_");
 }
@@ -559,18 +595,20 @@ int WriteCode(Writer *w) {
   for (;;) {
     std::uint8_t byte = 0;
     std::uint16_t word = 0;
+    const ExpressionCode *token = p;
+    while (*token == kOpNop) ++token;
     const std::uint8_t op = ReadExpressionCode(&p, &byte, &word);
     const ExpressionOpInfo *info = FindExpressionOp(op);
     if (!info) return 0;
     int ok;
     switch (info->family) {
       case kOpFamilyEnd:
-        return w->depth == 1;
+        return w->depth == w->baseDepth + 1;
       case kOpFamilyOperand:
         ok = PushOperand(w, byte, word);
         break;
       case kOpFamilyVariable:
-        ok = PushVariable(w, byte);
+        ok = PushVariable(w, byte, token);
         break;
       case kOpFamilyCall:
         ok = ApplyCall(w, op, word, ExpressionOperandCount(op, byte, word));
@@ -611,10 +649,62 @@ void FreeTextWorkStack() {
   g_stack = nullptr;
 }
 
+namespace {
+
+// The constant's code of each statement-level variable the code reads whose value a
+// constant (or, for a style, the call that makes it) stands for; a variable that is gone,
+// or whose value nothing stands for, is left out and written as before.
+void CompileHeldValues(const ExpressionCode *code, std::vector<HeldValueCode> *held) {
+  const ExpressionCode *p = code;
+  for (;;) {
+    const ExpressionCode *token = p;
+    while (*token == kOpNop) ++token;
+    const std::uint8_t op = ReadExpressionCode(&p, nullptr, nullptr);
+    const ExpressionOpInfo *info = FindExpressionOp(op);
+    if (!info || info->family == kOpFamilyEnd) return;
+    if (info->family != kOpFamilyVariable || op != kOpStatementVariable) continue;
+    const std::uint16_t index = ReadCodeU16(token + 2 + 2 * kExprRefSize);
+    const auto serial = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(ReadCodeRef(token + 2)));
+    const int at = FindStatementVariableSlot(index, serial);
+    if (at < 0) continue;
+    const Value *slot = &StatementVariableValues()[at];
+    std::string text;
+    if (!ValueAsConstantText(slot, &text) &&
+        !(IsStyleTag(slot->tag) && g_hooks.styleValueText && g_hooks.styleValueText(slot, &text)))
+      continue;
+    SavedErrors saved;
+    SaveErrors(&saved);
+    MemHandle compiled = ParseExpressionText(text.c_str(), 0);
+    RestoreErrors(&saved);
+    if (compiled) held->push_back({token, compiled});
+  }
+}
+
+}  // namespace
+
+int SetVariablesWrittenAsValues(int on) {
+  const int previous = g_variablesAsValues;
+  g_variablesAsValues = on ? 1 : 0;
+  return previous;
+}
+
 int ExpressionToText(const ExpressionCode *code, unsigned *resultType, int *width, char *buffer,
                      int size, int qualify) {
   if (buffer && size > 0) buffer[0] = '\0';
   if (!code) return 0;
+  std::vector<HeldValueCode> held;
+  if (g_variablesAsValues && !IsSqlTextMode()) {
+    // The constants' own writing reads no variable.
+    g_variablesAsValues = 0;
+    CompileHeldValues(code, &held);
+    g_variablesAsValues = 1;
+  }
+  struct Release {
+    std::vector<HeldValueCode> *held;
+    ~Release() {
+      for (HeldValueCode &h : *held) ffree2(&h.code);
+    }
+  } release{&held};
   if (!g_stack &&
       !falloc2(static_cast<std::uint32_t>(kInitialEntries * sizeof(TextEntry)), &g_stack, nullptr)) {
     PostError(4, kMsgNoMemoryForTable, nullptr, nullptr);
@@ -626,6 +716,7 @@ int ExpressionToText(const ExpressionCode *code, unsigned *resultType, int *widt
   w->capacity = kInitialEntries;
   w->sql = IsSqlTextMode() != 0;
   w->qualify = qualify;
+  w->held = held.empty() ? nullptr : &held;
   int ok = WriteCode(w);
   if (w->outOfMemory) PostError(4, kMsgNoMemoryForTable, nullptr, nullptr);
   std::string text;

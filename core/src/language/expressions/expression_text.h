@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "language/expressions/expression.h"
 
@@ -33,6 +34,11 @@ int ExpressionToText(const ExpressionCode *code, unsigned *resultType, int *widt
 int WriteExpressionText(const ExpressionCode *code, unsigned *resultType, int *width,
                         char *buffer, int size);
 void FreeTextWorkStack();
+// While on (a workspace being written), a statement-level variable the code reads is
+// written as the constant of the value it holds then (a style as the call of the function
+// that makes it), so that the text means the same once the variable is gone; a variable
+// whose value no constant stands for (an object) keeps "_var_". Answers the previous state.
+int SetVariablesWrittenAsValues(int on);
 
 // ---- SQL -------------------------------------------------------------------------------
 int SetSqlTextMode(int mode);  // 1 on, anything else off; answers the previous mode
@@ -65,6 +71,8 @@ struct ExpressionTextHooks {
   unsigned (*subqueryColumnType)(void *query) = nullptr;
   // The current coordinate system (the running program's or the session's).
   int (*currentCoordSys)(CoordSys *out) = nullptr;
+  // A style value as the call of the style function that makes it again (1 when written).
+  int (*styleValueText)(const Value *value, std::string *out) = nullptr;
 };
 void SetExpressionTextHooks(const ExpressionTextHooks &hooks);
 const ExpressionTextHooks &GetExpressionTextHooks();

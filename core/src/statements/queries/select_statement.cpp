@@ -16,6 +16,7 @@
 #include "coordsys/coordsys.h"
 #include "foundation/error_stack.h"
 #include "interchange/object_text.h"
+#include "render/style_constant.h"
 #include "language/expressions/constant_text.h"
 #include "language/expressions/expression.h"
 #include "language/expressions/expression_text.h"
@@ -434,6 +435,8 @@ constexpr char kKeptObjectVariable[] = "WorkspaceQueryObject";
 
 int NameKeptObject(const Value *value, std::uint16_t variable, std::string *name) {
   KeptObjects *kept = g_keptObjects;
+  // A style stands in the text as the call of its style function that makes it again.
+  if (kept && value && IsStyleTag(value->tag)) return StyleValueAsConstantText(value, name);
   if (!kept || !value || value->tag != kTagObject || !value->u.object.object) return 0;
   for (const auto &n : kept->names)
     if (n.first == variable) {
