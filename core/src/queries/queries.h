@@ -155,6 +155,10 @@ int BuildSelectText(const QueryClauses &clauses, const char *tableName, std::str
 // The clauses recorded for a query result (false when it has none), and the result's
 // query file written from them.
 int GetQueryClauses(const TableRecord *query, QueryClauses *out);
+// Whether a query file of the clauses makes the query again: not when they read objects
+// from variables (their statements stand beside the clauses, which a query file cannot
+// hold); then 0, with message 58107 naming the query.
+int QueryFileHoldsItsClauses(const TableRecord *query);
 int SaveQueryOfTable(const TableRecord *query, const char *path);
 // Saves the query as a table: a .TAB at the path (given that extension when it has
 // another) that reopens the query's tables and names the query file written beside it

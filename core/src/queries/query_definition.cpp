@@ -17,6 +17,7 @@
 #include "foundation/memory_handle.h"
 #include "queries/queries.h"
 #include "foundation/res_string.h"
+#include "tables/table_record.h"
 #include "foundation/message_ids.h"
 
 namespace cv {
@@ -186,12 +187,23 @@ int GetQueryClauses(const TableRecord *query, QueryClauses *out) {
   return ParseQueryDefinitionText(text, std::strlen(text), out);
 }
 
+int QueryFileHoldsItsClauses(const TableRecord *query) {
+  // The clauses name the variables that the statements kept beside them make the objects
+  // into; a query file holds the clauses alone, and would not open.
+  if (query && query->query.valueStatements) {
+    PostError(4, kMsgQueryReadsObjectVariable, query->name, nullptr);
+    return 0;
+  }
+  return 1;
+}
+
 int SaveQueryOfTable(const TableRecord *query, const char *path) {
   QueryClauses clauses;
   if (!GetQueryClauses(query, &clauses)) {
     PostError(4, kMsgQueryFileUnusable, path ? path : "", nullptr);
     return 0;
   }
+  if (!QueryFileHoldsItsClauses(query)) return 0;
   return WriteQueryFile(path, clauses);
 }
 

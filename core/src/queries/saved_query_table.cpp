@@ -77,6 +77,7 @@ int SaveTableAsQuery(const TableRecord *query, const char *pathIn) {
     PostError(4, kMsgNotASavableQuery, query ? query->name : "", nullptr);
     return 0;
   }
+  if (!QueryFileHoldsItsClauses(query)) return 0;
   char absolute[kMaxPath];
   strcpyn(absolute, pathIn, sizeof absolute);
   if (!NormalizePath(absolute)) {
