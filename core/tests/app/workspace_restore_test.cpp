@@ -467,6 +467,23 @@ TEST(WorkspaceRestore, AWorkspaceOpenedAndSavedAgainIsTheSameFile) {
        "TableInfo(q9, 8) + \" \" + TableInfo(q10, 8) + \" \" + TableInfo(q11, 8) + \" \" + TableInfo(q12, 8) + "
        "\" \" + SessionInfo(1)\n",
        "Create Point Into Variable WorkspaceQueryObject1 (512345.6780800425,4300000.127411635)"},
+      // Styles the Selects read from variables stand in their text as the calls that make
+      // them; the variables a browser's and a graph's expressions read are written as the
+      // values they held when the workspace was saved.
+      {"queries and windows that read style and other variables",
+       open + "Dim p As Pen\np = MakePen(3, 5, 255)\nDim b As Brush\nb = MakeBrush(4, 65280, -1)\n"
+              "Dim v As Symbol\nv = MakeSymbol(34, 16711680, 9)\n"
+              "Dim s As Symbol\ns = MakeFontSymbol(65, 255, 18, \"Arial\", 257, 27.5)\n"
+              "Dim c As Symbol\nc = MakeCustomSymbol(\"pin.bmp\", 255, 20, 3)\n"
+              "Dim f As Font\nf = MakeFont(\"Arial\", 257, 11, 255, 65535)\n"
+              "Dim n As Integer\nn = -7\nDim t As String\nt = \"a\"\"b\"\n"
+              "Select name, fips, p \"pen\", b \"brush\", v \"symbol\", f \"font\" From states "
+              "Where StyleAttr(s, 4) = 27.5 And StyleAttr(c, 8) = \"pin.bmp\" And fips < 5 Into q1 Noselect\n"
+              "Browse name, fips * n, t + name, b From q1\nGraph name, fips * n From q1\n",
+       "Print TableInfo(q1, 8) + \" \" + NumWindows()\nFetch First From q1\n"
+       "Print q1.pen + \" \" + q1.brush + \" \" + q1.symbol + \" \" + q1.font\n"
+       "Print WindowInfo(FrontWindow(), 1)\n",
+       "MakePen ( 3 , 5 , 255 ) \"pen\" , MakeBrush ( 4 , 65280 , ( - 1 ) ) \"brush\""},
       // Two maps, then a cartographic legend of each: the legends come back after both maps,
       // in the Window menu and by WindowID as they were, stacked as they were.
       {"cartographic legends made after both maps",

@@ -150,10 +150,38 @@ TEST_F(SaveCopyCommands, SaveQueryWritesTheSelectThatReopensAsTheQuery) {
   EXPECT_EQ(PrintValue("TableInfo(saved, 4)"), "2");
 }
 
+// Style variables the clauses read go into the query file as the calls that make them:
+// the saved query opens, with the same rows and styles, once the variables are gone.
+TEST_F(SaveCopyCommands, ASavedQueryKeepsTheStylesItsVariablesHeld) {
+  for (const char *s : {"Dim p As Pen", "p = MakePen(3, 5, 255)", "Dim b As Brush", "b = MakeBrush(4, 65280, -1)",
+                        "Dim f As Font", "f = MakeFont(\"Arial\", 257, 11, 255, 65535)"})
+    ASSERT_EQ(RunStatement(s), 1) << s;
+  ASSERT_EQ(RunStatement("Select name, p \"pen\", b \"brush\" From states "
+                         "Where fips > 50 And StyleAttr(f, 3) = 11 Into styled"),
+            1);
+  const std::string tab = folder_ + "/styled.tab";
+  ASSERT_EQ(RunStatement("Commit Table styled As \"" + tab + "\" Type QUERY"), 1);
+  const std::string qry = cvtest::ReadWhole(folder_ + "/styled.QRY");
+  EXPECT_NE(qry.find("Fields {name , MakePen ( 3 , 5 , 255 ) \"pen\" , MakeBrush ( 4 , 65280 , ( - 1 ) ) \"brush\"}"),
+            std::string::npos)
+      << qry;
+  const std::string rows = PrintValue("TableInfo(styled, 8)");
+  for (const char *s : {"Close Table styled", "Undim p", "Undim b", "Undim f"}) ASSERT_EQ(RunStatement(s), 1) << s;
+  ASSERT_EQ(RunStatement("Open Table \"" + tab + "\" As saved"), 1);
+  EXPECT_EQ(PrintValue("TableInfo(saved, 8)"), rows);
+  ASSERT_EQ(RunStatement("Fetch First From saved"), 1);
+  EXPECT_EQ(PrintValue("saved.pen"), "Pen (3, 5, 255)");
+  EXPECT_EQ(PrintValue("saved.brush"), "Brush (4, 65280)");
+  ASSERT_EQ(RunStatement("Close Table saved"), 1);
+}
+
 // What cannot be saved as a query is refused with its reason and writes no file.
 TEST_F(SaveCopyCommands, SaveQueryRefusals) {
   ASSERT_EQ(RunStatement("Select name From states Where fips > 40 Into big"), 1);
   ASSERT_EQ(RunStatement("Select name From big Where name Like \"%a%\" Into over_big"), 1);
+  ASSERT_EQ(RunStatement("Dim spot As Object"), 1);
+  ASSERT_EQ(RunStatement("Create Point Into Variable spot (-100, 40)"), 1);
+  ASSERT_EQ(RunStatement("Select name From states Where obj Intersects spot Into near_spot"), 1);
   const std::string held = PrintValue("TableInfo(states, 19)");
   struct Case {
     const char *table;
@@ -163,6 +191,8 @@ TEST_F(SaveCopyCommands, SaveQueryRefusals) {
       {"states", folder_ + "/plain.tab", 58100},    // a base table holds no query
       {"over_big", folder_ + "/over.tab", 58101},   // big has no file to reopen it from
       {"big", held, 420},                           // the states table's own files
+      // The object's statements stand beside the clauses, where a query file has no room.
+      {"near_spot", folder_ + "/near.tab", 58107},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.table);
@@ -172,8 +202,12 @@ TEST_F(SaveCopyCommands, SaveQueryRefusals) {
   }
   EXPECT_FALSE(std::filesystem::exists(folder_ + "/plain.tab"));
   EXPECT_FALSE(std::filesystem::exists(folder_ + "/over.QRY"));
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "/near.tab"));
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "/near.QRY"));
   EXPECT_EQ(PrintValue("TableInfo(states, 8)"), "56");
   // With no query open, the command says there is none instead of offering an empty list.
+  ASSERT_EQ(RunStatement("Close Table near_spot"), 1);
+  ASSERT_EQ(RunStatement("Undim spot"), 1);
   ASSERT_EQ(RunStatement("Close Table over_big"), 1);
   ASSERT_EQ(RunStatement("Close Table big"), 1);
   unsigned error = 0;
