@@ -27,16 +27,20 @@ bool Name(const char name[kFaceNameSize], std::string *out) {
   return ok != 0;
 }
 
+bool Within(int n, int low, int high) { return n >= low && n <= high; }
+
 std::string Call(const char *function, const std::string &arguments) {
   return std::string(function) + " ( " + arguments + " )";
 }
 
 int PenText(const PenStyle &pen, std::string *out) {
+  if (!Within(pen.lineWidth, 0, kMaxPenWidthCode) || !Within(pen.pattern, 0, 255)) return 0;
   *out = Call("MakePen", Number(pen.lineWidth) + " , " + Number(pen.pattern) + " , " + Colour(pen.color));
   return 1;
 }
 
 int BrushText(const BrushStyle &brush, std::string *out) {
+  if (!Within(brush.pattern, 1, 255)) return 0;
   // A brush without a background is made with -1 for its back colour.
   const std::string back = brush.transparent ? Number(-1) : Colour(brush.backColor);
   *out = Call("MakeBrush", Number(brush.pattern) + " , " + Colour(brush.foreColor) + " , " + back);
@@ -44,6 +48,7 @@ int BrushText(const BrushStyle &brush, std::string *out) {
 }
 
 int SymbolText(const SymbolStyle &symbol, std::string *out) {
+  if (!Within(symbol.code, 0, 32767) || !Within(symbol.pointSize, 1, 240)) return 0;
   std::string name;
   switch (symbol.kind) {
     case kSymbolVector:

@@ -13,8 +13,9 @@ namespace cv {
 // 1 with the call in out, its tokens separated by single blanks (texts quoted, negative
 // numbers in parentheses, a rotation with its decimal point), as a Select keeps what was
 // typed: the call read back and kept again is the same text. 0, with out empty, for a value
-// that is no style, holds no record, or that the functions cannot make (a font of point
-// size 0, a symbol of an unknown kind).
+// that is no style, holds no record, or that the functions cannot make (a number outside
+// the range the function takes, such as a font of point size 0 or a brush of pattern 0; a
+// symbol of an unknown kind).
 int StyleValueAsConstantText(const Value *v, std::string *out);
 
 }  // namespace cv
