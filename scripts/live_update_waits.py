@@ -13,8 +13,8 @@ session with its time to the millisecond:
     ALTER SYSTEM SET log_line_prefix = '%m [%p] %a ';
     SELECT pg_reload_conf();
 
-A session of the launcher is one that made the Update's copy (CREATE TEMPORARY TABLE);
-one of psql is one whose application is psql and whose only statement is the bench's
+A session of the launcher is one that made the Update's copy (CREATE TEMPORARY TABLE)
+or ran the Update fused with its Commit (the savepoint named cv_fused_...); one of psql is one whose application is psql and whose only statement is the bench's
 UPDATE. For each, the medians (and ranges) of: the session; the login (connection
 received to authorized: the backend's start and the SCRAM exchange); the UPDATE; the
 copy; the other statements (their count too); COMMIT; the copy's DROP; and the gaps,
@@ -40,7 +40,8 @@ def millis(stamp):
 
 
 def kind(text):
-    text = text.strip()
+    # (The driver runs a statement inside a transaction in a savepoint of its own.)
+    text = re.sub(r'^((SAVEPOINT|RELEASE) _EXEC_SVP_\w+;)+', '', text.strip())
     for name, start in (('update', 'UPDATE '), ('update', 'BEGIN;UPDATE'), ('copy', 'CREATE TEMPORARY'),
                         ('drop', 'DROP TABLE IF EXISTS pg_temp'), ('commit', 'COMMIT')):
         if text.startswith(start):
@@ -91,7 +92,7 @@ def main():
             if texts != [BENCH_UPDATE]:
                 continue
             who = 'psql'
-        elif any(kind(text) == 'copy' for text in texts):
+        elif any(kind(text) == 'copy' or 'cv_fused_' in text for text in texts):
             who = 'zodavozi'
         else:
             continue

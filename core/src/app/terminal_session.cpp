@@ -23,7 +23,10 @@
 #include "app/input_event_lines.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/fw_interrupt.h"
+#include "platform/framework/fw_display.h"
+#include "language/interpreter/following_statement.h"
 #include "language/interpreter/interpreter.h"
+#include "language/programs/programs.h"
 #include "windows/lexaform_window.h"
 #include "foundation/res_string.h"
 #include "language/statements/statement_files.h"
@@ -177,6 +180,34 @@ void RunSourceLine(std::string line, LineOrigin origin, const char *file, long n
 
 void RunLine(std::string line) { RunSourceLine(std::move(line), LineOrigin::kInput, nullptr, 0); }
 
+// A buffered line of a batch run, told the line after it when that one is read already and
+// nothing can run between the two: no program is loaded (no handler, no timer of its own),
+// no events file has lines to put between, and no display is open (no user to act). A statement that claims it has it run now, before the loop's
+// timers, posted events or the automation bus get a turn; the claim hears when it ran.
+void RunBufferedLine(std::string line) {
+  const std::size_t next = g_pending.find('\n');
+  if (!g_interactive && next != std::string::npos && !IsDesktopSessionActive() && !IsFwDisplayOpen() &&
+      !HasEventsFileLines() && LoadedProgramCount() == 0) {
+    std::string following = g_pending.substr(0, next);
+    if (!following.empty() && following.back() == '\r') following.pop_back();
+    if (following.find('\0') == std::string::npos) {
+      const std::string text = Utf8ToSystem(following.c_str());
+      if (!IsInputEventLine(text.c_str())) SetFollowingStatement(text.c_str());
+    }
+  }
+  RunLine(std::move(line));
+  const bool claimed = IsFollowingStatementClaimed();
+  SetFollowingStatement(nullptr);
+  const std::size_t nl = g_pending.find('\n');
+  if (claimed && g_active && nl != std::string::npos) {
+    std::string claimedLine = g_pending.substr(0, nl);
+    g_pending.erase(0, nl + 1);
+    g_scanned = 0;
+    RunLine(std::move(claimedLine));
+  }
+  EndFollowingStatement();
+}
+
 // A line of standard input longer than any statement can be: refused as it arrives, what
 // comes of it dropped until its end, so that it costs neither memory nor time.
 void RefuseLongLine() {
@@ -276,7 +307,7 @@ void TerminalInput(int timeoutMs, void *) {
       RefuseLongLine();
       return;
     }
-    RunLine(line);
+    RunBufferedLine(std::move(line));
     return;
   }
   g_scanned = g_pending.size();

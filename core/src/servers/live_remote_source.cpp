@@ -383,7 +383,8 @@ bool StoreFetchedRow(LiveSource *live, ServerStatement *st, std::size_t at) {
   for (int k = 0; ok && k < s->fieldCount; ++k)
     ok = ColumnValue(live->c, st, k + 1, s->fields[k], &values[static_cast<std::size_t>(k)]);
   // The Update waiting for Commit is seen in every row read.
-  if (ok && live->pending) ok = ApplyLiveUpdate(*live->pending, s->fields, &values);
+  // (A fused Update's rows are read from its open transaction, updated already.)
+  if (ok && live->pending && !live->pending->fused) ok = ApplyLiveUpdate(*live->pending, s->fields, &values);
   FreeRow(&live->block[at]);
   live->block[at] = std::move(values);
   live->blockHas[at] = ok;
@@ -527,6 +528,10 @@ void FreeLive(TableSource *source) {
   LiveSource *live = State(source);
   if (!live) return;
   source->kindState = nullptr;
+  if (live->pending) {
+    LiveUpdateEnded(live);
+    if (live->pending->fused && live->c && IsInServerTransaction(live->c)) ServerRollback(live->c);
+  }
   if (live->pending && live->c && ConnectionAlive(live->c)) DropLiveUpdateCopy(live->c, *live->pending);
   if (live->c && live->mine && ConnectionAlive(live->c)) DisconnectServer(live->c, false);
   delete live;
@@ -790,9 +795,13 @@ void SetLivePendingUpdate(LiveSource *live, std::unique_ptr<LiveUpdate> update) 
 }
 
 const LiveUpdate *LivePendingUpdate(const LiveSource *live) { return live ? live->pending.get() : nullptr; }
+LiveUpdate *ChangeLivePendingUpdate(LiveSource *live) { return live ? live->pending.get() : nullptr; }
 
 void EndLivePendingUpdate(LiveSource *live) {
   if (!live || !live->pending) return;
+  LiveUpdateEnded(live);
+  // A fused Update not committed goes with its transaction.
+  if (live->pending->fused && live->c && IsInServerTransaction(live->c)) ServerRollback(live->c);
   if (live->c && ConnectionAlive(live->c)) DropLiveUpdateCopy(live->c, *live->pending);
   live->pending.reset();
   LiveSaveDone(live);

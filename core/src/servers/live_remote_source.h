@@ -53,6 +53,7 @@ void LiveSaveDone(LiveSource *live);
 // End drops it (its copy on the server too) and reads the rows afresh.
 void SetLivePendingUpdate(LiveSource *live, std::unique_ptr<LiveUpdate> update);
 const LiveUpdate *LivePendingUpdate(const LiveSource *live);
+LiveUpdate *ChangeLivePendingUpdate(LiveSource *live);
 void EndLivePendingUpdate(LiveSource *live);
 // Whether the table's rows are still to be counted (Open Table leaves the server's count
 // until the count is asked for), and the count learnt another way (the rows of a copy the

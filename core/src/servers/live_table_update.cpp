@@ -24,6 +24,8 @@
 #include "foundation/message_ids.h"
 #include "servers/live_remote_source.h"
 #include "tables/table_hooks.h"
+#include "foundation/mbstring.h"
+#include "language/interpreter/following_statement.h"
 
 namespace cv {
 
@@ -160,6 +162,83 @@ bool ReadsWholeTable(const std::string &query) {
   return at == query.size() && !quoted;
 }
 
+// Runs one statement whose rows are not read (false, its failure posted, when it fails);
+// its count of changed rows into *changed when asked for (-1 when the server tells none).
+bool RunStatement(DbmsConnection *c, const std::string &sql, std::int64_t *changed = nullptr) {
+  ServerStatement *st = ServerExecute(c, sql.c_str());
+  if (!st) return false;
+  if (changed) *changed = st->rowsChangedKnown ? st->rowsChanged : -1;
+  ServerCloseStatement(c, st);
+  return true;
+}
+
+// Whether the statement that follows is a plain Commit of the table (its collision mode
+// aside: a fused Update leaves no row to settle), with nothing able to run between.
+bool FollowedByItsCommit(const TableRecord *t) {
+  const char *text = FollowingStatementText();
+  if (!text) return false;
+  std::vector<std::string> words;
+  std::string word;
+  for (const char *p = text;; ++p) {
+    if (*p && !std::isspace(static_cast<unsigned char>(*p))) {
+      word += *p;
+      continue;
+    }
+    if (!word.empty()) words.push_back(std::move(word));
+    word.clear();
+    if (!*p) break;
+  }
+  const auto is = [&](std::size_t at, const char *w) {
+    return at < words.size() && StringsEqualNoCase(words[at].c_str(), w);
+  };
+  if (words.size() < 3 || !is(0, "commit") || !is(1, "table") || !is(2, t->name)) return false;
+  if (words.size() == 3) return true;
+  return words.size() == 5 && is(3, "automatic") &&
+         (is(4, "nocollision") || is(4, "applyupdates") || is(4, "discardupdates"));
+}
+
+// The live table whose fused Update waits for the statement that follows.
+LiveSource *g_fusedLive = nullptr;
+TableStorage *g_fusedStorage = nullptr;
+
+// The statement that followed a fused Update has run: an Update it did not commit (the
+// statement failed before it reached the server, or was not the Commit after all) is made
+// an Update apart, its copy made from the rows as it found them.
+void FollowingStatementEnded() {
+  TableStorage *s = g_fusedLive ? g_fusedStorage : nullptr;
+  g_fusedLive = nullptr;
+  g_fusedStorage = nullptr;
+  LiveUpdate *u = s ? ChangeLivePendingUpdate(GetLiveSource(s)) : nullptr;
+  if (u && u->fused) UnfuseLiveUpdate(LiveConnection(s), u);
+}
+
+// The server's UPDATE of every row, run by the Update whose Commit follows at once: in a
+// repeatable-read transaction left open, inside a savepoint; its count is the rows of the
+// table's query (it reads the whole table). False (nothing posted, no transaction left)
+// when any of it fails: the Update then goes apart, as it would have.
+bool RunFusedUpdate(DbmsConnection *c, const std::string &server, const std::string &name, LiveUpdate *u) {
+  SavedErrors saved;
+  SaveErrors(&saved);
+  std::int64_t changed = -1;
+  bool ok = ServerBeginTransaction(c);
+  u->savepoint = "cv_fused_" + name;
+  ok = ok && RunStatement(c, "SET TRANSACTION ISOLATION LEVEL REPEATABLE READ") &&
+       RunStatement(c, "SAVEPOINT " + u->savepoint) &&
+       RunStatement(c, "UPDATE " + server + " SET " + u->setSql, &changed) && changed >= 0;
+  if (!ok && IsInServerTransaction(c)) ServerRollback(c);
+  RestoreErrors(&saved);
+  if (!ok) {
+    u->savepoint.clear();
+    return false;
+  }
+  // No copy is made, and none is dropped, unless the Update is made apart.
+  u->fused = true;
+  u->rows = changed;
+  u->unmadeCopy = std::move(u->copy);
+  u->copy.clear();
+  return true;
+}
+
 // Update t Set ... of every row: 1 done, 0 failed (message posted), -1 not taken (the
 // Update goes row by row).
 int DeferAllRowsUpdate(TableRecord *t, TableStorage *s, const ColumnAssignment *a, int count) {
@@ -224,18 +303,25 @@ int DeferAllRowsUpdate(TableRecord *t, TableStorage *s, const ColumnAssignment *
   update->whole = ReadsWholeTable(query);
   const std::string setting = QuoteSqlText(c, "cv." + copyName);
   update->snapshot = setting;
+  update->copySql = LiveUpdateCopySql(update->copy, columns, query, setting);
+  // When the table's Commit follows at once, the server's UPDATE runs now, as the Commit's
+  // own would, and nothing needs the rows as they were: no copy is made.
+  const bool fused = update->whole && FollowedByItsCommit(t) && RunFusedUpdate(c, server, copyName, update.get());
   // A server that cannot (an older one, without pg_current_snapshot) has the Update go row
   // by row.
-  SavedErrors saved;
-  SaveErrors(&saved);
-  ServerStatement *st = ServerExecute(c, LiveUpdateCopySql(update->copy, columns, query, setting).c_str());
-  RestoreErrors(&saved);
-  if (!st) return -1;
-  const bool counted = st->rowsChangedKnown && st->rowsChanged >= 0;
-  update->rows = st->rowsChanged;
-  ServerCloseStatement(c, st);
+  bool counted = fused;
+  if (!fused) {
+    SavedErrors saved;
+    SaveErrors(&saved);
+    ServerStatement *st = ServerExecute(c, update->copySql.c_str());
+    RestoreErrors(&saved);
+    if (!st) return -1;
+    counted = st->rowsChangedKnown && st->rowsChanged >= 0;
+    update->rows = st->rowsChanged;
+    ServerCloseStatement(c, st);
+  }
   if (!counted) {
-    st = ServerExecuteFew(c, "SELECT count(*) FROM " + update->copy);
+    ServerStatement *st = ServerExecuteFew(c, "SELECT count(*) FROM " + update->copy);
     Value n{};
     double number = 0;
     const bool ok = st && ServerFetch(c, st, -1) && !IsStatementAtEnd(st) && GetFetchedColumnValue(c, st, &n, 1) &&
@@ -248,11 +334,17 @@ int DeferAllRowsUpdate(TableRecord *t, TableStorage *s, const ColumnAssignment *
     }
     update->rows = static_cast<std::int64_t>(number);
   }
-  // The copy holds the rows of the table's query: their count is the table's.
+  // (A fused Update taken back leaves the server as it was.)
+  const auto takeBack = [&] {
+    if (update->fused) ServerRollback(c);
+    else DropLiveUpdateCopy(c, *update);
+  };
+  // The copy holds the rows of the table's query (the fused UPDATE changed them all):
+  // their count is the table's.
   if (counting) {
     LiveRowsCounted(live, update->rows);
     if (!s->undoOff && GetTableRowCount(t) <= UndoRowsKept()) {
-      DropLiveUpdateCopy(c, *update);
+      takeBack();
       return -1;
     }
   }
@@ -260,12 +352,19 @@ int DeferAllRowsUpdate(TableRecord *t, TableStorage *s, const ColumnAssignment *
   // The table has pending edits now, and no undo: a change of more rows than the undo
   // keeps says so, as the Update row by row does.
   if (!MarkTableEdited(s, kOperationUpdate)) {
-    DropLiveUpdateCopy(c, *update);
+    takeBack();
     return 0;
   }
   // (A table whose undo is off leaves the undo of the operation before as it was.)
   if (!s->undoOff) EndTableOperationStatus(s);
   SetLivePendingUpdate(live, std::move(update));
+  // The Commit that follows is run at once; should it not commit the Update, the Update
+  // is made apart once it ran.
+  if (fused) {
+    g_fusedLive = live;
+    g_fusedStorage = s;
+    ClaimFollowingStatement(&FollowingStatementEnded);
+  }
   if (t->currentRow >= 1 && t->currentRow <= GetTableRowCount(t)) FetchRow(t, kFetchRow, t->currentRow);
   TableEvents().storageRowsChanged.Notify(s);
   if (!s->undoOff) PostError(kSeverityWarning, kMsgUndoRowsNotKept, s->name, std::to_string(rows).c_str());
@@ -455,6 +554,50 @@ void DropLiveUpdateCopy(DbmsConnection *c, const LiveUpdate &update) {
   if (ServerStatement *st = ServerExecute(c, ("DROP TABLE IF EXISTS " + update.copy).c_str()))
     ServerCloseStatement(c, st);
   RestoreErrors(&saved);
+}
+
+bool FinishFusedLiveUpdate(DbmsConnection *c, LiveUpdate *update) {
+  if (!update->fused) return false;
+  SavedErrors saved;
+  SaveErrors(&saved);
+  // The deferred checks fail here, where the savepoint can still take the UPDATE back;
+  // the savepoint's release fails when the transaction is not the Update's any more.
+  const bool ok = !update->savepoint.empty() && RunStatement(c, "SET CONSTRAINTS ALL IMMEDIATE") &&
+                  RunStatement(c, "RELEASE SAVEPOINT " + update->savepoint);
+  RestoreErrors(&saved);
+  if (ok) {
+    update->savepoint.clear();
+    return true;
+  }
+  UnfuseLiveUpdate(c, update);
+  return false;
+}
+
+void UnfuseLiveUpdate(DbmsConnection *c, LiveUpdate *update) {
+  if (!update->fused) return;
+  update->fused = false;
+  SavedErrors saved;
+  SaveErrors(&saved);
+  bool held = false;
+  if (c && IsInServerTransaction(c)) {
+    held = !update->savepoint.empty() && RunStatement(c, "ROLLBACK TO SAVEPOINT " + update->savepoint);
+    if (!held) ServerRollback(c);
+  }
+  update->savepoint.clear();
+  update->copy = std::move(update->unmadeCopy);
+  update->unmadeCopy.clear();
+  // Inside the transaction taken back the rows read are still those the UPDATE found.
+  std::int64_t copied = -1;
+  if (c && RunStatement(c, update->copySql, &copied) && held) ServerCommit(c);
+  if (copied >= 0) update->rows = copied;
+  if (c && IsInServerTransaction(c)) ServerRollback(c);
+  RestoreErrors(&saved);
+}
+
+void LiveUpdateEnded(const LiveSource *live) {
+  if (live != g_fusedLive) return;
+  g_fusedLive = nullptr;
+  g_fusedStorage = nullptr;
 }
 
 void InstallLiveTableUpdate() {

@@ -25,6 +25,8 @@
 
 namespace cv {
 
+struct LiveSource;
+
 struct LiveUpdate {
   // One step of a Set expression in postfix order.
   struct Term {
@@ -45,6 +47,16 @@ struct LiveUpdate {
   std::string setSql;    // the SET list over the server table's columns
   bool whole = false;    // the table's query reads every row of its server table
   std::int64_t rows = 0;  // rows of the copy
+  std::string copySql;   // the statement that makes the copy
+  // An Update whose table's Commit follows it at once (nothing can run between) runs the
+  // server's UPDATE itself, in a transaction of the connection left open for that Commit,
+  // and makes no copy: the rows read meanwhile are the server's, updated. The transaction
+  // is repeatable read, and the UPDATE runs inside `savepoint` (its name): taken back to
+  // it, the transaction still reads the rows as the Update found them, and the copy made
+  // then is the one the Update would have made.
+  bool fused = false;
+  std::string savepoint;  // "" once released
+  std::string unmadeCopy;  // the copy's name, while none is made
 };
 
 // The row's new values, from the row as read (one value per column of `fields`); false,
@@ -53,6 +65,19 @@ bool ApplyLiveUpdate(const LiveUpdate &update, const FieldDef *fields, std::vect
 // Drops the update's copy on the server (what fails is not told: the copy goes with the
 // connection anyway).
 void DropLiveUpdateCopy(DbmsConnection *c, const LiveUpdate &update);
+
+// The Commit of a fused Update: the open transaction's deferred checks made now and its
+// savepoint released; true when the transaction holds the UPDATE, to be committed. False
+// (nothing posted) when a check failed or the transaction was lost: the Update is then
+// unfused, as below, and the Commit sends it as an Update made apart.
+bool FinishFusedLiveUpdate(DbmsConnection *c, LiveUpdate *update);
+// A fused Update taken back to its savepoint and given the copy of the rows as it found
+// them, in the snapshot it read them in, its transaction then committed: the table is as
+// the Update made apart leaves it. (Without the savepoint, gone with a failed COMMIT, the
+// copy is of the rows as they are now.) Nothing is posted.
+void UnfuseLiveUpdate(DbmsConnection *c, LiveUpdate *update);
+// A live source's pending Update ends (committed, rolled back or the table closed).
+void LiveUpdateEnded(const LiveSource *live);
 
 // The PostgreSQL types of a server table's columns (the table quoted), by column name;
 // false (no message) when they cannot be read.

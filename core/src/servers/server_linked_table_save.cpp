@@ -267,12 +267,21 @@ class LinkSaver {
     if (!std::is_sorted(edits.begin(), edits.end(), byRow)) std::stable_sort(edits.begin(), edits.end(), byRow);
     // The save's own transaction would end the one a program began on the connection:
     // its work would be committed (or rolled back) with the table's rows.
-    if (IsInServerTransaction(c_)) return Refuse("its connection has a transaction open: commit or roll it back first");
-    if (!ServerBeginTransaction(c_)) return false;
+    // (An Update of every row that this Commit followed at once ran the server's UPDATE
+    // in a transaction left open for it: that transaction is the save's, and only its
+    // COMMIT is left. A stop now, or a check of it that fails, makes it an Update apart.)
+    LiveUpdate *pending = live_ ? ChangeLivePendingUpdate(live_) : nullptr;
+    bool fused = pending && pending->fused && IsInServerTransaction(c_);
+    if (pending && pending->fused && !fused) UnfuseLiveUpdate(c_, pending);
+    if (fused && StopAsked()) return false;
+    if (fused && !FinishFusedLiveUpdate(c_, pending)) fused = false;
+    if (!fused && IsInServerTransaction(c_))
+      return Refuse("its connection has a transaction open: commit or roll it back first");
+    if (!fused && !ServerBeginTransaction(c_)) return false;
     bool ok = true;
     // An Update of every row goes first, as one statement: the rows it leaves to the
     // single rows' way join the edits.
-    if (live_ && LivePendingUpdate(live_)) {
+    if (live_ && LivePendingUpdate(live_) && !fused) {
       ok = SendPendingUpdate(*LivePendingUpdate(live_), &edits);
       if (!std::is_sorted(edits.begin(), edits.end(), byRow)) std::stable_sort(edits.begin(), edits.end(), byRow);
     }
@@ -336,7 +345,7 @@ class LinkSaver {
     DropPrefetched();
     // The last moment a stop takes the save back: once the server commits, the edits are
     // saved and the save goes to its end (the local copy takes them too).
-    if (ok && StopAsked()) ok = false;
+    if (ok && !fused && StopAsked()) ok = false;
     // A linked copy's files take the edits before the COMMIT, through the save's journal,
     // and keep them once it is sent (the server's keys of new rows, and rows it settled,
     // are in the edits by now).
@@ -368,7 +377,9 @@ class LinkSaver {
     if (!ok) {
       // A stop says so, whatever statement it cut short.
       StopAsked();
-      ServerRollback(c_);
+      // A fused Update whose COMMIT failed stays the table's pending Update, made apart.
+      if (fused && LivePendingUpdate(live_) == pending) UnfuseLiveUpdate(c_, pending);
+      else ServerRollback(c_);
     }
     if (held_) {
       // The copy's files written while the server updated take effect once it committed.

@@ -1,0 +1,33 @@
+// The statement an input runs next, for the statement running now (see following_statement.h).
+#include "language/interpreter/following_statement.h"
+
+#include <string>
+
+namespace cv {
+
+namespace {
+std::string g_text;
+bool g_known = false;
+void (*g_ended)() = nullptr;
+}  // namespace
+
+void SetFollowingStatement(const char *text) {
+  g_known = text != nullptr;
+  g_text = text ? text : "";
+}
+
+const char *FollowingStatementText() { return g_known ? g_text.c_str() : nullptr; }
+
+void ClaimFollowingStatement(void (*ended)()) { g_ended = ended; }
+
+bool IsFollowingStatementClaimed() { return g_ended != nullptr; }
+
+void EndFollowingStatement() {
+  void (*ended)() = g_ended;
+  g_ended = nullptr;
+  g_known = false;
+  g_text.clear();
+  if (ended) ended();
+}
+
+}  // namespace cv
