@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "foundation/error_stack.h"
+#include "language/interpreter/following_statement.h"
 #include "tables/open_tables.h"
 #include "platform/framework/fw_dialogs.h"
 #include "servers/server_layer.h"
@@ -451,6 +452,67 @@ TEST_F(LiveTableUpdate, AnUpdateWhoseUndoIsKeptGoesRowByRowWhenItCounts) {
   ASSERT_TRUE(undone) << Errors();
   ASSERT_TRUE(ServerRun("Commit Table undone")) << Errors();
   EXPECT_EQ(Same(t, t + "_psql"), std::to_string(kRows));
+}
+
+// An Update whose table's Commit follows it at once (the input's next line, nothing able to
+// run between) claims that Commit and runs the server's UPDATE itself, in a transaction
+// left open for it, with no copy; after the Commit every row is psql's. A claimed Commit that does not run leaves the Update as it is
+// apart, its copy the rows as the Update found them, so that a row another client changes
+// after it stops the save; a deferred check fails the Commit, after which the table still
+// shows the Update's values and Rollback leaves the server as it was.
+TEST_F(LiveTableUpdate, AnUpdateWhoseCommitFollowsAtOnceRunsAsOneTransactionWithIt) {
+  struct Case {
+    const char *name;
+    bool committed;  // the claimed Commit runs
+    bool deferred;   // a deferred check fails the Commit (every value made 1, each to be unique)
+  };
+  const Case cases[] = {{"fused", true, false}, {"unrun", false, false}, {"deferred", true, true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeTable(c.name);
+    const std::string t = schema_ + "." + c.name, commit = std::string("Commit Table ") + c.name;
+    const std::string set = c.deferred ? "value * 0 + 1" : "value * 2 + 0.1";
+    if (c.deferred) ASSERT_TRUE(Sql("ALTER TABLE " + t + " ADD UNIQUE (value) DEFERRABLE INITIALLY DEFERRED"));
+    ASSERT_TRUE(cvtest::WaitForTableRowsSettled(c_, t));
+    cv::SetFollowingStatement(commit.c_str());
+    const bool updated = ServerRun(std::string("Update ") + c.name + " Set value = " + set);
+    const bool claimed = cv::IsFollowingStatementClaimed();
+    cv::SetFollowingStatement(nullptr);
+    const std::string copies = Copies();
+    ASSERT_TRUE(updated) << Errors();
+    EXPECT_TRUE(claimed);
+    EXPECT_EQ(copies, "0");
+    cv::ClearErrors();
+    const bool saved = c.committed && ServerRun(commit);
+    cv::EndFollowingStatement();
+    if (c.name == std::string("fused")) {
+      ASSERT_TRUE(saved) << Errors();
+      ASSERT_TRUE(Sql("UPDATE " + t + "_psql SET value = value * 2 + 0.1"));
+      EXPECT_EQ(Same(t, t + "_psql"), std::to_string(kRows));
+      EXPECT_EQ(One("SELECT count(*)::text FROM " + t + "_updates"), "1");
+      EXPECT_EQ(Shows(c.name, 7, t), "T");
+    } else {
+      EXPECT_FALSE(saved);
+      EXPECT_EQ(Copies(), "1");
+      if (!c.deferred) {
+        OtherClient("UPDATE " + t + " SET value = -1 WHERE id = 5");
+        cv::ClearErrors();
+        EXPECT_FALSE(ServerRun(commit));
+        EXPECT_TRUE(cv::HasError(762)) << Errors();
+      }
+      // The table shows the Update's values still; Rollback leaves the server's rows.
+      ASSERT_TRUE(Sql("UPDATE " + t + "_psql SET value = " + set + " WHERE id = 12"));
+      cv::ClearErrors();
+      EXPECT_EQ(Shows(c.name, 12, t + "_psql"), "T") << Errors();
+      cv::ClearErrors();
+      ASSERT_TRUE(ServerRun("Rollback Table " + std::string(c.name))) << Errors();
+      EXPECT_EQ(Copies(), "0");
+      EXPECT_EQ(Shows(c.name, 12, t), "T");
+      EXPECT_EQ(One("SELECT count(*)::text FROM " + t + " WHERE value = id * 0.37"),
+                std::to_string(c.deferred ? kRows : kRows - 1));
+    }
+    ASSERT_TRUE(ServerRun("Close Table " + std::string(c.name))) << Errors();
+  }
 }
 
 }  // namespace live_table_update_test

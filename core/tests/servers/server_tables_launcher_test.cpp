@@ -462,6 +462,38 @@ TEST(ServerTablesLauncher, ServerCopyClausesThatCannotBeMadeMakeNothing) {
   }
 }
 
+// An Update of every row of a live table whose Commit is the next line of the input runs
+// with it as one server transaction (a repeatable-read one: the trigger below tells the
+// UPDATE's), with a line between them apart (the Update copies the rows, the Commit's own
+// transaction updates them); both save what psql's UPDATE saves. A Commit whose deferred
+// check fails fails as apart and leaves the table as the Update left it, for Rollback.
+TEST(ServerTablesLauncher, AnUpdateAndTheCommitThatFollowsAreOneTransaction) {
+  const std::string folder = cvtest::FreshFolder("server-fused-update-launcher");
+  const std::string t = Unique("fused"), log = Unique("fused_log");
+  const auto sql = [](const std::string &text) { return "s = Server_Execute(n, \"" + text + "\")\nServer s Close\n"; };
+  const std::string make =
+      sql("CREATE TABLE " + t + " (id integer PRIMARY KEY, value float8 UNIQUE DEFERRABLE INITIALLY DEFERRED)") +
+      sql("INSERT INTO " + t + " SELECT i, i FROM generate_series(1, 300) i") +
+      sql("CREATE TABLE " + log + " (n serial, how text)") +
+      sql("CREATE FUNCTION " + log + "_note() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN INSERT INTO " + log +
+          " (how) VALUES (current_setting('transaction_isolation')); RETURN NULL; END $$") +
+      sql("CREATE TRIGGER noted AFTER UPDATE ON " + t + " FOR EACH STATEMENT EXECUTE FUNCTION " + log + "_note()") +
+      "Register Table \"" + t + "\" Type ODBC Table \"SELECT * FROM " + t + "\" Connection Handle n Into \"t.tab\"\n"
+      "Open Table \"t.tab\" As t\n";
+  const apptest::ProcessResult r = RunConnected(
+      folder, make + "Update t Set value = value + 1\nCommit Table t\n"
+                     "Update t Set value = value * 2\nPrint \"between\"\nCommit Table t Automatic NoCollision\n"
+                     "Update t Set value = value * 0 + 7\nCommit Table t\nFetch Rec 3 From t\nPrint t.value\n" +
+                     ServerRowsStatements("SELECT count(*) FROM " + t + " WHERE value = (id + 1) * 2", 1, 1) +
+                     ServerRowsStatements("SELECT string_agg(how, ',' ORDER BY n) FROM " + log, 1, 1) +
+                     "Rollback Table t\nFetch Rec 3 From t\nPrint t.value\n");
+  EXPECT_EQ(r.out, "between\n7\n300\nat the end T\nrepeatable read,read committed\nat the end T\n8\n") << r.err;
+  // The deferred check fails the Commit (line 21), not the Update before it.
+  EXPECT_NE(apptest::ErrorBlockOfLine(r.err, 21).find("Error: "), std::string::npos) << r.err;
+  EXPECT_EQ(apptest::ErrorBlockOfLine(r.err, 20).find("Error: "), std::string::npos) << r.err;
+  DropTables(folder, {t, log});
+}
+
 TEST(ServerTablesLauncher, StatementsThatCannotDoWhatTheySaySayWhy) {
   const std::string folder = cvtest::FreshFolder("server-refusals-launcher");
   // A result column of a type no column of a table takes (an Oracle geometry, through
