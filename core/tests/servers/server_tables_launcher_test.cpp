@@ -464,8 +464,8 @@ TEST(ServerTablesLauncher, ServerCopyClausesThatCannotBeMadeMakeNothing) {
 
 // An Update of every row of a live table whose Commit is the next line of the input runs
 // with it as one server transaction (a repeatable-read one: the trigger below tells the
-// UPDATE's), with a line between them apart (the Update copies the rows, the Commit's own
-// transaction updates them); both save what psql's UPDATE saves. A Commit whose deferred
+// UPDATE's); one with a statement after it on its line runs apart (the Update copies the
+// rows, the Commit's own transaction updates them); both save what psql's UPDATE saves. A Commit whose deferred
 // check fails fails as apart and leaves the table as the Update left it, for Rollback.
 TEST(ServerTablesLauncher, AnUpdateAndTheCommitThatFollowsAreOneTransaction) {
   const std::string folder = cvtest::FreshFolder("server-fused-update-launcher");
@@ -482,15 +482,15 @@ TEST(ServerTablesLauncher, AnUpdateAndTheCommitThatFollowsAreOneTransaction) {
       "Open Table \"t.tab\" As t\n";
   const apptest::ProcessResult r = RunConnected(
       folder, make + "Update t Set value = value + 1\nCommit Table t\n"
-                     "Update t Set value = value * 2\nPrint \"between\"\nCommit Table t Automatic NoCollision\n"
+                     "Update t Set value = value * 2 Print \"between\"\nCommit Table t Automatic NoCollision\n"
                      "Update t Set value = value * 0 + 7\nCommit Table t\nFetch Rec 3 From t\nPrint t.value\n" +
                      ServerRowsStatements("SELECT count(*) FROM " + t + " WHERE value = (id + 1) * 2", 1, 1) +
                      ServerRowsStatements("SELECT string_agg(how, ',' ORDER BY n) FROM " + log, 1, 1) +
                      "Rollback Table t\nFetch Rec 3 From t\nPrint t.value\n");
   EXPECT_EQ(r.out, "between\n7\n300\nat the end T\nrepeatable read,read committed\nat the end T\n8\n") << r.err;
-  // The deferred check fails the Commit (line 21), not the Update before it.
-  EXPECT_NE(apptest::ErrorBlockOfLine(r.err, 21).find("Error: "), std::string::npos) << r.err;
-  EXPECT_EQ(apptest::ErrorBlockOfLine(r.err, 20).find("Error: "), std::string::npos) << r.err;
+  // The deferred check fails the Commit (line 20), not the Update before it.
+  EXPECT_NE(apptest::ErrorBlockOfLine(r.err, 20).find("Error: "), std::string::npos) << r.err;
+  EXPECT_EQ(apptest::ErrorBlockOfLine(r.err, 19).find("Error: "), std::string::npos) << r.err;
   DropTables(folder, {t, log});
 }
 

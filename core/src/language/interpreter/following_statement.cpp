@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "language/interpreter/interpreter.h"
+
 namespace cv {
 
 namespace {
@@ -16,7 +18,12 @@ void SetFollowingStatement(const char *text) {
   g_text = text ? text : "";
 }
 
-const char *FollowingStatementText() { return g_known ? g_text.c_str() : nullptr; }
+const char *FollowingStatementText() {
+  // The line's last statement at its outermost level alone is followed by the next line:
+  // a statement of a Run Command, a file or a program is followed by their own next one.
+  if (!g_known || !IsLastStatementOfOutermostText()) return nullptr;
+  return g_text.c_str();
+}
 
 void ClaimFollowingStatement(void (*ended)()) { g_ended = ended; }
 

@@ -10,7 +10,8 @@
 namespace cv {
 
 // The text of the statement that runs next (null: none known). Set by the input for the
-// statement it runs now, cleared once it has run.
+// line it runs now, cleared once it has run; told only to the line's last statement at
+// its outermost level (not to a statement a Run Command, a file or a program runs).
 void SetFollowingStatement(const char *text);
 const char *FollowingStatementText();
 // The running statement relies on the following one. `ended` is called by

@@ -229,6 +229,21 @@ int RunStatements(const char *text, int file, long line, std::int32_t *definitio
   return 1;
 }
 
+bool IsLastStatementOfOutermostText() {
+  if (g_runDepth != 1 || g_interp.runMode != kRunModeText || g_interp.fileReading || IsCompileMode()) return false;
+  // The rest of the text is read and the scanner's state put back (a copy of plain values),
+  // as a gate's look at the next words does; the text parsed whole before it ran.
+  const InterpreterState kept = g_interp;
+  bool last = true;
+  for (const Token *t = CurrentToken(); t && last; t = CurrentToken()) {
+    last = t->tag == kTokenKeyword && static_cast<std::uint16_t>(t->u.integer) == kKwEndOfStatement;
+    NextToken();
+  }
+  g_interp = kept;
+  if (g_interp.currentToken) g_interp.currentToken = &g_interp.token;
+  return last;
+}
+
 int RunStatementQuiet(const char *text, int reportFlag) {
   // SetErrorReportMode answers 1, not the mode it replaced: read that first, so that a
   // nested quiet run (Run Command inside Run Command) leaves the outer one keeping its

@@ -74,6 +74,9 @@ int RunStatementText(const char *text, int reportFlag);
 // Runs text without echo: errors are shown when reportFlag is non-zero, else they stay on
 // the error stack for the caller. The previous report mode is restored.
 int RunStatementQuiet(const char *text, int reportFlag);
+// Whether the statement running now is the last of the outermost text that runs (a text,
+// not a statement file or a program, run inside no other): nothing of the text is left.
+bool IsLastStatementOfOutermostText();
 // Runs text that is one statement, quietly as RunStatementQuiet (text, 0) does (the
 // automation interface's Do: a client that builds the text from what it was given cannot
 // have a second statement slipped in after a line break or a quote). A text holding another
