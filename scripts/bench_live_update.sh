@@ -6,7 +6,9 @@
 # pair are printed. Both are timed as whole processes, each run on the same two cores
 # (taskset, when there is one; CORES sets them, 0 and 1 unless set).
 # RUNS turns are taken (7 unless set). Each Commit must have sent the single UPDATE (a
-# trigger counts the statements): one that compared rows one by one stops the bench.
+# trigger counts the statements): one that compared rows one by one stops the bench. (The
+# launcher's Commit is the line after its Update: the two run as one server transaction,
+# the Update's UPDATE committed by the Commit, with no copy of the rows as found.)
 #
 # With a second build (an earlier commit's, say), its launcher takes its turn in the same
 # runs and its best and ratio are printed beside, so that the two compare under one load.
