@@ -5,7 +5,10 @@
 // interior-only rule of some geometry libraries).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -134,6 +137,58 @@ TEST_F(BoundaryPoints, RowsComeInTheWrittenJoinsOrder) {
     EXPECT_EQ(rows, expected);
     EXPECT_EQ(cv::GetMapBlockCacheLimit(), limit);
   }
+}
+
+// Points written by another program on the line two US counties share (the six that made
+// the spatial join benchmark's 10M-point count differ from SpatiaLite's, each counted in
+// both counties against none): GEOS covers each with both counties and has none of them
+// within either, since its Within leaves out the boundary (data/county_border/, made by
+// scripts/make_county_border_points.sh). Here the boundary is inside, so every join and
+// plain condition pairs each point with both counties: GEOS's covering pairs.
+TEST(CountyBorderPoints, WithinBothCountiesAsGeosCoversThem) {
+  namespace fs = std::filesystem;
+  const fs::path data = fs::path(CV_SOURCE_DIR) / "core/tests/queries/data/county_border";
+  Pairs covers, within;
+  std::ifstream in(data / "county_border_points.csv");
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::stringstream fields(line);
+    std::string id, fips, cover, inside;
+    std::getline(fields, id, ',');
+    std::getline(fields, fips, ',');
+    std::getline(fields, cover, ',');
+    std::getline(fields, inside, ',');
+    if (cover == "1") covers.insert({std::stoi(id), std::stoi(fips)});
+    if (inside == "1") within.insert({std::stoi(id), std::stoi(fips)});
+  }
+  ASSERT_EQ(covers.size(), 12u);
+  EXPECT_TRUE(within.empty());
+  const std::string folder = cvtest::FreshFolder("county_border");
+  for (const char *ext : {".tab", ".dat", ".map", ".id"})
+    fs::copy_file(data / (std::string("pts") + ext), fs::path(folder) / (std::string("pts") + ext));
+  auto run = [](const std::string &statement) {
+    EXPECT_EQ(qtest::RunText(statement), 1) << statement << ": " << qtest::FirstErrorText();
+  };
+  run("Open Table \"" + folder + "/pts.tab\" As pts");
+  run("Open Table \"" + cvtest::FixturePath("us/counties.tab") + "\" As counties");
+  const char *queries[] = {
+      "Select pts.id, counties.fips From pts, counties Where pts.obj Within counties.obj Into j",
+      "Select pts.id, counties.fips From counties, pts Where counties.obj Contains pts.obj Into j",
+      "Select pts.id, counties.fips From pts, counties Where pts.obj Intersects counties.obj Into j",
+  };
+  for (const char *query : queries) {
+    SCOPED_TRACE(query);
+    run(query);
+    EXPECT_EQ(ResultPairs("j"), covers);
+  }
+  run("Select Count(*) From pts, counties Where pts.obj Within counties.obj Into n NoSelect");
+  cv::TableRecord *n = cv::FindTable("n");
+  ASSERT_NE(n, nullptr);
+  ASSERT_TRUE(cv::FetchRow(n, cv::kFetchRow, 1));
+  double count = 0;
+  cv::EvaluateColumnAsNumber(&n->columns[0], &count);
+  EXPECT_EQ(count, 12);
+  qtest::CloseEverything();
 }
 
 }  // namespace
