@@ -6,6 +6,9 @@
 #   mercator_41.*    EPSG:3994, the Mercator with its true scale at 41 degrees south
 #   europe_laea.*    EPSG:3035, the Lambert azimuthal equal-area of Europe (with its false
 #                    easting and northing)
+#   arctic_ps.*      EPSG:3413, the polar stereographic of the sea-ice grids, true scale at
+#                    70 degrees north
+#   antarctic_ps.*   EPSG:3031, the Antarctic polar stereographic, true scale at 71 south
 # all made by ogr2ogr from places.csv (longitude and latitude on WGS 84), which is also the
 # reference: a point read back through the .prj has the place's longitude and latitude.
 # Run from the source tree; the outputs are committed, no test runs these tools.
@@ -29,7 +32,7 @@ cat > "$tmp/places.vrt" <<VRT
 <GeometryField encoding="PointFromColumns" x="lon" y="lat"/>
 </OGRVRTLayer></OGRVRTDataSource>
 VRT
-for pair in web_mercator:3857 world_mercator:3395 mercator_41:3994 europe_laea:3035; do
+for pair in web_mercator:3857 world_mercator:3395 mercator_41:3994 europe_laea:3035 arctic_ps:3413 antarctic_ps:3031; do
   name=${pair%%:*}
   code=${pair##*:}
   ogr2ogr -f "ESRI Shapefile" -t_srs "EPSG:$code" -select name "$tmp/$name.shp" "$tmp/places.vrt"

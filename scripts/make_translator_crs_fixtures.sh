@@ -5,8 +5,10 @@
 #                       projects them with the OSGB 1936 shift of the projection file's
 #                       entry (the Helmert of EPSG's transformation 1314) and then labels
 #                       the layer EPSG:27700
-#   polar.geojson          the places in the Antarctic polar stereographic (EPSG:3031), a
-#                       system without a CoordSys form
+#   polar.geojson          the places in the Antarctic polar stereographic (EPSG:3031), its
+#                       scale true at 71 degrees south
+#   equal_area.geojson     the places in the global EASE grid's cylindrical equal-area on the
+#                       WGS 84 ellipsoid (EPSG:6933), a system without a CoordSys form
 # from places.csv (longitude and latitude on WGS 84), which is the reference.
 # Run from the source tree; the outputs are committed, no test runs these tools.
 set -eu
@@ -31,6 +33,7 @@ VRT
 grid="+proj=tmerc +lat_0=49 +lon_0=-2 +k=0.9996012717 +x_0=400000 +y_0=-100000 +ellps=airy"
 grid="$grid +towgs84=446.448,-125.157,542.06,0.15,0.247,0.842,-20.489 +units=m +no_defs"
 ogr2ogr -f GPKG -t_srs "$grid" -select name -nln places "$tmp/projected.gpkg" "$tmp/places.vrt"
-rm -f "$out/national_grid.geojson" "$out/polar.geojson"
+rm -f "$out/national_grid.geojson" "$out/polar.geojson" "$out/equal_area.geojson"
 ogr2ogr -f GeoJSON -a_srs EPSG:27700 -nln places "$out/national_grid.geojson" "$tmp/projected.gpkg"
 ogr2ogr -f GeoJSON -t_srs EPSG:3031 -select name -nln places "$out/polar.geojson" "$tmp/places.vrt"
+ogr2ogr -f GeoJSON -t_srs EPSG:6933 -select name -nln places "$out/equal_area.geojson" "$tmp/places.vrt"

@@ -460,7 +460,8 @@ TEST_F(ShapefileTables, ACharsetAfterTheCoordSysSaysWhereItGoes) {
 // each registered with CoordSys Auto gives back the longitudes and latitudes of the places
 // ogr2ogr projected. The web maps' Mercator, on the sphere of radius 6378137, was read as
 // WGS 84's ellipsoidal Mercator (Tromso 14 km north of itself); the Mercator with a latitude
-// of true scale and the Lambert azimuthal equal-area were refused.
+// of true scale, the Lambert azimuthal equal-area and the polar stereographics of the
+// Arctic and Antarctic grids (their scale true at a latitude, not at the pole) were refused.
 TEST_F(ShapefileTables, ProjectedPrjFilesGiveBackThePlaces) {
   const std::string data = std::string(CV_SOURCE_DIR) + "/core/tests/interchange/data/projected_shp/";
   struct Place {
@@ -494,6 +495,9 @@ TEST_F(ShapefileTables, ProjectedPrjFilesGiveBackThePlaces) {
       {"mercator_41", "CoordSys Earth Projection 26, 104, \"m\", 100, -41 "},
       {"europe_laea",
        "CoordSys Earth Projection 4, 115, \"m\", 10, 52, 90 Affine Units \"m\", 1, 0, 4321000, 0, 1, 3210000 "},
+      // Polar stereographics by their latitude of true scale: the scale at the pole follows.
+      {"arctic_ps", "CoordSys Earth Projection 20, 104, \"m\", -45, 90, 0.96985819"},
+      {"antarctic_ps", "CoordSys Earth Projection 20, 104, \"m\", 0, -90, 0.97276901"},
   };
   for (const Case &c : cases) {
     for (const char *ext : {".shp", ".shx", ".dbf", ".prj"})

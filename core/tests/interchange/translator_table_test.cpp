@@ -217,13 +217,14 @@ TEST_F(TranslatorTables, ABadRegistrationLeavesNoDefinition) {
 
 // Layers that name their systems by EPSG code (data/translator_crs/,
 // scripts/make_translator_crs_fixtures.sh), registered without a CoordSys clause: the
-// British National Grid takes the projection file's entry with its datum shift and gives
-// back the places ogr2ogr projected; a system without a CoordSys form is refused, naming
-// the layer, and writes no definition. Both were longitude/latitude tables before, every
-// point clamped into the world's box.
+// British National Grid takes the projection file's entry with its datum shift and the
+// Antarctic polar stereographic its form by the latitude of true scale, and both give back
+// the places ogr2ogr projected; a system without a CoordSys form (the cylindrical
+// equal-area on the ellipsoid) is refused, naming the layer, and writes no definition.
+// They were longitude/latitude tables before, every point clamped into the world's box.
 TEST_F(TranslatorTables, LayerSystemsByTheirEpsgCodes) {
   const std::string data = std::string(CV_SOURCE_DIR) + "/core/tests/interchange/data/translator_crs/";
-  for (const char *name : {"national_grid.geojson", "polar.geojson"})
+  for (const char *name : {"national_grid.geojson", "polar.geojson", "equal_area.geojson"})
     fs::copy_file(data + name, folder + "/" + name, fs::copy_options::overwrite_existing);
   // The projection file the program ships.
   std::ifstream shipped(std::string(CV_SOURCE_DIR) + "/core/src/coordsys/data/corvane.PRJ", std::ios::binary);
@@ -243,41 +244,52 @@ TEST_F(TranslatorTables, LayerSystemsByTheirEpsgCodes) {
                                                            0),
             0u)
       << ictest::EvalValue("TableInfo(grid, 29)");
-  std::ifstream csv(data + "places.csv");
-  std::string line;
-  std::getline(csv, line);
-  const int session = cv::GetSessionCoordSysIndex();
-  ASSERT_EQ(ictest::RunText("Set CoordSys Earth Projection 1, 104"), 1);
-  int row = 0;
-  while (std::getline(csv, line)) {
-    std::istringstream fields(line);
-    std::string name, lon, lat;
-    std::getline(fields, name, ',');
-    std::getline(fields, lon, ',');
-    std::getline(fields, lat, ',');
-    ASSERT_EQ(ictest::RunText("Fetch Rec " + std::to_string(++row) + " From grid"), 1);
-    EXPECT_EQ(ictest::EvalValue("grid.name"), name);
-    EXPECT_NEAR(std::stod(ictest::EvalValue("CentroidX(grid.obj)")), std::stod(lon), 1e-6) << name;
-    EXPECT_NEAR(std::stod(ictest::EvalValue("CentroidY(grid.obj)")), std::stod(lat), 1e-6) << name;
-  }
-  cv::SetSessionCoordSysIndex(session);
-  EXPECT_EQ(row, 4);
-  cv::ClearErrors();
-  EXPECT_EQ(ictest::RunText("Register Table \"" + folder + "/polar.geojson\" Type \"FME\" Format \"GeoJSON\" "
+  ASSERT_EQ(ictest::RunText("Register Table \"" + folder + "/polar.geojson\" Type \"FME\" Format \"GeoJSON\" "
                             "Schema \"places\" Into \"" + folder + "/polar.tab\""),
-            0);
-  EXPECT_TRUE(cv::HasError(cv::kMsgTranslatorCoordSysUnread));
-  EXPECT_FALSE(fs::exists(folder + "/polar.tab"));
-  // Named by the user, the system is the clause's (the CoordSys clause did not parse).
-  cv::ClearErrors();
-  EXPECT_EQ(ictest::RunText("Register Table \"" + folder + "/polar.geojson\" Type \"FME\" Format \"GeoJSON\" "
-                            "Schema \"places\" CoordSys NonEarth Units \"m\" Bounds (-1e7, -1e7) (1e7, 1e7) Into \"" +
-                            folder + "/polar.tab\""),
             1)
       << ictest::FirstErrorText();
   ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/polar.tab\" As polar"), 1) << ictest::FirstErrorText();
-  EXPECT_EQ(ictest::EvalValue("TableInfo(polar, 29)").rfind("CoordSys NonEarth Units \"m\"", 0), 0u)
+  EXPECT_EQ(ictest::EvalValue("TableInfo(polar, 29)").rfind("CoordSys Earth Projection 20, 104, \"m\", 0, -90, 0.97276901", 0),
+            0u)
       << ictest::EvalValue("TableInfo(polar, 29)");
+  const int session = cv::GetSessionCoordSysIndex();
+  ASSERT_EQ(ictest::RunText("Set CoordSys Earth Projection 1, 104"), 1);
+  for (const char *table : {"grid", "polar"}) {
+    std::ifstream csv(data + "places.csv");
+    std::string line;
+    std::getline(csv, line);
+    int row = 0;
+    while (std::getline(csv, line)) {
+      std::istringstream fields(line);
+      std::string name, lon, lat;
+      std::getline(fields, name, ',');
+      std::getline(fields, lon, ',');
+      std::getline(fields, lat, ',');
+      const std::string t = table;
+      ASSERT_EQ(ictest::RunText("Fetch Rec " + std::to_string(++row) + " From " + t), 1);
+      EXPECT_EQ(ictest::EvalValue(t + ".name"), name);
+      EXPECT_NEAR(std::stod(ictest::EvalValue("CentroidX(" + t + ".obj)")), std::stod(lon), 1e-6) << t << " " << name;
+      EXPECT_NEAR(std::stod(ictest::EvalValue("CentroidY(" + t + ".obj)")), std::stod(lat), 1e-6) << t << " " << name;
+    }
+    EXPECT_EQ(row, 4) << table;
+  }
+  cv::SetSessionCoordSysIndex(session);
+  cv::ClearErrors();
+  EXPECT_EQ(ictest::RunText("Register Table \"" + folder + "/equal_area.geojson\" Type \"FME\" Format \"GeoJSON\" "
+                            "Schema \"places\" Into \"" + folder + "/equal_area.tab\""),
+            0);
+  EXPECT_TRUE(cv::HasError(cv::kMsgTranslatorCoordSysUnread));
+  EXPECT_FALSE(fs::exists(folder + "/equal_area.tab"));
+  // Named by the user, the system is the clause's (the CoordSys clause did not parse).
+  cv::ClearErrors();
+  EXPECT_EQ(ictest::RunText("Register Table \"" + folder + "/equal_area.geojson\" Type \"FME\" Format \"GeoJSON\" "
+                            "Schema \"places\" CoordSys NonEarth Units \"m\" Bounds (-1e7, -1e7) (1e7, 1e7) Into \"" +
+                            folder + "/equal_area.tab\""),
+            1)
+      << ictest::FirstErrorText();
+  ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/equal_area.tab\" As equal_area"), 1) << ictest::FirstErrorText();
+  EXPECT_EQ(ictest::EvalValue("TableInfo(equal_area, 29)").rfind("CoordSys NonEarth Units \"m\"", 0), 0u)
+      << ictest::EvalValue("TableInfo(equal_area, 29)");
 }
 
 // A definition of a database source (a PostgreSQL server on a port where none listens)

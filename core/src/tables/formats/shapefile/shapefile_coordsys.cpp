@@ -30,6 +30,10 @@ namespace {
 
 bool Near(double a, double b, double tolerance) { return std::fabs(a - b) <= tolerance; }
 
+constexpr double kPrjPi = 3.14159265358979323846;
+constexpr double kPrjHalfPi = kPrjPi / 2;
+constexpr double kPrjDegToRad = kPrjPi / 180;
+
 bool NameHas(const char *name, const char *part) {
   std::string n = name, p = part;
   for (char &c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -169,6 +173,42 @@ int ClauseFromDescription(const srs::SrsDescription &d, char *clause, int size) 
       std::snprintf(text + used, sizeof text - used, " Affine Units \"%s\", 1, 0, %.15g, 0, 1, %.15g",
                     unit, d.falseEasting, d.falseNorthing);
     }
+  } else if (NameHas(p, "stereographic_north_pole") || NameHas(p, "stereographic_south_pole") ||
+             NameHas(p, "polar_stereographic")) {
+    // The stereographic from a pole: by its scale factor at the pole, or by the latitude
+    // at which its scale is true (the sea-ice and Antarctic grids), from which the scale
+    // at the pole follows on the ellipsoid. The library's form of the second writes that
+    // latitude as the latitude of origin, the first the pole itself.
+    bool byLatitude = d.hasStandardParallel1 != 0;
+    double trueScale = d.standardParallel1;
+    if (!byLatitude && !Near(std::fabs(d.latitudeOfOrigin), 90.0, 1e-9)) {
+      byLatitude = true;
+      trueScale = d.latitudeOfOrigin;
+    }
+    double pole = 0;
+    if (NameHas(p, "north_pole")) pole = 90;
+    else if (NameHas(p, "south_pole")) pole = -90;
+    else pole = (byLatitude ? trueScale : d.latitudeOfOrigin) >= 0 ? 90 : -90;
+    double k0 = d.hasScaleFactor ? d.scaleFactor : 1.0;
+    if (byLatitude) {
+      const double phi = std::fabs(trueScale) * kPrjDegToRad;
+      // A latitude of true scale on the other hemisphere, or beside a scale of its own,
+      // is no polar grid known here.
+      if (trueScale * pole <= 0 || phi > kPrjHalfPi + 1e-12) return 0;
+      if (d.hasScaleFactor && !Near(d.scaleFactor, 1.0, 1e-12)) return 0;
+      k0 = 1.0;
+      if (!Near(phi, kPrjHalfPi, 1e-12)) {
+        const double f = d.inverseFlattening > 0 ? 1.0 / d.inverseFlattening : 0.0;
+        const double e = std::sqrt(2 * f - f * f);
+        const double sinPhi = std::sin(phi);
+        const double m = std::cos(phi) / std::sqrt(1 - e * e * sinPhi * sinPhi);
+        const double t = std::tan(kPrjPi / 4 - phi / 2) / std::pow((1 - e * sinPhi) / (1 + e * sinPhi), e / 2);
+        k0 = m * std::sqrt(std::pow(1 + e, 1 + e) * std::pow(1 - e, 1 - e)) / (2 * t);
+      }
+    }
+    if (!(k0 > 0)) return 0;
+    std::snprintf(text, sizeof text, "CoordSys Earth Projection 20, %s, \"%s\", %.15g, %.15g, %.15g, %.15g, %.15g",
+                  datum, unit, d.centralMeridian, pole, k0, d.falseEasting, d.falseNorthing);
   } else {
     return 0;
   }
