@@ -9,6 +9,7 @@
 #   arctic_ps.*      EPSG:3413, the polar stereographic of the sea-ice grids, true scale at
 #                    70 degrees north
 #   antarctic_ps.*   EPSG:3031, the Antarctic polar stereographic, true scale at 71 south
+#   world_eqdc.*    ESRI:54027, the equidistant conic of the world (parallels 60 and 60)
 # all made by ogr2ogr from places.csv (longitude and latitude on WGS 84), which is also the
 # reference: a point read back through the .prj has the place's longitude and latitude.
 # Run from the source tree; the outputs are committed, no test runs these tools.
@@ -32,9 +33,10 @@ cat > "$tmp/places.vrt" <<VRT
 <GeometryField encoding="PointFromColumns" x="lon" y="lat"/>
 </OGRVRTLayer></OGRVRTDataSource>
 VRT
-for pair in web_mercator:3857 world_mercator:3395 mercator_41:3994 europe_laea:3035 arctic_ps:3413 antarctic_ps:3031; do
+for pair in web_mercator:EPSG:3857 world_mercator:EPSG:3395 mercator_41:EPSG:3994 europe_laea:EPSG:3035 \
+            arctic_ps:EPSG:3413 antarctic_ps:EPSG:3031 world_eqdc:ESRI:54027; do
   name=${pair%%:*}
-  code=${pair##*:}
-  ogr2ogr -f "ESRI Shapefile" -t_srs "EPSG:$code" -select name "$tmp/$name.shp" "$tmp/places.vrt"
+  code=${pair#*:}
+  ogr2ogr -f "ESRI Shapefile" -t_srs "$code" -select name "$tmp/$name.shp" "$tmp/places.vrt"
   for ext in shp shx dbf prj; do cp "$tmp/$name.$ext" "$out/$name.$ext"; done
 done

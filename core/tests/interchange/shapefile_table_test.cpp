@@ -460,8 +460,9 @@ TEST_F(ShapefileTables, ACharsetAfterTheCoordSysSaysWhereItGoes) {
 // each registered with CoordSys Auto gives back the longitudes and latitudes of the places
 // ogr2ogr projected. The web maps' Mercator, on the sphere of radius 6378137, was read as
 // WGS 84's ellipsoidal Mercator (Tromso 14 km north of itself); the Mercator with a latitude
-// of true scale, the Lambert azimuthal equal-area and the polar stereographics of the
-// Arctic and Antarctic grids (their scale true at a latitude, not at the pole) were refused.
+// of true scale, the Lambert azimuthal equal-area, the polar stereographics of the Arctic
+// and Antarctic grids (their scale true at a latitude, not at the pole) and the
+// equidistant conic were refused.
 TEST_F(ShapefileTables, ProjectedPrjFilesGiveBackThePlaces) {
   const std::string data = std::string(CV_SOURCE_DIR) + "/core/tests/interchange/data/projected_shp/";
   struct Place {
@@ -498,6 +499,7 @@ TEST_F(ShapefileTables, ProjectedPrjFilesGiveBackThePlaces) {
       // Polar stereographics by their latitude of true scale: the scale at the pole follows.
       {"arctic_ps", "CoordSys Earth Projection 20, 104, \"m\", -45, 90, 0.96985819"},
       {"antarctic_ps", "CoordSys Earth Projection 20, 104, \"m\", 0, -90, 0.97276901"},
+      {"world_eqdc", "CoordSys Earth Projection 6, 104, \"m\", 0, 0, 60, 60, 0, 0 "},
   };
   for (const Case &c : cases) {
     for (const char *ext : {".shp", ".shx", ".dbf", ".prj"})

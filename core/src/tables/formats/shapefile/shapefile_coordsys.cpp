@@ -142,6 +142,13 @@ int ClauseFromDescription(const srs::SrsDescription &d, char *clause, int size) 
     std::snprintf(text, sizeof text, "CoordSys Earth Projection 9, %s, \"%s\", %.15g, %.15g, %.15g, %.15g, %.15g, %.15g",
                   datum, unit, d.centralMeridian, d.latitudeOfOrigin, d.standardParallel1,
                   d.standardParallel2, d.falseEasting, d.falseNorthing);
+  } else if (NameHas(p, "equidistant_conic")) {
+    // One standard parallel is the cone touching there: both parallels the same.
+    const double sp1 = d.hasStandardParallel1 ? d.standardParallel1 : d.latitudeOfOrigin;
+    const double sp2 = d.hasStandardParallel2 ? d.standardParallel2 : sp1;
+    std::snprintf(text, sizeof text, "CoordSys Earth Projection 6, %s, \"%s\", %.15g, %.15g, %.15g, %.15g, %.15g, %.15g",
+                  datum, unit, d.centralMeridian, d.latitudeOfOrigin, sp1, sp2, d.falseEasting,
+                  d.falseNorthing);
   } else if (NameHas(p, "lambert_conformal_conic")) {
     const double sp2 = d.hasStandardParallel2 ? d.standardParallel2 : d.standardParallel1;
     if (d.hasScaleFactor && !Near(d.scaleFactor, 1.0, 1e-12)) return 0;
