@@ -184,7 +184,8 @@ int PrintDialogProc(FwObject dialog, FwEvent *event) {
       const bool range = Checked(dialog, kCtlPageRange);
       if (range) {
         if (!GetDialogLongInRange(dialog, kCtlFromPage, &first, 1, 0xFFFF)) break;
-        if (!GetDialogLongInRange(dialog, kCtlToPage, &last, 1, 0xFFFF)) break;
+        // A range ends at or after its first page.
+        if (!GetDialogLongInRange(dialog, kCtlToPage, &last, first, 0xFFFF)) break;
       }
       // The device makes all the copies when it can, else a share that divides the count
       // and the job repeats each page for the rest; when no share divides it, the job

@@ -15,6 +15,8 @@
 #include "dialogs/progress_meter.h"
 #include "platform/framework/fw_interrupt.h"
 #include "foundation/error_stack.h"
+#include "foundation/file_replacement.h"
+#include "foundation/paths.h"
 #include "language/interpreter/interpreter.h"
 #include "foundation/system_services.h"
 #include "output/window_export.h"
@@ -46,7 +48,27 @@ std::string SafeTitle(FwObject window) {
   return out.empty() ? std::string("Corvane") : out;
 }
 
-int DrawPages(FwObject window, PrintSettings *s, const char *path, int pages) {
+// The page range of the print dialog: from the first page to the last (the settings keep
+// 1 to 0x7fffffff for all pages).
+bool PageInRange(const PrintSettings &s, int number) {
+  return number >= std::max(1, s.firstPage) && number <= s.lastPage;
+}
+
+// Nothing of the window lies in the range chosen: said so, and the job prints nothing.
+void PostNoPageInRange(const PrintSettings &s) {
+  char first[32], last[32];
+  std::snprintf(first, sizeof first, "%d", std::max(1, s.firstPage));
+  std::snprintf(last, sizeof last, "%d", s.lastPage);
+  PostError(4, kMsgNoPageInRange, first, last);
+}
+
+// A window of one page: that page once per copy, when the range holds page 1.
+int DrawPages(FwObject window, PrintSettings *s, const char *path, int copies) {
+  if (!PageInRange(*s, 1)) {
+    PostNoPageInRange(*s);
+    return 0;
+  }
+  const int pages = copies;
   const double pointsPerPixelX = 72.0 / s->xResolution, pointsPerPixelY = 72.0 / s->yResolution;
   const double pageW = (s->paper.x2 - s->paper.x1) * pointsPerPixelX;
   const double pageH = (s->paper.y2 - s->paper.y1) * pointsPerPixelY;
@@ -139,8 +161,12 @@ int DrawPagerPages(FwObject window, PrintSettings *s, const char *path, int copi
   const double previousScale = SetBrushPatternScale(
       scalePatterns && screenX > 0 ? static_cast<double>(s->xResolution) / screenX : 1.0);
   const IntRect page{0, 0, areaW, areaH};
-  int ok = 1, pages = 0;
+  int ok = 1, pages = 0, number = 0;
+  // The pages before the range are laid out only, to reach the first one printed; the
+  // walk ends after the range's last page.
   for (int more = pager.layout(window, s, 1); ok && more; more = pager.layout(window, s, 0)) {
+    if (++number > s->lastPage) break;
+    if (!PageInRange(*s, number)) continue;
     for (int copy = 0; ok && copy < copies; ++copy) {
       // A layout of many pages prints for long: the user's break, or a request from
       // outside to end the run, stops it between two pages, and no file is left.
@@ -157,6 +183,7 @@ int DrawPagerPages(FwObject window, PrintSettings *s, const char *path, int copi
     }
   }
   SetBrushPatternScale(previousScale);
+  if (ok && pages == 0 && GetLastErrorCode() == 0) PostNoPageInRange(*s);
   ok = ok && pages > 0 && Cairo().cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
   DestroyDrawTarget(target);
   return ok;
@@ -271,14 +298,27 @@ int PrintWindowPaged(FwObject window, PrintSettings *s, const char *file,
     close(fd);
     path = spool = name;
   }
+  // A file is drawn beside its place and renamed over it once every page is in: a job
+  // that fails, is stopped or finds no page in its range leaves the file as it was.
+  std::string temp, drawn = spool;
+  if (spool.empty()) {
+    if (!MakeFileBeside(path.c_str(), &temp)) return 0;
+    char os[4 * kMaxPath] = "";
+    if (!PathToOs(temp.c_str(), os, sizeof os)) {
+      DiscardFileBeside(temp);
+      PostError(4, kMsgPrintJobFailed, path.c_str(), nullptr);
+      return 0;
+    }
+    drawn = os;
+  }
   g_printJobActive = true;
   SetCurrentPrintSetup(const_cast<PrinterDevice *>(&printer));
   SetPrintPageActive(true);
   BeginExportMetrics(nullptr, s->xResolution, s->yResolution, 1);
   s->printed = 1;
   const int posted = GetErrorStack()->postCount;
-  int ok = pager ? DrawPagerPages(window, s, path.c_str(), jobCopies, *pager)
-                 : DrawPages(window, s, path.c_str(), jobCopies);
+  int ok = pager ? DrawPagerPages(window, s, drawn.c_str(), jobCopies, *pager)
+                 : DrawPages(window, s, drawn.c_str(), jobCopies);
   EndExportMetrics();
   SetPrintPageActive(false);
   SetCurrentPrintSetup(nullptr);
@@ -291,8 +331,13 @@ int PrintWindowPaged(FwObject window, PrintSettings *s, const char *file,
     if (!ok) PostPrintSubmitError(sent, printer, reason);
   }
   if (!spool.empty()) std::remove(spool.c_str());
+  if (!temp.empty()) {
+    if (ok)
+      ok = CommitFileBeside(temp, path.c_str());
+    else
+      DiscardFileBeside(temp);
+  }
   if (!ok) {
-    if (spool.empty()) std::remove(path.c_str());
     if (GetErrorStack()->postCount == posted)
       PostError(4, kMsgPrintJobFailed, path.c_str(), nullptr);
   }

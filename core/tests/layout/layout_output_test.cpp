@@ -21,6 +21,7 @@
 #include "platform/framework/fw_interrupt.h"
 #include "test_support.h"
 #include "output/window_print.h"
+#include "platform/printing/printers.h"
 #include "windows/registry/window_registry.h"
 
 namespace {
@@ -189,6 +190,63 @@ TEST_F(LayoutOutput, PrintWinPrintsEveryPageLeftToRightThenDown) {
     const int ink = layouttest::InkInPdf(p, 0, 0, p.pixelWidth, p.pixelHeight);
     EXPECT_NEAR(ink, side * side, side * 4 + 8);
   }
+  // The Print dialog's page range prints its pages alone, each once per copy, in order; a
+  // range that ends before it starts is refused until mended; one past the last page prints
+  // nothing, says so and leaves the file printed before as it was.
+  cv::SetSystemPrintersEnabled(false);
+  constexpr int kAllPages = 0x420, kPageRange = 0x422, kFromPage = 0x480, kToPage = 0x481, kCopies = 0x482;
+  using cv::FwPress;
+  using cv::FwType;
+  struct Case {
+    const char *name;
+    std::vector<cv::FwScriptStep> steps;
+    std::vector<double> sizes;  // the marks of the pages printed; none: nothing printed
+  };
+  const Case cases[] = {
+      {"two to three", {FwPress(kPageRange), FwType(kFromPage, "2"), FwType(kToPage, "3"), FwPress(1)}, {1.0, 1.5}},
+      {"three, twice",
+       {FwType(kCopies, "2"), FwPress(kPageRange), FwType(kFromPage, "3"), FwType(kToPage, "3"), FwPress(1)},
+       {1.5, 1.5}},
+      {"four to past the end", {FwPress(kPageRange), FwType(kFromPage, "4"), FwType(kToPage, "9"), FwPress(1)}, {2.0}},
+      {"backwards, then mended",
+       {FwPress(kPageRange), FwType(kFromPage, "3"), FwType(kToPage, "2"), FwPress(1), FwType(kToPage, "4"),
+        FwPress(1)},
+       {1.5, 2.0}},
+      {"a range, then All again",
+       {FwPress(kPageRange), FwType(kFromPage, "2"), FwType(kToPage, "2"), FwPress(kAllPages), FwPress(1)},
+       {0.5, 1.0, 1.5, 2.0}},
+      {"past the last page", {FwPress(kPageRange), FwType(kFromPage, "5"), FwType(kToPage, "6"), FwPress(1)}, {}},
+  };
+  const std::string ranged = folder_ + "/ranged.pdf";
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string before = cvtest::ReadWhole(ranged);
+    cv::ClearErrors();
+    cv::ClearScriptedDialogs();
+    cv::PushScriptedDialog({cv::kPrintDialog, c.steps});
+    unsigned error = 0;
+    std::string said;
+    const int printed = RunStatement(
+        "PrintWin Window " + Id(layout_) + " Interactive File \"" + ranged + "\" Overwrite", &error, &said);
+    EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+    if (c.sizes.empty()) {
+      EXPECT_EQ(printed, 0);
+      EXPECT_EQ(error, static_cast<unsigned>(cv::kMsgNoPageInRange));
+      EXPECT_NE(said.find("from page 5 to page 6"), std::string::npos) << said;
+      EXPECT_EQ(cvtest::ReadWhole(ranged), before);
+      continue;
+    }
+    ASSERT_EQ(printed, 1);
+    for (std::size_t page = 0; page < c.sizes.size(); ++page) {
+      SCOPED_TRACE(page);
+      layouttest::PdfPage p;
+      ASSERT_TRUE(layouttest::RenderPdfPage(ranged, static_cast<int>(page), 20, &p));
+      EXPECT_EQ(p.pages, static_cast<int>(c.sizes.size()));
+      const double side = 2 * c.sizes[page] * 20;
+      EXPECT_NEAR(layouttest::InkInPdf(p, 0, 0, p.pixelWidth, p.pixelHeight), side * side, side * 4 + 8);
+    }
+  }
+  cv::ClearErrors();
 }
 
 // A printed frame's outline is whole on every side at every resolution the PDF is viewed

@@ -268,6 +268,18 @@ TEST_F(PrintDialogs, PrintWinInteractivePrintsWhatTheDialogChose) {
   ASSERT_EQ(Run("PrintWin Window " + id_ + " File \"" + pdf + "\" Overwrite"), 0u);
   EXPECT_EQ(ScriptedDialogsLeft(), 1u);
   EXPECT_EQ(PdfPages(pdf), 1);
+  // A window of one page: a range holding page 1 prints it once per copy; a range after it
+  // prints nothing, says why and keeps the file printed before.
+  ClearScriptedDialogs();
+  PushScriptedDialog({kPrintDialog,
+                      {FwType(kCopies, "2"), FwPress(kPageRange), FwType(kFromPage, "1"), FwType(kToPage, "4"),
+                       FwPress(1)}});
+  ASSERT_EQ(Run("PrintWin Window " + id_ + " Interactive File \"" + pdf + "\" Overwrite"), 0u);
+  EXPECT_EQ(PdfPages(pdf), 2);
+  PushScriptedDialog({kPrintDialog, {FwPress(kPageRange), FwType(kFromPage, "2"), FwType(kToPage, "3"), FwPress(1)}});
+  EXPECT_EQ(Run("PrintWin Window " + id_ + " Interactive File \"" + pdf + "\" Overwrite"), kMsgNoPageInRange);
+  EXPECT_EQ(ScriptedDialogsLeft(), 0u);
+  EXPECT_EQ(PdfPages(pdf), 2);
 }
 
 // Print to File: the file is asked for and the pages go there; the choice is kept for the
