@@ -43,24 +43,6 @@ IntRect Intersect(const IntRect &a, const IntRect &b) {
   return r;
 }
 
-// A black outline one pixel wide just inside rect (right and bottom exclusive), drawn only
-// where clip allows.
-void DrawBorderOutline(FwObject target, const IntRect &rect, const IntRect &clip) {
-  FwClipState saved{};
-  GetClipState(target, &saved);
-  SetClipRect(target, &clip);
-  FwDrawTools tools{};
-  GetDrawTools(target, &tools);
-  const FwPen pen{1, 2, 0, 0x000000};
-  const FwBrush hollow{1, 0xFFFFFF};
-  SetPen(target, &pen);
-  SetBrush(target, &hollow);
-  const IntRect outline{rect.x1, rect.y1, rect.x2, rect.y2};
-  DrawIntRect(target, &outline);
-  SetDrawTools(target, &tools);
-  SetClipState(target, &saved);
-}
-
 // Without the raster layer's drawing an image layer would come out blank: the map is refused.
 int ImageLayerRefused(const MapWindowRecord *map) {
   if (GetMapRasterDrawHooks().drawRasterLayer) return 0;
@@ -249,6 +231,22 @@ void DrawMapNotice(const MapWindowRecord *map, FwObject target, const IntRect &d
 }
 
 }  // namespace
+
+void DrawBorderOutline(FwObject target, const IntRect &rect, const IntRect &clip) {
+  FwClipState saved{};
+  GetClipState(target, &saved);
+  SetClipRect(target, &clip);
+  FwDrawTools tools{};
+  GetDrawTools(target, &tools);
+  const FwPen pen{1, 2, 0, 0x000000};
+  const FwBrush hollow{1, 0xFFFFFF};
+  SetPen(target, &pen);
+  SetBrush(target, &hollow);
+  const IntRect outline{rect.x1, rect.y1, rect.x2, rect.y2};
+  DrawIntRect(target, &outline);
+  SetDrawTools(target, &tools);
+  SetClipState(target, &saved);
+}
 
 int RenderMapForExport(FwObject window, FwObject target, const IntRect *device,
                        const IntRect *clip, const CoordSys *cs, int direct, int border) {

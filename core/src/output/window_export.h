@@ -61,6 +61,9 @@ using WindowOutputDrawer = int (*)(FwObject window, FwObject target, const IntRe
 // Installs the drawer of a window type; answers the previous one.
 WindowOutputDrawer SetWindowOutputDrawer(int type, WindowOutputDrawer drawer);
 WindowOutputDrawer GetWindowOutputDrawer(int type);
+// The window's border on paper or in an image: a black outline one pixel wide just inside
+// rect (right and bottom exclusive), drawn only where clip allows.
+void DrawBorderOutline(FwObject target, const IntRect &rect, const IntRect &clip);
 // The size in screen pixels a window's picture takes when the save names none, for window
 // kinds whose picture is all of their content rather than the part the window shows (a
 // legend window that scrolls); 0 leaves the window's client size. Installed per type.

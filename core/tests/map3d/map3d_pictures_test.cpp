@@ -5,11 +5,14 @@
 // and committed (the states' outlines on their tops).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "map3d_support.h"
+#include "pdf_support.h"
 #include "platform/graphics/graphics.h"
 #include "test_support.h"
 #include "windows/registry/window_registry.h"
@@ -140,6 +143,45 @@ TEST_F(Map3DPictures, PrintingPutsThePictureOnAPage) {
   const std::string bytes = cvtest::ReadWhole(pdf);
   ASSERT_EQ(bytes.rfind("%PDF", 0), 0u);
   EXPECT_NE(bytes.find("/Subtype /Image"), std::string::npos);
+  // The window's border: the printer's setting frames the printed picture (fitted to the
+  // page, far wider than the prisms in its middle), the export's the saved image; each only
+  // where it is on.
+  ASSERT_EQ(map3dtest::Run("Set Window FrontWindow() Printer Border On"), 1) << map3dtest::LastErrorText();
+  const std::string framed = folder_ + "/framed.pdf";
+  ASSERT_EQ(map3dtest::Run("PrintWin Window FrontWindow() File \"" + framed + "\""), 1) << map3dtest::LastErrorText();
+  auto inkWidth = [](const outputtest::RenderedPage &p) {
+    int left = -1, right = -1;
+    for (int y = 0; y < static_cast<int>(p.height); ++y)
+      for (int x = 0; x < static_cast<int>(p.width); ++x) {
+        const std::uint32_t c = p.At(x, y);
+        if (((c >> 16) & 255) > 240 && ((c >> 8) & 255) > 240 && (c & 255) > 240) continue;
+        left = left < 0 ? x : std::min(left, x);
+        right = std::max(right, x);
+      }
+    return left < 0 ? 0 : right - left + 1;
+  };
+  outputtest::RenderedPage plain, frame;
+  ASSERT_TRUE(outputtest::RenderPdf(pdf, &plain));
+  ASSERT_TRUE(outputtest::RenderPdf(framed, &frame));
+  EXPECT_LT(inkWidth(plain), 0.6 * plain.width);
+  EXPECT_GT(inkWidth(frame), 0.8 * frame.width);
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on ? "export border on" : "export border off");
+    ASSERT_EQ(map3dtest::Run(std::string("Set Window FrontWindow() Export Border ") + (on ? "On" : "Off")), 1);
+    const std::string png = folder_ + (on ? "/border_on.png" : "/border_off.png");
+    ASSERT_EQ(map3dtest::Run("Save Window FrontWindow() As \"" + png +
+                             "\" Type \"PNG\" Width 200 Units \"pt\" Height 100 Units \"pt\" Resolution 72"),
+              1)
+        << map3dtest::LastErrorText();
+    cv::FwObject image = cv::LoadPngDrawTarget(png.c_str());
+    ASSERT_NE(image, 0);
+    const std::uint32_t edge = on ? 0x000000u : 0xFFFFFFu;
+    EXPECT_EQ(cv::GetDrawPixel(image, 0, 0) & 0xFFFFFF, edge);
+    EXPECT_EQ(cv::GetDrawPixel(image, 199, 99) & 0xFFFFFF, edge);
+    EXPECT_EQ(cv::GetDrawPixel(image, 100, 0) & 0xFFFFFF, edge);
+    EXPECT_EQ(cv::GetDrawPixel(image, 2, 50) & 0xFFFFFF, 0xFFFFFFu);  // the scene's white inside
+    cv::DestroyDrawTarget(image);
+  }
 }
 
 }  // namespace map3d_pictures_test

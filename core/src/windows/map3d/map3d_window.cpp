@@ -26,6 +26,7 @@
 #include "platform/framework/fw_menus.h"
 #include "foundation/res_string.h"
 #include "render/fonts.h"
+#include "render/drawing.h"
 #include "windows/map3d/map3d_window.h"
 #include "windows/map/map_window.h"
 #include "windows/map/map_window_writer.h"
@@ -43,6 +44,7 @@
 #include "foundation/units.h"
 #include "foundation/value.h"
 #include "output/window_export.h"
+#include "output/window_print.h"
 #include "windows/registry/window_registry.h"
 #include "windows/map/tool_feedback.h"
 #include "windows/workspace_writer.h"
@@ -759,7 +761,16 @@ void RedrawMap3D(FwObject window) {
 int DrawMap3DForOutput(FwObject window, FwObject target, const IntRect *exportRect, const IntRect *, void *) {
   Map3DRecord *m = RecordOf(window);
   if (!m || !exportRect) return 0;
-  if (!DrawSceneInto(m, target, IntRect{exportRect->x1, exportRect->y1, exportRect->x2 + 1, exportRect->y2 + 1})) {
+  IntRect dest{exportRect->x1, exportRect->y1, exportRect->x2 + 1, exportRect->y2 + 1};
+  // The window's border, the printer's setting on a printed page and the export's in an
+  // image, frames the picture; the scene fills what lies inside it.
+  const WindowPrintSettings *options = GetWindowPrintRecord(window);
+  if (options && (CurrentPrintSetup() ? options->border : options->exportBorder)) {
+    DrawBorderOutline(target, dest, dest);
+    dest = IntRect{dest.x1 + 1, dest.y1 + 1, dest.x2 - 1, dest.y2 - 1};
+    if (dest.x2 <= dest.x1 || dest.y2 <= dest.y1) return 1;
+  }
+  if (!DrawSceneInto(m, target, dest)) {
     PostError(4, kMsgNotDrawn, nullptr, nullptr);
     return 0;
   }
