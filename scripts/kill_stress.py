@@ -37,6 +37,8 @@ SPLIT = os.path.join(ROOT, "core/tests/interchange/data/split/towns")
 # A drawing of three layers; two of them are imported into a table each.
 DRAWING = os.path.join(ROOT, "core/tests/interchange/data/dxf/entities.dxf")
 LAYERS = 'Import "in.dxf" Type "DXF" Layer "NOTES" Into "notes.tab" Layer "WALLS" Into "walls.tab"'
+# The same two layers into tables in two folders.
+SPREAD = 'Import "in.dxf" Type "DXF" Layer "NOTES" Into "notes.tab" Layer "WALLS" Into "into/walls.tab"'
 
 
 POINTS = """Create Table pts (id Integer, name Char(12), val Float) File "pts.tab"
@@ -155,6 +157,13 @@ WRITERS = [
      LAYERS + ' Overwrite\n',
      'Open Table "notes.tab" As n\nOpen Table "walls.tab" As w\nPrint TableInfo(n, 8) + " " + TableInfo(w, 8)\n',
      ["notes.tab", "walls.tab"]),
+    # Whichever folder the next run opens first, both tables are old or both new.
+    ("Import of a drawing's layers over their tables in two folders", 'Save File "' + DRAWING + '" As "in.dxf"\n' +
+     SPREAD + '\nClose All\nOpen Table "notes.tab" As n\nOpen Table "into/walls.tab" As w\n'
+     'Delete From n Where RowID = 1\nDelete From w Where RowID = 1\nCommit Table n\nCommit Table w\nClose All\n',
+     SPREAD + ' Overwrite\n',
+     'Open Table "into/walls.tab" As w\nOpen Table "notes.tab" As n\nPrint TableInfo(n, 8) + " " + TableInfo(w, 8)\n',
+     ["notes.tab", "into/walls.tab"]),
     ("Save File", "", 'Save File "pts.map" As "copy.map"\n', "", []),
     ("Save File over one", 'Save File "pts.id" As "copy.map"\n', 'Save File "pts.map" As "copy.map"\n', "", []),
     ("Rename File", "", 'Rename File "pts.dat" As "into/moved.dat"\n', "", []),

@@ -60,6 +60,11 @@ std::string FolderOf(const std::string &os) {
   return os.substr(0, slash);
 }
 
+std::string BaseNameOf(const std::string &os) {
+  const std::size_t slash = os.rfind('/');
+  return slash == std::string::npos ? os : os.substr(slash + 1);
+}
+
 bool WriteAll(int fd, const void *data, std::size_t n) {
   const char *p = static_cast<const char *>(data);
   while (n > 0) {
@@ -126,6 +131,11 @@ long MakerOf(const char *name) {
 // goes, whether a file was there and the name that file is put aside under. Removing the
 // list is the moment the replacement takes effect; until then a process killed on the way
 // leaves a list by which the next writer in the folder puts every target back.
+// Moves that reach into other folders (a file's folder, or the name it is put aside
+// under, not the list's) leave a note in each of those folders as well
+// (".~cv<process>-<n>.moves-at", naming the list), so that whichever of the folders is
+// opened or written first after a killed run takes the whole list back, not only what lay
+// in its own folder; the notes go once the list has gone.
 // A move of a rename (`renamed`) names the file's old path as its temp and no aside: taken
 // back, the file goes back to its old name.
 struct FileMove {
@@ -135,6 +145,7 @@ struct FileMove {
 };
 
 constexpr char kMovesTail[] = ".moves";
+constexpr char kNoteTail[] = ".moves-at";
 
 bool EndsWith(const std::string &s, const char *tail) {
   const std::size_t n = std::strlen(tail);
@@ -191,6 +202,29 @@ bool ReadFileMoves(const std::string &list, std::vector<FileMove> *moves) {
   return true;
 }
 
+// Puts back what a list of moves names and removes the list; nothing when there is none.
+void TakeBackFileMoves(const std::string &list) {
+  std::vector<FileMove> moves;
+  if (!ReadFileMoves(list, &moves)) return;
+  UndoFileMoves(moves);
+  ::unlink(list.c_str());
+}
+
+// The list a note names (its one line).
+bool ReadNote(const std::string &note, std::string *list) {
+  std::FILE *f = std::fopen(note.c_str(), "rb");
+  if (!f) return false;
+  char buffer[4 * kMaxPath + 2];
+  const std::size_t n = std::fread(buffer, 1, sizeof buffer - 1, f);
+  std::fclose(f);
+  buffer[n] = 0;
+  char *end = std::strchr(buffer, '\n');
+  if (!end || end == buffer) return false;  // cut short: written under another name first
+  *end = 0;
+  *list = buffer;
+  return MakerOf(BaseNameOf(*list).c_str()) > 0 && EndsWith(*list, kMovesTail);
+}
+
 }  // namespace
 
 void RemoveStaleFilesBeside(const char *osFolder) {
@@ -212,12 +246,19 @@ bool RemoveStaleFilesAmong(const char *osFolder, const std::vector<std::string> 
   }
   if (stale.empty()) return false;
   const std::string folder = osFolder && *osFolder ? osFolder : ".";
-  // A replacement of several files that never took effect is taken back first.
+  // A replacement of several files that never took effect is taken back first, whether
+  // its list lies here or a note here names it in another folder. A list is removed as soon
+  // as it was taken back: taken back twice, it would remove a new file made since where
+  // none was before.
   for (const std::string &name : stale) {
     if (!EndsWith(name, kMovesTail)) continue;
     const std::string list = folder + (folder == "/" ? "" : "/") + name;
-    std::vector<FileMove> moves;
-    if (ReadFileMoves(list, &moves)) UndoFileMoves(moves);
+    TakeBackFileMoves(list);
+  }
+  for (const std::string &name : stale) {
+    if (!EndsWith(name, kNoteTail)) continue;
+    std::string list;
+    if (ReadNote(folder + (folder == "/" ? "" : "/") + name, &list)) TakeBackFileMoves(list);
   }
   for (const std::string &name : stale) {
     std::error_code ignored;
@@ -331,15 +372,18 @@ void DiscardFileBeside(const std::string &temp) {
 
 namespace {
 
-// Writes the list of the moves beside the first target, whole (made under a name of its
-// own, then renamed): true with its path in `list`; false with the reason in `err` and no
-// list left. The list of renames lies beside the first file under its old name: that
-// folder exists, and it is where the table is opened again after a killed run.
-bool WriteFileMoves(const std::vector<FileMove> &moves, std::string *list, int *err) {
-  std::string text;
-  for (const FileMove &m : moves) text += std::string(m.renamed ? "2" : m.existed ? "1" : "0") + "\t" + m.temp + "\t" + m.target + "\t" + m.aside + "\n";
-  *list = HiddenNameBeside(FolderOf(moves[0].renamed ? moves[0].temp : moves[0].target), kMovesTail);
-  const std::string part = *list + "-part";
+// A path as a process in any working folder reads it: one relative to ours is made whole.
+std::string Absolute(const std::string &os) {
+  if (os.empty() || os[0] == '/') return os;
+  char here[PATH_MAX];
+  if (!::getcwd(here, sizeof here)) return os;
+  return std::string(here) + (os.compare(0, 2, "./") == 0 ? os.substr(1) : "/" + os);
+}
+
+// Writes a small file whole: under a name of its own first, then renamed. false with the
+// reason in `err` and nothing left.
+bool WriteWhole(const std::string &path, const std::string &text, int *err) {
+  const std::string part = path + "-part";
   int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   bool ok = fd >= 0 && WriteAll(fd, text.data(), text.size());
   *err = errno;
@@ -347,12 +391,67 @@ bool WriteFileMoves(const std::vector<FileMove> &moves, std::string *list, int *
     ok = false;
     *err = errno;
   }
-  if (ok && ::rename(part.c_str(), list->c_str()) != 0) {
+  if (ok && ::rename(part.c_str(), path.c_str()) != 0) {
     ok = false;
     *err = errno;
   }
   if (!ok) ::unlink(part.c_str());
   return ok;
+}
+
+// The notes of a list: one in each folder its moves reach other than the list's own (a
+// folder told apart by its identity on disk, however its paths spell it).
+std::vector<std::string> NotesOf(const std::vector<FileMove> &moves, const std::string &list) {
+  std::vector<std::pair<dev_t, ino_t>> seen;
+  auto fresh = [&](const std::string &folder) {
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0) return false;
+    for (const auto &k : seen)
+      if (k.first == st.st_dev && k.second == st.st_ino) return false;
+    seen.emplace_back(st.st_dev, st.st_ino);
+    return true;
+  };
+  fresh(FolderOf(list));
+  std::vector<std::string> notes;
+  for (const FileMove &m : moves)
+    for (const std::string *p : {&m.temp, &m.target, &m.aside}) {
+      if (*p == "-") continue;
+      const std::string folder = FolderOf(*p);
+      if (fresh(folder)) notes.push_back(folder + (folder == "/" ? "" : "/") + BaseNameOf(list) + "-at");
+    }
+  return notes;
+}
+
+// Removes a list, the moment its moves take effect (true when it is gone), then its notes.
+bool RemoveFileMoves(const std::vector<FileMove> &moves, const std::string &list) {
+  const bool gone = ::unlink(list.c_str()) == 0 || errno == ENOENT;
+  if (gone)
+    for (const std::string &note : NotesOf(moves, list)) ::unlink(note.c_str());
+  return gone;
+}
+
+// Writes the list of the moves beside the first target, whole, and then its notes: true
+// with its path in `list`; false with the reason in `err` and no list nor note left. The
+// list of renames lies beside the first file under its old name: that folder exists, and
+// it is where the table is opened again after a killed run. Its paths are whole, so that
+// a run in another working folder takes it back too.
+bool WriteFileMoves(const std::vector<FileMove> &moves, std::string *list, int *err) {
+  std::string text;
+  for (const FileMove &m : moves)
+    text += std::string(m.renamed ? "2" : m.existed ? "1" : "0") + "\t" + Absolute(m.temp) + "\t" + Absolute(m.target) +
+            "\t" + (m.aside == "-" ? m.aside : Absolute(m.aside)) + "\n";
+  *list = HiddenNameBeside(FolderOf(moves[0].renamed ? moves[0].temp : moves[0].target), kMovesTail);
+  if (!WriteWhole(*list, text, err)) return false;
+  const std::vector<std::string> notes = NotesOf(moves, *list);
+  for (std::size_t i = 0; i < notes.size(); ++i)
+    if (!WriteWhole(notes[i], Absolute(*list) + "\n", err)) {
+      const int keep = *err;
+      for (std::size_t k = 0; k < i; ++k) ::unlink(notes[k].c_str());
+      ::unlink(list->c_str());
+      *err = keep;
+      return false;
+    }
+  return true;
 }
 
 // Whether each name of the move fits a line of a list (no tab, no line end, not empty).
@@ -431,14 +530,15 @@ int MoveFilesTogether(const FileContent *files, const std::vector<std::string> &
   if (failed < moves.size()) {
     err = errno;
     UndoFileMoves(moves);
-    ::unlink(list.c_str());
+    RemoveFileMoves(moves, list);
     PostWriteError(failed < arriving ? files[failed].path.c_str() : goes[0].c_str(), err);
     return 0;
   }
   // The replacement takes effect here.
-  if (::unlink(list.c_str()) != 0) {
+  if (!RemoveFileMoves(moves, list)) {
     err = errno;
     UndoFileMoves(moves);
+    RemoveFileMoves(moves, list);
     PostWriteError(named.c_str(), err);
     return 0;
   }
@@ -498,10 +598,10 @@ int RemoveFilesTogether(const std::vector<std::string> &osPaths) {
   err = errno;
   ForgetFolderNameMemo();
   // The files are gone once the list is.
-  if (!ok || ::unlink(list.c_str()) != 0) {
+  if (!ok || !RemoveFileMoves(moves, list)) {
     if (ok) err = errno;
     UndoFileMoves(moves);
-    ::unlink(list.c_str());
+    RemoveFileMoves(moves, list);
     errno = err;
     return 0;
   }
@@ -548,7 +648,10 @@ int BeginNewFiles(const std::vector<std::string> &paths, std::string *list) {
 
 int EndFileRenames(const std::string &list) {
   if (list.empty()) return 1;
-  return ::unlink(list.c_str()) == 0 || errno == ENOENT ? 1 : 0;
+  // Its moves name the folders of its notes.
+  std::vector<FileMove> moves;
+  ReadFileMoves(list, &moves);
+  return RemoveFileMoves(moves, list) ? 1 : 0;
 }
 
 int ReplaceFiles(const FileContent *files, int count) {

@@ -3,6 +3,9 @@
 // written through), and takes the target's place by a rename only once every byte of it
 // was written and its close succeeded. A failure posts why (370 when the disk is full,
 // else 371) and removes the new file: the target stays as it was, or stays absent.
+// A list of moves (below) lies in one folder; when its files lie in several, each of the
+// others holds a note naming it, so "the folder" a killed run is taken back from is any of
+// them.
 #pragma once
 
 #include <cstddef>

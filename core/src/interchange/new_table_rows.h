@@ -44,8 +44,9 @@ class ReplacingTable {
   // new table under one list of moves (each table's definition after its other files),
   // the old tables' files that no new file replaces put aside with the rest. Until the
   // list goes a run killed on the way leaves it, by which the next open in the folder
-  // puts every old table back; after, every new table is there. The targets lie in one
-  // folder. 1 done; 0 posted, every target as it was and the new files gone.
+  // puts every old table back; after, every new table is there. The targets may lie in
+  // several folders: the next open in any of them puts every old table back. 1 done; 0
+  // posted, every target as it was and the new files gone.
   static int MoveInTogether(const std::vector<ReplacingTable *> &tables);
 
  private:

@@ -101,6 +101,8 @@ std::vector<Writer> Writers() {
   const std::string split = std::string(CV_SOURCE_DIR) + "/core/tests/interchange/data/split/towns";
   const std::string layers = "Import \"in.dxf\" Type \"DXF\" Layer \"NOTES\" Into \"notes.tab\" Layer \"WALLS\" Into \"walls.tab\"";
   const std::string drawing = "Save File \"" + std::string(CV_SOURCE_DIR) + "/core/tests/interchange/data/dxf/entities.dxf\" As \"in.dxf\"\n" + layers + "\nClose All\n";
+  const std::string spread = "Import \"in.dxf\" Type \"DXF\" Layer \"NOTES\" Into \"notes.tab\" Layer \"WALLS\" Into \"into/walls.tab\"";
+  const std::string spreadDrawing = "Save File \"" + std::string(CV_SOURCE_DIR) + "/core/tests/interchange/data/dxf/entities.dxf\" As \"in.dxf\"\n" + spread + "\nClose All\n";
   const std::string grid = "Register Table \"terrain.asc\" Type \"GRID\"" + kUtm + " Into \"terrain\"\n";
   return {
       {"Commit Table As", points, open + "Commit Table pts As \"copy.tab\"\n",
@@ -176,6 +178,15 @@ std::vector<Writer> Writers() {
                  "Delete From w Where RowID = 1\nCommit Table n\nCommit Table w\nClose All\n",
        layers + " Overwrite\n",
        "Open Table \"notes.tab\" As n\nOpen Table \"walls.tab\" As w\nPrint TableInfo(n, 8) + \" \" + TableInfo(w, 8)\n"},
+      // The same with the layers' tables in two folders: both old or both new, whichever
+      // folder the next run opens first (a kill between the two folders' moves left one
+      // new and one old).
+      {"Import of a drawing's layers over their tables in two folders",
+       spreadDrawing + "Open Table \"notes.tab\" As n\nOpen Table \"into/walls.tab\" As w\nDelete From n Where RowID = 1\n"
+                       "Delete From w Where RowID = 1\nCommit Table n\nCommit Table w\nClose All\n",
+       spread + " Overwrite\n",
+       "Open Table \"into/walls.tab\" As w\nOpen Table \"notes.tab\" As n\nPrint TableInfo(n, 8) + \" \" + TableInfo(w, 8)\n",
+       0, "into"},
       {"Save Workspace", points, open + "Map From pts\nSave Workspace As \"work.wor\"\n", ""},
       {"Save CWS", points, open + "Map From pts\nSave CWS Window (FrontWindow()) Default FrontWindow() As \"work.cws\"\n", ""},
       {"Relief Shade", grid, "Open Table \"terrain\" As terrain\nRelief Shade Grid terrain Horizontal 135 Vertical 45 "

@@ -587,24 +587,14 @@ int ImportDxfFile(const char *dxfPath, const DxfImportOptions &o) {
     made.push_back(std::make_unique<newtable::ReplacingTable>());
     if (!RunPass(dxfPath, o, p, made.back().get())) return 0;
   }
-  // Then the tables of each folder move in over the old ones as one: a run killed on the
-  // way leaves every old table there (put back by the next open in the folder) or every
-  // new one, never some of each. The list of the moves lies in the folder it puts back,
-  // so tables in other folders (a layer's own Into) move in by lists of their own, folder
-  // after folder. A folder's single table takes the way of a copy.
-  std::vector<bool> moved(made.size(), false);
-  for (std::size_t i = 0; i < made.size(); ++i) {
-    if (moved[i]) continue;
-    const std::string folder = newtable::Folder(passes[i].target.c_str());
-    std::vector<newtable::ReplacingTable *> together;
-    for (std::size_t k = i; k < made.size(); ++k)
-      if (!moved[k] && newtable::Folder(passes[k].target.c_str()) == folder) {
-        together.push_back(made[k].get());
-        moved[k] = true;
-      }
-    if (!(together.size() == 1 ? together[0]->MoveIn() : newtable::ReplacingTable::MoveInTogether(together)))
-      return 0;
-  }
+  // Then the tables move in over the old ones as one, whichever folders they lie in (a
+  // layer's own Into): a run killed on the way leaves every old table there (put back by
+  // the next open in any of their folders) or every new one, never some of each. A single
+  // table takes the way of a copy.
+  std::vector<newtable::ReplacingTable *> together;
+  for (const auto &m : made) together.push_back(m.get());
+  if (!(together.size() == 1 ? together[0]->MoveIn() : newtable::ReplacingTable::MoveInTogether(together)))
+    return 0;
   // Opened again, the tables see their rows as any table does.
   for (const Pass &p : passes)
     if (!OpenTableByFile(p.target.c_str(), PassTableName(p).c_str(), 0, 0, 0, 0)) return 0;
