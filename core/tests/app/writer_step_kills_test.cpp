@@ -65,6 +65,8 @@ struct Writer {
   int rows = 0;
   // A folder made inside the folder before the setup ("": none).
   const char *subfolder = "";
+  // The answers to the write's dialogs ("": none), "@DIR@" standing for the folder.
+  std::string answers;
 };
 
 std::string ManyPoints(const std::string &folder, int rows);
@@ -187,6 +189,13 @@ std::vector<Writer> Writers() {
        spread + " Overwrite\n",
        "Open Table \"into/walls.tab\" As w\nOpen Table \"notes.tab\" As n\nPrint TableInfo(n, 8) + \" \" + TableInfo(w, 8)\n",
        0, "into"},
+      // The cosmetic objects saved into a new table through the menu: the table whole with
+      // its objects, or none (a kill after the table was made left it empty).
+      {"Save of the cosmetic objects into a new table", points,
+       open + "Map From pts\nInsert Into Cosmetic1 (obj) Values (CreatePoint(1, 2))\n"
+              "Insert Into Cosmetic1 (obj) Values (CreatePoint(3, 4))\nRun Menu Command 809\n",
+       open + "Open Table \"drawn.tab\" As d\nPrint TableInfo(d, 8)\n", 0, "",
+       "dialog 3590\nitem 4 0\nok\ndialog 2582\ntype 1152 \"@DIR@/drawn.tab\"\nok\n"},
       {"Save Workspace", points, open + "Map From pts\nSave Workspace As \"work.wor\"\n", ""},
       {"Save CWS", points, open + "Map From pts\nSave CWS Window (FrontWindow()) Default FrontWindow() As \"work.cws\"\n", ""},
       {"Relief Shade", grid, "Open Table \"terrain\" As terrain\nRelief Shade Grid terrain Horizontal 135 Vertical 45 "
@@ -271,7 +280,15 @@ TEST(WriterStepKills, EachWriterKilledAtEachStepLeavesTheOldFilesOrTheNewOnesWho
     // The whole write keeps the folder as it was before each of its steps: what the write
     // killed at that step leaves.
     const std::string kept = cvtest::FreshFolder("step_kills_kept_" + std::to_string(k));
-    const auto whole = apptest::RunLauncher("", w.write, apptest::StepSnapshotEnvironment(folder, log, kept), folder);
+    std::string args;
+    if (!w.answers.empty()) {
+      std::string text = w.answers;
+      for (std::size_t at = text.find("@DIR@"); at != std::string::npos; at = text.find("@DIR@")) text.replace(at, 5, folder);
+      const std::string file = cvtest::TempDir() + "/step_kills_answers.txt";
+      cvtest::WriteWhole(file, text);
+      args = "--answers '" + file + "'";
+    }
+    const auto whole = apptest::RunLauncher(args, w.write, apptest::StepSnapshotEnvironment(folder, log, kept), folder);
     ASSERT_EQ(whole.status, 0) << whole.err;
     const int steps = apptest::StepKillerSteps(log);
     ASSERT_GT(steps, 0) << "the write changed nothing";
