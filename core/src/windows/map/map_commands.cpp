@@ -3,9 +3,11 @@
 // event and by Run Menu Command while a map is the front window. Statements the commands
 // need (creating the target, committing it, adding it to the map) are composed and run as
 // a user would type them, so that they are echoed and recorded.
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "windows/clipboard_copy.h"
 #include "dialogs/dialog_controls.h"
@@ -13,6 +15,7 @@
 #include "foundation/error_stack.h"
 #include "dialogs/file_dialogs.h"
 #include "foundation/file_kinds.h"
+#include "foundation/file_replacement.h"
 #include "dialogs/help.h"
 #include "language/interpreter/interpreter.h"
 #include "windows/map/label_placement.h"
@@ -33,6 +36,8 @@
 #include "tables/edits/row_edit.h"
 #include "tables/rows/row_fetch.h"
 #include "language/statements/statement_files.h"
+#include "tables/structure/table_file_paths.h"
+#include "tables/structure/table_structure.h"
 #include "tables/table_versions.h"
 #include "windows/registry/window_registry.h"
 
@@ -126,6 +131,24 @@ std::int32_t CountCosmeticObjects(TableRecord *table) {
   }
   RowCursorClose(&cursor);
   return n;
+}
+
+// The files a new target table gets: its definition as named (".tab" added to a name
+// without an extension), the others beside it in the letter case of its extension.
+std::vector<std::string> NewTargetFiles(const std::string &path) {
+  const std::string tab = ExtensionOf(path).empty() ? path + ".tab" : path;
+  bool upper = false, lower = false;
+  for (const char c : ExtensionOf(tab)) {
+    upper = upper || std::isupper(static_cast<unsigned char>(c));
+    lower = lower || std::islower(static_cast<unsigned char>(c));
+  }
+  std::vector<std::string> files{tab};
+  for (std::string ext : {".dat", ".map", ".id"}) {
+    if (upper && !lower)
+      for (char &c : ext) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    files.push_back(WithExtension(tab, ext));
+  }
+  return files;
 }
 
 // Makes the new target table in the map's own system (non-earth maps get bounds around
@@ -304,23 +327,49 @@ int SaveCosmeticObjects(FwObject window, MapWindowRecord *map, int) {
   if (!choice.accepted) return 0;
   std::string name = choice.table;
   const bool created = name.empty();
+  // A new table is there only once it holds every object: its files are listed first, and
+  // a run killed before its save leaves the list, by which the next open in the folder
+  // removes them; a failure on the way removes the table at once. Never over a table's
+  // files, as Create Table.
+  std::string madeList;
+  if (created) {
+    const std::vector<std::string> files = NewTargetFiles(choice.path);
+    for (const std::string &f : files)
+      if (TableFileExists(f)) {
+        PostError(4, kMsgCreateTableExists, f.c_str(), nullptr);
+        return 0;
+      }
+    if (!BeginNewFiles(files, &madeList)) return 0;
+  }
+  auto fail = [&]() {
+    if (created) {
+      if (!name.empty() && FindTable(name.c_str())) DropTable(name.c_str());
+      EndFileRenames(madeList);
+    }
+    return 0;
+  };
   if (created && !NewCosmeticTargetTable(map, choice.path, &name)) {
     if (!choice.path.empty()) AddRecentFile(choice.path.c_str(), 1, 1, kKindTable);
-    return 0;
+    return fail();
   }
   TableRecord *target = FindTable(name.c_str());
   if (!TakesObjects(target)) {
     PostError(4, kMsgSaveCosmeticFailed, name.c_str(), nullptr);
-    return 0;
+    return fail();
   }
   if (!CopyCosmeticObjects(cosmetic, &map->cosmetic->tableCs, target)) {
-    // What was stored into the target stays pending there; the cosmetic objects stay.
+    // What was stored into an open target stays pending there; the cosmetic objects stay.
     if (!GetErrorCode()) PostError(4, kMsgSaveCosmeticFailed, name.c_str(), nullptr);
-    return 0;
+    return fail();
   }
+  if (created && !RunStatementText(Format(kMsgCommitTable, name.c_str()).c_str(), 1)) return fail();
+  if (created && !EndFileRenames(madeList)) {
+    PostError(4, kMsgSaveCosmeticFailed, name.c_str(), nullptr);
+    return fail();
+  }
+  // Saved: the cosmetic layer is emptied.
   if (TableRecord *selected = GetSelectionTable(); selected == cosmetic) ClearSelection();
   if (TableStorage *s = GetTableSourceRecord(cosmetic)) RollbackTable(s);
-  if (created && !RunStatementText(Format(kMsgCommitTable, name.c_str()).c_str(), 1)) return 0;
   LayerRecord *shown = nullptr;
   for (int i = 0; i < GetMapLayerCount(map) && !shown; ++i) {
     LayerRecord *l = GetMapLayer(map, i);
