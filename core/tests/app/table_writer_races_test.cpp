@@ -7,6 +7,7 @@
 // dies. The counts of each race are printed for the fuzzing notes.
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -322,6 +323,85 @@ TEST(TableWriterRaces, ManyWritersOfOneTableNeverCrashNorLeaveASaveUnfinished) {
     EXPECT_EQ(count(), rows);
   }
   std::printf("[ races    ] Many writers: %d launchers, died %d\n", c.trials, c.died);
+}
+
+// Starts the launcher as Start does, with the environment additions (the step killer's).
+pid_t StartWith(const std::string &folder, const std::string &tag, const std::string &statements,
+                const std::string &environment) {
+  const std::string input = folder + "/../" + tag + ".txt";
+  {
+    std::ofstream in(input, std::ios::binary);
+    in << statements;
+  }
+  const std::string command = "exec env " + environment + " '" + std::string(CV_BINARY_DIR) + "/bin/zodavozi' < '" +
+                              input + "' > /dev/null 2> '" + folder + "/../" + tag + ".err'";
+  char *argv[] = {const_cast<char *>("/bin/sh"), const_cast<char *>("-c"), const_cast<char *>(command.c_str()), nullptr};
+  pid_t pid = -1;
+  if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv, environ) != 0) pid = -1;
+  return pid;
+}
+
+// Waits (up to 20 s) until the test holds: true when it did.
+template <typename Test>
+bool Until(Test test) {
+  for (int i = 0; i < 2000; ++i) {
+    if (test()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+bool Stopped(pid_t pid) {
+  const std::string stat = cvtest::ReadWhole("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
+}
+
+// A run that opens the table while another program's Create Index holds it reads the
+// definition before that index is in it and the rest of the files after: its own change of
+// the definition then either keeps the other's index or is refused, never dropping it
+// while the other said it was made.
+TEST(TableWriterRaces, AnIndexMadeWhileAnotherRunOpensTheTableIsNeverDropped) {
+  const std::string top = cvtest::FreshFolder("writer_races_open_wait");
+  const std::string folder = top + "/t";
+  fs::create_directories(folder);
+  const std::string open = "Open Table \"" + folder + "/big.tab\" As big\n";
+  const auto made = apptest::RunLauncher(
+      "", "Create Table big (name Char(10), val Char(10)) File \"" + folder + "/big.tab\"\n"
+          "Insert Into big (name, val) Values (\"a\", \"b\")\nCommit Table big\n");
+  ASSERT_EQ(made.status, 0) << made.err;
+  const apptest::FolderFiles before = apptest::TakeFolderFiles(folder);
+  const std::string first = open + "Create Index On big (name)\n", second = open + "Create Index On big (val)\n";
+  // The first run's first step once it holds the table: its journal's first file.
+  const std::string log = top + "/steps.log";
+  const pid_t probe = StartWith(folder, "probe", first, apptest::StepKillerEnvironment(folder, 0, log));
+  ASSERT_EQ(Wait(probe), 0) << cvtest::ReadWhole(top + "/probe.err");
+  int at = 0;
+  {
+    std::ifstream in(log);
+    std::string line;
+    while (!at && std::getline(in, line))
+      if (line.find("-journal") != std::string::npos) at = std::atoi(line.c_str());
+  }
+  ASSERT_GT(at, 0) << cvtest::ReadWhole(log);
+  for (const auto &e : fs::directory_iterator(folder)) fs::remove(e.path());
+  for (const auto &[name, bytes] : before) cvtest::WriteWhole(folder + "/" + name, bytes);
+  // The first run stopped there, the second started and waiting for the table's lock, then
+  // the first let go on.
+  const pid_t a = StartWith(folder, "first", first, apptest::StepKillerEnvironment(folder, at, "", SIGSTOP));
+  ASSERT_TRUE(Until([&] { return Stopped(a); })) << "the first run did not stop";
+  const pid_t b = StartWith(folder, "second", second, "CV_NONE=1");
+  const bool waited = Until([&] { return cvtest::ReadWhole(top + "/second.err").find("in use by another program") != std::string::npos; });
+  ::kill(a, SIGCONT);
+  const int firstStatus = Wait(a), secondStatus = Wait(b);
+  ASSERT_TRUE(waited) << "the second run did not wait for the first";
+  const std::string secondErr = cvtest::ReadWhole(top + "/second.err");
+  const auto seen = apptest::RunLauncher("", open + "Print ColumnInfo(big, \"name\", 6) + \" \" + ColumnInfo(big, \"val\", 6)\n");
+  ASSERT_EQ(seen.status, 0) << seen.err;
+  EXPECT_EQ(firstStatus, 0) << cvtest::ReadWhole(top + "/first.err");
+  if (secondStatus == 0) EXPECT_EQ(seen.out, "T T\n") << secondErr;
+  else EXPECT_NE(secondErr.find(kReplaced), std::string::npos) << secondErr;
+  if (firstStatus == 0) EXPECT_EQ(seen.out.substr(0, 1), "T") << "the first run's index is gone:\n" << secondErr;
 }
 
 }  // namespace table_writer_races_test
