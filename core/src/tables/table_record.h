@@ -224,6 +224,10 @@ struct TableStorage {
   // The files as the storage opened them (or as its own last change left them): a writer
   // finds another program's replacement of them by their identity (table_write_lock.h).
   TableFileStamp openedFiles[kTableFileStamps];
+  // The definition the storage was read from (or its own last write of it): a run that
+  // opens a table while another program changes it reads the definition before that
+  // change and the other files after it.
+  TableFileStamp definitionFile;
 };
 
 // ---- Query definitions --------------------------------------------------------------------------

@@ -20,6 +20,7 @@
 #include "foundation/paths.h"
 #include "foundation/res_string.h"
 #include "tables/definition/table_definition.h"
+#include "tables/edits/table_write_lock.h"
 #include "tables/table_hooks.h"
 #include "tables/sources/table_source.h"
 #include "tables/table_versions.h"
@@ -321,6 +322,8 @@ int WriteTabFileAs(TableStorage *s, const TabWriteOptions *options, const char *
     KeepPermissions(path, temp);
     ok = RenameFile(temp, path) == 0;
     if (!ok) PostWriteError(path, errno);
+    // The definition now is the one this storage wrote.
+    if (ok) NoteDefinitionWritten(s);
   }
   if (!ok) {
     VFileDeleteFile(target);

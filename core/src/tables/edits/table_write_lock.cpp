@@ -143,7 +143,13 @@ TableFileStamp StampOfHandle(int handle, const std::string &path) {
 }  // namespace
 
 void NoteOpenedTableFiles(TableStorage *s) {
-  if (s) StampTableFiles(s, s->openedFiles);
+  if (!s) return;
+  StampTableFiles(s, s->openedFiles);
+  NoteDefinitionWritten(s);
+}
+
+void NoteDefinitionWritten(TableStorage *s) {
+  if (s) s->definitionFile = HasFiles(s) ? StampOf(OsPathOf(s->tabFile)) : TableFileStamp{};
 }
 
 void NoteTableFilesAsOpened(TableStorage *s) {
@@ -161,6 +167,16 @@ void NoteTableFilesAsOpened(TableStorage *s) {
   }
   // An index the open rebuilt may be another file by now: looked at by its name.
   out[3] = StampOf(IndexPathOf(s));
+  // The definition was read first, before the open met the other files (it may have waited
+  // for another program's lock on the data file meanwhile): the file its handle last held.
+  const VFileEntry *tab = s->tabFile > 0 ? VFileEntryOf(s->tabFile) : nullptr;
+  s->definitionFile = TableFileStamp{};
+  if (tab && (tab->device || tab->inode)) {
+    s->definitionFile.device = tab->device;
+    s->definitionFile.inode = tab->inode;
+  } else {
+    s->definitionFile = StampOf(OsPathOf(s->tabFile));
+  }
 }
 
 int TableFilesUnreplaced(TableStorage *s, const TableWriteLock *lock, const char *name) {
@@ -173,6 +189,9 @@ int TableFilesUnreplaced(TableStorage *s, const TableWriteLock *lock, const char
   // its own (a map given to the table).
   for (int i = 0; i < kTableFileStamps; ++i)
     same = same && ((s->openedFiles[i].inode == 0 && i != 3) || SameFile(now[i], s->openedFiles[i]));
+  // The definition is rewritten from what the storage read of it: another program's since
+  // (its new index, its columns) would be lost.
+  if (same && s->definitionFile.inode != 0) same = SameFile(StampOf(OsPathOf(s->tabFile)), s->definitionFile);
   // The lock is of the file the data file's name leads to now, or of one renamed away.
   const int fd = lock && lock->Handle() ? DescriptorOf(lock->Handle()) : -1;
   struct stat st;

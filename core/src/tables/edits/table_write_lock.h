@@ -51,10 +51,12 @@ void StampTableFiles(TableStorage *s, TableFileStamp out[kTableFileStamps]);
 // Takes the storage's files as it opened them (after an open, or a change of its own).
 void NoteOpenedTableFiles(TableStorage *s);
 // The same right after the open, from the files its handles hold open (what their opens
-// found), the index by its name.
+// found), the index by its name; the definition as it was when it was read.
 void NoteTableFilesAsOpened(TableStorage *s);
-// 1 when the storage's files are still those it opened (under `lock`, the locked file too);
-// 0 with kMsgTableFilesReplaced posted for `name`.
+// Takes the definition as the storage's own write of it has just left it.
+void NoteDefinitionWritten(TableStorage *s);
+// 1 when the storage's files, its definition among them, are still those it opened (under
+// `lock`, the locked file too); 0 with kMsgTableFilesReplaced posted for `name`.
 int TableFilesUnreplaced(TableStorage *s, const TableWriteLock *lock, const char *name);
 // 1 when the files are as `base` found them (identity, length and time); 0 with
 // kMsgTableChangedElsewhere posted for `name`.
