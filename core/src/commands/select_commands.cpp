@@ -94,9 +94,10 @@ bool SelectableTable(const TableRecord *t) { return t && t->tableType != kTableC
 void FillTables(FwObject dialog, int id, bool (*filter)(const TableRecord *), bool selection) {
   FwObject combo = GetDlgCtl(dialog, id);
   ClearList(combo);
+  // A result not named yet is offered as "Selection" only; offering it makes no table.
   for (TableRecord *t = FirstOpenTable(0); t; t = t->next)
-    if (filter(t)) AddListItem(combo, -1, t->name);
-  if (selection && FindTable(kSelectionName)) AddListItem(combo, -1, kSelectionName);
+    if (t->name[0] && filter(t)) AddListItem(combo, -1, t->name);
+  if (selection && SelectionQualifies(nullptr)) AddListItem(combo, -1, kSelectionName);
   if (CountListItems(combo) > 0) SetListSel(combo, 0, 1);
 }
 

@@ -47,7 +47,8 @@ struct ChooserState {
 // record is no table a user knows).
 std::vector<std::string> Qualifying(TableFilter filter, bool withSelection = true) {
   std::vector<std::string> names;
-  if (TableRecord *selection = GetSelectionTable(); withSelection && selection && (!filter || filter(selection)))
+  if (TableRecord *selection = GetSelectionTable();
+      withSelection && selection && SelectionQualifies(nullptr) && (!filter || filter(selection)))
     names.push_back("Selection");
   for (TableRecord *t = FirstOpenTable(0); t; t = t->next)
     if (t->name[0] && !t->hidden && (!filter || filter(t))) names.push_back(t->name);
@@ -221,8 +222,10 @@ void InstallTableChooserCommands() {
 
 std::vector<std::string> CommandTableChoices(int (*qualifies)(const TableRecord *table)) {
   std::vector<std::string> names;
+  // "Selection" by the dialogs' rule for it (a named query holding just the selected rows
+  // is offered by its own name instead), judged on the table the rows were selected in.
   TableRecord *selection = GetSelectionTable();
-  if (selection && SelectedRowCount() > 0 && (!qualifies || qualifies(selection))) names.push_back(kSelectionName);
+  if (selection && SelectionQualifies(nullptr) && (!qualifies || qualifies(selection))) names.push_back(kSelectionName);
   for (TableRecord *t = FirstOpenTable(0); t; t = t->next) {
     if (!t->name[0] || t->hidden || (qualifies && !qualifies(t))) continue;
     names.push_back(t->name);

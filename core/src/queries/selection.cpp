@@ -446,12 +446,24 @@ int GetSelectionSimpleFlag() {
 
 namespace {
 
+// A query result that holds exactly the rows it was made of: a view with a row map, one
+// standing for all rows of its table, or a grouped result (a table of its own rows).
+bool IsFixedQueryResult(const TableRecord *t) {
+  return t->storageClass == kClassView || t->storageClass == kClassAllRows ||
+         (t->storageClass == kClassBase && IsQueryResultTable(t));
+}
+
 // "Selection" in the dialogs' table lists: offered while rows of an ordinary table are
 // selected, never for an emptied selection or one of a raster, seamless or special table.
+// A named query result whose rows are still the ones selected is listed under its own
+// name, and "Selection" would only be it again: it is offered once rows were picked or
+// dropped one by one since, when it stands for a new query of those rows. Filling a list
+// makes no table: the Selection is made of the rows when a statement names it.
 DialogTable UsableSelectionForLists() {
-  if (!g_selection.table || !g_selection.rows.Held() || g_selection.rows.Count() == 0) return nullptr;
-  TableRecord *t = ResolveSelectionTable();
-  return t && t->tableType == kTableOrdinary ? t : nullptr;
+  TableRecord *t = g_selection.table;
+  if (!t || !g_selection.rows.Held() || g_selection.rows.Count() == 0) return nullptr;
+  if (t->name[0] && !g_selection.stale && IsFixedQueryResult(t)) return nullptr;
+  return t->tableType == kTableOrdinary ? t : nullptr;
 }
 
 }  // namespace

@@ -57,10 +57,9 @@ class TablePicker : public ::testing::Test {
 };
 
 TEST_F(TablePicker, TheMenuCommandAndTheWindowWordListTheOpenTables) {
-  // The rows the Select chose are the selection, which the picker lists first and under Queries.
-  const std::vector<std::string> list{"Selection", "countries", "places", "states", "nstates"};
-  const std::vector<std::string> tree{"Queries",     "  nstates", "  Selection", "Other Tables",
-                                      "  countries", "  places",  "  states"};
+  // The rows the Select chose are nstates's own: the picker lists it, not "Selection" again.
+  const std::vector<std::string> list{"countries", "places", "states", "nstates"};
+  const std::vector<std::string> tree{"Queries", "  nstates", "Other Tables", "  countries", "  places", "  states"};
   for (const char *statement : {"Run Menu Command 1738", "Open Window TableList"}) {
     SCOPED_TRACE(statement);
     g_opened = 0;
@@ -77,6 +76,49 @@ TEST_F(TablePicker, TheMenuCommandAndTheWindowWordListTheOpenTables) {
   g_opened = 0;
   EXPECT_EQ(RunStatement("Close Window TableList"), 1);
   EXPECT_EQ(g_opened, 0);
+}
+
+// "Selection" is offered when it stands for rows no listed table holds as they are: the
+// rows of an unnamed result, or rows picked or dropped one by one since a query chose
+// them. A named result whose rows are all still selected is listed by its own name only.
+// Listing never makes a table.
+TEST_F(TablePicker, SelectionIsOfferedOnlyWhereNoListedTableHoldsItsRows) {
+  const struct {
+    std::vector<const char *> statements;
+    std::vector<std::string> list;
+  } cases[] = {
+      // A named view, a named grouped result and a named query of every row of a table.
+      {{}, {"countries", "places", "states", "nstates"}},
+      {{"Select Left$(name, 1) \"initial\", Count(*) From states Group By 1 Into initials"},
+       {"countries", "places", "states", "nstates", "initials"}},
+      {{"Select * From places Into everyplace"}, {"countries", "places", "states", "nstates", "everyplace"}},
+      // Unnamed results: the Selection is their only name.
+      {{"Select * From states Where name Like \"M%\""}, {"Selection", "countries", "places", "states", "nstates"}},
+      {{"Select Left$(name, 1), Count(*) From states Group By 1"},
+       {"Selection", "countries", "places", "states", "nstates"}},
+      // The rows inverted: they no longer are the view's.
+      {{"Run Menu Command 311"}, {"Selection", "countries", "places", "states", "nstates"}},
+      // Every row inverted leaves none: nothing to offer.
+      {{"Select * From places Into everyplace", "Run Menu Command 311"},
+       {"countries", "places", "states", "nstates", "everyplace"}},
+      // The Selection named by a statement is a query of its own, listed as such.
+      {{"Run Menu Command 311", "Fetch First From Selection"},
+       {"countries", "places", "states", "nstates", "Query1"}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.list.back());
+    CloseAll();
+    OpenFixtureTables();
+    ASSERT_EQ(RunStatement("Select name From states Where name Like \"N%\" Into nstates"), 1);
+    for (const char *statement : c.statements) ASSERT_EQ(RunStatement(statement), 1) << statement;
+    const std::string tables = PrintValue("NumTables()");
+    g_opened = 0;
+    Script(3000, {cv::FwPress(1)});
+    EXPECT_EQ(RunStatement("Run Menu Command 1738"), 1);
+    EXPECT_EQ(g_opened, 1);
+    EXPECT_EQ(g_list, c.list);
+    EXPECT_EQ(PrintValue("NumTables()"), tables);
+  }
 }
 
 }  // namespace table_picker_command_test
