@@ -323,9 +323,11 @@ void ShowDialogErrors() {
 int ShowQueryDialogResult(bool browse, bool findInMap) {
   int ok = 1;
   if (browse) {
-    TableRecord *result = GetLastOpenedTable();
+    // An empty result is closed by the Select (or kept empty when named) and selects
+    // nothing: the table opened last before it is not what the user asked to see.
+    TableRecord *result = SelectedRowCount() > 0 ? GetLastOpenedTable() : nullptr;
     const std::string name = result && result->name[0] ? result->name : kSelectionName;
-    TableRecord *t = FindTable(name.c_str());
+    TableRecord *t = SelectedRowCount() > 0 ? FindTable(name.c_str()) : nullptr;
     if (!t || GetTableRowCount(t) == 0) {
       PostError(4, kMsgEmptyResult, nullptr, nullptr);
       ok = 0;

@@ -12,6 +12,7 @@
 #include "commands/select_commands.h"
 #include "dialogs/dialog_controls.h"
 #include "test_support.h"
+#include "windows/registry/window_registry.h"
 
 using namespace cmdtest;
 
@@ -62,6 +63,35 @@ TEST_F(SelectCommands, TheDialogSelectsIntoTheNamedTable) {
   Script(3500, {cv::FwValue(4, "states"), cv::FwType(5, "nosuchcolumn > 1"), cv::FwPress(1), cv::FwPress(2)});
   EXPECT_EQ(RunStatement("Run Menu Command 301"), 1);
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+}
+
+// Browse Results browses what the Select chose; an empty result, named or not, selects
+// nothing and is refused with its message, never shown as the table opened before it.
+TEST_F(SelectCommands, BrowseResultsShowsTheRowsChosenOrSaysThereAreNone) {
+  const struct {
+    const char *where, *into;
+    int ran;
+    const char *rows;   // of the table the browser shows; "" for no browser
+  } cases[] = {
+      {"fips < 3", "Selection", 1, "2"},
+      {"fips < 3", "two", 1, "2"},
+      {"fips < 0", "Selection", 0, ""},
+      {"fips < 0", "none", 0, ""},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.where) + " into " + c.into);
+    cv::CloseAllAppWindows();
+    Script(3500, {cv::FwValue(4, "states"), cv::FwType(5, c.where), cv::FwType(7, c.into), cv::FwCheck(9, 1),
+                  cv::FwPress(1)});
+    EXPECT_EQ(RunStatement("Run Menu Command 301"), c.ran);
+    EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+    if (!*c.rows) {
+      EXPECT_EQ(PrintValue("NumWindows()"), "0");
+      continue;
+    }
+    EXPECT_EQ(PrintValue("WindowInfo(FrontWindow(), 3)"), "2");
+    EXPECT_EQ(PrintValue("TableInfo(WindowInfo(FrontWindow(), 10), 8)"), c.rows);
+  }
 }
 
 // Find Results in Current Map Window: offered once a map has been in front, and then the
