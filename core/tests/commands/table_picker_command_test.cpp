@@ -103,10 +103,10 @@ TEST_F(TablePicker, SelectionIsOfferedOnlyWhereNoListedTableHoldsItsRows) {
        {"countries", "places", "states", "nstates", "everyplace"}},
       // The Selection named by a statement is a query of its own, listed as such.
       {{"Run Menu Command 311", "Fetch First From Selection"},
-       {"countries", "places", "states", "nstates", "Query1"}},
+       {"countries", "places", "states", "nstates", "Query*"}},
   };
   for (const auto &c : cases) {
-    SCOPED_TRACE(c.list.back());
+    SCOPED_TRACE(c.statements.empty() ? "nstates" : c.statements.back());
     CloseAll();
     OpenFixtureTables();
     ASSERT_EQ(RunStatement("Select name From states Where name Like \"N%\" Into nstates"), 1);
@@ -116,7 +116,10 @@ TEST_F(TablePicker, SelectionIsOfferedOnlyWhereNoListedTableHoldsItsRows) {
     Script(3000, {cv::FwPress(1)});
     EXPECT_EQ(RunStatement("Run Menu Command 1738"), 1);
     EXPECT_EQ(g_opened, 1);
-    EXPECT_EQ(g_list, c.list);
+    // "Query*": a query's name, numbered by the session's counter.
+    std::vector<std::string> listed = g_list;
+    if (!listed.empty() && c.list.back() == "Query*" && listed.back().rfind("Query", 0) == 0) listed.back() = "Query*";
+    EXPECT_EQ(listed, c.list);
     EXPECT_EQ(PrintValue("NumTables()"), tables);
   }
 }
