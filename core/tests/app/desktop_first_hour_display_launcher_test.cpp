@@ -461,14 +461,12 @@ TEST(DesktopFirstHour, APersonsFirstHourWithRealEvents) {
 
   // A browser (F2), a cell edited and the edit undone with Ctrl+Z.
   hour.Key("F2");
-  // With the selection the chooser lists "Selection" first, then the tables: one step down
-  // is the table itself.
+  // SelectionInfo above made the clicked row the query Query1: the chooser lists the table
+  // and then that query (not "Selection" again), and its OK takes the first.
   const std::string pick = s.WaitForWindow("^Browse Table$", 30);
   if (!pick.empty()) {
     s.Xdo("windowactivate --sync " + pick);
     Pause(400);
-    hour.Key("Down");
-    Pause(200);
     hour.Key("Return");
   }
   ASSERT_EQ(hour.WaitFor("WindowInfo(FrontWindow(), 3)", "2"), "2") << s.Log();
