@@ -465,7 +465,10 @@ TEST(ServerTablesLauncher, ServerCopyClausesThatCannotBeMadeMakeNothing) {
 // An Update of every row of a live table whose Commit is the next line of the input runs
 // with it as one server transaction (a repeatable-read one: the trigger below tells the
 // UPDATE's); one with a statement after it on its line runs apart (the Update copies the
-// rows, the Commit's own transaction updates them); both save what psql's UPDATE saves. A Commit whose deferred
+// rows, the Commit's own transaction updates them: in one statement, or in two when a
+// transaction of another client that was running when the copy was made leaves rows to
+// the careful way, so the log is read a transaction to a line); both save what psql's
+// UPDATE saves. A Commit whose deferred
 // check fails fails as apart and leaves the table as the Update left it, for Rollback.
 TEST(ServerTablesLauncher, AnUpdateAndTheCommitThatFollowsAreOneTransaction) {
   const std::string folder = cvtest::FreshFolder("server-fused-update-launcher");
@@ -474,9 +477,9 @@ TEST(ServerTablesLauncher, AnUpdateAndTheCommitThatFollowsAreOneTransaction) {
   const std::string make =
       sql("CREATE TABLE " + t + " (id integer PRIMARY KEY, value float8 UNIQUE DEFERRABLE INITIALLY DEFERRED)") +
       sql("INSERT INTO " + t + " SELECT i, i FROM generate_series(1, 300) i") +
-      sql("CREATE TABLE " + log + " (n serial, how text)") +
+      sql("CREATE TABLE " + log + " (n serial, how text, tx bigint)") +
       sql("CREATE FUNCTION " + log + "_note() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN INSERT INTO " + log +
-          " (how) VALUES (current_setting('transaction_isolation')); RETURN NULL; END $$") +
+          " (how, tx) VALUES (current_setting('transaction_isolation'), txid_current()); RETURN NULL; END $$") +
       sql("CREATE TRIGGER noted AFTER UPDATE ON " + t + " FOR EACH STATEMENT EXECUTE FUNCTION " + log + "_note()") +
       "Register Table \"" + t + "\" Type ODBC Table \"SELECT * FROM " + t + "\" Connection Handle n Into \"t.tab\"\n"
       "Open Table \"t.tab\" As t\n";
@@ -485,7 +488,8 @@ TEST(ServerTablesLauncher, AnUpdateAndTheCommitThatFollowsAreOneTransaction) {
                      "Update t Set value = value * 2 Print \"between\"\nCommit Table t Automatic NoCollision\n"
                      "Update t Set value = value * 0 + 7\nCommit Table t\nFetch Rec 3 From t\nPrint t.value\n" +
                      ServerRowsStatements("SELECT count(*) FROM " + t + " WHERE value = (id + 1) * 2", 1, 1) +
-                     ServerRowsStatements("SELECT string_agg(how, ',' ORDER BY n) FROM " + log, 1, 1) +
+                     ServerRowsStatements("SELECT string_agg(how, ',' ORDER BY n) FROM (SELECT min(n) AS n, "
+                                          "min(how) AS how FROM " + log + " GROUP BY tx) AS saves", 1, 1) +
                      "Rollback Table t\nFetch Rec 3 From t\nPrint t.value\n");
   EXPECT_EQ(r.out, "between\n7\n300\nat the end T\nrepeatable read,read committed\nat the end T\n8\n") << r.err;
   // The deferred check fails the Commit (line 20), not the Update before it.
