@@ -107,7 +107,7 @@ int DrawPages(FwObject window, PrintSettings *s, const char *path, int copies) {
     } else {
       ClearDrawTarget(band, 0xFFFFFF);
       SetClipRect(band, &clip);
-      ok = drawer(window, band, &rect, &clip, nullptr) && GetLastErrorCode() == 0;
+      ok = DrawWindowOutput(drawer, window, band, &rect, &clip, nullptr) && GetLastErrorCode() == 0;
       SetClipRect(band, nullptr);
       picture = EndBitmapDraw(band);
       ok = ok && picture != nullptr;
@@ -123,7 +123,7 @@ int DrawPages(FwObject window, PrintSettings *s, const char *path, int copies) {
     if (picture)
       DrawBitmap(target, picture, 0, 0);
     else
-      ok = drawer(window, target, &rect, &clip, nullptr) && GetLastErrorCode() == 0;
+      ok = DrawWindowOutput(drawer, window, target, &rect, &clip, nullptr) && GetLastErrorCode() == 0;
     SetClipRect(target, nullptr);
   }
   if (picture) DestroyBitmap(picture);

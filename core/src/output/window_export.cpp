@@ -223,7 +223,7 @@ FwMetafile *RecordWindowMetafile(FwObject window, WindowOutputDrawer drawer, Int
     SetBrush(target, &fill);
     const IntRect whole{0, 0, width, height};
     DrawIntRect(target, &whole);
-    const int ok = drawer(window, target, rect, clip, data);
+    const int ok = DrawWindowOutput(drawer, window, target, rect, clip, data);
     SetClipRect(target, nullptr);
     metafile = EndMetafileDraw(target, dpiX, dpiY);
     if (!ok) {
@@ -338,6 +338,28 @@ FwMetafile *ExportWindowMetafile(FwObject window, IntRect *rect, int horizontal,
   }
   if (!metafile) PostError(4, kMsgWindowNotSaved, nullptr, nullptr);
   return metafile;
+}
+
+namespace {
+// The window whose own picture a print or an export is drawing (0 when none).
+FwObject g_outputWindow = 0;
+}  // namespace
+
+int DrawWindowOutput(WindowOutputDrawer drawer, FwObject window, FwObject target,
+                     const IntRect *exportRect, const IntRect *clip, void *data) {
+  if (!drawer) return 0;
+  const FwObject outer = g_outputWindow;
+  g_outputWindow = window;
+  const int ok = drawer(window, target, exportRect, clip, data);
+  g_outputWindow = outer;
+  return ok;
+}
+
+bool WantsOutputBorder(FwObject window) {
+  if (!window || window != g_outputWindow) return false;
+  const WindowPrintSettings *options = GetWindowPrintRecord(window);
+  if (!options) return false;
+  return (CurrentPrintSetup() ? options->border : options->exportBorder) != 0;
 }
 
 WindowOutputDrawer SetWindowOutputDrawer(int type, WindowOutputDrawer drawer) {
@@ -488,7 +510,7 @@ int RenderWindowImage(FwObject window, FwObject target, const IntRect *clip, int
     // Exports scale brush patterns with the resolution (their ScalePatterns is on).
     const double previousScale =
         SetBrushPatternScale(given ? static_cast<double>(horizontal) / ScreenDpiX() : 1.0);
-    ok = drawer(window, bitmap, rect, clip, data);
+    ok = DrawWindowOutput(drawer, window, bitmap, rect, clip, data);
     SetBrushPatternScale(previousScale);
     SetClipRect(bitmap, nullptr);
   }

@@ -64,6 +64,14 @@ WindowOutputDrawer GetWindowOutputDrawer(int type);
 // The window's border on paper or in an image: a black outline one pixel wide just inside
 // rect (right and bottom exclusive), drawn only where clip allows.
 void DrawBorderOutline(FwObject target, const IntRect &rect, const IntRect &clip);
+// Draws a window's own picture for a print or an export through its kind's drawer. While
+// it draws, that window is the one being output: a window drawn inside it (a layout's
+// frames) is not, and so leaves its border to the frame.
+int DrawWindowOutput(WindowOutputDrawer drawer, FwObject window, FwObject target,
+                     const IntRect *exportRect, const IntRect *clip, void *data);
+// Whether the window frames the picture it draws now: it is the window being output and
+// its Border option is on, the printer's on a printed page, the export's in an image.
+bool WantsOutputBorder(FwObject window);
 // The size in screen pixels a window's picture takes when the save names none, for window
 // kinds whose picture is all of their content rather than the part the window shows (a
 // legend window that scrolls); 0 leaves the window's client size. Installed per type.

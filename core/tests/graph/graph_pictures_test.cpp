@@ -5,10 +5,13 @@
 // scripts/make_graph_references.sh draws the references again for a person to look at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "graph_support.h"
+#include "pdf_support.h"
 #include "windows/graph/graph_window.h"
 #include "platform/graphics/graphics.h"
 #include "foundation/series_style.h"
@@ -234,6 +237,91 @@ TEST_F(GraphPictures, SaveWindowAsWritesThePictureAsPng) {
   int rect[4] = {0, 0, 0, 0};
   cv::GetWindowClientRect(graphtest::FrontGraph(), rect);
   EXPECT_EQ(graphtest::FrontRecord()->device.x2, rect[2]);
+}
+
+// The window's border frames its own picture: the export's Border in a saved image, the
+// printer's on a printed page, each only where it is on; the graph lies inside the frame.
+TEST_F(GraphPictures, TheWindowsBorderFramesItsSavedAndPrintedPicture) {
+  Make("name, area_deg, parts100", "Rotated Off");
+  const std::string folder = cvtest::FreshFolder("graph-border");
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on ? "export border on" : "export border off");
+    ASSERT_EQ(graphtest::RunStatement(std::string("Set Window FrontWindow() Export Border ") + (on ? "On" : "Off")), 1);
+    const std::string png = folder + (on ? "/on.png" : "/off.png");
+    ASSERT_EQ(graphtest::RunStatement("Save Window FrontWindow() As \"" + png +
+                                      "\" Type \"PNG\" Width 200 Units \"pt\" Height 100 Units \"pt\" Resolution 72"),
+              1);
+    cv::FwObject image = cv::LoadPngDrawTarget(png.c_str());
+    ASSERT_NE(image, 0);
+    int w = 0, h = 0;
+    cv::GetDrawTargetSize(image, &w, &h);
+    ASSERT_EQ(w, 200);
+    ASSERT_EQ(h, 100);
+    // Every pixel of the outermost ring is black with the border, none without it.
+    long black = 0, ring = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        if (x != 0 && y != 0 && x != w - 1 && y != h - 1) continue;
+        ++ring;
+        black += (cv::GetDrawPixel(image, x, y) & 0xFFFFFF) == 0;
+      }
+    EXPECT_EQ(black, on ? ring : 0);
+    // Inside the frame the graph's own white background.
+    EXPECT_EQ(cv::GetDrawPixel(image, 1, 50) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(cv::GetDrawPixel(image, 198, 1) & 0xFFFFFF, 0xFFFFFFu);
+    cv::DestroyDrawTarget(image);
+  }
+  // On paper: the frame is the printed picture's outline, a column of ink the picture's
+  // whole height at its left; without it the graph's white margin leaves no such column.
+  for (const bool on : {true, false}) {
+    SCOPED_TRACE(on ? "printer border on" : "printer border off");
+    ASSERT_EQ(graphtest::RunStatement(std::string("Set Window FrontWindow() Printer Border ") + (on ? "On" : "Off")), 1);
+    const std::string pdf = folder + (on ? "/on.pdf" : "/off.pdf");
+    ASSERT_EQ(graphtest::RunStatement("PrintWin Window FrontWindow() File \"" + pdf + "\""), 1);
+    outputtest::RenderedPage page;
+    ASSERT_TRUE(outputtest::RenderPdf(pdf, &page));
+    const int pw = static_cast<int>(page.width), ph = static_cast<int>(page.height);
+    auto inked = [&](int x, int y) {
+      const std::uint32_t c = page.At(x, y);
+      return ((c >> 16) & 255) < 240 || ((c >> 8) & 255) < 240 || (c & 255) < 240;
+    };
+    int left = pw, top = ph, bottom = -1;
+    for (int y = 0; y < ph; ++y)
+      for (int x = 0; x < pw; ++x)
+        if (inked(x, y)) {
+          left = std::min(left, x);
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+    ASSERT_GT(bottom, top);
+    int column = 0;
+    for (int y = top; y <= bottom; ++y) column += inked(left, y) ? 1 : 0;
+    if (on)
+      EXPECT_GT(column, 0.95 * (bottom - top + 1));
+    else
+      EXPECT_LT(column, 0.5 * (bottom - top + 1));
+  }
+  // In a layout's frame the frame's own pen is the border: a frame without one shows the
+  // graph unframed, whatever the graph's Border says.
+  ASSERT_EQ(graphtest::RunStatement("Set Window FrontWindow() Export Border On"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Dim framedGraph As Integer"), 1);
+  ASSERT_EQ(graphtest::RunStatement("framedGraph = FrontWindow()"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Layout"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Set CoordSys Layout Units \"in\""), 1);
+  ASSERT_EQ(graphtest::RunStatement("Create Frame Into Window FrontWindow() (1, 1) (4, 3) Pen (1, 1, 0) From Window framedGraph"), 1);
+  const std::string layout = folder + "/layout.png";
+  ASSERT_EQ(graphtest::RunStatement("Save Window FrontWindow() As \"" + layout + "\" Type \"PNG\" Resolution 72"), 1);
+  cv::FwObject page = cv::LoadPngDrawTarget(layout.c_str());
+  ASSERT_NE(page, 0);
+  // The frame's left and top edges (an inch in, 72 pixels), a pixel either side.
+  long black = 0;
+  for (int d = 71; d <= 73; ++d)
+    for (int t = 100; t < 200; ++t) {
+      black += (cv::GetDrawPixel(page, d, t) & 0xFFFFFF) == 0;
+      black += (cv::GetDrawPixel(page, t, d) & 0xFFFFFF) == 0;
+    }
+  EXPECT_LT(black, 20);
+  cv::DestroyDrawTarget(page);
 }
 
 }  // namespace

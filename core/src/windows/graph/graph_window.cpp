@@ -241,9 +241,28 @@ int DrawGraphForOutput(FwObject window, FwObject target, const IntRect *exportRe
   GraphWindowRecord copy = *g;
   copy.selectedItem = kKitNone;
   if (copy.stale) ReadGraphData(&copy);
-  const IntRect rect{exportRect->x1, exportRect->y1, exportRect->x2 + 1, exportRect->y2 + 1};
-  LayoutGraph(&copy, target, rect);
-  DrawGraph(&copy, target);
+  const IntRect whole{exportRect->x1, exportRect->y1, exportRect->x2 + 1, exportRect->y2 + 1};
+  // The window's border (the printer's on a page, the export's in an image) frames the
+  // picture: the graph is laid out and drawn inside it.
+  const bool border = WantsOutputBorder(window);
+  const IntRect rect = border ? IntRect{whole.x1 + 1, whole.y1 + 1, whole.x2 - 1, whole.y2 - 1} : whole;
+  FwClipState saved{};
+  GetClipState(target, &saved);
+  IntRect outer{};
+  GetClipRect(target, &outer);
+  if (border) {
+    IntRect inside{std::max(rect.x1, outer.x1), std::max(rect.y1, outer.y1), std::min(rect.x2, outer.x2),
+                   std::min(rect.y2, outer.y2)};
+    if (inside.x2 < inside.x1) inside.x2 = inside.x1;
+    if (inside.y2 < inside.y1) inside.y2 = inside.y1;
+    SetClipRect(target, &inside);
+  }
+  if (rect.x2 > rect.x1 && rect.y2 > rect.y1) {
+    LayoutGraph(&copy, target, rect);
+    DrawGraph(&copy, target);
+  }
+  SetClipState(target, &saved);
+  if (border) DrawBorderOutline(target, whole, outer);
   // The copy shares the compiled columns: they stay with the window.
   copy.columns.clear();
   return 1;
