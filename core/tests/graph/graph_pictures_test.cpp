@@ -13,6 +13,8 @@
 #include "graph_support.h"
 #include "pdf_support.h"
 #include "windows/graph/graph_window.h"
+#include "output/window_print.h"
+#include "platform/framework/fw_dialogs.h"
 #include "platform/graphics/graphics.h"
 #include "foundation/series_style.h"
 #include "test_support.h"
@@ -273,11 +275,31 @@ TEST_F(GraphPictures, TheWindowsBorderFramesItsSavedAndPrintedPicture) {
   }
   // On paper: the frame is the printed picture's outline, a column of ink the picture's
   // whole height at its left; without it the graph's white margin leaves no such column.
-  for (const bool on : {true, false}) {
-    SCOPED_TRACE(on ? "printer border on" : "printer border off");
-    ASSERT_EQ(graphtest::RunStatement(std::string("Set Window FrontWindow() Printer Border ") + (on ? "On" : "Off")), 1);
-    const std::string pdf = folder + (on ? "/on.pdf" : "/off.pdf");
-    ASSERT_EQ(graphtest::RunStatement("PrintWin Window FrontWindow() File \"" + pdf + "\""), 1);
+  // The last case turns the border on in the print dialog's Advanced options (the box
+  // "Print the window's border") from a window whose border is off.
+  struct PrintCase {
+    const char *name;
+    const char *border;
+    bool dialog, on;
+  };
+  const PrintCase prints[] = {
+      {"printer border on", "On", false, true},
+      {"printer border off", "Off", false, false},
+      {"border ticked in the print dialog", "Off", true, true},
+  };
+  for (const PrintCase &c : prints) {
+    SCOPED_TRACE(c.name);
+    const bool on = c.on;
+    ASSERT_EQ(graphtest::RunStatement(std::string("Set Window FrontWindow() Printer Border ") + c.border), 1);
+    const std::string pdf = folder + "/" + std::to_string(&c - prints) + ".pdf";
+    if (c.dialog) {
+      cv::PushScriptedDialog({cv::kPrintDialog, {cv::FwPress(256), cv::FwPress(1)}, true});
+      cv::PushScriptedDialog({cv::kPrintAdvancedDialog, {cv::FwPress(6), cv::FwPress(1)}, true});
+    }
+    ASSERT_EQ(graphtest::RunStatement("PrintWin Window FrontWindow()" + std::string(c.dialog ? " Interactive" : "") +
+                                      " File \"" + pdf + "\""),
+              1);
+    EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
     outputtest::RenderedPage page;
     ASSERT_TRUE(outputtest::RenderPdf(pdf, &page));
     const int pw = static_cast<int>(page.width), ph = static_cast<int>(page.height);
