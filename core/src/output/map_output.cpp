@@ -35,7 +35,8 @@ int DrawMapForOutput(FwObject window, FwObject target, const IntRect *exportRect
   if (!exportRect) return 0;
   // The export rectangle's right and bottom are inside it; the map's are past it.
   const IntRect rect{exportRect->x1, exportRect->y1, exportRect->x2 + 1, exportRect->y2 + 1};
-  return RenderMapForExport(window, target, &rect, clip, nullptr, 0, 1);
+  // Its own export frames the map; a layout's frame has a pen of its own.
+  return RenderMapForExport(window, target, &rect, clip, nullptr, 0, WantsOutputBorder(window) ? 1 : 0);
 }
 
 // The map's system as the projection file knows it, and its code there (0 for none).

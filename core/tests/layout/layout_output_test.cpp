@@ -253,6 +253,38 @@ TEST_F(LayoutOutput, PrintWinPrintsEveryPageLeftToRightThenDown) {
 // at: its right and bottom lines were clipped at the frame's edge and showed faint or not at
 // all. The map is moved off its states, so that the frame holds its outline alone; the page
 // is looked at through poppler and, when it is installed, through pdftoppm.
+// A framed window's own Border (a map's export border here) frames its own picture only:
+// in a frame without a pen the saved and the printed page show the map unframed, while the
+// map saved on its own is framed.
+TEST_F(LayoutOutput, AFramedMapsOwnBorderIsLeftToTheFrame) {
+  ASSERT_EQ(RunStatement("Set Window " + Id(map_) + " Export Border On Printer Border On"), 1);
+  ASSERT_EQ(RunStatement("Create Frame Into Window " + Id(layout_) + " (1, 1) (5, 4) Pen (1, 1, 0) From Window " + Id(map_)), 1);
+  // Black pixels on the frame's left and top edges (an inch in), a pixel either side.
+  auto edgeInk = [](cv::FwObject image, int dpi) {
+    long black = 0;
+    for (int d = dpi - 1; d <= dpi + 1; ++d)
+      for (int t = dpi + dpi / 4; t < 2 * dpi; ++t) {
+        black += (cv::GetDrawPixel(image, d, t) & 0xFFFFFF) == 0;
+        black += (cv::GetDrawPixel(image, t, d) & 0xFFFFFF) == 0;
+      }
+    return black;
+  };
+  const std::string page = folder_ + "/unframed.png";
+  ASSERT_EQ(RunStatement("Save Window " + Id(layout_) + " As \"" + page + "\" Type \"PNG\" Resolution 72"), 1);
+  cv::FwObject image = cv::LoadPngDrawTarget(page.c_str());
+  ASSERT_NE(image, 0);
+  EXPECT_LT(edgeInk(image, 72), 10);
+  cv::DestroyDrawTarget(image);
+  const std::string own = folder_ + "/framed.png";
+  ASSERT_EQ(RunStatement("Save Window " + Id(map_) + " As \"" + own + "\" Type \"PNG\" Width 2 Units \"in\" Height 1.5 Units \"in\" Resolution 72"), 1);
+  image = cv::LoadPngDrawTarget(own.c_str());
+  ASSERT_NE(image, 0);
+  long ring = 0;
+  for (int x = 0; x < 144; ++x) ring += (cv::GetDrawPixel(image, x, 0) & 0xFFFFFF) == 0;
+  EXPECT_EQ(ring, 144);
+  cv::DestroyDrawTarget(image);
+}
+
 TEST_F(LayoutOutput, APrintedFramesOutlineIsWholeOnEverySide) {
   ASSERT_EQ(RunStatement("Set Map Window " + Id(map_) + " Center (0, 0) Zoom 10 Units \"mi\""), 1);
   ASSERT_EQ(RunStatement("Create Frame Into Window " + Id(layout_) + " (1, 1) (5, 4) Pen (1, 2, 0) From Window " + Id(map_)), 1);

@@ -763,9 +763,9 @@ int DrawMap3DForOutput(FwObject window, FwObject target, const IntRect *exportRe
   if (!m || !exportRect) return 0;
   IntRect dest{exportRect->x1, exportRect->y1, exportRect->x2 + 1, exportRect->y2 + 1};
   // The window's border, the printer's setting on a printed page and the export's in an
-  // image, frames the picture; the scene fills what lies inside it.
-  const WindowPrintSettings *options = GetWindowPrintRecord(window);
-  if (options && (CurrentPrintSetup() ? options->border : options->exportBorder)) {
+  // image, frames its own picture (not its picture in a layout's frame); the scene fills
+  // what lies inside it.
+  if (WantsOutputBorder(window)) {
     DrawBorderOutline(target, dest, dest);
     dest = IntRect{dest.x1 + 1, dest.y1 + 1, dest.x2 - 1, dest.y2 - 1};
     if (dest.x2 <= dest.x1 || dest.y2 <= dest.y1) return 1;
