@@ -6,6 +6,10 @@
 #   swiss_lv95.*  EPSG:2056, the Swiss LV95 oblique Mercator on CH1903+ (Bessel)
 #   michigan_om.* EPSG:3078, the Michigan oblique Mercator on NAD 83, a datum known by
 #                 its name in a projection whose form ESRI's text does not give us
+#   ed50_tm.*     a transverse Mercator on ED50 ("D_European_1950", International 1924,
+#                 shifted -87, -98, -121 m) with a false easting no EPSG system has
+#   lo15_south.*  EPSG:2046, the South African Lo15 grid on Hartebeesthoek94, its
+#                 transverse Mercator orientated south (westings and southings)
 # each made by ogr2ogr from the rows of named_datum_places.csv of its system (longitude
 # and latitude on WGS 84), which is also the reference: a point read back through the
 # .prj has the place's longitude and latitude as ogr2ogr's transformation put it.
@@ -27,12 +31,22 @@ Geneva,swiss_lv95,6.1432,46.2044
 Detroit,michigan_om,-83.0458,42.3314
 Marquette,michigan_om,-87.3956,46.5436
 Grand Rapids,michigan_om,-85.6681,42.9634
+Milan,ed50_tm,9.19,45.4642
+Munich,ed50_tm,11.582,48.1351
+Hamburg,ed50_tm,9.9937,53.5511
+Luderitz,lo15_south,15.1594,-26.6481
+Oranjemund,lo15_south,16.4333,-28.55
+Walvis Bay,lo15_south,14.5053,-22.9576
 CSV
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-for pair in israel_tm:2039 british_ng:27700 swiss_lv95:2056 michigan_om:3078; do
+cat > "$tmp/ed50_tm.wkt" <<'WKT'
+PROJCS["ED50 / TM 9 E",GEOGCS["ED50",DATUM["European_Datum_1950",SPHEROID["International 1924",6378388,297],TOWGS84[-87,-98,-121,0,0,0,0]],PRIMEM["Greenwich",0],UNIT["degree",0.0174532925199433]],PROJECTION["Transverse_Mercator"],PARAMETER["latitude_of_origin",0],PARAMETER["central_meridian",9],PARAMETER["scale_factor",0.9996],PARAMETER["false_easting",700000],PARAMETER["false_northing",0],UNIT["metre",1]]
+WKT
+for pair in israel_tm:EPSG:2039 british_ng:EPSG:27700 swiss_lv95:EPSG:2056 michigan_om:EPSG:3078 \
+            ed50_tm:$tmp/ed50_tm.wkt lo15_south:EPSG:2046; do
   name=${pair%%:*}
-  code=${pair##*:}
+  srs=${pair#*:}
   cat > "$tmp/$name.vrt" <<VRT
 <OGRVRTDataSource><OGRVRTLayer name="$name">
 <SrcDataSource>$PWD/$out/named_datum_places.csv</SrcDataSource>
@@ -41,6 +55,6 @@ for pair in israel_tm:2039 british_ng:27700 swiss_lv95:2056 michigan_om:3078; do
 <GeometryField encoding="PointFromColumns" x="lon" y="lat"/>
 </OGRVRTLayer></OGRVRTDataSource>
 VRT
-  ogr2ogr -f "ESRI Shapefile" -t_srs "EPSG:$code" -select name "$tmp/$name.shp" "$tmp/$name.vrt"
+  ogr2ogr -f "ESRI Shapefile" -t_srs "$srs" -select name "$tmp/$name.shp" "$tmp/$name.vrt"
   for ext in shp shx dbf prj; do cp "$tmp/$name.$ext" "$out/$name.$ext"; done
 done

@@ -527,7 +527,11 @@ TEST_F(ShapefileTables, ProjectedPrjFilesGiveBackThePlaces) {
 // Mercator on NAD 83 (scripts/make_named_datum_shapefile_fixtures.sh). Israel 1993 lies on
 // GRS 80 and was taken for a datum without a shift, every place some 70 m from where
 // ogr2ogr put it; the British, Swiss and Michigan grids were refused. Read through the system the spatial-reference
-// library recognises, each gives back the longitudes and latitudes ogr2ogr projected.
+// library recognises, each gives back the longitudes and latitudes ogr2ogr projected. A
+// transverse Mercator on ED50 that no EPSG system is was refused ("D_European_1950" had no
+// number here), and the south-orientated Lo15 grid was read as an ordinary transverse
+// Mercator, every place mirrored through the false origin: both now give back the places
+// within 1e-6 degrees, ED50 through its own number and the Lo15 grid through an Affine part.
 TEST_F(ShapefileTables, PrjFilesOfNamedDatumsGiveBackThePlaces) {
   const std::string data = std::string(CV_SOURCE_DIR) + "/core/tests/interchange/data/projected_shp/";
   struct Place {
@@ -550,7 +554,7 @@ TEST_F(ShapefileTables, PrjFilesOfNamedDatumsGiveBackThePlaces) {
     p.lat = std::stod(lat);
     places.push_back(p);
   }
-  ASSERT_EQ(places.size(), 12u);
+  ASSERT_EQ(places.size(), 18u);
   // The projection file the program ships, whose entries carry the datums' shifts.
   const std::string projections = ictest::ReadWhole(std::string(CV_SOURCE_DIR) + "/core/src/coordsys/data/corvane.PRJ");
   ASSERT_EQ(cv::LoadProjectionFileBytes(projections.data(), projections.size()), 1);
@@ -558,21 +562,36 @@ TEST_F(ShapefileTables, PrjFilesOfNamedDatumsGiveBackThePlaces) {
     ~Reload() { cv::CloseProjectionFileCache(); }
   } reload;
   const int session = cv::GetSessionCoordSysIndex();
-  for (const char *system : {"israel_tm", "british_ng", "swiss_lv95", "michigan_om"}) {
+  const struct {
+    const char *system;
+    const char *clause;  // the start of the table's CoordSys clause, or any
+    double tolerance;    // degrees; 2e-6 is some 20 cm
+  } systems[] = {
+      {"israel_tm", "", 2e-6},
+      {"british_ng", "", 2e-6},
+      {"swiss_lv95", "", 2e-6},
+      {"michigan_om", "", 2e-6},
+      {"ed50_tm", "CoordSys Earth Projection 8, 28, \"m\", 9, 0, 0.9996, 700000, 0 ", 1e-6},
+      {"lo15_south", "CoordSys Earth Projection 8, 104, \"m\", 15, 0, 1, 0, 0 Affine Units \"m\", -1, 0, 0, 0, -1, 0 ",
+       1e-6},
+  };
+  for (const auto &s : systems) {
+    const char *system = s.system;
     for (const char *ext : {".shp", ".shx", ".dbf", ".prj"})
       fs::copy_file(data + system + ext, folder + "/" + system + ext, fs::copy_options::overwrite_existing);
     ASSERT_EQ(ictest::RunText("Register Table \"" + folder + "/" + system + ".shp\" Type SHAPEFILE CoordSys Auto"), 1)
         << system << ": " << ictest::FirstErrorText();
     ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/" + system + ".TAB\" As t"), 1) << ictest::FirstErrorText();
+    EXPECT_EQ(ictest::EvalValue("TableInfo(t, 29)").rfind(s.clause, 0), 0u)
+        << system << ": " << ictest::EvalValue("TableInfo(t, 29)");
     ASSERT_EQ(ictest::RunText("Set CoordSys Earth Projection 1, 104"), 1);
     int row = 0;
     for (const Place &p : places) {
       if (p.system != system) continue;
       ASSERT_EQ(ictest::RunText("Fetch Rec " + std::to_string(++row) + " From t"), 1);
       EXPECT_EQ(ictest::EvalValue("t.name"), p.name);
-      // 2e-6 degrees: some 20 cm.
-      EXPECT_NEAR(std::stod(ictest::EvalValue("CentroidX(t.obj)")), p.lon, 2e-6) << system << " " << p.name;
-      EXPECT_NEAR(std::stod(ictest::EvalValue("CentroidY(t.obj)")), p.lat, 2e-6) << system << " " << p.name;
+      EXPECT_NEAR(std::stod(ictest::EvalValue("CentroidX(t.obj)")), p.lon, s.tolerance) << system << " " << p.name;
+      EXPECT_NEAR(std::stod(ictest::EvalValue("CentroidY(t.obj)")), p.lat, s.tolerance) << system << " " << p.name;
     }
     EXPECT_EQ(row, 3) << system;
     cv::SetSessionCoordSysIndex(session);
@@ -645,6 +664,26 @@ TEST(ShapefileCoordSys, WellKnownTextAsClauses) {
        "PARAMETER[\"False_Easting\",500000.0],PARAMETER[\"False_Northing\",0.0],PARAMETER[\"Central_Meridian\",15.0],"
        "PARAMETER[\"Scale_Factor\",0.9996],PARAMETER[\"Latitude_Of_Origin\",0.0],UNIT[\"Meter\",1.0]]",
        "CoordSys Earth Projection 8, 104, \"m\", 15, 0, 0.9996, 500000, 0"},
+      // Units by their length: a chain of 20.1168 m is the clause's chain; Clarke's foot,
+      // 0.3047972654 m, and the US survey chain are near units of ours but none of them.
+      {"PROJCS[\"x\",GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,298.257223563]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]],PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"False_Easting\",1000.0],PARAMETER[\"False_Northing\",0.0],PARAMETER[\"Central_Meridian\",15.0],PARAMETER[\"Scale_Factor\",1.0],PARAMETER[\"Latitude_Of_Origin\",0.0],UNIT[\"Chain\",20.1168]]",
+       "CoordSys Earth Projection 8, 104, \"ch\", 15, 0, 1, 1000, 0"},
+      {"PROJCS[\"x\",GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,298.257223563]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]],PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"False_Easting\",1000.0],PARAMETER[\"False_Northing\",0.0],PARAMETER[\"Central_Meridian\",15.0],PARAMETER[\"Scale_Factor\",1.0],PARAMETER[\"Latitude_Of_Origin\",0.0],UNIT[\"Foot_Clarke\",0.3047972654]]",
+       nullptr},
+      {"PROJCS[\"x\",GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,298.257223563]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]],PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"False_Easting\",1000.0],PARAMETER[\"False_Northing\",0.0],PARAMETER[\"Central_Meridian\",15.0],PARAMETER[\"Scale_Factor\",1.0],PARAMETER[\"Latitude_Of_Origin\",0.0],UNIT[\"Chain_US\",20.11684023368047]]",
+       nullptr},
+      // ED50-ED77 is not ED50.
+      {"PROJCS[\"x\",GEOGCS[\"x\",DATUM[\"D_European_1950_ED77\",SPHEROID[\"International_1924\",6378388.0,297.0]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]],PROJECTION[\"Transverse_Mercator\"],PARAMETER[\"False_Easting\",1000.0],PARAMETER[\"False_Northing\",0.0],PARAMETER[\"Central_Meridian\",15.0],PARAMETER[\"Scale_Factor\",1.0],PARAMETER[\"Latitude_Of_Origin\",0.0],UNIT[\"Meter\",1.0]]",
+       nullptr},
+      // Projections with no form here: the equidistant cylindrical, the cylindrical
+      // equal-area on the ellipsoid (ours is worked on the sphere), the rectified skew
+      // orthomorphic (its grid turned from the centre line's azimuth).
+      {"PROJCS[\"x\",GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,298.257223563]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]],PROJECTION[\"Equidistant_Cylindrical\"],PARAMETER[\"False_Easting\",0.0],PARAMETER[\"False_Northing\",0.0],PARAMETER[\"Central_Meridian\",0.0],PARAMETER[\"Standard_Parallel_1\",30.0],UNIT[\"Meter\",1.0]]",
+       nullptr},
+      {"PROJCS[\"x\",GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,298.257223563]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]],PROJECTION[\"Cylindrical_Equal_Area\"],PARAMETER[\"False_Easting\",0.0],PARAMETER[\"False_Northing\",0.0],PARAMETER[\"Central_Meridian\",0.0],PARAMETER[\"Standard_Parallel_1\",30.0],UNIT[\"Meter\",1.0]]",
+       nullptr},
+      {"PROJCS[\"x\",GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\",SPHEROID[\"WGS_1984\",6378137.0,298.257223563]],PRIMEM[\"Greenwich\",0.0],UNIT[\"Degree\",0.0174532925199433]],PROJECTION[\"Rectified_Skew_Orthomorphic_Center\"],PARAMETER[\"False_Easting\",0.0],PARAMETER[\"False_Northing\",0.0],PARAMETER[\"Scale_Factor\",0.99984],PARAMETER[\"Azimuth\",-36.97],PARAMETER[\"Longitude_Of_Center\",102.25],PARAMETER[\"Latitude_Of_Center\",4.0],PARAMETER[\"XY_Plane_Rotation\",-36.87],UNIT[\"Meter\",1.0]]",
+       nullptr},
       // A datum that has no number here, and text that is not a system.
       {"GEOGCS[\"x\",DATUM[\"D_Somewhere\",SPHEROID[\"Odd\",6377000.0,300.0]],PRIMEM[\"Greenwich\",0.0],"
        "UNIT[\"Degree\",0.0174532925199433]]",

@@ -4,10 +4,12 @@
 // coordinate-system layer's own clause reader. A text that names its EPSG code (the
 // translator's layers do) takes the projection file's entry for it, and so does a text
 // whose datum has no name known here when the library recognises the system. Systems that have no clause form here (an
-// unknown projection, datum or unit) are not guessed: the result is 0 and the caller
-// decides (Register Table's CoordSys Auto posts 1707).
+// unknown projection, datum or unit: the equidistant cylindrical, the ellipsoidal
+// cylindrical equal-area, the rectified skew orthomorphic, Clarke's foot) are not guessed:
+// the result is 0 and the caller decides (Register Table's CoordSys Auto posts 1707).
 #include "tables/formats/shapefile/shapefile_tables.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -47,18 +49,25 @@ struct Ellipsoid {
 constexpr Ellipsoid kClarke1866{6378206.4, 294.978698213898};
 constexpr Ellipsoid kGrs80{6378137.0, 298.257222101};
 constexpr Ellipsoid kWgs84{6378137.0, 298.257223563};
+constexpr Ellipsoid kInternational1924{6378388.0, 297.0};
 
 bool EllipsoidIs(const srs::SrsDescription &d, const Ellipsoid &e) {
   return Near(d.semiMajor, e.a, 1e-3) && Near(d.inverseFlattening, e.inverseFlattening, 1e-6);
 }
 
-// The datum part of the clause ("104", or a datum given by its parameters): by name first,
-// then by the ellipsoid of the datums that carry no shift from WGS 84. A datum is taken by
-// its name only when the text's ellipsoid is that datum's own. The web maps' Mercator
-// (WGS 84's longitudes and latitudes, unshifted, projected on the sphere of radius 6378137)
-// is the Web Mercator sphere's datum: on WGS 84's ellipsoid its latitudes would be tens of
-// kilometres off. False when none fits.
-// True when the datum's name is one the clause knows by its number.
+// ED50 by the names the ESRI and EPSG texts give it ("D_European_1950",
+// "European_Datum_1950"), and no other: ED50-ED77 of Iran and European 1979 are other datums.
+bool IsEuropean1950(const char *name) {
+  std::string n;
+  for (const char *c = name; *c; ++c)
+    if (std::isalnum(static_cast<unsigned char>(*c)))
+      n += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+  return n == "deuropean1950" || n == "european1950" || n == "europeandatum1950";
+}
+
+// True when the datum's name is one the clause knows by its number and that needs no
+// entry of the projection file. ED50 is not among them: a system the library recognises
+// keeps that entry (its bounds with it); ED50 by its name serves the systems it does not.
 bool DatumKnownByName(const srs::SrsDescription &d) {
   return (NameHas(d.datum, "1927") && NameHas(d.datum, "north")) ||
          (NameHas(d.datum, "north") && NameHas(d.datum, "1983")) ||
@@ -67,6 +76,12 @@ bool DatumKnownByName(const srs::SrsDescription &d) {
          (NameHas(d.datum, "terrestrial") && NameHas(d.datum, "1989"));
 }
 
+// The datum part of the clause ("104", or a datum given by its parameters): by name first,
+// then by the ellipsoid of the datums that carry no shift from WGS 84. A datum is taken by
+// its name only when the text's ellipsoid is that datum's own. The web maps' Mercator
+// (WGS 84's longitudes and latitudes, unshifted, projected on the sphere of radius 6378137)
+// is the Web Mercator sphere's datum: on WGS 84's ellipsoid its latitudes would be tens of
+// kilometres off. False when none fits.
 bool DatumPart(const srs::SrsDescription &d, char *out, std::size_t size) {
   if (d.webMercatorSphere) {
     // The Web Mercator sphere (ellipsoid 54) with no shift from WGS 84.
@@ -76,7 +91,10 @@ bool DatumPart(const srs::SrsDescription &d, char *out, std::size_t size) {
   }
   int number = 0;
   Ellipsoid own{};
-  if (NameHas(d.datum, "1927") && NameHas(d.datum, "north")) {
+  if (IsEuropean1950(d.datum)) {
+    // European 1950 on the International ellipsoid, shifted -87, -98, -121 m from WGS 84.
+    number = 28, own = kInternational1924;
+  } else if (NameHas(d.datum, "1927") && NameHas(d.datum, "north")) {
     number = 62, own = kClarke1866;
   } else if (NameHas(d.datum, "north") && NameHas(d.datum, "1983")) {
     number = 74, own = kGrs80;
@@ -117,11 +135,21 @@ bool EpsgClause(int code, char *clause, int size) {
   return ok;
 }
 
+// The linear unit of a projected system by its length, among the units a clause names.
+// Units only near one of them (Clarke's foot, the Gold Coast foot, the US survey chain)
+// have no clause form.
 const char *UnitName(double metres) {
-  if (Near(metres, 1.0, 1e-12)) return "m";
-  if (Near(metres, 1000.0, 1e-9)) return "km";
-  if (Near(metres, 0.3048, 1e-12)) return "ft";
-  if (Near(metres, 1200.0 / 3937.0, 1e-12)) return "survey ft";
+  static const struct {
+    double metres;
+    const char *keyword;
+  } kUnits[] = {
+      {1.0, "m"},          {1000.0, "km"},    {0.3048, "ft"},    {1200.0 / 3937.0, "survey ft"},
+      {1609.344, "mi"},    {0.9144, "yd"},    {0.0254, "in"},    {0.001, "mm"},
+      {0.01, "cm"},        {1852.0, "nmi"},   {0.201168, "li"},  {20.1168, "ch"},
+      {5.0292, "rd"},
+  };
+  for (const auto &u : kUnits)
+    if (Near(metres, u.metres, u.metres * 1e-12)) return u.keyword;
   return nullptr;
 }
 
@@ -156,6 +184,14 @@ int ClauseFromDescription(const srs::SrsDescription &d, char *clause, int size) 
                   datum, unit, d.centralMeridian, d.latitudeOfOrigin,
                   d.hasStandardParallel1 ? d.standardParallel1 : d.latitudeOfOrigin, sp2,
                   d.falseEasting, d.falseNorthing);
+  } else if (NameHas(p, "transverse_mercator_south")) {
+    // Orientated south: westings and southings, the transverse Mercator's eastings and
+    // northings turned half a circle about the false origin, which is the affine part.
+    std::snprintf(text, sizeof text,
+                  "CoordSys Earth Projection 8, %s, \"%s\", %.15g, %.15g, %.15g, 0, 0 "
+                  "Affine Units \"%s\", -1, 0, %.15g, 0, -1, %.15g",
+                  datum, unit, d.centralMeridian, d.latitudeOfOrigin,
+                  d.hasScaleFactor ? d.scaleFactor : 1.0, unit, d.falseEasting, d.falseNorthing);
   } else if (NameHas(p, "transverse_mercator")) {
     std::snprintf(text, sizeof text, "CoordSys Earth Projection 8, %s, \"%s\", %.15g, %.15g, %.15g, %.15g, %.15g",
                   datum, unit, d.centralMeridian, d.latitudeOfOrigin,
