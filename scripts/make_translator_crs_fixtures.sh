@@ -9,7 +9,9 @@
 #                       scale true at 71 degrees south
 #   equal_area.geojson     the places in the global EASE grid's cylindrical equal-area on the
 #                       WGS 84 ellipsoid (EPSG:6933), a system without a CoordSys form
-# from places.csv (longitude and latitude on WGS 84), which is the reference.
+# from places.csv (longitude and latitude on WGS 84), which is the reference, and
+#   lo15_south.geojson     the places of south_places.csv in the South African Lo15 grid
+#                       (EPSG:2046), a transverse Mercator orientated south.
 # Run from the source tree; the outputs are committed, no test runs these tools.
 set -eu
 out=core/tests/interchange/data/translator_crs
@@ -20,6 +22,12 @@ London,-0.1276,51.5072
 Edinburgh,-3.1883,55.9533
 Cardiff,-3.1791,51.4816
 Belfast,-5.9301,54.5973
+CSV
+cat > "$out/south_places.csv" <<'CSV'
+name,lon,lat
+Luderitz,15.1594,-26.6481
+Oranjemund,16.4333,-28.55
+Walvis Bay,14.5053,-22.9576
 CSV
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -37,3 +45,6 @@ rm -f "$out/national_grid.geojson" "$out/polar.geojson" "$out/equal_area.geojson
 ogr2ogr -f GeoJSON -a_srs EPSG:27700 -nln places "$out/national_grid.geojson" "$tmp/projected.gpkg"
 ogr2ogr -f GeoJSON -t_srs EPSG:3031 -select name -nln places "$out/polar.geojson" "$tmp/places.vrt"
 ogr2ogr -f GeoJSON -t_srs EPSG:6933 -select name -nln places "$out/equal_area.geojson" "$tmp/places.vrt"
+sed -e 's/name="places"/name="south_places"/' -e 's/places.csv/south_places.csv/' "$tmp/places.vrt" > "$tmp/south_places.vrt"
+rm -f "$out/lo15_south.geojson"
+ogr2ogr -f GeoJSON -t_srs EPSG:2046 -select name -nln places "$out/lo15_south.geojson" "$tmp/south_places.vrt"

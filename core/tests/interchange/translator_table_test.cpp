@@ -222,9 +222,12 @@ TEST_F(TranslatorTables, ABadRegistrationLeavesNoDefinition) {
 // the places ogr2ogr projected; a system without a CoordSys form (the cylindrical
 // equal-area on the ellipsoid) is refused, naming the layer, and writes no definition.
 // They were longitude/latitude tables before, every point clamped into the world's box.
+// The south-orientated Lo15 grid, which has no entry of the projection file, is the
+// transverse Mercator turned by its Affine part; it was read unturned, its places mirrored
+// into the northern hemisphere.
 TEST_F(TranslatorTables, LayerSystemsByTheirEpsgCodes) {
   const std::string data = std::string(CV_SOURCE_DIR) + "/core/tests/interchange/data/translator_crs/";
-  for (const char *name : {"national_grid.geojson", "polar.geojson", "equal_area.geojson"})
+  for (const char *name : {"national_grid.geojson", "polar.geojson", "equal_area.geojson", "lo15_south.geojson"})
     fs::copy_file(data + name, folder + "/" + name, fs::copy_options::overwrite_existing);
   // The projection file the program ships.
   std::ifstream shipped(std::string(CV_SOURCE_DIR) + "/core/src/coordsys/data/corvane.PRJ", std::ios::binary);
@@ -252,10 +255,24 @@ TEST_F(TranslatorTables, LayerSystemsByTheirEpsgCodes) {
   EXPECT_EQ(ictest::EvalValue("TableInfo(polar, 29)").rfind("CoordSys Earth Projection 20, 104, \"m\", 0, -90, 0.97276901", 0),
             0u)
       << ictest::EvalValue("TableInfo(polar, 29)");
+  ASSERT_EQ(ictest::RunText("Register Table \"" + folder + "/lo15_south.geojson\" Type \"FME\" Format \"GeoJSON\" "
+                            "Schema \"places\" Into \"" + folder + "/south.tab\""),
+            1)
+      << ictest::FirstErrorText();
+  ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/south.tab\" As south"), 1) << ictest::FirstErrorText();
+  EXPECT_EQ(ictest::EvalValue("TableInfo(south, 29)")
+                .rfind("CoordSys Earth Projection 8, 104, \"m\", 15, 0, 1, 0, 0 Affine Units \"m\", -1, 0, 0, 0, -1, 0 ", 0),
+            0u)
+      << ictest::EvalValue("TableInfo(south, 29)");
   const int session = cv::GetSessionCoordSysIndex();
   ASSERT_EQ(ictest::RunText("Set CoordSys Earth Projection 1, 104"), 1);
-  for (const char *table : {"grid", "polar"}) {
-    std::ifstream csv(data + "places.csv");
+  const struct {
+    const char *table, *places;
+    int rows;
+  } tables[] = {{"grid", "places.csv", 4}, {"polar", "places.csv", 4}, {"south", "south_places.csv", 3}};
+  for (const auto &tc : tables) {
+    const char *table = tc.table;
+    std::ifstream csv(data + tc.places);
     std::string line;
     std::getline(csv, line);
     int row = 0;
@@ -271,7 +288,7 @@ TEST_F(TranslatorTables, LayerSystemsByTheirEpsgCodes) {
       EXPECT_NEAR(std::stod(ictest::EvalValue("CentroidX(" + t + ".obj)")), std::stod(lon), 1e-6) << t << " " << name;
       EXPECT_NEAR(std::stod(ictest::EvalValue("CentroidY(" + t + ".obj)")), std::stod(lat), 1e-6) << t << " " << name;
     }
-    EXPECT_EQ(row, 4) << table;
+    EXPECT_EQ(row, tc.rows) << table;
   }
   cv::SetSessionCoordSysIndex(session);
   cv::ClearErrors();
