@@ -17,6 +17,7 @@
 #include "foundation/error_stack.h"
 #include "foundation/file_replacement.h"
 #include "foundation/paths.h"
+#include "foundation/vfile.h"
 #include "language/interpreter/interpreter.h"
 #include "foundation/system_services.h"
 #include "output/window_export.h"
