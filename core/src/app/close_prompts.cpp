@@ -32,6 +32,7 @@
 #include "language/statements/statement_files.h"
 #include "tables/table_hooks.h"
 #include "tables/table_versions.h"
+#include "themes/theme_record.h"
 #include "foundation/value.h"
 #include "windows/registry/window_registry.h"
 
@@ -368,6 +369,41 @@ bool IsDerivedLayer(const LayerRecord *layer) {
 
 bool HasLiveRows(TableRecord *table) { return table && GetTableRowCount(table) > 0; }
 
+constexpr int kPrefThemeWarning = 50;
+
+bool ThemeWarningOn() {
+  unsigned char flag[2] = {1, 0};
+  GetPreference(flag, kPrefMap, kPrefThemeWarning, 2);
+  return flag[0] || flag[1];
+}
+
+// A theme the user made in this session: only a workspace saved from now on keeps it. One
+// that a workspace made again is in that workspace already.
+bool UnsavedTheme(const LayerRecord *layer) {
+  return IsThemeLayer(layer) && !(layer->theme->rangeFlags & kRangeWorkspace);
+}
+
+// Whether the themes drawn over this base layer (the thematic layers of its table above it,
+// up to the next layer of that table that is no theme) hold one no workspace keeps.
+bool BaseLayerThemeAtRisk(const MapWindowRecord *map, const LayerRecord *base) {
+  if (!ThemeWarningOn()) return false;
+  bool unsaved = false;
+  for (int i = 0; LayerRecord *l = GetMapLayer(map, i); ++i) {
+    if (l == base) return unsaved;
+    if (l->table != base->table) continue;
+    if (IsThemeLayer(l)) unsaved = unsaved || UnsavedTheme(l);
+    else unsaved = false;
+  }
+  return false;
+}
+
+bool MapThemesAtRisk(const MapWindowRecord *map) {
+  if (!map || !ThemeWarningOn()) return false;
+  for (int i = 0; LayerRecord *l = GetMapLayer(map, i); ++i)
+    if (UnsavedTheme(l)) return true;
+  return false;
+}
+
 template <typename F>
 void ForEachMap(F f) {
   WindowCursor cursor;
@@ -394,6 +430,9 @@ int CosmeticObjectsAtRisk(const MapWindowRecord *map, const TableRecord *table) 
 
 int LayerLossWarnings(const MapWindowRecord *map, const LayerRecord *layer, const TableRecord *table) {
   if (!map || !layer || IsDerivedLayer(layer)) return 0;
+  // A thematic layer loses only its own theme.
+  if (IsThemeLayer(layer)) return ThemeWarningOn() && UnsavedTheme(layer) ? 1 : 0;
+  if (BaseLayerThemeAtRisk(map, layer)) return 1;
   return CosmeticObjectsAtRisk(map, table);
 }
 
@@ -401,7 +440,7 @@ int MapWorkAtRisk(TableRecord *table) {
   int found = 0;
   ForEachMap([&](FwObject, MapWindowRecord *map) {
     if (!table) {
-      found = CosmeticObjectsAtRisk(map, nullptr);
+      found = CosmeticObjectsAtRisk(map, nullptr) || MapThemesAtRisk(map) ? 1 : 0;
       return found != 0;
     }
     for (int i = 0; LayerRecord *l = GetMapLayer(map, i); ++i) {
@@ -418,8 +457,8 @@ int MapWorkAtRisk(TableRecord *table) {
 int ConfirmMapWindowClose(FwObject window, MapWindowRecord *map) {
   if (!map) return 1;
   if (NotifyTableClosing(kWindowClosingName) == 3) return 1;
-  // The map's own objects go with it whatever tables stay open.
-  if (!CosmeticObjectsAtRisk(map, nullptr)) return 1;
+  // The map's own objects and themes go with it whatever tables stay open.
+  if (!CosmeticObjectsAtRisk(map, nullptr) && !MapThemesAtRisk(map)) return 1;
   ActivateAppWindow(window);
   return ConfirmWorkLoss(kMsgLayerWorkLost, kResLayerWorkCaption);
 }

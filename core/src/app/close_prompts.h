@@ -107,10 +107,12 @@ int GetAnswerForAll();
 // on). With a table: only when closing that table would take the map with it (during a
 // walk over all tables: always).
 int CosmeticObjectsAtRisk(const MapWindowRecord *map, const TableRecord *table);
-// What closing the layer's table would lose in the map; 1 when anything (this build has no
-// themes or label settings: the cosmetic objects are what can be lost).
+// What closing the layer's table would lose in the map; 1 when anything: a theme no
+// workspace made (the preference of section 4 at 50 on) over the layer, or the layer's own
+// when it is thematic; else the cosmetic objects.
 int LayerLossWarnings(const MapWindowRecord *map, const LayerRecord *layer, const TableRecord *table);
-// Whether closing the table (null: every table) loses work shown in a map window.
+// Whether closing the table (null: every table) loses work shown in a map window: for
+// every table, any theme no workspace made counts as well.
 int MapWorkAtRisk(TableRecord *table);
 // Before a map window closes: the programs' answer, then the warning (dialog 3622).
 // 1 to close.

@@ -6,6 +6,7 @@
 // command leaves the tables marked keep-open open.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "app/app.h"
@@ -99,6 +100,69 @@ TEST_F(WindowWork, CloseAllWarnsAboutCosmeticObjectsFirst) {
     for (const char *t : {"world/countries.tab", "world/places.tab"})
       ASSERT_EQ(RunText("Open Table \"" + cvtest::FixturePath(t) + "\""), 1) << Errors();
   }
+}
+
+// A theme made in the session is work only a workspace keeps, as the warning's text says:
+// Close All Interactive, Close Table Interactive of its table and Close Window Interactive
+// of its map warn before it goes; one that a workspace made again, or with the
+// preference of section 4 at 50 off, goes without a word.
+TEST_F(WindowWork, ClosingWarnsAboutAThemeNoWorkspaceMade) {
+  const std::string workspace = cvtest::FreshFolder("theme_workspace") + "/themed.wor";
+  {
+    std::ofstream out(workspace);
+    out << "!Workspace\n!Version 400\n!Charset WindowsLatin1\nMap From countries\n"
+           "shade 1 with area_deg ranges apply all use color Brush (2,16711680,16777215)\n"
+           "  0 : 100 Brush (2,12632256,16777215) Pen (1,2,0) ,\n"
+           "  100 : 10000 Brush (2,16711680,16777215) Pen (1,2,0)\n";
+  }
+  struct Case {
+    const char *what;
+    bool fromWorkspace;
+    int preference;        // section 4 at 50
+    const char *close;     // the statement; "%w" stands for the map's id
+    int button;            // 0: no warning expected
+    bool closed;
+  } cases[] = {
+      {"Close All, Cancel", false, 1, "Close All Interactive", 2, false},
+      {"Close All, Continue", false, 1, "Close All Interactive", 4, true},
+      {"Close Table, Cancel", false, 1, "Close Table countries Interactive", 2, false},
+      {"Close Window, Cancel", false, 1, "Close Window %w Interactive", 2, false},
+      {"Close Window, Continue", false, 1, "Close Window %w Interactive", 4, true},
+      {"made by a workspace", true, 1, "Close All Interactive", 0, true},
+      {"warning off", false, 0, "Close All Interactive", 0, true},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    unsigned char flag[2];
+    cv::PutU16(flag, static_cast<std::uint16_t>(c.preference));
+    ASSERT_EQ(cv::SetPreference(flag, cv::kPrefMap, 50, 2), 1);
+    if (c.fromWorkspace) {
+      ASSERT_EQ(RunText("Run Application \"" + workspace + "\""), 1) << Errors();
+    } else {
+      MapWithDrawnPoint(false, false);
+      ASSERT_EQ(RunText("Shade Window FrontWindow() countries With area_deg Ranges 0 : 100 Brush (2,255,16777215), "
+                        "100 : 10000 Brush (2,16711680,16777215)"),
+                1)
+          << Errors();
+    }
+    const cv::FwObject map = FrontMap();
+    ASSERT_NE(map, 0);
+    EXPECT_EQ(cv::MapWorkAtRisk(nullptr), !c.fromWorkspace && c.preference ? 1 : 0);
+    std::string close = c.close;
+    if (close.find("%w") != std::string::npos)
+      close.replace(close.find("%w"), 2, std::to_string(static_cast<long long>(map)));
+    if (c.button) WarningAnswer(c.button);
+    EXPECT_EQ(RunText(close), 1) << Errors();
+    EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+    EXPECT_EQ(!cv::IsWindowInList(map), c.closed);
+    cv::ClearScriptedDialogs();
+    cv::CloseAllAppWindows();
+    cv::CloseAllTables();
+    for (const char *t : {"world/countries.tab", "world/places.tab"})
+      ASSERT_EQ(RunText("Open Table \"" + cvtest::FixturePath(t) + "\""), 1) << Errors();
+  }
+  unsigned char on[2] = {1, 0};
+  cv::SetPreference(on, cv::kPrefMap, 50, 2);
 }
 
 // The exit that saves the exit workspace keeps the drawn objects only through a workspace
