@@ -4,6 +4,7 @@
 // by clause and all or nothing, the zoom keys, and the ruler's label steps and texts.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "foundation/error_stack.h"
@@ -190,6 +191,70 @@ TEST_F(LayoutWindow, CentreIsInTheSessionsCoordinatesAndZoomKeysStepByPowersOfTw
     e.param1 = static_cast<std::uintptr_t>(k.key);
     cv::DispatchWindowEvent(w, &e);
     EXPECT_DOUBLE_EQ(l->zoom, k.zoom);
+  }
+}
+
+// The view Set Layout shows for a centre and zoom: the point asked for in the middle
+// unless the page's edge would leave paper out (a centre past the right edge shows the
+// page's right edge at the window's; one near the left or top edge the page's edge at the
+// window's). Longitude and latitude (the Lexaform window's own system) name no point on
+// the page: refused, the view as it was. WindowInfo's statements name the centre shown.
+TEST_F(LayoutWindow, CentreAndZoomShowThePointAskedForWithinThePage) {
+  ASSERT_EQ(RunStatement("Layout Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  cv::LayoutRecord *l = layouttest::FrontRecord();
+  ASSERT_NE(l, nullptr);
+  ASSERT_GT(l->extents.x2, 5.0);
+  ASSERT_GT(l->extents.y2, 5.0);
+  enum Expect { kMiddle, kRightEdge, kLeftTopEdges, kRefused };
+  struct Case {
+    const char *coordsys, *statement;
+    double x, y, zoom;
+    Expect expect;
+  } cases[] = {
+      {"Layout Units \"in\"", "Set Layout Zoom 100 Center (4, 2.5)", 4, 2.5, 1, kMiddle},
+      {"Layout Units \"in\"", "Set Layout Zoom 100 Center (10.4, 2.5)", 0, 2.5, 1, kRightEdge},
+      {"Layout Units \"in\"", "Set Layout Zoom 200 Center (0.5, 0.25)", 0, 0, 2, kLeftTopEdges},
+      {"Layout Units \"cm\"", "Set Layout Zoom 400 Center (7.62, 10.16)", 3, 4, 4, kMiddle},
+      {"Earth", "Set Layout Zoom 100 Center (10.4, 2.5)", 0, 0, 4, kRefused},
+      {"Earth", "Set Layout Zoom 50 Center (1, 1)", 0, 0, 4, kRefused},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.coordsys) + " / " + c.statement);
+    ASSERT_EQ(RunStatement(std::string("Set CoordSys ") + c.coordsys), 1);
+    const cv::DblRect before = l->view;
+    unsigned error = 0;
+    ASSERT_EQ(RunStatement(c.statement, &error), c.expect == kRefused ? 0 : 1);
+    EXPECT_DOUBLE_EQ(l->zoom, c.zoom);
+    const double cx = (l->view.x1 + l->view.x2) / 2, cy = (l->view.y1 + l->view.y2) / 2;
+    switch (c.expect) {
+      case kMiddle:
+        EXPECT_NEAR(cx, c.x, 1e-6);
+        EXPECT_NEAR(cy, c.y, 1e-6);
+        break;
+      case kRightEdge:
+        EXPECT_DOUBLE_EQ(l->view.x2, l->extents.x2);
+        EXPECT_NEAR(cy, c.y, 1e-6);
+        break;
+      case kLeftTopEdges:
+        EXPECT_DOUBLE_EQ(l->view.x1, l->extents.x1);
+        EXPECT_DOUBLE_EQ(l->view.y1, l->extents.y1);
+        break;
+      case kRefused:
+        EXPECT_EQ(error, 40402u);
+        EXPECT_EQ(l->view.x1, before.x1);
+        EXPECT_EQ(l->view.y1, before.y1);
+        EXPECT_EQ(l->view.x2, before.x2);
+        break;
+    }
+    const std::string made = EvalTextQuiet("WindowInfo(FrontWindow(), 15)");
+    const std::size_t at = made.find("Center (");
+    ASSERT_NE(at, std::string::npos) << made;
+    char *end = nullptr;
+    const double wx = std::strtod(made.c_str() + at + 8, &end);
+    ASSERT_EQ(*end, ',') << made;
+    const double wy = std::strtod(end + 1, nullptr);
+    EXPECT_NEAR(wx, cx, 1e-9);
+    EXPECT_NEAR(wy, cy, 1e-9);
   }
 }
 

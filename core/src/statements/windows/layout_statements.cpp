@@ -20,6 +20,7 @@
 #include "statements/windows/window_placement_clauses.h"
 #include "windows/registry/window_registry.h"
 #include "foundation/message_ids.h"
+#include "rect.h"
 
 namespace cv {
 
@@ -172,6 +173,17 @@ int RunSetLayoutStatement(int) {
     InitCoordTransform(&t, &current, &l->tableCs);
     IntPoint twips{};
     TransformPointsForward(&internal, &twips, &t, 1);
+    // Longitude and latitude (the Lexaform window's own system) read as lengths land far
+    // off the page, pinned to the grid's edge: refused as the Create statements refuse
+    // such a point, rather than showing some other part of the page.
+    if (twips.x <= -kObjectGridLimit || twips.x >= kObjectGridLimit || twips.y <= -kObjectGridLimit ||
+        twips.y >= kObjectGridLimit) {
+      char x[40], y[40];
+      std::snprintf(x, sizeof x, "%g", c.cx);
+      std::snprintf(y, sizeof y, "%g", c.cy);
+      PostError(4, kMsgObjectOffLayoutPage, x, y);
+      return 0;
+    }
     centre = DblPoint{static_cast<double>(twips.x) / kTwipsPerInch, static_cast<double>(twips.y) / kTwipsPerInch};
     if (!std::isfinite(centre.x) || !std::isfinite(centre.y)) {
       ReportSyntaxError(kKwCenter);

@@ -23,18 +23,19 @@ void ScreenDpi(double *x, double *y) {
   *y = sy > 0 ? sy : 96;
 }
 
-// Keeps the page in the window: a page narrower (or lower) than the view hugs its left
-// (or top) edge; a larger page never leaves a gap at the right (or bottom) while there is
-// more of it at the other side. The view moved is its new left and top edges and the
-// width and height the zoom gives, an edge put at the page's taking the page's value to
-// the last digit: the same zoom over the same page makes the same view whatever centre it
+// Keeps the page in the window: a larger page never leaves a gap at the right (or bottom)
+// while there is more of it at the other side, and no page ever leaves one at the left
+// (or top), so a page narrower (or lower) than the view hugs that edge and a centre asked
+// near the page's left or top edge shows the edge at the window's. The view moved is its
+// new left and top edges and the width and height the zoom gives, an edge put at the
+// page's taking the page's value to the last digit: the same zoom over the same page makes the same view whatever centre it
 // was asked around.
 void KeepPageInView(const LayoutRecord *l, double w, double h, DblRect *view) {
   double x1 = view->x1, y1 = view->y1;
   if (l->extents.x2 < x1 + w && l->extents.x1 < x1) x1 = l->extents.x2 - w;
-  if (x1 < l->extents.x1 && w >= l->extents.x2 - l->extents.x1) x1 = l->extents.x1;
+  if (x1 < l->extents.x1) x1 = l->extents.x1;
   if (l->extents.y2 < y1 + h && l->extents.y1 < y1) y1 = l->extents.y2 - h;
-  if (y1 < l->extents.y1 && h >= l->extents.y2 - l->extents.y1) y1 = l->extents.y1;
+  if (y1 < l->extents.y1) y1 = l->extents.y1;
   if (x1 != view->x1) *view = DblRect{x1, view->y1, x1 + w, view->y2};
   if (y1 != view->y1) *view = DblRect{view->x1, y1, view->x2, y1 + h};
 }
