@@ -89,6 +89,27 @@ TEST_F(LayoutWindow, PageComesFromThePrinterAndRefusesWhatWouldDivideByZero) {
   EXPECT_DOUBLE_EQ(l->extents.x2, l->page.pageWidth / 1440.0);
 }
 
+// Page Setup tells every window that a window's printer changed: the layout takes the
+// new sheet at once (a landscape page is wider than high), and a notice about another
+// window's printer leaves it alone.
+TEST_F(LayoutWindow, PageFollowsTheWindowsPrinterWhenItChanges) {
+  ASSERT_EQ(RunStatement("Layout Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  cv::FwObject w = layouttest::FrontLayout();
+  cv::LayoutRecord *l = layouttest::FrontRecord();
+  ASSERT_NE(l, nullptr);
+  ASSERT_LT(l->extents.x2, l->extents.y2);
+  const cv::DblRect portrait = l->extents;
+  ASSERT_EQ(RunStatement("Set Window FrontWindow() Printer Orientation Landscape"), 1);
+  cv::BroadcastToWindows(cv::kNoticeLooksChanged, static_cast<std::intptr_t>(w + 1));
+  EXPECT_EQ(l->extents.x2, portrait.x2);
+  cv::BroadcastToWindows(cv::kNoticeLooksChanged, static_cast<std::intptr_t>(w));
+  EXPECT_GT(l->extents.x2, l->extents.y2);
+  EXPECT_DOUBLE_EQ(l->extents.x2, portrait.y2);
+  // The view stays on the new page.
+  EXPECT_LE(l->view.y1, l->extents.y2);
+  EXPECT_GE(l->view.x1, l->extents.x1);
+}
+
 TEST_F(LayoutWindow, PageCountsFollowTheObjectsWithExtentsToFit) {
   ASSERT_EQ(RunStatement("Layout Width 6 Units \"in\" Height 4 Units \"in\""), 1);
   cv::LayoutRecord *l = layouttest::FrontRecord();

@@ -206,6 +206,14 @@ int HandleLayoutEvent(FwObject window, WindowEvent *event, void **typeRecord) {
     case kEvNotification: {
       const auto *n = reinterpret_cast<const WindowNotification *>(event->param2);
       if (n && n->notice == kNoticeRefreshMenus) UpdateLayoutWindowMenus(window, l);
+      // The page follows the window's printer: a sheet or orientation chosen in Page
+      // Setup re-pages the layout at once, the view kept on the new page.
+      if (n && n->notice == kNoticeLooksChanged && (!n->source || n->source == window) &&
+          RefreshLayoutPageMetrics(window, l)) {
+        UpdateLayoutPageCount(window, l, true);
+        SetLayoutViewCentre(window, l, LayoutViewCentre(l), l->zoom, true, false);
+        l->modified = 1;
+      }
       return DocWindowDefaultEvent(window, event, nullptr);
     }
     default:
