@@ -87,7 +87,7 @@ class SearchInfoObject final : public AutomationObject {
         table = hits_[0].record;
         if (!IsTableStillOpen(hits_[0].record, hits_[0].table) || FindTable(hits_[0].table) != hits_[0].record) {
           ClearErrors();
-          PostError(4, kMsgTableNotOpen, hits_[0].table, nullptr);
+          PostTableNotOpen(kMsgTableNotOpen, hits_[0].table);
           return TakePostedErrors();
         }
       }

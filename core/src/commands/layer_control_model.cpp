@@ -359,7 +359,7 @@ int BuildLayerControlModel(FwObject window, MapWindowRecord *map, LayerControlMo
 LayerControlEntryPtr NewAddedLayerEntry(const char *tableName) {
   TableRecord *table = tableName ? FindTable(tableName) : nullptr;
   if (!table) {
-    PostError(4, kMsgTableNotOpen, tableName ? tableName : "", nullptr);
+    PostTableNotOpen(kMsgTableNotOpen, tableName ? tableName : "");
     return nullptr;
   }
   if (!IsTableMappable(table)) {

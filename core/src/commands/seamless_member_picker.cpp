@@ -215,7 +215,7 @@ int EvalGetSeamlessSheet(Value **top, const BuiltinFunctionRow *row) {
   CopyValueString(name, slot, sizeof name);
   TableRecord *t = FindTable(name);
   if (!t) {
-    PostError(4, kMsgTableNotOpen, name, nullptr);
+    PostTableNotOpen(kMsgTableNotOpen, name);
     return 0;
   }
   if (t->tableType != kTableSeamless || !t->seamlessState) {

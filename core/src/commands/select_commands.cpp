@@ -145,7 +145,7 @@ void LoadSelectQuery(FwObject dialog) {
   while (end < q.tables.size() && q.tables[end] != ' ' && q.tables[end] != ',' && q.tables[end] != '\t') ++end;
   const std::string table = q.tables.substr(0, end);
   if (!SelectByText(dialog, kCtlTable, table)) {
-    PostError(4, kMsgTableNotOpen, table.c_str(), nullptr);
+    PostTableNotOpen(kMsgTableNotOpen, table.c_str());
     ShowDialogErrors();
   }
   FillOrderColumns(dialog);
@@ -362,7 +362,7 @@ int RunAppendRowsCommand() {
   if (!s.accepted) return 1;
   const std::string statement = ComposeAppendRowsStatement(s.source.c_str(), s.target.c_str());
   if (statement.empty()) {
-    PostError(4, kMsgTableNotOpen, s.source.c_str(), nullptr);
+    PostTableNotOpen(kMsgTableNotOpen, s.source.c_str());
     return 0;
   }
   return RunStatementText(statement.c_str(), 1) ? 1 : 0;

@@ -329,7 +329,7 @@ void LoadQueryFile(FwObject dialog, SqlState *s) {
   for (const char *p = q.tables.c_str();; ++p) {
     if (*p == ',' || *p == ' ' || *p == '\t' || *p == 0) {
       if (!entry.empty() && !FindTable(entry.c_str()) && !StringsEqualNoCase(entry.c_str(), kSelectionName)) {
-        PostError(4, kMsgTableNotOpen, entry.c_str(), nullptr);
+        PostTableNotOpen(kMsgTableNotOpen, entry.c_str());
         ShowDialogErrors();
         break;
       }

@@ -204,7 +204,7 @@ int RunGeocodeStatement(int) {
   TableRecord *target = nullptr;
   if (!FindOpenTable(table, nullptr, &target) || !target) {
     ClearErrors();
-    PostError(4, kMsgTableNotOpen, table, nullptr);
+    PostTableNotOpen(kMsgTableNotOpen, table);
     return 0;
   }
   FindRequest request;

@@ -156,7 +156,7 @@ int LookUpTable(const char *name, TableRecord **table, bool refine) {
   TableRecord *t = nullptr;
   if (!FindOpenTable(name, nullptr, &t) || !t) {
     ClearErrors();
-    PostError(4, kMsgTableNotOpen, name, nullptr);
+    PostTableNotOpen(kMsgTableNotOpen, name);
     return 0;
   }
   if (!refine && t->tableType == kTableSeamless) {

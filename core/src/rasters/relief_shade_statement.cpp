@@ -74,7 +74,7 @@ int RunReliefShadeStatement(int) {
 
   TableRecord *current = nullptr, *table = nullptr;
   if (!FindOpenTable(name, &current, &table) || !table) {
-    PostError(4, kMsgTableNotOpenToUse, name, nullptr);
+    PostTableNotOpen(kMsgTableNotOpenToUse, name);
     return 0;
   }
   const char *gridFile = GridTableFile(table);

@@ -77,7 +77,7 @@ TableStorage *BaseStorage(TableRecord *t) {
 TableRecord *LinkedBaseTable(const char *name, TableStorage **storage) {
   TableRecord *t = FindTable(name);
   if (!t) {
-    PostError(4, kMsgTableNotOpen, name, nullptr);
+    PostTableNotOpen(kMsgTableNotOpen, name);
     return nullptr;
   }
   TableStorage *s = BaseStorage(t);

@@ -414,7 +414,7 @@ std::string CopyStatement(const char *table, const ServerSaveRequest &r) {
 int SaveCopy(const char *table, const char *typedPath, std::string *alias) {
   TableRecord *t = FindTable(table);
   if (!t) {
-    PostError(4, kMsgTableNotOpen, table, nullptr);
+    PostTableNotOpen(kMsgTableNotOpen, table);
     return 0;
   }
   DbmsConnection *c = ChooseOrOpenServerConnection();

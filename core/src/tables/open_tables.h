@@ -44,6 +44,12 @@ int FindTableEntry(const char *name, TableRecord **current, TableRecord **record
 int FindOpenTable(const char *name, TableRecord **current, TableRecord **record);
 // The record of an open visible table, or null (no message).
 TableRecord *FindTable(const char *name);
+// A statement's table name that names no table it can use, told to the user: "Selection"
+// (nothing selected, or no table could be made of the rows) as the warning that there is
+// no selection to use as a table, any other name as messageId (an error) with the name.
+// Only where a statement resolves a name: a dialog checking a field as it is typed posts
+// nothing.
+void PostTableNotOpen(unsigned messageId, const char *name);
 int IsTableNameInUse(const char *name, int post);
 // The name derived from a path, made unique: cut to 25 characters and "_2", "_3" ...
 void MakeUniqueTableName(const char *path, char name[kTableNameSize]);

@@ -200,7 +200,7 @@ namespace {
 int CheckOrSetTableDatum(const char *name, int datum, int apply) {
   TableRecord *t = nullptr;
   if (!FindOpenTable(name, nullptr, &t)) {
-    PostError(4, kMsgTableNotOpen, name ? name : "", nullptr);
+    PostTableNotOpen(kMsgTableNotOpen, name ? name : "");
     return 0;
   }
   if (t->access & kAccessNoStructure) {

@@ -355,7 +355,7 @@ TableRecord *TableFromValue(const Value *v, const BuiltinFunctionRow *row, int *
     CopyValueString(name, v, sizeof name);
     TableRecord *t = FindTable(name);
     if (!t) {
-      PostError(4, kMsgTableNotOpenToUse, name, nullptr);
+      PostTableNotOpen(kMsgTableNotOpenToUse, name);
       return nullptr;
     }
     if (number) *number = NumberOf(t);
@@ -370,7 +370,7 @@ TableRecord *TableFromValue(const Value *v, const BuiltinFunctionRow *row, int *
     if (n == 0) {
       TableRecord *last = GetLastOpenedTable();
       if (!last) {
-        PostError(4, kMsgTableNotOpenToUse, "0", nullptr);
+        PostTableNotOpen(kMsgTableNotOpenToUse, "0");
         return nullptr;
       }
       if (number) *number = 1;
@@ -386,7 +386,7 @@ TableRecord *TableFromValue(const Value *v, const BuiltinFunctionRow *row, int *
     }
     char text[16];
     std::snprintf(text, sizeof text, "%d", n);
-    PostError(4, kMsgTableNotOpenToUse, text, nullptr);
+    PostTableNotOpen(kMsgTableNotOpenToUse, text);
     return nullptr;
   }
   PostBadArgument(row, 1);

@@ -123,6 +123,14 @@ TableRecord *FindTable(const char *name) {
   return t;
 }
 
+void PostTableNotOpen(unsigned messageId, const char *name) {
+  if (name && StringsEqualNoCase(name, kSelectionName)) {
+    PostError(kSeverityWarning, kMsgSelectionNotResolvable, nullptr, nullptr);
+    return;
+  }
+  PostError(4, messageId, name ? name : "", nullptr);
+}
+
 int IsTableNameInUse(const char *name, int post) {
   if (!name) return 0;
   if (StringsEqualNoCase(name, kSelectionName)) {
@@ -465,14 +473,14 @@ int CloseTableByName(const char *name, int byProgram) {
   }
   TableRecord *t = nullptr;
   if (!FindOpenTable(name, nullptr, &t)) {
-    PostError(4, kMsgTableNotOpen, name ? name : "", nullptr);
+    PostTableNotOpen(kMsgTableNotOpen, name ? name : "");
     return 0;
   }
   // Its close is under way already (asked for again by a handler that close called).
   if (IsBeingClosed(t)) return 1;
   if (t->tableType != kTableOrdinary && t->tableType != kTableRaster &&
       t->tableType != kTableSeamless && t->tableType != kTableDrilldown) {
-    PostError(4, kMsgTableNotOpen, name, nullptr);
+    PostTableNotOpen(kMsgTableNotOpen, name);
     return 0;
   }
   if (byProgram) {

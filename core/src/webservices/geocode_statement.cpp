@@ -131,7 +131,7 @@ TableRecord *OpenTableNamed(const char *name) {
   TableRecord *t = nullptr;
   if (!FindOpenTable(name, nullptr, &t) || !t) {
     ClearErrors();
-    PostError(4, kMsgTableNotOpen, name, nullptr);
+    PostTableNotOpen(kMsgTableNotOpen, name);
     return nullptr;
   }
   return t;

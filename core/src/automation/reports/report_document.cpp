@@ -343,7 +343,7 @@ void ChooseReportFileNames(const std::string &folder, const std::string &stem, s
 int CreateReportDefinition(std::string *reportPath, const char *tableName) {
   TableRecord *t = nullptr;
   if (!FindOpenTable(tableName, nullptr, &t) || !t) {
-    PostError(4, kMsgTableNotOpenToUse, tableName, nullptr);
+    PostTableNotOpen(kMsgTableNotOpenToUse, tableName);
     return 0;
   }
   std::string report = *reportPath;

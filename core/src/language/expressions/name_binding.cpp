@@ -128,6 +128,20 @@ bool QuerySourcedBy(void *query, const std::uint8_t *code) {
   return false;
 }
 
+// A name that binds to nothing: "Selection" or a column of it while nothing is selected
+// is told as there being no selection to use as a table, any other as an unknown name.
+void PostNameNotFound(const char *name) {
+  static constexpr char kSelection[] = "Selection";
+  constexpr std::size_t kLength = sizeof kSelection - 1;
+  const bool selection = std::strlen(name) >= kLength && StringsEqualNoCaseN(name, kSelection, static_cast<int>(kLength)) &&
+                         (name[kLength] == 0 || name[kLength] == '.');
+  if (selection && !(g_tableHooks.findOpenTable && g_tableHooks.findOpenTable(kSelection))) {
+    PostError(kSeverityWarning, kMsgSelectionNotResolvable, nullptr, nullptr);
+    return;
+  }
+  PostError(4, kMsgNameNotFound, name, nullptr);
+}
+
 }  // namespace
 
 void SetTableBindingHooks(const TableBindingHooks &hooks) { g_tableHooks = hooks; }
@@ -172,7 +186,7 @@ int ResolveExpressionNamesRedirected(int count, void *const *tables, MemHandle *
     }
     ResolvedColumn column{};
     if (!g_tableHooks.resolveColumn || !g_tableHooks.resolveColumn(count, tables, name, &column)) {
-      PostError(4, kMsgNameNotFound, name, nullptr);
+      PostNameNotFound(name);
       return 0;
     }
     if (redirect && !redirect(context, &column)) return 0;
@@ -198,7 +212,7 @@ int ResolveExpressionNamesRedirected(int count, void *const *tables, MemHandle *
       if (single) {
         RewriteInPlace(code, pos, single, ref, col, true);
       } else if (!column.code) {
-        PostError(4, kMsgNameNotFound, name, nullptr);
+        PostNameNotFound(name);
         return 0;
       } else {
         // An expression column: the whole expression, or spliced in place of the name.

@@ -118,7 +118,7 @@ struct VersionedTarget {
 bool FindTarget(const char *name, VersionedTarget *target) {
   TableRecord *t = FindTable(name);
   if (!t) {
-    PostError(4, kMsgTableNotOpen, name, nullptr);
+    PostTableNotOpen(kMsgTableNotOpen, name);
     return false;
   }
   TableStorage *s = IsBaseTable(t) && t->memberCount > 0 ? t->members[0] : nullptr;

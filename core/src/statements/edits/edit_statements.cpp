@@ -70,7 +70,7 @@ TableRecord *FindNamedTable(const char *name, int withPrivate) {
   TableRecord *t = nullptr;
   if (withPrivate) FindTableEntry(name, nullptr, &t, 1);
   else t = FindTable(name);
-  if (!t) PostError(4, kMsgTableNotOpen, name, nullptr);
+  if (!t) PostTableNotOpen(kMsgTableNotOpen, name);
   return t;
 }
 

@@ -549,7 +549,7 @@ int RunExportStatement(int) {
   if (check) return 1;
   TableRecord *t = FindTable(name);
   if (!t) {
-    PostError(4, kMsgTableNotOpen, name, nullptr);
+    PostTableNotOpen(kMsgTableNotOpen, name);
     return 0;
   }
   if (t->tableType == kTableSeamless) {

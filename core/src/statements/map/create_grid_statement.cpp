@@ -514,7 +514,7 @@ int ExecuteCreateGrid(CreateGridRequest *r) {
   TableRecord *table = nullptr;
   if (!FindOpenTable(r->table, nullptr, &table) || !table) {
     ClearErrors();
-    PostError(4, kMsgTableNotOpenToUse, r->table, nullptr);
+    PostTableNotOpen(kMsgTableNotOpenToUse, r->table);
     return 0;
   }
   void *tables[1] = {table};

@@ -126,7 +126,7 @@ int RunCreateRangesStatement(int) {
   TableRecord *table = nullptr;
   if (!FindOpenTable(tableName, nullptr, &table) || !table) {
     ClearErrors();
-    PostError(4, kMsgTableNotOpenToUse, tableName, nullptr);
+    PostTableNotOpen(kMsgTableNotOpenToUse, tableName);
     return 0;
   }
   if (table->tableType == kTableSeamless) {

@@ -84,7 +84,7 @@ int InsertLayerAutoPosition(MapWindowRecord *map, LayerRecord *layer) {
 LayerRecord *LayerForNamedTable(const char *name) {
   TableRecord *table = FindTable(name);
   if (!table) {
-    PostError(4, kMsgTableNotOpen, name, nullptr);
+    PostTableNotOpen(kMsgTableNotOpen, name);
     return nullptr;
   }
   if (!IsTableMappable(table)) {

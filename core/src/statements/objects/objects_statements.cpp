@@ -35,7 +35,7 @@ TableRecord *FindStatementTable(const char *name) {
     return t;
   }
   TableRecord *t = FindTable(name);
-  if (!t) PostError(4, kMsgTableNotOpen, name, nullptr);
+  if (!t) PostTableNotOpen(kMsgTableNotOpen, name);
   return t;
 }
 

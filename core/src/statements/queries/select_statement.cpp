@@ -651,7 +651,7 @@ int ParseSelectParts(SelectParts *p, ClauseCapture *capture, bool subquery, char
     }
     TableRecord *t = FindTable(name);
     if (!t) {
-      PostError(4, kMsgTableNotOpen, name, nullptr);
+      PostTableNotOpen(kMsgTableNotOpen, name);
       return 0;
     }
     if (t->tableType == kTableRaster || t->tableType == kTableThematic) {

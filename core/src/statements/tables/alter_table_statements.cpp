@@ -197,7 +197,7 @@ int ParseClause(Working *w) {
 TableRecord *FindAlterableTable(const char *name) {
   TableRecord *t = FindTable(name);
   if (!t) {
-    PostError(4, kMsgTableNotOpen, name, nullptr);
+    PostTableNotOpen(kMsgTableNotOpen, name);
     return nullptr;
   }
   if (t->tableType != kTableOrdinary || t->storageClass != kClassBase || !t->ownsMembers ||

@@ -42,7 +42,7 @@ int ParseTableColumn(TableRecord **table, char name[kTableNameSize], char column
   if (IsCompileMode()) return 1;
   *table = FindTable(name);
   if (!*table) {
-    PostError(4, kMsgTableNotOpen, name, nullptr);
+    PostTableNotOpen(kMsgTableNotOpen, name);
     return 0;
   }
   if (!FindColumn(*table, column, index)) {

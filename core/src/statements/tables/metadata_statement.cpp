@@ -112,7 +112,7 @@ int RunMetadataTable() {
   const bool check = IsCompileMode();
   TableRecord *table = check ? nullptr : FindTable(alias);
   if (!table && !check) {
-    PostError(4, kMsgTableNotOpen, alias, nullptr);
+    PostTableNotOpen(kMsgTableNotOpen, alias);
     return 0;
   }
   for (;;) {

@@ -114,7 +114,7 @@ int ParseColumnList(ColumnList *list) {
 int TakeModelColumns(const char *model, ColumnList *list) {
   TableRecord *t = FindTable(model);
   if (!t) {
-    PostError(4, kMsgTableNotOpen, model, nullptr);
+    PostTableNotOpen(kMsgTableNotOpen, model);
     return 0;
   }
   if (t->storageClass != kClassBase || !t->ownsMembers || t->memberCount < 1 || !t->members[0]) {
@@ -313,7 +313,7 @@ int RunCreateMapStatement(int) {
     if (IsCompileMode()) return EndOfCreateMap();
     TableRecord *t = FindTable(other);
     if (!t) {
-      PostError(4, kMsgTableNotOpen, other, nullptr);
+      PostTableNotOpen(kMsgTableNotOpen, other);
       return 0;
     }
     TableStorage *objects = GetTableSourceRecord(t);

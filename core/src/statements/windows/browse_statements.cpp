@@ -103,7 +103,7 @@ int RunBrowseStatement(int) {
   TableRecord *table = FindTable(name);
   if (!table) {
     FreeItems(&items);
-    PostError(4, kMsgTableNotOpen, name, nullptr);
+    PostTableNotOpen(kMsgTableNotOpen, name);
     return 0;
   }
   if (table->columnCount < 1) {

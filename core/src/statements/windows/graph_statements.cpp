@@ -148,7 +148,7 @@ int RunGraphStatement(int) {
   }
   TableRecord *table = FindTable(name);
   if (!table) {
-    PostError(4, kMsgTableNotOpen, name, nullptr);
+    PostTableNotOpen(kMsgTableNotOpen, name);
     return fail();
   }
   if (table->tableType == kTableSeamless) {

@@ -459,7 +459,7 @@ int RunSetWindowStatement(int) {
     }
     infoRowTable = FindTable(infoTable);
     if (!infoRowTable) {
-      PostError(4, kMsgTableNotOpen, infoTable, nullptr);
+      PostTableNotOpen(kMsgTableNotOpen, infoTable);
       return finish(0);
     }
   }

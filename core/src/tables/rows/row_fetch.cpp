@@ -651,7 +651,7 @@ int GetRowObjectSystem(TableRecord *t, int hint, int *index) {
 int FetchTableRow(const char *name, int mode, std::int32_t row) {
   TableRecord *t = name ? FindTable(name) : nullptr;
   if (!t) {
-    PostError(4, kMsgTableNotOpenToUse, name ? name : "", nullptr);
+    PostTableNotOpen(kMsgTableNotOpenToUse, name ? name : "");
     return 0;
   }
   if (!AcquireTable(t)) return 0;

@@ -233,7 +233,7 @@ std::string ComposeAlterTable(const char *table, const FieldDef *fields, int cou
 int RunAlterTableFromEdits(const char *table, const std::vector<FieldEditEntry> &list) {
   TableRecord *t = FindTable(table);
   if (!t || t->storageClass != kClassBase || t->memberCount < 1 || !t->members[0]) {
-    PostError(4, kMsgTableNotOpen, table, nullptr);
+    PostTableNotOpen(kMsgTableNotOpen, table);
     return 0;
   }
   TableStorage *s = t->members[0];

@@ -138,7 +138,7 @@ bool HasPendingEdits(const TableStorage *s) {
 TableRecord *FindWholeTable(const char *name, unsigned notOpenMessage, bool cacheFiles = false) {
   TableRecord *t = nullptr;
   if (!FindTableEntry(name, nullptr, &t, 1) || !t) {
-    PostError(4, notOpenMessage, name, nullptr);
+    PostTableNotOpen(notOpenMessage, name);
     return nullptr;
   }
   if (t->tableType != kTableOrdinary && t->tableType != kTableSeamless &&
@@ -406,7 +406,7 @@ namespace {
 TableRecord *MapTarget(const char *name) {
   TableRecord *t = nullptr;
   if (!FindTableEntry(name, nullptr, &t, 1) || !t) {
-    PostError(4, kMsgTableNotOpen, name, nullptr);
+    PostTableNotOpen(kMsgTableNotOpen, name);
     return nullptr;
   }
   if (t->tableType != kTableOrdinary || !IsBaseTable(t) || t->special) {
@@ -445,7 +445,7 @@ int DropMap(const char *name) {
   TableRecord *t = nullptr;
   if (!FindTableEntry(name, nullptr, &t, 1) || !t) {
     // Nothing to drop; the message says so, and the statement goes on.
-    PostError(4, kMsgTableNotOpen, name, nullptr);
+    PostTableNotOpen(kMsgTableNotOpen, name);
     return 1;
   }
   t = MapTarget(name);

@@ -87,7 +87,7 @@ int PackTable(const char *name, int parts) {
   TableRecord *t = FindTable(name);
   if (!t) {
     TakeRewriteFailureStep();
-    PostError(4, kMsgTableNotOpen, name, nullptr);
+    PostTableNotOpen(kMsgTableNotOpen, name);
     return 0;
   }
   if (t->tableType != kTableOrdinary || t->storageClass != kClassBase || !t->ownsMembers ||

@@ -105,7 +105,7 @@ int RestructureTable(const char *name, const FieldDef *fields, const int *oldPos
   TableRecord *t = nullptr;
   if (!name || !FindTableEntry(name, nullptr, &t, 1) || !t) {
     TakeRewriteFailureStep();
-    PostError(4, kMsgTableNotOpen, name ? name : "", nullptr);
+    PostTableNotOpen(kMsgTableNotOpen, name ? name : "");
     return 0;
   }
   if (t->tableType != kTableOrdinary || t->storageClass != kClassBase || !t->ownsMembers ||

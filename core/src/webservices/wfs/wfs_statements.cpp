@@ -255,7 +255,7 @@ int RegisterWfsTable(const char *requestPath, const char *tabPath, bool editable
 int RefreshWfsTableFeatures(const char *tableName, const WfsRefreshClauses *clauses) {
   TableRecord *t = FindTable(tableName);
   if (!t) {
-    PostError(4, kMsgTableNotOpen, tableName, nullptr);
+    PostTableNotOpen(kMsgTableNotOpen, tableName);
     return 0;
   }
   if (!IsWfsTableName(tableName)) {

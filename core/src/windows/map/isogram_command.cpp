@@ -214,7 +214,7 @@ std::int16_t RunIsogramCommand(FwObject) {
   TableRecord *source = picker.useSelection ? nullptr : FindTable(picker.source.c_str());
   TableRecord *target = FindTable(picker.target.c_str());
   if ((!source && !picker.useSelection) || !target) {
-    PostError(4, kMsgTableNotOpen, (target ? picker.source : picker.target).c_str(), nullptr);
+    PostTableNotOpen(kMsgTableNotOpen, (target ? picker.source : picker.target).c_str());
     return 0;
   }
   if (!RunIsogramDialog(&m)) return 1;

@@ -145,7 +145,7 @@ int RunCreateRedistricter(int) {
   }
   TableRecord *base = nullptr;
   if (!FindOpenTable(q.table.c_str(), nullptr, &base) || !base) {
-    PostError(4, kMsgTableNotOpenToUse, q.table.c_str(), nullptr);
+    PostTableNotOpen(kMsgTableNotOpenToUse, q.table.c_str());
     return 0;
   }
   q.map = static_cast<FwObject>(window);
