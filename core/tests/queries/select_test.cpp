@@ -1148,6 +1148,42 @@ TEST_F(Select, AnOrderingThatFailsLeavesNoWorkingFile) {
   EXPECT_EQ(OpenWorkFiles(), 0u);
 }
 
+// Nothing selected, the name Selection in a statement or an expression is told as there
+// being no selection (a warning), never as a table of that name not being open; once rows
+// are selected the same texts run, and a column the selection lacks is an unknown name.
+TEST_F(Select, SelectionWithNothingSelectedSaysSo) {
+  const char *const texts[] = {
+      "Select * From Selection",
+      "Browse * From Selection",
+      "Update Selection Set name = \"x\"",
+      "Delete From Selection",
+      "Fetch First From Selection",
+      "Print TableInfo(\"selection\", 8)",
+      "Print TableInfo(Selection, 8)",
+      "Print Selection.name",
+  };
+  for (const char *text : texts) {
+    SCOPED_TRACE(text);
+    cv::ClearSelection();
+    cv::ClearErrors();
+    EXPECT_EQ(qtest::RunText(text), 0);
+    EXPECT_TRUE(cv::HasError(cv::kMsgSelectionNotResolvable)) << qtest::FirstErrorText();
+    EXPECT_FALSE(cv::HasError(cv::kMsgTableNotOpen)) << qtest::FirstErrorText();
+    EXPECT_FALSE(cv::HasError(cv::kMsgNameNotFound)) << qtest::FirstErrorText();
+    // Print adds that its expression failed; a table statement posts the warning alone.
+    if (std::strncmp(text, "Print", 5) != 0) EXPECT_TRUE(cv::OnlyWarningsPosted());
+  }
+  cv::ClearErrors();
+  Run("Select * From states Where fips < 10");
+  EXPECT_EQ(qtest::RunText("Select * From Selection Into picked"), 1) << qtest::FirstErrorText();
+  EXPECT_GT(cv::GetTableRowCount(cv::FindTable("picked")), 0);
+  cv::ClearErrors();
+  EXPECT_EQ(qtest::RunText("Print Selection.nosuch"), 0);
+  EXPECT_TRUE(cv::HasError(cv::kMsgNameNotFound));
+  EXPECT_FALSE(cv::HasError(cv::kMsgSelectionNotResolvable));
+  cv::ClearErrors();
+}
+
 TEST_F(Select, Errors) {
   struct Case {
     const char *statement;
