@@ -3,9 +3,7 @@
 // left as it was.
 #include <gtest/gtest.h>
 
-#include <cairo.h>
-#include <poppler.h>
-
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -16,43 +14,10 @@
 #include "test_support.h"
 #include "themes/theme_legend.h"
 #include "output/window_print.h"
+#include "pdf_support.h"
 #include "windows/registry/window_registry.h"
 
 namespace {
-
-// The first page of a PDF at one pixel per point, as 0xRRGGBB values.
-bool LegendPrintFirstPage(const std::string &path, int *width, int *height, std::vector<std::uint32_t> *pixels) {
-  gchar *uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
-  if (!uri) return false;
-  PopplerDocument *doc = poppler_document_new_from_file(uri, nullptr, nullptr);
-  g_free(uri);
-  if (!doc) return false;
-  bool ok = false;
-  if (poppler_document_get_n_pages(doc) > 0) {
-    PopplerPage *page = poppler_document_get_page(doc, 0);
-    double w = 0, h = 0;
-    poppler_page_get_size(page, &w, &h);
-    *width = static_cast<int>(std::lround(w));
-    *height = static_cast<int>(std::lround(h));
-    cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, *width, *height);
-    cairo_t *cr = cairo_create(surface);
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_paint(cr);
-    poppler_page_render_for_printing(page, cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    const int stride = cairo_image_surface_get_stride(surface) / 4;
-    const auto *data = reinterpret_cast<const std::uint32_t *>(cairo_image_surface_get_data(surface));
-    pixels->clear();
-    for (int y = 0; y < *height; ++y)
-      for (int x = 0; x < *width; ++x) pixels->push_back(data[static_cast<std::size_t>(y) * stride + x] & 0xFFFFFFu);
-    cairo_surface_destroy(surface);
-    g_object_unref(page);
-    ok = true;
-  }
-  g_object_unref(doc);
-  return ok;
-}
 
 unsigned LegendPrintRun(const std::string &text) {
   cv::ClearErrors();
@@ -81,18 +46,18 @@ TEST(LegendPrinting, EmbeddedLegendPrintsWithItsMap) {
   ASSERT_EQ(LegendPrintRun("Create Legend From Window " + id), 0u);
   ASSERT_EQ(LegendPrintRun("PrintWin Window " + id + " File \"" + with + "\" Overwrite"), 0u);
 
-  int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
-  std::vector<std::uint32_t> a, b;
-  ASSERT_TRUE(LegendPrintFirstPage(without, &w1, &h1, &a));
-  ASSERT_TRUE(LegendPrintFirstPage(with, &w2, &h2, &b));
-  ASSERT_EQ(w1, w2);
-  ASSERT_EQ(h1, h2);
+  outputtest::RenderedPage a, b;
+  ASSERT_TRUE(outputtest::RenderPdf(without, &a));
+  ASSERT_TRUE(outputtest::RenderPdf(with, &b));
+  ASSERT_EQ(a.width, b.width);
+  ASSERT_EQ(a.height, b.height);
+  const int w1 = static_cast<int>(std::ceil(a.width)), h1 = static_cast<int>(std::ceil(a.height));
   // The pixels the legend changed lie in one block near the map's top left.
   long differing = 0;
   int right = 0, bottom = 0;
   for (int y = 0; y < h1; ++y)
     for (int x = 0; x < w1; ++x)
-      if (a[static_cast<std::size_t>(y) * w1 + x] != b[static_cast<std::size_t>(y) * w1 + x]) {
+      if (a.At(x, y) != b.At(x, y)) {
         ++differing;
         right = std::max(right, x);
         bottom = std::max(bottom, y);
