@@ -383,7 +383,7 @@ function(cv_product_link_options name)
   # Its thousands of relative relocations packed as bitmaps: a few hundred bytes for
   # the loader to read instead of tens of kilobytes.
   include(CheckLinkerFlag)
-  check_linker_flag(CXX "LINKER:-z,pack-relative-relocs" CV_HAVE_PACKED_RELOCS)
+  check_linker_flag(CXX "LINKER:--fatal-warnings,-z,pack-relative-relocs" CV_HAVE_PACKED_RELOCS)
   if(CV_HAVE_PACKED_RELOCS)
     target_link_options(${name} PRIVATE "LINKER:-z,pack-relative-relocs")
   endif()

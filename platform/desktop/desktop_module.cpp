@@ -361,7 +361,10 @@ int MessageBox(const char *text, const char *caption, const char *const *labels,
                                                                                 : QMessageBox::AcceptRole));
   if (defaultIndex >= 0 && defaultIndex < count) box.setDefaultButton(buttons[static_cast<std::size_t>(defaultIndex)]);
   g_boxShown = "box\t" + box.windowTitle().toStdString();
-  for (QPushButton *b : buttons) g_boxShown += "\t" + b->text().toStdString();
+  for (QPushButton *b : buttons) {
+    g_boxShown += '\t';
+    g_boxShown += b->text().toStdString();
+  }
   g_boxShown += '\n';
   if (!g_boxPress.isNull()) {
     // Once the box is up: its button of that label clicked, as the user would.
@@ -434,7 +437,11 @@ class PopupPointerWatch : public QObject {
 
 // The frame's status line as the dump gives it.
 std::string StatusLine() {
-  const std::string dump = g_frame ? "\n" + g_frame->Dump() : std::string();
+  std::string dump;
+  if (g_frame) {
+    dump = "\n";
+    dump += g_frame->Dump();
+  }
   const std::size_t at = dump.find("\nstatus\t");
   if (at == std::string::npos) return {};
   return dump.substr(at + 1, dump.find('\n', at + 1) - at - 1);

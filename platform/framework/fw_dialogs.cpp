@@ -652,32 +652,44 @@ void PushScriptedDialog(const FwDialogScript &script) { Dlg().scripts.push_back(
 void ClearScriptedDialogs() { Dlg().scripts.clear(); }
 std::size_t ScriptedDialogsLeft() { return Dlg().scripts.size(); }
 
-FwScriptStep FwPress(int id) { return FwScriptStep{kFwStepCommand, id, 0, {}, 0}; }
-FwScriptStep FwType(int id, const std::string &text, int flag) {
-  return FwScriptStep{kFwStepText, id, 0, text, flag};
+namespace {
+FwScriptStep MakeStep(int kind, int id, int value, const std::string &text, int flag) {
+  FwScriptStep s;
+  s.kind = kind;
+  s.id = id;
+  s.value = value;
+  s.text = text;
+  s.flag = flag;
+  return s;
 }
-FwScriptStep FwCheck(int id, int state) { return FwScriptStep{kFwStepCheck, id, state, {}, 0}; }
+}  // namespace
+
+FwScriptStep FwPress(int id) { return MakeStep(kFwStepCommand, id, 0, {}, 0); }
+FwScriptStep FwType(int id, const std::string &text, int flag) {
+  return MakeStep(kFwStepText, id, 0, text, flag);
+}
+FwScriptStep FwCheck(int id, int state) { return MakeStep(kFwStepCheck, id, state, {}, 0); }
 FwScriptStep FwSelect(int id, int index) {
-  return FwScriptStep{kFwStepSelect, id, index, {}, 0};
+  return MakeStep(kFwStepSelect, id, index, {}, 0);
 }
 FwScriptStep FwInputStep(int id, const FwInput &input, bool centre, int advance) {
-  FwScriptStep s{kFwStepInput, id, advance, {}, centre ? 1 : 0};
+  FwScriptStep s = MakeStep(kFwStepInput, id, advance, {}, centre ? 1 : 0);
   s.input = input;
   return s;
 }
 FwScriptStep FwKey(int code, int modifiers) {
-  return FwScriptStep{kFwStepKey, 0, code, {}, modifiers};
+  return MakeStep(kFwStepKey, 0, code, {}, modifiers);
 }
 FwScriptStep FwNotify(int id, int code, int flag) {
-  return FwScriptStep{kFwStepNotify, id, code, {}, flag};
+  return MakeStep(kFwStepNotify, id, code, {}, flag);
 }
-FwScriptStep FwPick(int id, int index) { return FwScriptStep{kFwStepPick, id, index, {}, 0}; }
-FwScriptStep FwIdle(int rounds) { return FwScriptStep{kFwStepIdle, 0, rounds, {}, 0}; }
+FwScriptStep FwPick(int id, int index) { return MakeStep(kFwStepPick, id, index, {}, 0); }
+FwScriptStep FwIdle(int rounds) { return MakeStep(kFwStepIdle, 0, rounds, {}, 0); }
 FwScriptStep FwValue(int id, const std::string &value) {
-  return FwScriptStep{kFwStepValue, id, 0, value, 0};
+  return MakeStep(kFwStepValue, id, 0, value, 0);
 }
 FwScriptStep FwDevice(int x, int y, int buttons) {
-  FwScriptStep s{kFwStepDevice, 0, buttons, {}, 0};
+  FwScriptStep s = MakeStep(kFwStepDevice, 0, buttons, {}, 0);
   s.x = x;
   s.y = y;
   return s;
