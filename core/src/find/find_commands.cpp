@@ -27,6 +27,7 @@
 #include "dialogs/progress_meter.h"
 #include "tables/table_hooks.h"
 #include "foundation/res_string.h"
+#include "render/style_clause.h"
 #include "language/statements/statement_files.h"
 #include "windows/registry/window_registry.h"
 
@@ -55,11 +56,26 @@ FwObject MapShowingTable(const TableRecord *table) {
   return 0;
 }
 
+// The row found is announced to the table's windows, so a browser of it scrolls there.
+void AnnounceFoundRow(const FindRequest *r) {
+  if (!r->table || r->foundRowId <= 0) return;
+  WindowNotification n{};
+  n.notice = kNoticeFoundRow;
+  n.row = r->foundRowId;
+  WindowEvent e{};
+  e.code = kEvProgram;
+  e.param1 = kEvNotification;
+  e.param2 = reinterpret_cast<std::uintptr_t>(&n);
+  BroadcastTableRecordEvent(r->table, &e);
+}
+
 }  // namespace
 
-// Centres the map on the place found and marks it with the request's symbol: in the
-// window the command was given when it is a map of the table, else in a map of the table.
+// Brings the row found into the table's browsers, centres the map on the place found and
+// marks it with the request's symbol (font and bitmap symbols too): in the window the
+// command was given when it is a map of the table, else in a map of the table.
 int ShowFoundPlace(const FindRequest *r, FwObject preferred) {
+  AnnounceFoundRow(r);
   FwObject window = 0;
   if (preferred) {
     int type = 0;
@@ -80,10 +96,8 @@ int ShowFoundPlace(const FindRequest *r, FwObject preferred) {
   char statement[256];
   std::snprintf(statement, sizeof statement, "Set Map Window %ld Center (%.17g, %.17g)", id, at.x, at.y);
   if (!RunStatementText(statement, 1)) return 0;
-  const SymbolStyle &s = r->symbol;
-  std::snprintf(statement, sizeof statement, "Create Point Into Window %ld (%.17g, %.17g) Symbol (%d, %u, %d)", id,
-                at.x, at.y, s.code, s.color, s.pointSize);
-  return RunStatementText(statement, 1) ? 1 : 0;
+  std::snprintf(statement, sizeof statement, "Create Point Into Window %ld (%.17g, %.17g) ", id, at.x, at.y);
+  return RunStatementText((statement + SymbolClauseText(r->symbol)).c_str(), 1) ? 1 : 0;
 }
 
 int ShowFoundPlace(const FindRequest *r) { return ShowFoundPlace(r, 0); }
