@@ -1,8 +1,8 @@
 // The Find match dialog (template 2202): when a search cannot decide, the engine leaves a
 // list of choices in the request (names near the typed one, house-number ranges of the
 // street, or candidate places with their region names) and a prompt; the user picks one,
-// edits the address or the refine text, or pages the list, and OK resumes the search from
-// where it stopped. The dialog closes when a place is found, or on Cancel. When a loaded
+// edits the address or the refine text, or pages the list, and OK (or a double-click on
+// a choice) resumes the search from where it stopped. The dialog closes when a place is found, or on Cancel. When a loaded
 // program has a Find handler, a button hands it the address and refine text (CommandInfo
 // slots 2 and 3); what the handler leaves there is searched instead.
 #include <cstdio>
@@ -12,6 +12,7 @@
 #include "statements/command_info/command_info.h"
 #include "dialogs/dialog_controls.h"
 #include "dialogs/dialog_runner.h"
+#include "dialogs/help.h"
 #include "find/find_engine.h"
 #include "foundation/mbstring.h"
 #include "foundation/message_ids.h"
@@ -39,6 +40,7 @@ enum MatchControl : int {
   kCtlDisplayName = 14,
   kCtlDisplayValue = 15,
   kCtlProgramHandler = 16,
+  kCtlHelp = 17,
 };
 
 struct MatchState {
@@ -235,6 +237,14 @@ int MatchDialogProc(FwObject dialog, FwEvent *event) {
           state->cancelled = 1;
           CloseDialogWindow(dialog);
           break;
+        case kCtlList:
+          // A double-click on a choice takes it, as OK would.
+          if (event->a != kFwNotifyDoubleClick) break;
+          ReadControls(dialog, r);
+          if (state->wholeTable) GeocodeRows(dialog, state, 1);
+          else Search(dialog, state);
+          break;
+        case kCtlHelp: ShowHelpById(1, GetCurrentDialogId()); break;
         case kCtlPrevious:
         case kCtlNext:
           PageFindList(r, event->param == kCtlPrevious ? 3 : 4);

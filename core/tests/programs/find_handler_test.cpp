@@ -53,7 +53,8 @@ TEST_F(FindHandler, MatchDialogSearchesWhatTheHandlerGivesBack) {
   ASSERT_EQ(Printed("CommandInfo(3) < 100"), "T");
   ASSERT_EQ(Run("corrector.lxx", kCorrector), 1) << Errors();
   g_lines.clear();
-  cv::PushScriptedDialog({2202, {cv::FwType(5, "Kanada"), cv::FwPress(16)}});
+  // Strict: the button is there and shown while a program has a handler.
+  cv::PushScriptedDialog({2202, {cv::FwType(5, "Kanada"), cv::FwPress(16)}, true});
   ASSERT_EQ(Line("Find \"Canadx\" Interactive"), 1) << Errors();
   EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
   ASSERT_FALSE(g_lines.empty());
