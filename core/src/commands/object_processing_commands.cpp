@@ -776,21 +776,30 @@ int RunBufferCommand(int fromWindow) {
   options.r = &r;
   options.fromWindow = fromWindow;
   bool picked = fromWindow != 0;
+  bool cancelled = false;
+  const TableRecord *optionsOf = nullptr;  // the source the options on show were set for
+  BufferMemory &m = Memory().buffer;
   for (;;) {
     if (!picked) {
       RunPicker(kBufferPickerDialog, &r, ObjectTable, 0);
-      if (r.dialogState == 0) break;
+      if (r.dialogState == 0) {
+        cancelled = true;
+        break;
+      }
       picked = true;
     }
-    // The options of the last Buffer of this source, else the defaults.
-    BufferMemory &m = Memory().buffer;
-    if (m.source == r.source->name) {
-      r.width = m.width, r.resolution = m.resolution, r.widthIsValue = m.widthIsValue;
-      r.noGrouping = m.noGrouping, r.widthUnits = m.units, r.widthType = m.type, r.widthExpression = m.expression;
-    } else {
-      r.width = 1, r.resolution = 12, r.widthIsValue = 1, r.noGrouping = 1, r.widthExpression.clear();
-      r.widthUnits = DefaultDistanceUnit();
-      r.widthType = -1;
+    // The options of the last Buffer of this source, else the defaults; back in the
+    // options from a later step, they are the ones chosen there.
+    if (r.source != optionsOf) {
+      optionsOf = r.source;
+      if (m.source == r.source->name) {
+        r.width = m.width, r.resolution = m.resolution, r.widthIsValue = m.widthIsValue;
+        r.noGrouping = m.noGrouping, r.widthUnits = m.units, r.widthType = m.type, r.widthExpression = m.expression;
+      } else {
+        r.width = 1, r.resolution = 12, r.widthIsValue = 1, r.noGrouping = 1, r.widthExpression.clear();
+        r.widthUnits = DefaultDistanceUnit();
+        r.widthType = -1;
+      }
     }
     r.widthType = DistanceMethodFor(r.source, r.widthType, &options.sphericalAllowed, &options.cartesianAllowed);
     options.numericColumns.clear();
@@ -803,17 +812,25 @@ int RunBufferCommand(int fromWindow) {
     r.oneToOne = r.noGrouping ? 0 : 1;
     r.dialogState = 0;
     RunDialog(kDialogKindModal, kBufferOptionsDialog, kDialogStyle, BufferOptionsProc, &options);
-    if (r.dialogState == 0) break;
+    if (r.dialogState == 0) {
+      cancelled = true;
+      break;
+    }
     if (r.dialogState == 2) {
       picked = false;
       continue;
     }
+    DataStep(&r, kDataDialogCombining);
+    if (r.dialogState == 0) cancelled = true;
+    if (r.dialogState != 2) break;
+    SaveColumnSettings(&r);
+  }
+  // The options go with the source for its next Buffer, whatever the statement's outcome,
+  // unless a dialog was cancelled.
+  if (!cancelled && r.source) {
     m.source = r.source->name;
     m.width = r.width, m.resolution = r.resolution, m.widthIsValue = r.widthIsValue, m.noGrouping = r.noGrouping;
     m.units = r.widthUnits, m.type = r.widthType, m.expression = r.widthExpression;
-    DataStep(&r, kDataDialogCombining);
-    if (r.dialogState != 2) break;
-    SaveColumnSettings(&r);
   }
   return Finish(&r);
 }
