@@ -72,5 +72,31 @@ TEST_F(BufferOptionsDialog, AWidthItTakesGoesIntoTheStatement) {
   }
 }
 
+// The options chosen go with the source to its next Buffer, unless a dialog of the run was
+// cancelled: the next run then starts from what was kept before.
+TEST_F(BufferOptionsDialog, OptionsAreKeptUnlessADialogWasCancelled) {
+  const struct {
+    const char *name, *dataAnswer, *next;
+  } cases[] = {{"data step taken", "ok", "Width 50 "}, {"data step cancelled", "cancel", "Width 1 "}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    cv::ForgetObjectCommandOptions();
+    cv::ForgetDataAggregationChoices();
+    const std::string path = folder_ + "/kept" + std::to_string(++count_) + ".txt";
+    // The second run takes the options dialog as it opens.
+    cvtest::WriteWhole(path, std::string("dialog 1910\nset 4 50\nok\ndialog 6280\nset 5 on\n") + c.dataAnswer +
+                                 "\ndialog 1910\nok\ndialog 6280\nset 5 on\nok\n");
+    ASSERT_TRUE(cv::LoadDialogAnswersFile(path.c_str()));
+    for (int run = 0; run < 2; ++run) {
+      EXPECT_EQ(RunStatement("Select * From states Where name = \"Utah\""), 1);
+      RunStatement("Run Menu Command 1606");
+      RunStatement("Rollback Table states");
+    }
+    cv::ForgetDialogAnswers();
+    const std::string statement = cv::LastObjectCommandStatement();
+    EXPECT_NE(statement.find(c.next), std::string::npos) << statement;
+  }
+}
+
 }  // namespace buffer_options_dialog_test
 }  // namespace

@@ -18,6 +18,7 @@
 #include "find/find_engine.h"
 #include "foundation/paths.h"
 #include "app/app.h"
+#include "dialogs/help.h"
 #include "settings/preferences.h"
 #include "tables/open_tables.h"
 #include "find_folder_support.h"
@@ -107,6 +108,42 @@ TEST_F(FindDialogs, CandidatePickedFromTheList) {
   EXPECT_EQ(r.x, 0);
 }
 
+// A choice is taken by OK or by a double-click on it; Help shows the dialog's topic and
+// leaves the dialog to the user. The steps are a user's: each control must be there.
+TEST_F(FindDialogs, MatchDialogTakesAChoiceByOkOrDoubleClick) {
+  Streets();
+  cvtest::ScriptStepFaults faults;
+  static unsigned helpShown = 0;
+  HelpViewer viewer;
+  viewer.request = [](int, const char *, unsigned id, int) {
+    helpShown = id;
+    return 1;
+  };
+  SetHelpViewer(viewer);
+  struct Case {
+    const char *name;
+    std::vector<FwScriptStep> steps;
+    unsigned help;
+  };
+  const Case cases[] = {
+      {"OK", {FwSelect(8, 1), FwPress(1)}, 0},
+      {"double-click", {FwSelect(8, 1), FwNotify(8, kFwNotifyDoubleClick)}, 0},
+      {"help first", {FwPress(17), FwSelect(8, 1), FwNotify(8, kFwNotifyDoubleClick)}, 2202},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    helpShown = 0;
+    PushScriptedDialog({2202, c.steps, true});
+    const Result r = Find("Find \"10 Church Street\" Interactive");
+    EXPECT_EQ(ScriptedDialogsLeft(), 0u);
+    EXPECT_TRUE(faults.Take().empty());
+    EXPECT_EQ(r.code, 601);
+    EXPECT_EQ(std::round(r.y), 5000800);
+    EXPECT_EQ(helpShown, c.help);
+  }
+  SetHelpViewer(HelpViewer{});
+}
+
 TEST_F(FindDialogs, EditedAddressIsRespecified) {
   Streets();
   PushScriptedDialog({2202, {FwType(5, "13 Main Street"), FwPress(1)}});
@@ -160,6 +197,56 @@ TEST_F(FindDialogs, FindCommandCentresAndMarksTheMap) {
   EXPECT_EQ(ScriptedDialogsLeft(), 0u);
   EXPECT_NEAR(Number("ZarareVave(FrontWindow(), 3)"), 500250, 0.01);
   EXPECT_EQ(Number("TableInfo(Cosmetic1, 8)"), 2);
+}
+
+// The mark of the place found is the symbol Find was given, whatever its kind.
+TEST_F(FindDialogs, FindCommandMarksWithTheSymbolGiven) {
+  cv::ResetTableNameCounters();
+  OpenData("streets");
+  ASSERT_TRUE(Do("Map From streets"));
+  ASSERT_TRUE(Do("Set CoordSys Table streets"));
+  struct Case {
+    const char *clause;
+    int code;
+    const char *font;  // the font of a font symbol, "" for others
+  };
+  const Case cases[] = {
+      {"Symbol (34, 255, 18)", 34, ""},
+      {"Symbol (65, 16711680, 24, \"DejaVu Sans\", 0, 0)", 65, "DejaVu Sans"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.clause);
+    ASSERT_TRUE(Do(std::string("Find Using streets(name) Options ") + c.clause));
+    PushScriptedDialog({2202, {FwType(5, "75 Main Street"), FwPress(1)}, true});
+    ASSERT_TRUE(Do("Run Menu Command 305"));
+    EXPECT_EQ(ScriptedDialogsLeft(), 0u);
+    ASSERT_TRUE(Do("Fetch Last From Cosmetic1"));
+    EXPECT_EQ(Number("StyleAttr(ObjectInfo(Cosmetic1.obj, 2), 1)"), c.code);
+    EXPECT_EQ(Print("StyleAttr(ObjectInfo(Cosmetic1.obj, 2), 5)"), c.font);
+  }
+}
+
+// Found from a browser of the table, the row is brought into view there.
+TEST_F(FindDialogs, FindCommandBringsTheRowFoundIntoBrowsers) {
+  ASSERT_TRUE(Do("Create Table spots (name Char(10)) File \"" + dir_ + "/spots.tab\""));
+  ASSERT_TRUE(Do("Create Map For spots CoordSys NonEarth Units \"m\" Bounds (0, 0) (10000, 10000)"));
+  ASSERT_TRUE(Do("Set CoordSys Table spots"));
+  for (int i = 1; i <= 200; ++i)
+    ASSERT_TRUE(Do("Insert Into spots (name, obj) Values (\"s" + std::to_string(1000 + i) + "\", CreatePoint(" +
+                   std::to_string(i * 40) + ", 100))"));
+  ASSERT_TRUE(Do("Commit Table spots"));
+  ASSERT_TRUE(Do("Create Index On spots (name)"));
+  ASSERT_TRUE(Do("Browse * From spots"));
+  BrowserRecord *b = GetBrowserRecord(GetFrontWindow());
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(b->firstRow, 1);
+  PushScriptedDialog({3520, {FwValue(4, "spots"), FwValue(5, "name"), FwPress(1)}, true});
+  PushScriptedDialog({2202, {FwType(5, "s1150"), FwPress(1)}, true});
+  ASSERT_TRUE(Do("Run Menu Command 305"));
+  EXPECT_EQ(ScriptedDialogsLeft(), 0u);
+  EXPECT_GT(b->firstRow, 1);
+  EXPECT_LE(b->firstRow, 150);
+  EXPECT_GE(b->lastRow, 150);
 }
 
 // The set-up dialog of Find lists the tables a map or a browser shows, and for refining
