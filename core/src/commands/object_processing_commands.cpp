@@ -346,12 +346,8 @@ int ReadBufferOptions(FwObject dialog, BufferDialog *d, bool strict) {
   }
   r->widthUnits = GetUnitComboSelection(dialog, kBufUnits, kDistanceUnitSet);
   const std::int16_t noGrouping = IsCtlChecked(Ctl(dialog, kBufAll)) ? 1 : 0;
-  if (noGrouping != r->noGrouping) {
-    // The other grouping makes other rows: the remembered column choices do not apply.
-    CompareOperationStructures(r, r->source, r->target, kDataSlotCombining);
-    r->structuresDiffer = r->structuresDiffer ? 0 : 1;
-    CompareOperationStructures(r, r->source, r->target, kDataSlotCombining);
-  }
+  // The other grouping makes other rows: the remembered column choices do not apply.
+  if (noGrouping != r->noGrouping) InvertRememberedStructuresFlag();
   r->noGrouping = noGrouping;
   r->oneToOne = noGrouping ? 0 : 1;
   r->widthType = IsCtlChecked(Ctl(dialog, kBufCartesian)) ? 1 : 0;

@@ -489,6 +489,8 @@ int DataSlotOfKind(int kind) { return kind < kOpSplit ? kDataSlotCombining : kDa
 
 void ForgetDataAggregationChoices() { Memory() = Remembered{}; }
 
+void InvertRememberedStructuresFlag() { Memory().structuresDiffer = Memory().structuresDiffer ? 0 : 1; }
+
 void CompareOperationStructures(ObjectOperationRecord *r, const TableRecord *source, const TableRecord *target,
                                 int slot) {
   int differ = (r->kind < kOpSplit || r->kind == kOpDisaggregate) && source && target && source != target;

@@ -59,5 +59,8 @@ int DataAggregationDialogProc(FwObject dialog, FwEvent *event);
 int DataSlotOfKind(int kind);
 // Forgets every remembered choice (a new session; tests).
 void ForgetDataAggregationChoices();
+// Turns the remembered structures-differ flag over, so that the next comparison finds the
+// remembered column choices not to apply (an option that makes other rows was changed).
+void InvertRememberedStructuresFlag();
 
 }  // namespace cv

@@ -98,5 +98,34 @@ TEST_F(BufferOptionsDialog, OptionsAreKeptUnlessADialogWasCancelled) {
   }
 }
 
+// The column choices remembered from a Buffer are for its grouping: with the other
+// grouping the next run starts from that grouping's defaults (sums for one buffer of all,
+// the row's own values for one buffer each).
+TEST_F(BufferOptionsDialog, AnotherGroupingStartsTheColumnsAfresh) {
+  cv::ForgetObjectCommandOptions();
+  cv::ForgetDataAggregationChoices();
+  const std::string path = folder_ + "/grouping.txt";
+  cvtest::WriteWhole(path,
+                     "dialog 1910\nset 4 50\nset 10 on\nok\ndialog 6280\nok\n"
+                     "dialog 1910\nset 11 on\nok\ndialog 6280\nok\n"
+                     "dialog 1910\nset 10 on\nok\ndialog 6280\nok\n");
+  ASSERT_TRUE(cv::LoadDialogAnswersFile(path.c_str()));
+  const struct {
+    const char *name, *grouping, *data;
+  } runs[] = {{"each", " Group by Rowid", "fips=fips"},
+              {"all", "", "fips=sum(fips)"},
+              {"each again", " Group by Rowid", "fips=fips"}};
+  for (const auto &run : runs) {
+    SCOPED_TRACE(run.name);
+    EXPECT_EQ(RunStatement("Select * From states Where name = \"Utah\""), 1);
+    RunStatement("Run Menu Command 1606");
+    const std::string statement = cv::LastObjectCommandStatement();
+    RunStatement("Rollback Table states");
+    EXPECT_NE(statement.find(run.data), std::string::npos) << statement;
+    EXPECT_EQ(statement.find(" Group by Rowid") != std::string::npos, run.grouping[0] != 0) << statement;
+  }
+  cv::ForgetDialogAnswers();
+}
+
 }  // namespace buffer_options_dialog_test
 }  // namespace
