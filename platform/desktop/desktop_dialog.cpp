@@ -1136,11 +1136,22 @@ class DialogView : public QDialog {
     return true;
   }
 
+  // Whether a text marks a mnemonic: an "&" before another character than "&" ("&&"
+  // alone is no mnemonic, and a label without one shows its text as it is).
+  static bool HasMnemonic(const std::string &text) {
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+      if (text[i] != '&') continue;
+      if (text[i + 1] != '&') return true;
+      ++i;
+    }
+    return false;
+  }
+
   // A static's mnemonic moves the focus to the control that follows it.
   void Buddies(const DialogScene &scene) {
     for (std::size_t i = 0; i < scene.controls.size(); ++i) {
       auto *label = qobject_cast<QLabel *>(shown_[scene.controls[i].obj].widget.data());
-      if (!label || scene.controls[i].text.find('&') == std::string::npos) continue;
+      if (!label || !HasMnemonic(scene.controls[i].text)) continue;
       for (std::size_t k = i + 1; k < scene.controls.size(); ++k) {
         QWidget *next = shown_[scene.controls[k].obj].widget;
         if (next && next->focusPolicy() != Qt::NoFocus) {
