@@ -756,13 +756,24 @@ class DialogView : public QDialog {
     return QSize(0, 0);
   }
 
+  // A mnemonic text as a label with a buddy draws it: "&&" one ampersand, "&x" an x.
+  static std::string Drawn(const QString &text) {
+    const std::string t = text.toStdString();
+    std::string out;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      if (t[i] == '&' && i + 1 < t.size()) ++i;
+      out += t[i];
+    }
+    return out;
+  }
+
   static std::string Shows(const QWidget *w) {
     if (auto *d = dynamic_cast<const DrawnList *>(w)) return d->Shown();
     if (auto *e = qobject_cast<const QLineEdit *>(w)) return e->echoMode() == QLineEdit::Password ? "password" : e->text().toStdString();
     if (auto *e = qobject_cast<const QPlainTextEdit *>(w)) return e->toPlainText().toStdString();
     if (auto *b = qobject_cast<const QAbstractButton *>(w))
       return b->text().toStdString() + (b->isCheckable() ? (b->isChecked() ? " [on]" : " [off]") : "");
-    if (auto *l = qobject_cast<const QLabel *>(w)) return l->text().toStdString();
+    if (auto *l = qobject_cast<const QLabel *>(w)) return l->buddy() ? Drawn(l->text()) : l->text().toStdString();
     if (auto *g = qobject_cast<const QGroupBox *>(w)) return g->title().toStdString();
     if (auto *c = dynamic_cast<const CaptionCombo *>(w)) return c->Caption().toStdString() + " (" + std::to_string(c->count()) + ")";
     if (auto *c = qobject_cast<const QComboBox *>(w)) return c->currentText().toStdString() + " (" + std::to_string(c->count()) + ")";

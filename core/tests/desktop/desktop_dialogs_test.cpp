@@ -206,6 +206,37 @@ TEST(DesktopDialogs, SaveWindowAsOptionsLabelTheirFields) {
   }
 }
 
+// A label draws an ampersand mnemonic as the underlined letter alone, but a text whose
+// ampersands are all doubled is no mnemonic: the Find prompt's "&&" (what joins two streets)
+// stays "&&".
+std::string g_promptText;
+int SetPrompt(cv::FwObject dialog, cv::FwEvent *event) {
+  if (event->code == cv::kFwEventCreate) cv::SetWinText(cv::GetDlgCtl(dialog, 11), g_promptText.c_str());
+  return 0;
+}
+
+TEST(DesktopDialogs, LabelsShowDoubledAmpersandsAsTyped) {
+  const struct {
+    const char *text, *shown;
+  } cases[] = {{"two streets joined by &&.", "two streets joined by &&."}, {"&Street:", "Street:"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    g_promptText = c.text;
+    std::string dump;
+    const int rc = RunOnDesktop("", [&] {
+      const auto dialog = static_cast<cv::FwObject>(cv::OpenTemplateDialog(9, 2202, 0, SetPrompt, nullptr));
+      ASSERT_TRUE(dialog);
+      dump = Dump();
+      cv::CloseFwWindow(dialog);
+    });
+    ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+    // control template id class widget x y w h l t r b default enabled shown text
+    const std::vector<std::string> prompt = Fields(Line(dump, "control\t2202\t11\t"));
+    ASSERT_GE(prompt.size(), 17u) << dump;
+    EXPECT_EQ(prompt[16], c.shown);
+  }
+}
+
 // Each item of Options > Preferences opens the dialog it names: the dialog's title is the
 // item's text, as the Preferences dialog's buttons name them too. Cancel leaves each.
 TEST(DesktopDialogs, PreferencesItemsOpenTheDialogsTheyName) {
