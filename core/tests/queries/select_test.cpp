@@ -1158,6 +1158,7 @@ TEST_F(Select, SelectionWithNothingSelectedSaysSo) {
       "Update Selection Set name = \"x\"",
       "Delete From Selection",
       "Fetch First From Selection",
+      "Set CoordSys Table Selection",
       "Print TableInfo(\"selection\", 8)",
       "Print TableInfo(Selection, 8)",
       "Print Selection.name",

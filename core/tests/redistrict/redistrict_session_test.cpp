@@ -366,6 +366,8 @@ TEST_F(RedistrictSession, BadInputIsRefusedBeforeAnythingChanges) {
       // Every county its own district: 3230, beyond the 1600 allowed.
       {"Create Redistricter counties By fips With Count", 1254},
       {"Create Redistricter nosuch By n With Count", 405},
+      // Nothing selected: no table named Selection is missing, there is no selection.
+      {"Create Redistricter Selection By name With Count", 334},
       {"Create Redistricter counties By state_fips", 615},
       {"Set Redistricter Redistricting Add 3", 3432},
   };

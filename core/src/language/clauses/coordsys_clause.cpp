@@ -276,7 +276,11 @@ int ParseCoordSysParams(std::int16_t *projection, CoordSysParams *params, DblRec
     CoordSys cs{};
     DblRect extent{};
     if (!hooks.tableCoordSys || !hooks.tableCoordSys(name, &mappable, &cs, &extent)) {
-      PostError(4, kMsgTableNotOpen, name, nullptr);
+      // Selection with nothing selected is no closed table: the user is told there is none.
+      if (StringsEqualNoCase(name, "Selection"))
+        PostError(kSeverityWarning, kMsgSelectionNotResolvable, nullptr, nullptr);
+      else
+        PostError(4, kMsgTableNotOpen, name, nullptr);
       return 0;
     }
     if (!mappable) {

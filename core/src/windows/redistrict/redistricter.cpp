@@ -742,8 +742,10 @@ int RunMendingMap(RedistricterRecord &r, const std::vector<std::int32_t> &rows, 
 int CreateRedistricter(const RedistrictRequest &q) {
   if (g_record) return Fail(nullptr, kMsgRedistrictExists);
   TableRecord *base = nullptr;
-  if (!FindOpenTable(q.table.c_str(), nullptr, &base) || !base)
-    return Fail(nullptr, kMsgTableNotOpenToUse, q.table.c_str());
+  if (!FindOpenTable(q.table.c_str(), nullptr, &base) || !base) {
+    PostTableNotOpen(kMsgTableNotOpenToUse, q.table.c_str());
+    return Fail(nullptr, 0);
+  }
   MapWindowRecord *map = GetMapRecord(q.map);
   if (!map) return Fail(nullptr, kMsgRedistrictNoMap);
   // Every clause is checked before anything is made.
