@@ -2,10 +2,12 @@
 // objects only, 7 both. A table without objects can only have its data packed.
 #include "commands/pack_table_command.h"
 
+#include "commands/save_edits_question.h"
 #include "dialogs/dialog_runner.h"
 #include "dialogs/help.h"
 #include "language/interpreter/interpreter.h"
 #include "tables/open_tables.h"
+#include "foundation/message_ids.h"
 #include "language/statements/statement_files.h"
 #include "tables/table_hooks.h"
 #include "tables/table_record.h"
@@ -25,7 +27,12 @@ struct PackState {
   bool accepted = false;
 };
 
-bool PackableTable(const TableRecord *t) { return t && t->tableType == kTableOrdinary; }
+// A table whose files this user may rewrite: a writable base table of its own files (not
+// read-only, not locked against edits, not seamless, not kept on a server).
+bool PackableTable(const TableRecord *t) {
+  return t && t->tableType == kTableOrdinary && IsWritableBaseTable(t) &&
+         !(t->memberCount > 0 && IsRemoteLinkedTable(t->members[0]));
+}
 
 std::string ChosenTable(FwObject dialog) {
   FwObject combo = GetDlgCtl(dialog, kCtlTable);
@@ -99,6 +106,12 @@ int RunPackTableCommand() {
   PackState s;
   RunDialog(kDialogKindModal, kPackDialog, kDialogStyle, PackProc, &s);
   if (!s.accepted) return 1;
+  // Pack rewrites the files as saved: the edits not yet in them are saved or dropped first.
+  switch (AskSaveTableEdits(s.table.c_str(), kMsgSaveBeforePack)) {
+    case kSaveEditsCancelled: return 1;
+    case kSaveEditsFailed: return 0;
+    case kSaveEditsDone: break;
+  }
   return RunStatementText(ComposePackStatement(s.table.c_str(), s.data, s.objects).c_str(), 1) ? 1 : 0;
 }
 

@@ -19,6 +19,7 @@
 #include "dialogs/dialog_runner.h"
 #include "foundation/error_stack.h"
 #include "commands/field_list_controls.h"
+#include "commands/save_edits_question.h"
 #include "dialogs/help.h"
 #include "language/interpreter/interpreter.h"
 #include "foundation/mbstring.h"
@@ -251,7 +252,14 @@ int StructureProc(FwObject dialog, FwEvent *event) {
       break;
     case kFwOk:
     case kCtlOkKey:
-      if (s->restriction != kRestrictAll) Confirm(dialog, s);
+      if (s->restriction != kRestrictAll) {
+        Confirm(dialog, s);
+      } else {
+        // A structure only shown: nothing was changed, so nothing needs checking or asking.
+        ReleaseFieldList(dialog);
+        s->ok = 1;
+        CloseDialogWindow(dialog);
+      }
       break;
     case kFwCancel:
       ReleaseFieldList(dialog);
@@ -359,6 +367,14 @@ int ModifyTableStructure(const char *table, int *ok) {
   StructureState s;
   s.table = table ? table : "";
   if (s.table.size() > 31) s.table.resize(31);
+  // The structure is rewritten from the saved files: edits not yet in them are saved or
+  // dropped first, or nothing happens at all. Asked before the columns are read, since
+  // saving or dropping the edits may change them (temporary columns).
+  switch (AskSaveTableEdits(s.table.c_str(), kMsgSaveBeforeStructure)) {
+    case kSaveEditsCancelled: return 1;
+    case kSaveEditsFailed: return 0;
+    case kSaveEditsDone: break;
+  }
   if (!GetTableFieldList(s.table.c_str(), &s.fields.list, &s.mappable) || s.fields.list.empty()) {
     PostError(4, kMsgModelColumnsUnusable, s.table.c_str(), nullptr);
     return 0;

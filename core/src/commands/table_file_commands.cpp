@@ -64,8 +64,11 @@ bool SavableTable(const TableRecord *t) { return OwnUnsavedEdits(t) && t->tableT
 
 bool RevertableTable(const TableRecord *t) { return OwnUnsavedEdits(t) && t->tableType != kTableSeamless; }
 
+// Its files are the user's to remove or move: not opened read-only, not locked against
+// edits, no edits pending.
 bool DeletableTable(const TableRecord *t) {
-  return t && t->tableType == kTableOrdinary && !TableWithUnsavedEdits(t);
+  return t && t->tableType == kTableOrdinary && t->access == kAccessWritable && !t->noUserEdit &&
+         !TableWithUnsavedEdits(t);
 }
 
 std::string TablePath(const char *name) {

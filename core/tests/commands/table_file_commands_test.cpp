@@ -198,5 +198,33 @@ TEST_F(TableFileCommands, RenameMovesTheFilesToThePathAsked) {
   EXPECT_TRUE(std::filesystem::exists(paths_[0]));
 }
 
+// A table opened read-only is not the user's to delete, move or pack: the choosers do not
+// offer it, so OK on the first item asks nothing and leaves its files where they are.
+TEST_F(TableFileCommands, ReadOnlyTablesAreNotOffered) {
+  ASSERT_EQ(RunStatement("Close Table t_one"), 1);
+  ASSERT_EQ(RunStatement("Close Table t_two"), 1);
+  ASSERT_EQ(RunStatement("Open Table \"" + paths_[1] + "\" ReadOnly"), 1);
+  const std::string moved = (std::filesystem::path(paths_[1]).parent_path() / "t_moved.tab").string();
+  const struct {
+    const char *command;
+    unsigned chooser;
+  } cases[] = {{"Run Menu Command 409", 2610}, {"Run Menu Command 410", 2630}, {"Run Menu Command 403", 3730}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.command);
+    cv::ClearScriptedDialogs();
+    cv::ClearScriptedAnswers();
+    Script(c.chooser, {cv::FwPress(1)});
+    Script(0, {cv::FwType(1152, moved), cv::FwPress(1)});  // a new path, were one asked
+    cv::PushScriptedAnswer(0);                              // OK, were deleting asked
+    EXPECT_EQ(RunStatement(c.command), 1);
+    EXPECT_EQ(cv::ScriptedDialogsLeft(), 1u);
+    EXPECT_EQ(cv::ScriptedAnswersLeft(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(paths_[1]));
+    EXPECT_FALSE(std::filesystem::exists(moved));
+    EXPECT_EQ(PrintValue("TableInfo(t_two, 1)"), "t_two");
+  }
+  cv::ClearScriptedDialogs();
+}
+
 }  // namespace table_file_commands_test
 }  // namespace

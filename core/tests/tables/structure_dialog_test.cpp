@@ -16,6 +16,7 @@
 #include "windows/map/map_window.h"
 #include "open_table_support.h"
 #include "tables/open_tables.h"
+#include "tables/table_versions.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/fw_dialogs.h"
 #include "commands/structure_dialog.h"
@@ -331,6 +332,40 @@ TEST_F(StructureDialog, CopiesAskForColumnsWithoutAStorableType) {
 
 // The menu command: the chooser lists the open base tables (not a query); the chosen one
 // goes through the dialog; Cancel at the chooser changes nothing.
+// A table with unsaved edits: they are saved before the dialog, or Cancel leaves the
+// table as it was and shows no dialog. A structure only shown (the table opened read-only)
+// closes on OK and changes nothing.
+TEST_F(StructureDialog, UnsavedEditsFirstAndAShownStructureCloses) {
+  const std::string folder = cvtest::FreshFolder("structure_dialog_edits");
+  const std::string tab = cvtest::CopyFixtureTable("world/places", folder);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + tab + "\" As places"), 1);
+  const std::string definition = cvtest::ReadWhole(tab);
+  const std::size_t rows = cvtest::TableRows("places", {"code"}).size();
+  ASSERT_EQ(cvtest::RunText("Delete From places Where RowID = 1"), 1);
+  cv::PushScriptedDialog({2600, {cv::FwSelect(4, 1), cv::FwType(11, "title"), cv::FwPress(1)}});
+  cv::PushScriptedAnswer(2);  // Cancel
+  int ok = 1;
+  EXPECT_EQ(cv::ModifyTableStructure("places", &ok), 1);
+  EXPECT_EQ(ok, 0);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 1u);
+  EXPECT_TRUE(cv::HasEditStore(cv::FindTable("places")));
+  EXPECT_EQ(cvtest::ReadWhole(tab), definition);
+  cv::PushScriptedAnswer(0);  // Save
+  EXPECT_EQ(cv::ModifyTableStructure("places", &ok), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(ok, 1);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  EXPECT_NE(cvtest::ReadWhole(tab).find("    title Char (40) ;"), std::string::npos);
+  ASSERT_EQ(cvtest::RunText("Close Table places"), 1);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + tab + "\" As places ReadOnly"), 1);
+  EXPECT_EQ(cvtest::TableRows("places", {"code"}).size(), rows - 1);
+  const std::string altered = cvtest::ReadWhole(tab);
+  cv::PushScriptedDialog({2600, {cv::FwPress(1)}});
+  EXPECT_EQ(cv::ModifyTableStructure("places", &ok), 1);
+  EXPECT_EQ(ok, 1);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  EXPECT_EQ(cvtest::ReadWhole(tab), altered);
+}
+
 TEST_F(StructureDialog, TheCommandChoosesABaseTable) {
   const std::string folder = cvtest::FreshFolder("structure_command");
   cvtest::CopyFixtureTable("world/places", folder);
