@@ -99,6 +99,25 @@ TEST(CommandDialogsLauncher, RegionStyleOfTheSelection) {
   EXPECT_EQ(r.result.out, "30\n1\n30\n") << r.result.err;
 }
 
+// Table > Maintenance answered from the file: Pack Table asks about the unsaved edit and,
+// told Discard, drops it before packing; Table Structure, told Save, saves it before the
+// dialog adds a column.
+TEST(CommandDialogsLauncher, MaintenanceAsksAboutUnsavedEdits) {
+  LauncherRun r = RunWithAnswers("launch_maintenance",
+                                 "dialog 3730\nset 4 states\nok\nmessage 3022\npress \"Discard\"\n"
+                                 "dialog 2560\nok\nmessage 3041\npress \"Save\"\ndialog 2600\npress 17\nok\n",
+                                 "Delete From states Where RowID = 1\n"
+                                 "Run Menu Command 403\n"
+                                 "Print TableInfo(states, 8)\n"
+                                 "Delete From states Where RowID = 1\n"
+                                 "Run Menu Command 404\n"
+                                 "Close Table states\n"
+                                 "Open Table \"@DIR@/states.tab\"\n"
+                                 "Print TableInfo(states, 4) + \" \" + TableInfo(states, 8)\n");
+  EXPECT_EQ(r.result.status, 0) << r.result.err;
+  EXPECT_EQ(r.result.out, "56\n4 55\n") << r.result.err;
+}
+
 }  // namespace command_dialogs_launcher_test
 
 }  // namespace
