@@ -20,6 +20,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
@@ -34,24 +35,64 @@ namespace cv {
 // unescaped the first time it is asked for; a block's lines are cut from the file the first
 // time someone asks for it. The mapping is only read: ending texts in place made the kernel
 // copy each page written, a fault dearer than the copies of the texts asked for.
+// Per text slot: its copy, unescaped and ended, once asked for. The slots are held in runs
+// of a page each, made at the first copy of one of their texts: a run asks for some sixty
+// of the file's twelve thousand texts, and a slot for each, zeroed at the load and walked
+// at the end, was some 100 KB written for nothing. Copies are looked up without a lock and
+// stored under the module's lock.
+class CopySlots {
+ public:
+  void Reset(std::size_t count) {
+    count_ = count;
+    runs_ = std::make_unique<std::atomic<std::atomic<char *> *>[]>(count / kRun + 1);
+  }
+  char *Get(std::size_t slot) const {
+    if (slot >= count_) return nullptr;
+    std::atomic<char *> *run = runs_[slot / kRun].load(std::memory_order_acquire);
+    return run ? run[slot % kRun].load(std::memory_order_acquire) : nullptr;
+  }
+  // Under the module's lock; false when no memory was to be had (the copy is not kept).
+  bool Put(std::size_t slot, char *copy) {
+    if (slot >= count_) return false;
+    std::atomic<std::atomic<char *> *> &holder = runs_[slot / kRun];
+    std::atomic<char *> *run = holder.load(std::memory_order_relaxed);
+    if (!run) {
+      run = new (std::nothrow) std::atomic<char *>[kRun];
+      if (!run) return false;
+      for (std::size_t i = 0; i < kRun; ++i) run[i].store(nullptr, std::memory_order_relaxed);
+      holder.store(run, std::memory_order_release);
+    }
+    run[slot % kRun].store(copy, std::memory_order_release);
+    return true;
+  }
+  ~CopySlots() {
+    if (!runs_) return;
+    for (std::size_t r = 0; r <= count_ / kRun; ++r) {
+      std::atomic<char *> *run = runs_[r].load(std::memory_order_relaxed);
+      if (!run) continue;
+      for (std::size_t i = 0; i < kRun; ++i) delete[] run[i].load(std::memory_order_relaxed);
+      delete[] run;
+    }
+  }
+
+ private:
+  static constexpr std::size_t kRun = 4096 / sizeof(std::atomic<char *>);
+  std::size_t count_ = 0;
+  std::unique_ptr<std::atomic<std::atomic<char *> *>[]> runs_;
+};
+
 struct ResourceLookup {
   bool byIndex = false;
   ResourceIndex index;  // its blocks are the scan's too
   // Scanned: id and offset of each text, by id; of one id given twice, the later counts.
   std::vector<std::pair<unsigned, std::size_t>> texts;
-  // Per text slot: its copy, unescaped and ended, once asked for.
-  std::unique_ptr<std::atomic<char *>[]> copies;
+  CopySlots copies;
   // Per block: its lines, once cut (the later of one kind and id counts).
   std::unique_ptr<std::unique_ptr<std::vector<std::string>>[]> blockLines;
   // The text the index gave last: its id (the high half) and its slot plus one. A start asks
   // whether a text is there and then for the text, some sixty times: the second asking is
   // answered from here, without a second search of the index's pages.
   std::atomic<std::uint64_t> lastFound{0};
-  ~ResourceLookup() {
-    if (!copies) return;
-    const std::size_t n = byIndex ? index.textCount : texts.size();
-    for (std::size_t i = 0; i < n; ++i) delete[] copies[i].load(std::memory_order_relaxed);
-  }
 };
 
 struct ResourceModule {
@@ -197,7 +238,7 @@ std::unique_ptr<ResourceLookup> ScanLookup(const ResourceModule &m) {
   // The installed file lists its texts by id (the build sorts them): they stay as they are.
   const auto byId = [](const auto &a, const auto &b) { return a.first < b.first; };
   if (!std::is_sorted(l->texts.begin(), l->texts.end(), byId)) SortTextsById(&l->texts);
-  l->copies = std::make_unique<std::atomic<char *>[]>(l->texts.size() ? l->texts.size() : 1);
+  l->copies.Reset(l->texts.size());
   const std::size_t blocks = l->index.blocks.size();
   l->blockLines = std::make_unique<std::unique_ptr<std::vector<std::string>>[]>(blocks ? blocks : 1);
   return l;
@@ -271,7 +312,7 @@ ResourceModule *LoadResourceModule(const char *path) {
   if (m->mapped && ReadResourceIndex(m->data, m->size, &byIndex->index)) {
     byIndex->byIndex = true;
     const std::size_t texts = byIndex->index.textCount, blocks = byIndex->index.blockCount;
-    byIndex->copies = std::make_unique<std::atomic<char *>[]>(texts ? texts : 1);
+    byIndex->copies.Reset(texts);
     byIndex->blockLines = std::make_unique<std::unique_ptr<std::vector<std::string>>[]>(blocks ? blocks : 1);
     m->byIndex = std::move(byIndex);
     m->lookup.store(m->byIndex.get(), std::memory_order_release);
@@ -298,22 +339,25 @@ const char *FindResourceText(const ResourceModule *module, unsigned id) {
       const std::uint64_t last = l->lastFound.load(std::memory_order_relaxed);
       if (last != 0 && static_cast<unsigned>(last >> 32) == id) {
         const std::size_t lastSlot = static_cast<std::size_t>(last & 0xffffffffu) - 1;
-        if (char *copy = l->copies[lastSlot].load(std::memory_order_acquire)) return copy;
+        if (char *copy = l->copies.Get(lastSlot)) return copy;
       }
       std::size_t line = 0;
       const int found = FindIndexedText(m->data, l->index, id, &slot, &line);
       if (found == 0) return nullptr;
       if (found > 0) {
         const std::uint64_t foundNow = (static_cast<std::uint64_t>(id) << 32) | (slot + 1);
-        if (char *copy = l->copies[slot].load(std::memory_order_acquire)) {
+        if (char *copy = l->copies.Get(slot)) {
           l->lastFound.store(foundNow, std::memory_order_relaxed);
           return copy;
         }
         std::lock_guard<std::mutex> lock(m->readying);
-        if (char *copy = l->copies[slot].load(std::memory_order_relaxed)) return copy;
+        if (char *copy = l->copies.Get(slot)) return copy;
         if (IndexedLineFits(*m, line, id, &offset)) {
           char *copy = CopyText(*m, offset);
-          l->copies[slot].store(copy, std::memory_order_release);
+          if (!l->copies.Put(slot, copy)) {
+            delete[] copy;
+            return nullptr;
+          }
           l->lastFound.store(foundNow, std::memory_order_relaxed);
           return copy;
         }
@@ -327,12 +371,15 @@ const char *FindResourceText(const ResourceModule *module, unsigned id) {
                                [](unsigned v, const auto &entry) { return v < entry.first; });
     if (it == l->texts.begin() || (it - 1)->first != id) return nullptr;
     slot = static_cast<std::size_t>(it - 1 - l->texts.begin());
-    if (char *copy = l->copies[slot].load(std::memory_order_acquire)) return copy;
+    if (char *copy = l->copies.Get(slot)) return copy;
     std::lock_guard<std::mutex> lock(m->readying);
-    char *copy = l->copies[slot].load(std::memory_order_relaxed);
+    char *copy = l->copies.Get(slot);
     if (!copy) {
       copy = CopyText(*m, (it - 1)->second);
-      l->copies[slot].store(copy, std::memory_order_release);
+      if (!l->copies.Put(slot, copy)) {
+        delete[] copy;
+        return nullptr;
+      }
     }
     return copy;
   }

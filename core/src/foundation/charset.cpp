@@ -553,7 +553,7 @@ int InitSystemCharset() {
     g_ansiCodePage = 1252;
     SelectSystemCharset(kCharsetWindowsLatin1);
   }
-  return LoadNormalizationTables(g_systemCharset);
+  return CheckNormalizationTablesPresent(g_systemCharset);
 }
 
 int SelectSystemCharsetByName(const char *name) {

@@ -199,6 +199,9 @@ constexpr int kNormalizationEntries = 6;
 constexpr unsigned kNormalizationDefaultFirstId = 10000;
 
 int LoadNormalizationTables(int charset);
+// What the start asks of the tables: that the resource holds the set's (or the default)
+// table, shown and 0 when it does not. The tables themselves are built at the first fold.
+int CheckNormalizationTablesPresent(int charset);
 // Builds one table from the resource texts from firstStringId on into a new 256-byte
 // block. 1 built, 0 when the first text does not exist, -1 on an error in the table
 // (the message is shown).

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -213,7 +214,23 @@ void PopShownName() {
 }
 
 void ClearErrors() {
-  if (ErrorStack *s = Stack()) std::memset(s, 0, sizeof *s);
+  if (ErrorStack *s = Stack()) {
+    // The text area is written only where the stored entries' texts lie: zeroing up to
+    // the end of the last of them leaves the whole stack as zeroed as when it was made,
+    // without writing its 9,000 bytes at every clear.
+    int used = 0;
+    const int stored = s->postCount < kErrorEntries ? s->postCount : kErrorEntries;
+    for (int i = 0; i < stored; ++i) {
+      const ErrorEntry &e = s->entries[i];
+      for (int end : {e.prefixOffset + e.prefixLength, e.arg1Offset + e.arg1Length,
+                      e.arg2Offset + e.arg2Length})
+        if (end > used) used = end;
+    }
+    if (used > kErrorTextArea) used = kErrorTextArea;
+    std::memset(s, 0, offsetof(ErrorStack, text));
+    std::memset(s->text, 0, static_cast<std::size_t>(used));
+    std::memset(s->format, 0, sizeof s->format);
+  }
   g_errorCount = 0;
 }
 

@@ -26,10 +26,19 @@ struct NormEntry {
 
 NormEntry *g_entries = nullptr;  // kNormalizationEntries, or null before loading
 bool g_loadTried = false;        // the tables of the system set were asked for once
+// WindowsLatin1's five further tables are built when a text is first folded by one of
+// them or their ids are first asked for: most runs fold by the first table alone.
+bool g_extrasWanted = false;
+bool g_renamed = false;  // a table already goes by the earlier releases' id
+int g_tablesCharset = -1;  // the set whose tables are loaded
 
-// The tables in use, those of the system set loaded on first need when start-up did not
-// load them: every program that folds text (an index key, a comparison) folds it alike,
-// so that index keys written by one program are found by another.
+constexpr unsigned kLatin1ExtraIds[5] = {15000, 15200, 17000, 17100, 17200};
+constexpr std::uint16_t kLatin1EarlierId = 5607;
+constexpr std::uint16_t kLatin1TableId = 44414;
+
+// The tables in use, those of the system set loaded on first need (the start leaves them
+// to the first fold): every program that folds text (an index key, a comparison) folds it
+// alike, so that index keys written by one program are found by another.
 NormEntry *Entries() {
   if (!g_entries && !g_loadTried) {
     LoadNormalizationTables(SystemCharset());
@@ -38,7 +47,36 @@ NormEntry *Entries() {
   return g_entries;
 }
 
-constexpr unsigned kLatin1ExtraIds[5] = {15000, 15200, 17000, 17100, 17200};
+void SetIds(NormEntry *e) {
+  e->id = Crc16(e->table, 256);
+  e->flag = Crc16(e->table + 32, 95);
+  // Index files made by earlier releases know this WindowsLatin1 table by 5607.
+  if (g_tablesCharset == kCharsetWindowsLatin1 && !g_renamed && e->id == kLatin1TableId) {
+    e->id = kLatin1EarlierId;
+    g_renamed = true;
+  }
+}
+
+// Every table of the set, the further ones built now when they were left for later. A
+// further table that cannot be built leaves the first one working alone (the fault was
+// shown), and is not tried again.
+NormEntry *AllEntries() {
+  NormEntry *entries = Entries();
+  if (!entries || !g_extrasWanted) return entries;
+  g_extrasWanted = false;
+  for (int i = 0; i < 5; ++i) {
+    MemHandle h = nullptr;
+    if (BuildNormalizationTable(kLatin1ExtraIds[i], &h) < 0) {
+      for (int j = 1; j <= i; ++j)
+        if (entries[j].table) ffree2(&entries[j].table);
+      return entries;
+    }
+    entries[i + 1].table = static_cast<unsigned char *>(h);
+  }
+  for (int i = 1; i < kNormalizationEntries; ++i)
+    if (entries[i].table) SetIds(&entries[i]);
+  return entries;
+}
 
 void ShowSyntaxError() { ShowMessage("%s", LoadResString(kMsgNormalizationSyntax)); }
 
@@ -192,6 +230,8 @@ int BuildNormalizationTable(unsigned firstStringId, MemHandle *handle) {
 
 void FreeNormalizationTables() {
   g_loadTried = false;
+  g_extrasWanted = false;
+  g_renamed = false;
   if (!g_entries) return;
   for (int i = 0; i < kNormalizationEntries; ++i)
     if (g_entries[i].table) ffree2(&g_entries[i].table);
@@ -206,45 +246,33 @@ int LoadNormalizationTables(int charset) {
     PostError(4, 632, nullptr, nullptr);
     return 0;
   }
-  auto fail = [&]() {
-    for (int i = 0; i < kNormalizationEntries; ++i)
-      if (entries[i].table) ffree2(&entries[i].table);
-    std::free(entries);
-    return 0;
-  };
   MemHandle h = nullptr;
   int r = 0;
   if (charset >= 0 && charset < kCharsetCount)
     r = BuildNormalizationTable(static_cast<unsigned>(charset + 100) * 100, &h);
   if (r == 0) r = BuildNormalizationTable(kNormalizationDefaultFirstId, &h);
-  if (r == 0) {
-    ShowMessage("%s", LoadResString(kMsgMissingResource));
-    return fail();
+  if (r == 0) ShowMessage("%s", LoadResString(kMsgMissingResource));
+  if (r <= 0) {
+    std::free(entries);
+    return 0;
   }
-  if (r < 0) return fail();
   entries[0].table = static_cast<unsigned char *>(h);
-  if (charset == kCharsetWindowsLatin1) {
-    for (int i = 0; i < 5; ++i) {
-      h = nullptr;
-      r = BuildNormalizationTable(kLatin1ExtraIds[i], &h);
-      if (r < 0) return fail();
-      entries[i + 1].table = static_cast<unsigned char *>(h);
-    }
-  }
-  bool renamed = false;
-  for (int i = 0; i < kNormalizationEntries; ++i) {
-    if (!entries[i].table) continue;
-    entries[i].id = Crc16(entries[i].table, 256);
-    entries[i].flag = Crc16(entries[i].table + 32, 95);
-    // Index files made by earlier releases know this WindowsLatin1 table by 5607.
-    if (charset == kCharsetWindowsLatin1 && !renamed && entries[i].id == 44414) {
-      entries[i].id = 5607;
-      renamed = true;
-    }
-  }
+  g_tablesCharset = charset;
+  SetIds(&entries[0]);
+  g_extrasWanted = charset == kCharsetWindowsLatin1;
   g_entries = entries;
   g_loadTried = true;
   return 1;
+}
+
+int CheckNormalizationTablesPresent(int charset) {
+  FreeNormalizationTables();
+  if ((charset >= 0 && charset < kCharsetCount &&
+       ResStringExists(static_cast<unsigned>(charset + 100) * 100)) ||
+      ResStringExists(kNormalizationDefaultFirstId))
+    return 1;
+  ShowMessage("%s", LoadResString(kMsgMissingResource));
+  return 0;
 }
 
 const unsigned char *DefaultNormalizationTable() {
@@ -271,6 +299,13 @@ void NormalizeText(char *text, int tableId) {
     ApplyByteTable(text, g_entries[0].table);
     return;
   }
+  // Text keyed by the first table is folded by it alone: the further tables differ
+  // from it, so their ids are other ids.
+  if (static_cast<std::uint16_t>(tableId) == g_entries[0].id) {
+    ApplyByteTable(text, g_entries[0].table);
+    return;
+  }
+  AllEntries();
   bool any = false;
   for (int i = 0; i < kNormalizationEntries; ++i) {
     if (g_entries[i].table && g_entries[i].id == static_cast<std::uint16_t>(tableId)) {
@@ -306,18 +341,20 @@ int CompareTextNormalized(const char *a, const char *b) {
 
 int HasNormalizationTable(int id) {
   if (!Entries()) return 0;
+  if (static_cast<std::uint16_t>(id) == g_entries[0].id) return 1;
+  AllEntries();
   for (int i = 0; i < kNormalizationEntries; ++i)
     if (g_entries[i].table && g_entries[i].id == static_cast<std::uint16_t>(id)) return 1;
   return 0;
 }
 
 int NormalizationTableId(int i) {
-  if (!Entries() || i < 0 || i >= kNormalizationEntries || !g_entries[i].table) return 0;
+  if (!(i == 0 ? Entries() : AllEntries()) || i < 0 || i >= kNormalizationEntries || !g_entries[i].table) return 0;
   return g_entries[i].id;
 }
 
 int NormalizationTableFlag(int i) {
-  if (!Entries() || i < 0 || i >= kNormalizationEntries || !g_entries[i].table) return 0;
+  if (!(i == 0 ? Entries() : AllEntries()) || i < 0 || i >= kNormalizationEntries || !g_entries[i].table) return 0;
   return g_entries[i].flag;
 }
 
