@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/error_stack.h"
 #include "platform/framework/framework.h"
@@ -301,6 +303,31 @@ TEST_F(ErrorStackTest, TextAreaOverflowCutsAndFlags) {
   EXPECT_STREQ(s->text + s->entries[1].arg1Offset, "01234567");
   PostError(4, 632, nullptr, nullptr);  // after overflow nothing more is stored
   EXPECT_EQ(s->postCount, 2);
+}
+
+// A clear leaves the stack as zeroed as a new one, whatever the entries before it wrote:
+// texts filling the area to its end, a bare entry between texts, a formatted message.
+TEST_F(ErrorStackTest, ClearLeavesEveryByteZero) {
+  const std::string big(8990, 'x');
+  struct Posts {
+    const char *name;
+    std::vector<std::pair<const char *, const char *>> args;
+  };
+  const Posts cases[] = {
+      {"the area filled and cut", {{big.c_str(), nullptr}, {"0123456789012345", "tail"}}},
+      {"a bare entry between texts", {{"first", "second"}, {nullptr, nullptr}, {"third", nullptr}}},
+      {"thirty-one entries", std::vector<std::pair<const char *, const char *>>(31, {"a", "b"})},
+  };
+  static const ErrorStack zero{};
+  for (const Posts &c : cases) {
+    unsigned id = 1541;
+    for (const auto &a : c.args) PostError(4, id++, a.first, a.second);
+    ASSERT_GT(GetErrorStack()->postCount, 0) << c.name;
+    (void)Text();  // formats into the stack's own area
+    ClearErrors();
+    EXPECT_EQ(std::memcmp(GetErrorStack(), &zero, sizeof zero), 0) << c.name;
+    EXPECT_EQ(GetLastErrorCode(), 0) << c.name;
+  }
 }
 
 TEST(MathError, CodesFromResultAndErrno) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/resources/resource_lines.h"
@@ -366,6 +367,28 @@ TEST(ResourceFileFormat, TheInstalledFileHoldsTheAreaFilesTextsInOrderOfId) {
     at = installed.find('\n', at) + 1;
   }
   EXPECT_GT(texts, 1000);
+}
+
+// A text's copy stays where it was first given (callers keep the pointer) while texts of
+// slots far from it, in other runs of slots, are copied after it; so in the installed
+// file, found by its index, and in a file of its texts alone, found by its lines.
+TEST(ResourceFileFormat, ATextStaysWhereItWasGivenAsOthersAreCopied) {
+  std::string lines;
+  for (unsigned id = 1; id <= 3000; ++id) lines += std::to_string(id) + " text " + std::to_string(id) + "\n";
+  const std::string installedPath = std::string(CV_BINARY_DIR) + "/lib/cvres950.txt";
+  cv::ResourceModule *modules[] = {LoadResourceText("many.txt", lines),
+                                   cv::LoadResourceModule(installedPath.c_str())};
+  for (cv::ResourceModule *m : modules) {
+    ASSERT_NE(m, nullptr);
+    std::vector<std::pair<unsigned, const char *>> given;
+    for (unsigned id = 1; id <= 3000; id += 7)
+      if (const char *t = cv::FindResourceText(m, id)) given.emplace_back(id, t);
+    ASSERT_GT(given.size(), 10u);
+    for (unsigned id = 3000; id >= 1; id -= 3) cv::FindResourceText(m, id);
+    for (const auto &[id, text] : given) EXPECT_EQ(cv::FindResourceText(m, id), text) << id;
+    cv::FreeResourceModule(m);
+  }
+  EXPECT_STREQ(cv::FindResourceText(nullptr, 1), nullptr);
 }
 
 }  // namespace resource_file_test
