@@ -1,7 +1,9 @@
 #!/bin/sh
 # Writes the GeoTIFF georeference table of map windows (core/tests/map/data/geotiff_reference.txt)
 # with gdalinfo as the oracle: each case's map is drawn by the launcher, saved as a GeoTIFF,
-# and gdalinfo reports the file's geotransform and the EPSG code of its system. Run from the
+# and gdalinfo reports the file's geotransform and the EPSG code of its system; a view that
+# reaches past the poles is tied by three points instead, which gdalinfo reports as GCPs
+# (written as "gcps" and pixel, line, x, y of each). Run from the
 # source tree after building the launcher; look at the table's diff before committing it.
 set -e
 build=${1:-build/asan}
@@ -24,10 +26,15 @@ echo "$cases" | while IFS='|' read -r name statements; do
   gdalinfo -json "$tmp/$name.tif" 2>/dev/null | python3 -c '
 import json, re, sys
 info = json.load(sys.stdin)
-wkt = info["coordinateSystem"]["wkt"]
+if "geoTransform" in info:
+    wkt = info["coordinateSystem"]["wkt"]
+    t = info["geoTransform"]
+else:
+    wkt = info["gcps"]["coordinateSystem"]["wkt"]
+    t = ["gcps"] + [g[k] for g in info["gcps"]["gcpList"] for k in ("pixel", "line", "x", "y")]
 codes = re.findall(r"ID\[\"EPSG\",(\d+)\]\]$", wkt.strip())
-t = info["geoTransform"]
-print(sys.argv[1], codes[-1] if codes else 0, info["size"][0], info["size"][1], " ".join(repr(v) for v in t))
+print(sys.argv[1], codes[-1] if codes else 0, info["size"][0], info["size"][1],
+      " ".join(v if isinstance(v, str) else repr(v) for v in t))
 ' "$name" >> "$tmp/table"
 done
 cp "$tmp/table" "$out"

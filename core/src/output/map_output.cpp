@@ -79,6 +79,18 @@ void ComputeGeoTiePoints(const MapWindowRecord *map, int width, int height, int 
   ScaleToInternal(back, back, &display, 3);
   IntPoint whole[3];
   DblPointsToInt(back, whole, 3);
+  // Rounded to the nearest pixel, a pole's row may lie a fraction past the pole: along an
+  // axis the clamp moved, the pixel is the whole one on the image's side of the place, so
+  // that the tie point's coordinates stay within the valid degrees.
+  for (int i = 0; i < 3; ++i) {
+    const double along[2][2] = {{back[i].x, pixels[i].x}, {back[i].y, pixels[i].y}};
+    std::int32_t *out[2] = {&whole[i].x, &whole[i].y};
+    for (int k = 0; k < 2; ++k) {
+      const double place = along[k][0], corner = along[k][1];
+      if (place > corner + 1e-9) *out[k] = static_cast<std::int32_t>(std::ceil(place - 1e-9));
+      else if (place < corner - 1e-9) *out[k] = static_cast<std::int32_t>(std::floor(place + 1e-9));
+    }
+  }
   for (int i = 0; i < 3; ++i) pixels[i] = {static_cast<double>(whole[i].x), static_cast<double>(whole[i].y)};
   ScaleFromInternal(pixels, coords, &display, 3);
   ApplyAffine(coords, coords, &map->cs, 3);
@@ -91,7 +103,9 @@ int MapGeoreference(FwObject window, int width, int height, ImageGeoreference *o
   const int code = MapSystemCode(map, name, sizeof name);
   if (!code) return 0;
   DblPoint pixels[3], coords[3];
-  ComputeGeoTiePoints(map, width, height, 0, pixels, coords);
+  // In degrees the corners are those of the places the view shows (a view past the poles
+  // ties the pixels of the poles).
+  ComputeGeoTiePoints(map, width, height, 1, pixels, coords);
   for (int i = 0; i < 3; ++i) {
     if (!std::isfinite(coords[i].x) || !std::isfinite(coords[i].y)) return 0;
     out->pixel[i][0] = pixels[i].x;
@@ -99,8 +113,13 @@ int MapGeoreference(FwObject window, int width, int height, ImageGeoreference *o
     out->world[i][0] = coords[i].x;
     out->world[i][1] = coords[i].y;
   }
-  // Corners on one row and one column: a scale and an origin say it all.
-  out->threePoints = coords[0].y != coords[1].y || coords[0].x != coords[2].x;
+  // Tie points that no longer span a row and a column (a view wholly past a pole) place
+  // nothing: the image is a plain TIFF.
+  if (pixels[1].x == pixels[0].x || pixels[2].y == pixels[0].y) return 0;
+  // The image's corner on one row and one column with the others: a scale and an origin
+  // say it all.
+  out->threePoints = pixels[0].x != 0 || pixels[0].y != 0 || coords[0].y != coords[1].y ||
+                     coords[0].x != coords[2].x;
   out->epsg = code;
   out->geographic = GetCoordSysProjection(&map->cs) == kProjLongLat;
   strcpyn(out->citation, name, sizeof out->citation);

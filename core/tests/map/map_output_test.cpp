@@ -115,9 +115,20 @@ TEST_F(MapOutput, GeoTiffOfAMapCarriesItsGeoreference) {
     std::istringstream in(line);
     std::string name;
     int epsg = 0, width = 0, height = 0;
-    double expected[6];
+    double expected[6] = {};
     in >> name >> epsg >> width >> height;
-    for (double &v : expected) in >> v;
+    // A view past the poles is tied by three points (pixel, line, x, y each), never past
+    // 90 degrees; any other by a geotransform.
+    std::string first;
+    in >> first;
+    const bool tiePoints = first == "gcps";
+    double points[12] = {};
+    if (tiePoints) {
+      for (double &v : points) in >> v;
+    } else {
+      expected[0] = std::atof(first.c_str());
+      for (int i = 1; i < 6; ++i) in >> expected[i];
+    }
     const Case *c = nullptr;
     for (const Case &k : cases)
       if (name == k.name) c = &k;
@@ -137,10 +148,25 @@ TEST_F(MapOutput, GeoTiffOfAMapCarriesItsGeoreference) {
     EXPECT_EQ(GDALGetRasterXSize(ds), width);
     EXPECT_EQ(GDALGetRasterYSize(ds), height);
     double t[6] = {};
-    ASSERT_EQ(GDALGetGeoTransform(ds, t), CE_None);
-    for (int i = 0; i < 6; ++i)
-      EXPECT_NEAR(t[i], expected[i], 1e-9 * (std::fabs(expected[i]) + 1)) << i;
-    OGRSpatialReferenceH srs = GDALGetSpatialRef(ds);
+    OGRSpatialReferenceH srs = nullptr;
+    if (tiePoints) {
+      EXPECT_NE(GDALGetGeoTransform(ds, t), CE_None);
+      ASSERT_EQ(GDALGetGCPCount(ds), 3);
+      const GDAL_GCP *g = GDALGetGCPs(ds);
+      for (int i = 0; i < 3; ++i) {
+        const double got[4] = {g[i].dfGCPPixel, g[i].dfGCPLine, g[i].dfGCPX, g[i].dfGCPY};
+        for (int k = 0; k < 4; ++k)
+          EXPECT_NEAR(got[k], points[4 * i + k], 1e-9 * (std::fabs(points[4 * i + k]) + 1)) << i << " " << k;
+        EXPECT_LE(std::fabs(g[i].dfGCPY), 90.0) << i;
+      }
+      ASSERT_TRUE(GDALGCPsToGeoTransform(3, g, t, TRUE));
+      srs = GDALGetGCPSpatialRef(ds);
+    } else {
+      ASSERT_EQ(GDALGetGeoTransform(ds, t), CE_None);
+      for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(t[i], expected[i], 1e-9 * (std::fabs(expected[i]) + 1)) << i;
+      srs = GDALGetSpatialRef(ds);
+    }
     ASSERT_NE(srs, nullptr);
     const char *code = OSRGetAuthorityCode(srs, nullptr);
     EXPECT_EQ(code ? std::atoi(code) : 0, epsg);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <gdal.h>
 #include <poppler.h>
 
 #include <algorithm>
@@ -343,6 +344,48 @@ TEST_F(MapPrinting, ExportBorderFramesTheSavedImage) {
   EXPECT_LT(inside, 20);
   DestroyDrawTarget(target);
   GetWindowPrintRecord(map_)->exportBorder = 0;
+}
+
+// A GeoTIFF of a longitude/latitude map whose view reaches past the poles ties its
+// corners to the pixels that show the poles: no tie point lies past 90 degrees, and the
+// three still place the image (the pixels between the poles' rows span 180 degrees).
+TEST_F(MapPrinting, GeoTiffOfAViewPastThePolesTiesThePoles) {
+  InitUserFolders();  // the projection file that gives the map's code is a support file
+  const std::string id = std::to_string(static_cast<long long>(map_));
+  // 6 x 4 inches showing 360 degrees across: 240 degrees of latitude, 30 past each pole.
+  ASSERT_EQ(Run("Set Map Window " + id + " CoordSys Earth Projection 1, 104"), 0u);
+  ASSERT_EQ(Run("Set Map Window " + id + " Center (0, 0) Zoom 40075.017 Units \"km\""), 0u);
+  const std::string path = dir_ + "/poles.tif";
+  ASSERT_EQ(Run("Save Window " + id + " As \"" + path + "\" Type \"GEOTIFF\" Width 6 Height 4 Resolution 50"), 0u);
+  GDALAllRegister();
+  GDALDatasetH ds = GDALOpen(path.c_str(), GA_ReadOnly);
+  ASSERT_NE(ds, nullptr);
+  EXPECT_EQ(GDALGetRasterXSize(ds), 300);
+  EXPECT_EQ(GDALGetRasterYSize(ds), 200);
+  ASSERT_EQ(GDALGetGCPCount(ds), 3);
+  const GDAL_GCP *g = GDALGetGCPs(ds);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_LE(std::fabs(g[i].dfGCPY), 90.0);
+    EXPECT_NEAR(std::fabs(g[i].dfGCPX), 180.0, 1.5);
+  }
+  // The top corners on the north pole's row, the bottom one on the south pole's, an eighth
+  // of the height in from each edge.
+  EXPECT_NEAR(g[0].dfGCPY, 90.0, 1.5);
+  EXPECT_NEAR(g[1].dfGCPY, 90.0, 1.5);
+  EXPECT_NEAR(g[2].dfGCPY, -90.0, 1.5);
+  EXPECT_NEAR(g[0].dfGCPLine, 200.0 / 8, 1.0);
+  EXPECT_EQ(g[0].dfGCPLine, g[1].dfGCPLine);
+  EXPECT_NEAR(g[2].dfGCPLine, 200.0 * 7 / 8, 1.0);
+  EXPECT_EQ(g[0].dfGCPPixel, g[2].dfGCPPixel);
+  EXPECT_NEAR(g[1].dfGCPPixel - g[0].dfGCPPixel, 300.0, 1.0);
+  // The degrees per pixel the tie points give are the map's: 360 / 300 across, 180 over
+  // the rows between the poles.
+  double t[6] = {};
+  ASSERT_TRUE(GDALGCPsToGeoTransform(3, g, t, TRUE));
+  EXPECT_NEAR(t[1], 360.0 / 300, 1e-2);
+  EXPECT_NEAR(-t[5], 360.0 / 300, 1e-2);
+  GDALClose(ds);
 }
 
 // Save Window's Copyright clause becomes the map's notice once every clause has been
