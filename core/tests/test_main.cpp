@@ -1,6 +1,6 @@
 // Common main of the test suites: a private temporary home for user folders and the
-// registry, headless message boxes recorded instead of printed, and a clean error
-// stack before every test.
+// registry (which turns the export border off), headless message boxes recorded instead of
+// printed, and a clean error stack before every test.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include "app/app.h"
 #include "app/popup_menu_control.h"
 #include "foundation/error_stack.h"
+#include "foundation/system_services.h"
 #include "language/expressions/name_binding.h"
 #include "platform/framework/framework.h"
 #include "platform/framework/framework_app.h"
@@ -46,6 +47,12 @@ void FreshUserFolders() {
   ::setenv("XDG_DOCUMENTS_DIR", (home + "/documents").c_str(), 1);
   ::setenv("HOME", home.c_str(), 1);
   ::setenv("TMPDIR", home.c_str(), 1);
+  // The machine's settings ask for no border round saved pictures: the pictures the tests
+  // save (and the launchers they start) are the windows' own; the output tests that
+  // check the border ask for it themselves.
+  cv::PrepareRegistryWrite(cv::kHkeyLocalMachine, cv::kCommonSettingsKey, nullptr, 0, "ExportBorder",
+                           cv::kRegWriteNumber);
+  cv::WriteRegistryValue();
 }
 
 // Every test starts as if the program had just started: an empty error stack whose errors

@@ -226,6 +226,7 @@ int PrintAdvancedOptionsProc(FwObject dialog, FwEvent *event) {
       }
       break;
     case kFwOk:
+      s.printerOptionsSet = 1;
       if (WindowPrintSettings *stored = GetWindowPrintRecord(st->window)) *stored = s;
       st->accepted = true;
       CloseDialogWindow(dialog);

@@ -214,10 +214,12 @@ int ReadRanged(std::int32_t *out, int low, int high, unsigned message) {
   return 1;
 }
 
+// The printer items mark the window's printer as set; the output options mark its options.
 int ReadPrinterItems(WindowPrintSettings *s) {
   for (;;) {
     if (IsKeyword(kKwName)) {
       NextToken();
+      s->printerSet = 1;
       char *name = nullptr;
       if (!ParseTextHandle(&name)) return 0;
       std::strncpy(s->printerName, name ? name : "", sizeof s->printerName - 1);
@@ -225,6 +227,7 @@ int ReadPrinterItems(WindowPrintSettings *s) {
       ffree2(&name);
     } else if (IsKeyword(kKwOrientation)) {
       NextToken();
+      s->printerSet = 1;
       if (IsKeyword(kKwPortrait)) s->orientation = 1;
       else if (IsKeyword(kKwLandscape)) s->orientation = 2;
       else {
@@ -234,16 +237,19 @@ int ReadPrinterItems(WindowPrintSettings *s) {
       NextToken();
     } else if (IsKeyword(kKwCopies)) {
       NextToken();
+      s->printerSet = 1;
       std::int32_t n = 0;
       if (!ParseLongClause(&n)) return 0;
       s->copies = n < 1 ? 1 : n;
     } else if (IsKeyword(kKwPapersize)) {
       NextToken();
+      s->printerSet = 1;
       std::int16_t n = 0;
       if (!ParseShortClause(&n)) return 0;
       s->paperSize = n;
     } else if (IsKeyword(kKwMargins)) {
       NextToken();
+      s->printerSet = 1;
       double given[4];
       bool has[4] = {false, false, false, false};
       for (;;) {
@@ -264,9 +270,11 @@ int ReadPrinterItems(WindowPrintSettings *s) {
       }
     } else if (IsKeyword(kKwDither)) {
       NextToken();
+      s->printerOptionsSet = 1;
       if (!ReadDither(&s->dither)) return 0;
     } else if (IsKeyword(kKwMethod)) {
       NextToken();
+      s->printerOptionsSet = 1;
       if (IsKeyword(kKwDevice)) s->method = 1;
       else if (IsKeyword(kKwEmf)) s->method = 2;
       else {
@@ -276,15 +284,19 @@ int ReadPrinterItems(WindowPrintSettings *s) {
       NextToken();
     } else if (IsKeyword(kKwTruecolor)) {
       NextToken();
+      s->printerOptionsSet = 1;
       s->trueColor = static_cast<std::int16_t>(ParseOnOff(1));
     } else if (IsKeyword(kKwTransparency)) {
       NextToken();
+      s->printerOptionsSet = 1;
       if (!ReadTransparency(&s->rasterTransparency, &s->vectorTransparency)) return 0;
     } else if (IsKeyword(kKwBorder)) {
       NextToken();
+      s->printerOptionsSet = 1;
       s->border = static_cast<std::int16_t>(ParseOnOff(1));
     } else if (IsKeyword(kKwScale)) {
       NextToken();
+      s->printerOptionsSet = 1;
       if (!IsKeyword(kKwPatterns)) {
         PostError(4, kMsgUnexpectedWord, TokenBuffer(), nullptr);
         return 0;
@@ -364,7 +376,6 @@ int SetWindowOutputClause(std::uint16_t keyword, FwObject window, int type) {
     else ResetWindowExportSettings(&copy);
   } else if (keyword == kKwPrinter) {
     if (!ReadPrinterItems(&copy)) return 0;
-    copy.printerSet = 1;
   } else {
     if (!ReadExportItems(&copy)) return 0;
     copy.exportSet = 1;
@@ -398,16 +409,21 @@ void WriteWindowOutputSettings(FwObject window, std::string *out) {
   const WindowPrintSettings *s = r ? r->printSettings : nullptr;
   if (!s) return;
   char text[1024];
-  if (s->printerSet) {
+  if (s->printerSet || s->printerOptionsSet) {
     RequireWorkspaceVersion(750);
+    *out += "Set Window FrontWindow() Printer\n";
+  }
+  if (s->printerSet) {
     char name[600] = "\"\"";
     if (!QuoteStatementLiteral(s->printerName, name, sizeof name)) ClearErrors();
-    *out += "Set Window FrontWindow() Printer\n";
     std::snprintf(text, sizeof text, "  Name %s Orientation %s Copies %ld Papersize %d\n", name,
                   s->orientation == 2 ? "Landscape" : "Portrait", static_cast<long>(s->copies), s->paperSize);
     *out += text;
     *out += "  Margins Left " + Exact(s->margins[0]) + " Right " + Exact(s->margins[1]) + " Top " +
             Exact(s->margins[2]) + " Bottom " + Exact(s->margins[3]) + " Units \"in\"\n";
+  }
+  // Output options the window was not given follow the preferences: they are not written.
+  if (s->printerOptionsSet) {
     std::snprintf(text, sizeof text,
                   "  TrueColor %s Border %s Method %s Dither %s\n  Transparency Raster %s Vector %s Scale Patterns %s\n",
                   OnOff(s->trueColor), OnOff(s->border), s->method == 2 ? "EMF" : "Device", DitherWord(s->dither),

@@ -13,6 +13,7 @@
 
 #include "byte_order.h"
 #include "foundation/error_stack.h"
+#include "foundation/system_services.h"
 #include "settings/preferences.h"
 #include "output/window_export.h"
 #include "output/window_print.h"
@@ -22,37 +23,77 @@ namespace cv {
 
 void GetScreenResolution(std::int16_t *horizontal, std::int16_t *vertical);
 
+namespace {
+
+// A number the shell's defaults of the output preferences take from the registry (under
+// the common settings): 1 when absent, any number but 0 counting as 1.
+std::int16_t CommonRegistryFlag(const char *name) {
+  PrepareRegistryRead(kHkeyLocalMachine, kCommonSettingsKey, nullptr, 1, name, kRegReadNumber);
+  return ReadRegistryValue(nullptr, 0) != 0 ? 1 : 0;
+}
+
+// One of the twenty output settings of the preferences (section 13), as a number in
+// low..high. Without a preference record (a run that read none) the setting's default:
+// the registry value the shell's default reads when one is named, else `fallback`; a value
+// outside the range (a damaged file) gives `fallback` too.
+std::int16_t OutputPreference(int position, int low, int high, int fallback,
+                              const char *registry = nullptr) {
+  unsigned char bytes[2] = {0, 0};
+  if (!GetPreference(bytes, kPrefOutput, position, 2))
+    return registry ? CommonRegistryFlag(registry) : static_cast<std::int16_t>(fallback);
+  const int value = static_cast<std::int16_t>(GetU16(bytes));
+  return static_cast<std::int16_t>(value < low || value > high ? fallback : value);
+}
+
+std::int16_t OutputFlag(int position, int fallback, const char *registry = nullptr) {
+  return OutputPreference(position, -32768, 32767, fallback, registry) ? 1 : 0;
+}
+
+// Raster transparency as the settings keep it (0 device, 1 internal, 2 the raster
+// operation) from the preferences' pair of flags.
+std::int16_t RasterTransparencyOf(int internalAt, int ropAt) {
+  return OutputFlag(ropAt, 0) ? 2 : OutputFlag(internalAt, 1) ? 1 : 0;
+}
+
+}  // namespace
+
+void LoadPrinterOptionPreferences(WindowPrintSettings *s) {
+  s->trueColor = OutputFlag(12, 1, "UseTrueColor");
+  s->dither = OutputPreference(14, 1, 2, 1);
+  // The print method: 1 through the printer's driver, 2 through an enhanced metafile.
+  s->method = OutputPreference(4, 1, 2, 1);
+  s->border = OutputFlag(6, 1);
+  s->rasterTransparency = RasterTransparencyOf(8, 26);
+  s->vectorTransparency = OutputFlag(10, 1);
+  s->scalePatterns = OutputFlag(30, 1);
+}
+
+void LoadExportOptionPreferences(WindowPrintSettings *s) {
+  s->exportTrueColor = OutputFlag(22, 1, "UseTrueColor");
+  s->exportDither = OutputPreference(24, 1, 2, 1);
+  s->exportBorder = OutputFlag(16, 1, "ExportBorder");
+  s->exportRasterTransparency = RasterTransparencyOf(18, 28);
+  s->exportVectorTransparency = OutputFlag(20, 1);
+  s->antialiasing = OutputFlag(32, 0);
+  s->threshold = OutputPreference(34, 0, 255, 0);
+  s->maskSize = OutputPreference(36, 1, 100, 2);
+  s->filter = OutputPreference(38, 0, 5, 2);
+}
+
 void ResetWindowPrinterSettings(WindowPrintSettings *s) {
   s->printerSet = 0;
+  s->printerOptionsSet = 0;
   s->printerName[0] = '\0';
   s->orientation = 1;
   s->copies = 1;
   s->paperSize = 0;
   for (double &m : s->margins) m = 0;
-  s->dither = 1;
-  // The print method the output preferences give new windows: 1 through the printer's
-  // driver, 2 through an enhanced metafile.
-  unsigned char method[2] = {1, 0};
-  GetPreference(method, kPrefOutput, 4, 2);
-  s->method = GetU16(method) == 2 ? 2 : 1;
-  s->trueColor = 1;
-  s->rasterTransparency = 0;
-  s->vectorTransparency = 0;
-  s->border = 0;
-  s->scalePatterns = 1;
+  LoadPrinterOptionPreferences(s);
 }
 
 void ResetWindowExportSettings(WindowPrintSettings *s) {
   s->exportSet = 0;
-  s->exportTrueColor = 1;
-  s->exportDither = 1;
-  s->exportRasterTransparency = 0;
-  s->exportVectorTransparency = 0;
-  s->exportBorder = 0;
-  s->antialiasing = 0;
-  s->threshold = 10;
-  s->maskSize = 3;
-  s->filter = 2;
+  LoadExportOptionPreferences(s);
 }
 
 WindowPrintSettings *GetWindowPrintRecord(FwObject window) {
@@ -66,7 +107,11 @@ WindowPrintSettings *GetWindowPrintRecord(FwObject window) {
     ResetWindowExportSettings(s);
     r->printSettings = s;
   }
-  return r->printSettings;
+  // Options the window was not given follow the output preferences as they stand now.
+  WindowPrintSettings *s = r->printSettings;
+  if (!s->printerOptionsSet) LoadPrinterOptionPreferences(s);
+  if (!s->exportSet) LoadExportOptionPreferences(s);
+  return s;
 }
 
 namespace {

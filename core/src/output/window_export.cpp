@@ -536,14 +536,14 @@ int RenderWindowImage(FwObject window, FwObject target, const IntRect *clip, int
 int SaveWindowImageFile(FwObject window, FwObject target, IntRect *rect, const IntRect *clip,
                         int horizontal, int vertical, const char *file, int type, void *data,
                         int useExportOptions) {
-  // The window's export options (its own or the defaults) apply to what it saves.
+  // The window's export options (its own or the output preferences') apply to what it saves.
   WindowPrintSettings defaults{};
   ResetWindowPrinterSettings(&defaults);
   ResetWindowExportSettings(&defaults);
   const WindowPrintSettings *options = nullptr;
   if (useExportOptions) {
     const WindowPrintSettings *own = GetWindowPrintRecord(target ? target : window);
-    options = own && own->exportSet ? own : &defaults;
+    options = own ? own : &defaults;
   }
   g_exportOptions = options;
   const int ok = RenderWindowImage(window, target, clip, horizontal, vertical, file, type,

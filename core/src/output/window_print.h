@@ -25,7 +25,8 @@ enum PrintMessage : unsigned {
 // freed with free()).
 struct WindowPrintSettings {
   // Printer part.
-  std::uint16_t printerSet;          // the items below were given (else the default printer)
+  std::uint16_t printerSet;          // the printer items were given (else the default printer)
+  std::uint16_t printerOptionsSet;   // the output options below were given (else the preferences')
   char printerName[256];
   std::int16_t orientation;          // 1 portrait, 2 landscape
   std::int32_t copies;
@@ -41,10 +42,16 @@ struct WindowPrintSettings {
   // The print dialog's Print to File choice, kept for the window's next print.
   std::int16_t printToFile;
 };
-// The window's settings, made with the defaults on first use (null for no window record).
+// The window's settings, made on first use (null for no window record). The printer's and
+// the export's output options that the window was not given (by Set Window, a dialog or a
+// copy) are those of the output preferences as they stand when asked.
 WindowPrintSettings *GetWindowPrintRecord(FwObject window);
+// Back to no printer and no output options of the window's own (the preferences').
 void ResetWindowPrinterSettings(WindowPrintSettings *s);
 void ResetWindowExportSettings(WindowPrintSettings *s);
+// The output options of the output preferences (section 13): the printer's, the export's.
+void LoadPrinterOptionPreferences(WindowPrintSettings *s);
+void LoadExportOptionPreferences(WindowPrintSettings *s);
 
 // The advanced output options of a window, as dialogs with scripted answers: the export
 // options (dialog 5012; antialiasEnabled enables the filter, mask size and threshold) and

@@ -59,12 +59,12 @@ int WindowPrintInfo(FwObject window, int, int code, Value *slot) {
     case 30: SlotText(slot, OnOff(s->trueColor)); return 1;
     case 31: SlotText(slot, DitherWord(s->dither)); return 1;
     case 32: SlotText(slot, s->method == 1 ? "device" : s->method == 2 ? "emf" : ""); return 1;
-    case 33: SlotText(slot, s->rasterTransparency ? "rop" : "device"); return 1;
+    case 33: SlotText(slot, s->rasterTransparency == 2 ? "rop" : "device"); return 1;
     case 34: SlotText(slot, s->vectorTransparency ? "internal" : "device"); return 1;
     case 35: SlotText(slot, OnOff(s->exportBorder)); return 1;
     case 36: SlotText(slot, OnOff(s->exportTrueColor)); return 1;
     case 37: SlotText(slot, DitherWord(s->exportDither)); return 1;
-    case 38: SlotText(slot, s->exportRasterTransparency ? "rop" : "device"); return 1;
+    case 38: SlotText(slot, s->exportRasterTransparency == 2 ? "rop" : "device"); return 1;
     case 39: SlotText(slot, s->exportVectorTransparency ? "internal" : "device"); return 1;
     case 40: SlotText(slot, OnOff(s->scalePatterns)); return 1;
     case 41: SlotText(slot, OnOff(s->antialiasing)); return 1;

@@ -25,7 +25,13 @@ class AdvancedOutputDialogs : public cvtest::ShapesWindowTest {
     cv::ClearScriptedDialogs();
     ShapesWindowTest::TearDown();
   }
-  cv::WindowPrintSettings &Settings() { return *cv::GetWindowPrintRecord(window_); }
+  // The window's settings as its own options: set here, they are not the preferences'.
+  cv::WindowPrintSettings &Settings() {
+    cv::WindowPrintSettings &s = *cv::GetWindowPrintRecord(window_);
+    s.exportSet = 1;
+    s.printerOptionsSet = 1;
+    return s;
+  }
 };
 
 TEST_F(AdvancedOutputDialogs, ExportOptionsAreStoredOnOk) {

@@ -133,6 +133,19 @@ Match MatchPage(const Page &page, const std::vector<std::uint32_t> &image, int W
   return m;
 }
 
+// How a window's Border is given: by the output preferences alone (positions 6, the
+// printer's, and 16, the export's, of section 13), by Set Window over them, or by Set
+// Window's Default, which gives the window back to the preferences.
+struct BorderCase {
+  int preference;        // the preferences' Border
+  const char *window;    // what Set Window gives the window ("" nothing)
+  bool framed;
+};
+constexpr BorderCase kBorderCases[] = {
+    {1, "", true},     {0, "", false},    {1, "Border Off", false},
+    {0, "Border On", true}, {0, "Default", false}, {1, "Default", true},
+};
+
 class MapPrinting : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -177,6 +190,15 @@ class MapPrinting : public ::testing::Test {
     ComputePrintOptions(&s);
     PlaceImageOnPage(&s, &s.image);
     return s;
+  }
+  // Sets position `at` of the output preferences and gives the map what the case says
+  // with Set Window's clause (Printer or Export), from no settings of its own.
+  void GiveBorder(const BorderCase &c, int at, const char *clause) {
+    unsigned char word[2] = {static_cast<unsigned char>(c.preference), 0};
+    ASSERT_EQ(SetPreference(word, kPrefOutput, at, 2), 1);
+    const std::string id = std::to_string(static_cast<long long>(map_));
+    ASSERT_EQ(Run("Set Window " + id + " " + clause + " Default"), 0u);
+    if (*c.window) ASSERT_EQ(Run("Set Window " + id + " " + clause + " " + c.window), 0u);
   }
   std::string dir_;
   FwObject map_ = 0;
@@ -228,6 +250,8 @@ TEST_F(MapPrinting, PagesAcrossAndDownAndTheBandsTheyShow) {
 // draws in one piece, a quarter page left empty before the first and after the last.
 TEST_F(MapPrinting, EachPageShowsItsBandOfTheImage) {
   const int W = 1462, H = 800;
+  // The pages against the map alone: no frame round the image.
+  ASSERT_EQ(Run("Set Window " + std::to_string(static_cast<long long>(map_)) + " Printer Border Off"), 0u);
   PrintSettings s = Settings(W, H);
   const std::string pdf = dir_ + "/wide.pdf";
   ASSERT_EQ(PrintWindow(map_, &s, pdf.c_str()), 1);
@@ -277,15 +301,21 @@ TEST_F(MapPrinting, EachPageShowsItsBandOfTheImage) {
 }
 
 // With the printer's Border on, the image is framed by a black line one pixel wide; without
-// it the frame's columns are mostly paper.
+// it the frame's columns are mostly paper. A map given no Border of its own takes the
+// output preferences' as they stand when it prints.
 TEST_F(MapPrinting, BorderFramesThePrintedImage) {
+  ASSERT_EQ(AllocPreferences(), 1);
+  struct Kept {
+    ~Kept() { FreePreferences(); }
+  } kept;
   const int W = 400, H = 300;
   const int x1 = kAreaLeft + (kAreaW - W) / 2, y1 = kAreaTop + (kAreaH - H) / 2;
-  for (int border : {1, 0}) {
-    SCOPED_TRACE(border);
-    GetWindowPrintRecord(map_)->border = static_cast<std::int16_t>(border);
+  int number = 0;
+  for (const BorderCase &c : kBorderCases) {
+    SCOPED_TRACE(std::to_string(c.preference) + " " + c.window);
+    GiveBorder(c, 6, "Printer");
     PrintSettings s = Settings(W, H);
-    const std::string pdf = dir_ + "/border" + std::to_string(border) + ".pdf";
+    const std::string pdf = dir_ + "/border" + std::to_string(++number) + ".pdf";
     ASSERT_EQ(PrintWindow(map_, &s, pdf.c_str()), 1);
     std::vector<Page> pages;
     ASSERT_TRUE(RenderPages(pdf, &pages));
@@ -300,7 +330,7 @@ TEST_F(MapPrinting, BorderFramesThePrintedImage) {
       top += dark(pages[0].At(x, y1));
       bottom += dark(pages[0].At(x, y1 + H - 1));
     }
-    if (border) {
+    if (c.framed) {
       EXPECT_EQ(left, H - 4);
       EXPECT_EQ(right, H - 4);
       EXPECT_EQ(top, W - 4);
@@ -313,37 +343,48 @@ TEST_F(MapPrinting, BorderFramesThePrintedImage) {
       EXPECT_LT(top + bottom, W);
     }
   }
-  GetWindowPrintRecord(map_)->border = 0;
 }
 
-// The export's Border draws the frame around the saved image too.
+// The export's Border draws the frame around the saved image too, from the window or the
+// output preferences as the printer's does.
 TEST_F(MapPrinting, ExportBorderFramesTheSavedImage) {
-  GetWindowPrintRecord(map_)->exportBorder = 1;
-  FwObject target = CreateImageDrawTarget(300, 200);
-  ASSERT_NE(target, 0);
-  ClearDrawTarget(target, 0xFFFFFF);
-  const IntRect device{0, 0, 300, 200};
-  ASSERT_EQ(RenderMapForExport(map_, target, &device, nullptr, nullptr, 0, 1), 1);
-  // The view fills the rectangle: its edge pixels are the frame, paper just inside.
-  auto black = [&](int x, int y) { return (GetDrawPixel(target, x, y) & 0xFFFFFFu) == 0; };
-  int left = 0, right = 0, top = 0, bottom = 0;
-  for (int y = 2; y < 198; ++y) {
-    left += black(0, y);
-    right += black(299, y);
+  ASSERT_EQ(AllocPreferences(), 1);
+  struct Kept {
+    ~Kept() { FreePreferences(); }
+  } kept;
+  for (const BorderCase &c : kBorderCases) {
+    SCOPED_TRACE(std::to_string(c.preference) + " " + c.window);
+    GiveBorder(c, 16, "Export");
+    FwObject target = CreateImageDrawTarget(300, 200);
+    ASSERT_NE(target, 0);
+    ClearDrawTarget(target, 0xFFFFFF);
+    const IntRect device{0, 0, 300, 200};
+    ASSERT_EQ(RenderMapForExport(map_, target, &device, nullptr, nullptr, 0, 1), 1);
+    // The view fills the rectangle: its edge pixels are the frame, paper just inside.
+    auto black = [&](int x, int y) { return (GetDrawPixel(target, x, y) & 0xFFFFFFu) == 0; };
+    int left = 0, right = 0, top = 0, bottom = 0;
+    for (int y = 2; y < 198; ++y) {
+      left += black(0, y);
+      right += black(299, y);
+    }
+    for (int x = 2; x < 298; ++x) {
+      top += black(x, 0);
+      bottom += black(x, 199);
+    }
+    if (c.framed) {
+      EXPECT_EQ(left, 196);
+      EXPECT_EQ(right, 196);
+      EXPECT_EQ(top, 296);
+      EXPECT_EQ(bottom, 296);
+    } else {  // where a state's outline meets the edge, no more
+      EXPECT_LT(left + right, 20);
+      EXPECT_LT(top + bottom, 20);
+    }
+    int inside = 0;
+    for (int y = 2; y < 198; ++y) inside += black(1, y);
+    EXPECT_LT(inside, 20);
+    DestroyDrawTarget(target);
   }
-  for (int x = 2; x < 298; ++x) {
-    top += black(x, 0);
-    bottom += black(x, 199);
-  }
-  EXPECT_EQ(left, 196);
-  EXPECT_EQ(right, 196);
-  EXPECT_EQ(top, 296);
-  EXPECT_EQ(bottom, 296);
-  int inside = 0;
-  for (int y = 2; y < 198; ++y) inside += black(1, y);
-  EXPECT_LT(inside, 20);
-  DestroyDrawTarget(target);
-  GetWindowPrintRecord(map_)->exportBorder = 0;
 }
 
 // A GeoTIFF of a longitude/latitude map whose view reaches past the poles ties its

@@ -234,6 +234,7 @@ TEST_F(Printing, MapsPrintedThroughABitmapCarryOnePicture) {
   EXPECT_EQ(UsesOffscreenBitmapPrinting(map), 0);
   const std::string vector = dir + "/vector.pdf", bitmap = dir + "/bitmap.pdf";
   ASSERT_EQ(Run("PrintWin Window " + id + " File \"" + vector + "\" Overwrite"), 0u);
+  GetWindowPrintRecord(map)->printerOptionsSet = 1;
   GetWindowPrintRecord(map)->method = 3;
   EXPECT_EQ(UsesOffscreenBitmapPrinting(map), 1);
   ASSERT_EQ(Run("PrintWin Window " + id + " File \"" + bitmap + "\" Overwrite"), 0u);
@@ -377,11 +378,11 @@ TEST_F(Printing, WindowInfoReadsThePrinterAndExportItems) {
     const char *before, *after;
   } cases[] = {
       {21, "Corvane PDF", "Corvane PDF"}, {22, "1", "2"}, {23, "1", "2"}, {24, "?", "9"},
-      {25, "0", "0.5"}, {27, "0", "0.25"}, {29, "off", "on"}, {30, "on", "off"},
+      {25, "0", "0.5"}, {27, "0", "0.25"}, {29, "on", "off"}, {30, "on", "off"},
       {31, "halftone", "errordiffusion"}, {32, "device", "emf"}, {33, "device", "rop"},
-      {34, "device", "internal"}, {35, "off", "on"}, {36, "on", "off"},
-      {37, "halftone", "errordiffusion"}, {38, "device", "rop"}, {39, "device", "internal"},
-      {40, "on", "off"}, {41, "off", "on"}, {42, "10", "40"}, {43, "3", "7"}, {44, "2", "5"},
+      {34, "internal", "device"}, {35, "on", "off"}, {36, "on", "off"},
+      {37, "halftone", "errordiffusion"}, {38, "device", "rop"}, {39, "internal", "device"},
+      {40, "on", "off"}, {41, "off", "on"}, {42, "0", "40"}, {43, "2", "7"}, {44, "2", "5"},
       {45, "F", "F"}, {46, "none", "none"}, {47, "none", "none"}, {48, "none", "none"},
   };
   for (const Case &c : cases) {
@@ -394,12 +395,58 @@ TEST_F(Printing, WindowInfoReadsThePrinterAndExportItems) {
   EXPECT_TRUE(paper == "9" || paper == "1") << paper;
   ASSERT_EQ(Run("Set Window " + id_ + " Printer Orientation Landscape Copies 2 PaperSize 9 "
                 "Margins Left 0.5 Top 0.25 Units \"in\" Dither ErrorDiffusion Method EMF "
-                "TrueColor Off Transparency Raster ROP Vector Internal Border On "
+                "TrueColor Off Transparency Raster ROP Vector Device Border Off "
                 "Scale Patterns Off"), 0u);
-  ASSERT_EQ(Run("Set Window " + id_ + " Export Border On TrueColor Off Dither ErrorDiffusion "
-                "Transparency Raster ROP Vector Internal Antialiasing On Threshold 40 "
+  ASSERT_EQ(Run("Set Window " + id_ + " Export Border Off TrueColor Off Dither ErrorDiffusion "
+                "Transparency Raster ROP Vector Device Antialiasing On Threshold 40 "
                 "MaskSize 7 Filter 5"), 0u);
   for (const Case &c : cases) EXPECT_EQ(info(c.code), c.after) << c.code;
+  SetMessageEchoSink(previous);
+}
+
+// A window given no printer or export options of its own has those of the output
+// preferences (section 13) as they stand when asked; the options Set Window gives it are
+// its own, whatever the preferences become, until Default gives it back to them.
+TEST_F(Printing, WindowsWithoutOptionsOfTheirOwnHaveThePreferences) {
+  ASSERT_EQ(AllocPreferences(), 1);
+  struct Kept {
+    ~Kept() { FreePreferences(); }
+  } kept;
+  MessageEchoSink previous = SetMessageEchoSink(KeepPrinted);
+  auto info = [&](int code) {
+    g_printed.clear();
+    EXPECT_EQ(Run("Print WindowInfo(" + id_ + ", " + std::to_string(code) + ")"), 0u) << code;
+    return g_printed.empty() ? std::string("?") : g_printed.back();
+  };
+  struct Case {
+    int position, value;  // in section 13
+    int code;             // of WindowInfo
+    const char *shown;
+  } cases[] = {
+      {6, 0, 29, "off"},  {12, 0, 30, "off"},  {14, 2, 31, "errordiffusion"}, {4, 2, 32, "emf"},
+      {26, 1, 33, "rop"}, {10, 0, 34, "device"}, {16, 0, 35, "off"},  {22, 0, 36, "off"},
+      {24, 2, 37, "errordiffusion"}, {28, 1, 38, "rop"}, {20, 0, 39, "device"}, {30, 0, 40, "off"},
+      {32, 1, 41, "on"},  {34, 40, 42, "40"},   {36, 7, 43, "7"},   {38, 5, 44, "5"},
+  };
+  for (const Case &c : cases) {
+    const unsigned char word[2] = {static_cast<unsigned char>(c.value), 0};
+    ASSERT_EQ(SetPreference(word, kPrefOutput, c.position, 2), 1);
+    EXPECT_EQ(info(c.code), c.shown) << c.code;
+  }
+  // The window's own Border stays when the preferences change.
+  ASSERT_EQ(Run("Set Window " + id_ + " Printer Border On"), 0u);
+  ASSERT_EQ(Run("Set Window " + id_ + " Export Border On"), 0u);
+  const unsigned char off[2] = {0, 0}, on[2] = {1, 0};
+  ASSERT_EQ(SetPreference(off, kPrefOutput, 6, 2), 1);
+  EXPECT_EQ(info(29), "on");
+  EXPECT_EQ(info(35), "on");
+  // Default: the preferences' again, as they now stand.
+  ASSERT_EQ(Run("Set Window " + id_ + " Printer Default"), 0u);
+  ASSERT_EQ(Run("Set Window " + id_ + " Export Default"), 0u);
+  EXPECT_EQ(info(29), "off");
+  EXPECT_EQ(info(35), "off");
+  ASSERT_EQ(SetPreference(on, kPrefOutput, 16, 2), 1);
+  EXPECT_EQ(info(35), "on");
   SetMessageEchoSink(previous);
 }
 
