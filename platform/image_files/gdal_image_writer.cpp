@@ -1,5 +1,5 @@
 // Raster image files through GDAL: the pixels go into an in-memory dataset with the bands
-// the format wants (RGB, CMYK, one paletted band, one bilevel band), which the format's
+// the format wants (RGB, CMYK, one palette band, one bilevel band), which the format's
 // driver copies into the file. Resolutions travel as the TIFF resolution tags, which the
 // JPEG and TIFF drivers store in their own way. GDAL, with its tree of format libraries,
 // is opened the first time a file is written through it. A failed write leaves no file.
@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -59,50 +58,6 @@ std::uint32_t Pixel(const ImagePixels &im, int x, int y) {
   return im.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(im.strideWords) + x];
 }
 
-// An exact palette when the picture has at most 256 colours, else a 6 x 7 x 6 colour cube.
-void Palettise(const ImagePixels &im, std::vector<std::uint8_t> *index,
-               std::vector<std::uint32_t> *palette) {
-  std::map<std::uint32_t, int> seen;
-  bool exact = true;
-  for (int y = 0; y < im.height && exact; ++y)
-    for (int x = 0; x < im.width; ++x) {
-      std::uint32_t p = Pixel(im, x, y);
-      if (seen.count(p)) continue;
-      if (seen.size() == 256) {
-        exact = false;
-        break;
-      }
-      seen.emplace(p, 0);
-    }
-  palette->clear();
-  index->resize(static_cast<std::size_t>(im.width) * im.height);
-  if (exact) {
-    for (auto &entry : seen) {
-      entry.second = static_cast<int>(palette->size());
-      palette->push_back(entry.first);
-    }
-  } else {
-    for (int r = 0; r < 6; ++r)
-      for (int g = 0; g < 7; ++g)
-        for (int b = 0; b < 6; ++b)
-          palette->push_back(static_cast<std::uint32_t>((r * 51) << 16 | (g * 255 / 6) << 8 | b * 51));
-  }
-  for (int y = 0; y < im.height; ++y)
-    for (int x = 0; x < im.width; ++x) {
-      std::uint32_t p = Pixel(im, x, y);
-      int i;
-      if (exact) {
-        i = seen[p];
-      } else {
-        int r = static_cast<int>(((p >> 16) & 255) * 5 + 127) / 255;
-        int g = static_cast<int>(((p >> 8) & 255) * 6 + 127) / 255;
-        int b = static_cast<int>((p & 255) * 5 + 127) / 255;
-        i = (r * 7 + g) * 6 + b;
-      }
-      (*index)[static_cast<std::size_t>(y) * im.width + x] = static_cast<std::uint8_t>(i);
-    }
-}
-
 GDALDatasetH MemoryDataset(int width, int height, int bands) {
   GDALDriverH mem = gdal.GDALGetDriverByName("MEM");
   return mem ? gdal.GDALCreate(mem, "", width, height, bands, GDT_Byte, nullptr) : nullptr;
@@ -113,14 +68,22 @@ int WriteBand(GDALDatasetH ds, int band, std::vector<std::uint8_t> &plane, int w
                       GDT_Byte, 0, 0) == CE_None;
 }
 
+// Whether the picture goes into the file as an 8-bit palette image: GIF always, BMP and
+// the RGB TIFFs when a palette is asked.
+bool HoldsPalette(const ImagePixels &im, ImageFileFormat format) {
+  if (format == kImageGif) return true;
+  if (im.palette == kImagePaletteNone) return false;
+  return format == kImageBmp || format == kImageTiff || format == kImageTiffLzw || format == kImageGeoTiff;
+}
+
 // The dataset of the picture in the bands the format writes.
 GDALDatasetH Fill(const ImagePixels &im, ImageFileFormat format) {
   const int w = im.width, h = im.height;
   const std::size_t n = static_cast<std::size_t>(w) * h;
   std::vector<std::uint8_t> plane(n);
-  if (format == kImageGif) {
+  if (HoldsPalette(im, format)) {
     std::vector<std::uint32_t> palette;
-    Palettise(im, &plane, &palette);
+    ReducePalette(im, im.palette == kImagePaletteNone ? kImagePaletteNearest : im.palette, &plane, &palette);
     GDALDatasetH ds = MemoryDataset(w, h, 1);
     if (!ds || !WriteBand(ds, 1, plane, w, h)) return ds;
     GDALColorTableH table = gdal.GDALCreateColorTable(GPI_RGB);
@@ -244,7 +207,9 @@ int WriteGdalImageFile(const char *path, ImageFileFormat format, const ImagePixe
       break;
     default: return 0;
   }
-  if (format == kImageTiff || format == kImageTiffLzw || format == kImageGeoTiff)
+  // A palette image's TIFF is photometric palette, which the driver writes for a band
+  // with a colour table.
+  if ((format == kImageTiff || format == kImageTiffLzw || format == kImageGeoTiff) && !HoldsPalette(image, format))
     options.Set("PHOTOMETRIC", "RGB");
   GDALDriverH driver = gdal.GDALGetDriverByName(driverName);
   if (!driver) return 0;

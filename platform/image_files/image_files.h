@@ -34,6 +34,17 @@ struct ImageGeoreference {
   char citation[304] = "";
 };
 
+// How the colours of a picture become an 8-bit palette image. The picture's own colours
+// make the palette when there are at most 256 of them (nothing is dithered then); more are
+// taken to a colour cube of 6 x 7 x 6 levels, the nearest level of each channel, or mixed
+// from the levels around by an ordered (halftone) pattern or by error diffusion.
+enum ImagePalette : int {
+  kImagePaletteNone = 0,   // true colour where the format has it (GIF: nearest)
+  kImagePaletteNearest,
+  kImagePaletteHalftone,
+  kImagePaletteErrorDiffusion,
+};
+
 struct ImagePixels {
   int width = 0, height = 0;
   const std::uint32_t *pixels = nullptr;  // width x height words, 0x00RRGGBB
@@ -42,7 +53,17 @@ struct ImagePixels {
   // The words' top byte is each pixel's opacity (0 clear to 255 opaque, the colour not
   // premultiplied): PNG writes it as RGBA; the other formats have no such form and refuse it.
   bool alpha = false;
+  // Other than none: the formats that hold palettes (BMP, GIF, PNG and the TIFFs but CMYK
+  // and CCITT G4) are written as 8-bit palette images, reduced so. JPEG, JPEG 2000 and
+  // Photoshop files stay true colour. GIF, which has only palettes, is reduced to the
+  // nearest colours when none is asked.
+  ImagePalette palette = kImagePaletteNone;
 };
+
+// The 8-bit palette image of the pixels: an index a pixel, row after row (width a row),
+// and the palette's colours (at most 256, 0x00RRGGBB).
+void ReducePalette(const ImagePixels &image, ImagePalette method, std::vector<std::uint8_t> *index,
+                   std::vector<std::uint32_t> *palette);
 
 // The library error of a write whose library could not be opened.
 constexpr int kImageLibraryMissing = -1;

@@ -1,5 +1,5 @@
-// PNG files through libpng: RGB (RGBA when the pixels carry their opacity), eight bits a
-// sample, no interlacing, the resolution in
+// PNG files through libpng: RGB (RGBA when the pixels carry their opacity, an 8-bit palette
+// image when one is asked), eight bits a sample, no interlacing, the resolution in
 // the physical-size chunk (pHYs, pixels per metre) when one is given. libpng reports a
 // failure by jumping back to the setjmp in WritePngRows, whose frame holds nothing that
 // needs destroying; the buffers live in the caller. libpng is opened on first use
@@ -21,7 +21,7 @@ namespace {
 
 #define CV_PNG_FUNCTIONS(X)                                                                   \
   X(png_create_info_struct) X(png_create_write_struct) X(png_destroy_write_struct)             \
-  X(png_init_io) X(png_set_IHDR) X(png_set_compression_strategy) X(png_set_filter) X(png_set_longjmp_fn) X(png_set_pHYs)       \
+  X(png_init_io) X(png_set_IHDR) X(png_set_compression_strategy) X(png_set_filter) X(png_set_longjmp_fn) X(png_set_pHYs) X(png_set_PLTE) \
   X(png_write_end) X(png_write_info) X(png_write_row)
 CV_DEFERRED_FUNCTIONS(PngFunctions, CV_PNG_FUNCTIONS);
 
@@ -39,7 +39,11 @@ void OnPngWarning(png_structp, png_const_charp) {}
 
 png_uint_32 PerMetre(double dpi) { return static_cast<png_uint_32>(std::lround(dpi / 0.0254)); }
 
-bool WritePngRows(std::FILE *file, const ImagePixels &im, std::vector<png_byte> *row) {
+// With a palette asked, index holds the picture's palette image (a byte a pixel) and
+// colours the palette.
+bool WritePngRows(std::FILE *file, const ImagePixels &im, std::vector<png_byte> *row,
+                  const std::vector<std::uint8_t> &index, std::vector<png_color> &colours) {
+  const bool indexed = im.palette != kImagePaletteNone && !im.alpha;
   png_structp png = Png().png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
   if (!png) return false;
   png_infop info = Png().png_create_info_struct(png);
@@ -49,7 +53,8 @@ bool WritePngRows(std::FILE *file, const ImagePixels &im, std::vector<png_byte> 
   }
   Png().png_init_io(png, file);
   Png().png_set_IHDR(png, info, static_cast<png_uint_32>(im.width), static_cast<png_uint_32>(im.height), 8,
-               im.alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               indexed ? PNG_COLOR_TYPE_PALETTE : im.alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   // Rows filtered against the row above only: window pictures are mostly runs of one
   // colour repeated down the page, which that filter turns into zeros. Against libpng's
@@ -64,8 +69,11 @@ bool WritePngRows(std::FILE *file, const ImagePixels &im, std::vector<png_byte> 
   Png().png_set_compression_strategy(png, Z_RLE);
   if (im.xResolution > 0 && im.yResolution > 0)
     Png().png_set_pHYs(png, info, PerMetre(im.xResolution), PerMetre(im.yResolution), PNG_RESOLUTION_METER);
+  if (indexed) Png().png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
   Png().png_write_info(png, info);
-  for (int y = 0; y < im.height; ++y) {
+  for (int y = 0; y < im.height && indexed; ++y)
+    Png().png_write_row(png, const_cast<png_byte *>(index.data() + static_cast<std::size_t>(y) * im.width));
+  for (int y = 0; y < im.height && !indexed; ++y) {
     const std::uint32_t *in = im.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(im.strideWords);
     png_byte *out = row->data();
     const int samples = im.alpha ? 4 : 3;
@@ -95,7 +103,14 @@ int WritePngFile(const char *path, const ImagePixels &image, int *libraryError) 
   std::vector<png_byte> row(static_cast<std::size_t>(image.width) * (image.alpha ? 4 : 3));
   std::FILE *file = std::fopen(path, "wb");
   if (!file) return 0;
-  bool ok = WritePngRows(file, image, &row);
+  std::vector<std::uint8_t> index;
+  std::vector<std::uint32_t> palette;
+  if (image.palette != kImagePaletteNone && !image.alpha) ReducePalette(image, image.palette, &index, &palette);
+  std::vector<png_color> colours(palette.size());
+  for (std::size_t i = 0; i < palette.size(); ++i)
+    colours[i] = png_color{static_cast<png_byte>(palette[i] >> 16), static_cast<png_byte>(palette[i] >> 8),
+                           static_cast<png_byte>(palette[i])};
+  bool ok = WritePngRows(file, image, &row, index, colours);
   ok = std::fclose(file) == 0 && ok;
   if (!ok) RemoveFailedImage(path);
   return ok ? 1 : 0;

@@ -168,6 +168,10 @@ int WriteRaster(FwObject window, FwObject bitmap, const IntRect &rect, int type,
   }
   image.width = w;
   image.height = h;
+  // Without true colour the picture is saved as a palette image where the type has
+  // palettes, its colours mixed by the export's dither method.
+  if (g_exportOptions && !g_exportOptions->exportTrueColor)
+    image.palette = g_exportOptions->exportDither == 2 ? kImagePaletteErrorDiffusion : kImagePaletteHalftone;
   int sx = 96, sy = 96;
   ScreenDpi(&sx, &sy);
   image.xResolution = horizontal > 0 ? horizontal : sx;

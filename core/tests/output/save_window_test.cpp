@@ -7,6 +7,7 @@
 
 #include <cpl_conv.h>
 #include <gdal.h>
+#include <gdal_alg.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +16,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -674,6 +677,163 @@ TEST_F(SaveWindow, ExportAntialiasingSoftensOnlyTheEdges) {
   ASSERT_EQ(Run("Save Window " + id_ + " As \"" + soft + "\" Type \"PNG\""), 0u);
   ASSERT_TRUE(ReadImage(soft, &b));
   EXPECT_EQ(b.At(edge - 1, y), 0xFF0000u);
+}
+
+// A picture of more colours than a palette holds: a flat grey that no entry of the colour
+// cube is (the top half) over a band of 256 reds by 20 greens (the bottom half).
+int DrawGreyAndRamp(FwObject, FwObject target, const IntRect *r, const IntRect *, void *) {
+  const int w = r->x2 - r->x1 + 1, h = r->y2 - r->y1 + 1;
+  std::vector<std::uint32_t> argb(static_cast<std::size_t>(w) * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      argb[static_cast<std::size_t>(y) * w + x] =
+          y < h / 2 ? 0xFF808080u
+                    : 0xFF000000u | static_cast<std::uint32_t>(x * 256 / w) << 16 |
+                          static_cast<std::uint32_t>((y - h / 2) * 20 / (h - h / 2) * 12) << 8 | 0x40u;
+  const IntRect all{0, 0, w, h};
+  DrawImagePixels(target, argb.data(), w, h, &all, false);
+  return 1;
+}
+
+// The palette image GDAL reads of a file: its one band's indexes and colour table.
+struct PaletteImage {
+  int bands = 0, entries = 0, width = 0;
+  bool palette = false;
+  std::vector<std::uint8_t> index;
+  std::vector<std::uint32_t> colours;
+  int checksum = 0;
+  std::uint32_t At(int x, int y) const { return colours[index[static_cast<std::size_t>(y) * width + x]]; }
+};
+bool ReadPalette(const std::string &path, PaletteImage *out) {
+  GDALDatasetH ds = GDALOpen(path.c_str(), GA_ReadOnly);
+  if (!ds) return false;
+  out->bands = GDALGetRasterCount(ds);
+  out->width = GDALGetRasterXSize(ds);
+  const int h = GDALGetRasterYSize(ds);
+  GDALRasterBandH band = GDALGetRasterBand(ds, 1);
+  out->palette = GDALGetRasterColorInterpretation(band) == GCI_PaletteIndex;
+  GDALColorTableH table = GDALGetRasterColorTable(band);
+  out->entries = table ? GDALGetColorEntryCount(table) : 0;
+  for (int i = 0; i < out->entries; ++i) {
+    const GDALColorEntry *e = GDALGetColorEntry(table, i);
+    out->colours.push_back(static_cast<std::uint32_t>(e->c1) << 16 | e->c2 << 8 | e->c3);
+  }
+  out->index.resize(static_cast<std::size_t>(out->width) * h);
+  const bool read = GDALRasterIO(band, GF_Read, 0, 0, out->width, h, out->index.data(), out->width, h,
+                                 GDT_Byte, 0, 0) == CE_None;
+  out->checksum = GDALChecksumImage(band, 0, 0, out->width, h);
+  GDALClose(ds);
+  return read;
+}
+
+// The mean of one channel (shift 16 red, 8 green, 0 blue) over a square of the image.
+double MeanChannel(const PaletteImage &im, int x0, int y0, int side, int shift) {
+  double sum = 0;
+  for (int y = y0; y < y0 + side; ++y)
+    for (int x = x0; x < x0 + side; ++x) sum += (im.At(x, y) >> shift) & 255;
+  return sum / (side * side);
+}
+
+// The checksums gdalinfo gave the palette images the reference script had this test write
+// (scripts/make_palette_export_reference.sh): name, then checksum.
+std::map<std::string, int> PaletteReference() {
+  std::ifstream in(std::string(CV_SOURCE_DIR) + "/core/tests/output/data/palette_export_reference.txt");
+  std::map<std::string, int> out;
+  std::string name;
+  int checksum = 0;
+  while (in >> name >> checksum) out[name] = checksum;
+  return out;
+}
+
+// Without true colour (the export's TrueColor off) the types that hold palettes are saved
+// as 8-bit palette images: a picture of few colours keeps them exactly, one of more is
+// mixed from a colour cube by the export's dither method, keeping its colours on average
+// (halftone in a pattern repeating every 8 pixels, error diffusion without one). JPEG
+// stays true colour, and so does everything with TrueColor on.
+TEST_F(SaveWindow, WithoutTrueColourTheTypesWithPalettesSaveOne) {
+  const char *reference = std::getenv("CV_PALETTE_REFERENCE_OUT");
+  const std::map<std::string, int> checksums = PaletteReference();
+  struct Type {
+    const char *name, *extension;
+  } types[] = {{"BMP", "bmp"}, {"GIF", "gif"}, {"PNG", "png"}, {"TIFF", "tif"}, {"TIFFLZW", "tif"}};
+  // The shapes: three colours, kept exactly.
+  ASSERT_EQ(Run("Set Window " + id_ + " Export TrueColor Off Dither Halftone"), 0u);
+  for (const Type &t : types) {
+    SCOPED_TRACE(t.name);
+    const std::string file = Path(std::string("shapes.") + t.extension);
+    ASSERT_EQ(Run("Save Window " + id_ + " As \"" + file + "\" Type \"" + t.name + "\""), 0u);
+    PaletteImage im;
+    ASSERT_TRUE(ReadPalette(file, &im));
+    EXPECT_EQ(im.bands, 1);
+    EXPECT_TRUE(im.palette);
+    // The formats' tables may be longer (BMP and GIF to a power of two, TIFF to 256): the
+    // pixels show the picture's three colours.
+    std::set<std::uint32_t> shown;
+    for (std::size_t i = 0; i < im.index.size(); ++i) shown.insert(im.colours[im.index[i]]);
+    EXPECT_EQ(shown, (std::set<std::uint32_t>{0xFF0000u, 0xFFFFFFu, 0x0000FFu}));
+    EXPECT_EQ(im.At(10, 10), 0xFF0000u);
+    EXPECT_EQ(im.At(100, 10), 0xFFFFFFu);
+    EXPECT_EQ(im.At(200, 140), 0x0000FFu);
+  }
+  SetWindowOutputDrawer(kWinGraph, DrawGreyAndRamp);
+  struct Dither {
+    const char *word;
+  } dithers[] = {{"Halftone"}, {"ErrorDiffusion"}};
+  std::vector<std::uint8_t> grey[2];
+  for (int d = 0; d < 2; ++d) {
+    ASSERT_EQ(Run("Set Window " + id_ + " Export TrueColor Off Dither " + dithers[d].word), 0u);
+    for (const Type &t : types) {
+      SCOPED_TRACE(std::string(t.name) + " " + dithers[d].word);
+      const std::string name = std::string(dithers[d].word) + "." + t.name + "." + t.extension;
+      const std::string file = reference ? std::string(reference) + "/" + name : Path(name);
+      ASSERT_EQ(Run("Save Window " + id_ + " As \"" + file + "\" Type \"" + t.name + "\""), 0u);
+      if (reference) continue;
+      PaletteImage im;
+      ASSERT_TRUE(ReadPalette(file, &im));
+      EXPECT_EQ(im.bands, 1);
+      EXPECT_TRUE(im.palette);
+      EXPECT_LE(im.entries, 256);
+      // The grey is no colour of the cube: it is mixed, and keeps its shade on average.
+      std::set<std::uint32_t> shown;
+      for (int y = 16; y < 32; ++y)
+        for (int x = 16; x < 32; ++x) shown.insert(im.At(x, y));
+      EXPECT_GT(shown.size(), 1u);
+      for (int shift : {16, 8, 0}) EXPECT_NEAR(MeanChannel(im, 16, 16, 16, shift), 128, 4) << shift;
+      // The ramp keeps its reds from left to right.
+      EXPECT_NEAR(MeanChannel(im, 40, 120, 8, 16), 40 * 256 / 240 + 4, 12);
+      EXPECT_NEAR(MeanChannel(im, 200, 120, 8, 16), 200 * 256 / 240 + 4, 12);
+      // The file as the outside reader saw it when the reference was made.
+      const auto it = checksums.find(name);
+      ASSERT_NE(it, checksums.end()) << name;
+      EXPECT_EQ(im.checksum, it->second) << name;
+      if (std::string(t.name) == "PNG") {
+        for (int y = 16; y < 32; ++y)
+          for (int x = 16; x < 32; ++x) grey[d].push_back(im.index[static_cast<std::size_t>(y) * im.width + x]);
+        // A halftone repeats itself every 8 pixels over a flat colour.
+        if (d == 0)
+          for (int y = 16; y < 24; ++y)
+            for (int x = 16; x < 24; ++x) EXPECT_EQ(im.At(x, y), im.At(x + 8, y + 8));
+      }
+    }
+  }
+  if (reference) GTEST_SKIP() << "reference files written";
+  EXPECT_NE(grey[0], grey[1]);  // the two methods mix differently
+  // With true colour the same picture keeps its colours in three bands; JPEG always does.
+  ASSERT_EQ(Run("Set Window " + id_ + " Export TrueColor On"), 0u);
+  for (const char *type : {"BMP", "PNG", "TIFF"}) {
+    const std::string file = Path(std::string("true.") + type);
+    ASSERT_EQ(Run("Save Window " + id_ + " As \"" + file + "\" Type \"" + type + "\""), 0u);
+    Image im;
+    ASSERT_TRUE(ReadImage(file, &im));
+    EXPECT_EQ(im.bands, 3) << type;
+    EXPECT_EQ(im.At(20, 20), 0x808080u) << type;
+  }
+  ASSERT_EQ(Run("Set Window " + id_ + " Export TrueColor Off"), 0u);
+  const std::string jpeg = Path("grey.jpg");
+  ASSERT_EQ(Run("Save Window " + id_ + " As \"" + jpeg + "\" Type \"JPEG\""), 0u);
+  Image im;
+  ASSERT_TRUE(ReadImage(jpeg, &im));
+  EXPECT_EQ(im.bands, 3);
 }
 
 int DrawVerticalHatch(FwObject, FwObject target, const IntRect *r, const IntRect *, void *) {
