@@ -79,21 +79,27 @@ void ComputeGeoTiePoints(const MapWindowRecord *map, int width, int height, int 
   ScaleToInternal(back, back, &display, 3);
   IntPoint whole[3];
   DblPointsToInt(back, whole, 3);
-  // Rounded to the nearest pixel, a pole's row may lie a fraction past the pole: along an
-  // axis the clamp moved, the pixel is the whole one on the image's side of the place, so
-  // that the tie point's coordinates stay within the valid degrees.
-  for (int i = 0; i < 3; ++i) {
-    const double along[2][2] = {{back[i].x, pixels[i].x}, {back[i].y, pixels[i].y}};
-    std::int32_t *out[2] = {&whole[i].x, &whole[i].y};
-    for (int k = 0; k < 2; ++k) {
-      const double place = along[k][0], corner = along[k][1];
-      if (place > corner + 1e-9) *out[k] = static_cast<std::int32_t>(std::ceil(place - 1e-9));
-      else if (place < corner - 1e-9) *out[k] = static_cast<std::int32_t>(std::floor(place + 1e-9));
-    }
-  }
   for (int i = 0; i < 3; ++i) pixels[i] = {static_cast<double>(whole[i].x), static_cast<double>(whole[i].y)};
   ScaleFromInternal(pixels, coords, &display, 3);
   ApplyAffine(coords, coords, &map->cs, 3);
+  // Rounded to the nearest pixel, a pole's row may lie a fraction past the pole: such a
+  // tie point takes the next pixel towards the image's inside along that axis (where the
+  // place the clamp asked for lies), so its coordinates stay within the valid degrees.
+  const double limit[2] = {360.0, 90.0};
+  for (int i = 0; i < 3; ++i) {
+    for (int k = 0; k < 2; ++k) {
+      const double at = k ? coords[i].y : coords[i].x;
+      if (std::fabs(at) <= limit[k] + 1e-9) continue;
+      const double place = k ? back[i].y : back[i].x, rounded = k ? pixels[i].y : pixels[i].x;
+      const double step = place > rounded ? 1.0 : -1.0;
+      (k ? pixels[i].y : pixels[i].x) += step;
+      ScaleFromInternal(&pixels[i], &coords[i], &display, 1);
+      ApplyAffine(&coords[i], &coords[i], &map->cs, 1);
+    }
+    // What is left past the limits is the arithmetic's: the limits themselves.
+    coords[i].x = std::clamp(coords[i].x, -360.0, 360.0);
+    coords[i].y = std::clamp(coords[i].y, -90.0, 90.0);
+  }
 }
 
 int MapGeoreference(FwObject window, int width, int height, ImageGeoreference *out) {

@@ -50,10 +50,12 @@ TEST(SaveWindowRegisterLauncher, AWorldViewIsRegisteredWhereItsPixelsShow) {
   const std::string tab = cvtest::ReadWhole(dir + "/world.TAB");
   const std::vector<Tie> ties = ControlPoints(tab);
   ASSERT_EQ(ties.size(), 3u) << tab;
-  // The top corners clamped to 90 degrees north, tied to the row that shows it; the bottom
-  // one near 90 south; longitudes at the picture's edges.
-  EXPECT_EQ(ties[0].y, 90);
-  EXPECT_EQ(ties[1].y, 90);
+  // The top corners clamped to 90 degrees north, tied to the first whole row south of the
+  // pole (never a place past it: 240 degrees over 384 rows, within 0.625 degrees of it); the
+  // bottom one near 90 south; longitudes at the picture's edges.
+  EXPECT_LE(ties[0].y, 90);
+  EXPECT_GT(ties[0].y, 90 - 0.625);
+  EXPECT_EQ(ties[1].y, ties[0].y);
   EXPECT_GT(ties[0].py, 30);
   EXPECT_EQ(ties[0].py, ties[1].py);
   EXPECT_LT(ties[2].py, 384 - 30);
