@@ -139,6 +139,8 @@ TEST_F(Map3DPictures, PrintingPutsThePictureOnAPage) {
   ASSERT_EQ(map3dtest::Run("Create PrismMap From Window FrontWindow() states With area_sqdeg Scale 10000"), 1)
       << map3dtest::LastErrorText();
   const std::string pdf = folder_ + "/prisms.pdf";
+  // The printer's border, on by the output preferences, off for the plain picture.
+  ASSERT_EQ(map3dtest::Run("Set Window FrontWindow() Printer Border Off"), 1) << map3dtest::LastErrorText();
   ASSERT_EQ(map3dtest::Run("PrintWin Window FrontWindow() File \"" + pdf + "\""), 1) << map3dtest::LastErrorText();
   const std::string bytes = cvtest::ReadWhole(pdf);
   ASSERT_EQ(bytes.rfind("%PDF", 0), 0u);

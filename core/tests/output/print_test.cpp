@@ -365,7 +365,8 @@ std::vector<std::string> g_printed;
 void KeepPrinted(const char *text) { g_printed.push_back(text); }
 
 // WindowInfo reads the window's print record back in the statement's own words: the
-// defaults first, then what Set Window stored.
+// defaults first (the shell's, the export border as the tests' registry sets it: off),
+// then what Set Window stored.
 TEST_F(Printing, WindowInfoReadsThePrinterAndExportItems) {
   MessageEchoSink previous = SetMessageEchoSink(KeepPrinted);
   auto info = [&](int code) {
@@ -380,7 +381,7 @@ TEST_F(Printing, WindowInfoReadsThePrinterAndExportItems) {
       {21, "Corvane PDF", "Corvane PDF"}, {22, "1", "2"}, {23, "1", "2"}, {24, "?", "9"},
       {25, "0", "0.5"}, {27, "0", "0.25"}, {29, "on", "off"}, {30, "on", "off"},
       {31, "halftone", "errordiffusion"}, {32, "device", "emf"}, {33, "device", "rop"},
-      {34, "internal", "device"}, {35, "on", "off"}, {36, "on", "off"},
+      {34, "internal", "device"}, {35, "off", "on"}, {36, "on", "off"},
       {37, "halftone", "errordiffusion"}, {38, "device", "rop"}, {39, "internal", "device"},
       {40, "on", "off"}, {41, "off", "on"}, {42, "0", "40"}, {43, "2", "7"}, {44, "2", "5"},
       {45, "F", "F"}, {46, "none", "none"}, {47, "none", "none"}, {48, "none", "none"},
@@ -397,7 +398,7 @@ TEST_F(Printing, WindowInfoReadsThePrinterAndExportItems) {
                 "Margins Left 0.5 Top 0.25 Units \"in\" Dither ErrorDiffusion Method EMF "
                 "TrueColor Off Transparency Raster ROP Vector Device Border Off "
                 "Scale Patterns Off"), 0u);
-  ASSERT_EQ(Run("Set Window " + id_ + " Export Border Off TrueColor Off Dither ErrorDiffusion "
+  ASSERT_EQ(Run("Set Window " + id_ + " Export Border On TrueColor Off Dither ErrorDiffusion "
                 "Transparency Raster ROP Vector Device Antialiasing On Threshold 40 "
                 "MaskSize 7 Filter 5"), 0u);
   for (const Case &c : cases) EXPECT_EQ(info(c.code), c.after) << c.code;

@@ -83,7 +83,7 @@ std::string Env(const char *name) {
 std::string MapAndSave(const std::string &table, const std::string &png) {
   return "Map From " + table + " Width 300 Units \"pt\" Height 150 Units \"pt\"\n"
          "Set Map Window FrontWindow() Center (0, 0) Zoom 180 Units \"degree\"\n"
-         "Save Window FrontWindow() As \"" + png + "\" Type \"PNG\"\n";
+         "Set Window FrontWindow() Export Border Off\nSave Window FrontWindow() As \"" + png + "\" Type \"PNG\"\n";
 }
 
 struct ServerCase {
@@ -123,10 +123,10 @@ TEST_P(WmsLauncher, RegisteredFromTheServersCapabilitiesDrawsWhatGdalFetches) {
                             "dialog 2561\nset 13 image/jpeg\nok\n";
   r = Launch(dir, again,
              "Run Application \"" + dir + "/w.wor\"\n"
-             "Save Window FrontWindow() As \"" + dir + "/restored.png\" Type \"PNG\"\n"
+             "Set Window FrontWindow() Export Border Off\nSave Window FrontWindow() As \"" + dir + "/restored.png\" Type \"PNG\"\n"
              "Close All\nRun Menu Command 118\nOpen Table \"" + dir + "/second.TAB\" As second\n" +
                  MapAndSave("second", dir + "/second.png") + "Run Menu Command 421\n"
-             "Save Window FrontWindow() As \"" + dir + "/jpeg.png\" Type \"PNG\"\n");
+             "Set Window FrontWindow() Export Border Off\nSave Window FrontWindow() As \"" + dir + "/jpeg.png\" Type \"PNG\"\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(Differing(Read(dir + "/restored.png"), Read(kData + c.reference)), 0) << r.err;
   EXPECT_EQ(Differing(Read(dir + "/second.png"), Read(kData + c.reference)), 0) << r.err;
@@ -304,7 +304,7 @@ TEST(WmsSrs, WebMercatorProjectsAsCs2csAndAWmsTableIsMadeInIt) {
              "Map From merc Width 300 Units \"pt\" Height 150 Units \"pt\"\n"
              "Set Map Window FrontWindow() CoordSys Earth Projection 1, 104\n"
              "Set Map Window FrontWindow() Center (0, 0) Zoom 180 Units \"degree\"\n"
-             "Save Window FrontWindow() As \"" + dir + "/merc.png\" Type \"PNG\"\n");
+             "Set Window FrontWindow() Export Border Off\nSave Window FrontWindow() As \"" + dir + "/merc.png\" Type \"PNG\"\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   EXPECT_NE(cvtest::ReadWhole(dir + "/merc.TAB").find("CoordSys Earth Projection 10, 999, 54, 0, 0, 0, \"m\", 0"),
@@ -351,7 +351,7 @@ TEST(WmsSrs, AWebMercatorLayerInAWebMercatorMapIsTheServersPicture) {
     r = Launch(dir, "",
                "Open Table \"" + dir + "/merc.TAB\" As merc\nSet CoordSys Table merc\n"
                "Map From merc Width 300 Units \"pt\" Height 150 Units \"pt\"\n" + std::string(view) +
-                   "Save Window FrontWindow() As \"" + ours + "\" Type \"PNG\"\n");
+                   "Set Window FrontWindow() Export Border Off\nSave Window FrontWindow() As \"" + ours + "\" Type \"PNG\"\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     // The box of 400 x 200 pixels: the zoom is the ground distance across the map's middle.
