@@ -423,6 +423,39 @@ TEST_F(AlterObject, AFailingClauseLeavesTheObjectAsItWas) {
   EXPECT_EQ(Print("ObjectNodeX(o, 1, 1) + \" \" + StyleAttr(ObjectInfo(o, 2), 1)"), "9 5");
 }
 
+TEST_F(AlterObject, PointsOutsideTheBoundsAreRefused) {
+  // The plane's bounds are +-1000000: a coordinate past them is refused as Create refuses
+  // it, and the object stays as it was instead of being pulled to the edge.
+  struct Case {
+    const char *create, *alter, *looks;
+  } const cases[] = {
+      {"Create Pline Into Variable o 2 (0, 0) (1, 1)", "Alter Object o Node Set Position 1, 2 (2000000, 1)",
+       "ObjectNodeX(o, 1, 2)"},
+      {"Create Pline Into Variable o 2 (0, 0) (1, 1)", "Alter Object o Node Add Position 1, 3 (5, -3e6)",
+       "ObjectInfo(o, 21)"},
+      {"Create MultiPoint Into Variable o 2 (0, 0) (1, 1)", "Alter Object o Node Set Position 1, 1 (1e300, 0)",
+       "ObjectNodeX(o, 1, 1)"},
+      {"Create Point Into Variable o (1, 1)", "Alter Object o Geography 1, 1000001", "CentroidX(o)"},
+      {"Create Line Into Variable o (0, 0) (1, 1)", "Alter Object o Geography 4, -1e7", "ObjectGeography(o, 4)"},
+      // A minimum set past the maximum moves the maximum by the width, here past the edge.
+      {"Create Rect Into Variable o (0, 0) (10, 5)", "Alter Object o Geography 1, 999995",
+       "ObjectGeography(o, 1) + \" \" + ObjectGeography(o, 3)"},
+      {"Create Arc Into Variable o (0, 0) (10, 10) 0 90", "Alter Object o Geography 3, 5e6", "ObjectGeography(o, 3)"},
+      {"Create Text Into Variable o \"T\" (0, 0) (10, 2)", "Alter Object o Geography 5, 4e6", "ObjectGeography(o, 5)"},
+  };
+  for (const Case &c : cases) {
+    ASSERT_EQ(Do(c.create), 1) << c.create;
+    const std::string before = Print(c.looks);
+    EXPECT_EQ(Do(c.alter), 0) << c.alter;
+    EXPECT_TRUE(HasError(40400)) << c.alter;
+    EXPECT_EQ(Print(c.looks), before) << c.alter;
+  }
+  // At the edge itself the point is taken.
+  ASSERT_EQ(Do("Create Point Into Variable o (1, 1)"), 1);
+  ASSERT_EQ(Do("Alter Object o Geography 1, 1000000"), 1);
+  EXPECT_NEAR(Number("CentroidX(o)"), 1000000, 1);
+}
+
 TEST_F(CreateStatements, RegionInfoTellsTheWayRound) {
   // Clockwise rings on the map are the positive ones, whatever way the system's grid runs.
   for (const char *system : {"Set CoordSys Earth Projection 1, 104", kPlane}) {

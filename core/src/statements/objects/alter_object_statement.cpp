@@ -3,7 +3,9 @@
 // Geography clauses set coordinates, corners, angles, the centroid and the rounding by
 // code. Coordinates written in the statement are in the current coordinate system; the
 // object keeps its own, and points are carried between the two.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -54,13 +56,30 @@ IntPoint FromCurrent(const Systems &s, const DblPoint &d) {
   return p;
 }
 
+// A point of the current system as an internal point of the object's. A point outside
+// the current system's bounds is refused, as the Create statements refuse it: the grid
+// would move it to the edge without a word.
+bool Place(const Systems &s, const DblPoint &d, IntPoint *out) {
+  DblRect bounds{};
+  GetCoordSysBoundsInUnits(&s.current, &bounds, CoordSysUnits(&s.current));
+  if (!(d.x >= std::min(bounds.x1, bounds.x2) && d.x <= std::max(bounds.x1, bounds.x2) &&
+        d.y >= std::min(bounds.y1, bounds.y2) && d.y <= std::max(bounds.y1, bounds.y2))) {
+    char a[40], b[40];
+    std::snprintf(a, sizeof a, "%g", d.x);
+    std::snprintf(b, sizeof b, "%g", d.y);
+    PostError(4, kMsgPointOutsideBounds, a, b);
+    return false;
+  }
+  *out = FromCurrent(s, d);
+  return true;
+}
+
 // A pair read in the current system, as an internal point of the object's.
 int ReadPair(const Systems &s, IntPoint *out) {
   double x = 0, y = 0;
   if (!ParsePointClause(&x, &y)) return 0;
   if (IsCompileMode()) return 1;
-  *out = FromCurrent(s, DblPoint{x, y});
-  return 1;
+  return Place(s, DblPoint{x, y}, out) ? 1 : 0;
 }
 
 // All the nodes of a multipoint with the one at position k inserted.
@@ -233,7 +252,7 @@ int ApplyInfo(ObjectRecord *r, const Systems &s, std::int32_t code, const Value 
 }
 
 // Rectangle sides 1 minimum x, 2 minimum y, 3 maximum x, 4 maximum y, in the current system.
-void SetRectSide(IntRect *rect, const Systems &s, int side, double v) {
+bool SetRectSide(IntRect *rect, const Systems &s, int side, double v) {
   DblPoint a = ToCurrent(s, IntPoint{rect->x1, rect->y1}), b = ToCurrent(s, IntPoint{rect->x2, rect->y2});
   double lo[2] = {std::min(a.x, b.x), std::min(a.y, b.y)}, hi[2] = {std::max(a.x, b.x), std::max(a.y, b.y)};
   const int axis = (side - 1) % 2;
@@ -245,8 +264,10 @@ void SetRectSide(IntRect *rect, const Systems &s, int side, double v) {
     if (v <= lo[axis]) lo[axis] = v - extent;
     hi[axis] = v;
   }
-  IntPoint p = FromCurrent(s, DblPoint{lo[0], lo[1]}), q = FromCurrent(s, DblPoint{hi[0], hi[1]});
+  IntPoint p, q;
+  if (!Place(s, DblPoint{lo[0], lo[1]}, &p) || !Place(s, DblPoint{hi[0], hi[1]}, &q)) return false;
   IntRectFromPoints(rect, &p, &q);
+  return true;
 }
 
 // The mirror flags of an arc's rectangle: where the world order of its corners differs
@@ -294,7 +315,8 @@ int ApplyGeography(ObjectRecord *r, const Systems &s, std::int32_t code, const V
     case kObjPoint: {
       DblPoint d = ToCurrent(s, IntPoint{r->u.point.x, r->u.point.y});
       (code == 1 ? d.x : d.y) = v;
-      const IntPoint p = FromCurrent(s, d);
+      IntPoint p;
+      if (!Place(s, d, &p)) return 0;
       r->u.point.x = p.x, r->u.point.y = p.y;
       r->mbr = IntRect{p.x, p.y, p.x, p.y};
       return 1;
@@ -304,7 +326,7 @@ int ApplyGeography(ObjectRecord *r, const Systems &s, std::int32_t code, const V
       IntPoint end = start ? IntPoint{r->u.line.x1, r->u.line.y1} : IntPoint{r->u.line.x2, r->u.line.y2};
       DblPoint d = ToCurrent(s, end);
       (code % 2 == 1 ? d.x : d.y) = v;
-      end = FromCurrent(s, d);
+      if (!Place(s, d, &end)) return 0;
       if (start) r->u.line.x1 = end.x, r->u.line.y1 = end.y;
       else r->u.line.x2 = end.x, r->u.line.y2 = end.y;
       const IntPoint a{r->u.line.x1, r->u.line.y1}, b{r->u.line.x2, r->u.line.y2};
@@ -313,7 +335,7 @@ int ApplyGeography(ObjectRecord *r, const Systems &s, std::int32_t code, const V
     }
     case kObjArc: {
       if (code <= 4) {
-        SetRectSide(&r->u.arc.ellipseRect, s, code, v);
+        if (!SetRectSide(&r->u.arc.ellipseRect, s, code, v)) return 0;
       } else {
         int mx = 0, my = 0;
         ArcMirrors(r, s, &mx, &my);
@@ -329,11 +351,11 @@ int ApplyGeography(ObjectRecord *r, const Systems &s, std::int32_t code, const V
     }
     case kObjText: {
       if (code <= 4) {
-        SetRectSide(&r->mbr, s, code, v);
+        if (!SetRectSide(&r->mbr, s, code, v)) return 0;
       } else if (code <= 6) {
         DblPoint d = ToCurrent(s, r->u.text.labelEnd);
         (code == 5 ? d.x : d.y) = v;
-        r->u.text.labelEnd = FromCurrent(s, d);
+        if (!Place(s, d, &r->u.text.labelEnd)) return 0;
       } else {
         double a = std::fmod(v, 360.0);
         if (a < 0) a += 360.0;
@@ -344,7 +366,7 @@ int ApplyGeography(ObjectRecord *r, const Systems &s, std::int32_t code, const V
     }
     default:
       if (code <= 4) {
-        SetRectSide(&r->mbr, s, code, v);
+        if (!SetRectSide(&r->mbr, s, code, v)) return 0;
         return 1;
       }
       // Rounding of a rounded rectangle, a distance of the current system.
