@@ -651,8 +651,48 @@ GeomResult GeomDifference(const s2_geometry &a, const s2_geometry &b) {
   return Binary(a, b, geos.GEOSDifference_r);
 }
 
+namespace {
+
+// The geometry with each polygon that encloses nothing (its rings along one line, or at
+// one place) given as its rings' lines; false when it has none.
+bool FlatPolygonsAsLines(const s2_geometry &g, s2_geometry *out) {
+  if (!IsAreal(g)) return false;
+  const s2_geometry polygons = g.getAllPolygons();
+  std::vector<s2_polygon> kept;
+  std::vector<s2_geometry> parts;
+  for (int i = 0; i < polygons.nPolygons(); ++i) {
+    const s2_polygon p = polygons.getPolygon(i);
+    if (GeomArea(p) != 0) {
+      kept.push_back(p);
+      continue;
+    }
+    // Each ring as its line, or as its point when all its nodes are one.
+    for (const auto &ring : p.node()->parts) {
+      if (ring->coords.size() == 1) {
+        parts.push_back(s2_point(ring->coords[0]));
+      } else if (ring->coords.size() >= 2) {
+        s2_coordList l;
+        l.coords() = ring->coords;
+        parts.push_back(s2_curve(l));
+      }
+    }
+  }
+  if (parts.empty()) return false;
+  if (!kept.empty()) parts.push_back(s2_multipolygon(kept));
+  if (!g.getAllCurves().isEmpty()) parts.push_back(g.getAllCurves());
+  if (!g.getAllPoints().isEmpty()) parts.push_back(g.getAllPoints());
+  *out = s2_multifeaturegeometry(parts);
+  return true;
+}
+
+}  // namespace
+
 GeomResult GeomBuffer(const s2_geometry &g, double width, int segments) {
   if (!GeosReady()) return Unavailable();
+  // A ring that encloses nothing is buffered outwards as the line or the point it is, as
+  // GEOS buffers such a polygon when it takes it as given; inwards nothing is left of it.
+  s2_geometry lines;
+  if (width > 0 && FlatPolygonsAsLines(g, &lines)) return GeomBuffer(lines, width, segments);
   std::string reason;
   GeosPtr p = Prepare(g, &reason);
   if (!p) return Fail(GeomStatus::kInvalidInput, reason);

@@ -296,6 +296,33 @@ TEST_F(ObjectFunctions, BuffersOfARingTheStoreMakesTouchItself) {
   }
 }
 
+// A region whose ring encloses nothing (its nodes along one line, or all at one place)
+// is buffered as the line or point it is, not lost: GEOS's own buffer of the same polygons
+// (ST_Buffer of SpatiaLite with 3 segments a quadrant, as resolution 12 gives) has the
+// areas below; a normal polygon beside a flat one is buffered as an area.
+TEST_F(ObjectFunctions, BuffersOfRingsThatEncloseNothing) {
+  const struct {
+    const char *object;
+    double area;
+  } cases[] = {
+      {"Create Region Into Variable o 1 3 (0, 0) (10, 0) (20, 0)", 43},
+      {"o = CreateCircle(5, 5, 0)", 3},
+      {"Create Region Into Variable o 1 3 (5, 5) (5, 5) (5, 5)", 3},
+      {"Create Region Into Variable o 2 3 (0, 0) (10, 0) (20, 0) 4 (100, 0) (110, 0) (110, 10) (100, 10)", 186},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.object);
+    for (const char *engine : {"Set Buffer Version 400", "Set Buffer Version 950"}) {
+      SCOPED_TRACE(engine);
+      EXPECT_NEAR(Number({kPlane, "Dim o As Object", engine, c.object, "Print Area(Buffer(o, 12, 1, \"m\"), \"sq m\")"}),
+                  c.area, c.area * 1e-4);
+      EXPECT_TRUE(Errors().empty()) << (Errors().empty() ? 0u : Errors()[0].id);
+      RunStatementText("Undim o", 0);
+    }
+  }
+  SetBufferEngineVersion(400);
+}
+
 TEST_F(ObjectFunctions, LibraryEnginesGiveTheSameAreas) {
   const double native = Number({kPlane, "Print Area(Buffer(CreateLine(0, 0, 100, 0), 40, 10, \"m\"), \"sq m\")"});
   SetBufferEngineVersion(950);
