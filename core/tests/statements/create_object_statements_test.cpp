@@ -366,8 +366,15 @@ TEST_F(AlterObject, GeographyCodes) {
   EXPECT_DOUBLE_EQ(Number("ObjectGeography(o, 4)"), 6);
 
   ASSERT_EQ(Do("Create Text Into Variable o \"T\" (0, 0) (10, 2)"), 1);
-  ASSERT_EQ(Do("Alter Object o Geography 7, -90"), 1);
-  EXPECT_DOUBLE_EQ(Number("ObjectGeography(o, 7)"), 270);
+  // Negative angles take whole turns; the tenths are rounded, then taken within a turn.
+  const struct {
+    const char *angle;
+    double tenths;
+  } angles[] = {{"-90", 2700}, {"725.55", 56}, {"359.96", 0}, {"-0.04", 0}, {"1e300", 0}, {"3600.04", 0}};
+  for (const auto &a : angles) {
+    ASSERT_EQ(Do(std::string("Alter Object o Geography 7, ") + a.angle), 1) << a.angle;
+    EXPECT_NEAR(Number("ObjectGeography(o, 7)") * 10, a.tenths, 1e-9) << a.angle;
+  }
 
   ASSERT_EQ(Do("Create Arc Into Variable o (0, 0) (10, 10) 0 90"), 1);
   ASSERT_EQ(Do("Alter Object o Geography 6, 180"), 1);

@@ -357,9 +357,11 @@ int ApplyGeography(ObjectRecord *r, const Systems &s, std::int32_t code, const V
         (code == 5 ? d.x : d.y) = v;
         if (!Place(s, d, &r->u.text.labelEnd)) return 0;
       } else {
-        double a = std::fmod(v, 360.0);
-        if (a < 0) a += 360.0;
-        r->u.text.angle = static_cast<std::int16_t>(RoundToInt(a * 10.0) % 3600);
+        // Whole turns are added to a negative angle; the tenths are rounded before they
+        // are taken within one turn (725.55 degrees is 7256 tenths, 5.6 degrees).
+        double a = v;
+        if (a < 0) a += 360.0 * std::ceil(-a / 360.0);
+        r->u.text.angle = static_cast<std::int16_t>(std::fmod(std::round(a * 10.0), 3600.0));
       }
       r->u.text.textBox = r->mbr;
       return 1;
