@@ -183,7 +183,11 @@ bool ObjectMBRWithin(const ObjectRecord *a, const ObjectRecord *b) {
 bool IsObjectEntirelyWithin(const ObjectRecord *a, const ObjectRecord *b) {
   if (!ObjectMBRWithin(a, b)) return false;
   geom::s2_geometry ga, gb;
-  if (!IntegerGeometry(a, &ga) || !IntegerGeometry(b, &gb) || ga.isEmpty() || gb.isEmpty()) return false;
+  if (!IntegerGeometry(a, &ga) || !IntegerGeometry(b, &gb)) return false;
+  // A collection without parts has no point outside anything: it lies within whatever
+  // holds its rectangle.
+  if (ga.isEmpty()) return a->type == kObjCollection;
+  if (gb.isEmpty()) return false;
   return geom::GeomCovers(gb, ga) == 1;
 }
 

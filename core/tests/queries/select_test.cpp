@@ -1345,6 +1345,11 @@ TEST(SpatialRelations, HandMadeEdgeCases) {
   MakePoint(&inHole, 50, 50);
   MakePoint(&centre, 25, 25);
   MakePoint(&farPoint, 500, 500);
+  // A collection without parts, its rectangle the point (0, 0).
+  Obj empty;
+  cv::ObjectRecord *emptyRecord = nullptr;
+  ASSERT_TRUE(cv::NewObject(&empty.h, &emptyRecord, cv::kObjCollection, 0));
+  cv::RecomputeObjectMBR(emptyRecord);
   struct Case {
     const char *what;
     const cv::ObjectRecord *a;
@@ -1369,6 +1374,9 @@ TEST(SpatialRelations, HandMadeEdgeCases) {
       {"big square over the hole", big.h, holed.h, cv::kOpEntirelyWithin, 0},
       {"holed region's centroid is in the hole", holed.h, big.h, cv::kOpWithin, 1},
       {"far point", farPoint.h, big.h, cv::kOpWithin, 0},
+      {"an empty collection is within what holds its rectangle", empty.h, big.h, cv::kOpEntirelyWithin, 1},
+      {"an empty collection is not within what misses its rectangle", empty.h, apart.h, cv::kOpEntirelyWithin, 0},
+      {"an empty collection intersects nothing", empty.h, big.h, cv::kOpIntersects, 0},
   };
   for (const Case &c : cases)
     EXPECT_EQ(cv::TestSpatialRelation(c.a, c.b, c.op), c.expected) << c.what;
