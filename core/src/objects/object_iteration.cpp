@@ -509,6 +509,11 @@ ObjectHandle ExtractObjectNodes(const ObjectRecord *r, std::int32_t i, std::int3
   if (!IsPoly(r) || i < 0 || i >= r->u.poly.sectionCount || !r->nodeBlock) return nullptr;
   const ObjectSection *s = Sections(r) + i;
   std::int32_t n = s->nodeCount - (r->type == kObjRegion ? 1 : 0);
+  // A region's closing position repeats its first node and is taken as that node.
+  if (r->type == kObjRegion) {
+    if (f == n) f = 0;
+    if (l == n) l = 0;
+  }
   if (n <= 0 || f < 0 || f >= n || l < 0 || l >= n) return nullptr;
   const IntPoint *src = SectionNodes(r->nodeBlock, s);
   std::vector<IntPoint> run;

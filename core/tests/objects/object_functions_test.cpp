@@ -192,6 +192,11 @@ TEST_F(ObjectFunctions, ResultsInThePlane) {
       {"ObjectLen(Combine(CreateLine(0, 0, 0, 1), CreateLine(0, 0, 1, 0)), \"m\")", 2, 1e-9},
       {"Area(ConvertToRegion(CreateCircle(0, 0, 0.01)), \"sq m\")", M_PI * 16.09344 * 16.09344, 1.0},
       {"ObjectLen(ExtractNodes(ConvertToPline(ConvertToRegion(CreateCircle(0, 0, 0.01))), 1, 1, 2, 0), \"m\")", 0, -1},
+      // A region's closing position (one past its last distinct node) is its first node.
+      {"ObjectLen(ExtractNodes(ConvertToRegion(MBR(CreateLine(0, 0, 10, 10))), 1, 1, 5, 0), \"m\")", 40, 1e-9},
+      {"ObjectLen(ExtractNodes(ConvertToRegion(MBR(CreateLine(0, 0, 10, 10))), 1, 5, 2, 0), \"m\")", 10, 1e-9},
+      {"ObjectLen(ExtractNodes(ConvertToRegion(MBR(CreateLine(0, 0, 10, 10))), 1, 3, 5, 0), \"m\")", 20, 1e-9},
+      {"Area(ExtractNodes(ConvertToRegion(MBR(CreateLine(0, 0, 10, 10))), 1, 1, 5, 1), \"sq m\")", 100, 1e-9},
   };
   for (const Case &c : cases) {
     const double v = Number({kPlane, std::string("Print ") + c.expression});
