@@ -122,6 +122,10 @@ TEST_F(CoordSysClause, SetCoordSysMakesTheRecordCurrent) {
       {"Set CoordSys Earth Projection 65537, 104", kMsgInvalidProjectionType, "65537"},
       {"Set CoordSys Earth Projection 8, 104, 70000, 3, 0, 0.9996, 500000, 0", 646, "70000"},
       {"Set CoordSys Earth Projection 1, 1e12", kMsgInvalidDatum, "1000000000000"},
+      // The units of a plane, of a layout and of an affine part are units of length.
+      {"Set CoordSys NonEarth Units \"sq m\" Bounds (0, 0) (10, 10)", 646, "sq m"},
+      {"Set CoordSys Layout Units \"sq in\"", 646, "sq in"},
+      {"Set CoordSys Earth Projection 1, 104 Affine Units \"hectare\", 1, 0, 0, 0, 1, 0", 646, "hectare"},
   };
   for (const Refused &r : refused) {
     EXPECT_EQ(cvtest::RunFresh(r.statement), 0) << r.statement;

@@ -61,9 +61,10 @@ int ReadProjectionValues(ProjectionValues *values) {
 }
 
 // Units "name": the unit id (any kind of unit but the special ones).
+// The units of a plane, a layout or an affine part: a unit of length, never an area.
 int ReadUnitsWord(std::int16_t *unit) {
   if (!ExpectKeyword(kKwUnits)) return 0;
-  return ParseUnitName(-1, unit, 0);
+  return ParseUnitName(kUnitKindDistance, unit, 0);
 }
 
 int ReadAffine(CoordSysParams *params) {
