@@ -304,7 +304,8 @@ TEST_F(ObjectFunctions, BuffersOfARingTheStoreMakesTouchItself) {
 // A region whose ring encloses nothing (its nodes along one line, or all at one place)
 // is buffered as the line or point it is, not lost: GEOS's own buffer of the same polygons
 // (ST_Buffer of SpatiaLite with 3 segments a quadrant, as resolution 12 gives) has the
-// areas below; a normal polygon beside a flat one is buffered as an area.
+// areas below (scripts/make_flat_ring_buffer_reference.sh); a normal polygon beside a flat
+// one is buffered as an area.
 TEST_F(ObjectFunctions, BuffersOfRingsThatEncloseNothing) {
   const struct {
     const char *object;
