@@ -21,6 +21,7 @@
 #include "foundation/paths.h"
 #include "preference_dialogs/preference_dialogs.h"
 #include "output/printer_setup.h"
+#include "windows/registry/window_registry.h"
 #include "settings/preferences.h"
 #include "foundation/res_string.h"
 #include "dialogs/unit_fields.h"
@@ -38,7 +39,9 @@ int g_ppiX = 0, g_ppiY = 0;  // in force; 0 until calibrated (the system's then)
 constexpr int kSection0Size = 3832;
 
 void Broadcast(int notice) {
+  // The windows hear it unless the notice is taken elsewhere.
   if (g_notices.broadcastWindowNotice) g_notices.broadcastWindowNotice(notice);
+  else BroadcastWindowNotice(notice);
 }
 void Redraw(int which) {
   if (g_notices.redrawHighlight) g_notices.redrawHighlight(which);

@@ -24,7 +24,9 @@ enum PreferenceDialogId : unsigned {
   kWebServiceProxyDialog = 4191,
 };
 
-// What the command tells the window layer; null hooks do nothing.
+// What the command tells the window layer. The window notices go to every window
+// (`BroadcastWindowNotice`) while no function takes them here; a null highlight hook does
+// nothing.
 struct PreferenceNoticeHooks {
   void (*broadcastWindowNotice)(int notice) = nullptr;
   // 0 the selection's table, 1 the editing target's table.

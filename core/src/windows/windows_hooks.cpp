@@ -88,6 +88,12 @@ int EditComboExpression(char *text, int size, const DialogTable *tables, int cou
   return EditExpression(text, size, bound.data(), static_cast<int>(bound.size()), requiredType);
 }
 
+// Set Paper Units typed (or run from a workspace) changes the paper units as the
+// preferences do: every window hears it as it hears theirs.
+void SessionUnitsSet(int kind, int) {
+  if (kind == kUnitKindPaper) BroadcastWindowNotice(kNoticePaperUnits);
+}
+
 }  // namespace
 
 void InstallWindowHooks() {
@@ -103,6 +109,7 @@ void InstallWindowHooks() {
   clauses.isWindowInList = InList;
   clauses.windowType = TypeOf;
   SetClauseHooks(clauses);
+  SessionUnitsSetListeners().Add(SessionUnitsSet);
 
   WindowPlacementHooks placement;
   placement.documentPlacement = DocumentPlacement;

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/error_stack.h"
 #include "layout_support.h"
@@ -13,6 +16,11 @@
 #include "tables/open_tables.h"
 #include "platform/graphics/graphics.h"
 #include "test_support.h"
+#include "dialogs/window_painting.h"
+#include "platform/framework/fw_dialogs.h"
+#include "preference_dialogs/preference_dialogs.h"
+#include "settings/preferences.h"
+#include "foundation/units.h"
 #include "windows/registry/window_registry.h"
 
 namespace {
@@ -333,6 +341,130 @@ TEST_F(LayoutWindow, VerticalRulerShowsFourDigitLabelsWhole) {
   }
   EXPECT_TRUE(found);
   cv::DestroyDrawTarget(target);
+}
+
+
+// The pixels one paper unit takes on the horizontal ruler: from its first label to its
+// second, divided by the units between them (0 when fewer than two are drawn).
+double RulerUnitPixels(cv::FwObject w, cv::LayoutRecord *l) {
+  int c[4] = {0, 0, 0, 0};
+  cv::GetWindowClientRect(w, c);
+  cv::FwObject target = cv::CreateRecordingDrawTarget(c[2] - c[0], c[3] - c[1]);
+  if (!target) return 0;
+  cv::TakeDrawRecord(target);
+  cv::DrawLayoutRulers(w, l, target);
+  std::vector<std::pair<int, long>> labels;  // x, value
+  for (const cv::FwDrawCall &call : cv::TakeDrawRecord(target)) {
+    if (call.op != "DrawText" || call.args.size() < 2 || call.args[1] >= l->rulerHeight) continue;
+    if (call.args[0] < l->rulerWidth) continue;
+    labels.emplace_back(call.args[0], std::atol(call.text.c_str()));
+  }
+  cv::DestroyDrawTarget(target);
+  if (labels.size() < 2 || labels[1].second == labels[0].second) return 0;
+  return static_cast<double>(labels[1].first - labels[0].first) / (labels[1].second - labels[0].second);
+}
+
+// The preferences' record for the preferences' commands; the session back at inches.
+class LayoutPreferences : public LayoutWindow {
+ protected:
+  void SetUp() override {
+    LayoutWindow::SetUp();
+    cv::AllocPreferences();
+  }
+  void TearDown() override {
+    cv::ClearScriptedDialogs();
+    LayoutWindow::TearDown();
+    RunStatement("Set Paper Units \"in\"");
+    cv::FreePreferences();
+    cv::ClearErrors();
+  }
+};
+
+void StorePaperUnit(std::uint16_t unit) {
+  const unsigned char bytes[2] = {static_cast<unsigned char>(unit & 0xFF), static_cast<unsigned char>(unit >> 8)};
+  ASSERT_EQ(cv::SetPreference(bytes, cv::kPrefGeneral, 30, 2), 1);
+}
+
+// An open layout counts its rulers in the paper units in force: Set Paper Units typed
+// and the units chosen in the preferences (their OK tells every window) both change them
+// at once, each unit with its own divisions, and mark the layout changed.
+TEST_F(LayoutPreferences, RulersFollowThePaperUnitsTypedOrChosenInThePreferences) {
+  StorePaperUnit(cv::kUnitInch);
+  ASSERT_EQ(RunStatement("Set Paper Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Layout Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  cv::FwObject w = layouttest::FrontLayout();
+  cv::LayoutRecord *l = layouttest::FrontRecord();
+  ASSERT_NE(l, nullptr);
+  ASSERT_EQ(RunStatement("Set Layout Zoom 100"), 1);
+  std::int16_t sx = 96, sy = 96;
+  cv::GetScreenResolution(&sx, &sy);
+  EXPECT_NEAR(RulerUnitPixels(w, l), sx, 1.0);
+  struct Case {
+    const char *how;  // a statement, or null: the preferences' OK with the unit stored
+    std::uint16_t unit;
+    std::int32_t twips;
+    std::int16_t minor, step;
+  } cases[] = {
+      {"Set Paper Units \"cm\"", cv::kUnitCentimeter, 567, 10, 10},
+      {nullptr, cv::kUnitPica, 240, 12, 6},
+      {nullptr, cv::kUnitInch, 1440, 2, 5},
+      {"Set Paper Units \"mm\"", cv::kUnitMillimeter, 57, 10, 10},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.unit);
+    l->modified = 0;
+    if (c.how) {
+      ASSERT_EQ(RunStatement(c.how), 1);
+    } else {
+      StorePaperUnit(c.unit);
+      cv::PushScriptedDialog({cv::kGeneralPrefsDialog, {cv::FwPress(1)}});
+      ASSERT_EQ(RunStatement("Run Menu Command 210"), 1);
+      EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+    }
+    EXPECT_EQ(l->paperUnit, c.unit);
+    EXPECT_EQ(l->twipsPerPaperUnit, c.twips);
+    EXPECT_EQ(l->minorDivisions, c.minor);
+    EXPECT_EQ(l->labelStepIncrement, c.step);
+    EXPECT_EQ(l->modified, 1);
+    // The labels stand as far apart on the screen as their units are long.
+    EXPECT_NEAR(RulerUnitPixels(w, l), c.twips * sx / 1440.0, 1.0);
+  }
+  // The same unit again tells nothing.
+  l->modified = 0;
+  ASSERT_EQ(RunStatement("Set Paper Units \"mm\""), 1);
+  EXPECT_EQ(l->modified, 0);
+  StorePaperUnit(cv::kUnitInch);
+  ASSERT_EQ(RunStatement("Set Paper Units \"in\""), 1);
+  EXPECT_EQ(l->twipsPerPaperUnit, 1440);
+}
+
+// The preferences' calibrated screen size tells every window the screen resolution
+// changed: the layout measures its view again, keeping the part of the page it showed
+// (its edges and zoom to the last digit), and is marked changed.
+TEST_F(LayoutPreferences, ScreenResolutionNoticeKeepsThePartOfThePageShown) {
+  ASSERT_EQ(RunStatement("Layout Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  cv::LayoutRecord *l = layouttest::FrontRecord();
+  ASSERT_NE(l, nullptr);
+  ASSERT_EQ(RunStatement("Set Layout Zoom 150"), 1);
+  const cv::DblRect before = l->view;
+  const double zoom = l->zoom;
+  // Calibration switched on with a screen size, then off again.
+  const std::vector<std::vector<cv::FwScriptStep>> steps = {
+      {cv::FwCheck(11, 1), cv::FwType(12, "30"), cv::FwType(14, "20"), cv::FwPress(1)},
+      {cv::FwCheck(11, 0), cv::FwPress(1)},
+  };
+  for (const auto &answers : steps) {
+    SCOPED_TRACE(answers.size());
+    l->modified = 0;
+    cv::PushScriptedDialog({cv::kGeneralPrefsDialog, answers});
+    ASSERT_EQ(RunStatement("Run Menu Command 210"), 1);
+    EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+    EXPECT_EQ(l->modified, 1);
+    EXPECT_EQ(l->zoom, zoom);
+    EXPECT_EQ(l->view.x1, before.x1);
+    EXPECT_EQ(l->view.y1, before.y1);
+    EXPECT_EQ(l->view.x2, before.x2);
+  }
 }
 
 }  // namespace layout_window_test

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "coordsys/coordsys.h"
+#include "foundation/listener_list.h"
 #include "foundation/memory_handle.h"
 #include "rect.h"
 #include "render/style_records.h"
@@ -70,6 +71,12 @@ int ParseUnitsClause(int kind, std::int16_t *unit);
 // program runtime may take them over through the hooks below.
 int GetUnitsInForce(int kind);
 void SetUnitsInForce(int kind, int unit);
+// 1 while the session's units are in force (no running program holds units of its own).
+int SessionUnitsInForce();
+// The session's current unit of a kind (0 paper, 1 distance, 2 area) was changed by a
+// Set ... Units statement: the windows that show sizes on paper hear of it. A program's
+// own units are the program's and are not told.
+ListenerList<int, int> &SessionUnitsSetListeners();
 
 // ---- Styles -------------------------------------------------------------------------------------
 // The current token is the clause word (Pen, Line, Brush, Symbol, Font).

@@ -25,7 +25,13 @@ std::int16_t *UnitsInForce() {
   return g_sessionUnits;
 }
 
+ListenerList<int, int> g_sessionUnitsSet;
+
 }  // namespace
+
+ListenerList<int, int> &SessionUnitsSetListeners() { return g_sessionUnitsSet; }
+
+int SessionUnitsInForce() { return UnitsInForce() == g_sessionUnits ? 1 : 0; }
 
 int GetUnitsInForce(int kind) {
   if (kind < 0 || kind > 2) return -1;

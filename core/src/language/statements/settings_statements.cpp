@@ -45,7 +45,10 @@ int RunSetUnitsStatement(int argument) {
   std::int16_t unit = 0;
   if (!ParseUnitName(kind, &unit, 0)) return 0;
   if (IsCompileMode()) return 1;
+  const int before = GetUnitsInForce(kind);
+  const bool session = SessionUnitsInForce() != 0;
   SetUnitsInForce(kind, unit);
+  if (session && before != unit) SessionUnitsSetListeners().Notify(kind, unit);
   return 1;
 }
 

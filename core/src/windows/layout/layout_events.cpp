@@ -2,6 +2,8 @@
 // resize, the zoom keys and the wheel, notices; its tear-down when it closes; frames
 // emptied when the window they show closes; the picture drawn again when its objects
 // change or a window it frames draws anew.
+#include <cmath>
+
 #include "app/close_prompts.h"
 #include "foundation/error_stack.h"
 #include "windows/layout/layout_window.h"
@@ -121,6 +123,31 @@ void LayoutFramedWindowChanged(FwObject window, int type) {
   });
 }
 
+// What the preferences tell every window: the layout counts its rulers in the paper units
+// now in force (the page read again from the printer, as its margins may be kept in
+// them), and measures its view again in the screen's new pixels per inch, keeping the part
+// of the page it showed. Frames draw their windows again over either.
+void FollowPreferenceNotice(FwObject window, LayoutRecord *l, std::uint32_t notice) {
+  if (notice != kNoticePaperUnits && notice != kNoticeScreenResolution && notice != kNoticeOutputSettings) return;
+  l->drawnFrames.clear();
+  if (notice == kNoticePaperUnits) {
+    if (RefreshLayoutPageMetrics(window, l)) {
+      UpdateLayoutPageCount(window, l, true);
+      SetLayoutViewCentre(window, l, LayoutViewCentre(l), l->zoom, false, false);
+    }
+    InitLayoutRulerUnits(l);
+  } else if (notice == kNoticeScreenResolution) {
+    const DblRect shown = l->view;
+    const DblPoint centre = LayoutViewCentre(l);
+    const double zoom = l->zoom;
+    SetLayoutViewRect(window, l, shown, false, false);
+    // The same pixels per inch give the same view again, not one a rounding away.
+    if (std::fabs(l->zoom - zoom) <= 1e-9 * zoom) SetLayoutViewCentre(window, l, centre, zoom, false, false);
+  }
+  l->modified = 1;
+  RedrawLayoutHere(window);
+}
+
 int HandleLayoutEvent(FwObject window, WindowEvent *event, void **typeRecord) {
   auto *l = typeRecord ? static_cast<LayoutRecord *>(*typeRecord) : nullptr;
   if (l && !IsLiveLayoutRecord(l)) l = nullptr;
@@ -214,6 +241,7 @@ int HandleLayoutEvent(FwObject window, WindowEvent *event, void **typeRecord) {
         SetLayoutViewCentre(window, l, LayoutViewCentre(l), l->zoom, true, false);
         l->modified = 1;
       }
+      if (n) FollowPreferenceNotice(window, l, n->notice);
       return DocWindowDefaultEvent(window, event, nullptr);
     }
     default:

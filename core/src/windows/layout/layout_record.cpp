@@ -176,6 +176,21 @@ void LayoutRulerUnits(int paperUnit, std::int16_t *minor, std::int16_t *step) {
   }
 }
 
+void InitLayoutRulerUnits(LayoutRecord *l) {
+  if (!l) return;
+  int unit = GetCurrentUnits(kCurrentPaperUnits);
+  double perUnit = 0;
+  // A unit that is no length on paper (none in force yet) counts as the inch.
+  if (unit >= 0 && IsLinearUnit(unit)) ConvertUnits(&perUnit, kUnitTwip, 1.0, unit);
+  if (!(perUnit > 0 && perUnit < 1e7)) {
+    unit = kUnitInch;
+    perUnit = kTwipsPerInch;
+  }
+  l->paperUnit = static_cast<std::int16_t>(unit);
+  l->twipsPerPaperUnit = std::max<std::int32_t>(1, static_cast<std::int32_t>(std::lround(perUnit)));
+  LayoutRulerUnits(unit, &l->minorDivisions, &l->labelStepIncrement);
+}
+
 LayoutRecord *GetLayoutRecord(FwObject window) {
   int type = 0;
   void *data = nullptr;
@@ -259,10 +274,7 @@ FwObject CreateLayoutWindow(const int *rect) {
   TakeLayoutPreferences(l);
   MakeLayoutTableCoordSys(&l->tableCs);
   RefreshLayoutPageMetrics(0, l);
-  LayoutRulerUnits(GetCurrentUnits(kCurrentPaperUnits), &l->minorDivisions, &l->labelStepIncrement);
-  double perUnit = 0;
-  ConvertUnits(&perUnit, kUnitTwip, 1.0, GetCurrentUnits(kCurrentPaperUnits));
-  l->twipsPerPaperUnit = perUnit > 0 && perUnit < 1e7 ? static_cast<std::int32_t>(std::lround(perUnit)) : kTwipsPerInch;
+  InitLayoutRulerUnits(l);
   MeasureRulers(l);
   l->modified = 1;
   ComputeLayoutExtents(l);

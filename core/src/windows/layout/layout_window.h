@@ -64,6 +64,8 @@ struct LayoutRecord {
   std::uint16_t printingThroughLayout = 0;
   // 1 when the view scrolls while a tool drags past the window's edge.
   std::uint16_t autoscroll = 1;
+  // The paper unit the rulers count in and the layout's objects are shown in.
+  std::int16_t paperUnit = 2;
   std::int32_t twipsPerPaperUnit = kTwipsPerInch;
   std::int16_t minorDivisions = 2, labelStepIncrement = 5;
   std::int32_t rulerHeight = 0, rulerWidth = 0, rulerBaseline = 0;
@@ -95,6 +97,8 @@ void UpdateLayoutPageCount(FwObject window, LayoutRecord *layout, bool force);
 void MakeLayoutTableCoordSys(CoordSys *cs);
 // Ruler units of a paper unit: minor divisions and label step increment.
 void LayoutRulerUnits(int paperUnit, std::int16_t *minorDivisions, std::int16_t *labelStep);
+// The layout takes the paper units in force: its rulers' unit, divisions and label steps.
+void InitLayoutRulerUnits(LayoutRecord *layout);
 
 // ---- View --------------------------------------------------------------------------------
 // The window's drawing area in pixels (the client less the rulers when they show).
