@@ -574,6 +574,52 @@ TEST(DesktopDialogs, PageSetupNamesItsMarginFields) {
   }
 }
 
+// The combos that offer a fixed set of choices (the paper of Page Setup, the layout's
+// alignments and display quality, the units of the preferences) are lists on the desktop:
+// typing into one picks nothing that is not an entry, never a text of its own.
+TEST(DesktopDialogs, ChoiceCombosOfTheLayoutAndItsPreferencesAreLists) {
+  const std::string dir = cvtest::FreshFolder("desktop_choice_combos");
+  const struct {
+    unsigned dialog;
+    const char *command;
+    std::vector<int> combos;
+  } dialogs[] = {
+      {1742, "Run Menu Command 111", {1137}},
+      {1551, "Run Menu Command 901", {24, 26, 28}},
+      {1590, "Run Menu Command 908", {4, 5, 6, 7}},
+      {4110, "Run Menu Command 210", {8, 32, 33}},
+  };
+  const int rc = RunOnDesktop("", [&] {
+    ASSERT_EQ(RunStatement("Layout Width 5 Units \"in\" Height 4 Units \"in\""), 1);
+    ASSERT_EQ(RunStatement("Set CoordSys Layout Units \"in\""), 1);
+    ASSERT_EQ(RunStatement("Create Rect Into Window FrontWindow() (1, 1) (2, 2)"), 1);
+    ASSERT_EQ(RunStatement("Run Menu Command 303"), 1);
+    for (const auto &d : dialogs) {
+      const std::string id = std::to_string(d.dialog);
+      // Enhanced rendering on, so that the display quality lists take keys.
+      if (d.dialog == 1551) Display()->trigger("dialog later 1551 check 23");
+      for (int combo : d.combos) Display()->trigger(("dialog later " + id + " type " + std::to_string(combo) + " Zq").c_str());
+      Display()->trigger(("dialog later " + id + " dump " + dir + "/" + id + ".txt").c_str());
+      Display()->trigger(("dialog later " + id + " press 2").c_str());
+      RunStatement(d.command);
+    }
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  for (const auto &d : dialogs) {
+    const std::string text = cvtest::ReadWhole(dir + "/" + std::to_string(d.dialog) + ".txt");
+    for (int combo : d.combos) {
+      const std::string where = std::to_string(d.dialog) + "/" + std::to_string(combo);
+      // control template id class widget x y w h l t r b default enabled shown text
+      const std::vector<std::string> f =
+          Fields(Line(text, "control\t" + std::to_string(d.dialog) + "\t" + std::to_string(combo) + "\t"));
+      ASSERT_GE(f.size(), 17u) << where << "\n" << text;
+      EXPECT_EQ(f[4], "QComboBox") << where;
+      EXPECT_EQ(f[14], "enabled") << where;
+      EXPECT_EQ(f[16].find("Zq"), std::string::npos) << where << ": " << f[16];
+    }
+  }
+}
+
 TEST(DesktopDialogs, LayerControlRowsHoldTheirTextInsideTheList) {
   const std::string dir = cvtest::FreshFolder("desktop_layer_control_rows");
   const std::string states = cvtest::CopyFixtureTable("us/states", dir);
