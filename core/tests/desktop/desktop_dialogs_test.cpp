@@ -575,7 +575,8 @@ TEST(DesktopDialogs, PageSetupNamesItsMarginFields) {
 }
 
 // The combos that offer a fixed set of choices (the paper of Page Setup, the layout's
-// alignments and display quality, the units of the preferences) are lists on the desktop:
+// alignments and display quality, the units of the preferences, the printers and papers
+// of printing) are lists on the desktop:
 // typing into one picks nothing that is not an entry, never a text of its own.
 TEST(DesktopDialogs, ChoiceCombosOfTheLayoutAndItsPreferencesAreLists) {
   const std::string dir = cvtest::FreshFolder("desktop_choice_combos");
@@ -588,6 +589,8 @@ TEST(DesktopDialogs, ChoiceCombosOfTheLayoutAndItsPreferencesAreLists) {
       {1551, "Run Menu Command 901", {24, 26, 28}},
       {1590, "Run Menu Command 908", {4, 5, 6, 7}},
       {4110, "Run Menu Command 210", {8, 32, 33}},
+      {1741, "Run Menu Command 112", {1139}},
+      {1746, "Run Menu Command 217", {1136, 1137}},
   };
   const int rc = RunOnDesktop("", [&] {
     ASSERT_EQ(RunStatement("Layout Width 5 Units \"in\" Height 4 Units \"in\""), 1);
@@ -598,6 +601,8 @@ TEST(DesktopDialogs, ChoiceCombosOfTheLayoutAndItsPreferencesAreLists) {
       const std::string id = std::to_string(d.dialog);
       // Enhanced rendering on, so that the display quality lists take keys.
       if (d.dialog == 1551) Display()->trigger("dialog later 1551 check 23");
+      // A printer of its own, so that its list and its papers take keys.
+      if (d.dialog == 1746) Display()->trigger("dialog later 1746 check 11");
       for (int combo : d.combos) Display()->trigger(("dialog later " + id + " type " + std::to_string(combo) + " Zq").c_str());
       Display()->trigger(("dialog later " + id + " dump " + dir + "/" + id + ".txt").c_str());
       Display()->trigger(("dialog later " + id + " press 2").c_str());
