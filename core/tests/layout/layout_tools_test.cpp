@@ -16,6 +16,8 @@
 #include "object_handle.h"
 #include "objects/object_record.h"
 #include "platform/framework/framework.h"
+#include "platform/framework/fw_dialogs.h"
+#include "windows/map/object_info_dialog.h"
 #include "platform/graphics/graphics.h"
 #include "queries/queries.h"
 #include "tables/rows/row_fetch.h"
@@ -137,6 +139,34 @@ TEST_F(LayoutTools, ClicksPickTheFrontObjectAndShiftAddsOrTakesAway) {
     Click(s.x, s.y, s.shift);
     EXPECT_EQ(Selected(), s.selected);
   }
+}
+
+// A double click on an object with the select tool opens that object's dialog, the
+// object alone selected (as in a map); one on the empty page opens nothing.
+TEST_F(LayoutTools, ADoubleClickOpensTheObjectsDialog) {
+  auto doubleClick = [&](double x, double y) {
+    const cv::IntPoint p = Pixel(x, y);
+    Send(cv::kEvMouseDown, p);
+    Send(cv::kEvMouseUp, p);
+    Send(cv::kEvDoubleClick, p);
+    Send(cv::kEvMouseUp, p);
+  };
+  Click(1.2, 1.2);
+  Click(4.5, 1.5, true);
+  ASSERT_EQ(Selected(), "101");
+  // The ellipse's centre moved half an inch to the right in its dialog.
+  cv::PushScriptedDialog({cv::kObjectInfoEllipse, {cv::FwType(4, "5"), cv::FwPress(1)}});
+  doubleClick(4.5, 1.5);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  EXPECT_EQ(Selected(), "001");
+  const std::vector<Placed> after = Objects();
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_NEAR(after[2].rect.x1, 4.5, 1e-3);
+  EXPECT_NEAR(after[2].rect.x2, 5.5, 1e-3);
+  cv::PushScriptedDialog({cv::kObjectInfoEllipse, {cv::FwPress(2)}});
+  doubleClick(5.8, 4.0);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 1u);
+  cv::ClearScriptedDialogs();
 }
 
 TEST_F(LayoutTools, DraggingTheSelectionMovesEveryObjectOfIt) {

@@ -16,6 +16,7 @@
 #include "windows/layout/layout_window.h"
 #include "windows/map/map_tools.h"
 #include "windows/map/map_window.h"
+#include "windows/map/object_info_dialog.h"
 #include "object_handle.h"
 #include "objects/object_operations.h"
 #include "objects/object_record.h"
@@ -423,6 +424,23 @@ int HandleLayoutMouse(FwObject window, LayoutRecord *l, WindowEvent *event) {
     case kEvMouseUp:
       if (event->button != 0) return 1;
       return OnRelease(window, l, event);
+    case kEvDoubleClick: {
+      // A double click on an object with the select tool opens its dialog (a frame's
+      // window, position and size), as in a map; elsewhere it is a press.
+      if (event->button != 0) return 1;
+      const int tool = ServedTool(GetCurrentMapTool());
+      const IntPoint p = ToolEventPoint(event);
+      const IntRect area = LayoutViewArea(window, l);
+      if (tool != kToolSelect || p.x < area.x1 || p.y < area.y1 || p.x >= area.x2 || p.y >= area.y2)
+        return OnPress(window, l, tool, event);
+      const std::int32_t row = ObjectAt(l, MapOf(window, l), p);
+      Reset();
+      if (row <= 0) return 1;
+      SelectOnly(l, row);
+      RedrawLayout(window);
+      ShowSelectedLayoutObjectInfo(window);
+      return 1;
+    }
     case kEvRepeatTool:
       // The gesture in progress is dropped (Esc, the window going to the back).
       if (g_tool.window == window) Reset();
