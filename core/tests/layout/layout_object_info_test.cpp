@@ -227,6 +227,15 @@ TEST_F(LayoutFrameInfo, TheListChoosesTheWindowShown) {
   EXPECT_NEAR(MapZoomMiles(), 500, 1e-3);
   ASSERT_EQ(RunStatement("Run Menu Command 201"), 1);
   EXPECT_EQ(FirstFrameWindow(), cv::FrameWindowKey(browser_));
+  // A map's cartographic legend is offered too.
+  ASSERT_EQ(RunStatement("Create Cartographic Legend From Window " + std::to_string(static_cast<long>(map_)) +
+                         " Frame From Layer 1"),
+            1);
+  const cv::FwObject legend = cv::GetTopWindowOfType(cv::kWinCartLegend);
+  ASSERT_NE(legend, 0);
+  cv::ActivateAppWindow(layout_);
+  ASSERT_EQ(Answer("dialog 3490\nset 12 \"" + Title(legend) + "\"\nok\n"), 1);
+  EXPECT_EQ(FirstFrameWindow(), cv::FrameWindowKey(legend));
 }
 
 TEST_F(LayoutFrameInfo, CancelChangesNeitherFrameNorMap) {

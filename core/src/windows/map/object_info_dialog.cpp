@@ -255,11 +255,12 @@ void ShowStyles(FwObject dialog, InfoRecord *rec) {
 }
 
 // The windows a frame may show: map, browser, graph (one made without a template), message,
-// Info, statistics and 3D map windows.
+// Info, statistics, cartographic legend and 3D map windows.
 bool FrameMayShow(const AppWindowRecord *r) {
   if (r->closing) return false;
   switch (r->type) {
     case kWinMap: case kWinBrowser: case kWinMessage: case kWinInfo: case kWinStatistics: case kWin3DMap:
+    case kWinCartLegend:
       return true;
     case kWinGraph: {
       const GraphWindowRecord *g = GetGraphRecord(r->window);
