@@ -33,6 +33,7 @@
 #include "tables/table_hooks.h"
 #include "tables/table_versions.h"
 #include "themes/theme_record.h"
+#include "windows/map/label_settings.h"
 #include "foundation/value.h"
 #include "windows/registry/window_registry.h"
 
@@ -179,6 +180,8 @@ bool ExitWorkspaceKeepsWork() {
 // hook.
 bool WindowWorkAtRisk(TableRecord *table) {
   if (MapWorkAtRisk(table)) return true;
+  // Closing every table takes every window: a changed layout goes too.
+  if (!table && LayoutWorkAtRisk(0)) return true;
   const CloseWarningHooks &hooks = GetCloseWarningHooks();
   return hooks.windowWorkAtRisk && hooks.windowWorkAtRisk(table);
 }
@@ -378,7 +381,8 @@ bool ThemeWarningOn() {
 }
 
 // A theme the user made in this session: only a workspace saved from now on keeps it. One
-// that a workspace made again is in that workspace already.
+// that a workspace made again, or that a workspace saved since holds, is in that workspace
+// already.
 bool UnsavedTheme(const LayerRecord *layer) {
   return IsThemeLayer(layer) && !(layer->theme->rangeFlags & kRangeWorkspace);
 }
@@ -394,6 +398,26 @@ bool BaseLayerThemeAtRisk(const MapWindowRecord *map, const LayerRecord *base) {
     if (IsThemeLayer(l)) unsaved = unsaved || UnsavedTheme(l);
     else unsaved = false;
   }
+  return false;
+}
+
+constexpr int kPrefLabelWarning = 48;
+
+bool LabelWarningOn() {
+  unsigned char flag[2] = {1, 0};
+  GetPreference(flag, kPrefMap, kPrefLabelWarning, 2);
+  return flag[0] || flag[1];
+}
+
+// Labels the user moved or changed on a plain layer since a workspace made or kept them.
+bool LayerLabelsAtRisk(const LayerRecord *layer) {
+  return layer && !IsThemeLayer(layer) && LabelWarningOn() && HasUnsavedLabelEdits(GetLayerLabels(layer));
+}
+
+bool MapLabelsAtRisk(const MapWindowRecord *map) {
+  if (!map) return false;
+  for (int i = 0; LayerRecord *l = GetMapLayer(map, i); ++i)
+    if (!IsDerivedLayer(l) && LayerLabelsAtRisk(l)) return true;
   return false;
 }
 
@@ -433,6 +457,7 @@ int LayerLossWarnings(const MapWindowRecord *map, const LayerRecord *layer, cons
   // A thematic layer loses only its own theme.
   if (IsThemeLayer(layer)) return ThemeWarningOn() && UnsavedTheme(layer) ? 1 : 0;
   if (BaseLayerThemeAtRisk(map, layer)) return 1;
+  if (LayerLabelsAtRisk(layer)) return 1;
   return CosmeticObjectsAtRisk(map, table);
 }
 
@@ -440,7 +465,7 @@ int MapWorkAtRisk(TableRecord *table) {
   int found = 0;
   ForEachMap([&](FwObject, MapWindowRecord *map) {
     if (!table) {
-      found = CosmeticObjectsAtRisk(map, nullptr) || MapThemesAtRisk(map) ? 1 : 0;
+      found = CosmeticObjectsAtRisk(map, nullptr) || MapThemesAtRisk(map) || MapLabelsAtRisk(map) ? 1 : 0;
       return found != 0;
     }
     for (int i = 0; LayerRecord *l = GetMapLayer(map, i); ++i) {
@@ -457,8 +482,13 @@ int MapWorkAtRisk(TableRecord *table) {
 int ConfirmMapWindowClose(FwObject window, MapWindowRecord *map) {
   if (!map) return 1;
   if (NotifyTableClosing(kWindowClosingName) == 3) return 1;
-  // The map's own objects and themes go with it whatever tables stay open.
-  if (!CosmeticObjectsAtRisk(map, nullptr) && !MapThemesAtRisk(map)) return 1;
+  // A changed layout that frames the map is left with an empty frame.
+  if (LayoutWorkAtRisk(window)) {
+    ActivateAppWindow(window);
+    return ConfirmWorkLoss(kMsgMapFrameWorkLost, kResMapWorkCaption);
+  }
+  // The map's own objects, themes and edited labels go with it whatever tables stay open.
+  if (!CosmeticObjectsAtRisk(map, nullptr) && !MapThemesAtRisk(map) && !MapLabelsAtRisk(map)) return 1;
   ActivateAppWindow(window);
   return ConfirmWorkLoss(kMsgLayerWorkLost, kResLayerWorkCaption);
 }

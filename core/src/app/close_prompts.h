@@ -108,14 +108,18 @@ int GetAnswerForAll();
 // walk over all tables: always).
 int CosmeticObjectsAtRisk(const MapWindowRecord *map, const TableRecord *table);
 // What closing the layer's table would lose in the map; 1 when anything: a theme no
-// workspace made (the preference of section 4 at 50 on) over the layer, or the layer's own
-// when it is thematic; else the cosmetic objects.
+// workspace made or kept (the preference of section 4 at 50 on) over the layer, or the
+// layer's own when it is thematic; else labels the user edited since a workspace made or
+// kept them (section 4 at 48), or the cosmetic objects.
 int LayerLossWarnings(const MapWindowRecord *map, const LayerRecord *layer, const TableRecord *table);
 // Whether closing the table (null: every table) loses work shown in a map window: for
-// every table, any theme no workspace made counts as well.
+// every table, any theme and any edited label no workspace keeps count as well.
 int MapWorkAtRisk(TableRecord *table);
-// Before a map window closes: the programs' answer, then the warning (dialog 3622).
-// 1 to close.
+// A layout changed since it was made or since a workspace made or kept it (the layout
+// close warning of section 17 at 6 on); with a window, only a layout that frames it.
+int LayoutWorkAtRisk(FwObject shown);
+// Before a map window closes: the programs' answer, then the warning (dialog 3622): of a
+// changed layout that frames the map first, then of the map's own work. 1 to close.
 int ConfirmMapWindowClose(FwObject window, MapWindowRecord *map);
 // Before Remove Map Layer Interactive takes a layer out: the warning (dialog 3622, text
 // 3931) when the layer's going loses work (the cosmetic objects of a map it is the last

@@ -1,7 +1,8 @@
-// Before a layout window closes at the user's word: a layout changed since a workspace
-// last kept it, with the layout close warning of the preferences on, asks first (save a
-// workspace, go on, or keep the layout). The exit, and Close Window without Interactive,
-// take the layout without asking.
+// Before a layout window closes at the user's word: a layout changed since it was made or
+// a workspace last made or kept it, with the layout close warning of the preferences on,
+// asks first (save a workspace, go on, or keep the layout). The exit, and Close Window
+// without Interactive, take the layout without asking. Close All and a map's close ask
+// about such layouts too (LayoutWorkAtRisk).
 #include "app/app.h"
 #include "app/app_internal.h"
 #include "app/close_prompts.h"
@@ -32,6 +33,17 @@ int ConfirmLayoutClose(FwObject window) {
 }
 
 }  // namespace
+
+int LayoutWorkAtRisk(FwObject shown) {
+  if (!LayoutCloseWarningOn()) return 0;
+  WindowCursor cursor;
+  while (AppWindowRecord *r = NextWindowRecord(&cursor)) {
+    if (r->type != kWinLayout || r->closing) continue;
+    LayoutRecord *l = GetLayoutRecord(r->window);
+    if (l && l->modified && (!shown || CountFramesOfWindow(l, shown) > 0)) return 1;
+  }
+  return 0;
+}
 
 void InstallLayoutClosePrompt() {
   SetWindowTypeClosePrompt(kWinLayout, ConfirmLayoutClose);

@@ -311,6 +311,10 @@ void RecountThemesOfStorage(TableStorage *storage) {
   }
 }
 
+void KeepLayerTheme(LayerRecord *layer) {
+  if (layer && layer->theme) layer->theme->rangeFlags |= kRangeWorkspace;
+}
+
 }  // namespace
 
 void InstallThemeLayers() {
@@ -320,6 +324,7 @@ void InstallThemeLayers() {
   hooks.freeTheme = FreeLayerTheme;
   hooks.layerName = ThemeLayerName;
   hooks.writeTheme = WriteLayerTheme;
+  hooks.keepTheme = KeepLayerTheme;
   SetMapThemeHooks(hooks);
 }
 

@@ -84,7 +84,7 @@ enum RangeFlagBits : std::uint32_t {
   kRangeAscending = 1u << 0,
   kRangeIgnoreSet = 1u << 1,
   kRangeInflectNegative = 1u << 2,
-  kRangeWorkspace = 1u << 3,
+  kRangeWorkspace = 1u << 3,   // a workspace made the theme, or one saved since keeps it
 };
 
 // ChartFlags bits.

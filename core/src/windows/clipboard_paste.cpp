@@ -338,7 +338,7 @@ int PasteTextIntoLayout(FwObject window, LayoutRecord *l) {
     ok = operation.End(StoreRowObject(l->table, 0, o, kOperationNewObject, nullptr, -1));
   }
   FreeObject(&h);
-  if (ok) l->modified = 1;
+  if (ok) MarkLayoutChanged(l);
   RedrawLayout(window);
   return ok;
 }

@@ -494,13 +494,21 @@ WindowWrittenListeners &WindowWrittenListenersOf(int type) {
 
 namespace {
 const char *g_workspaceBeingWritten = nullptr;
+// The marks of the workspace being composed, run once its file is written.
+std::vector<std::function<void()>> g_savedMarks;
 }  // namespace
 
 const char *WorkspacePathBeingWritten() { return g_workspaceBeingWritten; }
 
+void MarkWhenWorkspaceSaved(std::function<void()> mark) {
+  if (!g_workspaceBeingWritten || WritingWindowCopy() || !mark) return;
+  g_savedMarks.push_back(std::move(mark));
+}
+
 int ComposeWorkspaceText(const char *path, std::string *out) {
   if (!out) return 0;
   out->clear();
+  g_savedMarks.clear();
   // The variables the windows' expressions read are written as the values they hold: the
   // workspace opens in a session where they are gone.
   struct Writing {
@@ -601,14 +609,20 @@ int WriteWorkspace(const char *path) {
   }
   std::string text;
   if (!ComposeWorkspaceText(full, &text)) {
+    g_savedMarks.clear();
     PostError(4, kMsgWorkspaceNotSaved, full, nullptr);
     return 0;
   }
-  if (IsWritingExitWorkspace() && FileHoldsExactly(full, text.data(), text.size())) return 1;
-  if (!WorkspaceFolderWritable(full) || !ReplaceFile(full, text.data(), text.size())) {
+  const bool unchanged = IsWritingExitWorkspace() && FileHoldsExactly(full, text.data(), text.size());
+  if (!unchanged && (!WorkspaceFolderWritable(full) || !ReplaceFile(full, text.data(), text.size()))) {
+    g_savedMarks.clear();
     PostError(4, kMsgWorkspaceNotSaved, full, nullptr);
     return 0;
   }
+  // Only now is what the windows wrote kept.
+  std::vector<std::function<void()>> marks;
+  marks.swap(g_savedMarks);
+  for (const auto &mark : marks) mark();
   return 1;
 }
 

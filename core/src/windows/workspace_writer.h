@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,11 @@ const char *WorkspacePathBeingWritten();
 // Saves the session at path (the ".wor" extension added when it has none). 1 on success;
 // a failure posts 350 with the name and leaves any file of that name untouched.
 int WriteWorkspace(const char *path);
+// What a window's writer marks as kept once the workspace it wrote into is on disk (a
+// layout's changes, a map's themes and edited labels): closing then has nothing of it to
+// warn about. The marks run only when the file was written, and are dropped when the
+// save failed, when the text was only composed, or for a window written as a copy.
+void MarkWhenWorkspaceSaved(std::function<void()> mark);
 // What saves a workspace name ending in "cws" (the Save CWS Window dialog, which the CWS
 // layer installs): answers the save's result. Without one such a save is not available.
 using CwsWorkspaceHandler = int (*)(const char *path);

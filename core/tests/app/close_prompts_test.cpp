@@ -220,7 +220,11 @@ TEST(ClosePrompts, CloseAllClosesTheLayoutsToo) {
     ASSERT_EQ(RunText("Layout"), 1) << Errors();
     ASSERT_EQ(documentWindows().size(), 4u);
     cvtest::TakeShownMessages();
+    // The framed layout changed since it was made: Close All Interactive warns first.
+    const bool asks = std::string(close).find("Interactive") != std::string::npos;
+    if (asks) cv::PushScriptedDialog({cv::kDialogWorkLoss, {cv::FwPress(4)}});
     EXPECT_EQ(RunText(close), 1) << Errors();
+    EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
     EXPECT_EQ(cv::FindTable("a"), nullptr);
     EXPECT_TRUE(documentWindows().empty()) << documentWindows().size() << " windows left, the first of type "
                                            << (documentWindows().empty() ? 0 : documentWindows().front());

@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "byte_order.h"
@@ -104,8 +105,9 @@ TEST_F(WindowWork, CloseAllWarnsAboutCosmeticObjectsFirst) {
 
 // A theme made in the session is work only a workspace keeps, as the warning's text says:
 // Close All Interactive, Close Table Interactive of its table and Close Window Interactive
-// of its map warn before it goes; one that a workspace made again, or with the
-// preference of section 4 at 50 off, goes without a word.
+// of its map warn before it goes; one that a workspace made again, one a workspace saved
+// since holds (until it is changed again), or with the preference of section 4 at 50 off,
+// goes without a word.
 TEST_F(WindowWork, ClosingWarnsAboutAThemeNoWorkspaceMade) {
   const std::string workspace = cvtest::FreshFolder("theme_workspace") + "/themed.wor";
   {
@@ -115,39 +117,47 @@ TEST_F(WindowWork, ClosingWarnsAboutAThemeNoWorkspaceMade) {
            "  0 : 100 Brush (2,12632256,16777215) Pen (1,2,0) ,\n"
            "  100 : 10000 Brush (2,16711680,16777215) Pen (1,2,0)\n";
   }
+  const std::string saved = cvtest::FreshFolder("theme_saved") + "/saved.wor";
+  const std::string shade =
+      "Shade Window FrontWindow() countries With area_deg Ranges 0 : 100 Brush (2,255,16777215), "
+      "100 : 10000 Brush (2,16711680,16777215)";
+  enum Made { kSession, kByWorkspace, kSavedSince, kChangedAfterSave };
   struct Case {
     const char *what;
-    bool fromWorkspace;
+    Made made;
     int preference;        // section 4 at 50
     const char *close;     // the statement; "%w" stands for the map's id
     int button;            // 0: no warning expected
     bool closed;
   } cases[] = {
-      {"Close All, Cancel", false, 1, "Close All Interactive", 2, false},
-      {"Close All, Continue", false, 1, "Close All Interactive", 4, true},
-      {"Close Table, Cancel", false, 1, "Close Table countries Interactive", 2, false},
-      {"Close Window, Cancel", false, 1, "Close Window %w Interactive", 2, false},
-      {"Close Window, Continue", false, 1, "Close Window %w Interactive", 4, true},
-      {"made by a workspace", true, 1, "Close All Interactive", 0, true},
-      {"warning off", false, 0, "Close All Interactive", 0, true},
+      {"Close All, Cancel", kSession, 1, "Close All Interactive", 2, false},
+      {"Close All, Continue", kSession, 1, "Close All Interactive", 4, true},
+      {"Close Table, Cancel", kSession, 1, "Close Table countries Interactive", 2, false},
+      {"Close Window, Cancel", kSession, 1, "Close Window %w Interactive", 2, false},
+      {"Close Window, Continue", kSession, 1, "Close Window %w Interactive", 4, true},
+      {"made by a workspace", kByWorkspace, 1, "Close All Interactive", 0, true},
+      {"warning off", kSession, 0, "Close All Interactive", 0, true},
+      {"saved in a workspace, Close All", kSavedSince, 1, "Close All Interactive", 0, true},
+      {"saved in a workspace, Close Table", kSavedSince, 1, "Close Table countries Interactive", 0, true},
+      {"saved in a workspace, Close Window", kSavedSince, 1, "Close Window %w Interactive", 0, true},
+      {"shaded again after the save", kChangedAfterSave, 1, "Close All Interactive", 2, false},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     unsigned char flag[2];
     cv::PutU16(flag, static_cast<std::uint16_t>(c.preference));
     ASSERT_EQ(cv::SetPreference(flag, cv::kPrefMap, 50, 2), 1);
-    if (c.fromWorkspace) {
+    if (c.made == kByWorkspace) {
       ASSERT_EQ(RunText("Run Application \"" + workspace + "\""), 1) << Errors();
     } else {
       MapWithDrawnPoint(false, false);
-      ASSERT_EQ(RunText("Shade Window FrontWindow() countries With area_deg Ranges 0 : 100 Brush (2,255,16777215), "
-                        "100 : 10000 Brush (2,16711680,16777215)"),
-                1)
-          << Errors();
+      ASSERT_EQ(RunText(shade), 1) << Errors();
+      if (c.made != kSession) ASSERT_EQ(RunText("Save Workspace As \"" + saved + "\""), 1) << Errors();
+      if (c.made == kChangedAfterSave) ASSERT_EQ(RunText(shade), 1) << Errors();
     }
     const cv::FwObject map = FrontMap();
     ASSERT_NE(map, 0);
-    EXPECT_EQ(cv::MapWorkAtRisk(nullptr), !c.fromWorkspace && c.preference ? 1 : 0);
+    EXPECT_EQ(cv::MapWorkAtRisk(nullptr), (c.made == kSession || c.made == kChangedAfterSave) && c.preference ? 1 : 0);
     std::string close = c.close;
     if (close.find("%w") != std::string::npos)
       close.replace(close.find("%w"), 2, std::to_string(static_cast<long long>(map)));
@@ -163,6 +173,98 @@ TEST_F(WindowWork, ClosingWarnsAboutAThemeNoWorkspaceMade) {
   }
   unsigned char on[2] = {1, 0};
   cv::SetPreference(on, cv::kPrefMap, 50, 2);
+}
+
+// Labels the user moved or changed, and a layout changed since it was made, are work only a
+// workspace keeps: closing warns before they go, unless a workspace made them, one saved
+// since keeps them, or the preference (section 4 at 48 for labels, section 17 at 6 for
+// layouts) switches the warning off.
+TEST_F(WindowWork, ClosingWarnsAboutEditedLabelsAndChangedLayouts) {
+  const std::string folder = cvtest::FreshFolder("labels_layouts");
+  const std::string edited = folder + "/edited.wor", saved = folder + "/saved.wor";
+  {
+    std::ofstream out(edited);
+    out << "!Workspace\n!Version 400\n!Charset WindowsLatin1\nMap From countries\n"
+           "Set Map Layer 1 Label Object 3 Text \"Moved\" Angle 30\n"
+           "Layout\nSet CoordSys Layout Units \"in\"\n"
+           "Create Frame Into Window FrontWindow() (1, 1) (4, 3) From Window WindowID(1)\n";
+  }
+  const std::string label = "Set Map Window %m Layer 1 Label Object 3 Text \"Moved\" Angle 30";
+  const std::string layout =
+      "Layout|Set CoordSys Layout Units \"in\"|Create Frame Into Window FrontWindow() (1, 1) (4, 3) From Window %m";
+  struct Case {
+    const char *what;
+    std::string make;      // statements after Map From countries, split at '|'; "%m": the map
+    std::string save;      // after them: "save" a workspace saved, and what comes after it
+    int preference;        // 48 of section 4 and 6 of section 17
+    const char *close;     // "%m": the map, "%l": the layout
+    int button;            // 0: no warning expected
+    bool mapClosed;
+  } cases[] = {
+      {"label, Close All, Cancel", label, "", 1, "Close All Interactive", 2, false},
+      {"label, Close All, Continue", label, "", 1, "Close All Interactive", 4, true},
+      {"label, Close Table, Cancel", label, "", 1, "Close Table countries Interactive", 2, false},
+      {"label, Close Window, Cancel", label, "", 1, "Close Window %m Interactive", 2, false},
+      {"label hidden, then shown again", "Set Map Window %m Layer 1 Label Object 3 Visibility Off|"
+       "Set Map Window %m Layer 1 Label Object 3 Visibility On", "", 1, "Close All Interactive", 0, true},
+      {"label saved in a workspace", label, "save", 1, "Close All Interactive", 0, true},
+      {"label edited after the save", "", "save|" + label, 1, "Close Window %m Interactive", 2, false},
+      {"label warning off", label, "", 0, "Close All Interactive", 0, true},
+      {"layout, Close All, Cancel", layout, "", 1, "Close All Interactive", 2, false},
+      {"layout, Close All, Continue", layout, "", 1, "Close All Interactive", 4, true},
+      {"framed map, Close Window, Cancel", layout, "", 1, "Close Window %m Interactive", 2, false},
+      {"layout just made", "Layout", "", 1, "Close All Interactive", 0, true},
+      {"layout saved in a workspace", layout, "save", 1, "Close All Interactive", 0, true},
+      {"layout warning off", layout, "", 0, "Close All Interactive", 0, true},
+      {"both made by a workspace", "", "", 1, "Close All Interactive", 0, true},
+  };
+  auto split = [](const std::string &text) {
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    while (from <= text.size() && !text.empty()) {
+      const std::size_t bar = text.find('|', from);
+      out.push_back(text.substr(from, bar == std::string::npos ? std::string::npos : bar - from));
+      if (bar == std::string::npos) break;
+      from = bar + 1;
+    }
+    return out;
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    unsigned char flag[2];
+    cv::PutU16(flag, static_cast<std::uint16_t>(c.preference));
+    ASSERT_EQ(cv::SetPreference(flag, cv::kPrefMap, 48, 2), 1);
+    ASSERT_EQ(cv::SetPreference(flag, cv::kPrefLayout, 6, 2), 1);
+    const bool fromWorkspace = c.make.empty() && c.save.empty();
+    if (fromWorkspace) ASSERT_EQ(RunText("Run Application \"" + edited + "\""), 1) << Errors();
+    else MapWithDrawnPoint(false, false);
+    const cv::FwObject map = cv::GetTopWindowOfType(cv::kWinMap);
+    ASSERT_NE(map, 0);
+    const std::string mapId = std::to_string(static_cast<long long>(map));
+    auto fill = [&](std::string text) {
+      for (std::size_t at; (at = text.find("%m")) != std::string::npos;) text.replace(at, 2, mapId);
+      const cv::FwObject l = cv::GetTopWindowOfType(cv::kWinLayout);
+      for (std::size_t at; (at = text.find("%l")) != std::string::npos;)
+        text.replace(at, 2, std::to_string(static_cast<long long>(l)));
+      return text;
+    };
+    std::vector<std::string> steps = split(c.make);
+    for (const std::string &step : split(c.save)) steps.push_back(step);
+    for (const std::string &step : steps)
+      ASSERT_EQ(RunText(step == "save" ? "Save Workspace As \"" + saved + "\"" : fill(step)), 1) << Errors() << step;
+    if (c.button) WarningAnswer(c.button);
+    EXPECT_EQ(RunText(fill(c.close)), 1) << Errors();
+    EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+    EXPECT_EQ(!cv::IsWindowInList(map), c.mapClosed);
+    cv::ClearScriptedDialogs();
+    cv::CloseAllAppWindows();
+    cv::CloseAllTables();
+    for (const char *t : {"world/countries.tab", "world/places.tab"})
+      ASSERT_EQ(RunText("Open Table \"" + cvtest::FixturePath(t) + "\""), 1) << Errors();
+  }
+  unsigned char on[2] = {1, 0};
+  cv::SetPreference(on, cv::kPrefMap, 48, 2);
+  cv::SetPreference(on, cv::kPrefLayout, 6, 2);
 }
 
 // The exit that saves the exit workspace keeps the drawn objects only through a workspace

@@ -214,7 +214,7 @@ int RunSetLayoutStatement(int) {
     // The view area changed with the ruler or the page: the same centre and zoom.
     SetLayoutViewCentre(w, l, centre, l->zoom, false, false);
   }
-  l->modified = 1;
+  MarkLayoutChanged(l);
   RedrawLayout(w);
   return 1;
 }

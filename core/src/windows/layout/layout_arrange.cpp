@@ -76,7 +76,7 @@ int WriteInOrder(FwObject window, LayoutRecord *l, HeldObjects &held, const std:
     const bool want = wasSelected[order[k]];
     if (want != wasSelected[k]) SelectRow(l->table, held.items[k].row, want ? 1 : 0);
   }
-  l->modified = 1;
+  MarkLayoutChanged(l);
   RedrawLayout(window);
   return ok;
 }
@@ -214,7 +214,7 @@ int CreateLayoutDropShadows(FwObject window, LayoutRecord *l, const std::vector<
     }
   }
   for (ObjectHandle &s : shadows) FreeObject(&s);
-  l->modified = 1;
+  MarkLayoutChanged(l);
   RedrawLayout(window);
   return ok;
 }

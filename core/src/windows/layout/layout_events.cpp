@@ -96,7 +96,7 @@ void LayoutStorageRowsChanged(TableStorage *storage) {
   if (!storage || TableCloseNesting() > 0) return;
   ForEachLayout([&](FwObject window, LayoutRecord *l) {
     if (l->table && TableContainsSourceRecord(l->table, storage)) {
-      l->modified = 1;
+      MarkLayoutChanged(l);
       RedrawLayoutHere(window);
     }
   });
@@ -144,7 +144,7 @@ void FollowPreferenceNotice(FwObject window, LayoutRecord *l, std::uint32_t noti
     // The same pixels per inch give the same view again, not one a rounding away.
     if (std::fabs(l->zoom - zoom) <= 1e-9 * zoom) SetLayoutViewCentre(window, l, centre, zoom, false, false);
   }
-  l->modified = 1;
+  MarkLayoutChanged(l);
   RedrawLayoutHere(window);
 }
 
@@ -239,7 +239,7 @@ int HandleLayoutEvent(FwObject window, WindowEvent *event, void **typeRecord) {
           RefreshLayoutPageMetrics(window, l)) {
         UpdateLayoutPageCount(window, l, true);
         SetLayoutViewCentre(window, l, LayoutViewCentre(l), l->zoom, true, false);
-        l->modified = 1;
+        MarkLayoutChanged(l);
       }
       if (n) FollowPreferenceNotice(window, l, n->notice);
       return DocWindowDefaultEvent(window, event, nullptr);

@@ -58,7 +58,7 @@ int AddObjectToLayoutWindow(FwObject window, const ObjectRecord *object, const C
   const int ok = StoreRowObject(l->table, 0, o, 1, nullptr, 0);
   UnlockObject(copy);
   FreeObject(&copy);
-  if (ok) l->modified = 1;
+  if (ok) MarkLayoutChanged(l);
   return ok;
 }
 
@@ -193,7 +193,7 @@ int AlignLayoutObjects(FwObject window, LayoutRecord *l, const std::vector<std::
     }
     if (handle) FreeObject(&handle);
   }
-  l->modified = 1;
+  MarkLayoutChanged(l);
   RedrawLayout(window);
   return ok;
 }

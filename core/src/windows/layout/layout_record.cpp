@@ -23,6 +23,7 @@
 #include "tables/rows/row_fetch.h"
 #include "tables/table_record.h"
 #include "foundation/units.h"
+#include "language/statements/statement_files.h"
 #include "dialogs/window_painting.h"
 #include "output/window_print.h"
 #include "windows/registry/window_registry.h"
@@ -191,6 +192,10 @@ void InitLayoutRulerUnits(LayoutRecord *l) {
   LayoutRulerUnits(unit, &l->minorDivisions, &l->labelStepIncrement);
 }
 
+void MarkLayoutChanged(LayoutRecord *l) {
+  if (l && !IsLoadingWorkspace()) l->modified = 1;
+}
+
 LayoutRecord *GetLayoutRecord(FwObject window) {
   int type = 0;
   void *data = nullptr;
@@ -276,7 +281,7 @@ FwObject CreateLayoutWindow(const int *rect) {
   RefreshLayoutPageMetrics(0, l);
   InitLayoutRulerUnits(l);
   MeasureRulers(l);
-  l->modified = 1;
+  // A layout just made holds nothing to lose yet; what goes into it from now on does.
   ComputeLayoutExtents(l);
 
   int r[4] = {0, 0, 0, 0};

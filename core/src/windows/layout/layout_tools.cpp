@@ -198,7 +198,7 @@ int MoveSelection(LayoutRecord *l, std::int32_t dx, std::int32_t dy) {
     ok = ReshapeRow(l, r.row, r.rect, to, first);
     first = false;
   }
-  l->modified = 1;
+  MarkLayoutChanged(l);
   return ok;
 }
 
@@ -273,7 +273,7 @@ int DrawNewObject(FwObject window, LayoutRecord *l, int tool, const IntRect &box
   }
   const int ok = StoreRowObject(l->table, 0, o, 1, nullptr, 0);
   FreeObject(&handle);
-  if (ok) l->modified = 1;
+  if (ok) MarkLayoutChanged(l);
   RedrawLayout(window);
   return ok;
 }
@@ -345,7 +345,7 @@ int OnRelease(FwObject window, LayoutRecord *l, const WindowEvent *event) {
       if (s.corner == 0 || s.corner == 3) to.x1 += dx; else to.x2 += dx;
       if (s.corner == 0 || s.corner == 1) to.y1 += dy; else to.y2 += dy;
       const int ok = ReshapeRow(l, s.row, s.startRect, Normal(to), true);
-      l->modified = 1;
+      MarkLayoutChanged(l);
       return ok;
     }
     case Gesture::Marquee:

@@ -59,7 +59,7 @@ struct LayoutRecord {
   double zoom = 1.0;
   std::uint16_t ruler = 1, pageBreaks = 1, frameContents = kFrameContentsOn;
   std::uint16_t objectsAlpha = 255;
-  std::uint16_t modified = 0;
+  std::uint16_t modified = 0;   // changed since made, or since a workspace made or kept it
   std::uint16_t closeWithoutAsking = 0;
   std::uint16_t printingThroughLayout = 0;
   // 1 when the view scrolls while a tool drags past the window's edge.
@@ -81,6 +81,9 @@ FwObject CreateLayoutWindow(const int *rect);
 // the layout's pages, all of them (as a view fitted to them shows them).
 void LayoutWindowSizeForPages(const LayoutRecord *layout, int *width, int *height);
 LayoutRecord *GetLayoutRecord(FwObject window);
+// The layout changed: closing it now loses work a workspace would keep. What a workspace
+// makes while it loads is that workspace's, not a change.
+void MarkLayoutChanged(LayoutRecord *l);
 TableRecord *GetLayoutTable(FwObject window);
 // The page of a printer resolution and paper (pixels); false when they cannot make one.
 bool LayoutPageFromPrinter(int paperWidth, int paperHeight, int printableLeft, int printableTop,
@@ -137,6 +140,8 @@ void DrawLayoutRulers(FwObject window, LayoutRecord *layout, FwObject target);
 // The document window a frame names (its stored window key), or 0 when none is open.
 FwObject FindFramedWindow(std::uint32_t key, int *type);
 std::uint32_t FrameWindowKey(FwObject window);
+// How many frames of the layout show the window.
+int CountFramesOfWindow(LayoutRecord *layout, FwObject window);
 // Frames showing the window become empty frames; answers how many.
 int ClearFramesOfWindow(FwObject layoutWindow, LayoutRecord *layout, FwObject closing);
 // The title of a frame's window for its placeholder label ("" for none).

@@ -164,7 +164,8 @@ int WriteLayoutWindowStatements(FwObject window, std::string *out, int showState
   s += "  Run Command uniqueStringName\n  Undim uniqueStringName\n";
   s += std::string("  Undim ") + kLayoutVariable + "\n";
   *out += s;
-  l->modified = 0;
+  // Its changes are kept once the workspace is on disk (not by a copy of the window).
+  MarkWhenWorkspaceSaved([l] { l->modified = 0; });
   return 1;
 }
 

@@ -19,6 +19,7 @@
 #include "render/style_clause.h"
 #include "tables/table_record.h"
 #include "foundation/units.h"
+#include "language/statements/statement_files.h"
 
 namespace cv {
 
@@ -297,12 +298,20 @@ void ApplyLabelRowEdit(LabelSettings *s, std::int32_t row, const LabelRowEdit &e
   e.given |= g;
   // Shown again with nothing else changed: the row is labelled automatically again.
   if (e.given == kLabelEditVisible && e.visible == 1) s->edits.erase(row);
-  s->editsSaved = false;
+  // With no edited label left there is nothing to lose.
+  SetLabelEditsSaved(s, s->edits.empty());
 }
 
 void DiscardLabelRowEdits(LabelSettings *s) {
   if (!s) return;
   s->edits.clear();
+  SetLabelEditsSaved(s, true);
+}
+
+bool HasUnsavedLabelEdits(const LabelSettings *s) { return s && !s->editsSaved; }
+
+void SetLabelEditsSaved(LabelSettings *s, bool saved) {
+  if (s && !IsLoadingWorkspace()) s->editsSaved = saved;
 }
 
 bool LayerHasLabelsToDraw(const LayerRecord *layer) {

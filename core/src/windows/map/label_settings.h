@@ -143,6 +143,12 @@ bool LabelSettingsEqual(const LabelSettings *a, const LabelSettings *b);
 
 // ---- Edited labels ---------------------------------------------------------------------------
 int CountEditedLabels(const LabelSettings *s);
+// Whether the layer's edited labels changed since it was made, or since a workspace made or
+// kept them (null: no).
+bool HasUnsavedLabelEdits(const LabelSettings *s);
+// Marks them kept (a workspace holds them) or changed; what a workspace does while it loads
+// changes nothing.
+void SetLabelEditsSaved(LabelSettings *s, bool saved);
 const LabelRowEdit *FindLabelRowEdit(const LabelSettings *s, std::int32_t row);
 // Merges edit into the row's edited label (a new one when the row has none).
 void ApplyLabelRowEdit(LabelSettings *s, std::int32_t row, const LabelRowEdit &edit);

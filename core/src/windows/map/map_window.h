@@ -109,6 +109,8 @@ struct MapThemeHooks {
   // layer's base, at layer index (0-based) of the map as the workspace builds it; 1 when
   // written.
   int (*writeTheme)(FwObject window, const LayerRecord *layer, int baseIndex, std::string *out) = nullptr;
+  // Marks the layer's theme as one a workspace keeps (written into a workspace now on disk).
+  void (*keepTheme)(LayerRecord *layer) = nullptr;
   // The display name of a thematic layer (its table's name and the kind of theme).
   int (*layerName)(const LayerRecord *layer, char *buffer, int size) = nullptr;
   // The styles a thematic layer gives a value (its bin's, or the default bin's when no bin

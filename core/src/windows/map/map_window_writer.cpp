@@ -601,6 +601,19 @@ int WriteMapWindowText(FwObject window, MapWindowRecord *map, std::string *out, 
     PostError(4, kMsgMapTextTooLong, WindowTitle(window).c_str(), std::to_string(w.over).c_str());
     return 0;
   }
+  // Once the workspace is on disk it keeps the themes and the edited labels written here:
+  // closing has no more to warn about them until they change again.
+  if (!(flags & kMapWriteLayersOnly)) {
+    std::vector<LayerRecord *> kept;
+    for (const LayerRecord *l : built) kept.push_back(const_cast<LayerRecord *>(l));
+    MarkWhenWorkspaceSaved([kept] {
+      const MapThemeHooks &themes = GetMapThemeHooks();
+      for (LayerRecord *l : kept) {
+        if (!l->theme) SetLabelEditsSaved(l->labels, true);
+        else if (themes.keepTheme) themes.keepTheme(l);
+      }
+    });
+  }
   return 1;
 }
 

@@ -997,7 +997,7 @@ int ShowSelectedLayoutObjectInfo(FwObject window) {
     TableOperationScope operation(kOperationEdit);
     changed = operation.End(StoreRowObject(l->table, rows[0], o, 1, nullptr, 0));
     if (!changed && !GetLastErrorCode()) PostError(4, kMsgInfoNotStored, nullptr, nullptr);
-    if (changed) l->modified = 1;
+    if (changed) MarkLayoutChanged(l);
   }
   // The frame's map takes its new zoom once the frame is written (or when only the scale
   // changed); a failed write leaves the map as it was.

@@ -109,7 +109,7 @@ int StoreTyped() {
   UnlockObject(h);
   FreeObject(&h);
   if (ok)
-    if (LayoutRecord *l = GetLayoutRecord(window)) l->modified = 1;
+    if (LayoutRecord *l = GetLayoutRecord(window)) MarkLayoutChanged(l);
   return ok;
 }
 
