@@ -195,7 +195,8 @@ TEST_F(WindowWork, ClosingWarnsAboutEditedLabelsAndChangedLayouts) {
   struct Case {
     const char *what;
     std::string make;      // statements after Map From countries, split at '|'; "%m": the map
-    std::string save;      // after them: "save" a workspace saved, and what comes after it
+    std::string save;      // after them: "save" a workspace saved ("failed save" one that
+                           // could not be), and what comes after it
     int preference;        // 48 of section 4 and 6 of section 17
     const char *close;     // "%m": the map, "%l": the layout
     int button;            // 0: no warning expected
@@ -215,6 +216,8 @@ TEST_F(WindowWork, ClosingWarnsAboutEditedLabelsAndChangedLayouts) {
       {"framed map, Close Window, Cancel", layout, "", 1, "Close Window %m Interactive", 2, false},
       {"layout just made", "Layout", "", 1, "Close All Interactive", 0, true},
       {"layout saved in a workspace", layout, "save", 1, "Close All Interactive", 0, true},
+      {"layout, the save failed", layout, "failed save", 1, "Close All Interactive", 2, false},
+      {"label, the save failed", label, "failed save", 1, "Close Window %m Interactive", 2, false},
       {"layout warning off", layout, "", 0, "Close All Interactive", 0, true},
       {"both made by a workspace", "", "", 1, "Close All Interactive", 0, true},
   };
@@ -250,8 +253,15 @@ TEST_F(WindowWork, ClosingWarnsAboutEditedLabelsAndChangedLayouts) {
     };
     std::vector<std::string> steps = split(c.make);
     for (const std::string &step : split(c.save)) steps.push_back(step);
-    for (const std::string &step : steps)
+    for (const std::string &step : steps) {
+      if (step == "failed save") {
+        // Into a folder that is not there: nothing is kept.
+        EXPECT_EQ(RunText("Save Workspace As \"" + folder + "/missing/saved.wor\""), 0);
+        cv::ClearErrors();
+        continue;
+      }
       ASSERT_EQ(RunText(step == "save" ? "Save Workspace As \"" + saved + "\"" : fill(step)), 1) << Errors() << step;
+    }
     if (c.button) WarningAnswer(c.button);
     EXPECT_EQ(RunText(fill(c.close)), 1) << Errors();
     EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
