@@ -14,6 +14,7 @@
 #include "dialogs/dialog_runner.h"
 #include "dialogs/file_dialogs.h"
 #include "foundation/error_stack.h"
+#include "settings/preferences.h"
 #include "rasters/grid_engine.h"
 #include "rasters/grid_interpolation.h"
 #include "rasters/raster_tables.h"
@@ -34,6 +35,8 @@
 #include "foundation/memory_handle.h"
 #include "language/expressions/name_binding.h"
 #include "tables/open_tables.h"
+#include "tables/row_id_list.h"
+#include "queries/queries.h"
 #include "foundation/paths.h"
 #include "platform/framework/fw_dialogs.h"
 #include "foundation/res_string.h"
@@ -114,6 +117,9 @@ struct WizardState {
   std::vector<std::string> clipLayers;  // grids: the clip layers offered
   int clipIndex = -1;                   // grids: the clip choice (-1: none made yet)
   std::string defaultGridFile;          // grids: the file offered for the chosen table
+  int selectionLayer = -1;              // the layer the current selection is edited in (-1: none)
+  std::string selectionItem;            // the layer list's entry for that selection
+  int selectionEntry = -1;              // its place in the layer list (-1: not offered)
 };
 
 FwObject Ctl(FwObject dialog, int id) { return GetDlgCtl(dialog, id); }
@@ -295,6 +301,26 @@ void RefreshTypeStep(FwObject dialog, WizardState *s) {
   FreeThemeHandle(&shown);
 }
 
+// The kind of theme chosen last, the one the next wizard starts with (a map preference).
+constexpr int kPrefThemeWizardType = 58;
+
+int LastThemeTypeChoice() {
+  std::uint8_t type = kThemeRanges;
+  SavedErrors saved;
+  SaveErrors(&saved);   // no preference record: ranges
+  if (!GetPreference(&type, kPrefMap, kPrefThemeWizardType, 1)) type = kThemeRanges;
+  RestoreErrors(&saved);
+  return type <= kThemeGrid ? type : kThemeRanges;
+}
+
+void KeepThemeTypeChoice(int type) {
+  const std::uint8_t byte = static_cast<std::uint8_t>(type);
+  SavedErrors saved;
+  SaveErrors(&saved);
+  SetPreference(&byte, kPrefMap, kPrefThemeWizardType, 1);
+  RestoreErrors(&saved);
+}
+
 int TypeStepProc(FwObject dialog, FwEvent *event) {
   auto *s = static_cast<WizardState *>(GetWinData(dialog));
   if (event->code == kFwEventCreate) {
@@ -353,6 +379,7 @@ int TypeStepProc(FwObject dialog, FwEvent *event) {
       RefreshTypeStep(dialog, s);
       return 0;
     case kTyNext: {
+      KeepThemeTypeChoice(s->type);
       if (!s->record->theme || s->record->theme->themeType != s->type || s->templateName.empty()) {
         if (MakeWorkingTheme(s) <= 0) return 0;
       }
@@ -361,6 +388,7 @@ int TypeStepProc(FwObject dialog, FwEvent *event) {
       return 0;
     }
     case kFwCancel:
+      KeepThemeTypeChoice(s->type);
       SetWizardState(kWizardCancel);
       CloseDialogWindow(dialog);
       return 0;
@@ -382,7 +410,37 @@ void FillLayers(FwObject dialog, WizardState *s, int id) {
     FillComboList(dialog, id, layer->table->name, 0);
     s->layers.push_back(i);
   }
+  // The current selection of the layer it is edited in, as a table of its own: the theme
+  // then shades the selected rows only.
+  s->selectionEntry = -1;
+  if (s->selectionLayer >= 0 && !s->selectionItem.empty() && s->record->theme &&
+      s->record->theme->themeType != kThemeGrid) {
+    s->selectionEntry = static_cast<int>(s->layers.size());
+    FillComboList(dialog, id, s->selectionItem.c_str(), 0);
+    s->layers.push_back(s->selectionLayer);
+    if (s->record->theme && (s->record->theme->chartFlags & kChartSelectionOnly) &&
+        s->record->layerIndex == s->selectionLayer)
+      selected = s->selectionEntry;
+  }
   SetComboSelection(dialog, id, selected);
+}
+
+// Back or Next of a layer step: the theme shades the selected rows only when the entry
+// chosen is the current selection's; its ranges and sizes are then made of those rows.
+// 0 when the rows cannot be listed.
+int TakeSelectionChoice(FwObject dialog, WizardState *s, int id, TableRecord *table) {
+  ThemeRecord *t = s->record->theme;
+  const bool selection = s->selectionEntry >= 0 && GetComboSelection(dialog, id) == s->selectionEntry;
+  SetSelectionOnly(t, selection ? 1 : 0);
+  ffree2(&t->selectionRows);
+  if (!selection || !table) return 1;
+  const std::int32_t rows = GetTableRowCount(table);
+  for (std::int32_t row = 1; row <= rows; ++row) {
+    if (!IsRowSelected(table, row)) continue;
+    if (!t->selectionRows && !RowIdListCreate(&t->selectionRows)) return 0;
+    if (!RowIdListAdd(&t->selectionRows, row)) return 0;
+  }
+  return 1;
 }
 
 TableRecord *ChosenTable(FwObject dialog, WizardState *s, int id) {
@@ -691,6 +749,7 @@ int FieldStepCommand(FwObject dialog, WizardState *s, ThemeRecord *t, int id, Fw
     case kFiBack:
     case kFiNext: {
       TableRecord *table = ChosenTable(dialog, s, kFiLayer);
+      if (!TakeSelectionChoice(dialog, s, kFiLayer, table)) return 0;
       char text[257] = "";
       GetComboText(dialog, kFiField, text, sizeof text);
       if (id == kFiNext) {
@@ -798,6 +857,7 @@ int ChartStepProc(FwObject dialog, FwEvent *event) {
     case kCsBack:
     case kCsNext: {
       TableRecord *table = ChosenTable(dialog, s, kCsLayer);
+      if (!TakeSelectionChoice(dialog, s, kCsLayer, table)) return 0;
       if (id == kCsNext) {
         bool ok = table && !s->targets.empty() && SetChartExprCount(t, static_cast<int>(s->targets.size()));
         for (std::size_t i = 0; ok && i < s->targets.size(); ++i)
@@ -934,6 +994,16 @@ int RunThemeWizard(FwObject window, MapWindowRecord *map) {
   WizardState state;
   state.record = &record;
   state.map = map;
+  state.type = LastThemeTypeChoice();
+  // The layer step offers the current selection where it is edited, by its layer's name.
+  if (LayerRecord *edited = GetEditableLayer(window, map); CarriesTheme(edited)) {
+    char name[66] = "";
+    GetLayerName(edited, name, sizeof name);
+    char item[160] = "";
+    std::snprintf(item, sizeof item, LoadResString(kMsgWizardSelectionItem), name);
+    state.selectionLayer = GetMapLayerIndex(map, edited);
+    state.selectionItem = item;
+  }
   unsigned step = kTypeStep;
   int result = 1;
   for (;;) {
