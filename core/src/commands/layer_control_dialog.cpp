@@ -31,6 +31,7 @@
 #include "tables/open_tables.h"
 #include "foundation/res_string.h"
 #include "language/statements/statement_files.h"
+#include "windows/redistrict/redistricter.h"
 #include "windows/registry/window_registry.h"
 #include "foundation/message_ids.h"
 
@@ -127,6 +128,8 @@ bool HoldsVectorObjects(const TableRecord *t) {
                GetStorePointCount(&s->objects) > 0);
 }
 
+bool CanRemove(LayerControlModel *m, const std::vector<int> &rows);
+
 // The per-layer buttons serve one selected row of a kind they fit: Display every layer;
 // Label, HotLinks and Default Styles a plain vector layer (Default Styles only an editable
 // one holding objects); Thematic a theme layer or a grid layer.
@@ -147,6 +150,8 @@ void UpdateButtons(FwObject dialog, LayerControlModel *m) {
   EnableWin(GetDlgCtl(dialog, kCtlHotlinks), plain);
   EnableWin(GetDlgCtl(dialog, kCtlDefaultStyles),
             plain && (e->layer.flags & kLayerEditable) && HoldsVectorObjects(t));
+  // Remove only where a press would take something away and leave a layer of the map.
+  EnableWin(GetDlgCtl(dialog, kCtlRemove), CanRemove(m, rows));
   // Up and Down only where a press would move something.
   int target = 0;
   EnableWin(GetDlgCtl(dialog, kCtlUp), FindLayerMoveTarget(m, rows, false, &target) && CanDropLayerRowsAt(m, rows, target));
@@ -314,6 +319,10 @@ void AddLayers(FwObject dialog, LayerControlModel *m) {
 
 bool CanRemove(LayerControlModel *m, const std::vector<int> &rows) {
   if (rows.empty() || rows.front() == 0) return false;
+  // A table may forbid the user to take its layers out of a map.
+  for (int row : rows)
+    if (const LayerControlEntry *e = RowEntry(m, row); e && !IsDerived(e) && e->layer.table && e->layer.table->noUserRemoveMap)
+      return false;
   // At least one base layer stays.
   int baseLeft = 0;
   for (int row = 1; row < RowCount(m); ++row) {
@@ -326,6 +335,13 @@ bool CanRemove(LayerControlModel *m, const std::vector<int> &rows) {
 void RemoveLayers(FwObject dialog, LayerControlModel *m) {
   const std::vector<int> rows = SelectedRows(dialog);
   if (!CanRemove(m, rows)) return;
+  // The districts' theme layer stays while its redistricting is open.
+  for (int row : rows)
+    if (const LayerControlEntry *e = RowEntry(m, row);
+        e && (IsRedistrictThemeLayer(&e->layer) || (e->origin && IsRedistrictThemeLayer(e->origin)))) {
+      ShowMessage("%s", LoadResString(kMsgLayerControlRedistrict));
+      return;
+    }
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
     const int i = *it - 1;
     if (i < 0 || i >= static_cast<int>(m->layers.size())) continue;
