@@ -505,6 +505,41 @@ TEST_F(LayerControl, UpAndDownAreEnabledOnlyWhereAMoveIsPossible) {
   EXPECT_NE(Layer(2)->theme, nullptr);
 }
 
+// Remove is greyed wherever a press would take nothing away: the cosmetic row, and a
+// layer whose table forbids the user to remove it; an enabled press removes the layer.
+TEST_F(LayerControl, RemoveIsEnabledOnlyWhereALayerMayGo) {
+  static std::vector<int> faults;
+  const cv::FwScriptHooks previous = cv::GetFwScriptHooks();
+  cv::FwScriptHooks hooks = previous;
+  hooks.fault = [](cv::FwObject, std::size_t, int fault) { faults.push_back(fault); };
+  cv::SetFwScriptHooks(hooks);
+  // Rows: 0 cosmetic, 1 places, 2 states, 3 countries.
+  const struct {
+    const char *what;
+    const char *before;  // run before the dialog opens, or null
+    int row;
+    bool enabled;
+    const char *after;   // the map's layers afterwards
+  } cases[] = {
+      {"the cosmetic layer", nullptr, 0, false, "places,states,countries"},
+      {"a layer", nullptr, 2, true, "places,countries"},
+      {"a layer its table keeps", "Set Table states UserRemoveMap Off", 2, false, "places,states,countries"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    NewMap();
+    if (c.before) ASSERT_EQ(RunStatement(c.before), 1);
+    faults.clear();
+    Script(kLayerControlDlg, {cv::FwSelect(4, c.row), cv::FwPress(13), cv::FwPress(1)});
+    RunStatement("Run Menu Command 801");
+    EXPECT_EQ(faults, c.enabled ? std::vector<int>{} : std::vector<int>{cv::kFwFaultDisabled});
+    EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+    EXPECT_EQ(LayerNames(), c.after);
+    ASSERT_EQ(RunStatement("Set Table states UserRemoveMap On"), 1);
+  }
+  cv::SetFwScriptHooks(previous);
+}
+
 TEST_F(LayerControl, WithoutAMapWindowTheCommandSaysSo) {
   cv::CloseAllAppWindows();
   unsigned error = 0;

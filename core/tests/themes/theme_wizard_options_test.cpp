@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "settings/default_directories.h"
+#include "settings/preferences.h"
 #include "foundation/error_stack.h"
 #include "render/fonts.h"
 #include "language/interpreter/interpreter.h"
@@ -491,4 +493,52 @@ TEST_F(ThemeWizardOptions, RegionLayersStartFromTheRegionTemplate) {
     }
     RemoveTheme();
   }
+}
+
+// The layer step's list ends with the selection of the layer it is edited in: chosen, the
+// theme shades those rows only (Shade Selection) and its ranges are made of them; a layer's
+// own entry shades every row.
+TEST_F(ThemeWizardOptions, TheSelectionIsOfferedAsATable) {
+  ASSERT_EQ(WizOptRun("Select * From states Where area_sqdeg < 50"), 1);
+  const struct {
+    const char *entry;
+    bool selectionOnly;
+  } cases[] = {{"Selection of states", true}, {"states", false}};
+  std::vector<double> top;   // where each theme's ranges end
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.entry);
+    const auto echoed = Create({WizOptScript(5050, {cv::FwValue(8, "on"), cv::FwPress(5)}),
+                                WizOptScript(5060, {cv::FwValue(8, c.entry), cv::FwValue(9, "area_sqdeg"), cv::FwPress(5)}),
+                                WizOptScript(5080, {cv::FwPress(1)})});
+    ASSERT_GE(echoed.size(), 1u);
+    EXPECT_EQ(echoed[0].find(" selection with area_sqdeg ") != std::string::npos, c.selectionOnly) << echoed[0];
+    const cv::ThemeRecord *t = Theme();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->selectionRows != nullptr, c.selectionOnly);
+    ASSERT_GE(t->rangeCount, 1);
+    top.push_back(t->bins[t->rangeCount].maxValue.u.number);
+    RemoveTheme();
+  }
+  // The ranges of the selection are made of its rows only: they end below those of all.
+  ASSERT_EQ(top.size(), 2u);
+  EXPECT_LT(top[0], top[1]);
+}
+
+// The first step opens on the kind of theme chosen when it was last left.
+TEST_F(ThemeWizardOptions, TheFirstStepOpensOnTheKindChosenLast) {
+  const bool own = cv::PreferenceRecordAsStored() == nullptr;
+  if (own) ASSERT_EQ(cv::AllocPreferences(), 1);
+  for (int type : {cv::kThemeDensity, cv::kThemeGraduated, cv::kThemeRanges}) {
+    SCOPED_TRACE(type);
+    cv::PushScriptedDialog(WizOptScript(5050, {cv::FwValue(8 + type, "on"), cv::FwPress(2)}));
+    EXPECT_EQ(WizOptRun("Run Menu Command 307"), 1);
+    const auto echoed = Create({WizOptScript(5050, {cv::FwPress(5)}),
+                                WizOptScript(5060, {cv::FwValue(8, "countries"), cv::FwValue(9, "area_deg"), cv::FwPress(5)}),
+                                WizOptScript(5080, {cv::FwPress(1)})});
+    ASSERT_GE(echoed.size(), 1u);
+    ASSERT_NE(Theme(), nullptr);
+    EXPECT_EQ(Theme()->themeType, type) << echoed[0];
+    RemoveTheme();
+  }
+  if (own) cv::FreePreferences();
 }
