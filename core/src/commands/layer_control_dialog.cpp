@@ -197,6 +197,57 @@ void ClearOtherEditable(LayerControlModel *m, const LayerControlEntry *keep) {
   }
 }
 
+// A plain vector layer of the map: not the cosmetic layer, a theme layer or an image.
+bool IsPlainVector(const LayerControlEntry *e) {
+  return e && e->layer.table && !IsCosmetic(e) && !IsDerived(e) && !IsRasterOrGridTable(e->layer.table) &&
+         !IsWmsTable(e->layer.table);
+}
+
+// The theme layers of the base layer at index i of the working list: the rows directly
+// above it, nearest first.
+std::vector<LayerControlEntry *> ThemeLayersAbove(LayerControlModel *m, int i) {
+  std::vector<LayerControlEntry *> above;
+  for (int at = i - 1; at >= 0; --at) {
+    LayerControlEntry *e = m->layers[static_cast<std::size_t>(at)].get();
+    if (!IsDerived(e) || e->layer.table != m->layers[static_cast<std::size_t>(i)]->layer.table) break;
+    above.push_back(e);
+  }
+  return above;
+}
+
+// The base layer's theme layers follow its display (kMsgThemesFollowDisplay) or its zoom
+// range (kMsgThemesFollowZoom) when the user agrees; the first button agrees.
+enum class Follow { kDisplay, kZoom };
+void FollowBaseLayer(LayerControlModel *m, const LayerControlEntry *base, Follow what) {
+  int index = -1;
+  for (std::size_t i = 0; i < m->layers.size(); ++i)
+    if (m->layers[i].get() == base) index = static_cast<int>(i);
+  if (index < 0 || !IsPlainVector(base)) return;
+  const std::vector<LayerControlEntry *> above = ThemeLayersAbove(m, index);
+  if (above.empty()) return;
+  char name[72] = "";
+  GetLayerName(&base->layer, name, 66);
+  char text[400];
+  std::snprintf(text, sizeof text, LoadResString(what == Follow::kDisplay ? kMsgThemesFollowDisplay : kMsgThemesFollowZoom),
+                name);
+  const std::string yes = LoadResString(kMsgYesButton), no = LoadResString(kMsgNoButton);
+  if (ShowButtonMessage(yes.c_str(), no.c_str(), nullptr, "%s", text) != 0) return;
+  const LayerRecord &b = base->layer;
+  for (LayerControlEntry *e : above) {
+    LayerRecord &l = e->layer;
+    if (what == Follow::kDisplay) {
+      l.displayMode = b.displayMode != kLayerDisplayOff ? kLayerDisplayValue : kLayerDisplayOff;
+      continue;
+    }
+    l.flags = (l.flags & ~kLayerZoomLayering) | (b.flags & kLayerZoomLayering);
+    if (b.flags & kLayerZoomLayering) {
+      l.zoomMin = b.zoomMin;
+      l.zoomMax = b.zoomMax;
+      l.zoomUnit = b.zoomUnit;
+    }
+  }
+}
+
 void ToggleColumn(FwObject dialog, LayerControlModel *m, int command) {
   const std::vector<int> rows = SelectedRows(dialog);
   if (rows.empty()) return;
@@ -222,6 +273,8 @@ void ToggleColumn(FwObject dialog, LayerControlModel *m, int command) {
       const bool on = f.displayMode == kLayerDisplayOff;
       for (int row : rows)
         if (LayerControlEntry *e = RowEntry(m, row); e && !IsCosmetic(e)) SetVisible(e, on);
+      // One base layer shown or hidden: its theme layers may follow.
+      if (rows.size() == 1) FollowBaseLayer(m, first, Follow::kDisplay);
       break;
     }
     case 1: {
@@ -406,8 +459,17 @@ void OpenDisplayOptions(FwObject dialog, LayerControlModel *m) {
   LayerControlEntry *e = RowEntry(m, rows.front());
   if (!e) return;
   const bool wasEditable = (e->layer.flags & kLayerEditable) != 0;
+  const bool wasHidden = e->layer.displayMode == kLayerDisplayOff;
+  const bool wasZoomed = (e->layer.flags & kLayerZoomLayering) != 0;
+  const double zoomMin = e->layer.zoomMin, zoomMax = e->layer.zoomMax;
   if (RunLayerDisplayDialog(m->map, &e->layer) && !wasEditable && (e->layer.flags & kLayerEditable))
     ClearOtherEditable(m, e);
+  // The theme layers of a base layer may follow a new zoom range, or the layer shown again.
+  const LayerRecord &l = e->layer;
+  const bool zoomed = (l.flags & kLayerZoomLayering) != 0;
+  const bool sameZoom = zoomed == wasZoomed && (!zoomed || (l.zoomMin == zoomMin && l.zoomMax == zoomMax));
+  if (!sameZoom) FollowBaseLayer(m, e, Follow::kZoom);
+  else if (wasHidden && l.displayMode != kLayerDisplayOff) FollowBaseLayer(m, e, Follow::kDisplay);
   RefreshRows(dialog, m);
 }
 

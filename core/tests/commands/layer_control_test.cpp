@@ -540,6 +540,47 @@ TEST_F(LayerControl, RemoveIsEnabledOnlyWhereALayerMayGo) {
   cv::SetFwScriptHooks(previous);
 }
 
+// A base layer hidden or shown alone asks whether its theme layers follow: the first
+// button hides them with it (and shows them by value again), the second leaves them.
+TEST_F(LayerControl, ThemeLayersFollowTheirBaseLayerWhenAsked) {
+  ASSERT_EQ(RunStatement("Shade states With area_sqdeg Ranges 0 : 5 Brush (2, 16711680, 16777215), "
+                         "5 : 400 Brush (2, 65280, 16777215)"),
+            1);
+  // Rows: 0 cosmetic, 1 places, 2 the theme of states, 3 states, 4 countries.
+  ASSERT_NE(Layer(1)->theme, nullptr);
+  const struct {
+    const char *what;
+    int answer;           // the button of the question (0 the first)
+    int themeAfterOff;    // the theme layer's display once states is hidden
+    int themeAfterOn;     // and once it is shown again
+  } cases[] = {
+      {"the theme layer follows", 0, cv::kLayerDisplayOff, cv::kLayerDisplayValue},
+      {"the theme layer stays", 1, cv::kLayerDisplayValue, cv::kLayerDisplayValue},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    cvtest::TakeShownMessages();
+    cv::PushScriptedAnswer(c.answer);
+    Script(kLayerControlDlg, {cv::FwSelect(4, 3), cv::FwPress(5), cv::FwPress(1)});
+    ASSERT_EQ(RunStatement("Run Menu Command 801"), 1);
+    EXPECT_EQ(cv::ScriptedAnswersLeft(), 0u) << "no question was asked";
+    EXPECT_EQ(Layer(2)->displayMode, cv::kLayerDisplayOff);
+    EXPECT_EQ(Layer(1)->displayMode, c.themeAfterOff);
+    cv::PushScriptedAnswer(0);
+    Script(kLayerControlDlg, {cv::FwSelect(4, 3), cv::FwPress(5), cv::FwPress(1)});
+    ASSERT_EQ(RunStatement("Run Menu Command 801"), 1);
+    EXPECT_NE(Layer(2)->displayMode, cv::kLayerDisplayOff);
+    EXPECT_EQ(Layer(1)->displayMode, c.themeAfterOn);
+  }
+  // A layer without theme layers asks nothing.
+  cv::ClearScriptedAnswers();
+  cvtest::TakeShownMessages();
+  Script(kLayerControlDlg, {cv::FwSelect(4, 4), cv::FwPress(5), cv::FwPress(1)});
+  ASSERT_EQ(RunStatement("Run Menu Command 801"), 1);
+  EXPECT_EQ(cvtest::TakeShownMessages().find("theme layers"), std::string::npos);
+  EXPECT_EQ(Layer(3)->displayMode, cv::kLayerDisplayOff);
+}
+
 TEST_F(LayerControl, WithoutAMapWindowTheCommandSaysSo) {
   cv::CloseAllAppWindows();
   unsigned error = 0;
