@@ -572,6 +572,24 @@ TEST_F(LayerControl, ThemeLayersFollowTheirBaseLayerWhenAsked) {
     EXPECT_NE(Layer(2)->displayMode, cv::kLayerDisplayOff);
     EXPECT_EQ(Layer(1)->displayMode, c.themeAfterOn);
   }
+  // A zoom range given to states in its display options: the first button gives it to the
+  // theme layer too, the second leaves the theme layer at every zoom.
+  for (const int answer : {1, 0}) {
+    SCOPED_TRACE(answer);
+    for (const char *layer : {"2", "3"})
+      ASSERT_EQ(RunStatement(std::string("Set Map Layer ") + layer + " Zoom (1, 2) Units \"mi\" Off"), 1);
+    cv::PushScriptedAnswer(answer);
+    Script(kLayerControlDlg, {cv::FwSelect(4, 3), cv::FwPress(9), cv::FwPress(1)});
+    Script(4491, {cv::FwCheck(9, 1), cv::FwType(11, "100"), cv::FwType(14, "5000"), cv::FwPress(1)});
+    ASSERT_EQ(RunStatement("Run Menu Command 801"), 1);
+    EXPECT_EQ(cv::ScriptedAnswersLeft(), 0u) << "no question was asked";
+    EXPECT_TRUE(Layer(2)->flags & cv::kLayerZoomLayering);
+    EXPECT_EQ((Layer(1)->flags & cv::kLayerZoomLayering) != 0, answer == 0);
+    if (answer == 0) {
+      EXPECT_EQ(Layer(1)->zoomMin, 100);
+      EXPECT_EQ(Layer(1)->zoomMax, 5000);
+    }
+  }
   // A layer without theme layers asks nothing.
   cv::ClearScriptedAnswers();
   cvtest::TakeShownMessages();
