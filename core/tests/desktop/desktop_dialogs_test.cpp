@@ -541,6 +541,38 @@ TEST(DesktopDialogs, ThemeFieldListHoldsOneComposedExpression) {
   EXPECT_EQ(list[16], "fips + 1 (4)") << text;
 }
 
+// The wizard's table list on the desktop ends with the selection of the layer it is edited
+// in: chosen there, the theme shades the selected rows only; a layer's own entry all rows.
+TEST(DesktopDialogs, ThemeTableListOffersTheSelection) {
+  const std::string dir = cvtest::FreshFolder("desktop_theme_selection");
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  const struct {
+    const char *what;
+    int entry;           // in the table list: 0 states, 1 the selection of states
+    bool selectionOnly;
+  } cases[] = {{"the selection", 1, true}, {"the layer", 0, false}};
+  std::vector<int> themed;   // per case: 1 a theme of the selection, 0 of all rows, -1 none
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    RunStatement("Map From states");
+    RunStatement("Select * From states Where area_sqdeg < 50");
+    for (const auto &c : cases) {
+      for (const std::string action : {std::string("5050 press 8"), std::string("5050 press 5"),
+                                       "5060 select 8 " + std::to_string(c.entry), std::string("5060 press 5"),
+                                       std::string("5080 press 1")})
+        ASSERT_EQ(Display()->trigger(("dialog later " + action).c_str()), 1) << action;
+      RunStatement("Run Menu Command 307");
+      const cv::MapWindowRecord *map = cv::GetMapRecord(cv::GetTopWindowOfType(cv::kWinMap));
+      const cv::LayerRecord *top = map && cv::GetMapLayerCount(map) > 1 ? cv::GetMapLayer(map, 0) : nullptr;
+      themed.push_back(top && top->theme ? (top->theme->chartFlags & cv::kChartSelectionOnly ? 1 : 0) : -1);
+      if (top && top->theme) RunStatement("Remove Map Layer 1");
+    }
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  ASSERT_EQ(themed.size(), std::size(cases));
+  for (std::size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(themed[i], cases[i].selectionOnly ? 1 : 0) << cases[i].what;
+}
+
 // Page Setup names each margin field: a label ends just left of it on its row.
 TEST(DesktopDialogs, PageSetupNamesItsMarginFields) {
   const std::string dir = cvtest::FreshFolder("desktop_page_setup_labels");
@@ -1080,6 +1112,48 @@ TEST(DesktopDialogs, TheCosmeticRowDraggedStaysOnTop) {
   EXPECT_NE(shown.find("The cosmetic layer cannot be moved."), std::string::npos) << shown;
   EXPECT_EQ(kept, "counties,states");
   EXPECT_EQ(moved, "states,counties");
+}
+
+// Layer Control on the desktop: a base layer hidden by its button asks whether its theme
+// layer follows; Yes hides the theme layer too, No leaves it shown.
+TEST(DesktopDialogs, LayerControlAsksWhetherThemeLayersFollow) {
+  const std::string dir = cvtest::FreshFolder("desktop_layer_control_follow");
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  const struct {
+    const char *what;
+    const char *button;
+    bool themeShown;
+  } cases[] = {{"yes", "Yes", false}, {"no", "No", true}};
+  std::vector<int> shown;   // per case: the theme layer drawn after OK, -1 no theme layer
+  const std::string picture = dir + "/layers.png", dump = dir + "/layers.txt";
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    RunStatement("Map From states");
+    RunStatement("Shade states With area_sqdeg Ranges 0 : 5 Brush (2, 255, 16777215), 5 : 1000 Brush (2, 65280, 16777215)");
+    // Where the rows stand: row 1 is selected on opening; states is the row below it.
+    LayerListBand band;
+    MeasureLayerList(picture, dump, &band);
+    if (::testing::Test::HasFatalFailure()) return;
+    const double row = static_cast<double>(band.bottom - band.top + 1) * band.th / band.h;
+    const int states = static_cast<int>(std::lround(((band.top + band.bottom) / 2.0 - band.y) * band.th / band.h + row));
+    for (const auto &c : cases) {
+      // Both shown again. Rows: 0 cosmetic, 1 the theme, 2 states.
+      RunStatement("Set Map Layer 1 Display Value");
+      RunStatement("Set Map Layer 2 Display Graphic");
+      ASSERT_EQ(Display()->trigger((std::string("press ") + c.button).c_str()), 1);
+      for (const std::string action : {"1800 click 4 20 " + std::to_string(states), std::string("1800 press 5"), std::string("1800 press 1")})
+        ASSERT_EQ(Display()->trigger(("dialog later " + action).c_str()), 1) << action;
+      RunStatement("Run Menu Command 801");
+      const cv::MapWindowRecord *map = cv::GetMapRecord(cv::GetTopWindowOfType(cv::kWinMap));
+      const cv::LayerRecord *theme = map && cv::GetMapLayerCount(map) == 2 ? cv::GetMapLayer(map, 0) : nullptr;
+      shown.push_back(theme && theme->theme ? theme->displayMode != cv::kLayerDisplayOff : -1);
+    }
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  ASSERT_EQ(shown.size(), std::size(cases));
+  const std::string messages = cvtest::TakeShownMessages();
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(shown[i], cases[i].themeShown ? 1 : 0) << cases[i].what << "\n" << messages;
 }
 
 // A face the program paints (the thematic wizard's preview of its template) stands in its
