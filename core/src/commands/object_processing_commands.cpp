@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "commands/commands_internal.h"
+#include "commands/update_column_dialog.h"
 #include "language/clauses/clause_parsers.h"
 #include "coordsys/coordsys.h"
 #include "objects/data_aggregation_dialog.h"
@@ -27,6 +28,7 @@
 #include "foundation/error_stack.h"
 #include "dialogs/help.h"
 #include "language/interpreter/interpreter.h"
+#include "windows/dialog_helpers/list_pair_chooser.h"
 #include "windows/map/map_tools.h"
 #include "windows/map/map_window.h"
 #include "commands/new_table_command.h"
@@ -53,7 +55,12 @@ enum CommandText : unsigned {
   kTextNext = 3305,
   kTextOk = 5000,
   kTextNoNode = 1498,
+  kTextMakeColumnEntry = 2038,  // the width list's entry that makes a column
+  kTextExpressionEntry = 2041,  // the width list's entry that builds an expression
+  kTextMakeColumnTitle = 2058,
 };
+
+constexpr int kNumericExpression = 8;
 
 constexpr int kDistanceUnitSet = 4;
 
@@ -302,7 +309,59 @@ struct BufferDialog {
   int sphericalAllowed = 1, cartesianAllowed = 1;
   int fromWindow = 1;
   std::vector<std::string> numericColumns;
+  std::string shownWidth;  // the width column or expression the list shows
 };
+
+bool IsWidthListAction(const char *text) {
+  return std::strcmp(text, LoadResString(kTextExpressionEntry)) == 0 ||
+         std::strcmp(text, LoadResString(kTextMakeColumnEntry)) == 0;
+}
+
+// The width list: the source's numeric columns, then the two entries that build an
+// expression and make a new column; the text shown is the width chosen so far.
+void FillWidthList(FwObject dialog, BufferDialog *d, const std::string &shown) {
+  FwObject combo = Ctl(dialog, kBufColumn);
+  ClearList(combo);
+  for (const std::string &c : d->numericColumns) AddListItem(combo, -1, c.c_str());
+  AddListItem(combo, -1, LoadResString(kTextExpressionEntry));
+  AddListItem(combo, -1, LoadResString(kTextMakeColumnEntry));
+  if (!shown.empty()) SetWinText(combo, shown.c_str());
+  else if (!d->numericColumns.empty()) SetListSel(combo, 0, 1);
+  else SetWinText(combo, "");
+}
+
+// One of the width list's two action entries chosen: the Expression dialog over the
+// source (a numeric result), or the Update Column dialog adding a numeric column to the
+// source; what either gives becomes the width. Cancelled, the width shown before stays.
+void WidthListActionChosen(FwObject dialog, BufferDialog *d) {
+  FwObject combo = Ctl(dialog, kBufColumn);
+  const int i = GetListSelIndex(combo);
+  if (i < 0) return;
+  char text[256] = "";
+  GetListItemText(combo, i, text, sizeof text);
+  if (!IsWidthListAction(text)) {
+    d->shownWidth = text;
+    return;
+  }
+  std::string made;
+  TableRecord *source = d->r->source;
+  if (source && std::strcmp(text, LoadResString(kTextExpressionEntry)) == 0) {
+    char expression[256] = "";
+    if (!IsWidthListAction(d->shownWidth.c_str()))
+      std::snprintf(expression, sizeof expression, "%s", d->shownWidth.c_str());
+    TableRecord *tables[1] = {source};
+    if (EditExpression(expression, sizeof expression, tables, 1, kNumericExpression) && expression[0])
+      made = expression;
+  } else if (source) {
+    std::string column;
+    if (RunUpdateColumnDialog(source->name, kValueNumeric, &column, kTextMakeColumnTitle) && !column.empty()) {
+      made = column;
+      d->numericColumns.push_back(column);
+    }
+  }
+  if (!made.empty()) d->shownWidth = made;
+  FillWidthList(dialog, d, d->shownWidth);
+}
 
 void BufferEnable(FwObject dialog) {
   const bool byValue = IsCtlChecked(Ctl(dialog, kBufByValue)) != 0;
@@ -342,7 +401,14 @@ int ReadBufferOptions(FwObject dialog, BufferDialog *d, bool strict) {
   if (!byValue) {
     char expression[256] = "";
     GetWinText(Ctl(dialog, kBufColumn), expression, sizeof expression);
-    r->widthExpression = expression;
+    // OK needs a width to buffer by: an action entry left standing, or nothing, is none.
+    if (strict && (!expression[0] || IsWidthListAction(expression))) {
+      PostError(4, kMsgBadName, expression, nullptr);
+      ReportErrors(0);
+      SetFwFocus(Ctl(dialog, kBufColumn));
+      return 0;
+    }
+    if (!IsWidthListAction(expression)) r->widthExpression = expression;
   }
   r->widthUnits = GetUnitComboSelection(dialog, kBufUnits, kDistanceUnitSet);
   const std::int16_t noGrouping = IsCtlChecked(Ctl(dialog, kBufAll)) ? 1 : 0;
@@ -362,11 +428,9 @@ int BufferOptionsProc(FwObject dialog, FwEvent *event) {
     SetNumber(dialog, kBufWidth, r->width);
     SetNumber(dialog, kBufResolution, r->resolution);
     FillUnitCombo(dialog, kBufUnits, kDistanceUnitSet, r->widthUnits, r->widthUnits);
-    FwObject combo = Ctl(dialog, kBufColumn);
-    ClearList(combo);
-    for (const std::string &c : d->numericColumns) AddListItem(combo, -1, c.c_str());
-    if (!r->widthExpression.empty()) SetWinText(combo, r->widthExpression.c_str());
-    else if (!d->numericColumns.empty()) SetListSel(combo, 0, 1);
+    d->shownWidth = r->widthExpression;
+    FillWidthList(dialog, d, d->shownWidth);
+    if (d->shownWidth.empty() && !d->numericColumns.empty()) d->shownWidth = d->numericColumns[0];
     SetCtlChecked(Ctl(dialog, kBufByValue), r->widthIsValue ? 1 : 0);
     SetCtlChecked(Ctl(dialog, kBufByColumn), r->widthIsValue ? 0 : 1);
     SetCtlChecked(Ctl(dialog, kBufEach), r->noGrouping ? 0 : 1);
@@ -401,6 +465,9 @@ int BufferOptionsProc(FwObject dialog, FwEvent *event) {
       SetCtlChecked(Ctl(dialog, kBufByValue), event->param == kBufByValue);
       SetCtlChecked(Ctl(dialog, kBufByColumn), event->param == kBufByColumn);
       BufferEnable(dialog);
+      break;
+    case kBufColumn:
+      if (event->a == kFwNotifySelChange) WidthListActionChosen(dialog, d);
       break;
     case kBufEach:
     case kBufAll:

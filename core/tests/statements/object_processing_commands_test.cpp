@@ -312,6 +312,36 @@ TEST_F(ObjectCommands, BufferRefusesABadResolution) {
   }
 }
 
+// The width list offers, after the numeric columns, an entry that builds an expression
+// and one that makes a column through Update Column. The expression built becomes the
+// width; a cancelled Update Column keeps it; OK with an action entry standing (or
+// nothing) is refused and keeps the dialog open.
+TEST_F(ObjectCommands, BufferWidthFromAnExpressionOrAMadeColumn) {
+  OpenCopy("world", "places");
+  ASSERT_TRUE(Do("Select * From places Where code < 4"));
+  Script(kBufferOptionsDialog, {FwPress(9), FwType(7, ""), FwPress(1), FwValue(7, "Expression..."),
+                                FwValue(7, "Update Column..."), FwPress(1)});
+  Script(3570, {FwType(7, "pop / 1000"), FwPress(1)});
+  Script(6100, {FwPress(2)});
+  Script(kDataDialogCombining, {FwPress(1)});
+  ASSERT_TRUE(RunBufferCommand(1)) << FirstErrorText();
+  EXPECT_EQ(LastObjectCommandStatement().substr(0, 70),
+            "Create Object As Buffer From Selection Width pop / 1000 Units \"mi\" Typ");
+  EXPECT_EQ(ScriptedDialogsLeft(), 0u);
+  // Update Column makes a column of the source (the count of the counties in each state)
+  // and the width is read from it.
+  OpenCopy("us", "states");
+  OpenCopy("us", "counties");
+  ASSERT_TRUE(Do("Select * From states Where RowID = 1"));
+  Script(kBufferOptionsDialog, {FwPress(9), FwValue(7, "Update Column..."), FwPress(1)});
+  Script(6100, {FwValue(6, "counties"), FwSelect(8, 6), FwPress(1)});
+  Script(kDataDialogCombining, {FwPress(1)});
+  ASSERT_TRUE(RunBufferCommand(1)) << FirstErrorText();
+  EXPECT_EQ(ScriptedDialogsLeft(), 0u);
+  EXPECT_EQ(LastObjectCommandStatement().substr(0, 58), "Create Object As Buffer From Selection Width Count Units \"");
+  EXPECT_GT(Number("ColumnInfo(states, \"Count\", 3)"), 0);
+}
+
 TEST_F(ObjectCommands, VoronoiAndPolylineSplit) {
   OpenCopy("world", "places");
   OpenCopy("world", "borders");
