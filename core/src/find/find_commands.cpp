@@ -8,6 +8,7 @@
 // then every row is searched, automatically under the progress meter or in the match
 // dialog, and the counts are reported. Find Selection (306, and 312 for the front map
 // alone) brings the selected objects into view.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -15,12 +16,14 @@
 
 #include "dialogs/dialog_controls.h"
 #include "dialogs/dialog_runner.h"
+#include "dialogs/table_lists.h"
 #include "foundation/error_stack.h"
 #include "find/find_engine.h"
 #include "language/interpreter/interpreter.h"
 #include "windows/map/map_window.h"
 #include "foundation/mbstring.h"
 #include "tables/open_tables.h"
+#include "queries/queries.h"
 #include "foundation/message_ids.h"
 #include "platform/framework/fw_dialogs.h"
 #include "foundation/message_box.h"
@@ -179,7 +182,15 @@ int RunGeocodeCommand() {
     FreeFindRequest(&request);
     return 0;
   }
-  TableRecord *target = remembered.targetTable[0] ? FindTable(remembered.targetTable) : nullptr;
+  // "Selection": the rows selected now, in the table they belong to.
+  const bool selectionOnly = StringsEqualNoCase(remembered.targetTable, kSelectionName);
+  TableRecord *target = nullptr;
+  if (selectionOnly) {
+    for (TableRecord *t = FirstOpenTable(0); t && !target; t = t->next)
+      if (!t->hidden && t->storageClass == kClassBase && TableHoldsSelection(t)) target = t;
+  } else if (remembered.targetTable[0]) {
+    target = FindTable(remembered.targetTable);
+  }
   if (!target || target == request.table || remembered.addressColumn < 0 ||
       remembered.addressColumn >= target->columnCount) {
     FreeFindRequest(&request);
@@ -189,7 +200,24 @@ int RunGeocodeCommand() {
     FreeFindRequest(&request);
     return 1;  // the user kept the edits: nothing is geocoded
   }
-  target = FindTable(remembered.targetTable);
+  const std::string targetName = target->name;
+  target = FindTable(targetName.c_str());
+  if (!target) {
+    FreeFindRequest(&request);
+    return 0;
+  }
+  if (selectionOnly) {
+    const std::int32_t rows = GetTableRowCount(target);
+    for (std::int32_t n = 1; n <= rows; ++n) {
+      const std::int32_t id = RowNumberToRowId(target, n);
+      if (id > 0 && IsRowSelected(target, id)) request.onlyRows.push_back(id);
+    }
+    std::sort(request.onlyRows.begin(), request.onlyRows.end());
+    if (request.onlyRows.empty()) {
+      FreeFindRequest(&request);
+      return 0;
+    }
+  }
   request.targetTable = target;
   request.addressColumn = remembered.addressColumn;
   request.refineTextColumn = request.refineTable ? remembered.refineTextColumn : -1;

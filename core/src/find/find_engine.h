@@ -201,6 +201,9 @@ struct FindRequest {
   int statementMode = 0;       // 0 menu command, 1 statement, 2 statement fallen back to the dialog
   int interactiveClause = 0;
   std::int32_t targetRow = 0;
+  // The rows of the target to geocode (ascending ids), empty for every row: the rows
+  // selected when the run began, when the user chose to geocode the selection.
+  std::vector<std::int32_t> onlyRows;
   int firstRow = 1;
   double insetPercent = 0, offset = 0;
   int offsetUnits = 3, insetIsDistance = 0, insetDistance = 0, insetUnits = 3;

@@ -7,6 +7,7 @@
 // The statement (our own local form; the web geocoder's form needs a connection):
 //   Geocode table Using column [Refine Using column] [Code column]
 // The counts go to CommandInfo: 1 geocoded, 2 not found, 3 skipped.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -58,6 +59,10 @@ int GeocodeNextRow(FindRequest *r, int retry) {
     std::int32_t id = 0;
     while (++r->targetRow <= rows) {
       id = RowNumberToRowId(t, r->targetRow);
+      if (id > 0 && !r->onlyRows.empty() && !std::binary_search(r->onlyRows.begin(), r->onlyRows.end(), id)) {
+        id = 0;
+        continue;
+      }
       if (id > 0 && FetchRowById(t, id)) break;
       id = 0;
     }

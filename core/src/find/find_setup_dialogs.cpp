@@ -18,6 +18,8 @@
 #include "dialogs/dialog_runner.h"
 #include "find/find_engine.h"
 #include "foundation/mbstring.h"
+#include "queries/queries.h"
+#include "dialogs/table_lists.h"
 #include "tables/open_tables.h"
 #include "tables/table_versions.h"
 #include "windows/browser/browser_window.h"
@@ -130,19 +132,40 @@ void Enable(FwObject dialog, int id, bool on) { EnableWin(GetControlWindow(dialo
 void Check(FwObject dialog, int id, bool on) { SetCtlChecked(GetControlWindow(dialog, id), on ? 1 : 0); }
 bool Checked(FwObject dialog, int id) { return IsCtlChecked(GetControlWindow(dialog, id)) != 0; }
 
-// A combo of tables; `none` puts the "(none)" entry first. The table listed at each
-// position, null for "(none)".
+// The table "Selection" stands for, when rows of a table the test admits are selected.
+TableRecord *SelectionOf(bool (*accept)(const TableRecord *)) {
+  if (SelectedRowCount() == 0) return nullptr;
+  TableRecord *selection = FindTable(kSelectionName);
+  if (!selection) return nullptr;
+  for (TableRecord *t = FirstOpenTable(0); t; t = t->next)
+    if (accept(t) && TableHoldsSelection(t)) return selection;
+  return nullptr;
+}
+
+// A combo of tables; `none` puts the "(none)" entry first, and with `selection` set
+// "Selection" comes next when the current selection is of an admitted table. The table
+// listed at each position, null for "(none)".
 struct TableList {
   std::vector<TableRecord *> tables;
+  bool selection = false;
+  int selectionAt = -1;
   void Fill(FwObject dialog, int id, bool none, bool (*accept)(const TableRecord *), const TableRecord *except1,
             const TableRecord *except2, const char *chosen) {
     tables.clear();
+    selectionAt = -1;
     NameArray names{};
     if (none) {
       AppendNameToArray(&names, LoadResString(kMsgNoneItem));
       tables.push_back(nullptr);
     }
     int at = 0;
+    if (TableRecord *current = selection ? SelectionOf(accept) : nullptr;
+        current && current != except1 && current != except2) {
+      selectionAt = static_cast<int>(tables.size());
+      if (chosen && StringsEqualNoCase(chosen, kSelectionName)) at = selectionAt;
+      tables.push_back(current);
+      AppendNameToArray(&names, kSelectionName);
+    }
     for (TableRecord *t = FirstOpenTable(0); t; t = t->next) {
       if (!accept(t) || t == except1 || t == except2) continue;
       if (chosen && chosen[0] && StringsEqualNoCase(t->name, chosen)) at = static_cast<int>(tables.size());
@@ -155,6 +178,12 @@ struct TableList {
   TableRecord *Chosen(FwObject dialog, int id) const {
     const int at = GetComboSelection(dialog, id);
     return at >= 0 && at < static_cast<int>(tables.size()) ? tables[static_cast<std::size_t>(at)] : nullptr;
+  }
+  // The chosen table's name as statements and the next run take it.
+  const char *ChosenName(FwObject dialog, int id) const {
+    if (selectionAt >= 0 && GetComboSelection(dialog, id) == selectionAt) return kSelectionName;
+    const TableRecord *t = Chosen(dialog, id);
+    return t ? t->name : "";
   }
 };
 
@@ -391,6 +420,7 @@ int SetupDialogProc(FwObject dialog, FwEvent *event) {
     case kFwEventCreate:
       CenterDialog(dialog);
       if (s->geocode) {
+        s->targets.selection = true;
         s->targets.Fill(dialog, kCtlTarget, false, Editable, nullptr, nullptr, r.targetTable);
         CheckRadioInGroup(dialog, r.geocodeMatching == 2 ? kCtlInteractive : kCtlAutomatic, kCtlAutomatic,
                           kCtlInteractive);
@@ -487,11 +517,12 @@ int SetupDialogProc(FwObject dialog, FwEvent *event) {
           }
           if (s->geocode) {
             // The options' columns belong to the target they were chosen on.
-            if (!StringsEqualNoCase(r.targetTable, target->name) && target != s->optionsTarget) {
+            const char *targetName = s->targets.ChosenName(dialog, kCtlTarget);
+            if (!StringsEqualNoCase(r.targetTable, targetName) && target != s->optionsTarget) {
               r.displayColumn = r.resultColumn = -1;
               r.skipOption = 0;
             }
-            strcpyn(r.targetTable, target->name, sizeof r.targetTable);
+            strcpyn(r.targetTable, targetName, sizeof r.targetTable);
             r.addressColumn = address;
             r.refineTextColumn = r.refineColumn >= 0 ? s->refineTexts.Chosen(dialog, kCtlRefineText) : -1;
             r.geocodeMatching = Checked(dialog, kCtlInteractive) ? 2 : 1;

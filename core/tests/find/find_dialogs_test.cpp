@@ -466,6 +466,27 @@ TEST_F(GeocodeCommand, AutomaticRunWritesPointsAndCodes) {
   EXPECT_EQ(cvtest::TakeShownMessages().find("rows geocoded"), std::string::npos);
 }
 
+// With rows of the table selected, the set-up offers "Selection" (first, so chosen when
+// nothing else was) and geocodes only the selected rows; the next run asks again.
+TEST_F(GeocodeCommand, TheSelectionIsOfferedAndOnlyItsRowsGeocoded) {
+  ASSERT_TRUE(Do("Select * From addresses Where label = \"second\" Or label = \"fourth\""));
+  PushScriptedDialog({3600,
+                      {FwValue(9, "addr"), FwValue(4, "streets"), FwValue(5, "name"), FwCheck(11, 1), FwPress(14),
+                       FwPress(1)}});
+  PushScriptedDialog(Options());
+  cvtest::TakeShownMessages();
+  ASSERT_TRUE(Do("Run Menu Command 407")) << Errors();
+  EXPECT_EQ(ScriptedDialogsLeft(), 0u);
+  EXPECT_STREQ(RememberedFindSettings().targetTable, "Selection");
+  EXPECT_NE(cvtest::TakeShownMessages().find("1 rows geocoded, 1 not found, 0 skipped"), std::string::npos);
+  EXPECT_EQ(Codes(), (std::vector<int>{0, -3, 0, 1}));
+  // Without a selection the entry is gone and the table itself is listed first.
+  ASSERT_TRUE(Do("Select * From addresses Where label = \"nothing\""));
+  PushScriptedDialog({3600, {FwValue(8, "Selection"), FwPress(2)}});
+  EXPECT_TRUE(Do("Run Menu Command 407"));
+  EXPECT_EQ(ScriptedDialogsLeft(), 0u);
+}
+
 TEST_F(GeocodeCommand, InteractiveRunAsksForTheRowsItCannotDecide) {
   PushScriptedDialog(Setup(true));
   PushScriptedDialog(Options());
