@@ -30,7 +30,10 @@ class DeferredLibrary {
   bool Open(Fill fill) {
     std::call_once(once_, [&] {
       if (OpenHandle()) ok_ = fill(*this) && Texts().missing.empty();
-      if (!ok_ && Texts().failure.empty()) Texts().failure = file_ + std::string(": no function ") + Texts().missing;
+      if (!ok_ && Texts().failure.empty()) {
+        Texts().failure = file_;
+        Texts().failure.append(": no function ").append(Texts().missing);
+      }
     });
     return ok_;
   }

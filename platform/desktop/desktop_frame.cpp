@@ -981,7 +981,7 @@ void Frame::ApplyPads(const Scene &scene) {
     seen[p.index] = true;
     std::string key = p.title;
     for (const SceneButton &b : p.buttons)
-      key += "|" + std::to_string(b.kind) + ":" + std::to_string(b.icon) + ":" + b.tooltip;
+      key.append("|").append(std::to_string(b.kind)).append(":").append(std::to_string(b.icon)).append(":").append(b.tooltip);
     Pad &pad = pads_[p.index];
     if (pad.key != key) {
       if (pad.bar) {

@@ -317,7 +317,7 @@ std::string WidthKey(const FwLogFont &f, const char *utf8, int n) {
   head.italic = f.italic ? 1 : 0;
   head.underline = f.underline ? 1 : 0;
   head.strikeOut = f.strikeOut ? 1 : 0;
-  std::strncpy(head.face, f.faceName, sizeof head.face - 1);
+  std::memcpy(head.face, f.faceName, strnlen(f.faceName, sizeof head.face - 1));
   std::string key(reinterpret_cast<const char *>(&head), sizeof head);
   key.append(utf8, static_cast<std::size_t>(n));
   return key;

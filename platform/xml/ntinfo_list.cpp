@@ -13,7 +13,8 @@
 
 namespace cv {
 
-namespace {
+// A named namespace: NtInfoEntry, which a header declares, holds these.
+namespace ntinfo_list_parts {
 
 struct Side {
   int datum = 0;  // 0: given by parameters
@@ -22,7 +23,9 @@ struct Side {
   double tolerance[3] = {0, 0, 0};
 };
 
-}  // namespace
+}  // namespace ntinfo_list_parts
+
+using namespace ntinfo_list_parts;
 
 struct NtInfoEntry {
   bool enabled = false;
