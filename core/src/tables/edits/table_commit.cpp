@@ -59,7 +59,8 @@
 
 namespace cv {
 
-namespace {
+// A named namespace: HeldLocalSave, which a header declares, holds these.
+namespace table_commit_steps {
 
 RemoteSaverHooks g_remoteSavers;
 
@@ -1397,7 +1398,9 @@ int SaveOnServer(TableStorage *s, int mode, const char *name) {
   return saver(s, mode);
 }
 
-}  // namespace
+}  // namespace table_commit_steps
+
+using namespace table_commit_steps;
 
 int SaveEditsToLocalFiles(TableStorage *s) {
   EditStore *es = s ? GetEditStore(s) : nullptr;

@@ -24,7 +24,8 @@
 
 namespace cv {
 
-namespace {
+// A named namespace: MapBlockCache, which a header declares, holds these.
+namespace map_block_cache_parts {
 
 constexpr std::int32_t kNil = -1;
 constexpr std::int32_t kFirstSlots = 64;
@@ -49,7 +50,9 @@ struct RecencyList {
   std::int32_t count;
 };
 
-}  // namespace
+}  // namespace map_block_cache_parts
+
+using namespace map_block_cache_parts;
 
 struct MapBlockCache {
   std::int32_t blockSize;

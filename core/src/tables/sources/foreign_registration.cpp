@@ -93,7 +93,7 @@ void GiveColumnsNamesOfTheirOwn(FieldDef *fields, int count) {
     if (!earlier) continue;
     const std::string base(fields[i].name);
     for (int n = 1; n < 100000; ++n) {
-      const std::string suffix = "_" + std::to_string(n);
+      const std::string suffix = std::string("_").append(std::to_string(n));
       const std::size_t room = sizeof fields[i].name - 1 - suffix.size();
       const std::string name =
           base.substr(0, WholeCharsPrefix(SystemCharset(), base.data(), base.size(), room)) + suffix;

@@ -325,7 +325,8 @@ int OpenTableSourceFile(const char *path, int fileKind, TableSource *source, int
       break;
     default: {
       const SourceKindOps *o = OpsOf(kind);
-      if (g_storageOpeners[kind] && storage) ok = g_storageOpeners[kind](storage, source, columns, columnCount);
+      const StorageSourceOpener opener = o ? g_storageOpeners[kind] : nullptr;
+      if (opener && storage) ok = opener(storage, source, columns, columnCount);
       else if (o && o->openFile) ok = o->openFile(source, columns, columnCount);
       else ok = NotAvailable(kind);
       break;

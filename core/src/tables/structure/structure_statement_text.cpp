@@ -98,7 +98,7 @@ std::string FormatColumnDefinitions(const std::vector<FieldEditEntry> &list) {
 
 std::string BuildTypeClause(int code, const TableOpenOptions *o) {
   std::string text;
-  auto charset = [&](std::int16_t id) { text += " " + Word(6251) + " " + Quoted(CharsetName(id)); };
+  auto charset = [&](std::int16_t id) { text.append(" ").append(Word(6251)).append(" ").append(Quoted(CharsetName(id))); };
   switch (code) {
     case kFileTypeNative:
     case kFileTypeNative100:
@@ -225,7 +225,7 @@ std::string ComposeAlterTable(const char *table, const FieldDef *fields, int cou
   }
   if (reorder) {
     text += "order ";
-    for (std::size_t i = 0; i < list.size(); ++i) text += (i ? "," : "") + std::string(list[i].name);
+    for (std::size_t i = 0; i < list.size(); ++i) text.append(i ? "," : "").append(list[i].name);
   }
   return text + ") Interactive";
 }

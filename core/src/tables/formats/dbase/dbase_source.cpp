@@ -862,7 +862,7 @@ int CreateDbaseSource(DbfSource *source, DbfColumn *columns, int count) {
       return false;
     };
     for (int n = 1; taken(fieldInfo[i].name) && n < 100000; ++n) {
-      const std::string suffix = "_" + std::to_string(n);
+      const std::string suffix = std::string("_").append(std::to_string(n));
       std::string base(fieldInfo[i].name);
       base = base.substr(0, WholeCharsPrefix(source->charset > 0 ? source->charset : sys, base.data(), base.size(),
                                              10 - suffix.size()));

@@ -145,8 +145,8 @@ bool OpenTranslatorLayer(const FmeOpenRecord &r, const std::string &source, cons
   if (!out->source) {
     // The translator's text may echo the connection; the password never goes out in it.
     if (!pass.empty()) {
-      for (std::size_t at; (at = error.find(SystemToUtf8(pass.c_str()))) != std::string::npos;)
-        error.replace(at, SystemToUtf8(pass.c_str()).size(), "*");
+      const std::string secret = SystemToUtf8(pass.c_str());
+      for (std::size_t at; (at = error.find(secret)) != std::string::npos;) error.replace(at, secret.size(), 1, '*');
     }
     PostError(4, kMsgTranslatorFailed, Utf8ToSystem(error.c_str()).c_str(), nullptr);
     return false;

@@ -138,7 +138,7 @@ std::string ColumnLetters(std::int32_t column) {
 
 std::string WorksheetColumnName(const Worksheet &w, std::int32_t column) {
   using namespace worksheet_model;
-  if (w.r1c1) return "C" + std::to_string(column);
+  if (w.r1c1) return std::string("C").append(std::to_string(column));
   return ColumnLetters(column);
 }
 
@@ -414,7 +414,7 @@ bool BuildWorksheetColumns(const Worksheet &w, const WorksheetRange &range, bool
   for (std::size_t i = 0; i < columns->size(); ++i)
     for (std::size_t j = 0; j < i; ++j)
       if (StringsEqualNoCase((*columns)[i].name.c_str(), (*columns)[j].name.c_str())) {
-        (*columns)[i].name = "_" + WorksheetColumnName(w, range.firstColumn + static_cast<std::int32_t>(i));
+        (*columns)[i].name = std::string("_").append(WorksheetColumnName(w, range.firstColumn + static_cast<std::int32_t>(i)));
         break;
       }
   return true;
