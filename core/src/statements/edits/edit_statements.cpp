@@ -735,8 +735,8 @@ int RunSetTableStatement(int) {
     return 0;
   }
   const int typeAfter = seamless < 0 || (seamless == 1) == isSeamless
-                            ? t->tableType
-                            : (seamless == 1 ? kTableSeamless : kTableOrdinary);
+                            ? static_cast<int>(t->tableType)
+                            : static_cast<int>(seamless == 1 ? kTableSeamless : kTableOrdinary);
   if (fastEdit >= 0 || undo >= 0) {
     if (typeAfter != kTableOrdinary || t->storageClass != kClassBase || !s || s->dbmsLinked ||
         s->source.kind == kSourceKindRemote || (fastEdit == 1 && s->wfsLinked)) {

@@ -54,7 +54,7 @@ struct LayerChoice {
   bool withStyle;      // the GML dialog (1700); the XML one has no style choice
   bool styleOff;
   bool all = false;
-  std::string chosen;
+  std::string chosen{};
   bool ok = false;
 };
 

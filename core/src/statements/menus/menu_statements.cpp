@@ -113,17 +113,17 @@ bool ParseItem(std::string *out) {
       NextToken();
       std::int32_t id = 0;
       if (!ReadNumber(&id)) return false;
-      suffix += "~" + std::to_string(static_cast<std::uint16_t>(id));
+      suffix.append("~").append(std::to_string(static_cast<std::uint16_t>(id)));
     } else if (IsKeyword(kKwHelpmsg)) {
       NextToken();
       std::string help;
       if (!ReadText(&help)) return false;
-      suffix += "?" + Escaped(help, 1);
+      suffix.append("?").append(Escaped(help, 1));
     } else if (IsKeyword(kKwCalling)) {
       NextToken();
       std::uint32_t command = kNoCommand;
       if (!ParseCallingClause(&command)) return false;
-      suffix += ")" + std::to_string(command);
+      suffix.append(")").append(std::to_string(command));
       break;
     } else if (IsKeyword(kKwAs)) {
       NextToken();
@@ -278,7 +278,7 @@ int RunAlterMenuItem() {
       NextToken();
       std::uint32_t newCommand = kNoCommand;
       if (!ParseCallingClause(&newCommand)) return 0;
-      changes.push_back({6, ")" + std::to_string(newCommand)});
+      changes.push_back({6, std::string(")").append(std::to_string(newCommand))});
     } else if (IsKeyword(kKwAs)) {
       NextToken();
       std::string name;

@@ -39,7 +39,8 @@
 
 namespace cv {
 
-namespace {
+// A named namespace: SelectParts, which a header declares, holds these.
+namespace select_statement_parts {
 
 struct SelectItem {
   MemHandle code = nullptr;
@@ -514,7 +515,9 @@ struct ScopeGuard {
   ~ScopeGuard() { g_scopes.pop_back(); }
 };
 
-}  // namespace
+}  // namespace select_statement_parts
+
+using namespace select_statement_parts;
 
 // A parsed Select: its items and condition bound to the tables, its keys as written.
 // A correlated subquery keeps it to build and run its query again for each outer row.
@@ -856,7 +859,7 @@ int ParseAndRunSelect(int create, int subquery, TableRecord **result, const char
   // has): a workspace makes the query again from them, not from whatever is selected then.
   std::string sourceNames;
   if (ok)
-    for (const TableRecord *t : p->sources) sourceNames += (sourceNames.empty() ? "" : ",") + std::string(t ? t->name : "");
+    for (const TableRecord *t : p->sources) sourceNames.append(sourceNames.empty() ? "" : ",").append(t ? t->name : "");
   // A correlated subquery runs for each row of the statement around it: its parts are
   // kept for that (the caller owns them).
   if (ok && create && subquery && p->correlated && correlated) {
