@@ -33,7 +33,8 @@
 
 namespace cv {
 
-namespace {
+// A named namespace: DrawStreamContext, which a header declares, holds these.
+namespace draw_stream_parts {
 
 // Object codes of the file.
 enum StreamObjectCode : std::uint8_t { kCodePoint = 1, kCodeLine = 2, kCodePolyline = 3, kCodeRegion = 4 };
@@ -94,7 +95,9 @@ struct StreamLayerState {
   DrawStreamNames names;
 };
 
-}  // namespace
+}  // namespace draw_stream_parts
+
+using namespace draw_stream_parts;
 
 struct DrawStreamContext {
   std::uint8_t headerBytes[3] = {1, 0, 0};

@@ -475,7 +475,7 @@ std::string LabelClauseChanges(const LabelSettings *source, const LabelSettings 
     if (s->visibility == 0) {
       char unit[48] = "";
       const int mapUnit = map ? GetMapDistanceUnit(map)
-                              : (s->zoomUnit == 0xFFFF ? kUnitMile : s->zoomUnit);
+                              : (s->zoomUnit == 0xFFFF ? static_cast<int>(kUnitMile) : s->zoomUnit);
       double lo = s->zoomMin, hi = s->zoomMax;
       if (s->zoomUnit != 0xFFFF && s->zoomUnit != mapUnit && IsLinearUnit(s->zoomUnit) &&
           IsLinearUnit(mapUnit)) {

@@ -344,7 +344,7 @@ int HookLabelPen(const LayerRecord *layer, PenStyle *out) {
 }
 int HookLabelPosition(const LayerRecord *layer) {
   const LabelSettings *s = GetLayerLabels(layer);
-  return s ? s->position : kLabelCenter;
+  return s ? s->position : static_cast<int>(kLabelCenter);
 }
 int HookLabelLineType(const LayerRecord *layer) { return GetLabelLineType(GetLayerLabels(layer)); }
 int HookLabelOrientation(const LayerRecord *layer) {

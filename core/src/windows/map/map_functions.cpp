@@ -140,7 +140,7 @@ int LayerLabelInfo(Value *slot, const LayerRecord *layer, int code) {
     case 25: return StoreSmall(slot, s->visibility == 0 ? 2 : s->visibility == 1 ? 3 : 1);
     case 26: case 27: {
       const double v = code == 26 ? s->zoomMin : s->zoomMax;
-      const int unit = s->zoomUnit == 0xFFFF ? kUnitMile : s->zoomUnit;
+      const int unit = s->zoomUnit == 0xFFFF ? static_cast<int>(kUnitMile) : s->zoomUnit;
       return StoreFloat(slot, ZoomInForce(v, unit));
     }
     case 28: return StoreLogical(slot, IsLabelAuto(s));

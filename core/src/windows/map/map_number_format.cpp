@@ -3,6 +3,7 @@
 // fixed or in exponent form, and longitude/latitude as degrees, minutes and seconds. Seconds
 // that round up to 60 carry into the minutes, and minutes into the degrees, so that no
 // value is shown as 10 deg 59' 60".
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -42,7 +43,10 @@ void WriteNumber(char *out, int size, double v, int places, bool general) {
   } else if (places < 0 || places == kUnknownPlaces) {
     std::snprintf(out, static_cast<std::size_t>(size), "%.0f", v);
   } else if (general) {
-    std::snprintf(out, static_cast<std::size_t>(size), "%.*g", places > 0 ? places : 1, v);
+    // No more digits than the buffer holds beside a sign, a point, an exponent and the
+    // terminator: a text cut at the buffer's end would show a wrong number.
+    const int digits = std::clamp(places, 1, size > 9 ? size - 8 : 1);
+    std::snprintf(out, static_cast<std::size_t>(size), "%.*g", digits, v);
   } else {
     std::snprintf(out, static_cast<std::size_t>(size), "%.*f", places, v);
   }

@@ -165,7 +165,8 @@ int CoordSysClause(const CoordSys *cs, int withBounds, std::string *out) {
     DblRect r{};
     GetCoordSysBoundsInUnits(cs, &r, CoordSysUnits(cs));
     if (!std::isfinite(r.x1) || !std::isfinite(r.y1) || !std::isfinite(r.x2) || !std::isfinite(r.y2)) {
-      const std::string corners = "(" + Number(r.x1) + ", " + Number(r.y1) + ") (" + Number(r.x2) + ", " + Number(r.y2) + ")";
+      std::string corners = "(";
+      corners.append(Number(r.x1)).append(", ").append(Number(r.y1)).append(") (").append(Number(r.x2)).append(", ").append(Number(r.y2)).append(")");
       PostError(4, kMsgBoundsNotFinite, corners.c_str(), nullptr);
       return 0;
     }

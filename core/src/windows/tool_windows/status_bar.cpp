@@ -186,7 +186,7 @@ std::string PositionText(MapWindowRecord *map, double x, double y) {
 std::string DisplayValue(MapWindowRecord *map) {
   char unit[32] = {};
   UnitAbbreviation(GetMapDistanceUnit(map), unit, sizeof unit);
-  char number[64];
+  char number[128];   // "1 " and two abbreviations of up to 31 bytes around a number
   switch (map->statusDisplay) {
     case 0: {
       // The scale is map distance per paper unit: shown as such ("1 in = 100 mi"), or with
