@@ -40,7 +40,7 @@ int SmallestDot(const ThemeRecord *t) { return t->dotShape == 1 ? 1 : 2; }
 
 void FillDotSizeCombo(FwObject dialog, const ThemeRecord *t) {
   std::string items;
-  for (int n = SmallestDot(t); n <= kLargestDot; ++n) items += (items.empty() ? "" : ";") + std::to_string(n);
+  for (int n = SmallestDot(t); n <= kLargestDot; ++n) items.append(items.empty() ? "" : ";").append(std::to_string(n));
   FillComboList(dialog, kDdSize, items.c_str(), 1);
   const int size = static_cast<int>(t->dotSize);
   if (size >= SmallestDot(t) && size <= kLargestDot) SetComboSelection(dialog, kDdSize, size - SmallestDot(t));

@@ -136,7 +136,7 @@ void InitRangeStyles(FwObject dialog, RangeStylesState *s) {
   LayoutSamples(dialog, n);
   // The middle range lies strictly inside: 2 .. n - 1.
   std::string items = LoadResString(kMsgNoneItem);
-  for (int i = 2; i < t->rangeCount; ++i) items += ";" + std::to_string(i);
+  for (int i = 2; i < t->rangeCount; ++i) items.append(";").append(std::to_string(i));
   FillComboList(dialog, kRsInflection, items.c_str(), 1);
   if (t->spreadFlags & kSpreadInflect) {
     int at = t->spreadAt < 2 ? 2 : t->spreadAt;

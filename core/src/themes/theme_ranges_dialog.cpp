@@ -309,7 +309,7 @@ int RangesDialogProc(FwObject dialog, FwEvent *event) {
     FillQuantileCombo(dialog, s);
     FillRoundingCombo(dialog, s);
     std::string counts;
-    for (int n = kThemeMinRanges; n <= kThemeMaxRanges; ++n) counts += (counts.empty() ? "" : ";") + std::to_string(n);
+    for (int n = kThemeMinRanges; n <= kThemeMaxRanges; ++n) counts.append(counts.empty() ? "" : ";").append(std::to_string(n));
     FillComboList(dialog, kRngCount, counts.c_str(), 1);
     SetComboSelection(dialog, kRngCount, t->rangeCount - kThemeMinRanges);
     s->requested = t->rangeCount;

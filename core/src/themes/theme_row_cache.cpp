@@ -25,7 +25,8 @@
 
 namespace cv {
 
-namespace {
+// A named namespace: ThemeCacheEntry, which a header declares, holds these.
+namespace theme_row_cache_parts {
 
 enum class CacheKind { kBins, kCharts, kNumbers };
 
@@ -107,7 +108,9 @@ struct CacheKey {
   bool operator==(const CacheKey &) const = default;
 };
 
-}  // namespace
+}  // namespace theme_row_cache_parts
+
+using namespace theme_row_cache_parts;
 
 struct ThemeCacheEntry {
   CacheKey key;

@@ -332,7 +332,7 @@ int TypeStepProc(FwObject dialog, FwEvent *event) {
   }
   if (event->code != kFwEventCommand) return 0;
   const int id = static_cast<int>(event->param);
-  if (id >= kTyFirstType && id <= kTyFirstType + kThemeGrid) {
+  if (id >= kTyFirstType && id <= kTyFirstType + static_cast<int>(kThemeGrid)) {
     s->type = id - kTyFirstType;
     s->templateName.clear();
     CheckRadioInGroup(dialog, id, kTyFirstType, kTyFirstType + 6);
