@@ -234,7 +234,7 @@ void Describe(std::string *out) {
       // Where the button stands in the pad's window: the display's clicks on it go there.
       int r[4] = {0, 0, 0, 0};
       if (padWindow) GetShownPadButtonRect(pad, padWindow, static_cast<int>(b), r);
-      for (int v : r) s += "\t" + std::to_string(v);
+      for (int v : r) s.append("\t").append(std::to_string(v));
       s += "\n";
     }
   }

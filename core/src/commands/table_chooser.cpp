@@ -38,7 +38,7 @@ enum ChooserControl : int {
 
 struct ChooserState {
   TableFilter filter;
-  std::string result;
+  std::string result{};
   bool chosen = false;
 };
 

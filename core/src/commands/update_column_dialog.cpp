@@ -460,7 +460,7 @@ std::string MakeAggregateColumnName(const TableRecord *table, int aggregate, int
   std::string out = base;
   int index = -1;
   for (int n = 2; table && FindColumn(table, out.c_str(), &index) && n < 10000; ++n) {
-    const std::string suffix = "_" + std::to_string(n);
+    const std::string suffix = std::string("_").append(std::to_string(n));
     out = base.substr(0, 31 - suffix.size()) + suffix;
   }
   return out;

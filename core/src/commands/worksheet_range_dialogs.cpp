@@ -55,7 +55,7 @@ struct RangeState {
 std::string Describe(const Worksheet &w, const WorksheetRange &r, bool lotus) {
   if (r.lastColumn < r.firstColumn || r.lastRow < r.firstRow) return "";
   auto cell = [&](std::int32_t row, std::int32_t column) {
-    if (w.r1c1) return "R" + std::to_string(row + 1) + "C" + std::to_string(column + 1);
+    if (w.r1c1) return std::string("R").append(std::to_string(row + 1)).append("C").append(std::to_string(column + 1));
     return ColumnLetters(column) + std::to_string(row + 1);
   };
   if (lotus) {

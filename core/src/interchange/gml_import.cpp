@@ -107,8 +107,9 @@ void AddColumn(std::vector<FieldDef> *fields, const vec::VectorField &f) {
 // "hh:mm:ss", with its milliseconds when it has any; anything else as read.
 std::string ColumnText(const std::string &value, vec::FieldKind kind) {
   if (kind == vec::FieldKind::kTime && value.size() == 9) {
-    std::string t = value.substr(0, 2) + ":" + value.substr(2, 2) + ":" + value.substr(4, 2);
-    if (value.compare(6, 3, "000") != 0) t += "." + value.substr(6, 3);
+    std::string t = value.substr(0, 2);
+    t.append(":").append(value, 2, 2).append(":").append(value, 4, 2);
+    if (value.compare(6, 3, "000") != 0) t.append(".").append(value, 6, 3);
     return t;
   }
   return value;

@@ -15,6 +15,7 @@
 #include "dialogs/dialog_runner.h"
 #include "menus/digitizer.h"
 #include "foundation/error_stack.h"
+#include "foundation/mbstring.h"
 #include "dialogs/help.h"
 #include "windows/map/map_window.h"
 #include "foundation/message_box.h"
@@ -240,7 +241,7 @@ int ControlPointDialogProc(FwObject dialog, FwEvent *event) {
       char name[kNameLimit + 1] = {};
       GetDialogText(dialog, kCtlName, name, sizeof name);
       std::memset(s->edit.name, 0, sizeof s->edit.name);
-      std::strncpy(s->edit.name, name, kNameLimit);
+      strcpyn(s->edit.name, name, kNameLimit + 1);
       if (s->geographic) {
         s->edit.longitude = x;
         s->edit.latitude = y;

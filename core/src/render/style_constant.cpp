@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "foundation/mbstring.h"
 #include "language/expressions/constant_text.h"
 #include "render/style_records.h"
 
@@ -70,7 +71,7 @@ int SymbolText(const SymbolStyle &symbol, std::string *out) {
       char file[kFaceNameSize + 1] = "";
       GetBitmapSymbolName(symbol, file, sizeof file);
       char bounded[kFaceNameSize] = {};
-      std::strncpy(bounded, file, sizeof bounded - 1);
+      strcpyn(bounded, file, sizeof bounded);
       if (!Name(bounded, &name)) return 0;
       *out = Call("MakeCustomSymbol", name + " , " + Colour(symbol.color) + " , " + Number(symbol.pointSize) + " , " +
                                           Number(GetBitmapSymbolFlags(symbol)));

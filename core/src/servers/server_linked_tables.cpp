@@ -411,8 +411,9 @@ bool RefreshLinkedTable(const char *name) {
     TableStorage *st = BaseStorage(record);
     if (!st) return false;
     st->dbmsLinked = aside ? 0 : 1;
-    st->access = aside ? kAccessWritable : access;
-    record->access = aside ? kAccessWritable : tableAccess;
+    const std::uint8_t writable = kAccessWritable;
+    st->access = aside ? writable : access;
+    record->access = aside ? writable : tableAccess;
     return true;
   };
   bool ok = setAside(true) && RunStatementQuiet(("Delete From " + table).c_str(), 0) &&

@@ -37,7 +37,8 @@ using Bytes = std::vector<unsigned char>;
 void Append16(Bytes *out, unsigned v) {
   unsigned char b[2];
   PutU16(b, static_cast<std::uint16_t>(v));
-  out->insert(out->end(), b, b + 2);
+  out->push_back(b[0]);
+  out->push_back(b[1]);
 }
 
 // A well-formed leading run of sections of an image: {id, offset of data, size}.

@@ -86,7 +86,7 @@ std::string FormatsText() {
       case kClipKindBitmap: text += kClipFormatBitmap; break;
       case kClipKindMetafilePict: text += kClipFormatMetafilePict; break;
       case kClipKindEnhMetafile: text += kClipFormatEnhMetafile; break;
-      default: text += "#" + std::to_string(f.kind); break;
+      default: text.append("#").append(std::to_string(f.kind)); break;
     }
     text += "\n";
   }

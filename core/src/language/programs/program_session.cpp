@@ -34,10 +34,10 @@ namespace {
 constexpr int kCustomCommandGrowth = 10;
 
 struct CustomCommand {
-  ProgramContext *owner;
-  std::uint32_t procedure;
+  ProgramContext *owner = nullptr;
+  std::uint32_t procedure = 0;
   int outside = 0;  // kOutsideCallbackDde or kOutsideCallbackOle: served by another application
-  std::string first, second;
+  std::string first{}, second{};
   bool Free() const { return !owner && !outside; }
 };
 std::vector<CustomCommand> g_commands;
