@@ -26,12 +26,6 @@ struct Row {
   const char *says = nullptr;  // what the command answers (kSays)
 };
 
-std::vector<int> Range(int first, int last) {
-  std::vector<int> out;
-  for (int i = first; i <= last; ++i) out.push_back(i);
-  return out;
-}
-
 TEST(MainMenuDispatch, EveryCommandReachesItsWorkOrSaysItIsNotAvailable) {
   std::vector<Row> rows = {
       {{111}, kDialog, 1742},  {{124}, kDialog, 7240},  {{125}, kDialog, 7231},  {{208}, kDialog, 4100},

@@ -138,8 +138,9 @@ static void Step(const char *call, int dirfd, const char *path, const char *othe
   const long n = atomic_fetch_add(&g_steps, 1) + 1;
   if (snapshot) {
     char to[PATH_MAX];
-    snprintf(to, sizeof to, "%s/%ld", g_snapshots, n);
-    CopyTree(g_folder, to);
+    const int length = snprintf(to, sizeof to, "%s/%ld", g_snapshots, n);
+    /* A snapshot whose path does not fit is not made, rather than made under a cut name. */
+    if (length > 0 && (size_t)length < sizeof to) CopyTree(g_folder, to);
     pthread_mutex_unlock(&g_snapshotLock);
   }
   if (g_log >= 0) {

@@ -401,7 +401,7 @@ TEST(TableWriterRaces, AnIndexMadeWhileAnotherRunOpensTheTableIsNeverDropped) {
   EXPECT_EQ(firstStatus, 0) << cvtest::ReadWhole(top + "/first.err");
   if (secondStatus == 0) EXPECT_EQ(seen.out, "T T\n") << secondErr;
   else EXPECT_NE(secondErr.find(kReplaced), std::string::npos) << secondErr;
-  if (firstStatus == 0) EXPECT_EQ(seen.out.substr(0, 1), "T") << "the first run's index is gone:\n" << secondErr;
+  if (firstStatus == 0) { EXPECT_EQ(seen.out.substr(0, 1), "T") << "the first run's index is gone:\n" << secondErr; }
 }
 
 }  // namespace table_writer_races_test

@@ -66,7 +66,7 @@ struct Writer {
   // A folder made inside the folder before the setup ("": none).
   const char *subfolder = "";
   // The answers to the write's dialogs ("": none), "@DIR@" standing for the folder.
-  std::string answers;
+  std::string answers{};
 };
 
 std::string ManyPoints(const std::string &folder, int rows);

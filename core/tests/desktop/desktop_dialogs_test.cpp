@@ -425,7 +425,7 @@ TEST(DesktopDialogs, SqlSelectPickersOfferTheOpenTables) {
   const int rc = RunOnDesktop("", [&] {
     RunStatement("Open Table \"" + states + "\" As states");
     // The columns offered: 0 fips, 1 name, 2 area_sqdeg.
-    for (const std::string action :
+    for (const std::string &action :
          {"dump " + opened, std::string("select 10 0"), std::string("type 4 fips"), std::string("key home"),
           std::string("select 11 1"), "dump " + picked, std::string("press 2")})
       ASSERT_EQ(Display()->trigger(("dialog later 3700 " + action).c_str()), 1) << action;
@@ -458,7 +458,7 @@ TEST(DesktopDialogs, ExpressionPicksGoWhereTheTypingLeftTheCaret) {
     RunStatement("Open Table \"" + states + "\" As states");
     // Assist in Select, then in the Expression dialog 2: area_sqdeg among the columns,
     // 13: And among the operators; both dialogs cancelled.
-    for (const std::string action :
+    for (const std::string &action :
          {std::string("3500 press 6"), std::string("3570 select 4 2"), std::string("3570 keys  > 20"),
           std::string("3570 select 5 13"), std::string("3570 keys fips < 30"), "3570 dump " + dump,
           std::string("3570 press 2"), std::string("3500 press 2")})
@@ -482,7 +482,7 @@ TEST(DesktopDialogs, ExpressionOpensSelectedAndItsPickListsKeepTheirCaptions) {
     RunStatement("Open Table \"" + states + "\" As states");
     // The condition typed in Select, then Assist; in the Expression dialog the typing, then
     // one pick from each list (2: area_sqdeg, 0: "+", 0: the first function).
-    for (const std::string action :
+    for (const std::string &action :
          {std::string("3500 type 5 fips > 10"), std::string("3500 press 6"), "3570 dump " + opened,
           std::string("3570 keys fips < 30"),
           "3570 dump " + typed, std::string("3570 select 4 2"), std::string("3570 select 5 0"),
@@ -525,7 +525,7 @@ TEST(DesktopDialogs, ThemeFieldListHoldsOneComposedExpression) {
     RunStatement("Open Table \"" + states + "\" As states");
     RunStatement("Map From states");
     // The field list: fips, area_sqdeg, Expression...; each pick of the last composes.
-    for (const std::string action :
+    for (const std::string &action :
          {std::string("5050 press 5"), std::string("5060 select 9 2"), "3570 dump " + seen,
           std::string("3570 keys area_sqdeg * 2"), std::string("3570 press 1"), std::string("5060 select 9 3"),
           "3570 dump " + seen, std::string("3570 keys fips + 1"), std::string("3570 press 1"),

@@ -274,7 +274,7 @@ TEST_F(FindDialogs, SetupListsTheTablesShownInMapsOrBrowsers) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.before) ASSERT_TRUE(Do(c.before));
+    if (c.before) { ASSERT_TRUE(Do(c.before)); }
     ClearScriptedDialogs();
     PushScriptedDialog({3520, {FwValue(c.control, c.table), FwPress(2)}, true});
     Do("Run Menu Command 305");

@@ -455,7 +455,7 @@ TEST_F(Charsets, NormalisationGrammar) {
       written += b == 'B' ? form.entry : e;
     }
     EXPECT_EQ(cv::BuildNormalizationTableFromText(written.c_str(), table), form.built) << form.entry;
-    if (form.built == 1) EXPECT_EQ(table['B'], 'B') << form.entry;
+    if (form.built == 1) { EXPECT_EQ(table['B'], 'B') << form.entry; }
     cvtest::TakeShownMessages();
   }
 }

@@ -238,11 +238,13 @@ void ExpectAgreesWithOgrinfo(const std::string &referencePath, const char *name,
         << c.name << " row " << row << ": ours " << RingsText(o.rings) << ", ogrinfo " << want[7];
     // A polyline's sections come in the order the user made them, the order of their nodes,
     // and a file of ours keeps its section records in that order for every reader.
-    if (sectionOrder && want[0] == "MULTILINESTRING" && o.rings.size() == wantRings.size())
-      for (std::size_t k = 0; k < o.rings.size(); ++k)
+    if (sectionOrder && want[0] == "MULTILINESTRING" && o.rings.size() == wantRings.size()) {
+      for (std::size_t k = 0; k < o.rings.size(); ++k) {
         EXPECT_TRUE(ictest::SameRings({o.rings[k]}, {wantRings[k]}, tol))
             << c.name << " row " << row << " section " << k + 1 << ": ours " << RingsText(o.rings) << ", ogrinfo "
             << want[7];
+      }
+    }
     // The language numbers the sections the same way.
     if (sectionOrder && want[0] == "MULTILINESTRING") {
       ASSERT_EQ(ictest::RunText("Set CoordSys Table t"), 1);
@@ -413,7 +415,7 @@ TEST(OgrNeutralTable, TheFirstUseOfATextBeyondAsciiFindsThemUtf8) {
     const std::string tab = folder + "/types_neutral.tab";
     ASSERT_EQ(ictest::RunText("Open Table \"" + tab + "\" As t"), 1) << c.what << ": " << ictest::FirstErrorText();
     ASSERT_EQ(ictest::RunText(c.statement), 1) << c.what << ": " << ictest::FirstErrorText();
-    if (!c.expression.empty()) EXPECT_EQ(ictest::EvalValue(c.expression), c.value) << c.what;
+    if (!c.expression.empty()) { EXPECT_EQ(ictest::EvalValue(c.expression), c.value) << c.what; }
     if (!c.inFile.empty()) {
       ASSERT_EQ(ictest::RunText("Commit Table t"), 1) << c.what << ": " << ictest::FirstErrorText();
       ASSERT_EQ(ictest::RunText("Close Table t"), 1);

@@ -266,7 +266,7 @@ TEST_F(ShapefileTables, DamagedRecordsAreCountedInAWarning) {
       named = named || (e.arg1 == base + ".shp" && e.arg2 == counts);
     }
     EXPECT_EQ(any, c.damaged > 0) << c.name << ": " << ictest::FirstErrorText();
-    if (c.damaged) EXPECT_TRUE(named) << c.name << ": " << ictest::FirstErrorText();
+    if (c.damaged) { EXPECT_TRUE(named) << c.name << ": " << ictest::FirstErrorText(); }
     ASSERT_EQ(ictest::RunText("Close All"), 1);
   }
   cv::ClearErrors();

@@ -480,7 +480,7 @@ TEST_F(LayoutTools, APickedCommandOrAScrollStoresTheTypedTextFirst) {
     EXPECT_EQ(cv::IsTextTyping(), s.stores ? 0 : 1);
     const std::vector<Placed> o = Objects();
     ASSERT_EQ(o.size(), objects + (s.stores ? 1 : 0));
-    if (s.stores) EXPECT_EQ(o.back().type, cv::kObjText);
+    if (s.stores) { EXPECT_EQ(o.back().type, cv::kObjText); }
     objects = o.size();
     // Another tool stores what is still typed.
     cv::SetCurrentMapTool(cv::kToolSelect);

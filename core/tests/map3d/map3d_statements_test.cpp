@@ -108,9 +108,10 @@ TEST_F(Map3DStatements, WindowInfoTextMakesTheSameWindowAgain) {
     const std::string text = StatementsOf(first);
     // A 3D map made without a Resolution clause samples every cell; its statements say so by
     // leaving the clause out rather than by writing the "every cell" mark as a number.
-    if (c.grid) EXPECT_EQ(text.find("2147483647"), std::string::npos) << text;
-    if (c.grid && !std::strstr(c.create, "Resolution") && !std::strstr(c.change, "Resolution"))
+    if (c.grid) { EXPECT_EQ(text.find("2147483647"), std::string::npos) << text; }
+    if (c.grid && !std::strstr(c.create, "Resolution") && !std::strstr(c.change, "Resolution")) {
       EXPECT_EQ(text.find("Resolution"), std::string::npos) << text;
+    }
     double p1[3], f1[3], u1[3];
     ASSERT_EQ(cv::GetMap3DCamera(first, p1, f1, u1), 1);
     cv::CloseAppWindow(first);

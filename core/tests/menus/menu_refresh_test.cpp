@@ -241,7 +241,7 @@ TEST_F(MenuRefresh, SaveAndRevertStayWhileRowsOfTheEditedTableAreSelected) {
     return out;
   };
   for (const auto &step : steps) {
-    if (step.statement) ASSERT_TRUE(Run(step.statement)) << step.statement;
+    if (step.statement) { ASSERT_TRUE(Run(step.statement)) << step.statement; }
     EXPECT_EQ(states(), step.states) << (step.statement ? step.statement : "opened");
     if (step.statement && std::strncmp(step.statement, "Update", 6) == 0) {
       // A row clicked in a browser or map: the table itself holds the selection.

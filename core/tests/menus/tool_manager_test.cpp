@@ -44,8 +44,8 @@ class ToolManager : public MenuStatementFixture {
     for (const ToolRecord &t : ReadToolRegistry()) out += t.name + (t.autoload ? "*" : "") + ";";
     return out;
   }
-  static FwScriptStep Value(int id, const std::string &text) { return {kFwStepValue, id, 0, text, 0}; }
-  static FwScriptStep Press(int id) { return {kFwStepCommand, id, 0, "", 0}; }
+  static FwScriptStep Value(int id, const std::string &text) { return FwValue(id, text); }
+  static FwScriptStep Press(int id) { return FwPress(id); }
   static void Script(unsigned dialog, std::vector<FwScriptStep> steps) {
     FwDialogScript s;
     s.dialogId = dialog;

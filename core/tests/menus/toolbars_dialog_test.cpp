@@ -27,8 +27,8 @@ class ToolbarsDialog : public MenuStatementFixture {
     SetButtonTooltipsShown(1);
     MenuStatementFixture::TearDown();
   }
-  static FwScriptStep Value(int id, const std::string &text) { return {kFwStepValue, id, 0, text, 0}; }
-  static FwScriptStep Press(int id) { return {kFwStepCommand, id, 0, "", 0}; }
+  static FwScriptStep Value(int id, const std::string &text) { return FwValue(id, text); }
+  static FwScriptStep Press(int id) { return FwPress(id); }
   static void Script(std::vector<FwScriptStep> steps) {
     FwDialogScript s;
     s.dialogId = kToolbarsDialog;

@@ -73,15 +73,15 @@ TEST(WindowListMenu, DocumentWindowsListedAndChosen) {
   FwDialogScript same;
   same.dialogId = 5020;
   same.strict = true;
-  same.steps.push_back({kFwStepCommand, 1, 0, "", 0});
+  same.steps.push_back(FwPress(1));
   PushScriptedDialog(same);
   ASSERT_TRUE(RunStatementQuiet("Run Menu Command 614", 0));
   EXPECT_EQ(Listed(), "&1. countries Map*|&2. countries Browser|");
   FwDialogScript other;
   other.dialogId = 5020;
   other.strict = true;
-  other.steps.push_back({kFwStepValue, 4, 0, "countries Browser", 0});
-  other.steps.push_back({kFwStepCommand, 1, 0, "", 0});
+  other.steps.push_back(FwValue(4, "countries Browser"));
+  other.steps.push_back(FwPress(1));
   PushScriptedDialog(other);
   ASSERT_TRUE(RunStatementQuiet("Run Menu Command 614", 0));
   EXPECT_EQ(ScriptedDialogsLeft(), 0u);

@@ -57,7 +57,7 @@ TEST(Framework, TheFrameworksBoxesTakeTheirCaptionsFromTheResources) {
     c.show("t");
     EXPECT_EQ(caption, c.caption);
     char text[64] = "";
-    if (c.id) EXPECT_EQ(CopyResString(c.id, text, sizeof text), 1);
+    if (c.id) { EXPECT_EQ(CopyResString(c.id, text, sizeof text), 1); }
     EXPECT_EQ(caption, text);
   }
   // The buttons of the common boxes are there for a display to label them.

@@ -524,7 +524,7 @@ TEST(KillFile, AFileAnOpenTableHoldsIsRefused) {
   cv::ClearErrors();
   ASSERT_EQ(cv::RunStatementQuiet(("Open Table \"" + tab + "\"").c_str(), 0), 1) << Errors();
   CurrentFolder here(dir);
-  for (const std::string name : {dir + "/held.tab", dir + "/held.dat", dir + "/held.map",
+  for (const std::string &name : {dir + "/held.tab", dir + "/held.dat", dir + "/held.map",
                                  dir + "/held.id", std::string("held.dat"), std::string("./held.map")}) {
     cv::ClearErrors();
     EXPECT_EQ(cv::RunStatementQuiet(("Kill \"" + name + "\"").c_str(), 0), 0) << name;

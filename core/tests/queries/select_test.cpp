@@ -1172,7 +1172,7 @@ TEST_F(Select, SelectionWithNothingSelectedSaysSo) {
     EXPECT_FALSE(cv::HasError(cv::kMsgTableNotOpen)) << qtest::FirstErrorText();
     EXPECT_FALSE(cv::HasError(cv::kMsgNameNotFound)) << qtest::FirstErrorText();
     // Print adds that its expression failed; a table statement posts the warning alone.
-    if (std::strncmp(text, "Print", 5) != 0) EXPECT_TRUE(cv::OnlyWarningsPosted());
+    if (std::strncmp(text, "Print", 5) != 0) { EXPECT_TRUE(cv::OnlyWarningsPosted()); }
   }
   cv::ClearErrors();
   Run("Select * From states Where fips < 10");

@@ -336,7 +336,7 @@ TEST_F(CreateGridTest, InflectionsByPercentFollowTheCells) {
     // At least that share lies below the value (with its bin), and less than it a bin and
     // more below.
     EXPECT_GE(share(at + bin), percents[i]) << at;
-    if (percents[i] > 0) EXPECT_LT(share(at - 2 * bin), percents[i]) << at;
+    if (percents[i] > 0) { EXPECT_LT(share(at - 2 * bin), percents[i]) << at; }
   }
   // The cells GDAL reads from the same grid (scripts/gen_grid_percent_reference.sh): the
   // inflection lies within a bin of the cell at that rank.

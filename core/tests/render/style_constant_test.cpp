@@ -50,7 +50,7 @@ TEST(StyleConstant, EachStyleComesBackFromItsCall) {
     ASSERT_TRUE(Evaluate(c.made, &made));
     std::string text, second;
     ASSERT_EQ(cv::StyleValueAsConstantText(&made, &text), 1);
-    if (c.written) EXPECT_EQ(text, c.written);
+    if (c.written) { EXPECT_EQ(text, c.written); }
     ASSERT_TRUE(Evaluate(text, &again)) << text;
     EXPECT_EQ(again.tag, made.tag);
     EXPECT_EQ(Clause(&again), Clause(&made)) << text;

@@ -472,7 +472,7 @@ TEST_F(LiveTableUpdate, AnUpdateWhoseCommitFollowsAtOnceRunsAsOneTransactionWith
     MakeTable(c.name);
     const std::string t = schema_ + "." + c.name, commit = std::string("Commit Table ") + c.name;
     const std::string set = c.deferred ? "value * 0 + 1" : "value * 2 + 0.1";
-    if (c.deferred) ASSERT_TRUE(Sql("ALTER TABLE " + t + " ADD UNIQUE (value) DEFERRABLE INITIALLY DEFERRED"));
+    if (c.deferred) { ASSERT_TRUE(Sql("ALTER TABLE " + t + " ADD UNIQUE (value) DEFERRABLE INITIALLY DEFERRED")); }
     ASSERT_TRUE(cvtest::WaitForTableRowsSettled(c_, t));
     cv::SetFollowingStatement(commit.c_str());
     const bool updated = ServerRun(std::string("Update ") + c.name + " Set value = " + set);

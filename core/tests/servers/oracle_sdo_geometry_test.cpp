@@ -442,7 +442,7 @@ TEST_P(SdoFixtures, EveryObjectComesBackAsItWent) {
     cv::SdoGeometry record = again.Record();
     cv::ObjectHandle back = nullptr;
     ASSERT_EQ(cv::SdoGeometryToObject(&record, nullptr, &cs, &back, nullptr), 1) << "row " << row;
-    EXPECT_EQ(back->type, o->type == cv::kObjLine && v.gtype == 2002 ? cv::kObjLine : o->type) << "row " << row;
+    EXPECT_EQ(back->type, o->type == cv::kObjLine && v.gtype == 2002 ? static_cast<int>(cv::kObjLine) : o->type) << "row " << row;
     if (!SameRings(Canonical(back, cs), Canonical(o, cs)) && ++mismatches < 5) {
       std::string a, b;
       cv::ObjectToWkt(o, &cs, &a);

@@ -311,7 +311,7 @@ TEST_F(ServerLiveTables, ATableFileMayNotNameADriverLibraryOrADsnFile) {
     EXPECT_EQ(cv::HasError(cv::kMsgLinkConnectionNamesFile), !c.opens)
         << ::testing::PrintToString(cvtest::TakeServerErrors());
     cv::ClearErrors();
-    if (c.opens) EXPECT_EQ(LiveRows("q"), "1:one ");
+    if (c.opens) { EXPECT_EQ(LiveRows("q"), "1:one "); }
     ServerRun("Close All");
     EXPECT_FALSE(std::ifstream(folder + "/saved.dsn").good());
   }

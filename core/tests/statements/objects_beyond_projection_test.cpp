@@ -250,7 +250,7 @@ TEST_F(ObjectsBeyondThePoles, APlaceBeyondAPoleIsRefusedNotMovedOntoIt) {
     ASSERT_TRUE(Do("Fetch First From al"));
     EXPECT_NEAR(Number("CentroidX(al.obj)"), c.stored ? c.x : -100, 1e-6);
     EXPECT_NEAR(Number("CentroidY(al.obj)"), c.stored ? c.y : 40, 1e-6);
-    if (c.stored) ASSERT_TRUE(Do("Update al Set obj = CreatePoint(-100, 40) Where RowID = 1"));
+    if (c.stored) { ASSERT_TRUE(Do("Update al Set obj = CreatePoint(-100, 40) Where RowID = 1")); }
     EXPECT_FALSE(Do(std::string("Insert Into al (n, obj) Values (2, CreatePoint(10, 95))")));
     EXPECT_EQ(Rows("al"), 1);
   }

@@ -680,7 +680,7 @@ TEST_F(RowEditTest, UpdateThroughAJoinWritesOneBaseTable) {
   const auto after = cvtest::TableRows("places", {"code", "pop"});
   ASSERT_EQ(after.size(), placesBefore.size());
   for (std::size_t i = 0; i < after.size(); ++i)
-    if (const int code = std::stoi(after[i]); code >= 300 || code < 1) EXPECT_EQ(after[i], placesBefore[i]);
+    if (const int code = std::stoi(after[i]); code >= 300 || code < 1) { EXPECT_EQ(after[i], placesBefore[i]); }
   // A base table that may not be changed is not changed through the join either.
   ASSERT_EQ(cvtest::RunText("Set Table places ReadOnly"), 1) << cvtest::FirstErrorText();
   cv::ClearErrors();

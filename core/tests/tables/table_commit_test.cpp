@@ -578,7 +578,7 @@ TEST_F(TableCommitTest, ASavedIndexHoldsWhatABuildFromTheRowsGives) {
                  ASSERT_TRUE(run("Update places Set code = 5, name = \"Fiji\" Where RowID = " + name));
       }
     }
-    if (c.share) ASSERT_TRUE(run(c.share));
+    if (c.share) { ASSERT_TRUE(run(c.share)); }
     // Keys before and after every other, and keys equal to many.
     ASSERT_TRUE(run("Insert Into places (code, name) Values (-5, \"\")"));
     ASSERT_TRUE(run("Insert Into places (code, name) Values (999999, \"zzzzzz\")"));

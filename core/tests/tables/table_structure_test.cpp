@@ -1007,7 +1007,7 @@ TEST_F(TableStructure, CommitAsNeverReplacesWhatAnOpenTableHolds) {
   ASSERT_EQ(cvtest::RunText("Open Table \"" + folder + "/reg.TAB\""), 1) << cvtest::FirstErrorText();
   const auto rows = RowsOf("reg", {"reg.code", "reg.name"});
   const auto before = Snapshot(folder);
-  for (const std::string target : {folder + "/other.tab\" Type DBF", folder + "/PLACES.TAB\""}) {
+  for (const std::string &target : {folder + "/other.tab\" Type DBF", folder + "/PLACES.TAB\""}) {
     SCOPED_TRACE(target);
     cv::ClearErrors();
     EXPECT_EQ(cvtest::RunText("Commit Table places As \"" + target), 0);

@@ -159,7 +159,7 @@ struct AnsweredBox {
   int id;
   bool startsOn;
   std::function<int(bool *on)> run;   // 1: the dialog was accepted
-  std::string before;
+  std::string before{};
   std::string accept = "ok";
 };
 

@@ -236,7 +236,7 @@ TEST_F(ThemeLegend, CountsOnlyWhereBinsCountRows) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.shade ? c.shade : "ranges");
-    if (c.shade) ASSERT_EQ(LegendRun(c.shade), 1);
+    if (c.shade) { ASSERT_EQ(LegendRun(c.shade), 1); }
     cv::ThemeRecord *theme = LegendThemeAt(0);
     ASSERT_NE(theme, nullptr);
     ASSERT_EQ(LegendRun("Set Legend Layer 1 Count Off"), 1);
@@ -252,7 +252,7 @@ TEST_F(ThemeLegend, CountsOnlyWhereBinsCountRows) {
       EXPECT_EQ(countedWidth, plainWidth);
       EXPECT_EQ(counted, plain);
     }
-    if (c.shade) ASSERT_EQ(LegendRun("Remove Map Layer 1"), 1);
+    if (c.shade) { ASSERT_EQ(LegendRun("Remove Map Layer 1"), 1); }
   }
   cv::DestroyDrawTarget(target);
 }
@@ -352,7 +352,7 @@ TEST_F(ThemeLegend, EditedRowsAreCountedAgain) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.shade);
-    if (c.query) ASSERT_EQ(LegendRun(c.query), 1);
+    if (c.query) { ASSERT_EQ(LegendRun(c.query), 1); }
     ASSERT_EQ(LegendRun(std::string("Map From ") + c.map), 1);
     const cv::FwObject map = LegendMapWindow();
     ASSERT_EQ(LegendRun(c.shade), 1);
