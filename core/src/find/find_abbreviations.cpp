@@ -133,7 +133,8 @@ int g_loadedOk = 0;
 
 // Replaces text[at, at + length) of both strings with the replacement.
 void Splice(std::string *s, std::size_t at, std::size_t length, const std::string &with) {
-  s->replace(at, length, with);
+  s->erase(at, length);
+  s->insert(at, with);
 }
 
 bool IsUpperLetter(char c) {

@@ -29,15 +29,15 @@ class SdoTextReader {
   }
   // A word (letters, digits, '_', '$'), an optional "MDSYS." before it left out.
   std::string Word() {
-    Skip();
     std::string w;
-    while (std::isalnum(static_cast<unsigned char>(*p_)) || *p_ == '_' || *p_ == '$')
-      w.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(*p_++))));
-    if (w == "MDSYS" && *p_ == '.') {
+    for (;;) {
+      Skip();
+      w.clear();
+      while (std::isalnum(static_cast<unsigned char>(*p_)) || *p_ == '_' || *p_ == '$')
+        w.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(*p_++))));
+      if (w != "MDSYS" || *p_ != '.') return w;
       ++p_;
-      return Word();
     }
-    return w;
   }
   bool Null() {
     Skip();
