@@ -383,7 +383,14 @@ function(cv_product_link_options name)
   # Its thousands of relative relocations packed as bitmaps: a few hundred bytes for
   # the loader to read instead of tens of kilobytes.
   include(CheckLinkerFlag)
+  # Asked of the linker the links use (lld when it is there), with its warnings fatal: lld 14
+  # only warns that it does not know the flag.
+  set(cv_saved_flags "${CMAKE_REQUIRED_FLAGS}")
+  if(CV_HAVE_LLD)
+    string(APPEND CMAKE_REQUIRED_FLAGS " -fuse-ld=lld")
+  endif()
   check_linker_flag(CXX "LINKER:--fatal-warnings,-z,pack-relative-relocs" CV_HAVE_PACKED_RELOCS)
+  set(CMAKE_REQUIRED_FLAGS "${cv_saved_flags}")
   if(CV_HAVE_PACKED_RELOCS)
     target_link_options(${name} PRIVATE "LINKER:-z,pack-relative-relocs")
   endif()
