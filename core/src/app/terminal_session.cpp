@@ -184,10 +184,14 @@ void RunLine(std::string line) { RunSourceLine(std::move(line), LineOrigin::kInp
 // nothing can run between the two: no program is loaded (no handler, no timer of its own),
 // no events file has lines to put between, and no display is open (no user to act). A statement that claims it has it run now, before the loop's
 // timers, posted events or the automation bus get a turn; the claim hears when it ran.
+// The statements of a file the line runs (Run Application of a workspace) are told their
+// file's next one for the same reason: its loop runs the two one after the other.
 void RunBufferedLine(std::string line) {
   const std::size_t next = g_pending.find('\n');
-  if (!g_interactive && next != std::string::npos && !IsDesktopSessionActive() && !IsFwDisplayOpen() &&
-      !HasEventsFileLines() && LoadedProgramCount() == 0) {
+  const bool quiet = !g_interactive && !IsDesktopSessionActive() && !IsFwDisplayOpen() && !HasEventsFileLines() &&
+                     LoadedProgramCount() == 0;
+  SetFileStatementsFollowed(quiet);
+  if (quiet && next != std::string::npos) {
     std::string following = g_pending.substr(0, next);
     if (!following.empty() && following.back() == '\r') following.pop_back();
     if (following.find('\0') == std::string::npos) {
@@ -206,6 +210,7 @@ void RunBufferedLine(std::string line) {
     RunLine(std::move(claimedLine));
   }
   EndFollowingStatement();
+  SetFileStatementsFollowed(false);
 }
 
 // A line of standard input longer than any statement can be: refused as it arrives, what
@@ -340,7 +345,7 @@ void TerminalInput(int timeoutMs, void *) {
   } else if (!g_pending.empty()) {
     std::string line;
     line.swap(g_pending);
-    RunLine(line);
+    RunBufferedLine(std::move(line));
     if (!g_active) return;
   }
   EndOfInput();

@@ -470,6 +470,9 @@ TEST(ServerTablesLauncher, ServerCopyClausesThatCannotBeMadeMakeNothing) {
 // the careful way, so the log is read a transaction to a line); both save what psql's
 // UPDATE saves. A Commit whose deferred
 // check fails fails as apart and leaves the table as the Update left it, for Rollback.
+// The same lines in a workspace that Run Application runs: the Update followed by its
+// Commit's line is one transaction, one whose Commit goes on with a clause on the next
+// line runs apart, and the failing Commit ends the file with the table as apart.
 TEST(ServerTablesLauncher, AnUpdateAndTheCommitThatFollowsAreOneTransaction) {
   const std::string folder = cvtest::FreshFolder("server-fused-update-launcher");
   const std::string t = Unique("fused"), log = Unique("fused_log");
@@ -483,15 +486,29 @@ TEST(ServerTablesLauncher, AnUpdateAndTheCommitThatFollowsAreOneTransaction) {
       sql("CREATE TRIGGER noted AFTER UPDATE ON " + t + " FOR EACH STATEMENT EXECUTE FUNCTION " + log + "_note()") +
       "Register Table \"" + t + "\" Type ODBC Table \"SELECT * FROM " + t + "\" Connection Handle n Into \"t.tab\"\n"
       "Open Table \"t.tab\" As t\n";
+  cvtest::WriteWhole(folder + "/f.lxf",
+                     "!Workspace\n!Version 950\n!Charset WindowsLatin1\n"
+                     "Update t Set value = value + 1\n' the Commit follows\n\nCommit Table t\n"
+                     "Update t Set value = value * 2\nCommit Table t\n  Automatic NoCollision\n"
+                     "Update t Set value = value * 0 + 7\nCommit Table t\nPrint \"not reached\"\n");
+  const std::string saves = "SELECT string_agg(how, ',' ORDER BY n) FROM (SELECT min(n) AS n, min(how) AS how FROM " +
+                            log + " GROUP BY tx) AS saves";
   const apptest::ProcessResult r = RunConnected(
       folder, make + "Update t Set value = value + 1\nCommit Table t\n"
                      "Update t Set value = value * 2 Print \"between\"\nCommit Table t Automatic NoCollision\n"
                      "Update t Set value = value * 0 + 7\nCommit Table t\nFetch Rec 3 From t\nPrint t.value\n" +
                      ServerRowsStatements("SELECT count(*) FROM " + t + " WHERE value = (id + 1) * 2", 1, 1) +
-                     ServerRowsStatements("SELECT string_agg(how, ',' ORDER BY n) FROM (SELECT min(n) AS n, "
-                                          "min(how) AS how FROM " + log + " GROUP BY tx) AS saves", 1, 1) +
-                     "Rollback Table t\nFetch Rec 3 From t\nPrint t.value\n");
-  EXPECT_EQ(r.out, "between\n7\n300\nat the end T\nrepeatable read,read committed\nat the end T\n8\n") << r.err;
+                     ServerRowsStatements(saves, 1, 1) +
+                     "Rollback Table t\nFetch Rec 3 From t\nPrint t.value\n"
+                     "Run Application \"f.lxf\"\nFetch Rec 3 From t\nPrint t.value\n" +
+                     ServerRowsStatements("SELECT count(*) FROM " + t + " WHERE value = ((id + 1) * 2 + 1) * 2", 1, 1) +
+                     ServerRowsStatements(saves, 1, 1) + "Rollback Table t\nFetch Rec 3 From t\nPrint t.value\n");
+  EXPECT_EQ(r.out, "between\n7\n300\nat the end T\nrepeatable read,read committed\nat the end T\n8\n"
+                   "7\n300\nat the end T\nrepeatable read,read committed,repeatable read,read committed\n"
+                   "at the end T\n18\n")
+      << r.err;
+  // The file's last Commit fails (its line 12) and ends the file's run.
+  EXPECT_NE(r.err.find("/f.lxf:12) The server reported an error: "), std::string::npos) << r.err;
   // The deferred check fails the Commit (line 20), not the Update before it.
   EXPECT_NE(apptest::ErrorBlockOfLine(r.err, 20).find("Error: "), std::string::npos) << r.err;
   EXPECT_EQ(apptest::ErrorBlockOfLine(r.err, 19).find("Error: "), std::string::npos) << r.err;

@@ -134,7 +134,11 @@ int RunFileStatements(int file, long line, bool workspace, std::int32_t *definit
     ++g_workspaceNesting;
     if (g_hooks.restoreFrontWindow) g_hooks.restoreFrontWindow();
   }
+  // A workspace's statements may be told the one that follows them in the file (its
+  // table definitions are read as they run: they are not).
+  const int following = workspace ? NextFileRunTellsFollowing() : 0;
   int ok = RunStatements(nullptr, file, line, definition);
+  if (workspace) RestoreFileRunFollowing(following);
   if (ok && VFileError(file)) ok = 0;
   if (workspace) --g_workspaceNesting;
   if (entered) RestoreCurrentDirectory(saved);

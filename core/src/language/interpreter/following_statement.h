@@ -13,6 +13,10 @@ namespace cv {
 // line it runs now, cleared once it has run; told only to the line's last statement at
 // its outermost level (not to a statement a Run Command, a file or a program runs).
 void SetFollowingStatement(const char *text);
+// Whether the statements files the input's line runs (a workspace by Run Application)
+// tell their statements the file's next one, for the same reason: nothing but the file's
+// loop runs between two of its statements. Set by the input around the line it runs.
+void SetFileStatementsFollowed(bool followed);
 const char *FollowingStatementText();
 // The running statement relies on the following one. `ended` is called by
 // EndFollowingStatement, once.

@@ -1,6 +1,7 @@
 // Running statements: the interpreter globals, their save and restore around nested runs,
 // RunStatements over text, a statement file or the running program, and the compile of
 // expression text with the state saved.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -9,8 +10,12 @@
 #include "language/interpreter/interpreter_internal.h"
 #include "language/lexer/lexer_internal.h"
 #include "foundation/memory_handle.h"
+#include "foundation/vfile.h"
 #include "platform/framework/framework.h"
+#include "platform/framework/fw_display.h"
+#include "language/interpreter/following_statement.h"
 #include "language/interpreter/statement_source.h"
+#include "language/programs/programs.h"
 
 namespace cv {
 
@@ -20,6 +25,10 @@ std::int16_t g_pendingSyntaxVersion = 0;
 ExpressionCompiler g_compiler = nullptr;
 MenuRefreshHook g_menuRefresh = nullptr;
 int g_runDepth = 0;  // statement texts running, one inside the other
+// The run depth of the statement file whose statements are told the one after them (0:
+// none); set for the run RunStatements starts next.
+int g_followingFileDepth = 0;
+bool g_nextFileRunTells = false;
 bool g_providerInstalled = false;
 
 void ProvideErrorContext(ErrorContext *context) {
@@ -151,6 +160,10 @@ int RunStatements(const char *text, int file, long line, std::int32_t *definitio
 
   // A text or a statement file runs only when all of it parses. A table definition file
   // only describes the table being opened: it is run as it is read.
+  const bool tellsFollowing = g_nextFileRunTells && file && !text && !definition;
+  g_nextFileRunTells = false;
+  const int outerFollowingDepth = g_followingFileDepth;
+  if (tellsFollowing) g_followingFileDepth = g_runDepth;
   int ok = (text || file) && !definition ? CheckStatementsWhole(text, file, line, oneStatement) : 1;
   bool runProgram = false;
   if (!ok) {
@@ -181,9 +194,13 @@ int RunStatements(const char *text, int file, long line, std::int32_t *definitio
 
   while (ok && g_interp.currentToken &&
          (g_interp.runMode != kRunModeProgram || g_interp.programRunState == kProgramMayGoOn)) {
+    // A statement of the file that claimed the one after it has that one run now, as the
+    // next of the loop, and hears once it ran.
+    const bool owed = tellsFollowing && IsFollowingStatementClaimed();
     SetWaitCursor(1);
     ok = DispatchStatement();
     SetWaitCursor(0);
+    if (owed) EndFollowingStatement();
     if (oneStatement && ok && g_interp.currentToken) {
       // The check ended before the first statement, which could not be checked: what
       // follows it is refused now.
@@ -191,6 +208,11 @@ int RunStatements(const char *text, int file, long line, std::int32_t *definitio
       ok = 0;
     }
   }
+
+  // The file's last statement (or one whose follower failed before it ran) claimed a
+  // statement that will not run.
+  if (tellsFollowing && IsFollowingStatementClaimed()) EndFollowingStatement();
+  g_followingFileDepth = outerFollowingDepth;
 
   if (g_interp.reader) {
     StatementFileReader *reader = g_interp.reader;
@@ -242,6 +264,60 @@ bool IsLastStatementOfOutermostText() {
   g_interp = kept;
   if (g_interp.currentToken) g_interp.currentToken = &g_interp.token;
   return last;
+}
+
+int NextFileRunTellsFollowing() {
+  const int previous = g_nextFileRunTells ? 1 : 0;
+  g_nextFileRunTells = true;
+  return previous;
+}
+
+void RestoreFileRunFollowing(int previous) { g_nextFileRunTells = previous != 0; }
+
+bool FollowingStatementOfFile(std::string *text) {
+  StatementFileReader *reader = g_interp.reader;
+  if (g_followingFileDepth == 0 || g_runDepth != g_followingFileDepth || g_interp.runMode != kRunModeText ||
+      !g_interp.fileReading || !reader || reader->stopped || IsCompileMode() || IsTokenCaptureOn() ||
+      LoadedProgramCount() != 0 || IsFwDisplayOpen())
+    return false;
+  for (const LinkedList &bucket : reader->macros)
+    if (bucket.first) return false;
+  // The token after the running statement begins the line the reader holds, whole.
+  if (!g_interp.currentToken || !TokenBeginsLine() || reader->lineCut || g_interp.textStart != reader->lineBuffer)
+    return false;
+  char line[kLineBufferSize + 2];
+  if (CopyCurrentTokenLine(line, sizeof line) || !line[0]) return false;
+  // The statement ends with its line when the next line that is no comment begins a
+  // statement (a clause would go on with it), or when the file ends there (not an included
+  // one: the including file's next line would follow). The lines are read and the file
+  // put back where it was; the keyword's look-up fills the token's buffer, put back too.
+  const int file = reader->file;
+  const long at = VFileStreamTell(file);
+  if (at < 0) return false;
+  const InterpreterState kept = g_interp;
+  bool ends = false;
+  char next[kLineBufferSize + 2];
+  for (;;) {
+    if (!VFileGetLine(next, sizeof next, file) || next[0] == 26) {
+      ends = reader->includeStack.first == nullptr;
+      break;
+    }
+    const std::size_t n = std::strlen(next);
+    if (n == 0 || (next[n - 1] != '\n' && n >= static_cast<std::size_t>(kLineBufferSize))) break;
+    if (next[0] == '!' || next[0] == '\'') continue;
+    const char *p = SkipBlanks(next);
+    if (!p || *p == '\'') continue;
+    int length = 0;
+    const int id = LookupKeyword(p, &length);
+    ends = id > 1 && id != kKwInclude && id != kKwDefine &&
+           IsKnownStatement(kDispatchMain, static_cast<std::uint16_t>(id));
+    break;
+  }
+  g_interp = kept;
+  if (g_interp.currentToken) g_interp.currentToken = &g_interp.token;
+  if (VFileStreamSeek(file, at, SEEK_SET) != 0 || !ends) return false;
+  *text = line;
+  return true;
 }
 
 int RunStatementQuiet(const char *text, int reportFlag) {

@@ -77,6 +77,17 @@ int RunStatementQuiet(const char *text, int reportFlag);
 // Whether the statement running now is the last of the outermost text that runs (a text,
 // not a statement file or a program, run inside no other): nothing of the text is left.
 bool IsLastStatementOfOutermostText();
+// The statement file that RunStatements runs next (a workspace run as a statements file)
+// tells its statements the one that follows them (FollowingStatementOfFile). Answers what
+// to give RestoreFileRunFollowing once that run is over (runs nest).
+int NextFileRunTellsFollowing();
+void RestoreFileRunFollowing(int previous);
+// The text of the file's statement that follows the one running now, when the running
+// one is a statement of such a file's own run (not of a Run Command or a file it runs),
+// ends its line, and the next one stands on a line of its own: its line is read already,
+// the line after it begins another statement (or the file ends there), and no Define of
+// the file can change what the words mean. False otherwise (nothing is read then).
+bool FollowingStatementOfFile(std::string *text);
 // Runs text that is one statement, quietly as RunStatementQuiet (text, 0) does (the
 // automation interface's Do: a client that builds the text from what it was given cannot
 // have a second statement slipped in after a line break or a quote). A text holding another
