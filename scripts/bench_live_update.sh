@@ -13,6 +13,9 @@
 # With a second build (an earlier commit's, say), its launcher takes its turn in the same
 # runs and its best and ratio are printed beside, so that the two compare under one load.
 #
+# With FILE=1 the launcher's Update and Commit are the lines of a workspace it runs by Run
+# Application (the Update is told its Commit there as on the input's lines).
+#
 # With WAITS=1 the cluster logs every statement and session while the runs go (its settings
 # put back after them), and scripts/live_update_waits.py prints where the sessions' time went
 # from that log (the logging costs each statement a little: such runs are not the row's).
@@ -51,6 +54,12 @@ Open Table "$WORK/rows.tab" As rows
 Update rows Set value = value + 1
 Commit Table rows
 STATEMENTS
+if [ "${FILE:-0}" = 1 ]; then
+  printf '!Workspace\n!Version 950\n!Charset WindowsLatin1\nUpdate rows Set value = value + 1\nCommit Table rows\n' \
+    > "$WORK/update.lxf"
+  head -n 3 "$WORK/update.txt" > "$WORK/open.txt"
+  { cat "$WORK/open.txt"; echo "Run Application \"$WORK/update.lxf\""; } > "$WORK/update.txt"
+fi
 now() { date +%s.%N; }
 WAITS=${WAITS:-0}
 log_settings() {
