@@ -508,7 +508,10 @@ TEST(ServerTablesLauncher, AnUpdateAndTheCommitThatFollowsAreOneTransaction) {
                    "at the end T\n18\n")
       << r.err;
   // The file's last Commit fails (its line 12) and ends the file's run.
-  EXPECT_NE(r.err.find("/f.lxf:12) The server reported an error: "), std::string::npos) << r.err;
+  const std::size_t failed = r.err.find("/f.lxf:12) ");
+  ASSERT_NE(failed, std::string::npos) << r.err;
+  EXPECT_LT(r.err.find("The server reported an error: ", failed), r.err.find("The statements of file f.lxf failed."))
+      << r.err;
   // The deferred check fails the Commit (line 20), not the Update before it.
   EXPECT_NE(apptest::ErrorBlockOfLine(r.err, 20).find("Error: "), std::string::npos) << r.err;
   EXPECT_EQ(apptest::ErrorBlockOfLine(r.err, 19).find("Error: "), std::string::npos) << r.err;
