@@ -310,7 +310,7 @@ int LastThemeTypeChoice() {
   SaveErrors(&saved);   // no preference record: ranges
   if (!GetPreference(&type, kPrefMap, kPrefThemeWizardType, 1)) type = kThemeRanges;
   RestoreErrors(&saved);
-  return type <= kThemeGrid ? type : kThemeRanges;
+  return type <= kThemeGrid ? type : static_cast<int>(kThemeRanges);
 }
 
 void KeepThemeTypeChoice(int type) {

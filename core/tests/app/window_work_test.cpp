@@ -152,8 +152,12 @@ TEST_F(WindowWork, ClosingWarnsAboutAThemeNoWorkspaceMade) {
     } else {
       MapWithDrawnPoint(false, false);
       ASSERT_EQ(RunText(shade), 1) << Errors();
-      if (c.made != kSession) ASSERT_EQ(RunText("Save Workspace As \"" + saved + "\""), 1) << Errors();
-      if (c.made == kChangedAfterSave) ASSERT_EQ(RunText(shade), 1) << Errors();
+      if (c.made != kSession) {
+        ASSERT_EQ(RunText("Save Workspace As \"" + saved + "\""), 1) << Errors();
+      }
+      if (c.made == kChangedAfterSave) {
+        ASSERT_EQ(RunText(shade), 1) << Errors();
+      }
     }
     const cv::FwObject map = FrontMap();
     ASSERT_NE(map, 0);

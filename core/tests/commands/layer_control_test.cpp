@@ -528,7 +528,9 @@ TEST_F(LayerControl, RemoveIsEnabledOnlyWhereALayerMayGo) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     NewMap();
-    if (c.before) ASSERT_EQ(RunStatement(c.before), 1);
+    if (c.before) {
+      ASSERT_EQ(RunStatement(c.before), 1);
+    }
     faults.clear();
     Script(kLayerControlDlg, {cv::FwSelect(4, c.row), cv::FwPress(13), cv::FwPress(1)});
     RunStatement("Run Menu Command 801");

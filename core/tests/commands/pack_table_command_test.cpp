@@ -75,7 +75,9 @@ TEST_F(PackTableCommand, UnsavedEditsAreSavedOrDroppedFirst) {
     EXPECT_EQ(cv::ScriptedAnswersLeft(), 0u);
     EXPECT_EQ(PrintValue("TableInfo(edited, 8)"), c.rows);
     EXPECT_EQ(cv::HasEditStore(cv::FindTable("edited")) != 0, c.pending);
-    if (c.pending) EXPECT_EQ(std::filesystem::file_size(dat), saved);
+    if (c.pending) {
+      EXPECT_EQ(std::filesystem::file_size(dat), saved);
+    }
   }
   // Saved, then packed: the five rows deleted are gone from the file too.
   EXPECT_LT(std::filesystem::file_size(dat), saved);

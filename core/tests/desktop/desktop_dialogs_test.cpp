@@ -557,7 +557,7 @@ TEST(DesktopDialogs, ThemeTableListOffersTheSelection) {
     RunStatement("Map From states");
     RunStatement("Select * From states Where area_sqdeg < 50");
     for (const auto &c : cases) {
-      for (const std::string action : {std::string("5050 press 8"), std::string("5050 press 5"),
+      for (const std::string &action : {std::string("5050 press 8"), std::string("5050 press 5"),
                                        "5060 select 8 " + std::to_string(c.entry), std::string("5060 press 5"),
                                        std::string("5080 press 1")})
         ASSERT_EQ(Display()->trigger(("dialog later " + action).c_str()), 1) << action;
@@ -1141,7 +1141,7 @@ TEST(DesktopDialogs, LayerControlAsksWhetherThemeLayersFollow) {
       RunStatement("Set Map Layer 1 Display Value");
       RunStatement("Set Map Layer 2 Display Graphic");
       ASSERT_EQ(Display()->trigger((std::string("press ") + c.button).c_str()), 1);
-      for (const std::string action : {"1800 click 4 20 " + std::to_string(states), std::string("1800 press 5"), std::string("1800 press 1")})
+      for (const std::string &action : {"1800 click 4 20 " + std::to_string(states), std::string("1800 press 5"), std::string("1800 press 1")})
         ASSERT_EQ(Display()->trigger(("dialog later " + action).c_str()), 1) << action;
       RunStatement("Run Menu Command 801");
       const cv::MapWindowRecord *map = cv::GetMapRecord(cv::GetTopWindowOfType(cv::kWinMap));

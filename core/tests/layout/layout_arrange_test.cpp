@@ -336,7 +336,9 @@ TEST_F(LayoutArrange, ClosingWithoutAPromptWhenNothingIsAtRisk) {
     MakeLayout();
     unsigned char warn[2] = {static_cast<unsigned char>(c.warningOn ? 1 : 0), 0};
     cv::SetPreference(warn, cv::kPrefLayout, 6, 2);
-    if (c.saved) ASSERT_EQ(cv::WriteWorkspace((folder_ + "/k.wor").c_str()), 1);
+    if (c.saved) {
+      ASSERT_EQ(cv::WriteWorkspace((folder_ + "/k.wor").c_str()), 1);
+    }
     // No answers: a prompt would be cancelled and keep the layout.
     if (c.how == 0) UserCloses(layout_);
     else ASSERT_EQ(RunStatement("Close Window " + std::to_string(static_cast<long>(layout_))), 1);

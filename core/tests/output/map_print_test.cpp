@@ -198,7 +198,9 @@ class MapPrinting : public ::testing::Test {
     ASSERT_EQ(SetPreference(word, kPrefOutput, at, 2), 1);
     const std::string id = std::to_string(static_cast<long long>(map_));
     ASSERT_EQ(Run("Set Window " + id + " " + clause + " Default"), 0u);
-    if (*c.window) ASSERT_EQ(Run("Set Window " + id + " " + clause + " " + c.window), 0u);
+    if (*c.window) {
+      ASSERT_EQ(Run("Set Window " + id + " " + clause + " " + c.window), 0u);
+    }
   }
   std::string dir_;
   FwObject map_ = 0;

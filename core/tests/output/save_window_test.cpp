@@ -810,9 +810,10 @@ TEST_F(SaveWindow, WithoutTrueColourTheTypesWithPalettesSaveOne) {
         for (int y = 16; y < 32; ++y)
           for (int x = 16; x < 32; ++x) grey[d].push_back(im.index[static_cast<std::size_t>(y) * im.width + x]);
         // A halftone repeats itself every 8 pixels over a flat colour.
-        if (d == 0)
+        if (d == 0) {
           for (int y = 16; y < 24; ++y)
             for (int x = 16; x < 24; ++x) EXPECT_EQ(im.At(x, y), im.At(x + 8, y + 8));
+        }
       }
     }
   }

@@ -527,7 +527,9 @@ TEST_F(ThemeWizardOptions, TheSelectionIsOfferedAsATable) {
 // The first step opens on the kind of theme chosen when it was last left.
 TEST_F(ThemeWizardOptions, TheFirstStepOpensOnTheKindChosenLast) {
   const bool own = cv::PreferenceRecordAsStored() == nullptr;
-  if (own) ASSERT_EQ(cv::AllocPreferences(), 1);
+  if (own) {
+    ASSERT_EQ(cv::AllocPreferences(), 1);
+  }
   for (int type : {cv::kThemeDensity, cv::kThemeGraduated, cv::kThemeRanges}) {
     SCOPED_TRACE(type);
     cv::PushScriptedDialog(WizOptScript(5050, {cv::FwValue(8 + type, "on"), cv::FwPress(2)}));
