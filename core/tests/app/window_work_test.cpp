@@ -48,8 +48,18 @@ class WindowWork : public ::testing::Test {
     cv::AllocPreferences();
     cv::SetScreenResolution(96, 96);
     cv::InitFonts();
+    OpenWorld();
+  }
+  static void OpenWorld() {
     for (const char *t : {"world/countries.tab", "world/places.tab"})
       ASSERT_EQ(RunText("Open Table \"" + cvtest::FixturePath(t) + "\""), 1) << Errors();
+  }
+  // Each case starts again from the two tables open and nothing else.
+  static void StartAgain() {
+    cv::ClearScriptedDialogs();
+    cv::CloseAllAppWindows();
+    cv::CloseAllTables();
+    OpenWorld();
   }
   void TearDown() override {
     cv::ClearScriptedDialogs();
@@ -96,10 +106,7 @@ TEST_F(WindowWork, CloseAllWarnsAboutCosmeticObjectsFirst) {
     EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
     EXPECT_EQ(cv::FindTable("countries") == nullptr, c.closed);
     EXPECT_EQ(FrontMap() == 0, c.closed);
-    cv::CloseAllAppWindows();
-    cv::CloseAllTables();
-    for (const char *t : {"world/countries.tab", "world/places.tab"})
-      ASSERT_EQ(RunText("Open Table \"" + cvtest::FixturePath(t) + "\""), 1) << Errors();
+    StartAgain();
   }
 }
 
@@ -169,11 +176,7 @@ TEST_F(WindowWork, ClosingWarnsAboutAThemeNoWorkspaceMade) {
     EXPECT_EQ(RunText(close), 1) << Errors();
     EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
     EXPECT_EQ(!cv::IsWindowInList(map), c.closed);
-    cv::ClearScriptedDialogs();
-    cv::CloseAllAppWindows();
-    cv::CloseAllTables();
-    for (const char *t : {"world/countries.tab", "world/places.tab"})
-      ASSERT_EQ(RunText("Open Table \"" + cvtest::FixturePath(t) + "\""), 1) << Errors();
+    StartAgain();
   }
   unsigned char on[2] = {1, 0};
   cv::SetPreference(on, cv::kPrefMap, 50, 2);
@@ -270,11 +273,7 @@ TEST_F(WindowWork, ClosingWarnsAboutEditedLabelsAndChangedLayouts) {
     EXPECT_EQ(RunText(fill(c.close)), 1) << Errors();
     EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
     EXPECT_EQ(!cv::IsWindowInList(map), c.mapClosed);
-    cv::ClearScriptedDialogs();
-    cv::CloseAllAppWindows();
-    cv::CloseAllTables();
-    for (const char *t : {"world/countries.tab", "world/places.tab"})
-      ASSERT_EQ(RunText("Open Table \"" + cvtest::FixturePath(t) + "\""), 1) << Errors();
+    StartAgain();
   }
   unsigned char on[2] = {1, 0};
   cv::SetPreference(on, cv::kPrefMap, 48, 2);

@@ -233,27 +233,9 @@ void DrawLayoutFrame(FwObject window, LayoutRecord *l, FwObject target, const Ob
   if (screen && contents) l->drawnFrames.push_back(static_cast<std::int32_t>(o->rowId));
 }
 
-int CountFramesOfWindow(LayoutRecord *l, FwObject window) {
-  if (!l || !l->table || !window) return 0;
-  const std::uint32_t key = FrameWindowKey(window);
-  int count = 0;
-  RowCursor cursor;
-  if (RowCursorOpen(&cursor, l->table)) {
-    ObjectHandle handle = nullptr;
-    ObjectRecord *o = nullptr;
-    if (NewObject(&handle, &o, kObjPoint, 0)) {
-      while (RowCursorNext(&cursor, 1, o))
-        if (o->type == kObjFrame && o->u.frame.frameWindow == key) ++count;
-      FreeObject(&handle);
-    }
-    RowCursorClose(&cursor);
-  }
-  return count;
-}
-
-int ClearFramesOfWindow(FwObject layoutWindow, LayoutRecord *l, FwObject closing) {
-  if (!l || !l->table || !closing) return 0;
-  const std::uint32_t key = FrameWindowKey(closing);
+namespace {
+// The rows of the layout's frames that show the window of this key.
+std::vector<std::int32_t> FrameRowsOfWindow(LayoutRecord *l, std::uint32_t key) {
   std::vector<std::int32_t> rows;
   RowCursor cursor;
   if (RowCursorOpen(&cursor, l->table)) {
@@ -266,6 +248,18 @@ int ClearFramesOfWindow(FwObject layoutWindow, LayoutRecord *l, FwObject closing
     }
     RowCursorClose(&cursor);
   }
+  return rows;
+}
+}  // namespace
+
+int CountFramesOfWindow(LayoutRecord *l, FwObject window) {
+  if (!l || !l->table || !window) return 0;
+  return static_cast<int>(FrameRowsOfWindow(l, FrameWindowKey(window)).size());
+}
+
+int ClearFramesOfWindow(FwObject layoutWindow, LayoutRecord *l, FwObject closing) {
+  if (!l || !l->table || !closing) return 0;
+  const std::vector<std::int32_t> rows = FrameRowsOfWindow(l, FrameWindowKey(closing));
   int cleared = 0;
   for (std::int32_t row : rows) {
     ObjectHandle handle = nullptr;
