@@ -271,16 +271,53 @@ bool ReadFolderNames(const std::string &folder, const FolderNames **names, const
 
 void BeginFolderNameMemo() { ++g_memoDepth; }
 
+namespace {
+
+// The system form of a folder with its slash, as the name lookups below ask for it, keyed
+// by its text and the system set it was converted from: the start asks for each of some
+// forty support files in the same four or five folders. The folder's form does not depend
+// on what it holds, so nothing on disk makes it stale.
+struct OsFolderForm {
+  int charset;
+  std::string os;
+};
+std::map<std::string, OsFolderForm, std::less<>> g_osFolderForms;
+constexpr std::size_t kOsFolderFormsKept = 16;
+
+// Null when the folder has no absolute system form. The name appended to it is converted
+// alone: a slash ends a character in every system set, so the two convert as the whole.
+const std::string *OsFolderOf(const char *folder) {
+  const int charset = SystemCharset();
+  auto it = g_osFolderForms.find(folder);
+  if (it != g_osFolderForms.end() && it->second.charset == charset) return &it->second.os;
+  std::string utf8;
+  if (!CharsetToUtf8(charset, folder, std::strlen(folder), &utf8)) return nullptr;
+  for (char &c : utf8)
+    if (c == '\\') c = '/';
+  if (utf8.empty() || utf8[0] != '/') return nullptr;
+  if (utf8.back() != '/') utf8 += '/';
+  if (utf8.size() >= 4 * kMaxPath) return nullptr;
+  if (it == g_osFolderForms.end() && g_osFolderForms.size() >= kOsFolderFormsKept) g_osFolderForms.clear();
+  OsFolderForm &form = g_osFolderForms[folder];
+  form.charset = charset;
+  form.os = std::move(utf8);
+  return &form.os;
+}
+
+}  // namespace
+
 int IsNameAbsentFromFolder(const char *folder, const char *name, bool *presentAsWritten) {
   if (presentAsWritten) *presentAsWritten = false;
   if (!folder || !*folder || !name || !*name) return 0;
   if (std::strchr(name, '/') || std::strchr(name, '\\') || !std::strcmp(name, ".") || !std::strcmp(name, ".."))
     return 0;
-  const std::string whole = std::string(folder) + (IsSep(folder[std::strlen(folder) - 1]) ? "" : "/") + name;
-  char os[4 * kMaxPath];
-  if (!PathToOs(whole.c_str(), os, sizeof os) || os[0] != '/') return 0;
-  const char *osName = std::strrchr(os, '/') + 1;
-  const std::string osFolder(os, static_cast<std::size_t>(osName - os));
+  const std::string *folderOs = OsFolderOf(folder);
+  if (!folderOs) return 0;
+  const std::string &osFolder = *folderOs;
+  std::string osNameText;
+  if (!CharsetToUtf8(SystemCharset(), name, std::strlen(name), &osNameText) || osFolder.size() + osNameText.size() >= 4 * kMaxPath)
+    return 0;
+  const char *osName = osNameText.c_str();
   // The folder's names as the memo read them: the run's own changes to a folder made
   // since forgot them (ForgetFolderNameMemo), so they are read again. Outside a memo only
   // the names the run keeps of the folder serve, once the folder is seen unchanged: a

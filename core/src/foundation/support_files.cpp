@@ -71,12 +71,12 @@ std::string ProgramFolder() {
 bool TryFolder(int id, const char *name, int kind, char *out) {
   char dir[kMaxPath];
   if (!GetFolderPath(id, dir, sizeof dir)) return false;
-  std::string candidate = std::string(dir) + name;
-  if (candidate.size() >= kMaxPath) return false;
+  if (std::strlen(dir) + std::strlen(name) >= kMaxPath) return false;
   // The start looks for a few dozen support files in each of its folders, most of them
-  // in none: one look at the folder's names tells.
+  // in none: one look at the folder's names tells, before any path is made.
   bool present = false;
   if (!FileKindForcesExtension(kind) && IsNameAbsentFromFolder(dir, name, &present)) return false;
+  const std::string candidate = std::string(dir) + name;
   FileRecord record;
   if (present ? !MakePresentFileRecord(candidate.c_str(), &record, kind)
               : !MakeExistingFileRecord(candidate.c_str(), &record, kind))

@@ -496,6 +496,35 @@ TEST_F(PathsTest, ANameIsAbsentOnlyWhenTheReadFolderHasItInNoCase) {
   EndFolderNameMemo();
 }
 
+// A folder named in the system set is the folder its name means in the set selected now:
+// the same bytes name another folder once another set is selected, and the names told
+// absent are those of that folder.
+TEST_F(PathsTest, ANonAsciiFolderIsTheOneItsNameMeansInTheSystemSet) {
+  // 0xE9 is "\u00e9" in Windows Latin 1 and "\u03b9" in Windows Greek.
+  const std::string latin = dir_ + "/Caf\xc3\xa9", greek = dir_ + "/Caf\xce\xb9";
+  ASSERT_EQ(mkdir(latin.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(greek.c_str(), 0755), 0);
+  WriteFile(latin + "/Latin.abb", "l");
+  WriteFile(greek + "/Greek.abb", "g");
+  const std::string folder = dir_ + "/Caf\xe9/";
+  BeginFolderNameMemo();
+  const struct {
+    int charset;
+    const char *name;
+    int absent;
+  } cases[] = {
+      {kCharsetWindowsLatin1, "latin.abb", 0}, {kCharsetWindowsLatin1, "greek.abb", 1},
+      {kCharsetWindowsGreek, "latin.abb", 1},  {kCharsetWindowsGreek, "greek.abb", 0},
+      {kCharsetWindowsLatin1, "greek.abb", 1}, {kCharsetWindowsLatin1, "latin.abb", 0},
+  };
+  for (const auto &c : cases) {
+    ASSERT_EQ(SelectSystemCharset(c.charset), 1);
+    EXPECT_EQ(IsNameAbsentFromFolder(folder.c_str(), c.name), c.absent) << c.charset << " " << c.name;
+  }
+  EndFolderNameMemo();
+  SelectSystemCharset(kCharsetWindowsLatin1);
+}
+
 // Outside a memo only a folder listing the run keeps answers, and only while the folder is
 // as it was read: a file another program makes meanwhile is never passed over.
 TEST_F(PathsTest, OutsideAMemoOnlyAKeptUnchangedListingTellsANameIsAbsent) {
