@@ -1,18 +1,26 @@
 // Get Info in a layout: with exactly one object selected the command is offered and opens
-// the object's information dialog in the layout's inches; what the user changes is stored
+// the object's information dialog in the layout's paper units; what the user changes is stored
 // into the object's row as one undo step, a cancelled dialog changes nothing, and a frame
 // shows which window it frames and at what scale a map.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "app/dialog_answers.h"
+#include "coordsys/coordsys.h"
+#include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_poll.h"
 #include "foundation/error_stack.h"
 #include "language/interpreter/interpreter.h"
 #include "layout_support.h"
 #include "windows/layout/layout_window.h"
 #include "menus/menu_records.h"
 #include "object_handle.h"
+#include "platform/framework/fw_dialogs.h"
 #include "platform/framework/fw_menus.h"
 #include "platform/framework/fw_window_services.h"
 #include "windows/map/map_window.h"
@@ -244,6 +252,113 @@ TEST_F(LayoutFrameInfo, CancelChangesNeitherFrameNorMap) {
   ExpectRect(FirstRect(), 1, 1, 3, 2);
   EXPECT_EQ(FirstFrameWindow(), cv::FrameWindowKey(map_));
   EXPECT_NEAR(MapZoomMiles(), 1000, 1e-6);
+}
+
+// What the dialog showed when it opened, read in its first idle turn.
+std::map<int, std::string> g_infoShown;
+int CaptureInfoFields(cv::FwObject dialog) {
+  if (!g_infoShown.empty()) return 0;
+  for (int id : {4, 5, 6, 7, 8, 9, 10, 11, 14, 15, 45, 49}) {
+    char text[160] = "";
+    cv::GetDialogText(dialog, id, text, sizeof text);
+    g_infoShown[id] = text;
+  }
+  return 0;
+}
+
+// A layout made while the paper unit is the centimetre shows and takes its objects'
+// geometry, a line's length and a frame's map scale in centimetres (its rulers' unit);
+// the table keeps inches. Each case starts at the same object and map zoom.
+class LayoutInfoInPaperUnits : public LayoutFrameInfo {
+ protected:
+  void SetUp() override {
+    LayoutFrameInfo::SetUp();
+    paper_ = cv::GetCurrentUnits(cv::kCurrentPaperUnits);
+    ASSERT_EQ(RunStatement("Close Window " + std::to_string(static_cast<long>(layout_))), 1);
+    ASSERT_EQ(RunStatement("Set Paper Units \"cm\""), 1);
+    ASSERT_EQ(RunStatement("Layout Width 20 Units \"cm\" Height 15 Units \"cm\""), 1);
+    cv::ActivateAppWindow(layout_ = FindLayout());
+    cv::SetFwIdleHook(CaptureInfoFields);
+  }
+  void TearDown() override {
+    cv::SetFwIdleHook(cv::DialogIdleHook);
+    cv::ClearScriptedDialogs();
+    cv::SetCurrentUnits(cv::kCurrentPaperUnits, paper_);
+    LayoutFrameInfo::TearDown();
+  }
+  // Get Info worked by the steps; what the dialog showed on opening.
+  std::map<int, std::string> Run(unsigned id, std::vector<cv::FwScriptStep> steps) {
+    g_infoShown.clear();
+    steps.insert(steps.begin(), cv::FwIdle(1));
+    cv::FwDialogScript script{id, steps};
+    script.strict = true;
+    cv::PushScriptedDialog(script);
+    EXPECT_EQ(RunStatement("Run Menu Command 207"), 1);
+    EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u) << "the dialog did not open";
+    return g_infoShown;
+  }
+  int paper_ = cv::kUnitInch;
+};
+
+double Number(const std::string &text) { return std::strtod(text.c_str(), nullptr); }
+
+TEST_F(LayoutInfoInPaperUnits, FieldsShowAndTakeTheLayoutsPaperUnit) {
+  EXPECT_EQ(layouttest::FrontRecord()->paperUnit, cv::kUnitCentimeter);
+  const std::string mapFrame = "Create Frame (1, 1) (3, 2) Title \"" + Title(map_) + "\" FillFrame On";
+  struct Case {
+    std::string create;
+    unsigned dialog;
+    std::vector<std::pair<int, double>> shown;  // fields and the numbers they show, cm
+    std::vector<cv::FwScriptStep> steps;
+    cv::DblRect after;  // inches
+    double zoom;        // the map's zoom afterwards, miles
+  };
+  const Case cases[] = {
+      // Bounds, centre and size in centimetres; a new width keeps the centre.
+      {"Create Rect (1, 1) (2, 2)", 3440, {{4, 2.54}, {7, 5.08}, {8, 3.81}, {10, 2.54}, {11, 2.54}},
+       {cv::FwValue(10, "7.62")}, {0, 1, 3, 2}, 1000},
+      {"Create Rect (1, 1) (2, 2)", 3440, {}, {cv::FwValue(6, "10.16")}, {1, 1, 4, 2}, 1000},
+      // A line's ends and length; a new length moves its end along it.
+      {"Create Line (1, 1) (3, 1)", 3400, {{4, 2.54}, {6, 7.62}, {8, 5.08}},
+       {cv::FwValue(8, "2.54")}, {1, 1, 2, 1}, 1000},
+      // A frame: its size, and its map's scale per centimetre of its width (1000 mi over
+      // 5.08 cm); a scale entered is per centimetre too.
+      {mapFrame, 3490, {{10, 5.08}, {14, 1000 / 5.08}}, {cv::FwValue(14, "100")}, {1, 1, 3, 2}, 508},
+      // A wider frame keeps the scale.
+      {mapFrame, 3490, {}, {cv::FwValue(10, "10.16")}, {0, 1, 4, 2}, 2000},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.create);
+    ASSERT_EQ(RunStatement("Set Map Window " + std::to_string(static_cast<long>(map_)) + " Zoom 1000 Units \"mi\""), 1);
+    SelectOnlyFrame(c.create);
+    std::vector<cv::FwScriptStep> steps = c.steps;
+    steps.push_back(cv::FwPress(1));
+    const std::map<int, std::string> shown = Run(c.dialog, steps);
+    for (const auto &[id, value] : c.shown) {
+      SCOPED_TRACE(id);
+      ASSERT_EQ(shown.count(id), 1u);
+      EXPECT_NEAR(Number(shown.at(id)), value, 1e-6 * value) << shown.at(id);
+    }
+    if (c.dialog == 3400) {
+      EXPECT_EQ(shown.at(45).rfind("cm", 0), 0u) << shown.at(45);
+    }
+    if (c.dialog == 3490) {
+      EXPECT_EQ(shown.at(49), "Map scale, 1 cm shows:");
+      EXPECT_EQ(shown.at(15), "mi");
+    }
+    ExpectRect(FirstRect(), c.after.x1, c.after.y1, c.after.x2, c.after.y2);
+    EXPECT_NEAR(MapZoomMiles(), c.zoom, 1e-6 * c.zoom);
+  }
+  // A text's anchor moved 2.54 cm to the right moves the text an inch.
+  SelectOnlyFrame("Create Text \"a\" (1, 1) (2, 1.5)");
+  const cv::DblRect before = FirstRect();
+  const std::map<int, std::string> shown = Run(3470, {cv::FwPress(2)});
+  ASSERT_EQ(shown.count(6), 1u);
+  EXPECT_NEAR(Number(shown.at(6)), before.x1 * 2.54, 0.2);
+  char moved[64];
+  std::snprintf(moved, sizeof moved, "%.10g", Number(shown.at(6)) + 2.54);
+  Run(3470, {cv::FwValue(6, moved), cv::FwPress(1)});
+  ExpectRect(FirstRect(), before.x1 + 1, before.y1, before.x2 + 1, before.y2);
 }
 
 }  // namespace layout_object_info_test

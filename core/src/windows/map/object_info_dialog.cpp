@@ -32,6 +32,7 @@
 #include "foundation/message_ids.h"
 #include "platform/framework/fw_dialogs.h"
 #include "foundation/res_string.h"
+#include "foundation/units.h"
 #include "tables/edits/row_edit.h"
 #include "tables/rows/row_fetch.h"
 #include "tables/row_id_list.h"
@@ -86,6 +87,9 @@ struct InfoRecord {
   CoordSys tableCs{};      // the system of the object's table
   CoordSys cs{};           // the window's system, without its window mapping
   int csUnit = 0, distUnit = 0, areaUnit = 0, method = 0;
+  // A layout: its paper units in one inch of its table's coordinates (the fields show and
+  // take paper units, the table keeps inches).
+  double paperPerInch = 1;
   bool editable = false;
   bool accepted = false;
   InfoLayout layout;
@@ -114,13 +118,13 @@ std::string FormatNumber(double v) {
   return buffer;
 }
 
-// A layout shows its objects in the coordinates of its own table (paper inches).
+// A layout shows its objects on its page in its paper units.
 DblPoint TableToMap(const InfoRecord &rec, IntPoint p) {
   if (!rec.map) {
     const DblPoint in{static_cast<double>(p.x), static_cast<double>(p.y)};
     DblPoint out{};
     InternalToCoords(&in, &out, &rec.tableCs, 1);
-    return out;
+    return DblPoint{out.x * rec.paperPerInch, out.y * rec.paperPerInch};
   }
   DblPoint pixel{};
   IntPointsToDisplay(&p, &pixel, &rec.ctx, 1);
@@ -131,8 +135,9 @@ DblPoint TableToMap(const InfoRecord &rec, IntPoint p) {
 
 IntPoint MapToTable(const InfoRecord &rec, DblPoint p) {
   if (!rec.map) {
+    const DblPoint inches{p.x / rec.paperPerInch, p.y / rec.paperPerInch};
     DblPoint in{};
-    CoordsToInternal(&p, &in, &rec.tableCs, 1);
+    CoordsToInternal(&inches, &in, &rec.tableCs, 1);
     return IntPoint{static_cast<std::int32_t>(std::lround(in.x)), static_cast<std::int32_t>(std::lround(in.y))};
   }
   double px = 0, py = 0;
@@ -274,6 +279,7 @@ bool FrameMayShow(const AppWindowRecord *r) {
 constexpr int kFrameWindowList = 12;
 constexpr int kFrameScale = 14;
 constexpr int kFrameScaleUnits = 15;
+constexpr int kFrameScaleLabel = 49;
 
 void FillFrameWindows(FwObject dialog, const InfoRecord *rec) {
   FwObject list = GetDlgCtl(dialog, kFrameWindowList);
@@ -309,13 +315,13 @@ MapWindowRecord *FramedMap(FwObject window, double *zoom) {
   return map;
 }
 
-// The scale of the frame's map: the map's distance units one inch of the frame's width
-// shows. The field is open only while the window chosen is a map.
-void ShowFrameScale(FwObject dialog, InfoRecord *rec, FwObject window, double widthInches) {
+// The scale of the frame's map: the map's distance units one paper unit of the frame's
+// width shows. The field is open only while the window chosen is a map.
+void ShowFrameScale(FwObject dialog, InfoRecord *rec, FwObject window, double width) {
   double zoom = 0;
   MapWindowRecord *map = FramedMap(window, &zoom);
-  const bool open = map && widthInches > 0 && rec->editable;
-  Show(dialog, rec, kFrameScale, map && widthInches > 0 ? FormatNumber(zoom / widthInches) : std::string());
+  const bool open = map && width > 0 && rec->editable;
+  Show(dialog, rec, kFrameScale, map && width > 0 ? FormatNumber(zoom / width) : std::string());
   SetDialogText(dialog, kFrameScaleUnits, map ? UnitAbbreviationText(map->distanceFormat.unit).c_str() : "");
   if (FwObject c = GetDlgCtl(dialog, kFrameScale)) EnableWin(c, open ? 1 : 0);
 }
@@ -452,6 +458,8 @@ void FillFields(FwObject dialog, InfoRecord *rec) {
       break;
     }
     case kObjFrame:
+      SetDialogText(dialog, kFrameScaleLabel,
+                    ExpandResText(kMsgInfoFrameScaleLabel, {UnitAbbreviationText(rec->distUnit)}).c_str());
       FillFrameWindows(dialog, rec);
       ShowFrameScale(dialog, rec, ChosenFrameWindow(dialog), WidthOf(*rec, bounds));
       break;
@@ -704,12 +712,12 @@ int ApplyFields(FwObject dialog, InfoRecord *rec) {
       if (MapWindowRecord *map = FramedMap(chosen, &zoom)) {
         const double width = WidthOf(*rec, RectToMap(*rec, o->mbr)), oldWidth = WidthOf(*rec, oldRect);
         const bool sameMap = FrameWindowKey(chosen) == oldWindow;
-        double perInch = 0;
-        if (rs && scale > 0) perInch = scale;
-        else if (rg && width != oldWidth && oldWidth > 0) perInch = zoom / oldWidth;
-        if (perInch > 0 && width > 0 && (rs || sameMap)) {
+        double perUnit = 0;
+        if (rs && scale > 0) perUnit = scale;
+        else if (rg && width != oldWidth && oldWidth > 0) perUnit = zoom / oldWidth;
+        if (perUnit > 0 && width > 0 && (rs || sameMap)) {
           rec->frameMap = map->window;
-          rec->frameMapZoom = perInch * width;
+          rec->frameMapZoom = perUnit * width;
         }
       }
       break;
@@ -980,15 +988,23 @@ int ShowSelectedLayoutObjectInfo(FwObject window) {
     return 0;
   }
   o->rowId = static_cast<std::uint32_t>(rows[0]);
-  // The layout's objects in its paper inches, measured in the plane.
+  // The layout's objects in the paper units its rulers count in, measured in the plane.
+  int unit = l->paperUnit;
+  double perInch = 0;
+  if (IsLinearUnit(unit)) ConvertUnits(&perInch, unit, 1.0, kUnitInch);
+  if (!(perInch > 0 && std::isfinite(perInch))) {
+    unit = kUnitInch;
+    perInch = 1;
+  }
   InfoRecord rec;
   rec.window = window;
   rec.sheet = l;
   rec.tableCs = l->tableCs;
   rec.cs = l->tableCs;
-  rec.csUnit = kUnitInch;
-  rec.distUnit = kUnitInch;
-  rec.areaUnit = kUnitSqInch;
+  rec.csUnit = unit;
+  rec.distUnit = unit;
+  rec.areaUnit = AreaUnitOf(unit);
+  rec.paperPerInch = perInch;
   rec.method = kMeasureCartesian;
   rec.editable = true;
   PrepareInfoRecord(&rec, o);

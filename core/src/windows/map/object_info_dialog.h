@@ -48,7 +48,7 @@ int ShowObjectInfoAt(FwObject window, IntPoint point, int control);
 int ShowSelectedObjectInfo(FwObject window);
 
 // Get Info of a layout window: the dialog of its one selected object, in the layout's
-// inches; an accepted change is stored into the object's row as one undo step. -1 when
+// paper units; an accepted change is stored into the object's row as one undo step. -1 when
 // the window is no layout, 0 when not exactly one object is selected or on failure
 // (posted), 1 otherwise (cancelled included).
 int ShowSelectedLayoutObjectInfo(FwObject window);
