@@ -258,7 +258,7 @@ TEST_F(LayoutFrameInfo, CancelChangesNeitherFrameNorMap) {
 std::map<int, std::string> g_infoShown;
 int CaptureInfoFields(cv::FwObject dialog) {
   if (!g_infoShown.empty()) return 0;
-  for (int id : {4, 5, 6, 7, 8, 9, 10, 11, 14, 15, 45, 49}) {
+  for (int id : {4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15, 45, 49}) {
     char text[160] = "";
     cv::GetDialogText(dialog, id, text, sizeof text);
     g_infoShown[id] = text;
@@ -297,6 +297,21 @@ class LayoutInfoInPaperUnits : public LayoutFrameInfo {
     EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u) << "the dialog did not open";
     return g_infoShown;
   }
+  // The first object's corner width and height (a rounded rectangle's), twips.
+  cv::IntPoint FirstCorner() {
+    cv::IntPoint out{-1, -1};
+    cv::RowCursor cursor;
+    if (!cv::RowCursorOpen(&cursor, layouttest::FrontRecord()->table)) return out;
+    cv::ObjectHandle handle = nullptr;
+    cv::ObjectRecord *o = nullptr;
+    if (cv::NewObject(&handle, &o, cv::kObjPoint, 0)) {
+      if (cv::RowCursorNext(&cursor, 1, o) && o->type == cv::kObjRoundrect)
+        out = cv::IntPoint{o->u.roundrect.cornerWidth, o->u.roundrect.cornerHeight};
+      cv::FreeObject(&handle);
+    }
+    cv::RowCursorClose(&cursor);
+    return out;
+  }
   int paper_ = cv::kUnitInch;
 };
 
@@ -312,6 +327,7 @@ TEST_F(LayoutInfoInPaperUnits, FieldsShowAndTakeTheLayoutsPaperUnit) {
     std::vector<cv::FwScriptStep> steps;
     cv::DblRect after;  // inches
     double zoom;        // the map's zoom afterwards, miles
+    int corner = -1;    // a rounded rectangle's corner width afterwards, twips
   };
   const Case cases[] = {
       // Bounds, centre and size in centimetres; a new width keeps the centre.
@@ -326,6 +342,9 @@ TEST_F(LayoutInfoInPaperUnits, FieldsShowAndTakeTheLayoutsPaperUnit) {
       {mapFrame, 3490, {{10, 5.08}, {14, 1000 / 5.08}}, {cv::FwValue(14, "100")}, {1, 1, 3, 2}, 508},
       // A wider frame keeps the scale.
       {mapFrame, 3490, {}, {cv::FwValue(10, "10.16")}, {0, 1, 4, 2}, 2000},
+      // A corner radius of 1.27 cm is half an inch: corners 720 twips wide are 1440.
+      {"Create RoundRect (1, 1) (3, 2) 0.5", 3450, {{12, 0.635}}, {cv::FwValue(12, "1.27")}, {1, 1, 3, 2}, 1000,
+       1440},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.create);
@@ -348,6 +367,10 @@ TEST_F(LayoutInfoInPaperUnits, FieldsShowAndTakeTheLayoutsPaperUnit) {
     }
     ExpectRect(FirstRect(), c.after.x1, c.after.y1, c.after.x2, c.after.y2);
     EXPECT_NEAR(MapZoomMiles(), c.zoom, 1e-6 * c.zoom);
+    if (c.corner >= 0) {
+      EXPECT_EQ(FirstCorner().x, c.corner);
+      EXPECT_EQ(FirstCorner().y, c.corner);
+    }
   }
   // A text's anchor moved 2.54 cm to the right moves the text an inch.
   SelectOnlyFrame("Create Text \"a\" (1, 1) (2, 1.5)");

@@ -7,7 +7,9 @@
 // does not read or lies out of range keeps the dialog open) or the layer may not be edited.
 #include "windows/map/object_info_dialog.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -744,8 +746,18 @@ int ApplyFields(FwObject dialog, InfoRecord *rec) {
         const IntPoint corner{o->mbr.x1, o->mbr.y1};
         if (radius > 0 && SetIntSegmentLength(&corner, radius, &dx, &dy, &rec->tableCs, rec->distUnit,
                                               rec->method)) {
-          o->u.roundrect.cornerWidth = static_cast<std::int32_t>(std::lround(2 * std::fabs(dx)));
-          o->u.roundrect.cornerHeight = static_cast<std::int32_t>(std::lround(2 * std::fabs(dy)));
+          // The radius's extents are coordinates of the table; the corners are kept in
+          // its integer grid.
+          DblPoint c{};
+          IntPointsToCoords(&corner, &c, &rec->tableCs, 1);
+          const DblPoint ends[2] = {{c.x + dx, c.y}, {c.x, c.y + dy}};
+          IntPoint grid[2] = {};
+          CoordsToIntPoints(ends, grid, &rec->tableCs, 2);
+          const auto diameter = [](std::int64_t a, std::int64_t b) {
+            return static_cast<std::int32_t>(std::min<std::int64_t>(2 * (a > b ? a - b : b - a), INT32_MAX));
+          };
+          o->u.roundrect.cornerWidth = diameter(grid[0].x, corner.x);
+          o->u.roundrect.cornerHeight = diameter(grid[1].y, corner.y);
         } else {
           o->u.roundrect.cornerWidth = o->u.roundrect.cornerHeight = 0;
         }
