@@ -1,7 +1,8 @@
 // Before a cartographic legend closes at the user's word (Close Window Interactive): a
 // legend changed since a workspace last kept it, with the legend close warning of the
-// preferences on, asks first (the running programs may answer for the user). The exit and
-// a closing map take their legends without asking.
+// preferences on, asks first (the running programs may answer for the user). Close All,
+// the exit and a map's Close Window Interactive ask about such legends too
+// (LegendWorkAtRisk).
 #include "app/app.h"
 #include "themes/cart_legend.h"
 #include "app/close_prompts.h"
@@ -34,6 +35,17 @@ int ConfirmLegendClose(FwObject window) {
 }
 
 }  // namespace
+
+int LegendWorkAtRisk(FwObject map) {
+  if (!LegendCloseWarningOn()) return 0;
+  WindowCursor cursor;
+  while (AppWindowRecord *a = NextWindowRecord(&cursor)) {
+    if (a->type != kWinCartLegend || a->closing) continue;
+    const CartLegendRecord *r = GetCartLegendRecord(a->window);
+    if (r && r->changed && (!map || r->map == map)) return 1;
+  }
+  return 0;
+}
 
 void InstallCartLegendClosePrompt() {
   SetWindowTypeClosePrompt(kWinCartLegend, ConfirmLegendClose);

@@ -176,12 +176,11 @@ bool ExitWorkspaceKeepsWork() {
   return InsideWalk() && ExitWorkspaceFlagsSet() && GetAppHooks().writeWorkspace != nullptr;
 }
 
-// The maps are looked at here; layers built later (layouts, legends) report through the
-// hook.
+// The maps are looked at here; layers built later report through the hook.
 bool WindowWorkAtRisk(TableRecord *table) {
   if (MapWorkAtRisk(table)) return true;
-  // Closing every table takes every window: a changed layout goes too.
-  if (!table && LayoutWorkAtRisk(0)) return true;
+  // Closing every table takes every window: a changed layout or legend goes too.
+  if (!table && (LayoutWorkAtRisk(0) || LegendWorkAtRisk(0))) return true;
   const CloseWarningHooks &hooks = GetCloseWarningHooks();
   return hooks.windowWorkAtRisk && hooks.windowWorkAtRisk(table);
 }
@@ -370,8 +369,6 @@ bool IsDerivedLayer(const LayerRecord *layer) {
   return layer && layer->table && layer->table->tableType == kTableThematic;
 }
 
-bool HasLiveRows(TableRecord *table) { return table && GetTableRowCount(table) > 0; }
-
 constexpr int kPrefThemeWarning = 50;
 
 bool ThemeWarningOn() {
@@ -442,9 +439,10 @@ void ForEachMap(F f) {
 int CosmeticObjectsAtRisk(const MapWindowRecord *map, const TableRecord *table) {
   if (!map || !CosmeticWarningOn()) return 0;
   if (table && (table->memberCount < 1 || !table->members[0])) return 0;
-  // Nothing saves cosmetic objects in this build but a workspace, so every object in the
-  // map's cosmetic table is one no file keeps.
-  if (!HasLiveRows(GetMapCosmeticTable(map))) return 0;
+  // Nothing but a workspace keeps cosmetic objects: they are at risk unless one saved them
+  // (or made them) and nothing was drawn, moved or erased since. Rows whose objects were
+  // all erased hold nothing to lose.
+  if (!MapHasCosmeticObjects(map) || CosmeticObjectsKept(map)) return 0;
   if (!table || InsideWalk()) return 1;
   // One table closing: the objects go only when no other table keeps the map open.
   for (int i = 0; LayerRecord *l = GetMapLayer(map, i); ++i)
@@ -482,8 +480,9 @@ int MapWorkAtRisk(TableRecord *table) {
 int ConfirmMapWindowClose(FwObject window, MapWindowRecord *map) {
   if (!map) return 1;
   if (NotifyTableClosing(kWindowClosingName) == 3) return 1;
-  // A changed layout that frames the map is left with an empty frame.
-  if (LayoutWorkAtRisk(window)) {
+  // A changed layout that frames the map is left with an empty frame; a changed legend of
+  // the map goes with it.
+  if (LayoutWorkAtRisk(window) || LegendWorkAtRisk(window)) {
     ActivateAppWindow(window);
     return ConfirmWorkLoss(kMsgMapFrameWorkLost, kResMapWorkCaption);
   }

@@ -104,7 +104,7 @@ int GetAnswerForAll();
 
 // ---- Work shown in windows ---------------------------------------------------------------------
 // Cosmetic objects of the map that no workspace keeps (the preference of section 4 at 46
-// on). With a table: only when closing that table would take the map with it (during a
+// on): drawn, moved or erased since a workspace last saved or made them. With a table: only when closing that table would take the map with it (during a
 // walk over all tables: always).
 int CosmeticObjectsAtRisk(const MapWindowRecord *map, const TableRecord *table);
 // What closing the layer's table would lose in the map; 1 when anything: a theme no
@@ -118,8 +118,12 @@ int MapWorkAtRisk(TableRecord *table);
 // A layout changed since it was made or since a workspace made or kept it (the layout
 // close warning of section 17 at 6 on); with a window, only a layout that frames it.
 int LayoutWorkAtRisk(FwObject shown);
+// A cartographic legend changed since it was made or since a workspace kept it (the legend
+// close warning of section 12 at 968 on); with a map window, only a legend of that map.
+int LegendWorkAtRisk(FwObject map);
 // Before a map window closes: the programs' answer, then the warning (dialog 3622): of a
-// changed layout that frames the map first, then of the map's own work. 1 to close.
+// changed layout that frames the map or a changed legend of it first, then of the map's
+// own work. 1 to close.
 int ConfirmMapWindowClose(FwObject window, MapWindowRecord *map);
 // Before Remove Map Layer Interactive takes a layer out: the warning (dialog 3622, text
 // 3931) when the layer's going loses work (the cosmetic objects of a map it is the last

@@ -196,6 +196,14 @@ void MapsOfLegendsApart(std::vector<FwObject> *maps) {
   }
 }
 
+// The legend as written is in the workspace only once its file is on disk: a save that
+// failed, or a text only composed, leaves it changed.
+void KeepWhenSaved(FwObject legend) {
+  MarkWhenWorkspaceSaved([legend] {
+    if (CartLegendRecord *r = GetCartLegendRecord(legend)) r->changed = false;
+  });
+}
+
 // After a map's own statements: the legends of the map that follow it (a copy of the map
 // alone: all of them).
 void MapWrittenWithCartLegends(FwObject window, void *, std::string *out, std::size_t, int flags) {
@@ -209,8 +217,8 @@ void MapWrittenWithCartLegends(FwObject window, void *, std::string *out, std::s
     *out += text;
     // The legend is the front window now: a layout's frame may name it by its id.
     if (!text.empty()) NameWorkspaceWindowMade(a->window, out);
-    // Kept by the workspace now (a copy of the map alone keeps nothing).
-    if (!(flags & kMapWriteAlone)) static_cast<CartLegendRecord *>(a->typeRecord)->changed = false;
+    // Kept by the workspace once it is on disk (a copy of the map alone keeps nothing).
+    if (!(flags & kMapWriteAlone)) KeepWhenSaved(a->window);
   }
 }
 
@@ -237,7 +245,7 @@ int WriteCartLegendWindow(FwObject legend, void *record, std::string *out, int, 
   *out += text;
   if (!(flags & kMapWriteAlone)) {
     NameWorkspaceWindowMade(legend, out);
-    r->changed = false;
+    KeepWhenSaved(legend);
   }
   return 1;
 }

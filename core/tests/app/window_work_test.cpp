@@ -182,30 +182,37 @@ TEST_F(WindowWork, ClosingWarnsAboutAThemeNoWorkspaceMade) {
   cv::SetPreference(on, cv::kPrefMap, 50, 2);
 }
 
-// Labels the user moved or changed, and a layout changed since it was made, are work only a
-// workspace keeps: closing warns before they go, unless a workspace made them, one saved
-// since keeps them, or the preference (section 4 at 48 for labels, section 17 at 6 for
-// layouts) switches the warning off.
-TEST_F(WindowWork, ClosingWarnsAboutEditedLabelsAndChangedLayouts) {
+// Labels the user moved or changed, a layout or a cartographic legend changed since it was
+// made, and objects drawn into a map are work only a workspace keeps: closing warns before
+// they go, unless a workspace made them, one saved since keeps them (until they change
+// again), or the preference (section 4 at 48 for labels and 46 for drawn objects, section
+// 17 at 6 for layouts, section 12 at 968 for legends) switches the warning off.
+TEST_F(WindowWork, ClosingWarnsAboutLabelsLayoutsLegendsAndDrawnObjects) {
   const std::string folder = cvtest::FreshFolder("labels_layouts");
   const std::string edited = folder + "/edited.wor", saved = folder + "/saved.wor";
   {
     std::ofstream out(edited);
     out << "!Workspace\n!Version 400\n!Charset WindowsLatin1\nMap From countries\n"
            "Set Map Layer 1 Label Object 3 Text \"Moved\" Angle 30\n"
+           "Set CoordSys Earth\nSet Map Layer 0 Editable\nCreate Point (2.35, 48.85)\n"
+           "Set Map Layer 0 Editable Off\n"
+           "Create Cartographic Legend From Window FrontWindow() Frame From Layer 1\n"
            "Layout\nSet CoordSys Layout Units \"in\"\n"
            "Create Frame Into Window FrontWindow() (1, 1) (4, 3) From Window WindowID(1)\n";
   }
   const std::string label = "Set Map Window %m Layer 1 Label Object 3 Text \"Moved\" Angle 30";
   const std::string layout =
       "Layout|Set CoordSys Layout Units \"in\"|Create Frame Into Window FrontWindow() (1, 1) (4, 3) From Window %m";
+  const std::string point = "Create Point Into Window %m (2.35, 48.85)";
+  const std::string legend = "Create Cartographic Legend From Window %m Frame From Layer 1";
   struct Case {
     const char *what;
     std::string make;      // statements after Map From countries, split at '|'; "%m": the map
     std::string save;      // after them: "save" a workspace saved ("failed save" one that
                            // could not be), and what comes after it
     int preference;        // 48 of section 4 and 6 of section 17
-    const char *close;     // "%m": the map, "%l": the layout
+    const char *close;     // "%m": the map, "%l": the layout, "%g": the legend, "%c": the
+                           // map's cosmetic table
     int button;            // 0: no warning expected
     bool mapClosed;
   } cases[] = {
@@ -226,7 +233,25 @@ TEST_F(WindowWork, ClosingWarnsAboutEditedLabelsAndChangedLayouts) {
       {"layout, the save failed", layout, "failed save", 1, "Close All Interactive", 2, false},
       {"label, the save failed", label, "failed save", 1, "Close Window %m Interactive", 2, false},
       {"layout warning off", layout, "", 0, "Close All Interactive", 0, true},
-      {"both made by a workspace", "", "", 1, "Close All Interactive", 0, true},
+      {"drawn objects saved in a workspace, Close All", point, "save", 1, "Close All Interactive", 0, true},
+      {"drawn objects saved, Close Window", point, "save", 1, "Close Window %m Interactive", 0, true},
+      {"drawn objects saved, Close Table", point, "save", 1, "Close Table countries Interactive", 0, true},
+      {"drawn again after the save", point, "save|Create Point Into Window %m (10, 50)", 1,
+       "Close All Interactive", 2, false},
+      {"one erased after the save", point + "|Create Point Into Window %m (10, 50)",
+       "save|Delete From %c Where RowID = 1", 1, "Close Window %m Interactive", 2, false},
+      {"all erased after the save", point, "save|Delete From %c", 1, "Close All Interactive", 0, true},
+      {"drawn objects, the save failed", point, "failed save", 1, "Close All Interactive", 2, false},
+      {"legend, Close All, Cancel", legend, "", 1, "Close All Interactive", 2, false},
+      {"legend, Close All, Continue", legend, "", 1, "Close All Interactive", 4, true},
+      {"legend's map, Close Window, Cancel", legend, "", 1, "Close Window %m Interactive", 2, false},
+      {"legend saved in a workspace", legend, "save", 1, "Close All Interactive", 0, true},
+      {"legend moved after the save", legend, "save|Alter Cartographic Frame Window %g Id 1 Position (1, 1)", 1,
+       "Close All Interactive", 2, false},
+      {"legend, the save failed", legend, "failed save", 1, "Close All Interactive", 2, false},
+      {"legend warning off", legend, "", 0, "Close All Interactive", 0, true},
+      {"all made by a workspace", "", "", 1, "Close All Interactive", 0, true},
+      {"all made by a workspace, Close Window", "", "", 1, "Close Window %m Interactive", 0, true},
   };
   auto split = [](const std::string &text) {
     std::vector<std::string> out;
@@ -245,6 +270,8 @@ TEST_F(WindowWork, ClosingWarnsAboutEditedLabelsAndChangedLayouts) {
     cv::PutU16(flag, static_cast<std::uint16_t>(c.preference));
     ASSERT_EQ(cv::SetPreference(flag, cv::kPrefMap, 48, 2), 1);
     ASSERT_EQ(cv::SetPreference(flag, cv::kPrefLayout, 6, 2), 1);
+    ASSERT_EQ(cv::SetPreference(flag, cv::kPrefMap, 46, 2), 1);
+    ASSERT_EQ(cv::SetPreference(flag, cv::kPrefLegend, 968, 2), 1);
     const bool fromWorkspace = c.make.empty() && c.save.empty();
     if (fromWorkspace) ASSERT_EQ(RunText("Run Application \"" + edited + "\""), 1) << Errors();
     else MapWithDrawnPoint(false, false);
@@ -256,6 +283,11 @@ TEST_F(WindowWork, ClosingWarnsAboutEditedLabelsAndChangedLayouts) {
       const cv::FwObject l = cv::GetTopWindowOfType(cv::kWinLayout);
       for (std::size_t at; (at = text.find("%l")) != std::string::npos;)
         text.replace(at, 2, std::to_string(static_cast<long long>(l)));
+      const cv::TableRecord *cosmetic = cv::GetMapCosmeticTable(cv::GetMapRecord(map));
+      for (std::size_t at; cosmetic && (at = text.find("%c")) != std::string::npos;) text.replace(at, 2, cosmetic->name);
+      const cv::FwObject g = cv::GetTopWindowOfType(cv::kWinCartLegend);
+      for (std::size_t at; (at = text.find("%g")) != std::string::npos;)
+        text.replace(at, 2, std::to_string(static_cast<long long>(g)));
       return text;
     };
     std::vector<std::string> steps = split(c.make);
@@ -278,6 +310,8 @@ TEST_F(WindowWork, ClosingWarnsAboutEditedLabelsAndChangedLayouts) {
   unsigned char on[2] = {1, 0};
   cv::SetPreference(on, cv::kPrefMap, 48, 2);
   cv::SetPreference(on, cv::kPrefLayout, 6, 2);
+  cv::SetPreference(on, cv::kPrefMap, 46, 2);
+  cv::SetPreference(on, cv::kPrefLegend, 968, 2);
 }
 
 // The exit that saves the exit workspace keeps the drawn objects only through a workspace

@@ -15,6 +15,7 @@
 #include "render/style_clause.h"
 #include "tables/table_record.h"
 #include "foundation/message_ids.h"
+#include "language/statements/statement_files.h"
 
 namespace cv {
 
@@ -155,11 +156,16 @@ int AddObjectToLayer(FwObject window, bool cosmeticOnly, const ObjectRecord *obj
     InitCoordTransform(&t, cs, &target);
     TransformObject(o, &t);
   }
+  // What a workspace draws while it loads is that workspace's: drawn into objects it holds
+  // (or into none), they stay as a workspace holds them.
+  const bool keep = layer == map->cosmetic && IsLoadingWorkspace() &&
+                    (!MapHasCosmeticObjects(map) || CosmeticObjectsKept(map));
   std::int32_t before = 0;
   const int ok = StoreRowObject(layer->table, 0, o, 1, nullptr, 0);
   UnlockObject(copy);
   FreeObject(&copy);
   if (!ok) return 0;
+  if (keep) KeepCosmeticObjects(map, CosmeticObjectsStamp(map));
   before = layer->table->currentRow;
   if (tableOut) *tableOut = layer->table;
   if (rowOut) *rowOut = before;
@@ -197,6 +203,23 @@ void RemoveMapLayer(FwObject, LayerRecord *layer) {
 
 void ForgetCosmeticTable(MapWindowRecord *map, const TableRecord *table) {
   if (map && map->cosmetic && table && map->cosmetic->table == table) map->cosmetic->table = nullptr;
+}
+
+std::uint32_t CosmeticObjectsStamp(const MapWindowRecord *map) {
+  const TableStorage *s = GetTableSourceRecord(GetMapCosmeticTable(map));
+  return s ? s->changeStamp : 0;
+}
+
+bool CosmeticObjectsKept(const MapWindowRecord *map) {
+  // Every change of the table's rows or objects (an undo and a discard too) takes a new
+  // stamp from the one counter of the process, and a table made again after its close
+  // takes new ones: only the objects exactly as kept still carry the kept stamp.
+  const std::uint32_t stamp = CosmeticObjectsStamp(map);
+  return stamp != 0 && stamp == map->cosmeticKeptStamp;
+}
+
+void KeepCosmeticObjects(MapWindowRecord *map, std::uint32_t stamp) {
+  if (map) map->cosmeticKeptStamp = stamp;
 }
 
 }  // namespace cv

@@ -196,6 +196,9 @@ struct MapWindowRecord {
   std::int32_t pictureWidth, pictureHeight;
   // The times its layers were drawn anywhere (the window, a save, a print, a layout frame).
   std::uint32_t layerDrawings;
+  // The cosmetic table's change stamp when a workspace last held its objects (a saved one
+  // wrote them, or one loading drew them); 0 when none did.
+  std::uint32_t cosmeticKeptStamp;
   // Window settings shown by the map's information function.
   std::uint8_t scrollBars;        // scroll bars shown
   std::uint8_t autoscroll;        // dragging a tool past the edge scrolls the map (on)
@@ -300,6 +303,13 @@ void DrawMapAnimationLayer(FwObject target, MapWindowRecord *map, const CoordSys
                            const IntRect *rect);
 // The cosmetic table is closed elsewhere: the layer forgets it.
 void ForgetCosmeticTable(MapWindowRecord *map, const TableRecord *table);
+// The cosmetic table's change stamp as it stands (0 before anything was drawn).
+std::uint32_t CosmeticObjectsStamp(const MapWindowRecord *map);
+// Whether the cosmetic objects are as a workspace last held them: none changed since one
+// saved them at the stamp given to KeepCosmeticObjects, or drew them while it loaded.
+bool CosmeticObjectsKept(const MapWindowRecord *map);
+// The objects as they stood at stamp are in a workspace now on disk.
+void KeepCosmeticObjects(MapWindowRecord *map, std::uint32_t stamp);
 
 // Menu commands of a map window.
 enum MapCommand : int {

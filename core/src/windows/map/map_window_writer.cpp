@@ -304,8 +304,8 @@ void LayerBlock(Writer *w, const LayerRecord *l, int number, int *editable) {
 }
 
 // The cosmetic objects: each drawn again by Create into the cosmetic layer, made the
-// editable layer while they are written.
-int CosmeticObjects(Writer *w, MapWindowRecord *map, int editable, bool *written) {
+// editable layer while they are written. *whole: every object is in the text.
+int CosmeticObjects(Writer *w, MapWindowRecord *map, int editable, bool *written, bool *whole) {
   std::string &out = *w->out;
   const std::size_t checkpoint = out.size();
   std::string alpha;
@@ -338,6 +338,8 @@ int CosmeticObjects(Writer *w, MapWindowRecord *map, int editable, bool *written
         if (WriteObjectText(&text, object, &cs, kObjectTextStatement)) {
           out += "Create " + text;
           if (object->type == kObjMultipoint || object->type == kObjCollection) RequireWorkspaceVersion(650);
+        } else {
+          *whole = false;
         }
         ++count;
       }
@@ -571,8 +573,9 @@ int WriteMapWindowText(FwObject window, MapWindowRecord *map, std::string *out, 
   // had when its Shade statement ran, which are not the base's styles it is given below.
   for (std::size_t k = 0; k < built.size(); ++k) LayerBlock(&w, built[k], static_cast<int>(k) + 1, &editable);
   g_writtenLayers = built;
-  bool cosmeticWritten = false;
-  if (!(flags & kMapWriteLayersOnly) && !CosmeticObjects(&w, map, editable, &cosmeticWritten)) return 0;
+  bool cosmeticWritten = false, cosmeticWhole = true;
+  if (!(flags & kMapWriteLayersOnly) && !CosmeticObjects(&w, map, editable, &cosmeticWritten, &cosmeticWhole))
+    return 0;
   if (editable > 0) s += Printf("Set Map Layer %d Editable\n", editable);
   // Making the cosmetic layer editable for its objects made it selectable too.
   if (cosmeticWritten && editable != 0 && map->cosmetic && !(map->cosmetic->flags & kLayerSelectable))
@@ -602,17 +605,20 @@ int WriteMapWindowText(FwObject window, MapWindowRecord *map, std::string *out, 
     PostError(4, kMsgMapTextTooLong, WindowTitle(window).c_str(), std::to_string(w.over).c_str());
     return 0;
   }
-  // Once the workspace is on disk it keeps the themes and the edited labels written here:
-  // closing has no more to warn about them until they change again.
+  // Once the workspace is on disk it keeps the themes, the edited labels and the cosmetic
+  // objects written here (all of them, as they stand now): closing has no more to warn
+  // about them until they change again.
   if (!(flags & kMapWriteLayersOnly)) {
     std::vector<LayerRecord *> kept;
     for (const LayerRecord *l : built) kept.push_back(const_cast<LayerRecord *>(l));
-    MarkWhenWorkspaceSaved([kept] {
+    const std::uint32_t cosmetic = cosmeticWritten && cosmeticWhole ? CosmeticObjectsStamp(map) : 0;
+    MarkWhenWorkspaceSaved([kept, map, cosmetic] {
       const MapThemeHooks &themes = GetMapThemeHooks();
       for (LayerRecord *l : kept) {
         if (!l->theme) SetLabelEditsSaved(l->labels, true);
         else if (themes.keepTheme) themes.keepTheme(l);
       }
+      if (cosmetic) KeepCosmeticObjects(map, cosmetic);
     });
   }
   return 1;
