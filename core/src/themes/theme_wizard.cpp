@@ -510,6 +510,24 @@ int StoreExpression(ThemeRecord *theme, int i, const char *text, TableRecord *ta
 
 int FieldStepCommand(FwObject dialog, WizardState *s, ThemeRecord *t, int id, FwEvent *event);
 
+// Next stands enabled only while the field shown compiles against the table chosen; a text
+// that does not says why. An empty list and the "Expression..." entry (a table with no
+// fitting column) have nothing to compile and grey Next without a message.
+void RefreshFieldNext(FwObject dialog, WizardState *s) {
+  TableRecord *table = ChosenTable(dialog, s, kFiLayer);
+  char text[257] = "";
+  GetComboText(dialog, kFiField, text, sizeof text);
+  bool compiles = false;
+  if (table && text[0] && std::strcmp(text, LoadResString(kMsgItemExpression)) != 0) {
+    MemHandle code = ParseExpressionText(text, 0);
+    void *tables[1] = {table};
+    compiles = code && ResolveExpressionNames(1, tables, &code);
+    if (code) ffree2(&code);
+    if (!compiles && GetErrorCode()) ReportErrors(0);
+  }
+  EnableWin(Ctl(dialog, kFiNext), compiles ? 1 : 0);
+}
+
 // Grids: the map's layers of regions that can clip the grid, and no clip layer last.
 void FillClipLayers(FwObject dialog, WizardState *s) {
   ClearList(Ctl(dialog, kFiClip));
@@ -706,12 +724,14 @@ int FieldStepProc(FwObject dialog, FwEvent *event) {
       FillGridSettings(dialog, s);
     }
     RefreshIgnore(dialog, s);
+    RefreshFieldNext(dialog, s);
     return 0;
   }
   if (event->code != kFwEventCommand) return 0;
   const int id = static_cast<int>(event->param);
   const int handled = FieldStepCommand(dialog, s, t, id, event);
   if (FwObjectExists(dialog) && id != kFiHelp) RefreshIgnore(dialog, s);
+  if (FwObjectExists(dialog) && (id == kFiLayer || id == kFiField || id == kFiClip)) RefreshFieldNext(dialog, s);
   return handled;
 }
 

@@ -187,6 +187,53 @@ TEST_F(ThemeWizardOptions, IgnoreBox) {
   }
 }
 
+std::vector<int> g_wizOptFaults;
+void WizOptFault(cv::FwObject, std::size_t step, int fault) { g_wizOptFaults.push_back(static_cast<int>(step) * 100 + fault); }
+
+// The field step's Next is greyed while the field shown does not compile against the layer
+// chosen: a table with no column a ranges theme can take offers only "Expression...", and
+// Next there is a disabled button (the strict script's press faults as a user's click
+// would find it). Another layer with a fitting field enables it again.
+TEST_F(ThemeWizardOptions, FieldStepNextGreyedUntilTheFieldCompiles) {
+  ASSERT_EQ(WizOptRun("Create Table names (name Char(10)) File \"" + data_ + "/names.tab\""), 1);
+  ASSERT_EQ(WizOptRun("Create Map For names"), 1);
+  ASSERT_EQ(WizOptRun("Insert Into names (name, obj) Values (\"a\", CreatePoint(0, 0))"), 1);
+  ASSERT_EQ(WizOptRun("Add Map Layer names"), 1);
+  const cv::FwScriptHooks saved = cv::GetFwScriptHooks();
+  cv::FwScriptHooks hooks = saved;
+  hooks.fault = WizOptFault;
+  cv::SetFwScriptHooks(hooks);
+  const struct {
+    const char *what;
+    std::vector<cv::FwScriptStep> steps;
+    int fault;   // step * 100 + fault code; -1 none
+  } cases[] = {
+      {"no fitting column", {cv::FwValue(8, "names"), cv::FwPress(5)}, 100 + cv::kFwFaultDisabled},
+      {"a fitting column after it", {cv::FwValue(8, "names"), cv::FwValue(8, "states"), cv::FwValue(9, "area_sqdeg"), cv::FwPress(5)}, -1},
+  };
+  for (const auto &c : cases) {
+    g_wizOptFaults.clear();
+    cvtest::TakeShownMessages();
+    std::vector<cv::FwDialogScript> scripts = {WizOptScript(5050, {cv::FwValue(8, "on"), cv::FwPress(5)}),
+                                               WizOptScript(5060, c.steps)};
+    if (c.fault < 0) scripts.push_back(WizOptScript(5080, {cv::FwPress(1)}));
+    const auto echoed = Create(scripts);
+    if (c.fault < 0) {
+      EXPECT_TRUE(g_wizOptFaults.empty()) << c.what;
+      EXPECT_EQ(echoed.size(), 3u) << c.what;
+      EXPECT_NE(Theme(), nullptr) << c.what;
+      RemoveTheme();
+    } else {
+      EXPECT_EQ(g_wizOptFaults, std::vector<int>{c.fault}) << c.what;
+      EXPECT_TRUE(echoed.empty()) << c.what;
+      EXPECT_EQ(Theme(), nullptr) << c.what;
+      // Nothing to compile is nothing to complain of.
+      EXPECT_EQ(cvtest::TakeShownMessages(), "") << c.what;
+    }
+  }
+  cv::SetFwScriptHooks(saved);
+}
+
 // A template that cannot be read: the notice shows and Next stays disabled.
 TEST_F(ThemeWizardOptions, UnreadableTemplateHoldsNextBack) {
   WriteValuesTemplate();
