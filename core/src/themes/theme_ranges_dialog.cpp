@@ -92,7 +92,7 @@ std::string ExpandRow(const char *lower, const char *upper, int percent, long co
 
 void SetPending(FwObject dialog, RangesState *s, bool on) {
   s->pending = on;
-  SetDialogText(dialog, kFwOk, on ? LoadResString(kMsgRecalculate) : "OK");
+  SetDialogText(dialog, kFwOk, LoadResString(on ? kMsgRecalculate : kMsgOkButton));
 }
 
 void ShowMethodControls(FwObject dialog, const ThemeRecord *t) {
