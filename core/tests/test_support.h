@@ -55,4 +55,18 @@ struct PostedError {
 };
 std::vector<PostedError> PostedErrors();
 
+// For its lifetime, the screen a headless frame reports when it starts (1920 x 1080 pixels
+// at 96 per inch) stands in the framework and the screen metrics, as in a running
+// program; the framework's values before it come back, and are read again, when it ends.
+class HeadlessScreen {
+ public:
+  HeadlessScreen();
+  ~HeadlessScreen();
+  HeadlessScreen(const HeadlessScreen &) = delete;
+  HeadlessScreen &operator=(const HeadlessScreen &) = delete;
+
+ private:
+  long saved_[4];
+};
+
 }  // namespace cvtest

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "dialogs/dialog_controls.h"
+#include "foundation/screen_metrics.h"
 #include "foundation/mbstring.h"
 
 namespace cv {
@@ -46,6 +47,13 @@ void SetWindowPaintHooks(const WindowPaintHooks &hooks) { g_hooks = hooks; }
 std::uint32_t GetScrollBarSize(int) { return kScrollBarThickness - 1; }
 
 void GetScreenResolution(std::int16_t *horizontal, std::int16_t *vertical) {
+  // A calibrated screen size stands for the screen's own.
+  std::int32_t cx = 0, cy = 0;
+  if (GetCalibratedPixelsPerInch(&cx, &cy)) {
+    if (horizontal) *horizontal = static_cast<std::int16_t>(cx);
+    if (vertical) *vertical = static_cast<std::int16_t>(cy);
+    return;
+  }
   // Pixels per inch as the screen reports its size in millimetres.
   double ppiX = static_cast<double>(GetWinAttr(kFwApplication, 402));
   double ppiY = static_cast<double>(GetWinAttr(kFwApplication, 403));

@@ -11,10 +11,24 @@ namespace cv {
 namespace {
 
 ScreenMetrics g_screen{};
+std::int32_t g_calibratedX = 0, g_calibratedY = 0;
 
 }  // namespace
 
 const ScreenMetrics &GetScreenMetrics() { return g_screen; }
+
+void SetCalibratedPixelsPerInch(std::int32_t x, std::int32_t y) {
+  const bool both = x > 0 && y > 0;
+  g_calibratedX = both ? x : 0;
+  g_calibratedY = both ? y : 0;
+}
+
+int GetCalibratedPixelsPerInch(std::int32_t *x, std::int32_t *y) {
+  if (g_calibratedX <= 0 || g_calibratedY <= 0) return 0;
+  if (x) *x = g_calibratedX;
+  if (y) *y = g_calibratedY;
+  return 1;
+}
 
 void ReadScreenMetrics() {
   auto low16 = [](std::intptr_t v) { return static_cast<std::int32_t>(static_cast<std::int16_t>(v & 0xffff)); };

@@ -15,4 +15,11 @@ void ReadScreenMetrics();
 // All zero until read.
 const ScreenMetrics &GetScreenMetrics();
 
+// The pixels per inch a calibrated screen size gives, in force over the system's for every
+// window that converts between pixels and inches; 0 for either puts the system's back.
+void SetCalibratedPixelsPerInch(std::int32_t x, std::int32_t y);
+// 1 with the calibrated pixels per inch while a calibration is in force; 0, leaving the
+// outputs as they are, while the system's are.
+int GetCalibratedPixelsPerInch(std::int32_t *x, std::int32_t *y);
+
 }  // namespace cv

@@ -34,7 +34,6 @@ namespace cv {
 namespace {
 
 PreferenceNoticeHooks g_notices;
-int g_ppiX = 0, g_ppiY = 0;  // in force; 0 until calibrated (the system's then)
 
 constexpr int kSection0Size = 3832;
 
@@ -481,19 +480,21 @@ void BroadcastPreferenceNotice(int notice) { Broadcast(notice); }
 
 void SetScreenCalibration(int flag, double heightInches, double widthInches) {
   const ScreenMetrics &m = GetScreenMetrics();
-  g_ppiX = g_ppiY = 0;
+  // The windows read the pixels per inch in force from the foundation's screen metrics.
+  SetCalibratedPixelsPerInch(0, 0);
   if (!flag || heightInches == 0.0 || widthInches == 0.0) return;
-  long x = std::lround(m.width / widthInches);
-  long y = std::lround(m.height / heightInches);
-  if (x == 0 || y == 0) return;
-  g_ppiX = static_cast<int>(x);
-  g_ppiY = static_cast<int>(y);
+  const double x = std::round(m.width / widthInches), y = std::round(m.height / heightInches);
+  // A size that gives no pixel per inch, or more than the screen's drawing can count, keeps the system's.
+  if (!(x >= 1 && y >= 1 && x <= 32767 && y <= 32767)) return;
+  SetCalibratedPixelsPerInch(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
 }
 
 void GetScreenResolutionInForce(int *xPerInch, int *yPerInch) {
   const ScreenMetrics &m = GetScreenMetrics();
-  if (xPerInch) *xPerInch = g_ppiX ? g_ppiX : m.pixelsPerInchX;
-  if (yPerInch) *yPerInch = g_ppiY ? g_ppiY : m.pixelsPerInchY;
+  std::int32_t x = m.pixelsPerInchX, y = m.pixelsPerInchY;
+  GetCalibratedPixelsPerInch(&x, &y);
+  if (xPerInch) *xPerInch = x;
+  if (yPerInch) *yPerInch = y;
 }
 
 int RunGeneralPrefsDialog() {

@@ -17,6 +17,9 @@
 #include "foundation/paths.h"
 #include "coordsys/coordsys.h"
 #include "foundation/date_time.h"
+#include "foundation/screen_metrics.h"
+#include "dialogs/window_painting.h"
+#include "windows/registry/window_registry.h"
 #include "preference_dialogs/preference_dialogs.h"
 #include "settings/preferences.h"
 #include "app/product_links.h"
@@ -432,6 +435,47 @@ TEST(PreferencesCommand, ChangesArePushedOutWhenTheHubCloses) {
   EXPECT_TRUE(g_notices.empty());
   cv::SetPreferenceNoticeHooks({});
   cv::SetScreenCalibration(0, 0, 0);
+}
+
+// A calibrated screen size is the pixels per inch every window draws with (the windows'
+// own resolution follows the preferences'); a size that gives none, or more than a screen
+// can count, keeps the system's.
+TEST(PreferencesCommand, ScreenCalibrationIsTheResolutionWindowsDrawWith) {
+  const cvtest::HeadlessScreen screen;
+  const cv::ScreenMetrics &m = cv::GetScreenMetrics();
+  ASSERT_GT(m.width, 0);
+  ASSERT_GT(m.pixelsPerInchX, 0);
+  const double w = m.width, h = m.height;
+  const struct Case {
+    int flag;
+    double height, width;
+    int x, y;  // 0: the system's
+  } cases[] = {
+      {1, h / 200, w / 100, 100, 200},
+      {0, h / 200, w / 100, 0, 0},
+      {1, 0, w / 100, 0, 0},
+      {1, -h / 100, -w / 100, 0, 0},     // no negative pixels per inch
+      {1, h / 1e9, w / 1e9, 0, 0},       // beyond what the drawing counts
+      {1, h * 4, w * 4, 0, 0},           // rounds to no pixel at all
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.x);
+    cv::SetScreenCalibration(c.flag, c.height, c.width);
+    const int wantX = c.x ? c.x : m.pixelsPerInchX, wantY = c.y ? c.y : m.pixelsPerInchY;
+    int x = -1, y = -1;
+    cv::GetScreenResolutionInForce(&x, &y);
+    EXPECT_EQ(x, wantX);
+    EXPECT_EQ(y, wantY);
+    std::int16_t sx = -1, sy = -1;
+    cv::GetScreenResolution(&sx, &sy);
+    if (c.x) {
+      EXPECT_EQ(sx, c.x);
+      EXPECT_EQ(sy, c.y);
+      EXPECT_DOUBLE_EQ(cv::PixelsToInchesX(c.x * 3), 3.0);
+      EXPECT_EQ(cv::InchesToPixelsY(2.0), 2 * c.y);
+    }
+    cv::SetScreenCalibration(0, 0, 0);
+  }
 }
 
 // --- The desktop opener -------------------------------------------------------------------------

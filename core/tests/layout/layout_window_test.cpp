@@ -4,6 +4,7 @@
 // by clause and all or nothing, the zoom keys, and the ruler's label steps and texts.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -21,6 +22,7 @@
 #include "preference_dialogs/preference_dialogs.h"
 #include "settings/preferences.h"
 #include "foundation/units.h"
+#include "foundation/screen_metrics.h"
 #include "windows/registry/window_registry.h"
 
 namespace {
@@ -439,18 +441,32 @@ TEST_F(LayoutPreferences, RulersFollowThePaperUnitsTypedOrChosenInThePreferences
 }
 
 // The preferences' calibrated screen size tells every window the screen resolution
-// changed: the layout measures its view again, keeping the part of the page it showed
-// (its edges and zoom to the last digit), and is marked changed.
+// changed: the layout measures its view again in the calibrated pixels per inch, keeping
+// the part of the page it showed (its edges to a rounding), so its zoom is the old one
+// times the system's pixels per inch over the calibrated ones; the rulers count the same
+// inches in the new pixels; the layout is marked changed. Switched off, the zoom is back.
 TEST_F(LayoutPreferences, ScreenResolutionNoticeKeepsThePartOfThePageShown) {
+  const cvtest::HeadlessScreen screen;
   ASSERT_EQ(RunStatement("Layout Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  cv::FwObject w = layouttest::FrontLayout();
   cv::LayoutRecord *l = layouttest::FrontRecord();
   ASSERT_NE(l, nullptr);
+  ASSERT_EQ(RunStatement("Set Paper Units \"in\""), 1);
+  StorePaperUnit(cv::kUnitInch);
   ASSERT_EQ(RunStatement("Set Layout Zoom 150"), 1);
   const cv::DblRect before = l->view;
   const double zoom = l->zoom;
-  // Calibration switched on with a screen size, then off again.
+  std::int16_t systemX = 0, systemY = 0;
+  cv::GetScreenResolution(&systemX, &systemY);
+  const cv::ScreenMetrics &m = cv::GetScreenMetrics();
+  ASSERT_GT(m.width, 0);
+  // Calibration switched on with a screen size (inches) that gives 1.5 times the
+  // system's pixels per inch, then off again.
+  char width[32], height[32];
+  std::snprintf(width, sizeof width, "%.6f", m.width / (1.5 * m.pixelsPerInchX));
+  std::snprintf(height, sizeof height, "%.6f", m.height / (1.5 * m.pixelsPerInchY));
   const std::vector<std::vector<cv::FwScriptStep>> steps = {
-      {cv::FwCheck(11, 1), cv::FwType(12, "30"), cv::FwType(14, "20"), cv::FwPress(1)},
+      {cv::FwCheck(11, 1), cv::FwType(12, width), cv::FwType(14, height), cv::FwPress(1)},
       {cv::FwCheck(11, 0), cv::FwPress(1)},
   };
   for (const auto &answers : steps) {
@@ -459,11 +475,18 @@ TEST_F(LayoutPreferences, ScreenResolutionNoticeKeepsThePartOfThePageShown) {
     cv::PushScriptedDialog({cv::kGeneralPrefsDialog, answers});
     ASSERT_EQ(RunStatement("Run Menu Command 210"), 1);
     EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+    std::int16_t sx = 0, sy = 0;
+    cv::GetScreenResolution(&sx, &sy);
+    if (answers.size() > 2) EXPECT_NEAR(sx, 1.5 * systemX, 1.0);
+    else EXPECT_EQ(sx, systemX);
     EXPECT_EQ(l->modified, 1);
-    EXPECT_EQ(l->zoom, zoom);
-    EXPECT_EQ(l->view.x1, before.x1);
-    EXPECT_EQ(l->view.y1, before.y1);
-    EXPECT_EQ(l->view.x2, before.x2);
+    EXPECT_NEAR(l->zoom, zoom * systemX / sx, 1e-9 * zoom);
+    const double near = 1e-9 * (before.x2 - before.x1);
+    EXPECT_NEAR(l->view.x1, before.x1, near);
+    EXPECT_NEAR(l->view.y1, before.y1, near);
+    EXPECT_NEAR(l->view.x2, before.x2, near);
+    // An inch of the ruler takes the inch's pixels at the zoom now shown.
+    EXPECT_NEAR(RulerUnitPixels(w, l), sx * l->zoom, 1.5);
   }
 }
 

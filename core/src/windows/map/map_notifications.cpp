@@ -211,7 +211,13 @@ int HandleMapNotification(FwObject window, WindowNotification *n, MapWindowRecor
       if (!n->source || n->source == window) ShowPlace(window, map, n);
       return 1;
     case kNoticeObjectsChanged: case kNoticeRowsChanged: case kNoticeObjectChanged:
-    case kNoticeScreenResolution: case kNoticeObjectsChangedQuietly:
+    case kNoticeObjectsChangedQuietly:
+      if (!map->layerRemovalRunning) RedrawMapWindow(window);
+      return 1;
+    case kNoticeScreenResolution:
+      // The window's size on paper is counted in the screen's pixels per inch now in
+      // force: the same view has another scale.
+      ComputeMapZoomAndScale(map);
       if (!map->layerRemovalRunning) RedrawMapWindow(window);
       return 1;
     case kNoticeTableRenamed:

@@ -15,6 +15,7 @@
 
 #include "foundation/system_services.h"
 #include "foundation/message_ids.h"
+#include "foundation/screen_metrics.h"
 #include "windows/windows_internal.h"
 #include "platform/registry/registry.h"
 
@@ -26,6 +27,9 @@ int g_cascadeIndex = 0;
 int g_iconArrangements = 0;
 
 double Ppi(int key) {
+  // A calibrated screen size stands for the screen's own.
+  std::int32_t cx = 0, cy = 0;
+  if (GetCalibratedPixelsPerInch(&cx, &cy)) return key == kFwAttrPixelsPerInchX ? cx : cy;
   double v = static_cast<double>(GetWinAttr(kFwApplication, key));
   return v > 0 ? v : 96.0;
 }
