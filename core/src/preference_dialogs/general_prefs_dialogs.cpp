@@ -43,7 +43,11 @@ void Broadcast(int notice) {
   else BroadcastWindowNotice(notice);
 }
 void Redraw(int which) {
+  // The windows of the selection's (0) or the editing target's (1) table draw again unless
+  // the notice is taken elsewhere.
   if (g_notices.redrawHighlight) g_notices.redrawHighlight(which);
+  else if (which == 0) NotifySelectionRedraw();
+  else NotifyTargetRedraw();
 }
 
 std::uint16_t U16(const unsigned char *s, int pos) { return GetU16(s + pos); }

@@ -25,8 +25,9 @@ enum PreferenceDialogId : unsigned {
 };
 
 // What the command tells the window layer. The window notices go to every window
-// (`BroadcastWindowNotice`) while no function takes them here; a null highlight hook does
-// nothing.
+// (`BroadcastWindowNotice`) and the highlight redraws to the windows of the selection's or
+// the editing target's table (`NotifySelectionRedraw`, `NotifyTargetRedraw`) while no
+// function takes them here.
 struct PreferenceNoticeHooks {
   void (*broadcastWindowNotice)(int notice) = nullptr;
   // 0 the selection's table, 1 the editing target's table.

@@ -15,6 +15,10 @@
 #include "platform/graphics/graphics.h"
 #include "queries/queries.h"
 #include "foundation/units.h"
+#include "foundation/screen_metrics.h"
+#include "preference_dialogs/preference_dialogs.h"
+#include "render/style_records.h"
+#include "settings/preferences.h"
 #include "test_support.h"
 #include "windows/registry/window_registry.h"
 
@@ -224,6 +228,71 @@ TEST_F(MapNotifications, AnEditOfAShownTableRedraws) {
   EXPECT_GT(changed, 50);
   ASSERT_EQ(RunStatement("Rollback Table us_states"), 1);
   EXPECT_EQ(Pixels(bitmap), before);
+}
+
+// The selection's colour chosen in the preferences (the brush whose fore colour it is)
+// shows at once on an open map when the preferences close; the editing target's brush
+// changed alone leaves the selection as it is. A calibrated screen size gives the same view
+// another scale (the window is counted in the calibrated inches), and switching it off
+// gives the first scale back.
+void StoreSelectionColour(std::uint32_t colour) {
+  cv::BrushStyle brush{};
+  brush.pattern = 2;
+  brush.foreColor = colour;
+  brush.backColor = 0xFFFFFF;
+  cv::StoredBrush stored{};
+  cv::PackBrush(brush, &stored);
+  ASSERT_EQ(cv::SetPreference(stored.bytes, cv::kPrefMap, 322, sizeof stored.bytes), 1);
+}
+
+TEST_F(MapNotifications, TheHighlightAndScaleFollowThePreferences) {
+  const cvtest::HeadlessScreen screen;
+  cv::AllocPreferences();
+  StoreSelectionColour(0xFF0000);
+  ASSERT_EQ(RunStatement("Map From states Width 4 Units \"in\" Height 3 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Set Map CoordSys Earth"), 1);
+  ASSERT_EQ(RunStatement("Set CoordSys Earth"), 1);
+  ASSERT_EQ(RunStatement("Set Map Center (-96, 38) Zoom 3000 Units \"mi\""), 1);
+  ASSERT_EQ(RunStatement("Select * From states Where name = \"Texas\""), 1);
+  cv::MapWindowRecord *map = FrontMapRecord();
+  cv::FwObject bitmap = cv::GetOffscreenTarget(FrontMap());
+  ASSERT_GT(CountRedAround(bitmap, map, -99, 31.5, 10), 20);
+
+  struct Case {
+    void (*change)();  // what the dialog stored before it closed
+    std::uint32_t shown;  // the colour Texas is highlighted in afterwards
+  } cases[] = {
+      {[] { StoreSelectionColour(0x00FF00); }, 0x00FF00},
+      {[] {  // the target's colour brush: not the selection's
+         const unsigned char blue[8] = {2, 0, 0xFF, 0, 0, 0xFF, 0xFF, 0xFF};
+         cv::SetPreference(blue, cv::kPrefMap, 330, 8);
+       }, 0x00FF00},
+      {[] { StoreSelectionColour(0xFF0000); }, 0xFF0000},
+  };
+  for (const Case &c : cases) {
+    cv::RunPreferenceDialogCommand(c.change);
+    EXPECT_GT(CountColourAround(bitmap, map, -99, 31.5, 10, c.shown), 20) << std::hex << c.shown;
+    EXPECT_EQ(CountColourAround(bitmap, map, -99, 31.5, 10, c.shown ^ 0xFFFF00), 0);
+  }
+
+  const double zoom = map->zoom, scale = map->scale;
+  int sx = 0, sy = 0;
+  cv::GetScreenResolutionInForce(&sx, &sy);
+  ASSERT_GT(sx, 0);
+  // Calibrated to twice the pixels per inch: the window is half as wide on paper.
+  const cv::ScreenMetrics &m = cv::GetScreenMetrics();
+  cv::SetScreenCalibration(1, m.height / (2.0 * sy), m.width / (2.0 * sx));
+  cv::BroadcastPreferenceNotice(cv::kNoticeScreenResolution);
+  int cx = 0, cy = 0;
+  cv::GetScreenResolutionInForce(&cx, &cy);
+  EXPECT_EQ(cx, 2 * sx);
+  EXPECT_DOUBLE_EQ(map->zoom, zoom);
+  EXPECT_NEAR(map->scale, scale * cx / sx, 1e-9 * scale * cx / sx);
+  cv::SetScreenCalibration(0, 0, 0);
+  cv::BroadcastPreferenceNotice(cv::kNoticeScreenResolution);
+  EXPECT_DOUBLE_EQ(map->scale, scale);
+  cv::ClearSelection();
+  cv::FreePreferences();
 }
 
 // The map's attributes, each checked against what the map was set to or against the data.

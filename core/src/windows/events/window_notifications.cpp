@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "foundation/memory_handle.h"
+#include "queries/queries.h"
+#include "tables/edits/row_edit.h"
 #include "tables/open_tables.h"
 #include "tables/table_record.h"
 #include "tables/table_versions.h"
@@ -316,6 +318,25 @@ void StorageNotice(TableStorage *s, WindowNotification *n) {
   BroadcastTableEvent(s, &e);
 }
 }  // namespace
+
+namespace {
+// Every object of the table changed, as its windows see it: maps draw again (their
+// highlights in the styles now stored), browsers show their rows again.
+void TableObjectsRedraw(TableRecord *table) {
+  if (!table) return;
+  WindowNotification n{};
+  n.notice = kNoticeObjectsChanged;
+  n.row = -1;
+  WindowEvent e{};
+  e.code = kEvProgram;
+  e.param1 = kEvNotification;
+  e.param2 = reinterpret_cast<std::uintptr_t>(&n);
+  BroadcastTableRecordEvent(table, &e);
+}
+}  // namespace
+
+void NotifySelectionRedraw() { TableObjectsRedraw(GetSelectionTable()); }
+void NotifyTargetRedraw() { TableObjectsRedraw(HasEditTarget() ? GetEditTargetTable() : nullptr); }
 
 void NotifyTableRowsChanged(TableStorage *s, std::intptr_t row, std::int32_t column) {
   WindowNotification n{};

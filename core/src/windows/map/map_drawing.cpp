@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -28,6 +29,8 @@
 #include "tables/rows/row_fetch.h"
 #include "tables/edits/row_edit.h"
 #include "render/style_clause.h"
+#include "render/style_records.h"
+#include "settings/preferences.h"
 #include "windows/map/map_theme_drawing.h"
 #include "windows/map/map_raster_drawing.h"
 #include "tables/table_record.h"
@@ -206,17 +209,34 @@ struct Highlight {
 };
 
 constexpr std::uint32_t kSelectionColour = 0xFF0000;
+// Where the map preferences keep the brush whose fore colour is the selection's.
+constexpr int kPrefSelectionColourBrush = 322;
 constexpr std::int16_t kSelectionHatch = 5;   // brush pattern: diagonal lines one way
 constexpr std::int16_t kTargetHatch = 6;      // and the other way
 
-// Selected objects stand out in red over everything: outlines and lines twice as wide,
-// regions hatched, points in red. The editing target's objects are marked the same way in
-// their own colour and hatch, beneath the selection's marks.
+// The selection's highlight colour: the fore colour of the brush the map preferences keep
+// for it (red until the user chooses another).
+std::uint32_t SelectionHighlightColour() {
+  StoredBrush stored{};
+  if (!GetPreference(stored.bytes, kPrefMap, kPrefSelectionColourBrush, sizeof stored.bytes)) return kSelectionColour;
+  // A record never filled (no brush there) keeps the red.
+  if (std::all_of(std::begin(stored.bytes), std::end(stored.bytes), [](std::uint8_t b) { return b == 0; }))
+    return kSelectionColour;
+  BrushStyle brush{};
+  UnpackBrush(stored, &brush);
+  return brush.foreColor & 0xFFFFFFu;
+}
+
+// Selected objects stand out in the selection's colour over everything: outlines and lines
+// twice as wide, regions hatched, points in that colour. The editing target's objects are
+// marked the same way in their own colour and hatch, beneath the selection's marks.
 void DrawHighlights(FwObject target, const std::vector<Highlight> &highlights,
                     const CoordSys *display) {
   ObjectHandle handle = nullptr;
   ObjectRecord *o = nullptr;
+  if (highlights.empty()) return;
   if (!NewObject(&handle, &o, kObjPoint, 0)) return;
+  const std::uint32_t selectionColour = SelectionHighlightColour();
   for (const bool targetPass : {true, false})
     for (const Highlight &h : highlights) {
       if (h.target != targetPass) continue;
@@ -224,7 +244,7 @@ void DrawHighlights(FwObject target, const std::vector<Highlight> &highlights,
       InitCoordTransform(&ctx, display, &h.layer->tableCs);
       RowCursor cursor;
       if (!RowCursorOpen(&cursor, h.layer->table)) continue;
-      const std::uint32_t colour = h.target ? kEditTargetColour : kSelectionColour;
+      const std::uint32_t colour = h.target ? kEditTargetColour : selectionColour;
       for (std::uint32_t row : h.rows) {
         if (!RowCursorReadRow(&cursor, row, 1, o)) continue;
         StyleSet styles;

@@ -484,6 +484,10 @@ void BroadcastTableEvent(TableStorage *storage, WindowEvent *event);
 void BroadcastTableRecordEvent(TableRecord *table, WindowEvent *event);
 void NotifyWindowsListingTable(TableRecord *table, WindowEvent *event);
 void NotifyTableRowsChanged(TableStorage *storage, std::intptr_t row, std::int32_t column);
+// The windows of the selection's table, or of the editing target's, hear that all its
+// objects changed (nothing without one): the highlight styles changed.
+void NotifySelectionRedraw();
+void NotifyTargetRedraw();
 void NotifyTableEditState(TableStorage *storage, std::uint16_t flag);
 void NotifyTableRenamed(TableRecord *table);
 void NotifyTableRemoved(TableRecord *table);
