@@ -62,14 +62,7 @@ FwObject MapShowingTable(const TableRecord *table) {
 // The row found is announced to the table's windows, so a browser of it scrolls there.
 void AnnounceFoundRow(const FindRequest *r) {
   if (!r->table || r->foundRowId <= 0) return;
-  WindowNotification n{};
-  n.notice = kNoticeFoundRow;
-  n.row = r->foundRowId;
-  WindowEvent e{};
-  e.code = kEvProgram;
-  e.param1 = kEvNotification;
-  e.param2 = reinterpret_cast<std::uintptr_t>(&n);
-  BroadcastTableRecordEvent(r->table, &e);
+  BroadcastTableNotice(r->table, kNoticeFoundRow, r->foundRowId);
 }
 
 }  // namespace

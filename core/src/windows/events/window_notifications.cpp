@@ -309,6 +309,18 @@ void BroadcastTableRecordEvent(TableRecord *table, WindowEvent *event) {
   else NotifyWindowsListingTable(table, event);
 }
 
+void BroadcastTableNotice(TableRecord *table, std::uint32_t notice, std::intptr_t row) {
+  if (!table) return;
+  WindowNotification n{};
+  n.notice = notice;
+  n.row = row;
+  WindowEvent e{};
+  e.code = kEvProgram;
+  e.param1 = kEvNotification;
+  e.param2 = reinterpret_cast<std::uintptr_t>(&n);
+  BroadcastTableRecordEvent(table, &e);
+}
+
 namespace {
 void StorageNotice(TableStorage *s, WindowNotification *n) {
   WindowEvent e{};
@@ -322,17 +334,7 @@ void StorageNotice(TableStorage *s, WindowNotification *n) {
 namespace {
 // Every object of the table changed, as its windows see it: maps draw again (their
 // highlights in the styles now stored), browsers show their rows again.
-void TableObjectsRedraw(TableRecord *table) {
-  if (!table) return;
-  WindowNotification n{};
-  n.notice = kNoticeObjectsChanged;
-  n.row = -1;
-  WindowEvent e{};
-  e.code = kEvProgram;
-  e.param1 = kEvNotification;
-  e.param2 = reinterpret_cast<std::uintptr_t>(&n);
-  BroadcastTableRecordEvent(table, &e);
-}
+void TableObjectsRedraw(TableRecord *table) { BroadcastTableNotice(table, kNoticeObjectsChanged, -1); }
 }  // namespace
 
 void NotifySelectionRedraw() { TableObjectsRedraw(GetSelectionTable()); }

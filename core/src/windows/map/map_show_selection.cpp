@@ -83,14 +83,7 @@ std::int32_t FirstSelectedRow(TableRecord *table) {
 void AnnounceFirstSelectedRow(TableRecord *table) {
   const std::int32_t row = FirstSelectedRow(table);
   if (row <= 0) return;
-  WindowNotification n{};
-  n.notice = kNoticeFoundRow;
-  n.row = row;
-  WindowEvent e{};
-  e.code = kEvProgram;
-  e.param1 = kEvNotification;
-  e.param2 = reinterpret_cast<std::uintptr_t>(&n);
-  BroadcastTableRecordEvent(table, &e);
+  BroadcastTableNotice(table, kNoticeFoundRow, row);
 }
 
 }  // namespace

@@ -482,6 +482,8 @@ bool IsTableSourceRecord(const TableRecord *table, const TableStorage *storage);
 bool TableContainsSourceRecord(const TableRecord *table, const TableStorage *storage);
 void BroadcastTableEvent(TableStorage *storage, WindowEvent *event);
 void BroadcastTableRecordEvent(TableRecord *table, WindowEvent *event);
+// A notice with its row (the notice's own meaning: -1 every row, 0 none) to the same windows.
+void BroadcastTableNotice(TableRecord *table, std::uint32_t notice, std::intptr_t row);
 void NotifyWindowsListingTable(TableRecord *table, WindowEvent *event);
 void NotifyTableRowsChanged(TableStorage *storage, std::intptr_t row, std::int32_t column);
 // The windows of the selection's table, or of the editing target's, hear that all its
