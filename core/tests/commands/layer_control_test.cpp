@@ -21,6 +21,7 @@
 #include "windows/map/label_settings.h"
 #include "windows/map/layer_styles.h"
 #include "dialogs/dialog_controls.h"
+#include "script_step_faults.h"
 #include "test_support.h"
 #include "windows/registry/window_registry.h"
 
@@ -468,11 +469,7 @@ TEST_F(LayerControl, UpAndDownAreEnabledOnlyWhereAMoveIsPossible) {
   // Rows: 0 cosmetic, 1 places, 2 the theme of states, 3 states, 4 countries.
   ASSERT_EQ(cv::GetMapLayerCount(FrontMapRecord()), 4) << LayerNames();
   ASSERT_NE(Layer(1)->theme, nullptr);
-  static std::vector<int> faults;
-  const cv::FwScriptHooks previous = cv::GetFwScriptHooks();
-  cv::FwScriptHooks hooks = previous;
-  hooks.fault = [](cv::FwObject, std::size_t, int fault) { faults.push_back(fault); };
-  cv::SetFwScriptHooks(hooks);
+  cvtest::ScriptStepFaults faults;
   const struct {
     const char *what;
     int row;
@@ -486,21 +483,20 @@ TEST_F(LayerControl, UpAndDownAreEnabledOnlyWhereAMoveIsPossible) {
   };
   for (const auto &c : cases)
     for (const int button : {14, 15}) {
-      faults.clear();
+      faults.Take();
       Script(kLayerControlDlg, {cv::FwSelect(4, c.row), cv::FwPress(button), cv::FwPress(2)});
       RunStatement("Run Menu Command 801");
       const bool enabled = button == 14 ? c.up : c.down;
-      EXPECT_EQ(faults, enabled ? std::vector<int>{} : std::vector<int>{cv::kFwFaultDisabled})
+      EXPECT_EQ(faults.Take(), enabled ? std::vector<int>{} : std::vector<int>{cv::kFwFaultDisabled})
           << c.what << (button == 14 ? " Up" : " Down");
       EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u) << c.what;
     }
   // The state follows the selection: Up takes countries above the states group, Down back
   // to the bottom, Up again; each press is taken.
-  faults.clear();
+  faults.Take();
   Script(kLayerControlDlg, {cv::FwSelect(4, 4), cv::FwPress(14), cv::FwPress(15), cv::FwPress(14), cv::FwPress(1)});
   EXPECT_EQ(RunStatement("Run Menu Command 801"), 1);
-  cv::SetFwScriptHooks(previous);
-  EXPECT_TRUE(faults.empty());
+  EXPECT_TRUE(faults.Take().empty());
   EXPECT_EQ(LayerNames().rfind("places,countries,", 0), 0u) << LayerNames();
   EXPECT_NE(Layer(2)->theme, nullptr);
 }
@@ -508,11 +504,7 @@ TEST_F(LayerControl, UpAndDownAreEnabledOnlyWhereAMoveIsPossible) {
 // Remove is greyed wherever a press would take nothing away: the cosmetic row, and a
 // layer whose table forbids the user to remove it; an enabled press removes the layer.
 TEST_F(LayerControl, RemoveIsEnabledOnlyWhereALayerMayGo) {
-  static std::vector<int> faults;
-  const cv::FwScriptHooks previous = cv::GetFwScriptHooks();
-  cv::FwScriptHooks hooks = previous;
-  hooks.fault = [](cv::FwObject, std::size_t, int fault) { faults.push_back(fault); };
-  cv::SetFwScriptHooks(hooks);
+  cvtest::ScriptStepFaults faults;
   // Rows: 0 cosmetic, 1 places, 2 states, 3 countries.
   const struct {
     const char *what;
@@ -531,15 +523,14 @@ TEST_F(LayerControl, RemoveIsEnabledOnlyWhereALayerMayGo) {
     if (c.before) {
       ASSERT_EQ(RunStatement(c.before), 1);
     }
-    faults.clear();
+    faults.Take();
     Script(kLayerControlDlg, {cv::FwSelect(4, c.row), cv::FwPress(13), cv::FwPress(1)});
     RunStatement("Run Menu Command 801");
-    EXPECT_EQ(faults, c.enabled ? std::vector<int>{} : std::vector<int>{cv::kFwFaultDisabled});
+    EXPECT_EQ(faults.Take(), c.enabled ? std::vector<int>{} : std::vector<int>{cv::kFwFaultDisabled});
     EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
     EXPECT_EQ(LayerNames(), c.after);
     ASSERT_EQ(RunStatement("Set Table states UserRemoveMap On"), 1);
   }
-  cv::SetFwScriptHooks(previous);
 }
 
 // A base layer hidden or shown alone asks whether its theme layers follow: the first

@@ -21,11 +21,17 @@ namespace {
 WindowTableHooks g_tableHooks;
 bool g_editStateRunning = false;
 
-void Deliver(FwObject window, WindowNotification *n) {
+// The program event that carries a window notification to its receivers.
+WindowEvent NotificationEvent(WindowNotification *n) {
   WindowEvent e{};
   e.code = kEvProgram;
   e.param1 = kEvNotification;
   e.param2 = reinterpret_cast<std::uintptr_t>(n);
+  return e;
+}
+
+void Deliver(FwObject window, WindowNotification *n) {
+  WindowEvent e = NotificationEvent(n);
   DispatchWindowEvent(window, &e);
 }
 
@@ -69,10 +75,7 @@ void SendWindowCommandArg(FwObject window, int notice, std::intptr_t argument) {
   WindowNotification n{};
   n.notice = static_cast<std::uint32_t>(notice);
   n.row = argument;
-  WindowEvent e{};
-  e.code = kEvProgram;
-  e.param1 = kEvNotification;
-  e.param2 = reinterpret_cast<std::uintptr_t>(&n);
+  WindowEvent e = NotificationEvent(&n);
   if (window) DispatchWindowEvent(window, &e);
   else DocWindowDefaultEvent(0, &e, nullptr);
 }
@@ -167,10 +170,7 @@ void SendWindowNotice(FwObject window, std::uint32_t notice, bool hooks) {
   n.table = r->typeRecord;
   n.windowType = static_cast<std::uint32_t>(r->type);
   if (r->dependencyCount == 0 && r->linkCount == 0) return;
-  WindowEvent e{};
-  e.code = kEvProgram;
-  e.param1 = kEvNotification;
-  e.param2 = reinterpret_cast<std::uintptr_t>(&n);
+  WindowEvent e = NotificationEvent(&n);
   NotifyDependents(window, &e);
 }
 }  // namespace
@@ -314,19 +314,13 @@ void BroadcastTableNotice(TableRecord *table, std::uint32_t notice, std::intptr_
   WindowNotification n{};
   n.notice = notice;
   n.row = row;
-  WindowEvent e{};
-  e.code = kEvProgram;
-  e.param1 = kEvNotification;
-  e.param2 = reinterpret_cast<std::uintptr_t>(&n);
+  WindowEvent e = NotificationEvent(&n);
   BroadcastTableRecordEvent(table, &e);
 }
 
 namespace {
 void StorageNotice(TableStorage *s, WindowNotification *n) {
-  WindowEvent e{};
-  e.code = kEvProgram;
-  e.param1 = kEvNotification;
-  e.param2 = reinterpret_cast<std::uintptr_t>(n);
+  WindowEvent e = NotificationEvent(n);
   BroadcastTableEvent(s, &e);
 }
 }  // namespace
@@ -361,20 +355,14 @@ void NotifyTableEditState(TableStorage *s, std::uint16_t flag) {
 void NotifyTableRenamed(TableRecord *table) {
   WindowNotification n{};
   n.notice = kNoticeTableRenamed;
-  WindowEvent e{};
-  e.code = kEvProgram;
-  e.param1 = kEvNotification;
-  e.param2 = reinterpret_cast<std::uintptr_t>(&n);
+  WindowEvent e = NotificationEvent(&n);
   NotifyWindowsListingTable(table, &e);
 }
 
 void NotifyTableRemoved(TableRecord *table) {
   WindowNotification n{};
   n.notice = kNoticeTableRemoved;
-  WindowEvent e{};
-  e.code = kEvProgram;
-  e.param1 = kEvNotification;
-  e.param2 = reinterpret_cast<std::uintptr_t>(&n);
+  WindowEvent e = NotificationEvent(&n);
   NotifyWindowsListingTable(table, &e);
 }
 
