@@ -11,6 +11,7 @@
 #include "foundation/folder_name_memo.h"
 
 #include <dirent.h>
+#include <strings.h>
 #include <fcntl.h>
 #include <errno.h>
 #include <sys/stat.h>
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foundation/charset.h"
@@ -123,7 +125,21 @@ struct FolderEntry {
   std::string name;
   std::string onDisk;
   unsigned char type;
+  bool ascii;  // the name holds ASCII alone: it equals another such name but for case only
+               // at the same length
 };
+
+bool AsciiText(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+FolderEntry MakeFolderEntry(const struct dirent64 *d) {
+  FolderEntry entry{Utf8ToSystem(d->d_name), d->d_name, d->d_type, false};
+  entry.ascii = AsciiText(entry.name);
+  return entry;
+}
 using FolderNames = std::vector<FolderEntry>;
 int g_memoDepth = 0;
 std::map<std::string, FolderNames> g_folderNames;
@@ -194,7 +210,7 @@ bool WalkFolder(int fd, Take take) {
 // The names of the folder open on fd.
 bool ListFolder(int fd, FolderNames *list) {
   return WalkFolder(fd, [list](const struct dirent64 *d) {
-    list->push_back({Utf8ToSystem(d->d_name), d->d_name, d->d_type});
+    list->push_back(MakeFolderEntry(d));
   });
 }
 
@@ -339,8 +355,17 @@ int IsNameAbsentFromFolder(const char *folder, const char *name, bool *presentAs
     if (presentAsWritten) *presentAsWritten = PlainEntry(*entry);
     return 0;
   }
-  for (const auto &entry : *names)
+  // The case-blind scan: two ASCII names of different lengths never match, and the start
+  // asks each of its support folders for some forty names.
+  const std::size_t nameLength = std::strlen(name);
+  const bool nameAscii = AsciiText(std::string_view(name, nameLength));
+  for (const auto &entry : *names) {
+    if (nameAscii && entry.ascii) {
+      if (entry.name.size() == nameLength && strcasecmp(entry.name.c_str(), name) == 0) return 0;
+      continue;
+    }
     if (StringsEqualNoCase(entry.name.c_str(), name)) return 0;
+  }
   return 1;
 }
 
@@ -418,7 +443,7 @@ bool ListFolderThat(int fd, bool (*keep)(const char *), std::vector<std::string>
       FolderNames().swap(*all);
       return;
     }
-    all->push_back({Utf8ToSystem(d->d_name), d->d_name, d->d_type});
+    all->push_back(MakeFolderEntry(d));
   });
 }
 

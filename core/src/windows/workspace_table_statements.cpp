@@ -180,12 +180,12 @@ int AddColumnStatement(const TableRecord *t, const TemporaryColumnOrigin &c, std
 int SaveQueriesInWorkspaces() {
   unsigned char value[2] = {1, 0};
   // Without a preference record (a run that loaded none) the default holds; the errors
-  // already posted stay as they were.
-  SavedErrors saved;
-  SaveErrors(&saved);
-  const int read = GetPreference(value, kPrefGeneral, kPrefSaveQueriesPosition, 2);
-  RestoreErrors(&saved);
-  if (!read) return 1;
+  // already posted stay as they were. The field is read only where the record has it, so
+  // the read posts nothing and the stack needs no copy set aside around it (this runs at
+  // every exit).
+  const PreferenceSectionInfo *general = FindPreferenceSection(kPrefGeneral);
+  if (!general || kPrefSaveQueriesPosition + 2 > general->size) return 1;
+  if (!GetPreference(value, kPrefGeneral, kPrefSaveQueriesPosition, 2)) return 1;
   return (value[0] | value[1]) != 0;
 }
 

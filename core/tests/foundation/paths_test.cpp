@@ -454,6 +454,8 @@ TEST_F(PathsTest, ANameIsAbsentOnlyWhenTheReadFolderHasItInNoCase) {
       {sub, "zq81support.abb", 0},
       {folder, "zq81support.PRF", 1},
       {sub, "zq81support.PRF", 1},
+      {folder, "zq81support.ab", 1},    // a name the folder's begins with
+      {folder, "ZQ81SUPPORT.ABBB", 1},  // one that begins with the folder's
       {folder, "sub/zq81support.PRF", 0},
       {folder, "..", 0},
       {folder, "", 0},

@@ -1,11 +1,9 @@
 // The table of built-in functions: the rows in their fixed order (the row index is
 // stored in compiled expressions and programs), the name lookup, handler
 // registration, and the helpers handlers share for their messages.
-#include <strings.h>
-
-#include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "language/builtins/builtin_table.h"
 #include "foundation/error_stack.h"
@@ -28,7 +26,12 @@ int EvalNotAvailable(Value **, const BuiltinFunctionRow *row) {
   return 0;
 }
 
-BuiltinFunctionRow g_rows[kBuiltinRowCount] = {
+// The rows as the program is built; the table below starts as a copy of them (made by the
+// compiler: no code runs for it), and the lookup by name is made from them beforehand.
+struct BuiltinRows {
+  BuiltinFunctionRow rows[kBuiltinRowCount];
+};
+constexpr BuiltinRows kBuiltRows = {{
     {"Abs", "Abs", EvalMathFunction, Code(1, 1, 8)},  // 0
     {"Sin", "Sin", EvalMathFunction, Code(2, 1, 8)},  // 1
     {"Cos", "Cos", EvalMathFunction, Code(3, 1, 8)},  // 2
@@ -264,7 +267,10 @@ BuiltinFunctionRow g_rows[kBuiltinRowCount] = {
     {"IsGridCellNull", "XXX", EvalNotAvailable, Code(3153, 3, 6)},  // 232
     {"GetGridCellValue", "XXX", EvalNotAvailable, Code(3154, 3, 8)},  // 233
     {"WindowDrawInfo", "XXX", EvalNotAvailable, Code(3155, 2, 0)},  // 234
-};
+}};
+
+constinit BuiltinRows g_table = kBuiltRows;
+constexpr BuiltinFunctionRow *g_rows = g_table.rows;
 
 }  // namespace
 
@@ -295,48 +301,85 @@ BuiltinHandler RegisterBuiltinHandler(int rowIndex, BuiltinHandler handler) {
   return previous;
 }
 
+namespace {
+
+constexpr char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + ('a' - 'A')) : c; }
+
+// The case-blind hash of an ASCII name, with its length; false for a name with a byte
+// outside ASCII (which the table's names never hold).
+constexpr bool HashAsciiName(const char *name, std::uint32_t *hash, std::size_t *length) {
+  std::uint32_t h = 2166136261u;
+  const char *p = name;
+  for (; *p; ++p) {
+    const auto c = static_cast<unsigned char>(FoldAscii(*p));
+    if (c >= 0x80) return false;
+    h = (h ^ c) * 16777619u;
+  }
+  *hash = h;
+  *length = static_cast<std::size_t>(p - name);
+  return true;
+}
+
+// Two ASCII names of the same length, equal but for case. The handlers install
+// themselves by the names as the table writes them: those are compared whole first.
+constexpr bool SameAsciiName(const char *a, const char *b, std::size_t length) {
+  if (!std::is_constant_evaluated() && std::memcmp(a, b, length) == 0) return true;
+  for (std::size_t i = 0; i < length; ++i)
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  return true;
+}
+
+// The rows by name in an open-addressed table, made by the compiler: each name of the
+// table once, its first row (the SQL-only row left out), with the name's hash and length
+// beside it so that a probe compares the text only of a row that is almost surely the one
+// asked for. The start-up installs a few hundred handlers by name, and parsing looks up
+// each function called.
+struct RowsByName {
+  static constexpr std::uint32_t kSlots = 512;  // a power of two, above twice the rows
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::int16_t row = -1;  // -1 for an empty slot
+    std::uint16_t length = 0;
+  };
+  Slot slots[kSlots] = {};
+
+  constexpr int Find(const char *name, std::uint32_t hash, std::size_t length) const {
+    for (std::uint32_t k = hash & (kSlots - 1);; k = (k + 1) & (kSlots - 1)) {
+      const Slot &slot = slots[k];
+      if (slot.row < 0) return -1;
+      if (slot.hash == hash && slot.length == length && SameAsciiName(kBuiltRows.rows[slot.row].name, name, length))
+        return slot.row;
+    }
+  }
+};
+
+constexpr RowsByName MakeRowsByName() {
+  RowsByName table;
+  for (int i = 0; i < kBuiltinRowCount; ++i) {
+    if (i == kSqlOnlyModRow) continue;
+    std::uint32_t hash = 0;
+    std::size_t length = 0;
+    if (!HashAsciiName(kBuiltRows.rows[i].name, &hash, &length)) continue;
+    if (table.Find(kBuiltRows.rows[i].name, hash, length) >= 0) continue;  // the first row of a name wins
+    std::uint32_t k = hash & (RowsByName::kSlots - 1);
+    while (table.slots[k].row >= 0) k = (k + 1) & (RowsByName::kSlots - 1);
+    table.slots[k] = RowsByName::Slot{hash, static_cast<std::int16_t>(i), static_cast<std::uint16_t>(length)};
+  }
+  return table;
+}
+
+constexpr RowsByName kRowsByName = MakeRowsByName();
+
+}  // namespace
+
 int FindBuiltinRow(const char *name) {
   if (!name) return -1;
   // Every name of the table is ASCII: an ASCII name (every name the hooks install, and
-  // nearly every one a statement gives) is compared without the character-set test of
-  // each pair, and only with the rows that begin with its letter. The start-up installs
-  // a few hundred handlers by name, and parsing looks up each function called.
-  bool ascii = true;
-  for (const char *p = name; *p && ascii; ++p) ascii = static_cast<unsigned char>(*p) < 0x80;
-  if (ascii) {
-    // The rows by initial, each initial's in table order (the first row of a name wins),
-    // made once: a lookup compares a dozen names, not the whole table's initials, and
-    // only those of its length (names equal but for case are as long).
-    struct ByInitial {
-      int start[129] = {};
-      int rows[kBuiltinRowCount] = {};
-      std::size_t lengths[kBuiltinRowCount] = {};
-      ByInitial() {
-        for (int i = 0; i < kBuiltinRowCount; ++i) ++start[Initial(g_rows[i].name) + 1];
-        for (int c = 0; c < 128; ++c) start[c + 1] += start[c];
-        int next[128];
-        for (int c = 0; c < 128; ++c) next[c] = start[c];
-        for (int i = 0; i < kBuiltinRowCount; ++i) {
-          const int k = next[Initial(g_rows[i].name)]++;
-          rows[k] = i;
-          lengths[k] = std::strlen(g_rows[i].name);
-        }
-      }
-      static int Initial(const char *text) {
-        const auto c = static_cast<unsigned char>(text[0]);
-        return c < 0x80 ? std::tolower(c) : 0;
-      }
-    };
-    static const ByInitial byInitial;
-    const int first = ByInitial::Initial(name);
-    const std::size_t length = std::strlen(name);
-    for (int k = byInitial.start[first]; k < byInitial.start[first + 1]; ++k) {
-      if (byInitial.lengths[k] != length) continue;
-      const int i = byInitial.rows[k];
-      if (i != kSqlOnlyModRow && strcasecmp(g_rows[i].name, name) == 0) return i;
-    }
-    return -1;
-  }
+  // nearly every one a statement gives) is found by its hash, without the character-set
+  // test of each pair.
+  std::uint32_t hash = 0;
+  std::size_t length = 0;
+  if (HashAsciiName(name, &hash, &length)) return kRowsByName.Find(name, hash, length);
   for (int i = 0; i < kBuiltinRowCount; ++i) {
     if (i == kSqlOnlyModRow) continue;
     if (StringsEqualNoCase(g_rows[i].name, name)) return i;
