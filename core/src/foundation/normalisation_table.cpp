@@ -84,6 +84,8 @@ bool IsHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
+long HexDigitValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
+
 // An entry of the text as its characters come: "0x" followed by hexadecimal digits is a
 // number, anything else stands for its first character. The value is taken as the digits
 // come, so that an entry is never held as a string (a table's text is some 1,400
@@ -105,7 +107,7 @@ struct Entry {
       if (!IsHexDigit(c)) {
         bad = true;
       } else {
-        value = value * 16 + (c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+        value = value * 16 + HexDigitValue(c);
         if (value > 0x10000) capped = true;
       }
     }
@@ -175,6 +177,17 @@ int BuildNormalizationTableFromText(const char *text, unsigned char table[256]) 
   const bool doubleByte = IsDoubleByteMode();
   for (const char *p = text; *p;) {
     const char c = *p;
+    // Nearly every entry is "0x" and two hexadecimal digits: taken whole, as the four
+    // characters one at a time would make it (all four are single bytes in every set).
+    if (c == '0' && b.entry.Empty() && (p[1] == 'x' || p[1] == 'X') && IsHexDigit(p[2]) && IsHexDigit(p[3])) {
+      Entry &e = b.entry;
+      e.size = 4;
+      e.first = '0';
+      e.second = p[1];
+      e.value = HexDigitValue(p[2]) * 16 + HexDigitValue(p[3]);
+      p += 4;
+      continue;
+    }
     const char *n = doubleByte ? NextChar(p) : p + 1;
     if (n - p > 1) {
       ShowSyntaxError();

@@ -585,8 +585,35 @@ int FindMissingPathIgnoringCase(const char *path, char *out, int size) {
   return FindPathIgnoringCaseAfter(path, out, size, true);
 }
 
+namespace {
+
+// Whether a path is already in the form NormalizePath gives: from the root, its names
+// joined by single slashes, none of them "." or "..", no slash at its end (the root
+// apart), and not too long. Most paths a run meets are (those it made itself), and are
+// kept as they are. A byte of a double-byte character, or a backslash, leaves the path
+// to the whole walk.
+bool IsNormalPath(const char *path) {
+  if (path[0] != '/') return false;
+  if (path[1] == 0) return true;
+  const bool doubleByte = IsDoubleByteMode();
+  const char *p = path;
+  while (*p) {
+    // p is at a slash: the name after it is neither empty, "." nor "..".
+    const char *name = p + 1;
+    if (*name == 0 || *name == '/') return false;
+    if (name[0] == '.' && (name[1] == 0 || name[1] == '/' || (name[1] == '.' && (name[2] == 0 || name[2] == '/'))))
+      return false;
+    for (p = name; *p && *p != '/'; ++p)
+      if (*p == '\\' || (doubleByte && static_cast<unsigned char>(*p) >= 0x80)) return false;
+  }
+  return static_cast<std::size_t>(p - path) <= static_cast<std::size_t>(kMaxPathLength);
+}
+
+}  // namespace
+
 int NormalizePath(char *path) {
   if (!path) return 0;
+  if (IsNormalPath(path)) return 1;
   char work[kMaxPath];
   const char *src = path;
   std::string out;

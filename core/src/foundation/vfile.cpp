@@ -96,7 +96,11 @@ constexpr int kErrNotRegular = -1;
 // unlike a lock another program holds, nothing will change that by waiting.
 constexpr int kErrNotWritable = -2;
 
-int TryOsOpen(VFileEntry &e, int mode, int *fdOut) {
+// A file opened to read is locked first and looked at once: that look, under the lock,
+// both tells its kind and gives the time and length its entry keeps (`seen`, with
+// `seenKnown` set). Other modes look again after the lock and any truncation.
+int TryOsOpen(VFileEntry &e, int mode, int *fdOut, struct stat *seen, bool *seenKnown) {
+  *seenKnown = false;
   char path[kMaxPath];
   char os[4 * kMaxPath];
   if (!VFileEntryPath(&e, path) || !PathToOs(path, os, sizeof os)) return ENOENT;
@@ -115,6 +119,26 @@ int TryOsOpen(VFileEntry &e, int mode, int *fdOut) {
     return errno;
   }
   if (flags & O_CREAT) ForgetFolderNameMemo();
+  if (mode == kVFileRead) {
+    const bool locked = LockForMode(fd, mode);
+    if (::fstat(fd, seen) != 0) {
+      const int err = errno;
+      ::close(fd);
+      return err;
+    }
+    // What is not a regular file is refused as such, whether it took the lock or not.
+    if (!S_ISREG(seen->st_mode)) {
+      ::close(fd);
+      return kErrNotRegular;
+    }
+    if (!locked) {
+      ::close(fd);
+      return EACCES;
+    }
+    *seenKnown = true;
+    *fdOut = fd;
+    return 0;
+  }
   {
     struct stat st;
     if (::fstat(fd, &st) != 0) {
@@ -281,8 +305,10 @@ int OpenOsHandles(int handle, VFileEntry *ep, int mode, bool stream, int *change
     VFileEntry &e = *ep;
     int fd = -1;
     int err;
+    struct stat seen{};
+    bool seenKnown = false;
     if (g_openOsHandles < GetMaxFiles()) {
-      err = TryOsOpen(e, mode, &fd);
+      err = TryOsOpen(e, mode, &fd, &seen, &seenKnown);
     } else {
       err = EMFILE;
     }
@@ -300,8 +326,8 @@ int OpenOsHandles(int handle, VFileEntry *ep, int mode, bool stream, int *change
         e.stream = nullptr;
       }
       // The file's time and length from one look at it.
-      struct stat st;
-      const bool known = ::fstat(fd, &st) == 0;
+      struct stat st = seen;
+      const bool known = seenKnown || ::fstat(fd, &st) == 0;
       // A stream to read from a file is sought to its start before its first read: the C
       // library then knows where it is, and tells its position and serves seeks within what
       // it read without asking the system each time.

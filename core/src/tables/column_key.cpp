@@ -484,6 +484,13 @@ int NextEqualRows(IndexFile *file, IndexRecord *record, std::vector<std::int32_t
   std::uint8_t next[256];
   int appended = 0;
   for (;;) {
+    // The rest of the run within the leaf at hand is taken at once; a step goes on from
+    // its end (into the next leaf, or onto the key after the run).
+    const int taken = TakeEqualInLeaf(file, record->slot, record->current.bytes, width, rows);
+    if (taken > 0) {
+      record->current.rowId = rows->back();
+      appended += taken;
+    }
     std::uint32_t value = 0;
     if (!StepIndex(file, record->slot, +1, next, &value)) {
       ClearCurrent(record);

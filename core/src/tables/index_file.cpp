@@ -1256,6 +1256,24 @@ int SeekIndexEnd(IndexFile *f, int slot) {
   return 1;
 }
 
+int TakeEqualInLeaf(IndexFile *f, int slot, const std::uint8_t *key, int width, std::vector<std::int32_t> *values) {
+  if (!f || !key || !values || slot < 1 || slot > f->slotCount) return 0;
+  IndexSlot &s = f->slots[slot - 1];
+  // The leaf held in buffer 1 was checked as it was read (as a step within it trusts).
+  if (s.root == 0 || s.damaged || s.curLeaf == 0 || width != s.width || f->buffer1Offset != s.curLeaf) return 0;
+  NodeView n{f->buffer1, s.width};
+  const int count = n.count();
+  int pos = s.curPos;
+  int taken = 0;
+  while (pos + 1 < count && std::memcmp(n.key(pos + 1), key, static_cast<std::size_t>(width)) == 0) {
+    ++pos;
+    values->push_back(static_cast<std::int32_t>(n.value(pos)));
+    ++taken;
+  }
+  s.curPos = pos;
+  return taken;
+}
+
 int StepIndex(IndexFile *f, int slot, int direction, std::uint8_t *key, std::uint32_t *value) {
   IndexSlot *s = SlotOf(f, slot);
   if (value) *value = 0;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace cv {
 
@@ -129,6 +130,12 @@ int SeekIndexStart(IndexFile *file, int slot);
 int SeekIndexEnd(IndexFile *file, int slot);
 // Moves one entry (direction +1 or -1) and copies its key and value; 0 at the end.
 int StepIndex(IndexFile *file, int slot, int direction, std::uint8_t *key, std::uint32_t *value);
+// The values of the entries after the current one whose keys are `key` (width bytes),
+// as far as they lie in the current leaf while it is held as the last step read and
+// checked it; the current entry moves to the last one taken. Returns how many were
+// appended: none when the next entry lies in another leaf, or is another key (a step
+// then goes on from there).
+int TakeEqualInLeaf(IndexFile *file, int slot, const std::uint8_t *key, int width, std::vector<std::int32_t> *values);
 // Checks the slot's tree: order, counts, links, depth; 1 when sound (tests, diagnostics).
 int CheckIndexTree(IndexFile *file, int slot, std::uint32_t *entries);
 

@@ -22,6 +22,7 @@
 #include "foundation/memory_handle.h"
 #include "tables/rows/object_store.h"
 #include "tables/open_tables.h"
+#include "foundation/existing_file_record.h"
 #include "tables/edits/row_edit.h"
 #include "foundation/paths.h"
 #include "foundation/res_string.h"
@@ -492,7 +493,11 @@ int OpenTableFile(const char *pathIn, const OpenTableOptions *options) {
       ctx.storage->access = kAccessReadOnly;
       ctx.storage->readOnlyCause = kReadOnlyCauseOpened;
     }
-    ctx.tabFile = NewVFileHandle(path, kKindTable);
+    // The definition was just seen where its path says (and stays so through the
+    // take-backs): its handle is made without looking for it again.
+    FileRecord record;
+    ctx.tabFile = asWritten && MakePresentFileRecord(path, &record, kKindTable) ? NewVFileHandleOfRecord(record, 1)
+                                                                                 : NewVFileHandle(path, kKindTable);
   }
   if (ctx.storage && ctx.tabFile && OpenTableIndexFile(ctx.storage, ctx.tabFile) &&
       RunTableDefinitionFile(&ctx)) {

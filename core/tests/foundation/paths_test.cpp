@@ -87,6 +87,13 @@ TEST_F(PathsTest, NormalizePath) {
       {"/a//b///c", "/a/b/c"},
       {"x.tab", cwd + "/x.tab"},
       {"./sub/../y.tab", cwd + "/y.tab"},
+      // Already whole: kept as written, names that only begin with dots among them.
+      {"/data/maps/x.tab", "/data/maps/x.tab"},
+      {"/a/.b/..c/...", "/a/.b/..c/..."},
+      {"/a/.", "/a"},
+      {"/a/b/..", "/a"},
+      {"/a/b\\c.tab", "/a/b/c.tab"},
+      {"//", "/"},
   };
   for (const Case &c : cases) {
     char buf[kMaxPath];

@@ -137,6 +137,9 @@ TEST_F(IndexedEquality, CountsFromTheIndexAreThoseOfTheRows) {
   const char *names[] = {"abc", "Abc", "xyz", ""};
   for (int r = 1; r <= 40; ++r)
     Run("Insert Into ix (s, i) Values (\"" + std::string(names[r % 4]) + "\", " + std::to_string(r) + ")");
+  // Accented keys, folded by the index's table as comparison folds them.
+  for (const char *accented : {"caf\xc3\xa9", "CAF\xc3\x89", "cafe", "Caf\xc3\xa8", "na\xc3\xafve"})
+    Run("Insert Into ix (s, i) Values (\"" + std::string(accented) + "\", 50)");
   Run("Commit Table ix");
   // Rows deleted in the file: an "abc", an "xyz" and a row asked for by its number.
   for (int r : {8, 10, 7}) Run("Delete From ix Where RowID = " + std::to_string(r));
@@ -150,7 +153,10 @@ TEST_F(IndexedEquality, CountsFromTheIndexAreThoseOfTheRows) {
       {"s = \"\"", "s + \"\" = \"\""}, {"s = \"none\"", "s + \"\" = \"none\""},
       {"s = \"abc  \"", "s + \"\" = \"abc  \""}, {"s = \"abc\" And i > 20", "s + \"\" = \"abc\" And i > 20"},
       {"i = 5", "i + 0 = 5"}, {"i = 10", "i + 0 = 10"}, {"RowID = 7", "RowID + 0 = 7"},
-      {"RowID = 9", "RowID + 0 = 9"},
+      {"RowID = 9", "RowID + 0 = 9"}, {"s = \"CAFE\"", "s + \"\" = \"CAFE\""},
+      {"s = \"caf\xc3\xa9\"", "s + \"\" = \"caf\xc3\xa9\""}, {"s = \"NAIVE\"", "s + \"\" = \"NAIVE\""},
+      {"s = \"CAF\xc3\x89\"", "s + \"\" = \"CAF\xc3\x89\""},
+      {"s = \"na\xc3\xafve\" And i = 50", "s + \"\" = \"na\xc3\xafve\" And i = 50"},
   };
   const auto check = [&](const char *when) {
     for (const auto &[indexed, scanned] : conditions) {
