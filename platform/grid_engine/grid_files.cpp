@@ -394,6 +394,8 @@ bool ScanValueRange(CvGrid *grid, GDALDataType bufferType, double *minimum, doub
   GDALFlushRasterCache(grid->band);
   *minimum = lo;
   *maximum = hi;
+  // Every cell without value: there is no range to give, and whoever asked says why.
+  if (!(lo <= hi)) OpenFailure() = "none of its cells has a value";
   return lo <= hi;
 }
 
