@@ -18,6 +18,7 @@
 #include "windows/map/map_window.h"
 #include "tables/open_tables.h"
 #include "rasters/raster_tables.h"
+#include "raster_table_support.h"
 #include "test_support.h"
 #include "themes/theme_layers.h"
 #include "themes/theme_record.h"
@@ -301,6 +302,23 @@ TEST_F(GridLayerDisplay, InflectAndReliefOnAnImageLayerDoNotApply) {
   };
   for (const auto &c : cases) EXPECT_EQ(Run(prefix + c.clauses), c.posted) << c.clauses;
   EXPECT_EQ(cv::LayerRasterDisplay(cv::GetMapLayer(cv::GetMapRecord(window), 0))->contrast, 55);
+}
+
+// A grid layer's alpha (Alpha, Translucency) is the one LayerInfo reports, as the workspace
+// writes it and the drawing uses it.
+TEST_F(GridLayerDisplay, LayerInfoReportsTheGridLayersAlpha) {
+  const std::string window = std::to_string(static_cast<long long>(window_));
+  const struct {
+    const char *clause, *alpha, *translucency;
+  } cases[] = {
+      {"Translucency 50", "127", "50"}, {"Alpha 128", "128", "49"}, {"Translucency 100", "0", "100"},
+      {"Alpha 255", "255", "0"},
+  };
+  for (const auto &c : cases) {
+    ASSERT_EQ(Run("Set Map Window " + window + " Layer 1 " + c.clause), "") << c.clause;
+    EXPECT_EQ(cvtest::RasterEval("LayerInfo(" + window + ", 1, 39)"), c.alpha) << c.clause;
+    EXPECT_EQ(cvtest::RasterEval("LayerInfo(" + window + ", 1, 40)"), c.translucency) << c.clause;
+  }
 }
 
 // A workspace keeps the grid layer's inflections and display: run again, the map is drawn
