@@ -150,6 +150,40 @@ TEST_F(GridLayerDisplay, AFailedStatementLeavesTheInflections) {
   EXPECT_EQ(Cell(3, 2), 0x000200u);
 }
 
+// Percentages of a grid whose every cell is without value have no range to fall in: the
+// statement is refused naming the file and why, not with a failure that says nothing;
+// inflections by value still apply.
+TEST_F(GridLayerDisplay, PercentagesOfAGridWithoutValuesSayWhy) {
+  const std::string file = folder_ + "/nulls.asc";
+  cvtest::WriteWhole(file, "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -9999\n"
+                           "-9999 -9999 -9999\n-9999 -9999 -9999\n");
+  ASSERT_EQ(Run("Register Table \"" + file + "\" Type \"GRID\" CoordSys Earth Projection 1, 104 Into \"" + folder_ +
+                "/nulls.tab\""),
+            "");
+  ASSERT_EQ(Run("Open Table \"" + folder_ + "/nulls.tab\" As nulls"), "");
+  ASSERT_EQ(Run("Map From nulls"), "");
+  const struct {
+    const char *clauses, *posted;
+  } cases[] = {
+      {"Inflect 2 By Percent At RGB(255, 0, 0) : 0 RGB(0, 0, 255) : 100", "failed: 72100 "},
+      {"Inflect 2 At RGB(255, 0, 0) : 0 RGB(0, 0, 255) : 100", ""},
+  };
+  for (const auto &c : cases) {
+    cv::ClearErrors();
+    const int ok = cv::RunStatementQuiet(("Set Map Layer 1 " + std::string(c.clauses)).c_str(), 0);
+    std::string posted = ok ? "" : "failed: ";
+    std::string text;
+    for (const cvtest::PostedError &e : cvtest::PostedErrors()) posted += std::to_string(e.id) + " ";
+    if (!ok) text = cvtest::FirstErrorText();
+    cv::ClearErrors();
+    EXPECT_EQ(posted, c.posted) << c.clauses;
+    if (!ok) {
+      EXPECT_NE(text.find(file), std::string::npos) << text;
+      EXPECT_NE(text.find("none of its cells has a value"), std::string::npos) << text;
+    }
+  }
+}
+
 // A grid theme as the grid styles dialog leaves it shows on the grid layer through the
 // statement written from it: its inflections by percent of the grid's 9..18, its display.
 TEST_F(GridLayerDisplay, AGridThemesStatementShowsItOnTheLayer) {
