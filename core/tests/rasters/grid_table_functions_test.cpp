@@ -266,6 +266,32 @@ TEST_F(GridTableFunctionsTest, OpeningOverATableHandsOnItsShadingFile) {
   grid.AttachTable(t);
   ASSERT_TRUE(grid.Open((folder_ + "/heights.asc").c_str()));
   EXPECT_EQ(shading(), named);
+  // Relief Shade writes the shading only under a name beside the grid: a definition naming
+  // a file elsewhere, the grid itself or a file that is no shading makes it fail, and the
+  // file named is left as it was.
+  fs::create_directories(folder_ + "/other");
+  const struct {
+    std::string name;
+    bool shaded;
+  } cases[] = {
+      {folder_ + "/other/keep.tif", false},  {folder_ + "/other/../other/keep.tif", false},
+      {"keep.tif", false},                   {folder_ + "/heights.asc", false},
+      {folder_ + "/notes.txt", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = c.name[0] == '/' ? fs::path(c.name).lexically_normal().string() : folder_ + "/" + c.name;
+    const bool existed = fs::exists(file);
+    const std::string before = existed ? cvtest::ReadWhole(file) : c.shaded ? "" : "the user's own";
+    if (!existed && !c.shaded) cvtest::WriteWhole(file, before);
+    ASSERT_TRUE(cv::SetTableMetadata(t, "\\Grid\\Hillshade File", c.name.c_str()));
+    EXPECT_EQ(cvtest::RunText("Relief Shade Grid h Horizontal 135 Vertical 45 Scale 10"), c.shaded ? 1 : 0)
+        << cvtest::FirstErrorText();
+    EXPECT_EQ(cvtest::ReadWhole(file) == before, !c.shaded);
+    EXPECT_FALSE(fs::exists(folder_ + "/heights.asc.shade.tif"));
+    t = cv::FindTable("h");
+    ASSERT_NE(t, nullptr);
+  }
   cvtest::RunText("Close Table h");
 }
 
