@@ -274,17 +274,20 @@ TEST_F(GridTableFunctionsTest, OpeningOverATableHandsOnItsShadingFile) {
     std::string name;
     bool shaded;
   } cases[] = {
-      {folder_ + "/other/keep.tif", false},  {folder_ + "/other/../other/keep.tif", false},
+      {folder_ + "/./shades.TIF", true},     {folder_ + "/other/keep.tif", false},
+      {folder_ + "/other/../other/keep.tif", false},
       {"keep.tif", false},                   {folder_ + "/heights.asc", false},
       {folder_ + "/notes.txt", false},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
+    cv::ClearErrors();
     const std::string file = c.name[0] == '/' ? fs::path(c.name).lexically_normal().string() : folder_ + "/" + c.name;
     const bool existed = fs::exists(file);
     const std::string before = existed ? cvtest::ReadWhole(file) : c.shaded ? "" : "the user's own";
     if (!existed && !c.shaded) cvtest::WriteWhole(file, before);
-    ASSERT_TRUE(cv::SetTableMetadata(t, "\\Grid\\Hillshade File", c.name.c_str()));
+    ASSERT_EQ(cvtest::RunText("Metadata Table h SetKey \"\\Grid\\Hillshade File\" To \"" + c.name + "\""), 1)
+        << cvtest::FirstErrorText();
     EXPECT_EQ(cvtest::RunText("Relief Shade Grid h Horizontal 135 Vertical 45 Scale 10"), c.shaded ? 1 : 0)
         << cvtest::FirstErrorText();
     EXPECT_EQ(cvtest::ReadWhole(file) == before, !c.shaded);
