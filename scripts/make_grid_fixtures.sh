@@ -7,6 +7,8 @@
 #                         (EPSG:32633), no-value -3.4e38, written by gdal_translate
 #   heights.img           the same as ERDAS Imagine (HFA), Float32
 #   classes.tif           a Byte GeoTIFF with a colour table (a classified grid)
+#   south_up.tif          3 x 2 Float32 cells whose first row is the southern one (a positive
+#                         line step in its geotransform), in WGS 84 longitude/latitude
 #   <grid>.ref            the oracle: size and no-value from gdalinfo -json, exact minimum and
 #                         maximum from gdalinfo -mm -json, and every cell from
 #                         gdallocationinfo -valonly ("none" where it holds the no-value)
@@ -65,6 +67,19 @@ cat > "$tmp/classes.vrt" <<VRT
 </VRTDataset>
 VRT
 gdal_translate -q -of GTiff "$tmp/classes.vrt" "$out/classes.tif"
+# A grid stored south up: its first row lies at the bottom of its extent.
+cat > "$tmp/south_up.asc" <<'ASC'
+ncols 3
+nrows 2
+xllcorner 0
+yllcorner 0
+cellsize 1
+NODATA_value -9999
+1 2 3
+4 -9999 6
+ASC
+gdal_translate -q -of GTiff -ot Float32 -a_srs EPSG:4326 -a_ullr 20 40 23 42 "$tmp/south_up.asc" \
+  "$out/south_up.tif"
 
 reference() {
   grid=$1
@@ -100,7 +115,7 @@ PY
     r=$((r + 1))
   done
 }
-for g in heights.asc heights_f32.tif heights.img classes.tif; do
+for g in heights.asc heights_f32.tif heights.img classes.tif south_up.tif; do
   reference "$out/$g"
 done
 
@@ -108,6 +123,6 @@ done
 corpus=fuzz/corpus/grid_file
 mkdir -p "$corpus"
 rm -f "$corpus"/seed-*
-for g in heights.asc heights_f32.tif heights.img classes.tif; do
+for g in heights.asc heights_f32.tif heights.img classes.tif south_up.tif; do
   install -m 644 "$out/$g" "$corpus/seed-$g"
 done

@@ -33,3 +33,5 @@ locate heights.asc 10.1 47.4  11.74 46.2  12.99 45.01  11.6 47.3  10.6 46.3  12.
 # heights_f32.tif: the same cells of 500 m from (500000, 4997500) in UTM 33 north.
 locate heights_f32.tif 500010 4999990  501499 4998999  502999 4997501  501600 4999800  500600 4998800 \
   502250 4998250  499990 4998000  503100 4998000
+# south_up.tif: 3 x 2 cells of 1 degree over (20..23, 40..42), its first row the southern one.
+locate south_up.tif 20.5 40.5  22.9 40.1  21.5 41.5  20.1 41.9  22.5 41.5  19.9 41  23.1 40.5  21 42.1

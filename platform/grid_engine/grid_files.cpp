@@ -394,6 +394,8 @@ bool ScanValueRange(CvGrid *grid, GDALDataType bufferType, double *minimum, doub
   GDALFlushRasterCache(grid->band);
   *minimum = lo;
   *maximum = hi;
+  // Every cell without value: there is no range to give, and whoever asked says why.
+  if (!(lo <= hi)) OpenFailure() = "none of its cells has a value";
   return lo <= hi;
 }
 
@@ -401,20 +403,27 @@ bool ScanValueRange(CvGrid *grid, GDALDataType bufferType, double *minimum, doub
 
 bool ComputeValueRange(CvGrid *grid) {
   if (!grid || !grid->band) return false;
-  if (grid->rangeDone) return grid->rangeValid;
+  if (grid->rangeDone) {
+    if (!grid->rangeValid) OpenFailure() = grid->rangeFailure;
+    return grid->rangeValid;
+  }
   grid->rangeDone = true;
   const std::int64_t columns = grid->raster.columns, rows = grid->raster.rows;
   if (columns * rows > kMaxRangeCells) {
     // Every cell would be read for the extremes: more than a grid may have for that.
     OpenFailure() = "it has " + std::to_string(columns * rows) + " cells, and the range of values is read for at most " +
                     std::to_string(kMaxRangeCells) + " cells";
+    grid->rangeFailure = OpenFailure();
     return false;
   }
   double lo = 0, hi = 0;
   const bool scanned = GDALGetRasterDataType(grid->band) == GDT_Float32
                            ? ScanValueRange<float>(grid, GDT_Float32, &lo, &hi)
                            : ScanValueRange<double>(grid, GDT_Float64, &lo, &hi);
-  if (!scanned) return false;
+  if (!scanned) {
+    grid->rangeFailure = OpenFailure();
+    return false;
+  }
   grid->raster.minimum = lo;
   grid->raster.maximum = hi;
   grid->raster.rangeValid = 1;

@@ -22,6 +22,8 @@ struct cv::CvGrid {
   bool inflectionsRead = false;
   bool rangeDone = false;
   bool rangeValid = false;
+  // Why the range could not be read, given again at every later ask.
+  std::string rangeFailure;
   int readDepth = 0;
   // A Float32 band's no-value is compared as a float (IsNoValue).
   bool noValueAsFloat = false;

@@ -91,7 +91,15 @@ int GetGridValueRange(RasterImageState *state, double *minimum, double *maximum)
   if (!engine) return 0;
   CvGridHandle grid = StateGrid(state);
   if (!grid) return 0;
-  return engine->ops->getValueRange(grid, minimum, maximum);
+  if (engine->ops->getValueRange(grid, minimum, maximum)) return 1;
+  // The grid's file and why its range cannot be read (a grid without any value, one too
+  // large to scan, cells that cannot be read).
+  char reason[512] = {};
+  CvGridRaster *raster = nullptr;
+  if (engine->ops->getOpenFailure) engine->ops->getOpenFailure(reason, sizeof reason);
+  if (reason[0] && engine->ops->getRasterHandle && engine->ops->getRasterHandle(grid, &raster) && raster)
+    PostError(4, kMsgRasterFileUnreadable, raster->path, reason);
+  return 0;
 }
 
 int ReadGridCell(RasterImageState *state, int column, int row, double *value, int *noValue) {

@@ -161,9 +161,34 @@ int RegistrationFromImageGeoInfo(RasterImageState *image, ControlPointSetup *set
   return 1;
 }
 
-// A grid's place from the grid engine: its four corners at the bounds the engine gives, and
-// its coordinate system when the engine's clause reads (known then tells so); otherwise the
-// preferred system.
+// The four corners of an image through its geotransform, when the raster engine reads one
+// whose corners are finite: the way its rows and columns run, a grid stored south up or
+// turned included.
+bool CornersFromGeoTransform(RasterImageState *image, const RasterImageInfo &size, ControlPoint *points) {
+  SavedErrors saved;
+  SaveErrors(&saved);
+  RasterGeoInfo *info = nullptr;
+  bool taken = false;
+  if (GetRasterGeoInfo(image, &info) && info && info->hasTransform) {
+    const double *t = info->transform;
+    const int corners[4][2] = {{0, 0}, {size.width, 0}, {size.width, size.height}, {0, size.height}};
+    taken = true;
+    for (int i = 0; i < 4; ++i) {
+      points[i].pixelX = corners[i][0];
+      points[i].pixelY = corners[i][1];
+      points[i].mapX = points[i].displayX = t[0] + corners[i][0] * t[1] + corners[i][1] * t[2];
+      points[i].mapY = points[i].displayY = t[3] + corners[i][0] * t[4] + corners[i][1] * t[5];
+      taken = taken && std::isfinite(points[i].mapX) && std::isfinite(points[i].mapY);
+    }
+  }
+  FreeRasterGeoInfo(info);
+  RestoreErrors(&saved);
+  return taken;
+}
+
+// A grid's place: its four corners through the file's geotransform, else at the bounds the
+// grid engine gives (rows from the north down); its coordinate system when the engine's
+// clause reads (known then tells so); otherwise the preferred system.
 int RegistrationFromGrid(RasterImageState *image, ControlPointSetup *setup, int *known) {
   if (known) *known = 0;
   RasterImageInfo size;
@@ -173,7 +198,10 @@ int RegistrationFromGrid(RasterImageState *image, ControlPointSetup *setup, int 
     return 0;
   bool finite = true;
   for (double v : b) finite = finite && std::isfinite(v);
-  if (finite) {
+  ControlPoint placed[4];
+  if (CornersFromGeoTransform(image, size, placed)) {
+    ReplacePoints(setup, placed, 4);
+  } else if (finite) {
     const double w = size.width, h = size.height;
     const double corners[4][4] = {{0, 0, b[0], b[3]}, {w, 0, b[2], b[3]}, {w, h, b[2], b[1]}, {0, h, b[0], b[1]}};
     ControlPoint points[4];

@@ -84,6 +84,14 @@ bool PlanRasterLayerDrawing(const DisplayContext *ctx, std::int32_t width, std::
   DblRectToDevice(&covered, &plan->destination, 0);
   if (plan->destination.x2 <= plan->destination.x1 || plan->destination.y2 <= plan->destination.y1) return false;
   plan->transform = !CoordSysNeedsNoTransform(&ctx->first, &ctx->second, 0, 0);
+  if (!plan->transform) {
+    // Plain scaling keeps the image's rows running down and its columns to the right; an
+    // image whose points mirror it (a south-up file's first row is its southern one) is
+    // placed pixel by pixel through the mesh instead.
+    DblPoint corner[3] = {{s.x1, s.y1}, {s.x2, s.y1}, {s.x1, s.y2}};
+    WorldToDisplayPointsF(corner, corner, ctx, 3);
+    plan->transform = corner[1].x < corner[0].x || corner[2].y < corner[0].y;
+  }
   return true;
 }
 

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <cctype>
+#include <filesystem>
 #include <string>
 
 #include "windows/lexaform_window.h"
@@ -313,12 +315,33 @@ bool ComputeReliefRow(ReliefShadingSettings *s, std::int32_t r, int *finished) {
   return true;
 }
 
-void SetOptionalHillshadeFile(ReliefShadingSettings *settings, TableRecord *table) {
-  if (!settings || !table || !settings->holder) return;
+bool TableShadingFileName(TableRecord *table, const char *gridFile, char *name, int size) {
+  if (!table || !gridFile || !gridFile[0] || !name || size <= 0) return false;
+  name[0] = 0;
+  if (!GetTableMetadata(table, kHillshadeFileKey, size, name) || !name[0]) return false;
+  // A table's definition is a file anyone may hand over: the shading it names is written
+  // only beside the grid, never over a file elsewhere, over the grid or over a file that is
+  // no picture of shading.
+  const std::filesystem::path grid = std::filesystem::path(gridFile).lexically_normal();
+  const std::filesystem::path given(name);
+  const std::filesystem::path shade = given.lexically_normal();
+  std::string extension = shade.extension().string();
+  for (char &ch : extension) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  const bool usable = given.is_absolute() && shade.has_filename() && shade.parent_path() == grid.parent_path() &&
+                      shade != grid && (extension == ".tif" || extension == ".tiff");
+  if (!usable) name[0] = 0;
+  return usable;
+}
+
+bool SetOptionalHillshadeFile(ReliefShadingSettings *settings, TableRecord *table, const char *gridFile) {
+  if (!settings || !table || !settings->holder) return true;
   char name[kHillshadeFileSize] = "";
-  if (!GetTableMetadata(table, kHillshadeFileKey, sizeof name, name) || !name[0]) return;
+  if (!GetTableMetadata(table, kHillshadeFileKey, sizeof name, name) || !name[0]) return true;
+  // A name the shading may not be written under fails the run: nothing is written elsewhere.
+  if (!TableShadingFileName(table, gridFile, name, sizeof name)) return false;
   if (auto setName = Entry<GE_SetNameOfOptionalHillshadeFile_Fn>(settings, kGridWord_GE_SetNameOfOptionalHillshadeFile))
     setName(settings->grid, name);
+  return true;
 }
 
 bool RunReliefShading(ReliefShadingSettings *s, const char *gridFile, TableRecord *table, const char *tabPath,
@@ -338,8 +361,9 @@ bool RunReliefShading(ReliefShadingSettings *s, const char *gridFile, TableRecor
     auto endRead = Entry<GE_EndRead_Fn>(s, kGridWord_GE_EndRead);
     std::int32_t gridType = 0;
     if (open(gridFile, 0, &s->grid) && s->grid && type(s->grid, &gridType)) {
-      SetOptionalHillshadeFile(s, table);
-      if (dims(s->grid, &s->columns, &s->rows) && s->columns > 0 && s->rows > 0) {
+      if (!SetOptionalHillshadeFile(s, table, gridFile)) {
+        // The definition names a file the shading may not go to.
+      } else if (dims(s->grid, &s->columns, &s->rows) && s->columns > 0 && s->rows > 0) {
         s->minimum = s->maximum = 0;
         // The range the table's grid already scanned, and its heights, else one scan here.
         s->source = TableGrid(table, gridFile, &s->minimum, &s->maximum);

@@ -54,6 +54,10 @@ struct ReliefShadingSettings {
 };
 
 // Defaults 135, 45, 50, off, no handle, no holder (working values cleared).
+// The shading file a grid table's definition names ("\Grid\Hillshade File"), when it may be
+// written: a .tif beside the grid file, named by its full path, and not the grid itself.
+bool TableShadingFileName(TableRecord *table, const char *gridFile, char *name, int size);
+
 void InitReliefShading(ReliefShadingSettings *settings);
 // The angles, factor and switch of the source; the copy has no handle and no holder.
 void CopyReliefShading(ReliefShadingSettings *settings, const ReliefShadingSettings *source);
@@ -91,8 +95,9 @@ int ShowReliefShading(const ReliefShadingSettings *settings, TableRecord *table)
 // The engine's answer whether the grid file has shading (its hillshade file named by the
 // table's metadata when it names one); 0 after any failure.
 int GridHasHillshade(const char *gridFile, TableRecord *table);
-// Hands the hillshade file the table names to the run's open handle.
-void SetOptionalHillshadeFile(ReliefShadingSettings *settings, TableRecord *table);
+// Hands the hillshade file the table names to the run's open handle; false when the table
+// names one the shading may not be written under (TableShadingFileName).
+bool SetOptionalHillshadeFile(ReliefShadingSettings *settings, TableRecord *table, const char *gridFile);
 
 // The Relief Shade statement's handler (installed with the raster layer's hooks).
 void InstallReliefShadeStatement();

@@ -18,6 +18,7 @@
 #include "windows/map/map_window.h"
 #include "tables/open_tables.h"
 #include "rasters/raster_tables.h"
+#include "raster_table_support.h"
 #include "test_support.h"
 #include "themes/theme_layers.h"
 #include "themes/theme_record.h"
@@ -147,6 +148,40 @@ TEST_F(GridLayerDisplay, AFailedStatementLeavesTheInflections) {
   }
   ASSERT_EQ(Run("Set Map Layer 1 Inflect 0 Brightness 50"), "");
   EXPECT_EQ(Cell(3, 2), 0x000200u);
+}
+
+// Percentages of a grid whose every cell is without value have no range to fall in: the
+// statement is refused naming the file and why, not with a failure that says nothing;
+// inflections by value still apply.
+TEST_F(GridLayerDisplay, PercentagesOfAGridWithoutValuesSayWhy) {
+  const std::string file = folder_ + "/nulls.asc";
+  cvtest::WriteWhole(file, "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -9999\n"
+                           "-9999 -9999 -9999\n-9999 -9999 -9999\n");
+  ASSERT_EQ(Run("Register Table \"" + file + "\" Type \"GRID\" CoordSys Earth Projection 1, 104 Into \"" + folder_ +
+                "/nulls.tab\""),
+            "");
+  ASSERT_EQ(Run("Open Table \"" + folder_ + "/nulls.tab\" As nulls"), "");
+  ASSERT_EQ(Run("Map From nulls"), "");
+  const struct {
+    const char *clauses, *posted;
+  } cases[] = {
+      {"Inflect 2 By Percent At RGB(255, 0, 0) : 0 RGB(0, 0, 255) : 100", "failed: 72100 "},
+      {"Inflect 2 At RGB(255, 0, 0) : 0 RGB(0, 0, 255) : 100", ""},
+  };
+  for (const auto &c : cases) {
+    cv::ClearErrors();
+    const int ok = cv::RunStatementQuiet(("Set Map Layer 1 " + std::string(c.clauses)).c_str(), 0);
+    std::string posted = ok ? "" : "failed: ";
+    std::string text;
+    for (const cvtest::PostedError &e : cvtest::PostedErrors()) posted += std::to_string(e.id) + " ";
+    if (!ok) text = cvtest::FirstErrorText();
+    cv::ClearErrors();
+    EXPECT_EQ(posted, c.posted) << c.clauses;
+    if (!ok) {
+      EXPECT_NE(text.find(file), std::string::npos) << text;
+      EXPECT_NE(text.find("none of its cells has a value"), std::string::npos) << text;
+    }
+  }
 }
 
 // A grid theme as the grid styles dialog leaves it shows on the grid layer through the
@@ -301,6 +336,23 @@ TEST_F(GridLayerDisplay, InflectAndReliefOnAnImageLayerDoNotApply) {
   };
   for (const auto &c : cases) EXPECT_EQ(Run(prefix + c.clauses), c.posted) << c.clauses;
   EXPECT_EQ(cv::LayerRasterDisplay(cv::GetMapLayer(cv::GetMapRecord(window), 0))->contrast, 55);
+}
+
+// A grid layer's alpha (Alpha, Translucency) is the one LayerInfo reports, as the workspace
+// writes it and the drawing uses it.
+TEST_F(GridLayerDisplay, LayerInfoReportsTheGridLayersAlpha) {
+  const std::string window = std::to_string(static_cast<long long>(window_));
+  const struct {
+    const char *clause, *alpha, *translucency;
+  } cases[] = {
+      {"Translucency 50", "127", "50"}, {"Alpha 128", "128", "49"}, {"Translucency 100", "0", "100"},
+      {"Alpha 255", "255", "0"},
+  };
+  for (const auto &c : cases) {
+    ASSERT_EQ(Run("Set Map Window " + window + " Layer 1 " + c.clause), "") << c.clause;
+    EXPECT_EQ(cvtest::RasterEval("LayerInfo(" + window + ", 1, 39)"), c.alpha) << c.clause;
+    EXPECT_EQ(cvtest::RasterEval("LayerInfo(" + window + ", 1, 40)"), c.translucency) << c.clause;
+  }
 }
 
 // A workspace keeps the grid layer's inflections and display: run again, the map is drawn

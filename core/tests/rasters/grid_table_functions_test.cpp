@@ -217,6 +217,29 @@ TEST_F(GridTableFunctionsTest, ACutGridSaysItsCellsCannotBeRead) {
   cvtest::RunText("Close Table cut");
 }
 
+// A grid whose every cell is without value (an ASCII grid of its no-value marks) opens as a
+// table; asked for its range or a cell, the functions name the file and say it holds no value,
+// not that the table is of the wrong type; a cell outside it is still out of range.
+TEST_F(GridTableFunctionsTest, AGridWithoutValuesSaysSo) {
+  const std::string file = folder_ + "/nulls.asc";
+  cvtest::WriteWhole(file, "ncols 3\nnrows 2\nxllcorner 0\nyllcorner 0\ncellsize 1\nNODATA_value -9999\n"
+                           "-9999 -9999 -9999\n-9999 -9999 -9999\n");
+  ASSERT_EQ(cvtest::RunText("Register Table \"" + file + "\" Type \"GRID\" CoordSys Earth Projection 1, 104 Into \"" +
+                            folder_ + "/nulls\""),
+            1)
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder_ + "/nulls\" As nulls"), 1) << cvtest::FirstErrorText();
+  for (const char *call : {"GridTableInfo(nulls, 1)", "GridTableInfo(nulls, 2)", "GetGridCellValue(nulls, 0, 0)",
+                           "IsGridCellNull(nulls, 2, 1)"}) {
+    cvtest::RasterEval(call);
+    const std::string text = cvtest::FirstErrorText();
+    EXPECT_NE(text.find(file), std::string::npos) << call << ": " << text;
+    EXPECT_NE(text.find("none of its cells has a value"), std::string::npos) << call << ": " << text;
+    EXPECT_EQ(text.find("wrong type"), std::string::npos) << call << ": " << text;
+  }
+  cvtest::RunText("Close Table nulls");
+}
+
 // A grid table whose metadata names a relief shading file hands it to the engine when a grid
 // object opens over it; without the key the engine keeps its own name.
 TEST_F(GridTableFunctionsTest, OpeningOverATableHandsOnItsShadingFile) {
@@ -243,6 +266,35 @@ TEST_F(GridTableFunctionsTest, OpeningOverATableHandsOnItsShadingFile) {
   grid.AttachTable(t);
   ASSERT_TRUE(grid.Open((folder_ + "/heights.asc").c_str()));
   EXPECT_EQ(shading(), named);
+  // Relief Shade writes the shading only under a name beside the grid: a definition naming
+  // a file elsewhere, the grid itself or a file that is no shading makes it fail, and the
+  // file named is left as it was.
+  fs::create_directories(folder_ + "/other");
+  const struct {
+    std::string name;
+    bool shaded;
+  } cases[] = {
+      {folder_ + "/./shades.TIF", true},     {folder_ + "/other/keep.tif", false},
+      {folder_ + "/other/../other/keep.tif", false},
+      {"keep.tif", false},                   {folder_ + "/heights.asc", false},
+      {folder_ + "/notes.txt", false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    cv::ClearErrors();
+    const std::string file = c.name[0] == '/' ? fs::path(c.name).lexically_normal().string() : folder_ + "/" + c.name;
+    const bool existed = fs::exists(file);
+    const std::string before = existed ? cvtest::ReadWhole(file) : c.shaded ? "" : "the user's own";
+    if (!existed && !c.shaded) cvtest::WriteWhole(file, before);
+    ASSERT_EQ(cvtest::RunText("Metadata Table h SetKey \"\\Grid\\Hillshade File\" To \"" + c.name + "\""), 1)
+        << cvtest::FirstErrorText();
+    EXPECT_EQ(cvtest::RunText("Relief Shade Grid h Horizontal 135 Vertical 45 Scale 10"), c.shaded ? 1 : 0)
+        << cvtest::FirstErrorText();
+    EXPECT_EQ(cvtest::ReadWhole(file) == before, !c.shaded);
+    EXPECT_FALSE(fs::exists(folder_ + "/heights.asc.shade.tif"));
+    t = cv::FindTable("h");
+    ASSERT_NE(t, nullptr);
+  }
   cvtest::RunText("Close Table h");
 }
 

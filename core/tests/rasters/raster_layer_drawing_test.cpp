@@ -171,6 +171,37 @@ TEST_F(RasterLayerDrawing, InTheImagesOwnSystemThePictureIsExact) {
   }
 }
 
+// An image whose first row is its southern one (control points that mirror it, as a south-up
+// file's georeference gives) is drawn mirrored: each row lands where its points put it.
+TEST_F(RasterLayerDrawing, AnImageRegisteredSouthUpIsDrawnMirrored) {
+  const cv::DblRect whole{694000, 4991000, 706000, 5000000};
+  ASSERT_EQ(Run(std::string("Set Map ") + kUtm + " Image Reprojection None Resampling NearestNeighbor"), "");
+  ASSERT_NO_FATAL_FAILURE(ShowView(whole));
+  const Picture upright = Save("upright.png");
+  fs::copy_file(kData + "utm_pattern.tif", folder_ + "/mirrored.tif", fs::copy_options::overwrite_existing);
+  ASSERT_EQ(Run("Register Table \"" + folder_ + "/mirrored.tif\" Type \"Raster\" ControlPoints (694000, 4991000) (0, 0), "
+                "(706000, 4991000) (400, 0), (694000, 5000000) (0, 300) " + kUtm + " Into \"" + folder_ +
+                "/mirrored.tab\""),
+            "");
+  ASSERT_EQ(Run("Open Table \"" + folder_ + "/mirrored.tab\" As mirrored"), "");
+  cv::CloseAllAppWindows();
+  ASSERT_EQ(Run("Map From mirrored Width 300 Units \"pt\" Height 225 Units \"pt\""), "");
+  window_ = cv::GetTopWindowOfType(cv::kWinMap);
+  map_ = cv::GetMapRecord(window_);
+  ASSERT_NE(map_, nullptr);
+  for (const char *mode : {"None", "Always"}) {
+    ASSERT_EQ(Run(std::string("Set Map ") + kUtm + " Image Reprojection " + mode + " Resampling NearestNeighbor"), "");
+    ASSERT_NO_FATAL_FAILURE(ShowView(whole));
+    const Picture mirrored = Save(std::string("mirrored_") + mode + ".png");
+    ASSERT_EQ(mirrored.width, upright.width);
+    ASSERT_EQ(mirrored.height, upright.height);
+    int differ = 0;
+    for (int y = 0; y < mirrored.height; ++y)
+      for (int x = 0; x < mirrored.width; ++x) differ += mirrored.At(x, y) != upright.At(x, upright.height - 1 - y);
+    EXPECT_EQ(differ, 0) << mode;
+  }
+}
+
 TEST_F(RasterLayerDrawing, TheLayersTransparentColourIsLeftOutWhileItUsesItsOwnSettings) {
   ASSERT_EQ(Run(std::string("Set Map ") + kUtm + " Image Reprojection None Resampling NearestNeighbor"), "");
   ASSERT_NO_FATAL_FAILURE(ShowView(kUtmView));

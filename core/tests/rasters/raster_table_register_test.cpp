@@ -4,12 +4,16 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
+#include "grid_engine_support.h"
 #include "raster_table_support.h"
 #include "rasters/raster_tables.h"
+#include "tables/open_tables.h"
 #include "test_support.h"
 
 namespace {
@@ -149,6 +153,49 @@ TEST_F(RasterTableRegisterTest, AnAsciiGridIsRegisteredUnderItsBaseName) {
   EXPECT_NE(grid.find("  RasterStyle 6 1\n"), std::string::npos) << grid;
   ASSERT_EQ(cvtest::RunText("Open Table \"" + folder_ + "/grid\" As reg_grid"), 1) << cvtest::FirstErrorText();
   cvtest::RunText("Close Table reg_grid");
+}
+
+// A grid registered from its own georeference is placed as GDAL places it, whichever way
+// its rows run: map positions fall in the cells gdallocationinfo -geoloc finds
+// (scripts/make_grid_location_references.sh), a grid stored south up included.
+TEST_F(RasterTableRegisterTest, AGridIsPlacedAsItsGeoreferenceSays) {
+  for (const char *file : {"heights_f32.tif", "south_up.tif"}) {
+    SCOPED_TRACE(file);
+    fs::copy_file(cvtest::GridFixture(file), folder_ + "/" + file, fs::copy_options::overwrite_existing);
+    ASSERT_EQ(cvtest::RunText("Register Table \"" + folder_ + "/" + file + "\" Type \"GRID\" Into \"" + folder_ +
+                              "/placed\""),
+              1)
+        << cvtest::FirstErrorText();
+    ASSERT_EQ(cvtest::RunText("Open Table \"" + folder_ + "/placed\" As placed"), 1) << cvtest::FirstErrorText();
+    const cv::RasterTableRecord *record = cv::GetTableRasterRecord(cv::FindTable("placed"));
+    ASSERT_NE(record, nullptr);
+    std::ifstream in(cvtest::GridFixture(std::string(file) + ".locations"));
+    ASSERT_TRUE(in.good());
+    std::string line;
+    int count = 0;
+    while (std::getline(in, line)) {
+      SCOPED_TRACE(line);
+      std::istringstream words(line);
+      double x = 0, y = 0, px = -1, py = -1;
+      std::string column, row, value;
+      words >> x >> y >> column >> row >> value;
+      ASSERT_TRUE(cv::RasterCoordsToPixel(record, x, y, &px, &py));
+      const int c = static_cast<int>(std::floor(px)), r = static_cast<int>(std::floor(py));
+      const bool inside = c >= 0 && r >= 0 && c < record->width && r < record->height;
+      ++count;
+      if (column == "outside") {
+        EXPECT_FALSE(inside);
+        continue;
+      }
+      ASSERT_TRUE(inside);
+      EXPECT_EQ(c, std::stoi(column));
+      EXPECT_EQ(r, std::stoi(row));
+      const std::string at = "(placed, " + std::to_string(c) + ", " + std::to_string(r) + ")";
+      EXPECT_EQ(cvtest::RasterEval("IsGridCellNull" + at), value == "none" ? "T" : "F");
+    }
+    EXPECT_EQ(count, 8);
+    ASSERT_EQ(cvtest::RunText("Close Table placed"), 1);
+  }
 }
 
 // Positions from a world file that cannot be degrees, with no system named anywhere: the

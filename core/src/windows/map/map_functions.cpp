@@ -210,9 +210,10 @@ int EvalLayerInfo(Value **top, const BuiltinFunctionRow *row) {
     }
     case 37: return StoreSmall(slot, GetLayerHotlinkCount(layer));
     case 39: case 40: {
-      // An image shows with the alpha of its display settings.
+      // An image or a grid shows with the alpha of its display settings.
       int alpha = layer->alpha;
-      if (!IsThemeLayer(layer) && (IsImageRasterTable(layer->table) || IsWmsTable(layer->table)))
+      if (!IsThemeLayer(layer) &&
+          (IsImageRasterTable(layer->table) || IsGridTable(layer->table) || IsWmsTable(layer->table)))
         alpha = GetRasterAlpha(LayerRasterDisplay(layer));
       return StoreSmall(slot, code == 39 ? alpha : static_cast<int>((255 - alpha) / 2.55));
     }
