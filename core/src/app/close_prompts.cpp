@@ -461,18 +461,24 @@ int LayerLossWarnings(const MapWindowRecord *map, const LayerRecord *layer, cons
 
 int MapWorkAtRisk(TableRecord *table) {
   int found = 0;
-  ForEachMap([&](FwObject, MapWindowRecord *map) {
+  ForEachMap([&](FwObject window, MapWindowRecord *map) {
     if (!table) {
       found = CosmeticObjectsAtRisk(map, nullptr) || MapThemesAtRisk(map) || MapLabelsAtRisk(map) ? 1 : 0;
       return found != 0;
     }
+    bool shown = false;
     for (int i = 0; LayerRecord *l = GetMapLayer(map, i); ++i) {
-      if (l->table == table && LayerLossWarnings(map, l, table)) {
+      if (l->table != table) continue;
+      if (LayerLossWarnings(map, l, table)) {
         found = 1;
         return true;
       }
+      shown = shown || !IsDerivedLayer(l);
     }
-    return false;
+    // The table's layers leave the map, and with them their frames of the map's changed
+    // cartographic legends (the whole legend when the map closes with them).
+    if (shown && LegendWorkAtRisk(window)) found = 1;
+    return found != 0;
   });
   return found;
 }

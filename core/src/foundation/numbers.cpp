@@ -180,9 +180,31 @@ std::int16_t DoubleToShortClamped(double d) {
   return static_cast<std::int16_t>(v);
 }
 
+namespace {
+
+// x read back from its 15 significant digits when that moves it by a few units in the
+// last place at most: the decimal number that x stands for, rid of the binary rest
+// (4.35 / 0.1 is 43.49999999999999 in binary; its decimal value is 43.5). From 10^15 on
+// the 15 digits would cut into the whole part, and x stays as it is.
+double DecimalValue(double x) {
+  if (!std::isfinite(x) || x == 0 || std::fabs(x) >= 1e15) return x;
+  char text[32];
+  std::snprintf(text, sizeof text, "%.15g", x);
+  const double d = std::strtod(text, nullptr);
+  const double ulp = std::fabs(std::nextafter(x, HUGE_VAL) - x);
+  return std::fabs(d - x) <= 4 * ulp ? d : x;
+}
+
+}  // namespace
+
 double RoundToMultiple(double v, double step) {
   if (step == 0) return v;
-  return std::floor((v + step / 2) / step) * step;
+  // The quotient's decimal value decides which way a half goes; quotients past 2^52 have
+  // no fraction left to decide on, and the value is its own nearest multiple.
+  const double q = v / step;
+  if (!std::isfinite(q) || std::fabs(q) >= 4503599627370496.0) return v;
+  const double k = std::floor(DecimalValue(q) + 0.5);
+  return DecimalValue(k * step);
 }
 
 std::int32_t DivRound(std::int32_t a, std::int32_t b) {

@@ -40,7 +40,9 @@ std::int32_t RoundToInt(double d);
 std::int64_t RoundToInt64(double d);
 std::int32_t DoubleToIntClamped(double d);
 std::int16_t DoubleToShortClamped(double d);
-// floor((v + step / 2) / step) * step; a step of 0 returns v.
+// The multiple of step nearest to v, halves upward: floor((v + step / 2) / step) * step
+// taken on the decimal values of the operands (Round(4.35, 0.1) is 4.4, not 4.3), the
+// result the decimal multiple; a step of 0 returns v.
 double RoundToMultiple(double v, double step);
 // a / b rounded half away from zero; b = 0 returns a.
 std::int32_t DivRound(std::int32_t a, std::int32_t b);

@@ -14,6 +14,7 @@
 #include "byte_order.h"
 #include "app/close_prompts.h"
 #include "foundation/error_stack.h"
+#include "foundation/message_ids.h"
 #include "render/fonts.h"
 #include "language/interpreter/interpreter.h"
 #include "windows/lexaform_window.h"
@@ -108,6 +109,41 @@ TEST_F(WindowWork, CloseAllWarnsAboutCosmeticObjectsFirst) {
     EXPECT_EQ(FrontMap() == 0, c.closed);
     StartAgain();
   }
+}
+
+// No Create statement carries Z or M values: cosmetic objects holding them are written
+// flat, so Save Workspace says so once, and the workspace does not count them as kept:
+// closing still warns (scripts/make_zm_points_fixture.sh, points ogrinfo reads as
+// POINT ZM (10 20 5 7) and (11 21 6 8)).
+TEST_F(WindowWork, DrawnObjectsWithHeightsAreNotTakenAsSaved) {
+  const std::string folder = cvtest::FreshFolder("drawn_heights");
+  for (const char *ext : {".shp", ".shx", ".dbf", ".prj"})
+    cvtest::WriteWhole(folder + "/heights" + ext,
+                       cvtest::ReadWhole(std::string(CV_SOURCE_DIR) + "/core/tests/app/data/zm_points/heights" + ext));
+  ASSERT_EQ(RunText("Register Table \"" + folder + "/heights.shp\" Type \"SHAPEFILE\" Charset \"WindowsLatin1\" "
+                    "CoordSys Auto"), 1) << Errors();
+  ASSERT_EQ(RunText("Open Table \"" + folder + "/heights.TAB\""), 1) << Errors();
+  ASSERT_EQ(RunText("Map From heights"), 1) << Errors();
+  const cv::FwObject map = FrontMap();
+  const cv::TableRecord *cosmetic = cv::GetMapCosmeticTable(cv::GetMapRecord(map));
+  ASSERT_NE(cosmetic, nullptr);
+  const std::string layer = cosmetic->name;
+  ASSERT_EQ(RunText("Set Map Layer 0 Editable"), 1) << Errors();
+  ASSERT_EQ(RunText("Insert Into " + layer + " (Obj) Select Obj From heights"), 1) << Errors();
+  ASSERT_EQ(RunText("Fetch First From " + layer), 1) << Errors();
+  EXPECT_EQ(cvtest::EvalValue("ObjectGeography(" + layer + ".obj, 8)"), "5");
+  cv::ClearErrors();
+  ASSERT_EQ(RunText("Save Workspace As \"" + folder + "/heights.wor\""), 1) << Errors();
+  int warnings = 0;
+  for (const auto &e : cvtest::PostedErrors()) warnings += e.id == cv::kMsgMapCosmeticHeightsNotKept;
+  EXPECT_EQ(warnings, 1) << Errors();
+  const std::string text = cvtest::ReadWhole(folder + "/heights.wor");
+  EXPECT_NE(text.find("Create Point (10,20)"), std::string::npos) << text;
+  EXPECT_NE(text.find("Create Point (11,21)"), std::string::npos) << text;
+  WarningAnswer(2);
+  EXPECT_EQ(RunText("Close Window " + std::to_string(static_cast<long long>(map)) + " Interactive"), 1) << Errors();
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  EXPECT_TRUE(cv::IsWindowInList(map));
 }
 
 // A theme made in the session is work only a workspace keeps, as the warning's text says:
@@ -245,6 +281,9 @@ TEST_F(WindowWork, ClosingWarnsAboutLabelsLayoutsLegendsAndDrawnObjects) {
       {"legend, Close All, Cancel", legend, "", 1, "Close All Interactive", 2, false},
       {"legend, Close All, Continue", legend, "", 1, "Close All Interactive", 4, true},
       {"legend's map, Close Window, Cancel", legend, "", 1, "Close Window %m Interactive", 2, false},
+      {"legend's table, Close Table, Cancel", legend, "", 1, "Close Table countries Interactive", 2, false},
+      {"legend's table, Close Table, Continue", legend, "", 1, "Close Table countries Interactive", 4, true},
+      {"legend saved, Close Table", legend, "save", 1, "Close Table countries Interactive", 0, true},
       {"legend saved in a workspace", legend, "save", 1, "Close All Interactive", 0, true},
       {"legend moved after the save", legend, "save|Alter Cartographic Frame Window %g Id 1 Position (1, 1)", 1,
        "Close All Interactive", 2, false},

@@ -136,6 +136,13 @@ TEST(Numbers, Rounding) {
   EXPECT_EQ(cv::RoundToMultiple(7.4, 5), 5);
   EXPECT_EQ(cv::RoundToMultiple(7.5, 5), 10);
   EXPECT_EQ(cv::RoundToMultiple(7.3, 0), 7.3);
+  // The decimal values decide, and the result is the decimal multiple itself.
+  struct Multiple {
+    double v, step, out;
+  } multiples[] = {{4.35, 0.1, 4.4}, {4.45, 0.1, 4.5}, {2.675, 0.01, 2.68}, {0.3, 0.1, 0.3},
+                   {-0.15, 0.1, -0.1}, {1.4999999, 1, 1}, {123456789.125, 0.25, 123456789.25},
+                   {1e300, 1e-10, 1e300}, {0.7, 0.7, 0.7}};
+  for (const Multiple &m : multiples) EXPECT_EQ(cv::RoundToMultiple(m.v, m.step), m.out) << m.v << " " << m.step;
   EXPECT_EQ(cv::DivRound(-7, 2), -4);
   EXPECT_EQ(cv::DivRound(7, 2), 4);
   EXPECT_EQ(cv::DivRound(7, -2), -4);

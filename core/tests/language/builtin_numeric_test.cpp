@@ -56,6 +56,13 @@ TEST_F(BuiltinNumeric, Results) {
       {"Round(7, 0)", kTagFloat, 7},
       {"Round(1234, 100)", kTagFloat, 1200},
       {"Round(0.126, 0.01)", kTagFloat, 0.13},
+      // Halves in decimal that the binary forms of value and step put just below.
+      {"Round(4.35, 0.1)", kTagFloat, 4.4},
+      {"Round(1.005, 0.01)", kTagFloat, 1.01},
+      {"Round(-4.35, 0.1)", kTagFloat, -4.3},
+      {"Round(0.45, 0.3)", kTagFloat, 0.6},
+      {"Round(4.34999, 0.1)", kTagFloat, 4.3},
+      {"Round(4503599627370497, 2)", kTagFloat, 4503599627370498},
   };
   for (const Case &c : cases) {
     ClearErrors();

@@ -77,6 +77,10 @@ TEST_F(ExprArithmetic, NumbersAndIntegers) {
       {"-7 \\ 2", kTagLargeInt, -3},    {"7.9 \\ 2", kTagLargeInt, 3},
       {"-7.5 \\ 2", kTagLargeInt, -4},  {"7 Mod -3", kTagLargeInt, 1},
       {"-7 Mod 3", kTagLargeInt, -1},   {"10.5 Mod 3", kTagLargeInt, 1},
+      // Non-integers past 32 bits keep every whole digit.
+      {"5000000000.5 Mod 7", kTagLargeInt, 2},            {"-5000000000.5 Mod 7", kTagLargeInt, -3},
+      {"7.5 Mod 3000000000.5", kTagLargeInt, 7},          {"1e20 Mod 3.5", kTagLargeInt, 1},
+      {"12345678901.25 Mod 10000000000.5", kTagLargeInt, 2345678901},
       {"2 ^ 10", kTagFloat, 1024},      {"-2 ^ 2", kTagLargeInt, -4},
       {"2 ^ 3 ^ 2", kTagFloat, 512},    {"-(3)", kTagLargeInt, -3},
       {"-(1.5)", kTagFloat, -1.5},      {"1 + 2 * 3 - 4 / 2", kTagFloat, 5},
@@ -117,6 +121,7 @@ TEST_F(ExprArithmetic, ErrorsAndOverflow) {
       {kOpIntDivide, Int(1), Int(0), "309"},
       {kOpMod, Int(1), Int(0), "309"},
       {kOpMod, Num(5), Num(0.9), "309"},
+      {kOpMod, Num(1e20), Num(1.5e19), "471"},  // the remainder 1e19 is past 64 bits
       {kOpAdd, Big(INT64_MAX), Int(1), "471"},
       {kOpSubtract, Big(INT64_MIN), Int(1), "471"},
       {kOpMultiply, Big(INT64_MAX / 2 + 1), Int(2), "471"},

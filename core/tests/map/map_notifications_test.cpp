@@ -104,10 +104,15 @@ long CountColourAround(cv::FwObject target, const cv::MapWindowRecord *map, doub
   return n;
 }
 
-// The editing target is marked on the map from Set Target On to Set Target Off, apart from
-// the selection's red (Set Target takes the selected rows and clears the selection); with
-// the target gone the picture is the one drawn before.
+// The editing target is marked on the map from Set Target On to Set Target Off in the colour
+// the preferences keep for it, apart from the selection's red (Set Target takes the
+// selected rows and clears the selection); with the target gone the picture is the one
+// drawn before.
 TEST_F(MapNotifications, TheEditingTargetIsMarkedWhileItLasts) {
+  cv::AllocPreferences();
+  const std::uint32_t mark = 0x00A000;  // not the blue of a record without the colour
+  const unsigned char colourBrush[8] = {2, 0, 0x00, 0xA0, 0x00, 0xFF, 0xFF, 0xFF};
+  ASSERT_EQ(cv::SetPreference(colourBrush, cv::kPrefMap, 330, 8), 1);
   const std::string tab = cvtest::CopyFixtureTable("us/states", cvtest::FreshFolder("target"));
   ASSERT_EQ(RunStatement("Open Table \"" + tab + "\" As mine"), 1);
   ASSERT_EQ(RunStatement("Map From mine Width 4 Units \"in\" Height 3 Units \"in\""), 1);
@@ -118,7 +123,6 @@ TEST_F(MapNotifications, TheEditingTargetIsMarkedWhileItLasts) {
   cv::MapWindowRecord *map = FrontMapRecord();
   cv::FwObject bitmap = cv::GetOffscreenTarget(FrontMap());
   const std::vector<std::uint32_t> before = Pixels(bitmap);
-  const std::uint32_t mark = cv::kEditTargetColour;
   ASSERT_EQ(CountColourAround(bitmap, map, -99, 31.5, 10, mark), 0);
 
   ASSERT_EQ(RunStatement("Select * From mine Where name = \"Texas\""), 1);
@@ -138,6 +142,7 @@ TEST_F(MapNotifications, TheEditingTargetIsMarkedWhileItLasts) {
   EXPECT_GT(CountRedAround(bitmap, map, -89.2, 40, 8), 20);
   cv::ClearSelection();
   EXPECT_EQ(Pixels(bitmap), before);
+  cv::FreePreferences();
 }
 
 // Closing a table takes its layers out of every map that shows it; the map closes with

@@ -184,14 +184,6 @@ std::int64_t FloorToInt64(double d) {
   return static_cast<std::int64_t>(d);
 }
 
-std::int32_t FloorToInt32(double d) {
-  d = std::floor(d);
-  if (std::isnan(d)) return 0;
-  if (d > 2147483647.0) return INT32_MAX;
-  if (d < -2147483648.0) return INT32_MIN;
-  return static_cast<std::int32_t>(d);
-}
-
 }  // namespace
 
 int ApplyArithmetic(Value *result, unsigned op, const Value *left, const Value *right) {
@@ -304,10 +296,17 @@ int ApplyArithmetic(Value *result, unsigned op, const Value *left, const Value *
         a = IntegerOf(left);
         b = IntegerOf(right);
       } else {
+        // The remainder of the two whole numbers, exact in doubles at any size (with the
+        // sign of the left); it is below the right operand, and fits 64 bits but for
+        // right operands past them.
         const double fb = std::floor(NumberOf(right));
         if (fb == 0.0) return Fail(result, kMsgDivideByZero);
-        a = FloorToInt32(NumberOf(left));
-        b = FloorToInt32(NumberOf(right));
+        const double fa = std::floor(NumberOf(left));
+        if (!std::isfinite(fa) || !std::isfinite(fb)) return Fail(result, kMsgNumericOverflow);
+        const double remainder = std::fmod(fa, fb);
+        if (!(std::fabs(remainder) < 9223372036854775808.0)) return Fail(result, kMsgNumericOverflow);
+        SetLargeInt(result, static_cast<std::int64_t>(remainder));
+        return 1;
       }
       if (b == 0) return Fail(result, kMsgDivideByZero);
       // Any number modulo -1 is 0; the division itself would overflow for the minimum.

@@ -209,19 +209,20 @@ struct Highlight {
 };
 
 constexpr std::uint32_t kSelectionColour = 0xFF0000;
-// Where the map preferences keep the brush whose fore colour is the selection's.
+// Where the map preferences keep the brushes whose fore colours are the selection's and the
+// editing target's highlight colours.
 constexpr int kPrefSelectionColourBrush = 322;
+constexpr int kPrefTargetColourBrush = 330;
 constexpr std::int16_t kSelectionHatch = 5;   // brush pattern: diagonal lines one way
 constexpr std::int16_t kTargetHatch = 6;      // and the other way
 
-// The selection's highlight colour: the fore colour of the brush the map preferences keep
-// for it (red until the user chooses another).
-std::uint32_t SelectionHighlightColour() {
+// A highlight colour: the fore colour of the brush the map preferences keep for it (the
+// colour given until the user chooses another; a record with no brush there keeps it).
+std::uint32_t HighlightColour(int item, std::uint32_t unset) {
   StoredBrush stored{};
-  if (!GetPreference(stored.bytes, kPrefMap, kPrefSelectionColourBrush, sizeof stored.bytes)) return kSelectionColour;
-  // A record never filled (no brush there) keeps the red.
+  if (!GetPreference(stored.bytes, kPrefMap, item, sizeof stored.bytes)) return unset;
   if (std::all_of(std::begin(stored.bytes), std::end(stored.bytes), [](std::uint8_t b) { return b == 0; }))
-    return kSelectionColour;
+    return unset;
   BrushStyle brush{};
   UnpackBrush(stored, &brush);
   return brush.foreColor & 0xFFFFFFu;
@@ -236,7 +237,8 @@ void DrawHighlights(FwObject target, const std::vector<Highlight> &highlights,
   ObjectRecord *o = nullptr;
   if (highlights.empty()) return;
   if (!NewObject(&handle, &o, kObjPoint, 0)) return;
-  const std::uint32_t selectionColour = SelectionHighlightColour();
+  const std::uint32_t selectionColour = HighlightColour(kPrefSelectionColourBrush, kSelectionColour);
+  const std::uint32_t targetColour = HighlightColour(kPrefTargetColourBrush, kEditTargetColour);
   for (const bool targetPass : {true, false})
     for (const Highlight &h : highlights) {
       if (h.target != targetPass) continue;
@@ -244,7 +246,7 @@ void DrawHighlights(FwObject target, const std::vector<Highlight> &highlights,
       InitCoordTransform(&ctx, display, &h.layer->tableCs);
       RowCursor cursor;
       if (!RowCursorOpen(&cursor, h.layer->table)) continue;
-      const std::uint32_t colour = h.target ? kEditTargetColour : selectionColour;
+      const std::uint32_t colour = h.target ? targetColour : selectionColour;
       for (std::uint32_t row : h.rows) {
         if (!RowCursorReadRow(&cursor, row, 1, o)) continue;
         StyleSet styles;

@@ -660,7 +660,8 @@ int PaintMapToTargetClipped(FwObject window, FwObject target, const IntRect *rec
 // holds a pole) and the whole table must be read.
 bool SearchRectForLayer(const DisplayContext *ctx, const CoordSys *tableCs, const IntRect *device,
                         IntRect *out);
-// The colour the editing target's objects are marked in (the selection's is red).
+// The colour the editing target's objects are marked in while the map preferences keep no
+// colour brush for it (the selection's is red).
 constexpr std::uint32_t kEditTargetColour = 0x0000C0;
 // The window's own paint: draws the whole view into its offscreen bitmap.
 int PaintMapWindow(FwObject window);

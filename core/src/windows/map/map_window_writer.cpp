@@ -316,6 +316,7 @@ int CosmeticObjects(Writer *w, MapWindowRecord *map, int editable, bool *written
   TableRecord *table = GetMapCosmeticTable(map);
   int count = 0;
   int ok = 1;
+  bool flattened = false;
   if (table) {
     CoordSys cs{};
     GetMapCosmeticCoordSys(map, &cs);
@@ -339,6 +340,14 @@ int CosmeticObjects(Writer *w, MapWindowRecord *map, int editable, bool *written
           out += "Create " + text;
           if (object->type == kObjMultipoint || object->type == kObjCollection) RequireWorkspaceVersion(650);
         } else {
+          *whole = false;
+        }
+        // No Create statement carries Z or M values: an object holding them comes back
+        // flat, so the workspace does not keep it whole, and the user hears so once.
+        if (ObjectHasZ(object) || ObjectHasM(object)) {
+          if (!flattened && !WritingWindowCopy())
+            PostError(kSeverityWarning, kMsgMapCosmeticHeightsNotKept, WindowTitle(w->window).c_str(), nullptr);
+          flattened = true;
           *whole = false;
         }
         ++count;
