@@ -172,6 +172,25 @@ TEST_F(GraphPictures, APieShowsEveryRowInItsWedgeColour) {
   EXPECT_TRUE(graphtest::FrontRecord()->items.empty());
 }
 
+// A wedge too thin to reach from one pixel of the rim to the next (a row of a ten
+// millionth of the total, or of a share that rounds its two rim points together) stays a
+// sliver: it never covers the pie drawn before it.
+TEST_F(GraphPictures, AWedgeThinnerThanAPixelStaysASliver) {
+  const std::string folder = cvtest::FreshFolder("graph-pie-sliver");
+  graphtest::MakeTable(folder, "slices", {"v"}, {{"big", {1000}}, {"mid", {300}}, {"tiny", {0.0001}}});
+  ASSERT_EQ(graphtest::RunStatement("Graph label, v From slices Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  ASSERT_EQ(graphtest::RunStatement("Set Graph Type Pie"), 1);
+  cv::GraphWindowRecord *g = graphtest::FrontRecord();
+  ASSERT_NE(g, nullptr);
+  ASSERT_EQ(g->wedges.size(), 3u);
+  const long big = CountColour(g->wedges[0].brush.foreColor);
+  const long mid = CountColour(g->wedges[1].brush.foreColor);
+  const long tiny = CountColour(g->wedges[2].brush.foreColor);
+  EXPECT_GT(big, 3 * mid);
+  EXPECT_GT(mid, 1000);
+  EXPECT_LT(tiny, 50);
+}
+
 TEST_F(GraphPictures, ABarGraphOfPartOfItsLabelAxisPlotsOnlyThoseRows) {
   Make("name, area_deg", "Rotated Off Label Axis Min 3 Max 5");
   cv::GraphWindowRecord *g = graphtest::FrontRecord();

@@ -310,6 +310,10 @@ void PlotPie(GraphWindowRecord *g, FwObject target) {
     }
     if (sweep >= 360.0 - 1e-9) {
       DrawEllipse(target, &rect);
+    } else if (outline[1].x == outline.back().x && outline[1].y == outline.back().y) {
+      // Both ends of the arc on one pixel of the rim: the pie primitive would take that
+      // for the whole ellipse. The wedge is a sliver, a radius drawn in its pen.
+      DrawLine(target, outline[0].x, outline[0].y, outline[1].x, outline[1].y);
     } else {
       DrawPie(target, &rect, outline[1].x, outline[1].y, outline.back().x, outline.back().y);
     }
