@@ -226,6 +226,31 @@ TEST_F(GraphStatements, AWorkspaceGivesBackTheSameGraph) {
   EXPECT_EQ(cvtest::ReadWhole(path), first);
 }
 
+// WindowInfo of a graph: code 15 gives the statements that make the same graph again in
+// this session, of a table or of a query's result.
+TEST_F(GraphStatements, WindowInfoMakesTheGraphAgain) {
+  ASSERT_EQ(graphtest::RunStatement("Select * From sales Where north > 6 Into bigger"), 1);
+  struct Case {
+    const char *table;
+    std::int32_t rows;
+  } cases[] = {{"sales", 3}, {"bigger", 2}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.table);
+    ASSERT_EQ(graphtest::RunStatement(std::string("Graph label, north From ") + c.table), 1);
+    ASSERT_EQ(graphtest::RunStatement("Set Graph Type Line Title \"Again\""), 1);
+    const std::string text = cvtest::EvalValue("WindowInfo(FrontWindow(), 15)");
+    EXPECT_NE(text.find(std::string("From ") + c.table), std::string::npos) << text;
+    cv::CloseAllAppWindows();
+    ASSERT_EQ(graphtest::RunStatement(text), 1) << text;
+    cv::GraphWindowRecord *g = graphtest::FrontRecord();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->rowCount, c.rows);
+    EXPECT_EQ(g->s.type, cv::kGraphLine);
+    EXPECT_EQ(g->s.title.text, "Again");
+    cv::CloseAllAppWindows();
+  }
+}
+
 TEST_F(GraphStatements, TemplatesGiveNewGraphsTheirLook) {
   ASSERT_EQ(graphtest::RunStatement("Graph label, north, south From sales"), 1);
   ASSERT_EQ(graphtest::RunStatement("Set Graph Type Area Stacked Title \"Template title\" Value Axis Major Grid On "
