@@ -226,9 +226,9 @@ TEST_F(GraphStatements, AWorkspaceGivesBackTheSameGraph) {
   EXPECT_EQ(cvtest::ReadWhole(path), first);
 }
 
-// WindowInfo of a graph: code 15 gives the statements that make the same graph again in
-// this session, of a table or of a query's result.
-TEST_F(GraphStatements, WindowInfoMakesTheGraphAgain) {
+// WindowInfo of a graph: code 10 names the graphed table, code 15 gives the statements
+// that make the same graph again in this session, of a table or of a query's result.
+TEST_F(GraphStatements, WindowInfoNamesTheTableAndMakesTheGraphAgain) {
   ASSERT_EQ(graphtest::RunStatement("Select * From sales Where north > 6 Into bigger"), 1);
   struct Case {
     const char *table;
@@ -238,6 +238,7 @@ TEST_F(GraphStatements, WindowInfoMakesTheGraphAgain) {
     SCOPED_TRACE(c.table);
     ASSERT_EQ(graphtest::RunStatement(std::string("Graph label, north From ") + c.table), 1);
     ASSERT_EQ(graphtest::RunStatement("Set Graph Type Line Title \"Again\""), 1);
+    EXPECT_EQ(cvtest::EvalValue("WindowInfo(FrontWindow(), 10)"), c.table);
     const std::string text = cvtest::EvalValue("WindowInfo(FrontWindow(), 15)");
     EXPECT_NE(text.find(std::string("From ") + c.table), std::string::npos) << text;
     cv::CloseAllAppWindows();
