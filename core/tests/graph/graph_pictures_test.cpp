@@ -191,6 +191,44 @@ TEST_F(GraphPictures, AWedgeThinnerThanAPixelStaysASliver) {
   EXPECT_LT(tiny, 50);
 }
 
+// Values beyond the limits the user gave the value axis stop at the plot's edge: no bar,
+// area, line or symbol runs over the title or the axis labels.
+TEST_F(GraphPictures, ValuesBeyondTheAxisLimitsStayInsideThePlot) {
+  const char *cases[] = {
+      "Rotated Off Value Axis Max 10",
+      "Rotated Off Value Axis Min 60",
+      "Rotated On Value Axis Max 10",
+      "Rotated Off Show3D Value Axis Max 10",
+      "Type Area Rotated Off Value Axis Max 10",
+      "Type Line Rotated Off Value Axis Min 60 Max 100",
+  };
+  for (const char *settings : cases) {
+    SCOPED_TRACE(settings);
+    Make("name, area_deg", settings);
+    cv::GraphWindowRecord *g = graphtest::FrontRecord();
+    ASSERT_NE(g, nullptr);
+    const cv::GraphSeriesRecord &s = g->series[1];
+    const std::uint32_t colours[] = {s.brush.foreColor, s.line.color, s.symbol.color};
+    // The plot's rectangle on the picture, widened by the depth of 3D bars and by the
+    // half of a symbol that a point on its edge shows.
+    const cv::IntPoint a = cv::GraphToDevice(g, g->s.plot.x1, g->s.plot.y2 + cv::kGraphDepth);
+    const cv::IntPoint b = cv::GraphToDevice(g, g->s.plot.x2 + cv::kGraphDepth, g->s.plot.y1);
+    const int margin = 12;
+    cv::FwObject bitmap = cv::GetOffscreenTarget(graphtest::FrontGraph());
+    int w = 0, h = 0;
+    cv::GetDrawTargetSize(bitmap, &w, &h);
+    long outside = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        if (x >= a.x - margin && x <= b.x + margin && y >= a.y - margin && y <= b.y + margin) continue;
+        const std::uint32_t p = cv::GetDrawPixel(bitmap, x, y) & 0xFFFFFF;
+        for (std::uint32_t c : colours) outside += p == (c & 0xFFFFFF) && c != 0;
+      }
+    EXPECT_EQ(outside, 0);
+    cv::CloseAllAppWindows();
+  }
+}
+
 TEST_F(GraphPictures, ABarGraphOfPartOfItsLabelAxisPlotsOnlyThoseRows) {
   Make("name, area_deg", "Rotated Off Label Axis Min 3 Max 5");
   cv::GraphWindowRecord *g = graphtest::FrontRecord();

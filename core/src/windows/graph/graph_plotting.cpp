@@ -401,11 +401,40 @@ void HighlightGraphRows(GraphWindowRecord *g, FwObject target) {
   }
 }
 
+// What the chart of a type with axes may cover: the plot rectangle, the depth 3D bars and
+// areas reach behind it, and half of the largest symbol around points on its edges. Values
+// beyond the limits the user gave an axis stop there instead of running over the title
+// and the axis labels.
+IntRect PlotClipRect(const GraphWindowRecord *g, FwObject target) {
+  const IntRect &p = g->s.plot;
+  const std::int32_t depth = g->s.show3d ? kGraphDepth : 0;
+  const IntPoint a = GraphToDevice(g, p.x1, p.y2 + depth);
+  const IntPoint b = GraphToDevice(g, p.x2 + depth, p.y1);
+  int margin = 1;
+  if (g->s.type == kGraphLine || g->s.type == kGraphXY)
+    for (std::size_t k = 1; k < g->series.size(); ++k) {
+      int height = 0, width = 0;
+      SymbolPixelSize(target, &g->series[k].symbol, &height, &width);
+      margin = std::max(margin, (std::max(height, width) + 1) / 2 + 1);
+    }
+  return IntRect{std::min(a.x, b.x) - margin, std::min(a.y, b.y) - margin, std::max(a.x, b.x) + margin + 1,
+                 std::max(a.y, b.y) + margin + 1};
+}
+
 }  // namespace
 
 void PlotGraphData(GraphWindowRecord *g, FwObject target) {
   g->items.clear();
   if (g->series.size() < 2 || g->rowCount < 1) return;
+  FwClipState saved{};
+  const bool clipped = g->s.type != kGraphPie;
+  if (clipped) {
+    GetClipState(target, &saved);
+    IntRect current{}, clip = PlotClipRect(g, target);
+    GetClipRect(target, &current);
+    if (!IntersectRects(&clip, &clip, &current)) clip = IntRect{0, 0, 0, 0};
+    SetClipRect(target, &clip);
+  }
   switch (g->s.type) {
     case kGraphArea: PlotLineOrArea(g, target, true, 0); break;
     case kGraphBar: PlotBars(g, target); break;
@@ -415,6 +444,7 @@ void PlotGraphData(GraphWindowRecord *g, FwObject target) {
     default: break;
   }
   HighlightGraphRows(g, target);
+  if (clipped) SetClipState(target, &saved);
 }
 
 std::int32_t GraphRowAtPoint(FwObject, GraphWindowRecord *g, int x, int y) {
