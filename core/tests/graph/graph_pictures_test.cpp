@@ -191,6 +191,34 @@ TEST_F(GraphPictures, AWedgeThinnerThanAPixelStaysASliver) {
   EXPECT_LT(tiny, 50);
 }
 
+// Long row labels take room around a pie, never the pie itself: beside a template's legend
+// in a small window, as in a graph of its own, the pie keeps at least half of its plot's
+// width and height.
+TEST_F(GraphPictures, LongLabelsLeaveThePieItsRoom) {
+  const std::string folder = cvtest::FreshFolder("graph-pie-labels");
+  cvtest::WriteWhole(folder + "/pie.3tf", "!graph template 1\nSet Graph Type Pie Angle 90 Legend On\n");
+  graphtest::MakeTable(folder, "long", {"v"},
+                       {{"WWWWWWWWWWWW", {40}}, {"MMMMMMMMMMMM", {30}}, {"WWWWWWWWWWWM", {30}}});
+  const std::string using_ = " Using \"" + folder + "/pie.3tf\" Series In Columns";
+  const std::string cases[] = {using_ + " Width 4 Units \"in\" Height 3 Units \"in\"",
+                               " Width 2.5 Units \"in\" Height 2 Units \"in\""};
+  for (const std::string &clauses : cases) {
+    SCOPED_TRACE(clauses);
+    ASSERT_EQ(graphtest::RunStatement("Graph label, v From long" + clauses), 1);
+    ASSERT_EQ(graphtest::RunStatement("Set Graph Type Pie"), 1);
+    cv::GraphWindowRecord *g = graphtest::FrontRecord();
+    ASSERT_NE(g, nullptr);
+    const cv::IntPoint a = cv::GraphToDevice(g, g->s.plot.x1, g->s.plot.y2);
+    const cv::IntPoint b = cv::GraphToDevice(g, g->s.plot.x2, g->s.plot.y1);
+    const long side = std::min(b.x - a.x, b.y - a.y) / 2;
+    long filled = 0;
+    for (std::size_t row = 0; row < 3; ++row) filled += CountColour(g->wedges[row].brush.foreColor);
+    // A round pie of half the plot's smaller side across covers pi / 4 of its square.
+    EXPECT_GT(filled, side * side * 7 / 10) << side;
+    cv::CloseAllAppWindows();
+  }
+}
+
 // Values beyond the limits the user gave the value axis stop at the plot's edge: no bar,
 // area, line or symbol runs over the title or the axis labels.
 TEST_F(GraphPictures, ValuesBeyondTheAxisLimitsStayInsideThePlot) {

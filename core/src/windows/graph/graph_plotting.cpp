@@ -273,11 +273,21 @@ void PlotPie(GraphWindowRecord *g, FwObject target) {
   SelectFontStyle(target, &la.labels.font);
   int leading = 0, ascent = 0, descent = 0;
   GetFontMetricsEx(target, &leading, &ascent, &descent);
-  const std::int32_t sideX = g->s.labelAxis.widestLabel + 960;
-  const std::int32_t sideY = GraphWorldHeight(g, ascent + descent) + 960;
   const IntRect &p = g->s.plot;
-  const IntPoint a = GraphToDevice(g, p.x1 + sideX, p.y2 - sideY);
-  const IntPoint b = GraphToDevice(g, p.x2 - sideX, p.y1 + sideY);
+  // The pie stands inside the plot, the room of its labels around it. Long labels in a
+  // small plot would leave it a dot (or nothing): it then keeps half of the plot's smaller
+  // side, its labels running out of the plot as an axis's do.
+  const std::int32_t labelsX = g->s.labelAxis.widestLabel + 960;
+  const std::int32_t labelsY = GraphWorldHeight(g, ascent + descent) + 960;
+  const IntPoint pa = GraphToDevice(g, p.x1, p.y2), pb = GraphToDevice(g, p.x2, p.y1);
+  const int least = std::min(pb.x - pa.x, pb.y - pa.y) / 2;
+  IntPoint a = GraphToDevice(g, p.x1 + labelsX, p.y2 - labelsY);
+  IntPoint b = GraphToDevice(g, p.x2 - labelsX, p.y1 + labelsY);
+  if (std::min(b.x - a.x, b.y - a.y) < least) {
+    const std::int32_t sideX = std::min(labelsX, (p.x2 - p.x1) / 4), sideY = std::min(labelsY, (p.y2 - p.y1) / 4);
+    a = GraphToDevice(g, p.x1 + sideX, p.y2 - sideY);
+    b = GraphToDevice(g, p.x2 - sideX, p.y1 + sideY);
+  }
   int w = b.x - a.x, h = b.y - a.y;
   if (w <= 1 || h <= 1) return;
   // Round at the device's resolution: the longer side shrinks to the shorter, centred.
