@@ -69,6 +69,50 @@ TEST_F(GraphStatements, GraphRefusesWhatItCannotChart) {
   EXPECT_EQ(graphtest::FrontRecord()->series.size(), 34u);
 }
 
+// A graph made with a template is not held to the 6144 values of a plain graph: with a
+// series for each row it takes up to 1000 rows, with Series In Columns up to 8000.
+TEST_F(GraphStatements, TemplateGraphsTakeTheirOwnNumberOfRows) {
+  cvtest::WriteWhole(folder_ + "/line.3tf", "!graph template 1\nSet Graph Type Line\n");
+  const std::string tpl = " Using \"" + folder_ + "/line.3tf\"";
+  ASSERT_EQ(graphtest::RunStatement("Open Table \"" + cvtest::FixturePath("us/counties.tab") + "\" ReadOnly"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Select * From counties Into copy NoSelect"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Commit Table copy As \"" + folder_ + "/many.tab\""), 1);
+  ASSERT_EQ(graphtest::RunStatement("Open Table \"" + folder_ + "/many.tab\" As many"), 1);
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(graphtest::RunStatement("Insert Into many Select * From counties"), 1);
+  for (const char *n : {"1000", "1001", "8000"})
+    ASSERT_EQ(graphtest::RunStatement(std::string("Select * From many Where RowID <= ") + n + " Into rows" + n + " NoSelect"), 1);
+  struct Case {
+    std::string statement;
+    unsigned error;        // 0: a graph of `rows` rows is made
+    std::int32_t rows;
+    std::string argument;  // the number the message names
+  } cases[] = {
+      {"Graph name, area_sqdeg From counties", 429, 0, ""},
+      {"Graph name, area_sqdeg, fips From rows1000" + tpl, 0, 1000, ""},
+      {"Graph name, area_sqdeg, fips From rows1001" + tpl, 1487, 0, "1000"},
+      {"Graph name, area_sqdeg, fips From counties" + tpl + " Series In Columns", 0, 3230, ""},
+      {"Graph name, area_sqdeg From rows8000" + tpl + " Series In Columns", 0, 8000, ""},
+      {"Graph name, area_sqdeg From many" + tpl + " Series In Columns", 1488, 0, "8000"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.statement);
+    unsigned error = 0;
+    std::string text;
+    EXPECT_EQ(graphtest::RunStatement(c.statement, &error, &text), c.error ? 0 : 1) << text;
+    EXPECT_EQ(error, c.error) << text;
+    if (c.error) {
+      EXPECT_EQ(graphtest::FrontGraph(), 0);
+      if (!c.argument.empty()) {
+        EXPECT_NE(text.find(c.argument), std::string::npos) << text;
+      }
+    } else {
+      ASSERT_NE(graphtest::FrontRecord(), nullptr);
+      EXPECT_EQ(graphtest::FrontRecord()->rowIds.size(), static_cast<std::size_t>(c.rows));
+    }
+    cv::CloseAllAppWindows();
+  }
+}
+
 TEST_F(GraphStatements, GraphMakesAWindowOfTheColumnsWithTheirTitles) {
   ASSERT_EQ(graphtest::RunStatement("Graph label, north \"North sales\", south * 2, label From sales "
                            "Width 5 Units \"in\" Height 3 Units \"in\""),
