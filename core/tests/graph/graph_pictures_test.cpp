@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -189,6 +190,33 @@ TEST_F(GraphPictures, AWedgeThinnerThanAPixelStaysASliver) {
   EXPECT_GT(big, 3 * mid);
   EXPECT_GT(mid, 1000);
   EXPECT_LT(tiny, 50);
+}
+
+// Values whose sum passes the largest double still share the circle as they stand to each
+// other: two of 1e308 (whatever their signs) are two halves.
+TEST_F(GraphPictures, APieOfHugeValuesSharesItsCircle) {
+  const std::string folder = cvtest::FreshFolder("graph-pie-huge");
+  const struct {
+    const char *table;
+    double first, second;
+  } cases[] = {{"huge", 1, 1}, {"signs", -1, 1.5}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.table);
+    graphtest::MakeTable(folder, c.table, {"v"}, {{"one", {c.first}}, {"two", {c.second}}});
+    ASSERT_EQ(graphtest::RunStatement(std::string("Graph label, v * 1e308 From ") + c.table +
+                                      " Width 4 Units \"in\" Height 3 Units \"in\""),
+              1);
+    ASSERT_EQ(graphtest::RunStatement("Set Graph Type Pie"), 1);
+    cv::GraphWindowRecord *g = graphtest::FrontRecord();
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->wedges.size(), 2u);
+    const long one = CountColour(g->wedges[0].brush.foreColor), two = CountColour(g->wedges[1].brush.foreColor);
+    const double share = static_cast<double>(one) / std::max(1L, one + two);
+    const double expected = std::fabs(c.first) / (std::fabs(c.first) + std::fabs(c.second));
+    EXPECT_GT(one + two, 5000);
+    EXPECT_NEAR(share, expected, 0.03);
+    cv::CloseAllAppWindows();
+  }
 }
 
 // Long row labels take room around a pie, never the pie itself: beside a template's legend

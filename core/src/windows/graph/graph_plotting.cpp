@@ -269,6 +269,20 @@ void PlotPie(GraphWindowRecord *g, FwObject target) {
   if (g->wedges.size() != static_cast<std::size_t>(g->rowCount)) MakeGraphWedges(g);
   const GraphSeriesRecord &s = g->series[1];
   if (s.absSum < kGraphEpsilon) return;
+  // Each row's share, of the values scaled by the largest: a sum beyond the largest double
+  // still divides the circle as the values stand to each other.
+  double largest = 0;
+  for (std::int32_t row = 1; row <= g->rowCount; ++row) {
+    const double v = std::fabs(GraphValue(g, row, 1));
+    if (std::isfinite(v)) largest = std::max(largest, v);
+  }
+  if (!(largest > 0)) return;
+  double scaledSum = 0;
+  for (std::int32_t row = 1; row <= g->rowCount; ++row) {
+    const double v = std::fabs(GraphValue(g, row, 1));
+    if (v >= kGraphEpsilon && std::isfinite(v)) scaledSum += v / largest;
+  }
+  if (!(scaledSum > 0)) return;
   const GraphAxisRecord &la = g->s.labelAxis;
   SelectFontStyle(target, &la.labels.font);
   int leading = 0, ascent = 0, descent = 0;
@@ -298,8 +312,8 @@ void PlotPie(GraphWindowRecord *g, FwObject target) {
   double angle = 90.0 - g->s.angle;
   for (std::int32_t row = 1; row <= g->rowCount; ++row) {
     const double value = GraphValue(g, row, 1);
-    if (std::fabs(value) < kGraphEpsilon) continue;
-    const double sweep = std::fabs(value) / s.absSum * 360.0;
+    if (std::fabs(value) < kGraphEpsilon || !std::isfinite(value)) continue;
+    const double sweep = std::fabs(value) / largest / scaledSum * 360.0;
     const double end = angle - sweep;
     const double mid = (angle + end) / 2 * kGraphPi / 180.0;
     const GraphWedgeStyle &wedge = g->wedges[static_cast<std::size_t>(row - 1)];
