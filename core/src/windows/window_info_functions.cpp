@@ -8,6 +8,7 @@
 
 #include "foundation/value_slot.h"
 #include "windows/browser/browser_window.h"
+#include "windows/graph/graph_window.h"
 #include "language/builtins/builtin_table.h"
 #include "language/clauses/clause_parsers.h"
 #include "foundation/error_stack.h"
@@ -209,6 +210,19 @@ int EvalWindowInfo(Value **top, const BuiltinFunctionRow *row) {
         TableRecord *layoutTable = GetLayoutTable(w);
         if (!layoutTable) return 0;
         SlotText(slot, layoutTable->name);
+        return 1;
+      }
+      // A graph names the table it charts.
+      if (type == kWinGraph) {
+        GraphWindowRecord *graph = GetGraphRecord(w);
+        if (!graph || !graph->table) return 0;
+        SlotText(slot, graph->table->name);
+        return 1;
+      }
+      // A 3D window: the map window its texture is drawn from, which stands only while it
+      // draws (the window keeps the map's statements, not the map): 0 at any other time.
+      if (type == kWin3DMap) {
+        SetId(slot, 0);
         return 1;
       }
       if (IsDocumentWindowType(type) && type != kWinLexaform && type != kWinTextAlt) break;

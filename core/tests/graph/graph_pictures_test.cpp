@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -170,6 +171,118 @@ TEST_F(GraphPictures, APieShowsEveryRowInItsWedgeColour) {
   ASSERT_EQ(graphtest::RunStatement("Graph name, area_deg * 0 From many"), 1);
   ASSERT_EQ(graphtest::RunStatement("Set Graph Type Pie"), 1);
   EXPECT_TRUE(graphtest::FrontRecord()->items.empty());
+}
+
+// A wedge too thin to reach from one pixel of the rim to the next (a row of a ten
+// millionth of the total, or of a share that rounds its two rim points together) stays a
+// sliver: it never covers the pie drawn before it.
+TEST_F(GraphPictures, AWedgeThinnerThanAPixelStaysASliver) {
+  const std::string folder = cvtest::FreshFolder("graph-pie-sliver");
+  graphtest::MakeTable(folder, "slices", {"v"}, {{"big", {1000}}, {"mid", {300}}, {"tiny", {0.0001}}});
+  ASSERT_EQ(graphtest::RunStatement("Graph label, v From slices Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  ASSERT_EQ(graphtest::RunStatement("Set Graph Type Pie"), 1);
+  cv::GraphWindowRecord *g = graphtest::FrontRecord();
+  ASSERT_NE(g, nullptr);
+  ASSERT_EQ(g->wedges.size(), 3u);
+  const long big = CountColour(g->wedges[0].brush.foreColor);
+  const long mid = CountColour(g->wedges[1].brush.foreColor);
+  const long tiny = CountColour(g->wedges[2].brush.foreColor);
+  EXPECT_GT(big, 3 * mid);
+  EXPECT_GT(mid, 1000);
+  EXPECT_LT(tiny, 50);
+}
+
+// Values whose sum passes the largest double still share the circle as they stand to each
+// other: two of 1e308 (whatever their signs) are two halves.
+TEST_F(GraphPictures, APieOfHugeValuesSharesItsCircle) {
+  const std::string folder = cvtest::FreshFolder("graph-pie-huge");
+  const struct {
+    const char *table;
+    double first, second;
+  } cases[] = {{"huge", 1, 1}, {"signs", -1, 1.5}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.table);
+    graphtest::MakeTable(folder, c.table, {"v"}, {{"one", {c.first}}, {"two", {c.second}}});
+    ASSERT_EQ(graphtest::RunStatement(std::string("Graph label, v * 1e308 From ") + c.table +
+                                      " Width 4 Units \"in\" Height 3 Units \"in\""),
+              1);
+    ASSERT_EQ(graphtest::RunStatement("Set Graph Type Pie"), 1);
+    cv::GraphWindowRecord *g = graphtest::FrontRecord();
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->wedges.size(), 2u);
+    const long one = CountColour(g->wedges[0].brush.foreColor), two = CountColour(g->wedges[1].brush.foreColor);
+    const double share = static_cast<double>(one) / std::max(1L, one + two);
+    const double expected = std::fabs(c.first) / (std::fabs(c.first) + std::fabs(c.second));
+    EXPECT_GT(one + two, 5000);
+    EXPECT_NEAR(share, expected, 0.03);
+    cv::CloseAllAppWindows();
+  }
+}
+
+// Long row labels take room around a pie, never the pie itself: beside a template's legend
+// in a small window, as in a graph of its own, the pie keeps at least half of its plot's
+// width and height.
+TEST_F(GraphPictures, LongLabelsLeaveThePieItsRoom) {
+  const std::string folder = cvtest::FreshFolder("graph-pie-labels");
+  cvtest::WriteWhole(folder + "/pie.3tf", "!graph template 1\nSet Graph Type Pie Angle 90 Legend On\n");
+  graphtest::MakeTable(folder, "long", {"v"},
+                       {{"WWWWWWWWWWWW", {40}}, {"MMMMMMMMMMMM", {30}}, {"WWWWWWWWWWWM", {30}}});
+  const std::string using_ = " Using \"" + folder + "/pie.3tf\" Series In Columns";
+  const std::string cases[] = {using_ + " Width 4 Units \"in\" Height 3 Units \"in\"",
+                               " Width 2.5 Units \"in\" Height 2 Units \"in\""};
+  for (const std::string &clauses : cases) {
+    SCOPED_TRACE(clauses);
+    ASSERT_EQ(graphtest::RunStatement("Graph label, v From long" + clauses), 1);
+    ASSERT_EQ(graphtest::RunStatement("Set Graph Type Pie"), 1);
+    cv::GraphWindowRecord *g = graphtest::FrontRecord();
+    ASSERT_NE(g, nullptr);
+    const cv::IntPoint a = cv::GraphToDevice(g, g->s.plot.x1, g->s.plot.y2);
+    const cv::IntPoint b = cv::GraphToDevice(g, g->s.plot.x2, g->s.plot.y1);
+    const long side = std::min(b.x - a.x, b.y - a.y) / 2;
+    long filled = 0;
+    for (std::size_t row = 0; row < 3; ++row) filled += CountColour(g->wedges[row].brush.foreColor);
+    // A round pie of half the plot's smaller side across covers pi / 4 of its square.
+    EXPECT_GT(filled, side * side * 7 / 10) << side;
+    cv::CloseAllAppWindows();
+  }
+}
+
+// Values beyond the limits the user gave the value axis stop at the plot's edge: no bar,
+// area, line or symbol runs over the title or the axis labels.
+TEST_F(GraphPictures, ValuesBeyondTheAxisLimitsStayInsideThePlot) {
+  const char *cases[] = {
+      "Rotated Off Value Axis Max 10",
+      "Rotated Off Value Axis Min 60",
+      "Rotated On Value Axis Max 10",
+      "Rotated Off Show3D Value Axis Max 10",
+      "Type Area Rotated Off Value Axis Max 10",
+      "Type Line Rotated Off Value Axis Min 60 Max 100",
+  };
+  for (const char *settings : cases) {
+    SCOPED_TRACE(settings);
+    Make("name, area_deg", settings);
+    cv::GraphWindowRecord *g = graphtest::FrontRecord();
+    ASSERT_NE(g, nullptr);
+    const cv::GraphSeriesRecord &s = g->series[1];
+    const std::uint32_t colours[] = {s.brush.foreColor, s.line.color, s.symbol.color};
+    // The plot's rectangle on the picture, widened by the depth of 3D bars and by the
+    // half of a symbol that a point on its edge shows.
+    const cv::IntPoint a = cv::GraphToDevice(g, g->s.plot.x1, g->s.plot.y2 + cv::kGraphDepth);
+    const cv::IntPoint b = cv::GraphToDevice(g, g->s.plot.x2 + cv::kGraphDepth, g->s.plot.y1);
+    const int margin = 12;
+    cv::FwObject bitmap = cv::GetOffscreenTarget(graphtest::FrontGraph());
+    int w = 0, h = 0;
+    cv::GetDrawTargetSize(bitmap, &w, &h);
+    long outside = 0;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        if (x >= a.x - margin && x <= b.x + margin && y >= a.y - margin && y <= b.y + margin) continue;
+        const std::uint32_t p = cv::GetDrawPixel(bitmap, x, y) & 0xFFFFFF;
+        for (std::uint32_t c : colours) outside += p == (c & 0xFFFFFF) && c != 0;
+      }
+    EXPECT_EQ(outside, 0);
+    cv::CloseAllAppWindows();
+  }
 }
 
 TEST_F(GraphPictures, ABarGraphOfPartOfItsLabelAxisPlotsOnlyThoseRows) {

@@ -69,6 +69,50 @@ TEST_F(GraphStatements, GraphRefusesWhatItCannotChart) {
   EXPECT_EQ(graphtest::FrontRecord()->series.size(), 34u);
 }
 
+// A graph made with a template is not held to the 6144 values of a plain graph: with a
+// series for each row it takes up to 1000 rows, with Series In Columns up to 8000.
+TEST_F(GraphStatements, TemplateGraphsTakeTheirOwnNumberOfRows) {
+  cvtest::WriteWhole(folder_ + "/line.3tf", "!graph template 1\nSet Graph Type Line\n");
+  const std::string tpl = " Using \"" + folder_ + "/line.3tf\"";
+  ASSERT_EQ(graphtest::RunStatement("Open Table \"" + cvtest::FixturePath("us/counties.tab") + "\" ReadOnly"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Select * From counties Into copy NoSelect"), 1);
+  ASSERT_EQ(graphtest::RunStatement("Commit Table copy As \"" + folder_ + "/many.tab\""), 1);
+  ASSERT_EQ(graphtest::RunStatement("Open Table \"" + folder_ + "/many.tab\" As many"), 1);
+  for (int i = 0; i < 2; ++i) ASSERT_EQ(graphtest::RunStatement("Insert Into many Select * From counties"), 1);
+  for (const char *n : {"1000", "1001", "8000"})
+    ASSERT_EQ(graphtest::RunStatement(std::string("Select * From many Where RowID <= ") + n + " Into rows" + n + " NoSelect"), 1);
+  struct Case {
+    std::string statement;
+    unsigned error;        // 0: a graph of `rows` rows is made
+    std::int32_t rows;
+    std::string argument;  // the number the message names
+  } cases[] = {
+      {"Graph name, area_sqdeg From counties", 429, 0, ""},
+      {"Graph name, area_sqdeg, fips From rows1000" + tpl, 0, 1000, ""},
+      {"Graph name, area_sqdeg, fips From rows1001" + tpl, 1487, 0, "1000"},
+      {"Graph name, area_sqdeg, fips From counties" + tpl + " Series In Columns", 0, 3230, ""},
+      {"Graph name, area_sqdeg From rows8000" + tpl + " Series In Columns", 0, 8000, ""},
+      {"Graph name, area_sqdeg From many" + tpl + " Series In Columns", 1488, 0, "8000"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.statement);
+    unsigned error = 0;
+    std::string text;
+    EXPECT_EQ(graphtest::RunStatement(c.statement, &error, &text), c.error ? 0 : 1) << text;
+    EXPECT_EQ(error, c.error) << text;
+    if (c.error) {
+      EXPECT_EQ(graphtest::FrontGraph(), 0);
+      if (!c.argument.empty()) {
+        EXPECT_NE(text.find(c.argument), std::string::npos) << text;
+      }
+    } else {
+      ASSERT_NE(graphtest::FrontRecord(), nullptr);
+      EXPECT_EQ(graphtest::FrontRecord()->rowIds.size(), static_cast<std::size_t>(c.rows));
+    }
+    cv::CloseAllAppWindows();
+  }
+}
+
 TEST_F(GraphStatements, GraphMakesAWindowOfTheColumnsWithTheirTitles) {
   ASSERT_EQ(graphtest::RunStatement("Graph label, north \"North sales\", south * 2, label From sales "
                            "Width 5 Units \"in\" Height 3 Units \"in\""),
@@ -224,6 +268,32 @@ TEST_F(GraphStatements, AWorkspaceGivesBackTheSameGraph) {
   EXPECT_EQ(g->s.legendTitle, "Key");
   ASSERT_EQ(graphtest::RunStatement("Save Workspace As \"" + path + "\""), 1);
   EXPECT_EQ(cvtest::ReadWhole(path), first);
+}
+
+// WindowInfo of a graph: code 10 names the graphed table, code 15 gives the statements
+// that make the same graph again in this session, of a table or of a query's result.
+TEST_F(GraphStatements, WindowInfoNamesTheTableAndMakesTheGraphAgain) {
+  ASSERT_EQ(graphtest::RunStatement("Select * From sales Where north > 6 Into bigger"), 1);
+  struct Case {
+    const char *table;
+    std::int32_t rows;
+  } cases[] = {{"sales", 3}, {"bigger", 2}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.table);
+    ASSERT_EQ(graphtest::RunStatement(std::string("Graph label, north From ") + c.table), 1);
+    ASSERT_EQ(graphtest::RunStatement("Set Graph Type Line Title \"Again\""), 1);
+    EXPECT_EQ(cvtest::EvalValue("WindowInfo(FrontWindow(), 10)"), c.table);
+    const std::string text = cvtest::EvalValue("WindowInfo(FrontWindow(), 15)");
+    EXPECT_NE(text.find(std::string("From ") + c.table), std::string::npos) << text;
+    cv::CloseAllAppWindows();
+    ASSERT_EQ(graphtest::RunStatement(text), 1) << text;
+    cv::GraphWindowRecord *g = graphtest::FrontRecord();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->rowCount, c.rows);
+    EXPECT_EQ(g->s.type, cv::kGraphLine);
+    EXPECT_EQ(g->s.title.text, "Again");
+    cv::CloseAllAppWindows();
+  }
 }
 
 TEST_F(GraphStatements, TemplatesGiveNewGraphsTheirLook) {

@@ -239,6 +239,12 @@ TEST_F(Map3DInfo, AnswersWhatSetMap3DSetAndWhatTheStatementsSay) {
       EXPECT_EQ(expression.ok, 0);
       EXPECT_EQ(expression.error, 644u);
     }
+    // WindowInfo's code 10: the map window behind the 3D window, which stands only while
+    // a texture is drawn from it.
+    const Answer behind = Eval("WindowInfo(" + Id(w) + ", 10)");
+    EXPECT_EQ(behind.ok, 1) << behind.error;
+    EXPECT_EQ(behind.tag, static_cast<unsigned>(cv::kTagInteger));
+    EXPECT_EQ(behind.number, 0);
     // The window made again from its statements answers the same light and background.
     double before[5];
     const int lit[5] = {4, 6, 7, 8, 9};

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "foundation/error_stack.h"
+#include "foundation/message_ids.h"
 #include "language/interpreter/interpreter.h"
 #include "map3d_support.h"
 #include "windows/map3d/map3d_window.h"
@@ -199,6 +200,23 @@ TEST_F(Map3DStatements, CameraTurnsAddUpAndTheLightColourSplits) {
   EXPECT_NEAR(len(d2), len(d1) / 2, 1e-6 * len(d1));
   ASSERT_EQ(map3dtest::Run("Set Map3D Window FrontWindow() Light Color 255"), 1);
   EXPECT_NE(StatementsOf(w).find("Color 255\n"), std::string::npos) << StatementsOf(w);
+  // A camera standing on its focal point looks nowhere: refused, the camera kept.
+  ASSERT_EQ(map3dtest::Run(start), 1);
+  double pk[3], fk[3], uk[3];
+  ASSERT_EQ(cv::GetMap3DCamera(w, pk, fk, uk), 1);
+  for (const char *degenerate : {"Camera Position (25, 25, 0)", "Camera FocalPoint (25, -500, 300)",
+                                 "Camera Pitch 10 Position (1, 1, 1) FocalPoint (1, 1, 1)"}) {
+    SCOPED_TRACE(degenerate);
+    unsigned error = 0;
+    EXPECT_EQ(map3dtest::Run(std::string("Set Map3D Window FrontWindow() ") + degenerate, &error), 0);
+    EXPECT_EQ(error, static_cast<unsigned>(cv::kMsgValueOutOfRange));
+    double pn[3], fn[3], un[3];
+    ASSERT_EQ(cv::GetMap3DCamera(w, pn, fn, un), 1);
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_DOUBLE_EQ(pn[k], pk[k]);
+      EXPECT_DOUBLE_EQ(fn[k], fk[k]);
+    }
+  }
   // In compile mode nothing is looked up: no window is needed.
   cv::CloseAllAppWindows();
   EXPECT_EQ(map3dtest::Run("Create PrismMap 1 With v"), 0);

@@ -172,7 +172,10 @@ int RunGraphStatement(int) {
   int rect[4];
   WindowPlacementRect(place, rect);
   const bool placed = place.position || place.width > 0 || place.height > 0;
-  FwObject window = CreateGraphWindow(table, &columns, placed ? rect : nullptr);
+  const GraphDataShape shape = templatePath.empty() ? kGraphPlainData
+                               : seriesInColumns     ? kGraphTemplateColumnSeries
+                                                     : kGraphTemplateRowSeries;
+  FwObject window = CreateGraphWindow(table, &columns, placed ? rect : nullptr, shape);
   if (!window) return 0;
   if (!templatePath.empty() && !ApplyGraphTemplate(window, templatePath, restore, seriesInColumns, link)) {
     CloseAppWindow(window);

@@ -269,15 +269,39 @@ void PlotPie(GraphWindowRecord *g, FwObject target) {
   if (g->wedges.size() != static_cast<std::size_t>(g->rowCount)) MakeGraphWedges(g);
   const GraphSeriesRecord &s = g->series[1];
   if (s.absSum < kGraphEpsilon) return;
+  // Each row's share, of the values scaled by the largest: a sum beyond the largest double
+  // still divides the circle as the values stand to each other.
+  double largest = 0;
+  for (std::int32_t row = 1; row <= g->rowCount; ++row) {
+    const double v = std::fabs(GraphValue(g, row, 1));
+    if (std::isfinite(v)) largest = std::max(largest, v);
+  }
+  if (!(largest > 0)) return;
+  double scaledSum = 0;
+  for (std::int32_t row = 1; row <= g->rowCount; ++row) {
+    const double v = std::fabs(GraphValue(g, row, 1));
+    if (v >= kGraphEpsilon && std::isfinite(v)) scaledSum += v / largest;
+  }
+  if (!(scaledSum > 0)) return;
   const GraphAxisRecord &la = g->s.labelAxis;
   SelectFontStyle(target, &la.labels.font);
   int leading = 0, ascent = 0, descent = 0;
   GetFontMetricsEx(target, &leading, &ascent, &descent);
-  const std::int32_t sideX = g->s.labelAxis.widestLabel + 960;
-  const std::int32_t sideY = GraphWorldHeight(g, ascent + descent) + 960;
   const IntRect &p = g->s.plot;
-  const IntPoint a = GraphToDevice(g, p.x1 + sideX, p.y2 - sideY);
-  const IntPoint b = GraphToDevice(g, p.x2 - sideX, p.y1 + sideY);
+  // The pie stands inside the plot, the room of its labels around it. Long labels in a
+  // small plot would leave it a dot (or nothing): it then keeps half of the plot's smaller
+  // side, its labels running out of the plot as an axis's do.
+  const std::int32_t labelsX = g->s.labelAxis.widestLabel + 960;
+  const std::int32_t labelsY = GraphWorldHeight(g, ascent + descent) + 960;
+  const IntPoint pa = GraphToDevice(g, p.x1, p.y2), pb = GraphToDevice(g, p.x2, p.y1);
+  const int least = std::min(pb.x - pa.x, pb.y - pa.y) / 2;
+  IntPoint a = GraphToDevice(g, p.x1 + labelsX, p.y2 - labelsY);
+  IntPoint b = GraphToDevice(g, p.x2 - labelsX, p.y1 + labelsY);
+  if (std::min(b.x - a.x, b.y - a.y) < least) {
+    const std::int32_t sideX = std::min(labelsX, (p.x2 - p.x1) / 4), sideY = std::min(labelsY, (p.y2 - p.y1) / 4);
+    a = GraphToDevice(g, p.x1 + sideX, p.y2 - sideY);
+    b = GraphToDevice(g, p.x2 - sideX, p.y1 + sideY);
+  }
   int w = b.x - a.x, h = b.y - a.y;
   if (w <= 1 || h <= 1) return;
   // Round at the device's resolution: the longer side shrinks to the shorter, centred.
@@ -288,8 +312,8 @@ void PlotPie(GraphWindowRecord *g, FwObject target) {
   double angle = 90.0 - g->s.angle;
   for (std::int32_t row = 1; row <= g->rowCount; ++row) {
     const double value = GraphValue(g, row, 1);
-    if (std::fabs(value) < kGraphEpsilon) continue;
-    const double sweep = std::fabs(value) / s.absSum * 360.0;
+    if (std::fabs(value) < kGraphEpsilon || !std::isfinite(value)) continue;
+    const double sweep = std::fabs(value) / largest / scaledSum * 360.0;
     const double end = angle - sweep;
     const double mid = (angle + end) / 2 * kGraphPi / 180.0;
     const GraphWedgeStyle &wedge = g->wedges[static_cast<std::size_t>(row - 1)];
@@ -310,6 +334,10 @@ void PlotPie(GraphWindowRecord *g, FwObject target) {
     }
     if (sweep >= 360.0 - 1e-9) {
       DrawEllipse(target, &rect);
+    } else if (outline[1].x == outline.back().x && outline[1].y == outline.back().y) {
+      // Both ends of the arc on one pixel of the rim: the pie primitive would take that
+      // for the whole ellipse. The wedge is a sliver, a radius drawn in its pen.
+      DrawLine(target, outline[0].x, outline[0].y, outline[1].x, outline[1].y);
     } else {
       DrawPie(target, &rect, outline[1].x, outline[1].y, outline.back().x, outline.back().y);
     }
@@ -397,11 +425,40 @@ void HighlightGraphRows(GraphWindowRecord *g, FwObject target) {
   }
 }
 
+// What the chart of a type with axes may cover: the plot rectangle, the depth 3D bars and
+// areas reach behind it, and half of the largest symbol around points on its edges. Values
+// beyond the limits the user gave an axis stop there instead of running over the title
+// and the axis labels.
+IntRect PlotClipRect(const GraphWindowRecord *g, FwObject target) {
+  const IntRect &p = g->s.plot;
+  const std::int32_t depth = g->s.show3d ? kGraphDepth : 0;
+  const IntPoint a = GraphToDevice(g, p.x1, p.y2 + depth);
+  const IntPoint b = GraphToDevice(g, p.x2 + depth, p.y1);
+  int margin = 1;
+  if (g->s.type == kGraphLine || g->s.type == kGraphXY)
+    for (std::size_t k = 1; k < g->series.size(); ++k) {
+      int height = 0, width = 0;
+      SymbolPixelSize(target, &g->series[k].symbol, &height, &width);
+      margin = std::max(margin, (std::max(height, width) + 1) / 2 + 1);
+    }
+  return IntRect{std::min(a.x, b.x) - margin, std::min(a.y, b.y) - margin, std::max(a.x, b.x) + margin + 1,
+                 std::max(a.y, b.y) + margin + 1};
+}
+
 }  // namespace
 
 void PlotGraphData(GraphWindowRecord *g, FwObject target) {
   g->items.clear();
   if (g->series.size() < 2 || g->rowCount < 1) return;
+  FwClipState saved{};
+  const bool clipped = g->s.type != kGraphPie;
+  if (clipped) {
+    GetClipState(target, &saved);
+    IntRect current{}, clip = PlotClipRect(g, target);
+    GetClipRect(target, &current);
+    if (!IntersectRects(&clip, &clip, &current)) clip = IntRect{0, 0, 0, 0};
+    SetClipRect(target, &clip);
+  }
   switch (g->s.type) {
     case kGraphArea: PlotLineOrArea(g, target, true, 0); break;
     case kGraphBar: PlotBars(g, target); break;
@@ -411,6 +468,7 @@ void PlotGraphData(GraphWindowRecord *g, FwObject target) {
     default: break;
   }
   HighlightGraphRows(g, target);
+  if (clipped) SetClipState(target, &saved);
 }
 
 std::int32_t GraphRowAtPoint(FwObject, GraphWindowRecord *g, int x, int y) {

@@ -34,7 +34,6 @@ constexpr int kKindGraphTemplate = 71;
 // A template is a few kilobytes; anything far larger is not one.
 constexpr long kGraphTemplateLimit = 1 << 20;
 bool g_applyingGraphTemplate = false;
-constexpr std::size_t kGraphMostRowSeries = 1000;
 // The texts a graph made with a template starts with (without Restore).
 enum KitDefaultText : unsigned {
   kTextKitSubtitle = 4205,
@@ -159,7 +158,7 @@ int ApplyGraphTemplate(FwObject window, const std::string &path, bool restore, b
   }
   text.erase(0, text.find('\n') == std::string::npos ? text.size() : text.find('\n') + 1);
   // With series in rows each row is a series: a chart of at most 1000 of them.
-  if (!seriesInColumns && g->rowIds.size() > kGraphMostRowSeries) {
+  if (!seriesInColumns && g->rowIds.size() > static_cast<std::size_t>(kGraphMostRowSeries)) {
     PostError(4, kMsgGraphTooManyRowSeries, std::to_string(kGraphMostRowSeries).c_str(), nullptr);
     return 0;
   }

@@ -434,9 +434,8 @@ void ReadGraphData(GraphWindowRecord *g) {
     return;
   }
   const std::int32_t rows = std::max(0, GetTableRowCount(g->table));
-  const long long cells = static_cast<long long>(g->valueColumns.size() + 1) * rows;
   std::vector<GraphRowRead> read;
-  if (rows > 0 && cells <= kGraphMaxValues) {
+  if (rows > 0 && GraphDataFits(g, rows, false)) {
     for (std::int32_t row = 1; row <= rows; ++row) {
       GraphRowRead r;
       if (!FetchRow(g->table, kFetchRow, row, &r.rowId)) {
@@ -500,7 +499,22 @@ void MakeGraphWedges(GraphWindowRecord *g) {
   }
 }
 
-FwObject CreateGraphWindow(TableRecord *table, std::vector<ColumnInfo> *columns, const int *rect) {
+bool GraphDataFits(const GraphWindowRecord *g, std::int32_t rows, bool report) {
+  if (!g->templateData) {
+    const long long cells = static_cast<long long>(g->valueColumns.size() + 1) * rows;
+    if (cells <= kGraphMaxValues) return true;
+    if (report) PostError(4, kMsgGraphTooManyValues, nullptr, nullptr);
+    return false;
+  }
+  const std::int32_t most = g->seriesInRows ? kGraphMostRowSeries : kGraphMostColumnRows;
+  if (rows <= most) return true;
+  if (report)
+    PostError(4, g->seriesInRows ? kMsgGraphTooManyRowSeries : kMsgGraphTooManyColumnRows, std::to_string(most).c_str(),
+              nullptr);
+  return false;
+}
+
+FwObject CreateGraphWindow(TableRecord *table, std::vector<ColumnInfo> *columns, const int *rect, GraphDataShape shape) {
   auto freeColumns = [&] {
     if (!columns) return;
     for (ColumnInfo &c : *columns) FreeExpressionColumn(&c);
@@ -528,9 +542,10 @@ FwObject CreateGraphWindow(TableRecord *table, std::vector<ColumnInfo> *columns,
     PostError(4, kMsgGraphNoData, nullptr, nullptr);
     return 0;
   }
-  if (static_cast<long long>(g->series.size()) * g->rowCount > kGraphMaxValues) {
+  g->templateData = shape != kGraphPlainData ? 1 : 0;
+  g->seriesInRows = shape == kGraphTemplateRowSeries ? 1 : 0;
+  if (!GraphDataFits(g, g->rowCount, true)) {
     FreeGraphRecord(g);
-    PostError(4, kMsgGraphTooManyValues, nullptr, nullptr);
     return 0;
   }
   g->s.title.text = std::string(LoadResString(kTextGraphTitlePrefix)) + table->name;

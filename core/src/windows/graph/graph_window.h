@@ -177,6 +177,9 @@ struct GraphWindowRecord {
   // Each table row a series and each value column a place along the label axis (a graph
   // made with a template without Series In Columns); else each value column a series.
   std::uint16_t seriesInRows = 0;
+  // Made for a template: the rows it takes are counted as a template's chart counts them
+  // (GraphDataFits), not as the values of a plain graph.
+  std::uint16_t templateData = 0;
   std::string templatePath;
   // The device rectangle the world space is mapped onto.
   IntRect device{0, 0, 1, 1};
@@ -191,10 +194,24 @@ enum GraphMessage : unsigned {
   kTextGraphTitlePrefix = 3104,
 };
 
+// What a graph is made for: a plain graph, or a template's chart with a series for each
+// row or for each value column.
+enum GraphDataShape : int { kGraphPlainData = 0, kGraphTemplateRowSeries = 1, kGraphTemplateColumnSeries = 2 };
+// The most rows a template's chart takes with a series for each row, and for each column.
+constexpr std::int32_t kGraphMostRowSeries = 1000;
+constexpr std::int32_t kGraphMostColumnRows = 8000;
+
 // Makes a graph window over the columns (ownership passes, also on failure; column 0 the
 // labels). rect: pixels or null for the default place and size. Posts 430 without a value
-// series or rows, 429 beyond kGraphMaxValues. 0 when no window was made.
-FwObject CreateGraphWindow(TableRecord *table, std::vector<ColumnInfo> *columns, const int *rect);
+// series or rows; a plain graph posts 429 beyond kGraphMaxValues, a template's 1487 or
+// 1488 beyond its rows (GraphDataFits). 0 when no window was made.
+FwObject CreateGraphWindow(TableRecord *table, std::vector<ColumnInfo> *columns, const int *rect,
+                           GraphDataShape shape = kGraphPlainData);
+// Whether `rows` rows of the graph's columns may be charted: a plain graph holds at most
+// kGraphMaxValues values (its label column counted), a template's chart kGraphMostRowSeries
+// rows with a series for each, kGraphMostColumnRows with Series In Columns. With report the
+// refusal is posted.
+bool GraphDataFits(const GraphWindowRecord *g, std::int32_t rows, bool report);
 GraphWindowRecord *GetGraphRecord(FwObject window);
 // The front graph window, 0 when none.
 FwObject FrontGraphWindow();

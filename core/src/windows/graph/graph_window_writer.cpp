@@ -191,7 +191,9 @@ int WriteGraphWindowStatements(FwObject window, std::string *out, int showState)
   if (!g || !out || !g->table) return 0;
   // A table a workspace does not keep (a query result while queries are not saved) takes
   // its graph with it; a saved query's Select comes before the windows and makes it again.
-  if (!IsTableWrittenToWorkspace(g->table, SavingQueries())) return 1;
+  // A window's copy (the clipboard, WindowInfo's statements) runs in this session, where a
+  // query's result is still open: its graph is written as a map of it is.
+  if (!IsTableWrittenToWorkspace(g->table, SavingQueries() || WritingWindowCopy())) return 1;
   // A graph of a column the exit workspace leaves out is left out with it.
   for (const ColumnInfo &c : g->columns) {
     if (!NamesLeftOutColumn(g->table, GraphExpressionText(c))) continue;

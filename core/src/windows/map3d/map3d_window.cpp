@@ -1401,12 +1401,25 @@ int ChangeMap3DWindow(FwObject window, Map3DChange *c) {
       return 0;
     }
   }
+  // A camera on its focal point looks nowhere (and no turn could bring it back): refused
+  // before anything changes, the turns before it given back.
+  Cv3dCamera before{};
+  ops->getCamera(m->scene, &before);
   for (const auto &turn : c->turns) ops->turnCamera(m->scene, turn.first, turn.second);
   if (c->hasPosition || c->hasFocal || c->hasOrientation) {
     Cv3dCamera cam{};
     ops->getCamera(m->scene, &cam);
     if (c->hasPosition) std::memcpy(cam.position, c->position, sizeof cam.position);
     if (c->hasFocal) std::memcpy(cam.focal, c->focal, sizeof cam.focal);
+    const double dx = cam.position[0] - cam.focal[0], dy = cam.position[1] - cam.focal[1],
+                 dz = cam.position[2] - cam.focal[2];
+    const double distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (!(distance > 0) || !std::isfinite(distance)) {
+      ops->setCamera(m->scene, &before);
+      ffree2(&c->label);
+      PostError(4, kMsgValueOutOfRange, c->hasFocal ? "FocalPoint" : "Position", nullptr);
+      return 0;
+    }
     if (c->hasOrientation) {
       std::memcpy(cam.viewUp, c->orientation, sizeof cam.viewUp);
       cam.clipping[0] = c->orientation[6];
