@@ -227,6 +227,8 @@ void StartDialog(CustomDialogDef *def, FwObject dialog) {
   for (std::size_t i = 0; i < def->controls.size(); ++i) {
     DialogControlDef &c = def->controls[i];
     FwObject w = ControlWindow(def, c);
+    // A radio group without items has no window: no button of it is chosen.
+    if (c.type == kCtlRadioGroup && !c.firstId) c.value = 0;
     if (!w) continue;
     switch (c.type) {
       case kCtlCheckBox: SetCtlChecked(w, c.value != 0 ? 1 : 0); break;
@@ -261,7 +263,8 @@ void StartDialog(CustomDialogDef *def, FwObject dialog) {
       case kCtlPopupMenu: {
         FillList(w, c);
         const int n = CountListItems(w);
-        if (c.value < 1 || c.value > n) c.value = 1;
+        // A popup without items has none chosen.
+        if (c.value < 1 || c.value > n) c.value = n > 0 ? 1 : 0;
         if (n > 0) SetListSel(w, c.value - 1, 1);
         break;
       }
@@ -576,12 +579,16 @@ int AlterDialogControl(AlterControlRecord *change, unsigned flags) {
           c->items = nullptr;
           c->title = text ? text : "";
         }
+        c->value = 0;
         if (w) {
           FillList(w, *c);
           SetListSel(w, -1, 0);
-          if (c->type == kCtlPopupMenu && CountListItems(w) > 0) SetListSel(w, 0, 1);
+          // A popup shows its first item; one left without items has none chosen.
+          if (c->type == kCtlPopupMenu && CountListItems(w) > 0) {
+            SetListSel(w, 0, 1);
+            c->value = 1;
+          }
         }
-        c->value = c->type == kCtlPopupMenu ? 1 : 0;
         c->selectedCount = 0;
         break;
       default:
