@@ -332,7 +332,8 @@ TEST_F(CustomDialogTest, HandlersReadAlterPreserveAndRemove) {
   EXPECT_EQ(ok, 1) << Errors();
 }
 
-// The altered edit text and the disabled list are what the dialog shows.
+// The altered edit text, the disabled radio group and the popup made active are what
+// the dialog shows.
 const char *kAlterShown = R"(
 global S char
 proc Main
@@ -349,19 +350,20 @@ proc Change
   code 252 kw:Alter kw:Control 253 #10 255 kw:Value 253 "altered" 255 254
        252 kw:Alter kw:Control 253 #14 255 kw:Value 253 #2 255 kw:Disable 254
        252 kw:Print 253 #14 245 fn:ReadControlValue 1 255 254
-       252 kw:Alter kw:Control 253 #15 255 kw:Title 253 "" 255 254
+       252 kw:Alter kw:Control 253 #15 255 kw:Title 253 "" 255 kw:Active 254
        252 kw:Print 253 #15 245 fn:ReadControlValue 1 255 254
        248
 endproc
 )";
 
 FwObject g_seenDialog = 0;
-int g_radioEnabled = -1, g_radioChecked = -1;
+int g_radioEnabled = -1, g_radioChecked = -1, g_popupFocused = -1;
 int Observe(FwObject dialog) {
   if (FwObject radio = GetDlgCtl(dialog, 6)) {
     g_radioEnabled = IsWinEnabled(radio) ? 1 : 0;
     g_radioChecked = IsCtlChecked(radio);
   }
+  g_popupFocused = GetDlgCtl(dialog, 8) && GetFwFocus() == GetDlgCtl(dialog, 8) ? 1 : 0;
   g_seenDialog = dialog;
   return 0;
 }
@@ -376,6 +378,8 @@ TEST_F(CustomDialogTest, AlterControlChangesTheOpenDialog) {
   EXPECT_EQ(ok, 1) << Errors();
   EXPECT_EQ(g_radioEnabled, 0);
   EXPECT_EQ(g_radioChecked, 1);
+  // Active gives the control the focus, whatever its kind.
+  EXPECT_EQ(g_popupFocused, 1);
 }
 
 // A multi-selection list reports one selected item per ReadControlValue, then 0.

@@ -669,9 +669,14 @@ int AlterDialogControl(AlterControlRecord *change, unsigned flags) {
     c->hidden = change->hide;
     ForEachWindow(def, *c, ShowWin, change->hide ? 0 : 1);
   }
-  if ((flags & kAlterActive) && c->type == kCtlEditText && w) {
-    SetFwFocus(w);
-    SelectEditText(w, 0, kEditTextBuffer);
+  if ((flags & kAlterActive) && w) {
+    // The control takes the focus (a radio group at its chosen button); an edit field's
+    // whole text is selected, ready to be typed over.
+    FwObject target = w;
+    if (c->type == kCtlRadioGroup && c->value >= 1 && c->firstId + c->value - 1 <= c->lastId)
+      if (FwObject chosen = ControlWindow(def, *c, c->value - 1)) target = chosen;
+    SetFwFocus(target);
+    if (c->type == kCtlEditText) SelectEditText(w, 0, kEditTextBuffer);
   }
   return 1;
 }
