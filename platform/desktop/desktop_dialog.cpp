@@ -980,7 +980,6 @@ class DialogView : public QDialog {
     QRect r = ToPixels(c.rect, scene_.units, measure_);
     // A combo's rectangle holds its dropped list: closed, it is as high as its edit part.
     if (auto *b = qobject_cast<QComboBox *>(w)) r.setHeight(std::min(r.height(), b->sizeHint().height()));
-    if (w->geometry() != r) w->setGeometry(r);
     if (w->isEnabled() != c.enabled) w->setEnabled(c.enabled);
     if (w->isVisibleTo(this) != c.visible || !s->last.obj) w->setVisible(c.visible);
     const bool textChanged = was.text != c.text;
@@ -1088,6 +1087,14 @@ class DialogView : public QDialog {
           if (n.expanded) made[n.handle]->setExpanded(true);
       }
     }
+    // A program's dialog is laid out from its texts' average widths: a text, check box or
+    // radio button whose text is wider than that in the dialog font takes the room it needs
+    // to its right, as far as the dialog reaches, instead of showing it cut.
+    if (scene_.units && (qobject_cast<QLabel *>(w) || qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w))) {
+      const int needed = Needed(w).width();
+      if (needed > r.width()) r.setWidth(std::max(r.width(), std::min(needed, width() - r.left())));
+    }
+    if (w->geometry() != r) w->setGeometry(r);
     s->last = c;
   }
 

@@ -1503,7 +1503,7 @@ TEST(DesktopDialogs, RangeSamplesShareTheRow) {
 
 // A program's own dialog (OK 1, Cancel 2, the others from 3 in the order of their clauses):
 // an edit's text typed, a password edit, shown hidden, typed too, the check box clicked, OK;
-// the Into variables take what the widgets were given.
+// the Into variables take what the widgets were given. Texts of wide letters show whole.
 const char *kValues = R"(
 global S char
 global P char
@@ -1514,6 +1514,8 @@ proc Main
            kw:Control kw:EditText kw:Value 253 "start" 255 kw:Into G:S
            kw:Control kw:EditText kw:Password kw:Into G:P
            kw:Control kw:CheckBox kw:Title 253 "Bold" 255 kw:Into G:B
+           kw:Control kw:StaticText kw:Title 253 "WMWM:" 255
+           kw:Control kw:CheckBox kw:Title 253 "MWMWMW" 255
            kw:Control kw:OKButton
            kw:Control kw:CancelButton 254
        252 kw:Print 253 G:S 255 254
@@ -1551,6 +1553,8 @@ TEST(DesktopDialogs, ProgramDialogWorkedByClicks) {
   const std::vector<std::string> edit = LinesStarting(dump, "control\t0\t3\t");
   ASSERT_EQ(edit.size(), 1u) << dump;
   EXPECT_EQ(Fields(edit[0])[16], "typed here");
+  // Laid out from average character widths, texts of wide letters still show whole.
+  EXPECT_TRUE(LinesStarting(dump, "cut\t0\t").empty()) << dump;
   ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
   EXPECT_EQ(ran, 1);
   // The check box starts checked: the click clears it.
