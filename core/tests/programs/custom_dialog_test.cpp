@@ -205,6 +205,9 @@ TEST_F(CustomDialogTest, ScriptedAnswersReachIntoVariablesOnOK) {
        {FwType(3, "typed"), FwCheck(4, 0), FwCheck(7, 1), FwSelect(8, 1), FwSelect(9, 0),
         FwPress(1)},
        "typed|F|3|2|1|0|0|0|T|"},
+      // An answer that sets a check box to the state it has leaves it so.
+      {"checked as it was", {FwCheck(4, 1), FwPress(1)}, "start|T|1|0|2|0|0|0|T|"},
+      {"clicked twice", {FwPress(4), FwPress(4), FwPress(1)}, "start|T|1|0|2|0|0|0|T|"},
       // Cancel leaves every variable as it was.
       {"cancelled", {FwType(3, "typed"), FwPress(2)}, "before|F|0|0|0|0|0|0|F|"},
       // Nothing scripted: the user closes the dialog.

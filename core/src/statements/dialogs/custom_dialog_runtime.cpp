@@ -311,14 +311,12 @@ void CommandEvent(CustomDialogDef *def, FwObject dialog, const FwEvent *event) {
     // Only OK accepts: a dialog that a handler removes after another event is not.
     def->accepted = 0;
     switch (c->type) {
-      case kCtlCheckBox: {
-        // A click toggles; a script that set the state first gives the state itself.
-        const int shown = w ? IsCtlChecked(w) : 0;
-        const int was = c->value != 0 ? 1 : 0;
-        c->value = shown != was ? shown : !was;
-        if (w) SetCtlChecked(w, c->value);
+      case kCtlCheckBox:
+        // The box has taken its new state before the dialog hears of it (a click turns it
+        // over, an answer sets it, also to the state it had); without its window the
+        // click turns the value over.
+        c->value = w ? (IsCtlChecked(w) ? 1 : 0) : (c->value != 0 ? 0 : 1);
         break;
-      }
       case kCtlRadioGroup:
         c->value = item + 1;
         CheckRadio(def, *c);
