@@ -224,6 +224,10 @@ FontMeasure MeasureDialogFont() {
   return m;
 }
 
+// The corner of a window's client area on the screen (a frame's as its window system placed
+// it, which its widgets may not have heard of yet).
+QPoint ClientCorner(const QWidget *w) { return w->isWindow() ? w->geometry().topLeft() : w->mapToGlobal(QPoint(0, 0)); }
+
 // A template coordinate in the display's pixels.
 int ToPixelsX(int v, bool units, const FontMeasure &m) {
   return static_cast<int>(std::lround(static_cast<double>(v) * m.average / (units ? 4.0 : 6.0)));
@@ -570,10 +574,16 @@ class DialogView : public QDialog {
     }
     focus_ = focus;
     if (first && !page_) {
-      // Centred on its owner.
       QWidget *owner = parentWidget();
-      const QRect around = owner ? owner->frameGeometry() : QRect();
-      if (around.isValid()) move(around.center() - QPoint(width() / 2, height() / 2));
+      if (owner && scene.units && (scene.rect[0] || scene.rect[1])) {
+        // A program's dialog given a Position stands there: dialog units from the corner of
+        // the frame's client area.
+        move(ClientCorner(owner) + QPoint(ToPixelsX(scene.rect[0], true, m), ToPixelsY(scene.rect[1], true, m)));
+      } else {
+        // Centred on its owner.
+        const QRect around = owner ? owner->frameGeometry() : QRect();
+        if (around.isValid()) move(around.center() - QPoint(width() / 2, height() / 2));
+      }
     }
     if (scene.visible && !isVisible()) show();
     if (!scene.visible && isVisible()) hide();
@@ -630,7 +640,10 @@ class DialogView : public QDialog {
         << (scene_.panel ? "panel" : page_ ? "page" : isModal() ? "modal" : "modeless") << '\t' << (isVisible() ? "shown" : "hidden") << '\t'
         << width() << '\t' << height() << '\t' << measure_.average << '\t' << measure_.line << '\t'
         << (scene_.units ? "units" : "template") << '\t' << scene_.rect[0] << '\t' << scene_.rect[1] << '\t'
-        << scene_.rect[2] << '\t' << scene_.rect[3] << '\n';
+        << scene_.rect[2] << '\t' << scene_.rect[3];
+    // Where it stands, from the corner of its owner's client area.
+    const QPoint corner = parentWidget() ? ClientCorner(parentWidget()) : QPoint(0, 0);
+    out << '\t' << pos().x() - corner.x() << '\t' << pos().y() - corner.y() << '\n';
     for (const ControlScene &c : scene_.controls) {
       auto it = shown_.find(c.obj);
       if (it == shown_.end() || !it->second.widget) continue;
@@ -980,7 +993,6 @@ class DialogView : public QDialog {
     QRect r = ToPixels(c.rect, scene_.units, measure_);
     // A combo's rectangle holds its dropped list: closed, it is as high as its edit part.
     if (auto *b = qobject_cast<QComboBox *>(w)) r.setHeight(std::min(r.height(), b->sizeHint().height()));
-    if (w->geometry() != r) w->setGeometry(r);
     if (w->isEnabled() != c.enabled) w->setEnabled(c.enabled);
     if (w->isVisibleTo(this) != c.visible || !s->last.obj) w->setVisible(c.visible);
     const bool textChanged = was.text != c.text;
@@ -1088,6 +1100,14 @@ class DialogView : public QDialog {
           if (n.expanded) made[n.handle]->setExpanded(true);
       }
     }
+    // A program's dialog is laid out from its texts' average widths: a text, check box or
+    // radio button whose text is wider than that in the dialog font takes the room it needs
+    // to its right, as far as the dialog reaches, instead of showing it cut.
+    if (scene_.units && (qobject_cast<QLabel *>(w) || qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w))) {
+      const int needed = Needed(w).width();
+      if (needed > r.width()) r.setWidth(std::max(r.width(), std::min(needed, width() - r.left())));
+    }
+    if (w->geometry() != r) w->setGeometry(r);
     s->last = c;
   }
 

@@ -1503,17 +1503,20 @@ TEST(DesktopDialogs, RangeSamplesShareTheRow) {
 
 // A program's own dialog (OK 1, Cancel 2, the others from 3 in the order of their clauses):
 // an edit's text typed, a password edit, shown hidden, typed too, the check box clicked, OK;
-// the Into variables take what the widgets were given.
+// the Into variables take what the widgets were given. Texts of wide letters show whole;
+// the dialog stands at its Position.
 const char *kValues = R"(
 global S char
 global P char
 global B logical
 proc Main
   code 235 G:S "before" 255
-       252 kw:Dialog kw:Title 253 "Values" 255
+       252 kw:Dialog kw:Title 253 "Values" 255 kw:Position 253 #30 255 kw:, 253 #20 255
            kw:Control kw:EditText kw:Value 253 "start" 255 kw:Into G:S
            kw:Control kw:EditText kw:Password kw:Into G:P
            kw:Control kw:CheckBox kw:Title 253 "Bold" 255 kw:Into G:B
+           kw:Control kw:StaticText kw:Title 253 "WMWM:" 255
+           kw:Control kw:CheckBox kw:Title 253 "MWMWMW" 255
            kw:Control kw:OKButton
            kw:Control kw:CancelButton 254
        252 kw:Print 253 G:S 255 254
@@ -1545,12 +1548,21 @@ TEST(DesktopDialogs, ProgramDialogWorkedByClicks) {
   const std::vector<std::string> head = LinesStarting(dump, "dialog\t0\tValues\tmodal\tshown\t");
   ASSERT_EQ(head.size(), 1u) << dump;
   EXPECT_EQ(Fields(head[0])[9], "units");
+  // Its Position, in dialog units from the corner of the frame's client area, is where it
+  // stands on the screen.
+  const std::vector<std::string> placed = Fields(head[0]);
+  ASSERT_GE(placed.size(), 16u) << dump;
+  const int average = std::atoi(placed[7].c_str()), line = std::atoi(placed[8].c_str());
+  EXPECT_EQ(std::atoi(placed[14].c_str()), static_cast<int>(std::lround(30 * average / 4.0))) << dump;
+  EXPECT_EQ(std::atoi(placed[15].c_str()), static_cast<int>(std::lround(20 * line / 8.0))) << dump;
   const std::vector<std::string> password = LinesStarting(dump, "control\t0\t4\t");
   ASSERT_EQ(password.size(), 1u) << dump;
   EXPECT_EQ(Fields(password[0])[16], "password");
   const std::vector<std::string> edit = LinesStarting(dump, "control\t0\t3\t");
   ASSERT_EQ(edit.size(), 1u) << dump;
   EXPECT_EQ(Fields(edit[0])[16], "typed here");
+  // Laid out from average character widths, texts of wide letters still show whole.
+  EXPECT_TRUE(LinesStarting(dump, "cut\t0\t").empty()) << dump;
   ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
   EXPECT_EQ(ran, 1);
   // The check box starts checked: the click clears it.

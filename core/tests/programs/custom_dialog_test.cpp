@@ -163,6 +163,8 @@ global R smallint
 global L smallint
 global P smallint
 global M smallint
+global EP smallint
+global ER smallint
 proc Main
   code 235 G:S "before" 255
        252 kw:Dialog kw:Title 253 "Values" 255
@@ -172,6 +174,8 @@ proc Main
            kw:Control kw:ListBox kw:Title 253 "x;;z" 255 kw:Into G:L
            kw:Control kw:PopupMenu kw:Title 253 "one;two" 255 kw:Value 253 #2 255 kw:Into G:P
            kw:Control kw:MultiListBox kw:Title 253 "m;n" 255 kw:Into G:M
+           kw:Control kw:PopupMenu kw:Title 253 "" 255 kw:Into G:EP
+           kw:Control kw:RadioGroup kw:Title 253 "" 255 kw:Into G:ER
            kw:Control kw:OKButton
            kw:Control kw:CancelButton 254
        252 kw:Print 253 G:S 255 254
@@ -180,6 +184,8 @@ proc Main
        252 kw:Print 253 G:L 255 254
        252 kw:Print 253 G:P 255 254
        252 kw:Print 253 G:M 255 254
+       252 kw:Print 253 G:EP 255 254
+       252 kw:Print 253 G:ER 255 254
        252 kw:Print 253 #1 245 fn:CommandInfo 1 255 254
        248
 endproc
@@ -192,16 +198,20 @@ TEST_F(CustomDialogTest, ScriptedAnswersReachIntoVariablesOnOK) {
     const char *printed;
   } cases[] = {
       // Untouched: the check box starts checked, a radio value past its items is 1, the
-      // popup keeps its value, the list none.
-      {"defaults", {FwPress(1)}, "start|T|1|0|2|0|T|"},
+      // popup keeps its value, the list none; a popup or radio group without items has
+      // no item chosen.
+      {"defaults", {FwPress(1)}, "start|T|1|0|2|0|0|0|T|"},
       {"changed",
        {FwType(3, "typed"), FwCheck(4, 0), FwCheck(7, 1), FwSelect(8, 1), FwSelect(9, 0),
         FwPress(1)},
-       "typed|F|3|2|1|0|T|"},
+       "typed|F|3|2|1|0|0|0|T|"},
+      // An answer that sets a check box to the state it has leaves it so.
+      {"checked as it was", {FwCheck(4, 1), FwPress(1)}, "start|T|1|0|2|0|0|0|T|"},
+      {"clicked twice", {FwPress(4), FwPress(4), FwPress(1)}, "start|T|1|0|2|0|0|0|T|"},
       // Cancel leaves every variable as it was.
-      {"cancelled", {FwType(3, "typed"), FwPress(2)}, "before|F|0|0|0|0|F|"},
+      {"cancelled", {FwType(3, "typed"), FwPress(2)}, "before|F|0|0|0|0|0|0|F|"},
       // Nothing scripted: the user closes the dialog.
-      {"closed", {}, "before|F|0|0|0|0|F|"},
+      {"closed", {}, "before|F|0|0|0|0|0|0|F|"},
   };
   for (const Case &c : cases) {
     if (!c.steps.empty()) PushScriptedDialog(FwDialogScript{0, c.steps});
@@ -325,7 +335,8 @@ TEST_F(CustomDialogTest, HandlersReadAlterPreserveAndRemove) {
   EXPECT_EQ(ok, 1) << Errors();
 }
 
-// The altered edit text and the disabled list are what the dialog shows.
+// The altered edit text, the disabled radio group and the popup made active are what
+// the dialog shows.
 const char *kAlterShown = R"(
 global S char
 proc Main
@@ -333,6 +344,7 @@ proc Main
            kw:Control kw:EditText kw:ID 253 #10 255 kw:Value 253 "start" 255 kw:Into G:S
            kw:Control kw:Button kw:ID 253 #13 255 kw:Title 253 "Change" 255 kw:Calling 'Change
            kw:Control kw:RadioGroup kw:ID 253 #14 255 kw:Title 253 "a;b;c" 255
+           kw:Control kw:PopupMenu kw:ID 253 #15 255 kw:Title 253 "p;q" 255
            kw:Control kw:OKButton 254
        252 kw:Print 253 G:S 255 254
        248
@@ -341,31 +353,36 @@ proc Change
   code 252 kw:Alter kw:Control 253 #10 255 kw:Value 253 "altered" 255 254
        252 kw:Alter kw:Control 253 #14 255 kw:Value 253 #2 255 kw:Disable 254
        252 kw:Print 253 #14 245 fn:ReadControlValue 1 255 254
+       252 kw:Alter kw:Control 253 #15 255 kw:Title 253 "" 255 kw:Active 254
+       252 kw:Print 253 #15 245 fn:ReadControlValue 1 255 254
        248
 endproc
 )";
 
 FwObject g_seenDialog = 0;
-int g_radioEnabled = -1, g_radioChecked = -1;
+int g_radioEnabled = -1, g_radioChecked = -1, g_popupFocused = -1;
 int Observe(FwObject dialog) {
   if (FwObject radio = GetDlgCtl(dialog, 6)) {
     g_radioEnabled = IsWinEnabled(radio) ? 1 : 0;
     g_radioChecked = IsCtlChecked(radio);
   }
+  g_popupFocused = GetDlgCtl(dialog, 8) && GetFwFocus() == GetDlgCtl(dialog, 8) ? 1 : 0;
   g_seenDialog = dialog;
   return 0;
 }
 
 TEST_F(CustomDialogTest, AlterControlChangesTheOpenDialog) {
-  // Edit 3, button 4, radio 5..7, OK 1.
+  // Edit 3, button 4, radio 5..7, popup 8, OK 1.
   SetFwIdleHook(Observe);
   PushScriptedDialog(FwDialogScript{0, {FwPress(4), FwIdle(1), FwPress(1)}});
   int ok = 0;
-  EXPECT_EQ(Run(kAlterShown, &ok), "2|altered|");
+  EXPECT_EQ(Run(kAlterShown, &ok), "2|0|altered|");
   SetFwIdleHook(ProgressIdleHook);   // the core's own, back
   EXPECT_EQ(ok, 1) << Errors();
   EXPECT_EQ(g_radioEnabled, 0);
   EXPECT_EQ(g_radioChecked, 1);
+  // Active gives the control the focus, whatever its kind.
+  EXPECT_EQ(g_popupFocused, 1);
 }
 
 // A multi-selection list reports one selected item per ReadControlValue, then 0.

@@ -227,6 +227,8 @@ void StartDialog(CustomDialogDef *def, FwObject dialog) {
   for (std::size_t i = 0; i < def->controls.size(); ++i) {
     DialogControlDef &c = def->controls[i];
     FwObject w = ControlWindow(def, c);
+    // A radio group without items has no window: no button of it is chosen.
+    if (c.type == kCtlRadioGroup && !c.firstId) c.value = 0;
     if (!w) continue;
     switch (c.type) {
       case kCtlCheckBox: SetCtlChecked(w, c.value != 0 ? 1 : 0); break;
@@ -261,7 +263,8 @@ void StartDialog(CustomDialogDef *def, FwObject dialog) {
       case kCtlPopupMenu: {
         FillList(w, c);
         const int n = CountListItems(w);
-        if (c.value < 1 || c.value > n) c.value = 1;
+        // A popup without items has none chosen.
+        if (c.value < 1 || c.value > n) c.value = n > 0 ? 1 : 0;
         if (n > 0) SetListSel(w, c.value - 1, 1);
         break;
       }
@@ -308,14 +311,12 @@ void CommandEvent(CustomDialogDef *def, FwObject dialog, const FwEvent *event) {
     // Only OK accepts: a dialog that a handler removes after another event is not.
     def->accepted = 0;
     switch (c->type) {
-      case kCtlCheckBox: {
-        // A click toggles; a script that set the state first gives the state itself.
-        const int shown = w ? IsCtlChecked(w) : 0;
-        const int was = c->value != 0 ? 1 : 0;
-        c->value = shown != was ? shown : !was;
-        if (w) SetCtlChecked(w, c->value);
+      case kCtlCheckBox:
+        // The box has taken its new state before the dialog hears of it (a click turns it
+        // over, an answer sets it, also to the state it had); without its window the
+        // click turns the value over.
+        c->value = w ? (IsCtlChecked(w) ? 1 : 0) : (c->value != 0 ? 0 : 1);
         break;
-      }
       case kCtlRadioGroup:
         c->value = item + 1;
         CheckRadio(def, *c);
@@ -576,12 +577,16 @@ int AlterDialogControl(AlterControlRecord *change, unsigned flags) {
           c->items = nullptr;
           c->title = text ? text : "";
         }
+        c->value = 0;
         if (w) {
           FillList(w, *c);
           SetListSel(w, -1, 0);
-          if (c->type == kCtlPopupMenu && CountListItems(w) > 0) SetListSel(w, 0, 1);
+          // A popup shows its first item; one left without items has none chosen.
+          if (c->type == kCtlPopupMenu && CountListItems(w) > 0) {
+            SetListSel(w, 0, 1);
+            c->value = 1;
+          }
         }
-        c->value = c->type == kCtlPopupMenu ? 1 : 0;
         c->selectedCount = 0;
         break;
       default:
@@ -662,9 +667,14 @@ int AlterDialogControl(AlterControlRecord *change, unsigned flags) {
     c->hidden = change->hide;
     ForEachWindow(def, *c, ShowWin, change->hide ? 0 : 1);
   }
-  if ((flags & kAlterActive) && c->type == kCtlEditText && w) {
-    SetFwFocus(w);
-    SelectEditText(w, 0, kEditTextBuffer);
+  if ((flags & kAlterActive) && w) {
+    // The control takes the focus (a radio group at its chosen button); an edit field's
+    // whole text is selected, ready to be typed over.
+    FwObject target = w;
+    if (c->type == kCtlRadioGroup && c->value >= 1 && c->firstId + c->value - 1 <= c->lastId)
+      if (FwObject chosen = ControlWindow(def, *c, c->value - 1)) target = chosen;
+    SetFwFocus(target);
+    if (c->type == kCtlEditText) SelectEditText(w, 0, kEditTextBuffer);
   }
   return 1;
 }
