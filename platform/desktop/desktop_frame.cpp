@@ -262,10 +262,25 @@ Canvas::Canvas(CvdWindow id, QWidget *parent) : QWidget(parent), id_(id) {
 void Canvas::Refresh() {
   CvdPixels px{};
   Host()->paint(id_);
-  if (Host()->pixels(id_, &px) && px.serial != shownSerial_) {
-    shownSerial_ = px.serial;
+  // Against the picture the whole widget shows (or is asked to): a part repainted since with
+  // a newer picture does not make the rest show it.
+  if (Host()->pixels(id_, &px) && px.serial != wholeSerial_) {
+    wholeSerial_ = px.serial;
     update();
   }
+}
+
+bool Canvas::PictureBehind() const {
+  CvdPixels px{};
+  return Host()->pixels(id_, &px) && px.serial != wholeSerial_;
+}
+
+bool Canvas::PaintsWhole(const QPaintEvent *event) const {
+  // The scroll bars over the picture's strips paint themselves.
+  QRegion wanted(rect());
+  for (const QScrollBar *bar : bars_)
+    if (bar && !bar->isHidden()) wanted -= bar->geometry();
+  return (wanted - event->region()).isEmpty();
 }
 
 void Canvas::paintEvent(QPaintEvent *event) {
@@ -275,7 +290,10 @@ void Canvas::paintEvent(QPaintEvent *event) {
     painter.fillRect(event->rect(), Qt::white);
     return;
   }
-  shownSerial_ = px.serial;
+  // A part repainted (what a scroll bar pressed or a window moved away uncovers) shows the
+  // new picture there only: the rest of the widget still shows the old one until the whole
+  // is asked for again.
+  if (PaintsWhole(event)) wholeSerial_ = px.serial;
   // The program's own picture, shown where it lies: no copy of its pixels.
   const QImage picture(px.data, px.width, px.height, px.stride, QImage::Format_RGB32);
   const QRect wanted = event->rect();
@@ -1199,6 +1217,7 @@ std::string Frame::Dump() const {
     out << "window\t" << id << '\t' << s.scene.type << '\t' << outer->windowTitle().toStdString() << '\t'
         << (outer->isVisible() ? "shown" : "hidden");
     if (s.canvas) out << '\t' << s.canvas->width() << 'x' << s.canvas->height() << "\tcursor " << s.canvas->CursorName();
+    if (s.canvas && s.canvas->PictureBehind()) out << "\tpicture behind";
     if (s.sub && area_->activeSubWindow() == s.sub) out << "\tactive";
     if (s.line && s.line->window()->focusWidget() == s.line) out << "\tfocus";
     if (s.sub && s.sub->isMinimized()) out << "\tminimised";
@@ -1327,6 +1346,9 @@ bool Frame::Trigger(const std::string &what) {
     send(QEvent::MouseButtonPress, x1, y1, Qt::LeftButton);
     if (x1 != x2 || y1 != y2) send(QEvent::MouseMove, x2, y2, Qt::LeftButton);
     send(QEvent::MouseButtonRelease, x2, y2, Qt::NoButton);
+    // As on the display: the loop that took the press goes on with what it posted (the bar
+    // repainted pressed and released) before the program looks at the scene again.
+    QApplication::processEvents();
     return true;
   }
   if (what.rfind("windowtip ", 0) == 0) {

@@ -656,6 +656,13 @@ int BarValue(const std::string &dump, cv::FwObject window, const char *bar, int 
   return v;
 }
 
+// Whether a window's widget shows an older picture than the window's own once the display
+// looked at the program again (the rows a bar scrolled to drawn, the rows before still shown).
+bool ShowsAnOldPicture(cv::FwObject window) {
+  return Line(Dump(), "window\t" + std::to_string(static_cast<long long>(window)) + "\t").find("picture behind") !=
+         std::string::npos;
+}
+
 std::string RowAndColumn(const std::string &statements) {
   const std::size_t at = statements.find("Row ");
   return at == std::string::npos ? "Row 1 Column 0" : statements.substr(at, statements.find('\n', at) - at);
@@ -673,6 +680,8 @@ TEST(DesktopWindows, ABrowsersScrollBarsFollowAndScrollIt) {
   const std::string countries = cvtest::CopyFixtureTable("world/countries", folder);
   std::string shown, moved, dragged, arrowed, paged;
   int lo = 0, hi = 0, hlo = 0, hhi = 0, first = -1, afterSet = -1, afterDrag = -1, horizontal = -1;
+  // What the grid shows after each use of a bar, against the rows it says it shows.
+  bool staleDragged = true, staleStepped = true, staleArrowed = true, stalePaged = true;
   const int rc = RunOnDesktop("", [&] {
     RunStatement("Open Table \"" + countries + "\" As countries");
     RunStatement("Browse * From countries Width 4 Units \"in\" Height 3 Units \"in\"");
@@ -691,6 +700,14 @@ TEST(DesktopWindows, ABrowsersScrollBarsFollowAndScrollIt) {
     dump = Dump();
     afterDrag = BarValue(dump, window, "vbar ");
     dragged = RowAndColumn(EvalTextQuiet("WindowInfo(FrontWindow(), 15)"));
+    staleDragged = ShowsAnOldPicture(window);
+    // The lower arrow, at the bar's foot above the corner: one row down.
+    const std::string vbars = Line(Dump(), "bars\t" + id + "\t");
+    const std::size_t vsize = vbars.find('x', vbars.find("(", vbars.find("vbar ")));
+    const int barHeight = vsize == std::string::npos ? 0 : std::atoi(vbars.c_str() + vsize + 1);
+    Display()->trigger(("bardrag " + id + " vertical 8 " + std::to_string(barHeight - 4) + " 8 " +
+                        std::to_string(barHeight - 4)).c_str());
+    staleStepped = ShowsAnOldPicture(window);
     RunStatement("Set Browse Row 1");
     Dump();
     Display()->trigger(("bardrag " + id + " vertical 8 4 8 4").c_str());  // the upper arrow: nothing above
@@ -701,9 +718,11 @@ TEST(DesktopWindows, ABrowsersScrollBarsFollowAndScrollIt) {
     Display()->trigger(("bardrag " + id + " horizontal " + std::to_string(barWidth - 4) + " 8 " +
                         std::to_string(barWidth - 4) + " 8").c_str());
     arrowed = RowAndColumn(EvalTextQuiet("WindowInfo(FrontWindow(), 15)"));
+    staleArrowed = ShowsAnOldPicture(window);
     Dump();
     Display()->trigger(("bardrag " + id + " vertical 8 200 8 200").c_str());  // the trough below the thumb
     paged = RowAndColumn(EvalTextQuiet("WindowInfo(FrontWindow(), 15)"));
+    stalePaged = ShowsAnOldPicture(window);
   });
   ASSERT_EQ(rc, 0);
   EXPECT_EQ(first, 1) << shown;
@@ -717,6 +736,11 @@ TEST(DesktopWindows, ABrowsersScrollBarsFollowAndScrollIt) {
   EXPECT_EQ(arrowed, "Row 1 Column 1");
   EXPECT_NE(paged, "Row 1 Column 1");
   EXPECT_NE(paged.find("Column 1"), std::string::npos) << paged;
+  // Each bar's action shows the rows and columns it scrolled to, not those shown before.
+  EXPECT_FALSE(staleDragged) << "the thumb dragged";
+  EXPECT_FALSE(staleStepped) << "the lower arrow";
+  EXPECT_FALSE(staleArrowed) << "the right arrow";
+  EXPECT_FALSE(stalePaged) << "the trough";
 }
 
 // A maximised window is drawn at the size the area shows it: the program's window is as
