@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -799,4 +800,42 @@ TEST(DesktopWindows, AWindowOpenedWhileAnotherIsMaximisedFillsTheArea) {
   // The browser's picture fills the area, and the program draws it at that size.
   EXPECT_EQ(f[5], a[1].substr(0, a[1].find(' ')) + "x" + a[1].substr(a[1].find(' ') + 1)) << browserLine << "\n" << area;
   EXPECT_EQ(program, f[5] + " state 2") << browserLine;
+}
+
+// A cartographic legend window made larger shows all of its frames: a frame added after the
+// window was made, wider than the window was then, is drawn to its right border once the
+// window is widened (the picture kept the window's first size, and the rest stayed white).
+TEST(DesktopWindows, ALegendMadeLargerShowsAllOfItsFrames) {
+  using namespace desktoptest;
+  const std::string folder = cvtest::FreshFolder("desktop_legend_widened");
+  const std::string states = cvtest::CopyFixtureTable("us/states", folder);
+  int before = 0, width = 0, height = 0, beyond = 0;
+  bool grabbed = false;
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    RunStatement("Map From states");
+    const std::string map = EvalTextQuiet("FrontWindow()");
+    RunStatement("Shade Window " + map + " 1 With fips Ranges 0: 20 Brush (2,255,16777215), 20: 60 Brush (2,65280,16777215)");
+    RunStatement("Create Cartographic Legend From Window " + map + " Frame From Layer 1");
+    const std::string legend = EvalTextQuiet("FrontWindow()");
+    Dump();
+    RunStatement("Shade Window " + map + " 1 With name Values \"Alabama\" Brush (2,65280,16777215), "
+                 "\"Commonwealth of the Northern Mariana Islands\" Brush (2,255,16777215)");
+    RunStatement("Add Cartographic Frame Window " + legend + " Frame From Layer 1");
+    before = std::atoi(EvalTextQuiet("Round(WindowInfo(" + legend + ", 4) * 96, 1)").c_str());
+    RunStatement("Set Window " + legend + " Width 6 Units \"in\" Height 4 Units \"in\"");
+    Dump();
+    std::vector<std::uint32_t> pixels(4096 * 4096);
+    grabbed = Display()->grab(static_cast<CvdWindow>(std::stoll(legend)), pixels.data(), static_cast<int>(pixels.size()),
+                              &width, &height) != 0;
+    for (int y = 0; grabbed && y < height; ++y)
+      for (int x = before + 4; x < width; ++x)
+        if ((pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] & 0xFFu) < 0x80u)
+          ++beyond;
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  ASSERT_TRUE(grabbed);
+  ASSERT_GT(before, 0);
+  EXPECT_GT(width, before + 200);
+  EXPECT_GT(beyond, 0) << "nothing drawn beyond the window's first " << before << " pixels";
 }
