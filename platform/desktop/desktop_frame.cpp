@@ -639,6 +639,9 @@ void Frame::Apply(const Scene &scene) {
   // it, which the program hears only now (the sizes made by applying are not reported).
   for (auto &[id, shown] : windows_) {
     if (!shown.sub || !shown.canvas || shown.scene.state != 2 || !shown.scene.shown) continue;
+    // One the area took back to its normal state meanwhile (another brought forward) is at
+    // the size the toolkit remembered for it: the program puts it at its own rectangle.
+    if (!(shown.sub->windowState() & Qt::WindowMaximized)) continue;
     const int w = shown.canvas->width(), h = shown.canvas->height();
     if (w <= 0 || h <= 0 || (w == shown.scene.width && h == shown.scene.height)) continue;
     NoteHostCalled();

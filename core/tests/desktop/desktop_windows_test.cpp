@@ -839,3 +839,47 @@ TEST(DesktopWindows, ALegendMadeLargerShowsAllOfItsFrames) {
   EXPECT_GT(width, before + 200);
   EXPECT_GT(beyond, 0) << "nothing drawn beyond the window's first " << before << " pixels";
 }
+
+// A maximised window the area takes back to its normal state, as it does when another is
+// brought forward, stands at the program's own rectangle for it: a map maximised, a layout
+// opened over it (maximised in its turn) and the map brought forward again; each window
+// once taken back kept the size of a bare title bar (the toolkit's, of a window never shown
+// at its size), which the program took for the user's.
+TEST(DesktopWindows, AWindowTakenBackFromMaximisedKeepsItsSize) {
+  using namespace desktoptest;
+  const std::string folder = cvtest::FreshFolder("desktop_taken_back");
+  const std::string states = cvtest::CopyFixtureTable("us/states", folder);
+  std::string mapTaken, layoutTaken, layoutLine;
+  const auto size = [](const std::string &window) {
+    return EvalTextQuiet("WindowInfo(" + window + ", 9)") + " " +
+           EvalTextQuiet("Round(WindowInfo(" + window + ", 4) * 96, 1)") + "x" +
+           EvalTextQuiet("Round(WindowInfo(" + window + ", 5) * 96, 1)");
+  };
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    RunStatement("Map From states Width 4 Units \"in\" Height 3 Units \"in\"");
+    const std::string map = EvalTextQuiet("FrontWindow()");
+    Dump();
+    RunStatement("Set Window " + map + " Max");
+    Dump();
+    RunStatement("Layout");
+    const std::string layout = EvalTextQuiet("FrontWindow()");
+    Dump();
+    mapTaken = size(map);
+    RunStatement("Set Window " + map + " Front");
+    Dump();
+    layoutTaken = size(layout);
+    layoutLine = Line(Dump(), "window\t" + layout + "\t");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  // The map at the size it had before it was maximised; the layout at a size of its own,
+  // which its widget shows.
+  EXPECT_EQ(mapTaken, "0 384x288");
+  const int width = std::atoi(layoutTaken.c_str() + 2);
+  const int height = std::atoi(layoutTaken.c_str() + layoutTaken.find('x') + 1);
+  EXPECT_GT(width, 150) << layoutTaken;
+  EXPECT_GT(height, 150) << layoutTaken;
+  const std::vector<std::string> f = Fields(layoutLine);
+  ASSERT_GT(f.size(), 5u) << layoutLine;
+  EXPECT_EQ("0 " + f[5], layoutTaken) << layoutLine;
+}
