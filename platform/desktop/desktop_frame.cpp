@@ -829,6 +829,13 @@ void Frame::ApplyWindows(const Scene &scene) {
       if (fresh || before.shown != w.shown) outer->setVisible(w.shown);
     } else if (moved) {
       PlaceWindow(&s);
+    } else if (w.shown && w.state == 0 && s.sub->windowState() == Qt::WindowNoState) {
+      // A window the area took back from maximised (another one maximised or brought
+      // forward) returns to the place and size the toolkit remembered for it, that of a bare
+      // title bar when it was never shown at its own: it is put back at the program's.
+      const QMargins m = DocumentBorders();
+      if (s.sub->geometry() != QRect(w.x, w.y, w.width + m.left() + m.right(), w.height + m.top() + m.bottom()))
+        PlaceWindow(&s);
     }
     if (s.canvas) {
       s.canvas->SetCursorShape(w.cursor);

@@ -883,3 +883,34 @@ TEST(DesktopWindows, AWindowTakenBackFromMaximisedKeepsItsSize) {
   ASSERT_GT(f.size(), 5u) << layoutLine;
   EXPECT_EQ("0 " + f[5], layoutTaken) << layoutLine;
 }
+
+// A workspace whose map was maximised opens the windows saved after it at their own places
+// and sizes: made while the map filled the area, each was shown maximised by the area and
+// taken back when the map was maximised again, and stayed a bare title bar (its picture
+// never shown) while the program held it at its size.
+TEST(DesktopWindows, AWorkspacesWindowsBehindAMaximisedMapStandAtTheirPlaces) {
+  using namespace desktoptest;
+  const std::string folder = cvtest::FreshFolder("desktop_behind_maximised");
+  const std::string states = cvtest::CopyFixtureTable("us/states", folder);
+  const std::string wor = folder + "/behind.wor";
+  cvtest::WriteWhole(wor, "!Workspace\n!Version 950\n!Charset WindowsLatin1\nOpen Table \"" + states +
+                              "\" As states Interactive\n"
+                              "Map From states Position (0,0) Units \"in\" Width 4 Units \"in\" Height 3 Units \"in\" Max\n"
+                              "Dim WorkspaceMaximizedWindow As Integer\nWorkspaceMaximizedWindow = FrontWindow()\n"
+                              "Browse * From states Position (4.5,0.5) Units \"in\" Width 4 Units \"in\" Height 2 Units \"in\"\n"
+                              "Set Window WorkspaceMaximizedWindow Front\nSet Window WorkspaceMaximizedWindow Max\n");
+  std::string line, program;
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Run Application \"" + wor + "\"");
+    Dump();
+    const std::string browser = EvalTextQuiet("WindowID(2)");
+    line = Line(Dump(), "window\t" + browser + "\t");
+    program = EvalTextQuiet("WindowInfo(" + browser + ", 9)") + " " + EvalTextQuiet("Round(WindowInfo(" + browser + ", 4) * 96, 1)") +
+              "x" + EvalTextQuiet("Round(WindowInfo(" + browser + ", 5) * 96, 1)");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_EQ(program, "0 384x192");
+  const std::vector<std::string> f = Fields(line);
+  ASSERT_GT(f.size(), 5u) << line;
+  EXPECT_EQ(f[5], "384x192") << line;
+}
