@@ -276,8 +276,9 @@ bool Canvas::PictureBehind() const {
 }
 
 bool Canvas::PaintsWhole(const QPaintEvent *event) const {
-  // The scroll bars over the picture's strips paint themselves.
-  QRegion wanted(rect());
+  // What other windows cover is painted when it is uncovered; the scroll bars over the
+  // picture's strips paint themselves.
+  QRegion wanted = visibleRegion();
   for (const QScrollBar *bar : bars_)
     if (bar && !bar->isHidden()) wanted -= bar->geometry();
   return (wanted - event->region()).isEmpty();
