@@ -262,10 +262,26 @@ Canvas::Canvas(CvdWindow id, QWidget *parent) : QWidget(parent), id_(id) {
 void Canvas::Refresh() {
   CvdPixels px{};
   Host()->paint(id_);
-  if (Host()->pixels(id_, &px) && px.serial != shownSerial_) {
-    shownSerial_ = px.serial;
+  // Against the picture the whole widget shows (or is asked to): a part repainted since with
+  // a newer picture does not make the rest show it.
+  if (Host()->pixels(id_, &px) && px.serial != wholeSerial_) {
+    wholeSerial_ = px.serial;
     update();
   }
+}
+
+bool Canvas::PictureBehind() const {
+  CvdPixels px{};
+  return Host()->pixels(id_, &px) && px.serial != wholeSerial_;
+}
+
+bool Canvas::PaintsWhole(const QPaintEvent *event) const {
+  // What other windows cover is painted when it is uncovered; the scroll bars over the
+  // picture's strips paint themselves.
+  QRegion wanted = visibleRegion();
+  for (const QScrollBar *bar : bars_)
+    if (bar && !bar->isHidden()) wanted -= bar->geometry();
+  return (wanted - event->region()).isEmpty();
 }
 
 void Canvas::paintEvent(QPaintEvent *event) {
@@ -275,7 +291,10 @@ void Canvas::paintEvent(QPaintEvent *event) {
     painter.fillRect(event->rect(), Qt::white);
     return;
   }
-  shownSerial_ = px.serial;
+  // A part repainted (what a scroll bar pressed or a window moved away uncovers) shows the
+  // new picture there only: the rest of the widget still shows the old one until the whole
+  // is asked for again.
+  if (PaintsWhole(event)) wholeSerial_ = px.serial;
   // The program's own picture, shown where it lies: no copy of its pixels.
   const QImage picture(px.data, px.width, px.height, px.stride, QImage::Format_RGB32);
   const QRect wanted = event->rect();
@@ -621,6 +640,9 @@ void Frame::Apply(const Scene &scene) {
   // it, which the program hears only now (the sizes made by applying are not reported).
   for (auto &[id, shown] : windows_) {
     if (!shown.sub || !shown.canvas || shown.scene.state != 2 || !shown.scene.shown) continue;
+    // One the area took back to its normal state meanwhile (another brought forward) is at
+    // the size the toolkit remembered for it: the program puts it at its own rectangle.
+    if (!(shown.sub->windowState() & Qt::WindowMaximized)) continue;
     const int w = shown.canvas->width(), h = shown.canvas->height();
     if (w <= 0 || h <= 0 || (w == shown.scene.width && h == shown.scene.height)) continue;
     NoteHostCalled();
@@ -808,6 +830,13 @@ void Frame::ApplyWindows(const Scene &scene) {
       if (fresh || before.shown != w.shown) outer->setVisible(w.shown);
     } else if (moved) {
       PlaceWindow(&s);
+    } else if (w.shown && w.state == 0 && s.sub->windowState() == Qt::WindowNoState) {
+      // A window the area took back from maximised (another one maximised or brought
+      // forward) returns to the place and size the toolkit remembered for it, that of a bare
+      // title bar when it was never shown at its own: it is put back at the program's.
+      const QMargins m = DocumentBorders();
+      if (s.sub->geometry() != QRect(w.x, w.y, w.width + m.left() + m.right(), w.height + m.top() + m.bottom()))
+        PlaceWindow(&s);
     }
     if (s.canvas) {
       s.canvas->SetCursorShape(w.cursor);
@@ -1199,6 +1228,7 @@ std::string Frame::Dump() const {
     out << "window\t" << id << '\t' << s.scene.type << '\t' << outer->windowTitle().toStdString() << '\t'
         << (outer->isVisible() ? "shown" : "hidden");
     if (s.canvas) out << '\t' << s.canvas->width() << 'x' << s.canvas->height() << "\tcursor " << s.canvas->CursorName();
+    if (s.canvas && s.canvas->PictureBehind()) out << "\tpicture behind";
     if (s.sub && area_->activeSubWindow() == s.sub) out << "\tactive";
     if (s.line && s.line->window()->focusWidget() == s.line) out << "\tfocus";
     if (s.sub && s.sub->isMinimized()) out << "\tminimised";
@@ -1327,6 +1357,9 @@ bool Frame::Trigger(const std::string &what) {
     send(QEvent::MouseButtonPress, x1, y1, Qt::LeftButton);
     if (x1 != x2 || y1 != y2) send(QEvent::MouseMove, x2, y2, Qt::LeftButton);
     send(QEvent::MouseButtonRelease, x2, y2, Qt::NoButton);
+    // As on the display: the loop that took the press goes on with what it posted (the bar
+    // repainted pressed and released) before the program looks at the scene again.
+    QApplication::processEvents();
     return true;
   }
   if (what.rfind("windowtip ", 0) == 0) {

@@ -129,6 +129,9 @@ class Canvas : public QWidget {
   CvdWindow id() const { return id_; }
   // Asks for a repaint when the program's picture changed since it was last shown.
   void Refresh();
+  // Whether the widget shows an older picture than the program's (and no repaint of the
+  // whole is asked for).
+  bool PictureBehind() const;
   // The picture as shown (0x00RRGGBB).
   bool Grab(std::vector<std::uint32_t> *out, int *width, int *height);
   void SetCursorShape(int cursor);
@@ -156,9 +159,11 @@ class Canvas : public QWidget {
 
  private:
   void PlaceBars();
+  bool PaintsWhole(const QPaintEvent *event) const;
   CvdWindow id_;
   QScrollBar *bars_[2] = {nullptr, nullptr};
-  std::uint32_t shownSerial_ = 0;
+  // The program's picture the whole widget shows, or is asked to show by a repaint.
+  std::uint32_t wholeSerial_ = 0;
   int cursor_ = -1;
   QString tip_;
 };

@@ -587,6 +587,12 @@ int HandleCartEvent(FwObject window, WindowEvent *event, void **typeRecord) {
     case kEvPaint:
       Redraw(window, r);
       return 1;
+    case kEvResize:
+      // The picture is the window's size: a window made larger shows the frames beyond the
+      // size it had before.
+      if (HasOffscreenBitmap(window)) CreateOffscreenBitmap(window, nullptr);
+      Redraw(window, r);
+      return 1;
     case kEvMouseDown: case kEvMouseMove: case kEvMouseUp: case kEvDoubleClick:
       if (HandleCartLegendMouse(window, r, event)) return 1;
       break;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -656,6 +657,13 @@ int BarValue(const std::string &dump, cv::FwObject window, const char *bar, int 
   return v;
 }
 
+// Whether a window's widget shows an older picture than the window's own once the display
+// looked at the program again (the rows a bar scrolled to drawn, the rows before still shown).
+bool ShowsAnOldPicture(cv::FwObject window) {
+  return Line(Dump(), "window\t" + std::to_string(static_cast<long long>(window)) + "\t").find("picture behind") !=
+         std::string::npos;
+}
+
 std::string RowAndColumn(const std::string &statements) {
   const std::size_t at = statements.find("Row ");
   return at == std::string::npos ? "Row 1 Column 0" : statements.substr(at, statements.find('\n', at) - at);
@@ -673,6 +681,8 @@ TEST(DesktopWindows, ABrowsersScrollBarsFollowAndScrollIt) {
   const std::string countries = cvtest::CopyFixtureTable("world/countries", folder);
   std::string shown, moved, dragged, arrowed, paged;
   int lo = 0, hi = 0, hlo = 0, hhi = 0, first = -1, afterSet = -1, afterDrag = -1, horizontal = -1;
+  // What the grid shows after each use of a bar, against the rows it says it shows.
+  bool staleDragged = true, staleStepped = true, staleArrowed = true, stalePaged = true;
   const int rc = RunOnDesktop("", [&] {
     RunStatement("Open Table \"" + countries + "\" As countries");
     RunStatement("Browse * From countries Width 4 Units \"in\" Height 3 Units \"in\"");
@@ -691,6 +701,14 @@ TEST(DesktopWindows, ABrowsersScrollBarsFollowAndScrollIt) {
     dump = Dump();
     afterDrag = BarValue(dump, window, "vbar ");
     dragged = RowAndColumn(EvalTextQuiet("WindowInfo(FrontWindow(), 15)"));
+    staleDragged = ShowsAnOldPicture(window);
+    // The lower arrow, at the bar's foot above the corner: one row down.
+    const std::string vbars = Line(Dump(), "bars\t" + id + "\t");
+    const std::size_t vsize = vbars.find('x', vbars.find("(", vbars.find("vbar ")));
+    const int barHeight = vsize == std::string::npos ? 0 : std::atoi(vbars.c_str() + vsize + 1);
+    Display()->trigger(("bardrag " + id + " vertical 8 " + std::to_string(barHeight - 4) + " 8 " +
+                        std::to_string(barHeight - 4)).c_str());
+    staleStepped = ShowsAnOldPicture(window);
     RunStatement("Set Browse Row 1");
     Dump();
     Display()->trigger(("bardrag " + id + " vertical 8 4 8 4").c_str());  // the upper arrow: nothing above
@@ -701,9 +719,11 @@ TEST(DesktopWindows, ABrowsersScrollBarsFollowAndScrollIt) {
     Display()->trigger(("bardrag " + id + " horizontal " + std::to_string(barWidth - 4) + " 8 " +
                         std::to_string(barWidth - 4) + " 8").c_str());
     arrowed = RowAndColumn(EvalTextQuiet("WindowInfo(FrontWindow(), 15)"));
+    staleArrowed = ShowsAnOldPicture(window);
     Dump();
     Display()->trigger(("bardrag " + id + " vertical 8 200 8 200").c_str());  // the trough below the thumb
     paged = RowAndColumn(EvalTextQuiet("WindowInfo(FrontWindow(), 15)"));
+    stalePaged = ShowsAnOldPicture(window);
   });
   ASSERT_EQ(rc, 0);
   EXPECT_EQ(first, 1) << shown;
@@ -717,6 +737,11 @@ TEST(DesktopWindows, ABrowsersScrollBarsFollowAndScrollIt) {
   EXPECT_EQ(arrowed, "Row 1 Column 1");
   EXPECT_NE(paged, "Row 1 Column 1");
   EXPECT_NE(paged.find("Column 1"), std::string::npos) << paged;
+  // Each bar's action shows the rows and columns it scrolled to, not those shown before.
+  EXPECT_FALSE(staleDragged) << "the thumb dragged";
+  EXPECT_FALSE(staleStepped) << "the lower arrow";
+  EXPECT_FALSE(staleArrowed) << "the right arrow";
+  EXPECT_FALSE(stalePaged) << "the trough";
 }
 
 // A maximised window is drawn at the size the area shows it: the program's window is as
@@ -775,4 +800,117 @@ TEST(DesktopWindows, AWindowOpenedWhileAnotherIsMaximisedFillsTheArea) {
   // The browser's picture fills the area, and the program draws it at that size.
   EXPECT_EQ(f[5], a[1].substr(0, a[1].find(' ')) + "x" + a[1].substr(a[1].find(' ') + 1)) << browserLine << "\n" << area;
   EXPECT_EQ(program, f[5] + " state 2") << browserLine;
+}
+
+// A cartographic legend window made larger shows all of its frames: a frame added after the
+// window was made, wider than the window was then, is drawn to its right border once the
+// window is widened (the picture kept the window's first size, and the rest stayed white).
+TEST(DesktopWindows, ALegendMadeLargerShowsAllOfItsFrames) {
+  using namespace desktoptest;
+  const std::string folder = cvtest::FreshFolder("desktop_legend_widened");
+  const std::string states = cvtest::CopyFixtureTable("us/states", folder);
+  int before = 0, width = 0, height = 0, beyond = 0;
+  bool grabbed = false;
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    RunStatement("Map From states");
+    const std::string map = EvalTextQuiet("FrontWindow()");
+    RunStatement("Shade Window " + map + " 1 With fips Ranges 0: 20 Brush (2,255,16777215), 20: 60 Brush (2,65280,16777215)");
+    RunStatement("Create Cartographic Legend From Window " + map + " Frame From Layer 1");
+    const std::string legend = EvalTextQuiet("FrontWindow()");
+    Dump();
+    RunStatement("Shade Window " + map + " 1 With name Values \"Alabama\" Brush (2,65280,16777215), "
+                 "\"Commonwealth of the Northern Mariana Islands\" Brush (2,255,16777215)");
+    RunStatement("Add Cartographic Frame Window " + legend + " Frame From Layer 1");
+    before = std::atoi(EvalTextQuiet("Round(WindowInfo(" + legend + ", 4) * 96, 1)").c_str());
+    RunStatement("Set Window " + legend + " Width 6 Units \"in\" Height 4 Units \"in\"");
+    Dump();
+    std::vector<std::uint32_t> pixels(4096 * 4096);
+    grabbed = Display()->grab(static_cast<CvdWindow>(std::stoll(legend)), pixels.data(), static_cast<int>(pixels.size()),
+                              &width, &height) != 0;
+    for (int y = 0; grabbed && y < height; ++y)
+      for (int x = before + 4; x < width; ++x)
+        if ((pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] & 0xFFu) < 0x80u)
+          ++beyond;
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  ASSERT_TRUE(grabbed);
+  ASSERT_GT(before, 0);
+  EXPECT_GT(width, before + 200);
+  EXPECT_GT(beyond, 0) << "nothing drawn beyond the window's first " << before << " pixels";
+}
+
+// A maximised window the area takes back to its normal state, as it does when another is
+// brought forward, stands at the program's own rectangle for it: a map maximised, a layout
+// opened over it (maximised in its turn) and the map brought forward again; each window
+// once taken back kept the size of a bare title bar (the toolkit's, of a window never shown
+// at its size), which the program took for the user's.
+TEST(DesktopWindows, AWindowTakenBackFromMaximisedKeepsItsSize) {
+  using namespace desktoptest;
+  const std::string folder = cvtest::FreshFolder("desktop_taken_back");
+  const std::string states = cvtest::CopyFixtureTable("us/states", folder);
+  std::string mapTaken, layoutTaken, layoutLine;
+  const auto size = [](const std::string &window) {
+    return EvalTextQuiet("WindowInfo(" + window + ", 9)") + " " +
+           EvalTextQuiet("Round(WindowInfo(" + window + ", 4) * 96, 1)") + "x" +
+           EvalTextQuiet("Round(WindowInfo(" + window + ", 5) * 96, 1)");
+  };
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    RunStatement("Map From states Width 4 Units \"in\" Height 3 Units \"in\"");
+    const std::string map = EvalTextQuiet("FrontWindow()");
+    Dump();
+    RunStatement("Set Window " + map + " Max");
+    Dump();
+    RunStatement("Layout");
+    const std::string layout = EvalTextQuiet("FrontWindow()");
+    Dump();
+    mapTaken = size(map);
+    RunStatement("Set Window " + map + " Front");
+    Dump();
+    layoutTaken = size(layout);
+    layoutLine = Line(Dump(), "window\t" + layout + "\t");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  // The map at the size it had before it was maximised; the layout at a size of its own,
+  // which its widget shows.
+  EXPECT_EQ(mapTaken, "0 384x288");
+  const int width = std::atoi(layoutTaken.c_str() + 2);
+  const int height = std::atoi(layoutTaken.c_str() + layoutTaken.find('x') + 1);
+  EXPECT_GT(width, 150) << layoutTaken;
+  EXPECT_GT(height, 150) << layoutTaken;
+  const std::vector<std::string> f = Fields(layoutLine);
+  ASSERT_GT(f.size(), 5u) << layoutLine;
+  EXPECT_EQ("0 " + f[5], layoutTaken) << layoutLine;
+}
+
+// A workspace whose map was maximised opens the windows saved after it at their own places
+// and sizes: made while the map filled the area, each was shown maximised by the area and
+// taken back when the map was maximised again, and stayed a bare title bar (its picture
+// never shown) while the program held it at its size.
+TEST(DesktopWindows, AWorkspacesWindowsBehindAMaximisedMapStandAtTheirPlaces) {
+  using namespace desktoptest;
+  const std::string folder = cvtest::FreshFolder("desktop_behind_maximised");
+  const std::string states = cvtest::CopyFixtureTable("us/states", folder);
+  const std::string wor = folder + "/behind.wor";
+  cvtest::WriteWhole(wor, "!Workspace\n!Version 950\n!Charset WindowsLatin1\nOpen Table \"" + states +
+                              "\" As states Interactive\n"
+                              "Map From states Position (0,0) Units \"in\" Width 4 Units \"in\" Height 3 Units \"in\" Max\n"
+                              "Dim WorkspaceMaximizedWindow As Integer\nWorkspaceMaximizedWindow = FrontWindow()\n"
+                              "Browse * From states Position (4.5,0.5) Units \"in\" Width 4 Units \"in\" Height 2 Units \"in\"\n"
+                              "Set Window WorkspaceMaximizedWindow Front\nSet Window WorkspaceMaximizedWindow Max\n");
+  std::string line, program;
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Run Application \"" + wor + "\"");
+    Dump();
+    const std::string browser = EvalTextQuiet("WindowID(2)");
+    line = Line(Dump(), "window\t" + browser + "\t");
+    program = EvalTextQuiet("WindowInfo(" + browser + ", 9)") + " " + EvalTextQuiet("Round(WindowInfo(" + browser + ", 4) * 96, 1)") +
+              "x" + EvalTextQuiet("Round(WindowInfo(" + browser + ", 5) * 96, 1)");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_EQ(program, "0 384x192");
+  const std::vector<std::string> f = Fields(line);
+  ASSERT_GT(f.size(), 5u) << line;
+  EXPECT_EQ(f[5], "384x192") << line;
 }
