@@ -19,6 +19,7 @@ namespace cv {
 enum : unsigned {
   kResNoResultColumns = 3700,
   kResFetchState = 3703,
+  kResNoDataSources = 3704,
   kResDriverFile = 6992,
   kResOracleDriverFile = 6996,
   kResScriptedDriverFile = 6993,
