@@ -173,6 +173,47 @@ TEST_F(ServerLinkedSave, RowsChangedByAnotherClientFollowTheCollisionMode) {
   Sql("DROP TABLE " + table);
 }
 
+// A row deleted here that another client changed meanwhile: only the user's own choice
+// for the local side deletes the other client's change.
+TEST_F(ServerLinkedSave, ADeleteOfARowAnotherClientChangedFollowsTheMode) {
+  const std::string folder = cvtest::FreshFolder("linked-delete-collide");
+  int c = cvtest::ServerConnect(cvtest::PostgresConnectionString());
+  ASSERT_GT(c, 0);
+  n_ = std::to_string(c);
+  const std::string table = cvtest::ServerTestSchema() + ".delcollide";
+  struct Case {
+    const char *server;  // what the other client does to row 1 meanwhile
+    const char *clause;
+    bool saved;
+    const char *after;  // the server's rows after
+  };
+  const Case cases[] = {
+      {"UPDATE", "", false, "1:theirs 2:b "},
+      {"UPDATE", " Automatic NoCollision", false, "1:theirs 2:b "},
+      {"UPDATE", " Automatic ApplyUpdates", true, "2:b "},
+      {"UPDATE", " Automatic DiscardUpdates", false, "1:theirs 2:b "},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(std::string(k.server) + k.clause);
+    Sql("DROP TABLE IF EXISTS " + table);
+    Sql("CREATE TABLE " + table + " (id integer PRIMARY KEY, name varchar(20))");
+    Sql("INSERT INTO " + table + " VALUES (1, 'a'), (2, 'b')");
+    Link(table, folder);
+    if (std::string(k.server) == "UPDATE") Sql("UPDATE " + table + " SET name = 'theirs' WHERE id = 1");
+    else Sql("DELETE FROM " + table + " WHERE id = 1");
+    ASSERT_TRUE(ServerRun("Delete From t Where RowID = 1"));
+    cv::ClearErrors();
+    EXPECT_EQ(ServerRun(std::string("Commit Table t") + k.clause), k.saved);
+    // A save refused keeps the edit for another try.
+    EXPECT_EQ(ServerEval("TableInfo(t, 9)"), k.saved ? "F" : "T");
+    cv::ClearErrors();
+    EXPECT_EQ(ServerRows(table), k.after);
+    ServerRun("Rollback Table t");
+    ServerRun("Close Table t");
+  }
+  Sql("DROP TABLE " + table);
+}
+
 // A server text longer than the copy's column is held cut to the column: the row as the
 // server still holds it is the row as read, whose save changes nothing it did not edit.
 TEST_F(ServerLinkedSave, TextsLongerThanTheirColumnCollideWithNobody) {
