@@ -859,6 +859,9 @@ class LinkSaver {
       if (!ReadRowObjects(e, deleted, key, found, &objects)) return false;
       changed += CompareObjects(objects, deleted, found, &decisions[static_cast<std::size_t>(count)]);
     }
+    // A row deleted here that the server no longer has leaves nothing to settle: the delete
+    // goes as any other (it finds no row), whatever the mode.
+    if (deleted && !found) changed = 0;
     // What the server changed, before the states become decisions: a row deleted here
     // keeps the server's state when every such thing is decided for the server.
     std::vector<bool> serverChanged(static_cast<std::size_t>(slots));

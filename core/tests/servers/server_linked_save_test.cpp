@@ -174,7 +174,7 @@ TEST_F(ServerLinkedSave, RowsChangedByAnotherClientFollowTheCollisionMode) {
 }
 
 // A row deleted here that another client changed meanwhile: only the user's own choice
-// for the local side deletes the other client's change.
+// for the local side deletes the other client's change. One it deleted too is no collision.
 TEST_F(ServerLinkedSave, ADeleteOfARowAnotherClientChangedFollowsTheMode) {
   const std::string folder = cvtest::FreshFolder("linked-delete-collide");
   int c = cvtest::ServerConnect(cvtest::PostgresConnectionString());
@@ -192,6 +192,11 @@ TEST_F(ServerLinkedSave, ADeleteOfARowAnotherClientChangedFollowsTheMode) {
       {"UPDATE", " Automatic NoCollision", false, "1:theirs 2:b "},
       {"UPDATE", " Automatic ApplyUpdates", true, "2:b "},
       {"UPDATE", " Automatic DiscardUpdates", false, "1:theirs 2:b "},
+      // Deleted on both sides: nothing is left to settle, whatever the mode.
+      {"DELETE", "", true, "2:b "},
+      {"DELETE", " Automatic NoCollision", true, "2:b "},
+      {"DELETE", " Automatic ApplyUpdates", true, "2:b "},
+      {"DELETE", " Automatic DiscardUpdates", true, "2:b "},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(std::string(k.server) + k.clause);
