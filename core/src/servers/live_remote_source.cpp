@@ -191,6 +191,17 @@ bool ConnectionAlive(const DbmsConnection *c) {
   return false;
 }
 
+}  // namespace
+
+bool IsConnectionInUse(const DbmsConnection *c) {
+  for (TableRecord *t = FirstOpenTable(0); t; t = t->next)
+    for (std::int32_t k = 0; k < t->memberCount && k < kMaxTableMembers; ++k)
+      if (const LiveSource *live = GetLiveSource(t->members[k]); live && live->c == c) return true;
+  return false;
+}
+
+namespace {
+
 // The table's connection; one closed meanwhile (a program's Disconnect) is opened again.
 bool EnsureConnection(LiveSource *live) {
   if (live->c && ConnectionAlive(live->c)) return true;

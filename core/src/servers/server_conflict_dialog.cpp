@@ -8,6 +8,7 @@
 // also the form the answers of a batch run take), 11 and 12 choose it for every line, 10
 // settles all remaining rows at once (7320), and Cancel asks first (7340).
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -209,16 +210,33 @@ bool SameColumnValue(const Value &a, const Value &b) {
 
 namespace {
 
+// The server's text as a Char column of the width holds it: a longer text was cut to the
+// width when the row was read, and is that row still.
+bool SameTextAsHeld(const Value &before, const Value &server, int width) {
+  if (ValuesEqual(&before, &server)) return true;
+  if (before.tag != kTagChar || server.tag != kTagChar || width < 1) return false;
+  const char *text = GetValueString(&server);
+  if (!text || std::strlen(text) <= static_cast<std::size_t>(width)) return false;
+  std::string held(static_cast<std::size_t>(width) + 1, '\0');
+  strcpyn(held.data(), text, held.size());
+  Value cut{};
+  if (!MakeValue(&cut, kTagChar, held.c_str())) return false;
+  const bool same = ValuesEqual(&before, &cut) != 0;
+  FreeValue(&cut);
+  return same;
+}
+
 // One column's state: changed here (now differs from before), on the server (the server's
 // value differs from before), both or neither. A missing value (null) differs.
-int ColumnState(int decimals, const Value &before, const Value *now, const Value *server) {
+int ColumnState(const DbfColumn &column, const Value *now, const Value *server) {
+  const Value &before = column.value;
   int state = kConflictUnchanged;
   if (!now || !SameColumnValue(before, *now)) state = kConflictLocal;
   bool differs = true;
   if (server) {
     const unsigned tag = before.tag;
-    differs = (tag == kTagDecimal || tag == kTagFloat) ? !NumbersEqualAtScale(decimals, before, *server)
-                                                       : !ValuesEqual(&before, server);
+    differs = (tag == kTagDecimal || tag == kTagFloat) ? !NumbersEqualAtScale(column.decimals, before, *server)
+                                                       : !SameTextAsHeld(before, *server, column.width);
   }
   if (differs) state = state == kConflictLocal ? kConflictBoth : kConflictServer;
   return state;
@@ -230,8 +248,7 @@ int CompareServerRow(const DbfColumn *before, const DbfColumn *now, const DbfCol
                      int count) {
   int changed = 0;
   for (int i = 0; i < count; ++i) {
-    states[i] = ColumnState(before[i].decimals, before[i].value, now ? &now[i].value : nullptr,
-                            server ? &server[i].value : nullptr);
+    states[i] = ColumnState(before[i], now ? &now[i].value : nullptr, server ? &server[i].value : nullptr);
     if (states[i] == kConflictServer || states[i] == kConflictBoth) ++changed;
   }
   return changed;

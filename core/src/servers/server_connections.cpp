@@ -210,8 +210,11 @@ std::set<const DbmsConnection *> &OpenTransactions() {
 
 bool ServerDisconnect(DbmsConnection *c, bool checkInUse) {
   DbmsLayer *layer = c->layer;
-  // Live remote tables come with the linked tables; until then no table uses a connection.
-  (void)checkInUse;
+  // An open live table keeps the connection for its rows and its saves.
+  if (checkInUse && IsConnectionInUse(c)) {
+    PostError(4, kMsgServerConnectionInUse, nullptr, nullptr);
+    return false;
+  }
   for (ServerStatement *s = layer->statements; s;) {
     ServerStatement *next = s->next;
     if (s->connection == c) ServerCloseStatement(c, s);

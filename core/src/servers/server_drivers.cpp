@@ -184,7 +184,9 @@ bool GetDriverSources(const char *toolkit, std::string *sources) {
   char buffer[4096] = "";
   auto fn = reinterpret_cast<int (*)(char *, int)>(const_cast<void *>(entries[15]));
   if (!fn(buffer, sizeof buffer)) {
-    PostError(4, kMsgServerText, buffer, nullptr);
+    // A driver that lists nothing leaves the buffer empty: the message then says so
+    // rather than standing without a word.
+    PostError(4, kMsgServerText, buffer[0] ? buffer : LoadResString(kResNoDataSources), nullptr);
     return false;
   }
   *sources = buffer;

@@ -19,6 +19,7 @@ namespace cv {
 enum : unsigned {
   kResNoResultColumns = 3700,
   kResFetchState = 3703,
+  kResNoDataSources = 3704,
   kResDriverFile = 6992,
   kResOracleDriverFile = 6996,
   kResScriptedDriverFile = 6993,
@@ -55,6 +56,8 @@ void PostServerError(const DbmsConnection *c);
 DbmsConnection *ConnectServer(const char *toolkit, const char *connectionString);
 DbmsConnection *FindConnection(DbmsLayer *layer, std::int32_t number);
 bool CheckConnectionHandle(DbmsLayer *layer, const DbmsConnection *c);
+// Whether an open live table reads and writes through the connection.
+bool IsConnectionInUse(const DbmsConnection *c);
 // The connection a statement names by number, or null with 1577 (no connections), 1578
 // (no such number) or the handle check's error posted; the statements' own checks follow.
 DbmsConnection *StatementConnection(std::int32_t number);

@@ -859,6 +859,16 @@ class LinkSaver {
       if (!ReadRowObjects(e, deleted, key, found, &objects)) return false;
       changed += CompareObjects(objects, deleted, found, &decisions[static_cast<std::size_t>(count)]);
     }
+    // A row deleted here that the server no longer has leaves nothing to settle: the delete
+    // goes as any other (it finds no row), whatever the mode.
+    if (deleted && !found) changed = 0;
+    // What the server changed, before the states become decisions: a row deleted here
+    // keeps the server's state when every such thing is decided for the server.
+    std::vector<bool> serverChanged(static_cast<std::size_t>(slots));
+    for (int k = 0; k < slots; ++k) {
+      const int state = decisions[static_cast<std::size_t>(k)];
+      serverChanged[static_cast<std::size_t>(k)] = state == kConflictServer || state == kConflictBoth;
+    }
     if (changed == 0) {
       MapColumnStatesByMode(kCollisionMine, decisions.data(), slots);
     } else if (mode_ == kCollisionMine || mode_ == kCollisionTheirs) {
@@ -879,11 +889,15 @@ class LinkSaver {
       PostError(4, kMsgCollision, t_->name, nullptr);
       return false;
     }
-    bool keepsServer = false, sendsLocal = false;
+    bool keepsServer = false, sendsLocal = false, serversStand = changed > 0;
     for (int k = 0; k < slots; ++k) {
       keepsServer |= decisions[static_cast<std::size_t>(k)] == kDecisionServer;
       sendsLocal |= decisions[static_cast<std::size_t>(k)] == kDecisionLocal;
+      if (serverChanged[static_cast<std::size_t>(k)]) serversStand &= decisions[static_cast<std::size_t>(k)] == kDecisionServer;
     }
+    // A delete has no values of its own: the columns the server left as read say nothing
+    // for it, and the other client's change is not deleted unless the local side was chosen.
+    if (deleted && found && serversStand) return TakeTheirs(e, found, &server);
     if (deleted || !found) {
       // One side has no row: either the local change stands or the server's state does.
       if (keepsServer && !sendsLocal) return TakeTheirs(e, found, &server);

@@ -7,6 +7,7 @@
 // A link or refresh works through an open connection with the same connection string
 // (passwords aside) and toolkit when there is one; else it connects itself (the login
 // prompt asks for a password the stored string lacks) and disconnects when done.
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "foundation/error_stack.h"
 #include "language/interpreter/interpreter.h"
 #include "foundation/mbstring.h"
+#include "foundation/memory_handle.h"
 #include "tables/open_tables.h"
 #include "foundation/paths.h"
 #include "foundation/res_string.h"
@@ -340,6 +342,32 @@ bool LinkedServerColumnName(TableRecord *t, const char *column, std::string *nam
   return true;
 }
 
+namespace {
+
+// Whether the result's first columns are, one by one, the server's columns of the copy's
+// columns (their names as the link kept them; a table linked before the link kept them
+// has the names the link made of them); a result may have more.
+bool SameLinkedColumns(TableRecord *t, const TableStorage *storage, const std::vector<std::string> &result) {
+  if (static_cast<int>(result.size()) < storage->fieldCount) return false;
+  MemHandle names = nullptr;
+  bool same = true;
+  for (int k = 0; same && k < storage->fieldCount; ++k) {
+    const std::string &name = result[static_cast<std::size_t>(k)];
+    char made[kTableNameSize];
+    if (name.empty()) std::snprintf(made, sizeof made, "_COL%d", k + 1);
+    else strcpyn(made, name.c_str(), sizeof made);
+    MakeValidColumnName(made, &names);
+    std::string server;
+    same = LinkedServerColumnName(t, storage->fields[k].name, &server)
+               ? StringsEqualNoCase(server.c_str(), name.c_str()) != 0
+               : StringsEqualNoCase(storage->fields[k].name, made) != 0;
+  }
+  ffree2(&names);
+  return same;
+}
+
+}  // namespace
+
 bool RefreshLinkedTable(const char *name) {
   if (TableStorage *live = BaseStorage(FindTable(name)); live && GetLiveSource(live)) {
     // A live table reads its keys again; its rows are read as they are asked for.
@@ -399,6 +427,16 @@ bool RefreshLinkedTable(const char *name) {
     if (c && !mine) LeaveTableWorkspace(c);
     DropLinkConnection(c, mine);
     PostError(4, kMsgRefreshFailed, name, nullptr);
+    return false;
+  }
+  // The rows go into the copy's columns in order: each of them must still be the server's
+  // column of its name there, or the values would land under other names (a column the
+  // server dropped, renamed or moved). Found so, the copy is left as it is.
+  if (!SameLinkedColumns(t, storage, ResultColumnNames(c, s, objects.items))) {
+    ServerCloseStatement(c, s);
+    if (!mine) LeaveTableWorkspace(c);
+    DropLinkConnection(c, mine);
+    PostError(4, kMsgLinkColumnsChanged, name, nullptr);
     return false;
   }
   // The rows go through the local table's own statements while the link is set aside (a

@@ -2,7 +2,9 @@
 // file, through the Server statements and functions as a program uses them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "foundation/error_stack.h"
 #include "servers/server_layer.h"
@@ -155,6 +157,27 @@ TEST(ServerFetch, SqliteFileIsAServerToo) {
   EXPECT_EQ(ServerEval("Server_ColumnInfo(" + s + ", 1, 6)"), "7");
   EXPECT_EQ(ServerEval("Server_ColumnInfo(" + s + ", 2, 6)"), "seven");
   ASSERT_TRUE(ServerRun("Server " + FetchN(c) + " Disconnect"));
+}
+
+// Every driver answers for its data sources: a list, or an error that says it has none;
+// never an error without a word (the test machine's driver managers list no source).
+TEST(ServerFetch, DriversTellTheirDataSources) {
+  cv::ClearErrors();
+  const int drivers = std::atoi(ServerEval("Server_NumDrivers()").c_str());
+  ASSERT_GT(drivers, 0);
+  for (int d = 1; d <= drivers; ++d) {
+    const std::string name = ServerEval("Server_DriverInfo(" + std::to_string(d) + ", 1)");
+    const std::string sources = ServerEval("Server_DriverInfo(" + std::to_string(d) + ", 3)");
+    const std::vector<cvtest::PostedError> posted = cvtest::PostedErrors();
+    cv::ClearErrors();
+    if (sources != "<error>") {
+      EXPECT_FALSE(sources.empty()) << name;
+      continue;
+    }
+    ASSERT_EQ(posted.size(), 1u) << name;
+    EXPECT_EQ(posted[0].id, 959u) << name;
+    EXPECT_FALSE(posted[0].arg1.empty()) << name;
+  }
 }
 
 TEST(ServerFetch, StatementsCheckEveryClauseBeforeRunning) {

@@ -173,6 +173,102 @@ TEST_F(ServerLinkedSave, RowsChangedByAnotherClientFollowTheCollisionMode) {
   Sql("DROP TABLE " + table);
 }
 
+// A row deleted here that another client changed meanwhile: only the user's own choice
+// for the local side deletes the other client's change. One it deleted too is no collision.
+TEST_F(ServerLinkedSave, ADeleteOfARowAnotherClientChangedFollowsTheMode) {
+  const std::string folder = cvtest::FreshFolder("linked-delete-collide");
+  int c = cvtest::ServerConnect(cvtest::PostgresConnectionString());
+  ASSERT_GT(c, 0);
+  n_ = std::to_string(c);
+  const std::string table = cvtest::ServerTestSchema() + ".delcollide";
+  struct Case {
+    const char *server;  // what the other client does to row 1 meanwhile
+    const char *clause;
+    bool saved;
+    const char *after;  // the server's rows after
+  };
+  const Case cases[] = {
+      {"UPDATE", "", false, "1:theirs 2:b "},
+      {"UPDATE", " Automatic NoCollision", false, "1:theirs 2:b "},
+      {"UPDATE", " Automatic ApplyUpdates", true, "2:b "},
+      {"UPDATE", " Automatic DiscardUpdates", false, "1:theirs 2:b "},
+      // Deleted on both sides: nothing is left to settle, whatever the mode.
+      {"DELETE", "", true, "2:b "},
+      {"DELETE", " Automatic NoCollision", true, "2:b "},
+      {"DELETE", " Automatic ApplyUpdates", true, "2:b "},
+      {"DELETE", " Automatic DiscardUpdates", true, "2:b "},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(std::string(k.server) + k.clause);
+    Sql("DROP TABLE IF EXISTS " + table);
+    Sql("CREATE TABLE " + table + " (id integer PRIMARY KEY, name varchar(20))");
+    Sql("INSERT INTO " + table + " VALUES (1, 'a'), (2, 'b')");
+    Link(table, folder);
+    if (std::string(k.server) == "UPDATE") Sql("UPDATE " + table + " SET name = 'theirs' WHERE id = 1");
+    else Sql("DELETE FROM " + table + " WHERE id = 1");
+    ASSERT_TRUE(ServerRun("Delete From t Where RowID = 1"));
+    cv::ClearErrors();
+    EXPECT_EQ(ServerRun(std::string("Commit Table t") + k.clause), k.saved);
+    // A save refused keeps the edit for another try.
+    EXPECT_EQ(ServerEval("TableInfo(t, 9)"), k.saved ? "F" : "T");
+    cv::ClearErrors();
+    EXPECT_EQ(ServerRows(table), k.after);
+    ServerRun("Rollback Table t");
+    ServerRun("Close Table t");
+  }
+  Sql("DROP TABLE " + table);
+}
+
+// A server text longer than the copy's column is held cut to the column: the row as the
+// server still holds it is the row as read, whose save changes nothing it did not edit.
+TEST_F(ServerLinkedSave, TextsLongerThanTheirColumnCollideWithNobody) {
+  const std::string folder = cvtest::FreshFolder("linked-long-text");
+  int c = cvtest::ServerConnect(cvtest::PostgresConnectionString());
+  ASSERT_GT(c, 0);
+  n_ = std::to_string(c);
+  const std::string table = cvtest::ServerTestSchema() + ".longtext";
+  struct Case {
+    bool live;
+    const char *set;     // the edit of row 1
+    const char *server;  // the server's row 1 after: name and the length of its note
+  };
+  const Case cases[] = {
+      {false, "name = \"mine\"", "mine 300"},
+      {false, "note = \"short\"", "a 5"},
+      {true, "name = \"mine\"", "mine 300"},
+      {true, "note = \"short\"", "a 5"},
+  };
+  int made = 0;
+  for (const Case &k : cases) {
+    SCOPED_TRACE(std::string(k.live ? "live " : "linked ") + k.set);
+    Sql("DROP TABLE IF EXISTS " + table);
+    Sql("CREATE TABLE " + table + " (id integer PRIMARY KEY, name varchar(20), note text)");
+    Sql("INSERT INTO " + table + " VALUES (1, 'a', repeat('n', 300)), (2, 'b', 'short')");
+    const std::string file = folder + "/l" + std::to_string(++made) + ".tab";
+    const std::string query = "SELECT id, name, note FROM " + table;
+    if (k.live) {
+      ASSERT_TRUE(ServerRun("Register Table \"" + table + "\" Type ODBC Connection Handle " + n_ +
+                            " Toolkit \"ODBC\" Table \"" + query + "\" Into \"" + file + "\""));
+      ASSERT_TRUE(ServerRun("Open Table \"" + file + "\" As t"));
+    } else {
+      ASSERT_TRUE(ServerRun("Server " + n_ + " Link Table \"" + query + " ORDER BY id\" Into t File \"" + file + "\""));
+    }
+    ASSERT_TRUE(ServerRun(std::string("Update t Set ") + k.set + " Where RowID = 1"));
+    cv::ClearErrors();
+    EXPECT_TRUE(ServerRun("Commit Table t")) << ::testing::PrintToString(cvtest::TakeServerErrors());
+    cv::ClearErrors();
+    const std::string s =
+        ServerEval("Server_Execute(" + n_ + ", \"SELECT name, length(note) FROM " + table + " WHERE id = 1\")");
+    ASSERT_TRUE(ServerRun("Server " + s + " Fetch Next"));
+    EXPECT_EQ(ServerEval("Server_ColumnInfo(" + s + ", 1, 6)") + " " + ServerEval("Server_ColumnInfo(" + s + ", 2, 6)"),
+              k.server);
+    ServerRun("Server " + s + " Close");
+    ServerRun("Rollback Table t");
+    ServerRun("Close Table t");
+  }
+  Sql("DROP TABLE " + table);
+}
+
 // An edit of every row of a copy: the rows the server still holds as read are saved
 // together, and those another client changed or deleted meanwhile still collide, row by
 // row, as the mode says (a row edited to the values it had among them); server nulls,

@@ -137,6 +137,62 @@ TEST_F(ServerLinkedTables, LinkRefreshReopenAndUnlinkOnPostgres) {
   exec("DROP TABLE " + table);
 }
 
+// A refresh puts the server's columns into the copy's columns: when the query's columns
+// are no longer those the table was linked with, it is refused and the copy stays whole.
+TEST_F(ServerLinkedTables, ARefreshOfColumnsTheServerChangedIsRefused) {
+  const std::string folder = cvtest::FreshFolder("linked-columns-changed");
+  int c = cvtest::ServerConnect(cvtest::PostgresConnectionString());
+  ASSERT_GT(c, 0);
+  const std::string n = std::to_string(c);
+  const std::string table = cvtest::ServerTestSchema() + ".changing";
+  auto exec = [&](const std::string &sql) {
+    std::string s = ServerEval("Server_Execute(" + n + ", \"" + sql + "\")");
+    ASSERT_NE(s, "<error>") << sql;
+    ServerRun("Server " + s + " Close");
+  };
+  struct Case {
+    const char *change;  // SQL run on the server between the link and the refresh
+    bool refreshed;
+  };
+  const Case cases[] = {
+      {"", true},
+      {"UPDATE # SET \"\"two words\"\" = 'B2'", true},
+      // A column the server added after the others is not the copy's.
+      {"ALTER TABLE # ADD COLUMN d integer", true},
+      {"ALTER TABLE # DROP COLUMN a", false},
+      {"ALTER TABLE # RENAME COLUMN a TO z", false},
+      // The same names in another order.
+      {"ALTER TABLE # DROP COLUMN a; ALTER TABLE # ADD COLUMN a varchar(10)", false},
+  };
+  int made = 0;
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.change);
+    exec("DROP TABLE IF EXISTS " + table);
+    exec("CREATE TABLE " + table + " (id integer PRIMARY KEY, a varchar(10), \"\"two words\"\" varchar(10), c integer)");
+    exec("INSERT INTO " + table + " VALUES (1, 'A1', 'B1', 11)");
+    const std::string tab = folder + "/c" + std::to_string(++made) + ".tab";
+    ASSERT_TRUE(ServerRun("Server " + n + " Link Table \"SELECT * FROM " + table + "\" Into t File \"" + tab + "\""));
+    std::string change = k.change;
+    for (std::size_t at = change.find('#'); at != std::string::npos; at = change.find('#')) change.replace(at, 1, table);
+    if (!change.empty()) exec(change);
+    cv::ClearErrors();
+    EXPECT_EQ(ServerRun("Server Refresh t"), k.refreshed);
+    if (!k.refreshed) {
+      const std::vector<unsigned> ids = cvtest::TakeServerErrors();
+      ASSERT_FALSE(ids.empty());
+      EXPECT_EQ(ids[0], cv::kMsgLinkColumnsChanged);
+    }
+    cv::ClearErrors();
+    // The copy keeps its columns and, refused, its rows as they were.
+    EXPECT_EQ(ServerEval("TableInfo(t, 8)"), "1");
+    ASSERT_TRUE(ServerRun("Fetch First From t"));
+    EXPECT_EQ(ServerEval("t.id + \"|\" + t.a + \"|\" + t.two_words + \"|\" + t.c"),
+              std::string("1|A1|") + (k.refreshed && change.find("UPDATE") == 0 ? "B2" : "B1") + "|11");
+    ServerRun("Close Table t");
+  }
+  exec("DROP TABLE " + table);
+}
+
 TEST_F(ServerLinkedTables, LinkThroughAConnectionStringOnSqlite) {
   const std::string folder = cvtest::FreshFolder("linked-sqlite");
   const std::string connection = cvtest::SqliteConnectionString(folder + "/l.db");

@@ -147,9 +147,15 @@ TEST_F(ServerLiveTables, RegisterOpenEditAndCommitOnEveryServer) {
     ASSERT_TRUE(ServerRun("Close Table towns"));
     ASSERT_TRUE(ServerRun("Open Table \"" + tab + "\" As towns"));
     EXPECT_EQ(ServerEval("TableInfo(towns, 8)"), "5");
+    // The connection the open table reads through is not closed under it; once the table
+    // is closed, it is.
+    cv::ClearErrors();
+    EXPECT_FALSE(ServerRun("Server " + n_ + " Disconnect"));
+    EXPECT_EQ(cvtest::TakeServerErrors(), std::vector<unsigned>{cv::kMsgServerConnectionInUse});
+    EXPECT_EQ(LiveRows("towns").substr(0, 9), "-100:Fir ");
     ASSERT_TRUE(ServerRun("Close Table towns"));
     Sql("DROP TABLE " + table);
-    ServerRun("Server " + n_ + " Disconnect");
+    EXPECT_TRUE(ServerRun("Server " + n_ + " Disconnect"));
   }
 }
 
