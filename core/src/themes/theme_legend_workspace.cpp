@@ -114,6 +114,17 @@ void GraphWritten(FwObject window, void *, std::string *out, std::size_t start, 
 int WriteLegendWindow(FwObject window, void *record, std::string *out, int showState, char *maximized, int flags) {
   const auto *r = static_cast<const ThemeLegendWindowRecord *>(record);
   if (r && r->floating && g_toolWriter) return g_toolWriter(window, record, out, showState, maximized, flags);
+  // A legend written by itself (its copy, the text that makes it again) names its map or
+  // graph by id, as a cartographic legend written alone does: the window it follows is
+  // open while the text runs. In a workspace its map writes it.
+  if (r && !r->embedded && r->source && (flags & kMapWriteAlone) && GetWindowRecord(r->source)) {
+    double x = 0, y = 0, width = 0, height = 0;
+    GetWindowPlacementInches(window, &x, &y, &width, &height);
+    *out += "Create Legend From Window " + std::to_string(r->source) + " Hide\nSet Window WindowID(0)\n";
+    *out += "  Position (" + RoundTripDoubleText(x) + "," + RoundTripDoubleText(y) + ") Units \"in\"\n";
+    *out += "  Width " + RoundTripDoubleText(width) + " Units \"in\" Height " + RoundTripDoubleText(height) +
+            " Units \"in\"" + (IsAppWindowShown(window) ? " Show\n" : "\n");
+  }
   return 1;
 }
 

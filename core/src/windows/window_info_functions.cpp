@@ -245,6 +245,19 @@ int EvalWindowInfo(Value **top, const BuiltinFunctionRow *row) {
     // without one), and the framework object itself.
     case 12: SetId(slot, w ? GetWinAttr(w, kFwAttrNativeWindow) : 0); return 1;
     case 13: SetId(slot, w); return 1;
+    case 14: {
+      // The statements that recreate the window where it stands, with the tables it shows,
+      // as a workspace keeps it (kept within 32767 bytes). A window that cannot be written
+      // (a single window without a window object, a kind without statements) answers the
+      // empty text, and what its writer said on the way means nothing to the caller.
+      std::string text;
+      SavedErrors saved;
+      SaveErrors(&saved);
+      if (!w || !ComposeWindowWorkspaceText(w, kMapWriteBelow32K, &text)) text.clear();
+      RestoreErrors(&saved);
+      SlotText(slot, text.c_str());
+      return 1;
+    }
     case 15:
       // The statements that make a copy of a map window (the other kinds' writers are
       // not in this build).

@@ -219,6 +219,29 @@ TEST_F(GraphPictures, APieOfHugeValuesSharesItsCircle) {
   }
 }
 
+// A stack of values whose running sums pass the largest double keeps its value axis, flat
+// or in 3D: the axis ends where the values stand (never at infinity), and each series fills
+// its own part, the top one standing at the axis's end.
+TEST_F(GraphPictures, AStackOfHugeValuesKeepsItsAxis) {
+  const std::string folder = cvtest::FreshFolder("graph-stack-huge");
+  graphtest::MakeTable(folder, "tall", {"v"}, {{"one", {1}}, {"two", {1.5}}, {"three", {1}}});
+  for (const char *settings : {"Type Area Stacked On Show3D Off", "Type Area Stacked On Show3D On"}) {
+    SCOPED_TRACE(settings);
+    ASSERT_EQ(graphtest::RunStatement("Graph label, v * 1e308, v * 1e308 From tall Width 4 Units \"in\" "
+                                      "Height 3 Units \"in\""),
+              1);
+    ASSERT_EQ(graphtest::RunStatement(std::string("Set Graph ") + settings), 1);
+    cv::GraphWindowRecord *g = graphtest::FrontRecord();
+    ASSERT_NE(g, nullptr);
+    const cv::GraphAxisRecord &axis = g->s.valueAxis;
+    EXPECT_TRUE(std::isfinite(axis.minimum) && std::isfinite(axis.maximum));
+    EXPECT_GT(axis.maximum - axis.minimum, 1e307);
+    EXPECT_TRUE(std::isfinite(axis.majorUnit) && axis.majorUnit > 0);
+    for (int k : {1, 2}) EXPECT_GT(CountColour(g->series[static_cast<std::size_t>(k)].brush.foreColor), 2000) << k;
+    cv::CloseAllAppWindows();
+  }
+}
+
 // Long row labels take room around a pie, never the pie itself: beside a template's legend
 // in a small window, as in a graph of its own, the pie keeps at least half of its plot's
 // width and height.

@@ -1,4 +1,5 @@
-// The statements that copy a map window (WindowInfo code 15) run again make a window with
+// The statements that copy a map window (WindowInfo code 15) or recreate any window where
+// it stands (code 14) run again make a window with
 // the same layers, view, units and layer settings; the map's information code 27 gives
 // its layers with their settings, to be added to another map; Set Map Container Zoom
 // keeps the display scale factor (1 as none) and refuses a negative one.
@@ -106,6 +107,39 @@ TEST_F(MapCopyStatements, RunAgainTheyMakeTheSameMap) {
   EXPECT_DOUBLE_EQ(copy->displayScaleFactor, 1.5);
   EXPECT_EQ(copy->clientWidth, original->clientWidth);
   EXPECT_EQ(copy->clientHeight, original->clientHeight);
+}
+
+// The statements that recreate a window where it stands (WindowInfo code 14), for each kind
+// of document window: the tables it shows first, then its own statement with its
+// placement; run again after the window was closed, they make a window of the same kind
+// that answers the same text. The single windows without statements answer the empty text.
+TEST_F(MapCopyStatements, EveryKindOfWindowGivesTheStatementsThatMakeItAgain) {
+  const struct {
+    const char *make, *starts;
+    int type;
+  } cases[] = {
+      {"Map From states", "Map From states", 1},
+      {"Browse * From states", "Browse * From states", 2},
+      {"Layout", "Layout\n", 3},
+      {"Graph name, area_sqdeg From states", "Graph\n  name,\n  area_sqdeg\nFrom states", 4},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.make);
+    unsigned error = 0;
+    ASSERT_EQ(RunStatement(c.make, &error), 1) << error;
+    const std::string text = PrintValue("WindowInfo(FrontWindow(), 14)");
+    const std::size_t own = text.find(c.starts);
+    ASSERT_NE(own, std::string::npos) << text;
+    EXPECT_NE(text.find("  Position ("), std::string::npos) << text;
+    // The tables come first, but a layout shows none.
+    EXPECT_EQ(text.find("Open Table \"") == 0, c.type != 3) << text;
+    ASSERT_EQ(RunStatement("Close Window FrontWindow()"), 1);
+    ASSERT_EQ(RunStatement(text, &error), 1) << error << text;
+    EXPECT_EQ(PrintValue("WindowInfo(FrontWindow(), 3)"), std::to_string(c.type));
+    EXPECT_EQ(PrintValue("WindowInfo(FrontWindow(), 14)"), text);
+    ASSERT_EQ(RunStatement("Close Window FrontWindow()"), 1);
+  }
+  for (const char *single : {"1002", "1011"}) EXPECT_EQ(PrintValue("WindowInfo(" + std::string(single) + ", 14)"), "");
 }
 
 // A map put into a NonEarth system keeps the bounds its clause gave: its statements name

@@ -167,6 +167,54 @@ TEST_F(Map3DPictures, PrintingPutsThePictureOnAPage) {
   ASSERT_TRUE(outputtest::RenderPdf(framed, &frame));
   EXPECT_LT(inkWidth(plain), 0.6 * plain.width);
   EXPECT_GT(inkWidth(frame), 0.8 * frame.width);
+  // The frame is inked along all four edges of the printed picture, the scene drawn
+  // inside it covering none of them (at three pixels per point: the frame is one of the
+  // printer's pixels wide).
+  {
+    outputtest::RenderedPage fine;
+    ASSERT_TRUE(outputtest::RenderPdf(framed, &fine, 3));
+    const int pw = fine.columns, ph = fine.rows;
+    auto at = [&](int x, int y) { return fine.pixels[static_cast<std::size_t>(y) * fine.stride + x] & 0xFFFFFFu; };
+    auto inked = [&](int x, int y) {
+      const std::uint32_t c = at(x, y);
+      return ((c >> 16) & 255) < 240 || ((c >> 8) & 255) < 240 || (c & 255) < 240;
+    };
+    int left = pw, right = -1, top = ph, bottom = -1;
+    for (int y = 0; y < ph; ++y)
+      for (int x = 0; x < pw; ++x)
+        if (inked(x, y)) {
+          left = std::min(left, x);
+          right = std::max(right, x);
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+    ASSERT_GT(right, left);
+    ASSERT_GT(bottom, top);
+    // Each edge's line, within a pixel or two of the ink's bounds (anti-aliasing).
+    auto column = [&](int from, int to) {
+      int best = 0;
+      for (int x = from; x <= to; ++x) {
+        int n = 0;
+        for (int y = top; y <= bottom; ++y) n += inked(x, y);
+        best = std::max(best, n);
+      }
+      return best;
+    };
+    auto row = [&](int from, int to) {
+      int best = 0;
+      for (int y = from; y <= to; ++y) {
+        int n = 0;
+        for (int x = left; x <= right; ++x) n += inked(x, y);
+        best = std::max(best, n);
+      }
+      return best;
+    };
+    const double height = bottom - top + 1, width = right - left + 1;
+    EXPECT_GT(column(left, left + 2), 0.95 * height) << "left";
+    EXPECT_GT(column(right - 2, right), 0.95 * height) << "right";
+    EXPECT_GT(row(top, top + 2), 0.95 * width) << "top";
+    EXPECT_GT(row(bottom - 2, bottom), 0.95 * width) << "bottom";
+  }
   for (const bool on : {true, false}) {
     SCOPED_TRACE(on ? "export border on" : "export border off");
     ASSERT_EQ(map3dtest::Run(std::string("Set Window FrontWindow() Export Border ") + (on ? "On" : "Off")), 1);

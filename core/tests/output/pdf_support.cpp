@@ -15,7 +15,7 @@ PopplerDocument *OpenPdf(const std::string &path) {
   return doc;
 }
 
-bool RenderPdf(const std::string &path, RenderedPage *out) {
+bool RenderPdf(const std::string &path, RenderedPage *out, double scale) {
   PopplerDocument *doc = OpenPdf(path);
   if (!doc) return false;
   out->pages = poppler_document_get_n_pages(doc);
@@ -25,11 +25,14 @@ bool RenderPdf(const std::string &path, RenderedPage *out) {
     return false;
   }
   poppler_page_get_size(page, &out->width, &out->height);
-  const int w = static_cast<int>(std::ceil(out->width)), h = static_cast<int>(std::ceil(out->height));
+  const int w = static_cast<int>(std::ceil(out->width * scale)), h = static_cast<int>(std::ceil(out->height * scale));
+  out->columns = w;
+  out->rows = h;
   cairo_surface_t *surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
   cairo_t *cr = cairo_create(surface);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
+  cairo_scale(cr, scale, scale);
   poppler_page_render_for_printing(page, cr);
   cairo_destroy(cr);
   cairo_surface_flush(surface);

@@ -134,6 +134,29 @@ TEST_F(DelimitedTables, OnlyRegularFilesAreReadAsLines) {
   }
 }
 
+// A definition the user marked read-only is kept: Register Table refuses it with the
+// message a copy of a table to it gives, whether the .TAB is the one beside the file or
+// one named by Into, and writes nothing; once writable again it is replaced.
+TEST_F(DelimitedTables, ADefinitionMarkedReadOnlyIsNotReplaced) {
+  const std::string path = Write("kept.csv", "id,name\n1,one\n");
+  const std::string beside = folder + "/kept.TAB", into = folder + "/named.tab";
+  for (const std::string &tab : {beside, into}) {
+    SCOPED_TRACE(tab);
+    const std::string statement = "Register Table \"" + path + "\" Type ASCII Delimiter \",\" Titles" +
+                                  (tab == into ? " Into \"" + into + "\"" : std::string());
+    cvtest::WriteWhole(tab, "the user's own");
+    ::chmod(tab.c_str(), 0444);
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunText(statement), 0);
+    EXPECT_TRUE(cv::HasError(cv::kMsgFileReadOnlyKept)) << cvtest::FirstErrorText();
+    EXPECT_EQ(cvtest::ReadWhole(tab), "the user's own");
+    ::chmod(tab.c_str(), 0644);
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunText(statement), 1) << cvtest::FirstErrorText();
+    EXPECT_NE(cvtest::ReadWhole(tab), "the user's own");
+  }
+}
+
 TEST_F(DelimitedTables, LongLinesAndBrokenLines) {
   const std::string longName(9000, 'x');
   const std::string text = std::string("id,name\n") + "1,first\n" + "2,\"" + longName +

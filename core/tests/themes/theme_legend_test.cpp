@@ -21,6 +21,7 @@
 #include "foundation/paths.h"
 #include "platform/graphics/graphics.h"
 #include "render/symbols.h"
+#include "statement_support.h"
 #include "test_support.h"
 #include "theme_pictures_support.h"
 #include "render/text_output.h"
@@ -522,6 +523,40 @@ TEST_F(ThemeLegend, WorkspaceKeepsLegendWindows) {
   EXPECT_FALSE(theme->bins[0].binFlags & cv::kBinShown);
   EXPECT_STREQ(theme->bins[1].label, "small");
   EXPECT_STREQ(theme->bins[3].label, "big");
+}
+
+// A legend window's own statements (WindowInfo 14 and 15: what a copy of the window runs)
+// name its map by id and its placement: run, they make a second legend of that map where
+// the first stands, hidden as the first is.
+TEST_F(ThemeLegend, ALegendsStatementsMakeAnotherLegendOfItsMap) {
+  ASSERT_EQ(LegendRun("Create Legend Hide"), 1);
+  ASSERT_EQ(LegendWindows().size(), 1u);
+  const cv::FwObject first = LegendWindows()[0];
+  const std::string id = LegendId(first);
+  ASSERT_EQ(LegendRun("Set Window " + id + " Position (1.5, 0.75) Units \"in\" Width 3 Units \"in\" "
+                      "Height 2 Units \"in\""),
+            1);
+  for (const char *code : {"14", "15"}) {
+    SCOPED_TRACE(code);
+    const std::string text = cvtest::EvalValue("WindowInfo(" + id + ", " + code + ")");
+    EXPECT_EQ(text.rfind("Create Legend From Window " + LegendId(LegendMapWindow()) + " Hide\n", 0), 0u) << text;
+    unsigned error = 0;
+    ASSERT_EQ(LegendRun(text, &error), 1) << error << text;
+    std::vector<cv::FwObject> windows = LegendWindows();
+    ASSERT_EQ(windows.size(), 2u) << text;
+    const cv::FwObject made = windows[0] == first ? windows[1] : windows[0];
+    cv::ThemeLegendWindowRecord *r = cv::GetThemeLegendRecord(made);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->source, LegendMapWindow());
+    EXPECT_FALSE(cv::IsWindowShown(made));
+    double x = 0, y = 0, w = 0, h = 0;
+    ASSERT_TRUE(cv::GetWindowPlacementInches(made, &x, &y, &w, &h));
+    EXPECT_NEAR(x, 1.5, 0.02);
+    EXPECT_NEAR(y, 0.75, 0.02);
+    EXPECT_NEAR(w, 3, 0.02);
+    EXPECT_NEAR(h, 2, 0.02);
+    ASSERT_EQ(LegendRun("Close Window " + LegendId(made)), 1);
+  }
 }
 
 // A program names the window Create Legend made through FrontWindow() and WindowID(0):

@@ -31,6 +31,7 @@
 #include "language/interpreter/interpreter.h"
 #include "language/lexer/keywords.h"
 #include "foundation/file_name_for_writing.h"
+#include "foundation/held_files.h"
 #include "foundation/mbstring.h"
 #include "foundation/memory_handle.h"
 #include "tables/open_tables.h"
@@ -153,6 +154,8 @@ int RegisterServerTable(const char *serverTable) {
   if (ok && !IsCompileMode()) {
     if (IsOpenAsTable(tab)) {
       PostError(4, kMsgFileOpenAsTable, tab, nullptr);
+      ok = 0;
+    } else if (RefuseReadOnlyFile(tab)) {
       ok = 0;
     } else {
       ok = h.writeServerRegistration(request, serverTable, tab);
@@ -340,6 +343,9 @@ int RunRegisterStatement(int) {
     PostError(4, kMsgFileOpenAsTable, dataOpen ? data : tab, nullptr);
     return 0;
   }
+  // A .TAB the user marked read-only is kept as it is, as a copy of a table to it would
+  // be: the new one would go in beside it and take its name, which only the folder forbids.
+  if (RefuseReadOnlyFile(tab)) return 0;
   if (second) return RegisterWfsTable(data, tab, editable, &wfsDefaults);
   if (shapefile) {
     TabWriteOptions write{1, &description};

@@ -300,15 +300,18 @@ void LayoutKitItems(GraphWindowRecord *g, FwObject target, KitReserves *kit) {
 
 void ScaleGraphAxis(GraphAxisRecord *a) {
   const double range = a->maximum - a->minimum;
-  if (range < kGraphEpsilon) return;
+  if (range < kGraphEpsilon || !std::isfinite(range)) return;
   const double step = std::pow(10.0, std::floor(std::log10(range)));
   if (a->autoFlags & kAxisAutoMajor)
     a->majorUnit = step < kGraphEpsilon || range / step < 5 - 1e-9 ? step / 2 : step;
   if (a->autoFlags & kAxisAutoMinor) a->minorUnit = a->majorUnit / 2;
   if (a->minorUnit > kGraphEpsilon) {
     // Quotients a hair off a whole number (0.9 / 0.05) count as that number.
-    if (a->autoFlags & kAxisAutoMin) a->minimum = std::floor(a->minimum / a->minorUnit + 1e-9) * a->minorUnit;
-    if (a->autoFlags & kAxisAutoMax) a->maximum = std::ceil(a->maximum / a->minorUnit - 1e-9) * a->minorUnit;
+    // An end rounded out past the largest double stays where the values put it.
+    const double low = std::floor(a->minimum / a->minorUnit + 1e-9) * a->minorUnit;
+    const double high = std::ceil(a->maximum / a->minorUnit - 1e-9) * a->minorUnit;
+    if ((a->autoFlags & kAxisAutoMin) && std::isfinite(low)) a->minimum = low;
+    if ((a->autoFlags & kAxisAutoMax) && std::isfinite(high)) a->maximum = high;
   }
   if (a->autoFlags & kAxisAutoCross) a->cross = a->minimum <= 0 && 0 <= a->maximum ? 0 : a->minimum;
 }

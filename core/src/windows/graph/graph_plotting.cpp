@@ -67,7 +67,11 @@ std::int32_t PlotValueOffset(const GraphWindowRecord *g, const GraphPlotFrame &f
   const GraphAxisRecord &a = g->s.valueAxis;
   const double range = a.maximum - a.minimum;
   if (range < kGraphEpsilon) return 0;
-  return static_cast<std::int32_t>(std::lround((value - a.cross) / range * f.valueLength));
+  // Past the axis's ends by far (a value the user's limits leave out) it stops well
+  // outside the plot, which the clip cuts at its edge.
+  const double offset = (value / range - a.cross / range) * f.valueLength;
+  if (std::isnan(offset)) return 0;
+  return static_cast<std::int32_t>(std::lround(std::clamp(offset, -8.0 * kGraphWorld, 8.0 * kGraphWorld)));
 }
 
 void UseGraphPen(FwObject target, const PenStyle &pen) {
@@ -165,9 +169,9 @@ void PlotLineOrArea(GraphWindowRecord *g, FwObject target, bool area, int onlySe
       if (onlySeries > 0 && k != onlySeries) continue;
       GraphSeriesRecord &s = g->series[static_cast<std::size_t>(k)];
       const double value = GraphValue(g, row, k);
-      const std::int32_t v = f.base + PlotValueOffset(g, f, value + (g->s.stacked ? running : 0));
+      running = StackGraphValue(running, value);
+      const std::int32_t v = f.base + PlotValueOffset(g, f, g->s.stacked ? running : value);
       const std::int32_t lowV = g->s.stacked ? previousY : f.base;
-      running += value;
       previousY = v;
       // Unstacked 3D areas stand one behind the other.
       const std::int32_t back = (area && g->s.show3d && !g->s.stacked) ? (n - 1 - k) : 0;
@@ -378,8 +382,8 @@ void PlotXY(GraphWindowRecord *g, FwObject target) {
     for (int k = 2; k < n; ++k) {
       const GraphSeriesRecord &s = g->series[static_cast<std::size_t>(k)];
       const double y = GraphValue(g, row, k);
-      const double shown = y + (g->s.stacked ? running : 0);
-      running += y;
+      running = StackGraphValue(running, y);
+      const double shown = g->s.stacked ? running : y;
       if (shown < va.minimum - 1e-9 || shown > va.maximum + 1e-9) continue;
       const std::int32_t v = f.base + PlotValueOffset(g, f, shown);
       const std::int32_t low = g->s.stacked ? previousY : f.base;

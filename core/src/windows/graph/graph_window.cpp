@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <set>
 
@@ -284,6 +285,12 @@ std::string FormatGraphNumber(double value) {
   return text;
 }
 
+double StackGraphValue(double running, double value) {
+  const double sum = running + value;
+  if (std::isfinite(sum) || !std::isfinite(running) || !std::isfinite(value)) return sum;
+  return sum > 0 ? std::numeric_limits<double>::max() : std::numeric_limits<double>::lowest();
+}
+
 double GraphValue(const GraphWindowRecord *g, std::int32_t row, int series) {
   const int n = static_cast<int>(g->series.size());
   if (row < 1 || row > g->rowCount || series < 0 || series >= n) return 0;
@@ -396,7 +403,7 @@ void ComputeSeriesStatistics(GraphWindowRecord *g, const std::vector<char> &vali
       if (at >= valid.size() || !valid[at]) continue;
       GraphSeriesRecord &r = g->series[static_cast<std::size_t>(k)];
       const double v = g->values[at];
-      running += v;
+      running = StackGraphValue(running, v);
       if (r.noValue) {
         r.minimum = r.maximum = v;
         r.minSum = r.maxSum = running;

@@ -225,6 +225,9 @@ void MakeGraphWedges(GraphWindowRecord *g);
 // A row's label text, or the value formatted.
 std::string GraphRowLabel(const GraphWindowRecord *g, std::int32_t row);
 double GraphValue(const GraphWindowRecord *g, std::int32_t row, int series);
+// A stack's running sum with one more value on it, held within the largest double either
+// way: values whose sum passes it stand at the end of their axis, never at infinity.
+double StackGraphValue(double running, double value);
 std::string FormatGraphNumber(double value);
 
 // Layout for a drawing target over a device rectangle (right and bottom exclusive).

@@ -761,20 +761,22 @@ void RedrawMap3D(FwObject window) {
 int DrawMap3DForOutput(FwObject window, FwObject target, const IntRect *exportRect, const IntRect *, void *) {
   Map3DRecord *m = RecordOf(window);
   if (!m || !exportRect) return 0;
-  IntRect dest{exportRect->x1, exportRect->y1, exportRect->x2 + 1, exportRect->y2 + 1};
+  const IntRect whole{exportRect->x1, exportRect->y1, exportRect->x2 + 1, exportRect->y2 + 1};
   // The window's border, the printer's setting on a printed page and the export's in an
   // image, frames its own picture (not its picture in a layout's frame); the scene fills
-  // what lies inside it.
-  if (WantsOutputBorder(window)) {
-    DrawBorderOutline(target, dest, dest);
-    dest = IntRect{dest.x1 + 1, dest.y1 + 1, dest.x2 - 1, dest.y2 - 1};
-    if (dest.x2 <= dest.x1 || dest.y2 <= dest.y1) return 1;
-  }
-  if (!DrawSceneInto(m, target, dest)) {
+  // what lies inside it, and the outline is drawn last, over whatever edge of the scene's
+  // picture a device stretches onto it (a page's picture is scaled to its place).
+  const bool border = WantsOutputBorder(window);
+  IntRect outer{};
+  GetClipRect(target, &outer);
+  const IntRect dest = border ? IntRect{whole.x1 + 1, whole.y1 + 1, whole.x2 - 1, whole.y2 - 1} : whole;
+  int ok = 1;
+  if (dest.x2 > dest.x1 && dest.y2 > dest.y1 && !DrawSceneInto(m, target, dest)) {
     PostError(4, kMsgNotDrawn, nullptr, nullptr);
-    return 0;
+    ok = 0;
   }
-  return 1;
+  if (border && ok) DrawBorderOutline(target, whole, outer);
+  return ok;
 }
 
 // ---- Prism updates ------------------------------------------------------------------------

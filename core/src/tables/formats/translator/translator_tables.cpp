@@ -22,6 +22,7 @@
 #include "foundation/error_stack.h"
 #include "tables/feature_styles.h"
 #include "foundation/file_kinds.h"
+#include "foundation/held_files.h"
 #include "tables/sources/foreign_registration.h"
 #include "language/interpreter/interpreter.h"
 #include "language/lexer/keywords.h"
@@ -674,6 +675,8 @@ int RunRegisterTranslatorTable(const char *dataSet) {
     PostError(4, 420, tabPath, nullptr);
     return 0;
   }
+  // Nor one the user marked read-only.
+  if (RefuseReadOnlyFile(tabPath)) return 0;
   r.dataSource = source;
   // A file beside its .TAB is kept by its name, so that the two may move together.
   if (!r.database && StringsEqualNoCase(Folder(source).c_str(), Folder(tabPath).c_str())) r.relative = 1;
