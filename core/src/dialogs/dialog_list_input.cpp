@@ -70,11 +70,10 @@ int RowsShown(FwObject dialog, FwObject list) {
   return std::max(1, (r[3] - r[1]) / RowHeight(dialog));
 }
 
-// The list of the dialog under a point of its client area and the item there (-1: below
-// the last item).
-FwObject ListItemAt(FwObject dialog, int x, int y, int *item) {
+// The shown control of the dialog under a point of its client area (the last made on
+// top) and its rectangle.
+FwObject ControlAt(FwObject dialog, int x, int y, int r[4]) {
   FwObject found = 0;
-  int r[4] = {0, 0, 0, 0};
   for (FwObject c : GetWinControls(dialog)) {
     if (!IsWinVisible(c)) continue;
     int at[4];
@@ -84,6 +83,14 @@ FwObject ListItemAt(FwObject dialog, int x, int y, int *item) {
       std::copy(at, at + 4, r);
     }
   }
+  return found;
+}
+
+// The list of the dialog under a point of its client area and the item there (-1: below
+// the last item).
+FwObject ListItemAt(FwObject dialog, int x, int y, int *item) {
+  int r[4] = {0, 0, 0, 0};
+  const FwObject found = ControlAt(dialog, x, y, r);
   if (!found || !IsList(dialog, found)) return 0;
   const int row = GetListTopIndex(found) + (y - r[1]) / RowHeight(dialog);
   *item = row >= 0 && row < CountListItems(found) ? row : -1;
@@ -156,10 +163,60 @@ void Click(FwObject dialog, FwObject list, int item, bool shift, bool ctrl) {
   ChooseSeveral(dialog, list, chosen);
 }
 
+// The drop-down list whose items are shown below it, per dialog (one at a time, as on the
+// desktop): its control id.
+std::map<FwObject, int> &Dropped() {
+  static auto *m = new std::map<FwObject, int>;
+  return *m;
+}
+
+// The items a dropped list shows: as many as it holds up to ten, from the first, or ending
+// with its choice when that lies further down.
+constexpr int kDroppedRows = 10;
+
+void DroppedRows(FwObject combo, int *top, int *rows) {
+  const int count = CountListItems(combo);
+  *rows = std::min(count, kDroppedRows);
+  *top = std::clamp(GetListSelIndex(combo) - (*rows - 1), 0, std::max(0, count - *rows));
+}
+
+// A press while a drop-down list shows its items: one on an item chooses it, as the
+// desktop's does (the program hears of it even when the item was the choice already), and
+// any press closes them. Answers whether the press was taken: on an item or on the list
+// itself; a press elsewhere goes on to what is there.
+bool PressOnDropped(FwObject dialog, int x, int y) {
+  auto &dropped = Dropped();
+  auto it = dropped.find(dialog);
+  if (it == dropped.end()) return false;
+  const int id = it->second;
+  dropped.erase(it);
+  const FwObject combo = GetDlgCtl(dialog, id);
+  if (!combo || !IsWinVisible(combo) || !IsWinEnabled(combo)) return false;
+  int r[4] = {0, 0, 0, 0};
+  GetWinOuterRect(combo, r);
+  int top = 0, rows = 0;
+  DroppedRows(combo, &top, &rows);
+  const int height = RowHeight(dialog);
+  if (x >= r[0] && x < r[2] && y >= r[3] && y < r[3] + rows * height) {
+    DeliverFwDialogStep(dialog, FwSelect(id, top + (y - r[3]) / height));
+    return true;
+  }
+  return x >= r[0] && x < r[2] && y >= r[1] && y < r[3];
+}
+
 bool Pointer(FwObject dialog, const FwEvent *event) {
   if ((event->param >> kFwInputButtonShift & 3) != 0) return false;
+  const int x = static_cast<int>(event->a), y = static_cast<int>(event->b);
+  if (PressOnDropped(dialog, x, y)) return true;
+  int r[4] = {0, 0, 0, 0};
+  if (const FwObject combo = ControlAt(dialog, x, y, r); combo && IsDropList(combo)) {
+    // A press on a drop-down list shows its items below it.
+    if (event->code == kFwEventMousePress && IsWinEnabled(combo) && CountListItems(combo) > 0)
+      Dropped()[dialog] = GetDlgCtlId(combo);
+    return true;
+  }
   int item = -1;
-  const FwObject list = ListItemAt(dialog, static_cast<int>(event->a), static_cast<int>(event->b), &item);
+  const FwObject list = ListItemAt(dialog, x, y, &item);
   if (!list) return false;
   // A disabled list takes nothing; the pointer below its last item chooses nothing.
   if (!IsWinEnabled(list) || item < 0) return true;
@@ -238,6 +295,7 @@ bool DeliverDialogListInput(FwObject dialog, const FwEvent *event) {
 }
 
 void ForgetDialogListInput(FwObject dialog) {
+  Dropped().erase(dialog);
   auto &marks = Marks();
   for (auto it = marks.begin(); it != marks.end();) it = it->first.first == dialog ? marks.erase(it) : std::next(it);
 }

@@ -3,8 +3,10 @@
 // chooses it (in a list of several selections Ctrl toggles the item and Shift chooses the
 // run from the last item clicked), a double click chooses it and tells the dialog of the
 // double click; Up, Down, Home, End, Page Up and Page Down move the choice of the list that
-// has the focus, and a drop-down list with the focus takes them too. What is chosen reaches
-// the dialog as the desktop's choice does.
+// has the focus, and a drop-down list with the focus takes them too. A press on a drop-down
+// list (a combo, a program's PopupMenu) shows its items below it, in rows as high as a
+// list's, up to ten; the next press chooses the item it falls on, and any press closes
+// them. What is chosen reaches the dialog as the desktop's choice does.
 #pragma once
 
 #include "platform/framework/framework.h"

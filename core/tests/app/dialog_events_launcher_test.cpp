@@ -162,9 +162,9 @@ TEST(DialogEvents, ClicksPressButtonsAndToggleBoxes) {
 }
 
 // A program's dialog of two lists of seven items, five rows of 8 dialog units shown: the
-// list (id 10) at 10, 10 and the list of several selections (id 20) at 100, 10. The
-// handlers print what ReadControlValue reads and whether it was a double click; OK
-// stores the list's choice.
+// list (id 10) at 10, 10 and the list of several selections (id 20) at 100, 10; a PopupMenu
+// (id 30) of three colours at 100, 60. The handlers print what ReadControlValue reads and
+// whether it was a double click; OK stores the list's choice.
 const char *kListsProgram = R"(
 global L smallint
 proc Main
@@ -173,6 +173,8 @@ proc Main
              kw:Position 253 #10 255 kw:, 253 #10 255 kw:Width 253 #80 255 kw:Height 253 #40 255
            kw:Control kw:MultiListBox kw:ID 253 #20 255 kw:Title 253 "a;b;c;d;e;f;g" 255 kw:Calling 'Many
              kw:Position 253 #100 255 kw:, 253 #10 255 kw:Width 253 #80 255 kw:Height 253 #40 255
+           kw:Control kw:PopupMenu kw:ID 253 #30 255 kw:Title 253 "red;green;blue" 255 kw:Calling 'Popped
+             kw:Position 253 #100 255 kw:, 253 #60 255 kw:Width 253 #80 255
            kw:Control kw:OKButton kw:Position 253 #10 255 kw:, 253 #60 255 254
        252 kw:Print 253 G:L 255 254
        248
@@ -180,6 +182,11 @@ endproc
 proc One
   code 252 kw:Print 253 #10 245 fn:ReadControlValue 1 255 254
        252 kw:Print 253 #1 245 fn:CommandInfo 1 255 254
+       248
+endproc
+proc Popped
+  code 252 kw:Print 253 "popped" 255 254
+       252 kw:Print 253 #30 245 fn:ReadControlValue 1 255 254
        248
 endproc
 proc Many
@@ -196,7 +203,8 @@ endproc
 // double click calls it again, telling the double click; Ctrl toggles an item of a list of
 // several selections and Shift chooses the run from the item clicked last; the keys move
 // the choice of the list with the focus (a page: the rows shown less one) and call the
-// handler too. A move that changes nothing calls nothing.
+// handler too. A move that changes nothing calls nothing. A PopupMenu's items are chosen
+// by a click on it, then one on the item.
 TEST(DialogEvents, ListItemsAreChosenByClicksAndKeys) {
   const Answered run("dialog_list_events");
   const std::string program = cvtest::WriteProgram("dialog_lists.lxx", kListsProgram);
@@ -228,6 +236,12 @@ TEST(DialogEvents, ListItemsAreChosenByClicksAndKeys) {
       {"shift-keyed", "@click 110 20\n@key Shift+Down\n@key Shift+Down\n@key Down\n",
        "2\n0\n2\n0\nF\n2\n3\n0\n2\nF\n2\n3\n4\n0\nF\n5\n0\n5\n0\nF\n0\n"},
       {"many double-clicked", "@double-click 110 28\n", "3\n0\n3\n0\nF\n3\n0\n3\n0\nT\n0\n"},
+      // The drop-down list (12 units high) shows its three items below it; a press on one
+      // chooses it, one on the list closes them, and the keys move its choice.
+      {"popup item clicked", "@click 110 64\n@click 110 84\n", "popped\n2\n0\n"},
+      {"popup's choice clicked", "@click 110 64\n@click 110 76\n", "0\n"},
+      {"popup closed again", "@click 110 64\n@click 110 64\n@click 110 84\n", "0\n"},
+      {"popup keys", "@click 110 64\n@key Down\n@key End\n", "popped\n2\npopped\n3\n0\n"},
   };
   for (const auto &c : cases) {
     const auto r = run(std::string("dialog \"Lists\"\n") + c.steps + "ok\n", statements);
