@@ -22,10 +22,12 @@ constexpr int kRowUnits = 8;
 constexpr int kRowPixels = 16;
 
 // Where a list of several selections stands: the anchor that a Shift-click or a key with
-// Shift chooses the run from, and the item that the last click or key went to, where the
-// keys move from. Keyed by dialog and control id; -1: none yet.
+// Shift chooses the run from, the item that the last click or key went to, where the
+// keys move from, and the items a Ctrl-click kept, which such a run adds to (a plain
+// click or key keeps none). Keyed by dialog and control id; -1: none yet.
 struct ListMark {
   int anchor = -1, caret = -1;
+  std::vector<int> kept;
 };
 using MarkKey = std::pair<FwObject, int>;
 
@@ -128,6 +130,9 @@ void ChooseOne(FwObject dialog, FwObject list, int item) {
 
 // The items chosen in a list of several selections.
 void ChooseSeveral(FwObject dialog, FwObject list, std::vector<int> chosen) {
+  const int count = CountListItems(list);
+  chosen.erase(std::remove_if(chosen.begin(), chosen.end(), [count](int i) { return i < 0 || i >= count; }),
+               chosen.end());
   std::sort(chosen.begin(), chosen.end());
   chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
   if (chosen == Selected(list)) return;
@@ -144,17 +149,18 @@ void Click(FwObject dialog, FwObject list, int item, bool shift, bool ctrl) {
   const int anchor = mark.anchor;
   std::vector<int> chosen;
   if (shift && anchor >= 0) {
-    chosen = Run(anchor, item);
-    if (ctrl) {
-      const std::vector<int> had = Selected(list);
-      chosen.insert(chosen.end(), had.begin(), had.end());
-    }
+    chosen = mark.kept;
+    const std::vector<int> run = Run(anchor, item);
+    chosen.insert(chosen.end(), run.begin(), run.end());
   } else if (ctrl) {
     chosen = Selected(list);
     auto it = std::find(chosen.begin(), chosen.end(), item);
-    if (it != chosen.end()) chosen.erase(it);
-    else chosen.push_back(item);
+    const bool had = it != chosen.end();
+    if (had) chosen.erase(it);
+    mark.kept = chosen;
+    if (!had) chosen.push_back(item);
   } else {
+    mark.kept.clear();
     chosen.push_back(item);
   }
   // A Shift-click keeps the anchor where the run began.
@@ -274,9 +280,13 @@ bool Key(FwObject dialog, const FwEvent *event) {
   mark->caret = item;
   if (modifiers & kFwModShift) {
     if (mark->anchor < 0) mark->anchor = item;
-    ChooseSeveral(dialog, focus, Run(mark->anchor, item));
+    std::vector<int> chosen = mark->kept;
+    const std::vector<int> run = Run(mark->anchor, item);
+    chosen.insert(chosen.end(), run.begin(), run.end());
+    ChooseSeveral(dialog, focus, chosen);
   } else if (!(modifiers & kFwModCtrl)) {
     mark->anchor = item;
+    mark->kept.clear();
     ChooseSeveral(dialog, focus, {item});
   }
   return true;

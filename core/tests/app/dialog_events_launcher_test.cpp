@@ -233,6 +233,11 @@ TEST(DialogEvents, ListItemsAreChosenByClicksAndKeys) {
        "2\n0\n2\n0\nF\n2\n4\n0\n2\nF\n4\n0\n4\n0\nF\n0\n"},
       {"shift-clicked", "@click 110 20\n@click 110 36 Shift\n@click 110 12 Shift\n",
        "2\n0\n2\n0\nF\n2\n3\n4\n0\nF\n1\n2\n0\n1\nF\n0\n"},
+      // A run chosen after a Ctrl-click adds to the items that click kept.
+      {"ctrl-clicked, then shift-clicked", "@click 110 20\n@click 110 36 Ctrl\n@click 110 46 Shift\n",
+       "2\n0\n2\n0\nF\n2\n4\n0\n2\nF\n2\n4\n5\n0\nF\n0\n"},
+      {"ctrl-clicked, then shift-keyed", "@click 110 20\n@click 110 36 Ctrl\n@key Shift+Down\n",
+       "2\n0\n2\n0\nF\n2\n4\n0\n2\nF\n2\n4\n5\n0\nF\n0\n"},
       {"shift-keyed", "@click 110 20\n@key Shift+Down\n@key Shift+Down\n@key Down\n",
        "2\n0\n2\n0\nF\n2\n3\n0\n2\nF\n2\n3\n4\n0\nF\n5\n0\n5\n0\nF\n0\n"},
       {"many double-clicked", "@double-click 110 28\n", "3\n0\n3\n0\nF\n3\n0\n3\n0\nT\n0\n"},
