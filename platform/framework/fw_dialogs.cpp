@@ -632,6 +632,16 @@ int DeliverFwDialogStep(FwObject dialog, const FwScriptStep &step) {
   return ApplyStep(dialog, step, true);
 }
 
+int DeliverFwListSelection(FwObject dialog, int id, const std::vector<int> &chosen) {
+  if (!DialogAlive(dialog)) return kFwFaultNoControl;
+  const FwObject list = id > 0 ? GetDlgCtl(dialog, id) : 0;
+  if (int fault = UsableControlFault(list)) return fault;
+  SetListSel(list, -1, 0);
+  for (int index : chosen) SetListSel(list, index, 1);
+  SendToDialog(dialog, kFwEventCommand, id, kFwNotifySelChange);
+  return kFwFaultNone;
+}
+
 void RequestFwDialogClose(FwObject dialog) {
   if (!DialogAlive(dialog)) return;
   Dlg().dialogs[dialog].result = kFwCancel;

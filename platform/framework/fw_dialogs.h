@@ -386,6 +386,10 @@ std::vector<FwObject> ListFwShownDialogs();
 // The user's doing in a shown dialog, taken as a step of a strict script (a control that is
 // missing, disabled or hidden takes nothing); the fault, kFwFaultNone when it was taken.
 int DeliverFwDialogStep(FwObject dialog, const FwScriptStep &step);
+// The user's choice of several items of a list of several selections (a click, Ctrl or
+// Shift held, a key): the items given are selected, the others not, and the dialog hears
+// of the change. The fault, kFwFaultNone when the list took it.
+int DeliverFwListSelection(FwObject dialog, int id, const std::vector<int> &chosen);
 // The dialog's close box: the close request as the loop sends it, then Cancel when the
 // dialog is still open.
 void RequestFwDialogClose(FwObject dialog);

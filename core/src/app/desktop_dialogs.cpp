@@ -349,10 +349,9 @@ void DeliverDesktopDialogInput(CvdWindow window, const CvdDialogInput *in) {
     }
     case CVD_DLG_SELECT: DeliverFwDialogStep(dialog, FwSelect(in->control, in->value)); break;
     case CVD_DLG_SELECTION: {
-      if (!control || !IsWinEnabled(control) || !IsWinVisible(control)) break;
-      SetListSel(control, -1, 0);
-      for (int i = 0; i < in->count && in->selected; ++i) SetListSel(control, in->selected[i], 1);
-      DeliverFwDialogStep(dialog, FwNotify(in->control, kFwNotifySelChange));
+      std::vector<int> chosen;
+      if (in->selected) chosen.assign(in->selected, in->selected + std::max(0, in->count));
+      DeliverFwListSelection(dialog, in->control, chosen);
       break;
     }
     case CVD_DLG_DOUBLE:

@@ -8,6 +8,7 @@
 
 #include "dialogs/controls/bitmap_buttons.h"
 #include "dialogs/dialog_controls.h"
+#include "dialogs/dialog_list_input.h"
 #include "foundation/error_stack.h"
 #include "dialogs/help.h"
 #include "foundation/linked_list.h"
@@ -248,6 +249,8 @@ int DialogCommonProc(FwObject dialog, FwEvent *event) {
     ShowHelpById(1, st.currentId);
     return 0;
   }
+  // A click on a list's item and the keys of the list with the focus choose its items.
+  if (DeliverDialogListInput(dialog, event)) return 0;
   FwEvent local{kFwEventCommand, 2, kFwNotifyClicked, 0};
   FwEvent *pass = arrived == kFwEventClose ? &local : event;
 
@@ -278,6 +281,7 @@ int DialogCommonProc(FwObject dialog, FwEvent *event) {
       ApplyAlterations(dialog, st.currentId, 0);
       break;
     case kFwEventDestroyed:
+      ForgetDialogListInput(dialog);
       if (auto it = st.lastCommands.find(dialog); it != st.lastCommands.end()) {
         // Cancel, Esc and the close box all arrive as command 2; any other way out of
         // the dialog was the user's going on with it.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app_support.h"
+#include "lxx_assembler_support.h"
 #include "test_support.h"
 
 namespace {
@@ -158,6 +159,119 @@ TEST(DialogEvents, ClicksPressButtonsAndToggleBoxes) {
     EXPECT_EQ(r.status, c.status) << c.what << ": " << r.err;
     EXPECT_EQ(r.out, c.out) << c.what << ": " << r.err;
   }
+}
+
+// A program's dialog of two lists of seven items, five rows of 8 dialog units shown: the
+// list (id 10) at 10, 10 and the list of several selections (id 20) at 100, 10; a PopupMenu
+// (id 30) of three colours at 100, 60. The handlers print what ReadControlValue reads and
+// whether it was a double click; OK stores the list's choice.
+const char *kListsProgram = R"(
+global L smallint
+proc Main
+  code 252 kw:Dialog kw:Title 253 "Lists" 255
+           kw:Control kw:ListBox kw:ID 253 #10 255 kw:Title 253 "a;b;c;d;e;f;g" 255 kw:Into G:L kw:Calling 'One
+             kw:Position 253 #10 255 kw:, 253 #10 255 kw:Width 253 #80 255 kw:Height 253 #40 255
+           kw:Control kw:MultiListBox kw:ID 253 #20 255 kw:Title 253 "a;b;c;d;e;f;g" 255 kw:Calling 'Many
+             kw:Position 253 #100 255 kw:, 253 #10 255 kw:Width 253 #80 255 kw:Height 253 #40 255
+           kw:Control kw:PopupMenu kw:ID 253 #30 255 kw:Title 253 "red;green;blue" 255 kw:Calling 'Popped
+             kw:Position 253 #100 255 kw:, 253 #60 255 kw:Width 253 #80 255
+           kw:Control kw:OKButton kw:Position 253 #10 255 kw:, 253 #60 255 254
+       252 kw:Print 253 G:L 255 254
+       248
+endproc
+proc One
+  code 252 kw:Print 253 #10 245 fn:ReadControlValue 1 255 254
+       252 kw:Print 253 #1 245 fn:CommandInfo 1 255 254
+       248
+endproc
+proc Popped
+  code 252 kw:Print 253 "popped" 255 254
+       252 kw:Print 253 #30 245 fn:ReadControlValue 1 255 254
+       248
+endproc
+proc Many
+  code 252 kw:Print 253 #20 245 fn:ReadControlValue 1 255 254
+       252 kw:Print 253 #20 245 fn:ReadControlValue 1 255 254
+       252 kw:Print 253 #20 245 fn:ReadControlValue 1 255 254
+       252 kw:Print 253 #20 245 fn:ReadControlValue 1 255 254
+       252 kw:Print 253 #1 245 fn:CommandInfo 1 255 254
+       248
+endproc
+)";
+
+// A click on a list's item chooses it and calls its handler, as the desktop's list does; a
+// double click calls it again, telling the double click; Ctrl toggles an item of a list of
+// several selections and Shift chooses the run from the item clicked last; the keys move
+// the choice of the list with the focus (a page: the rows shown less one) and call the
+// handler too. A move that changes nothing calls nothing. A PopupMenu's items are chosen
+// by a click on it, then one on the item.
+TEST(DialogEvents, ListItemsAreChosenByClicksAndKeys) {
+  const Answered run("dialog_list_events");
+  const std::string program = cvtest::WriteProgram("dialog_lists.lxx", kListsProgram);
+  const std::string statements = "Run Application \"" + program + "\"\n";
+  const struct {
+    const char *what;
+    const char *steps;
+    const char *out;
+  } cases[] = {
+      {"clicked", "@click 20 20\n", "2\nF\n2\n"},
+      {"clicked again", "@click 20 20\n@click 20 21\n", "2\nF\n2\n"},
+      {"double-clicked", "@double-click 20 28\n", "3\nF\n3\nT\n3\n"},
+      {"Down", "@click 20 12\n@key Down\n@key Down\n", "1\nF\n2\nF\n3\nF\n3\n"},
+      {"Up at the top", "@click 20 12\n@key Up\n", "1\nF\n1\n"},
+      {"End, Home", "@click 20 20\n@key End\n@key Home\n", "2\nF\n7\nF\n1\nF\n1\n"},
+      {"Page Down, Page Up", "@click 20 12\n@key PageDown\n@key PageDown\n@key PageUp\n",
+       "1\nF\n5\nF\n7\nF\n3\nF\n3\n"},
+      // End shows the last five items: the top row is then the third.
+      {"scrolled", "@click 20 12\n@key End\n@click 20 12\n", "1\nF\n7\nF\n3\nF\n3\n"},
+      // ReadControlValue of the list of several selections reads each chosen item, then
+      // 0, then starts again.
+      {"a key on the other list", "@click 20 12\n@click 110 12\n@key Down\n",
+       "1\nF\n1\n0\n1\n0\nF\n2\n0\n2\n0\nF\n1\n"},
+      {"many clicked", "@click 110 20\n", "2\n0\n2\n0\nF\n0\n"},
+      {"ctrl-clicked", "@click 110 20\n@click 110 36 Ctrl\n@click 110 20 Ctrl\n",
+       "2\n0\n2\n0\nF\n2\n4\n0\n2\nF\n4\n0\n4\n0\nF\n0\n"},
+      {"shift-clicked", "@click 110 20\n@click 110 36 Shift\n@click 110 12 Shift\n",
+       "2\n0\n2\n0\nF\n2\n3\n4\n0\nF\n1\n2\n0\n1\nF\n0\n"},
+      // A run chosen after a Ctrl-click adds to the items that click kept.
+      {"ctrl-clicked, then shift-clicked", "@click 110 20\n@click 110 36 Ctrl\n@click 110 46 Shift\n",
+       "2\n0\n2\n0\nF\n2\n4\n0\n2\nF\n2\n4\n5\n0\nF\n0\n"},
+      {"ctrl-clicked, then shift-keyed", "@click 110 20\n@click 110 36 Ctrl\n@key Shift+Down\n",
+       "2\n0\n2\n0\nF\n2\n4\n0\n2\nF\n2\n4\n5\n0\nF\n0\n"},
+      {"shift-keyed", "@click 110 20\n@key Shift+Down\n@key Shift+Down\n@key Down\n",
+       "2\n0\n2\n0\nF\n2\n3\n0\n2\nF\n2\n3\n4\n0\nF\n5\n0\n5\n0\nF\n0\n"},
+      {"many double-clicked", "@double-click 110 28\n", "3\n0\n3\n0\nF\n3\n0\n3\n0\nT\n0\n"},
+      // The drop-down list (12 units high) shows its three items below it; a press on one
+      // chooses it, one on the list closes them, and the keys move its choice.
+      {"popup item clicked", "@click 110 64\n@click 110 84\n", "popped\n2\n0\n"},
+      {"popup's choice clicked", "@click 110 64\n@click 110 76\n", "0\n"},
+      {"popup closed again", "@click 110 64\n@click 110 64\n@click 110 84\n", "0\n"},
+      {"popup keys", "@click 110 64\n@key Down\n@key End\n", "popped\n2\npopped\n3\n0\n"},
+  };
+  for (const auto &c : cases) {
+    const auto r = run(std::string("dialog \"Lists\"\n") + c.steps + "ok\n", statements);
+    EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+    EXPECT_EQ(r.out, c.out) << c.what << ": " << r.err;
+  }
+}
+
+// The application's own list takes them too: the table chooser of Browse (its list of
+// several selections at 10, 10, rows of 16 pixels, the focus in it) browses the table
+// double-clicked, or the one Down reaches when Enter presses OK.
+TEST(DialogEvents, TheApplicationsListsTakeDoubleClicksAndKeys) {
+  const Answered run("dialog_list_app_events");
+  const std::string folder = cvtest::FreshFolder("dialog_list_app_tables");
+  const std::string states = cvtest::CopyFixtureTable("us/states", folder);
+  const std::string countries = cvtest::CopyFixtureTable("world/countries", folder);
+  const std::string statements = "Open Table \"" + states + "\" As states\nOpen Table \"" + countries +
+                                 "\" As countries\nRun Menu Command 601\nPrint WindowInfo(FrontWindow(), 1)\n";
+  const auto clicked = run("dialog 2570\n@double-click 50 30\n", statements);
+  const auto keyed = run("dialog 2570\n@key Down\n@key Enter\n", statements);
+  const auto first = run("dialog 2570\n@double-click 50 14\n", statements);
+  EXPECT_EQ(clicked.status, 0) << clicked.err;
+  EXPECT_NE(clicked.out.find("countries"), std::string::npos) << clicked.out << clicked.err;
+  EXPECT_EQ(keyed.out, clicked.out) << keyed.err;
+  EXPECT_NE(first.out.find("states"), std::string::npos) << first.out << first.err;
 }
 
 }  // namespace dialog_events_launcher_test
