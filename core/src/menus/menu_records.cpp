@@ -11,6 +11,7 @@
 #include "foundation/message_ids.h"
 #include "platform/framework/fw_menus.h"
 #include "menus/menu_records.h"
+#include "menus/menu_refresh.h"
 #include "menus/menus_internal.h"
 #include "app/recent_files_menu.h"
 #include "foundation/res_string.h"
@@ -137,11 +138,13 @@ void RefreshRecentFilesItems() {
 }
 
 MenuRecord *GetMenuSlot(int slot) {
+  SettleMenuStates();
   if (slot < 0 || slot >= kMenuSlotCount) return nullptr;
   return Menus().slots[slot].get();
 }
 
 MenuRecord *FindMenuRecord(std::uint32_t menuId) {
+  SettleMenuStates();
   if (menuId == kWindowSpecificMenuId) menuId = GetMenuWindow();
   if (menuId == 0) return nullptr;
   const int slot = SlotOf(menuId, false);

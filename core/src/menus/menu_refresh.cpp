@@ -36,6 +36,7 @@ struct Remembered {
 
 Remembered g_remembered;
 bool g_held = false;
+bool g_stale = false;
 
 void Enable(std::uint32_t id, bool on) { EnableMenuCommand(id, on ? 1 : 0); }
 
@@ -155,6 +156,7 @@ void AddEllipsisToMenuCommand(std::uint32_t commandId) { EllipsisOp(commandId, t
 void RemoveEllipsisFromMenuCommand(std::uint32_t commandId) { EllipsisOp(commandId, false); }
 
 void ApplyMenuRefresh(const MenuTableCounts &c, const MenuRefreshFacts &f) {
+  SettleMenuStates();
   Remembered &m = g_remembered;
   MenuTableCounts &was = m.counts;
   HoldMenuUpdates(1);
@@ -306,9 +308,20 @@ void ApplyMenuRefresh(const MenuTableCounts &c, const MenuRefreshFacts &f) {
   HoldMenuUpdates(0);
 }
 
-void RefreshMenus() { ApplyMenuRefresh(CountMenuTables(), GatherMenuRefreshFacts()); }
+void RefreshMenus() {
+  // Taken down first: what the refresh reads and gives of the states must not start it again.
+  g_stale = false;
+  ApplyMenuRefresh(CountMenuTables(), GatherMenuRefreshFacts());
+}
+
+void MarkMenusStale() { g_stale = true; }
+
+void SettleMenuStates() {
+  if (g_stale && TableCloseNesting() == 0) RefreshMenus();
+}
 
 void FollowSelectionChange() {
+  SettleMenuStates();
   TableRecord *table = GetSelectionTable();
   const std::uint32_t selected = table ? SelectedRowCount() : 0;
   const bool rows = selected > 0;
@@ -333,6 +346,7 @@ void FollowSelectionChange() {
 }
 
 void ResetMenuStatesWith(const MenuTableCounts &counts, const MenuRefreshFacts &f) {
+  SettleMenuStates();
   g_remembered = Remembered{};
   HoldMenuUpdates(1);
   Enable(103, false);
@@ -369,6 +383,7 @@ void ResetMenuStatesWith(const MenuTableCounts &counts, const MenuRefreshFacts &
 void ResetMenuStates() { ResetMenuStatesWith(CountMenuTables(), GatherMenuRefreshFacts()); }
 
 void SetMenusForNoWindow() {
+  SettleMenuStates();
   SetMenuWindow(0);
   HoldMenuUpdates(1);
   ResetToolCommandStates();

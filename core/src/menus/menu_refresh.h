@@ -90,6 +90,12 @@ void SetReportWriterProbe(ReportWriterProbe probe);
 // The rules over given counts and facts (RefreshMenus gives the real ones).
 void ApplyMenuRefresh(const MenuTableCounts &counts, const MenuRefreshFacts &facts);
 void RefreshMenus();
+// A change of the open tables puts the refresh off: it runs once, when the states are next
+// read or given (the menus drawn, a program or a ButtonPad asking, a command run), when
+// the outermost statement text ends, or at the next RefreshMenus, whichever comes first.
+// While a table is being closed the tables are not counted; the close refreshes after.
+void MarkMenusStale();
+void SettleMenuStates();
 // The selection changed: the commands on selected rows follow it, and the rules run again
 // when the number of selected rows crosses between none, one and many.
 void FollowSelectionChange();

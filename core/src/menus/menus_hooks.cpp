@@ -83,9 +83,11 @@ void SelectionChanged(TableStorage *before, TableStorage *now, std::int32_t row)
 }
 
 // A statement text ran: when it opened or closed windows, the rules that look at the
-// windows (Find Address wants a map, Close All a layout or a table) run again.
+// windows (Find Address wants a map, Close All a layout or a table) run again; otherwise
+// a refresh the tables it opened put off runs now.
 void AfterStatements() {
   if (TakeWindowListChangedMark()) RefreshMenus();
+  else SettleMenuStates();
 }
 
 void SetMenuItemTextHook(int command, const char *text) {
@@ -118,7 +120,9 @@ void InstallMenuHooks() {
   // states of no window follow the last document window.
   TableEngineHooks tables = GetTableEngineHooks();
   tables.refreshMenus = RefreshMenus;
+  tables.menusStale = MarkMenusStale;
   SetTableEngineHooks(tables);
+  SetFwMenuStateSettler(SettleMenuStates);
   SetMenuRefreshHook(AfterStatements);
   // The commands on the selected rows follow the selection.
   SelectionChangeListeners().Add(SelectionChanged);
