@@ -97,6 +97,8 @@ TEST(ResourceFileFormat, TextsBlocksAndTheirEdges) {
   // Asked twice, a text is the same (its escapes are undone once: "\\" stays "\").
   for (int round = 0; round < 2; ++round)
   for (const auto &t : texts) {
+    // Asked whether it is there before and after its first copy alike.
+    EXPECT_EQ(cv::HasResourceText(m, t.id), t.text != nullptr) << t.id << " round " << round;
     const char *found = cv::FindResourceText(m, t.id);
     if (!t.text) {
       EXPECT_EQ(found, nullptr) << t.id;
@@ -159,6 +161,8 @@ TEST(ResourceFileFormat, TextsOutOfOrderAreFoundByIdTheLaterOfAnIdCounting) {
                {13, "m"},    {14, nullptr},  {256, "g"},      {300, "h"},        {65536, "o"},
                {70000, "a"}, {16777216, "i"}, {4294967295u, "d"}, {2, nullptr}, {65537, nullptr}};
   for (const auto &t : texts) {
+    // Asked whether it is there before and after its first copy alike.
+    EXPECT_EQ(cv::HasResourceText(m, t.id), t.text != nullptr) << t.id << " round " << round;
     const char *found = cv::FindResourceText(m, t.id);
     if (!t.text) {
       EXPECT_EQ(found, nullptr) << t.id;
@@ -181,10 +185,20 @@ void ExpectSameResources(cv::ResourceModule *a, cv::ResourceModule *b, const std
       ids.push_back(static_cast<unsigned>(std::strtoul(bytesOfA.c_str() + at, nullptr, 10)));
     if (bytesOfA.find('\n', at) == std::string::npos) break;
   }
+  // Whether each text is there, asked before any is looked up: a damaged index is found
+  // so as by a lookup.
+  std::vector<char> inA, inB;
   for (unsigned id : ids) {
+    inA.push_back(cv::HasResourceText(a, id));
+    inB.push_back(cv::HasResourceText(b, id));
+  }
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const unsigned id = ids[i];
     const char *x = cv::FindResourceText(a, id);
     const char *y = cv::FindResourceText(b, id);
     ASSERT_EQ(x == nullptr, y == nullptr) << "text " << id;
+    ASSERT_EQ(inA[i] != 0, x != nullptr) << "text " << id;
+    ASSERT_EQ(inB[i] != 0, y != nullptr) << "text " << id;
     if (x) {
       ASSERT_STREQ(x, y) << "text " << id;
     }
