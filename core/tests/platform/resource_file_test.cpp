@@ -185,23 +185,28 @@ void ExpectSameResources(cv::ResourceModule *a, cv::ResourceModule *b, const std
       ids.push_back(static_cast<unsigned>(std::strtoul(bytesOfA.c_str() + at, nullptr, 10)));
     if (bytesOfA.find('\n', at) == std::string::npos) break;
   }
-  // Whether each text is there, asked before any is looked up: a damaged index is found
-  // so as by a lookup.
-  std::vector<char> inA, inB;
-  for (unsigned id : ids) {
-    inA.push_back(cv::HasResourceText(a, id));
-    inB.push_back(cv::HasResourceText(b, id));
+  // Whether the file's texts and the ids after them are there, asked in order of id before
+  // any text is looked up: a damaged index is found so as by a lookup.
+  std::vector<unsigned> asked(moreIds);
+  for (std::size_t i = 70001 + moreIds.size(); i < ids.size(); ++i) {
+    asked.push_back(ids[i]);
+    asked.push_back(ids[i] + 1);
   }
-  for (std::size_t i = 0; i < ids.size(); ++i) {
-    const unsigned id = ids[i];
+  std::sort(asked.begin(), asked.end());
+  asked.erase(std::unique(asked.begin(), asked.end()), asked.end());
+  std::vector<std::pair<bool, bool>> there;
+  for (unsigned id : asked) there.emplace_back(cv::HasResourceText(a, id), cv::HasResourceText(b, id));
+  for (unsigned id : ids) {
     const char *x = cv::FindResourceText(a, id);
     const char *y = cv::FindResourceText(b, id);
     ASSERT_EQ(x == nullptr, y == nullptr) << "text " << id;
-    ASSERT_EQ(inA[i] != 0, x != nullptr) << "text " << id;
-    ASSERT_EQ(inB[i] != 0, y != nullptr) << "text " << id;
     if (x) {
       ASSERT_STREQ(x, y) << "text " << id;
     }
+  }
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    ASSERT_EQ(there[i].first, cv::FindResourceText(a, asked[i]) != nullptr) << "text " << asked[i];
+    ASSERT_EQ(there[i].second, cv::FindResourceText(b, asked[i]) != nullptr) << "text " << asked[i];
   }
   int heads = 0;
   std::size_t at = 0;
