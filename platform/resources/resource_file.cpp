@@ -385,27 +385,6 @@ const char *FindResourceText(const ResourceModule *module, unsigned id) {
   }
 }
 
-bool HasResourceText(const ResourceModule *module, unsigned id) {
-  if (!module) return false;
-  auto *m = const_cast<ResourceModule *>(module);
-  for (;;) {
-    ResourceLookup *l = m->lookup.load(std::memory_order_acquire);
-    if (l->byIndex) {
-      std::size_t slot = 0, line = 0, offset = 0;
-      const int found = FindIndexedText(m->data, l->index, id, &slot, &line);
-      if (found == 0) return false;
-      if (found > 0 && (l->copies.Get(slot) || IndexedLineFits(*m, line, id, &offset))) return true;
-      // The index does not fit the line it names: every line is read, as for a lookup.
-      std::lock_guard<std::mutex> lock(m->readying);
-      ScanInstead(m);
-      continue;
-    }
-    auto it = std::upper_bound(l->texts.begin(), l->texts.end(), id,
-                               [](unsigned v, const auto &entry) { return v < entry.first; });
-    return it != l->texts.begin() && (it - 1)->first == id;
-  }
-}
-
 const std::vector<std::string> *FindResourceBlock(const ResourceModule *module,
                                                   const char *kind, unsigned id) {
   if (!module || !kind) return nullptr;

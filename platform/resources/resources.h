@@ -23,9 +23,6 @@ ResourceModule *LoadResourceModule(const char *path);
 void FreeResourceModule(ResourceModule *module);
 // The text of an id, or null when the module has none.
 const char *FindResourceText(const ResourceModule *module, unsigned id);
-// Whether the module has a text of the id, the text itself left where it is (found as
-// FindResourceText finds it, without the copy that undoes its escapes).
-bool HasResourceText(const ResourceModule *module, unsigned id);
 // The raw lines of a block, or null.
 const std::vector<std::string> *FindResourceBlock(const ResourceModule *module,
                                                   const char *kind, unsigned id);

@@ -58,8 +58,9 @@ const char *LoadResString(unsigned id) {
 }
 
 int ResStringExists(unsigned id) {
-  // Looked up without making the module's copy of the text: most callers only ask.
-  return HasResourceText(CurrentResourceModule(), id) ? 1 : 0;
+  // Looked up without a copy (the caller that wants the text loads it next, from the
+  // module's own copy the lookup made).
+  return FindResourceText(CurrentResourceModule(), id) != nullptr;
 }
 
 void FreeResStringBuffers() {

@@ -97,8 +97,6 @@ TEST(ResourceFileFormat, TextsBlocksAndTheirEdges) {
   // Asked twice, a text is the same (its escapes are undone once: "\\" stays "\").
   for (int round = 0; round < 2; ++round)
   for (const auto &t : texts) {
-    // Asked whether it is there before and after its first copy alike.
-    EXPECT_EQ(cv::HasResourceText(m, t.id), t.text != nullptr) << t.id << " round " << round;
     const char *found = cv::FindResourceText(m, t.id);
     if (!t.text) {
       EXPECT_EQ(found, nullptr) << t.id;
@@ -161,8 +159,6 @@ TEST(ResourceFileFormat, TextsOutOfOrderAreFoundByIdTheLaterOfAnIdCounting) {
                {13, "m"},    {14, nullptr},  {256, "g"},      {300, "h"},        {65536, "o"},
                {70000, "a"}, {16777216, "i"}, {4294967295u, "d"}, {2, nullptr}, {65537, nullptr}};
   for (const auto &t : texts) {
-    // Asked whether it is there before and after its first copy alike.
-    EXPECT_EQ(cv::HasResourceText(m, t.id), t.text != nullptr) << t.id << " round " << round;
     const char *found = cv::FindResourceText(m, t.id);
     if (!t.text) {
       EXPECT_EQ(found, nullptr) << t.id;
@@ -185,17 +181,6 @@ void ExpectSameResources(cv::ResourceModule *a, cv::ResourceModule *b, const std
       ids.push_back(static_cast<unsigned>(std::strtoul(bytesOfA.c_str() + at, nullptr, 10)));
     if (bytesOfA.find('\n', at) == std::string::npos) break;
   }
-  // Whether the file's texts and the ids after them are there, asked in order of id before
-  // any text is looked up: a damaged index is found so as by a lookup.
-  std::vector<unsigned> asked(moreIds);
-  for (std::size_t i = 70001 + moreIds.size(); i < ids.size(); ++i) {
-    asked.push_back(ids[i]);
-    asked.push_back(ids[i] + 1);
-  }
-  std::sort(asked.begin(), asked.end());
-  asked.erase(std::unique(asked.begin(), asked.end()), asked.end());
-  std::vector<std::pair<bool, bool>> there;
-  for (unsigned id : asked) there.emplace_back(cv::HasResourceText(a, id), cv::HasResourceText(b, id));
   for (unsigned id : ids) {
     const char *x = cv::FindResourceText(a, id);
     const char *y = cv::FindResourceText(b, id);
@@ -203,10 +188,6 @@ void ExpectSameResources(cv::ResourceModule *a, cv::ResourceModule *b, const std
     if (x) {
       ASSERT_STREQ(x, y) << "text " << id;
     }
-  }
-  for (std::size_t i = 0; i < asked.size(); ++i) {
-    ASSERT_EQ(there[i].first, cv::FindResourceText(a, asked[i]) != nullptr) << "text " << asked[i];
-    ASSERT_EQ(there[i].second, cv::FindResourceText(b, asked[i]) != nullptr) << "text " << asked[i];
   }
   int heads = 0;
   std::size_t at = 0;
