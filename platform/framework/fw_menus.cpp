@@ -75,9 +75,10 @@ MenuState &Menus() {
 
 FwMenuCommandObserver g_commandObserver = nullptr;
 FwMenuStateSettler g_settler = nullptr;
+bool g_unsettled = false;
 
 void Settle() {
-  if (g_settler) g_settler();
+  if (g_unsettled && g_settler) g_settler();
 }
 
 void Changed() {
@@ -126,6 +127,7 @@ void EnableFwMenuCommand(unsigned command, int enabled) {
 
 void SetFwMenuCommandObserver(FwMenuCommandObserver observer) { g_commandObserver = observer; }
 void SetFwMenuStateSettler(FwMenuStateSettler settler) { g_settler = settler; }
+void SetFwMenuStatesUnsettled(int unsettled) { g_unsettled = unsettled != 0; }
 
 int IsFwMenuCommandEnabled(unsigned command) {
   Settle();

@@ -36,7 +36,6 @@ struct Remembered {
 
 Remembered g_remembered;
 bool g_held = false;
-bool g_stale = false;
 
 void Enable(std::uint32_t id, bool on) { EnableMenuCommand(id, on ? 1 : 0); }
 
@@ -99,6 +98,11 @@ void CopyText() {
 }
 
 }  // namespace
+
+namespace menu_refresh_detail {
+bool g_stale = false;
+}
+using menu_refresh_detail::g_stale;
 
 void EditItemEllipsis(std::uint32_t commandId, int add) {
   ForEachMenuRecord(1, [&](MenuRecord *r) {
@@ -311,13 +315,22 @@ void ApplyMenuRefresh(const MenuTableCounts &c, const MenuRefreshFacts &f) {
 void RefreshMenus() {
   // Taken down first: what the refresh reads and gives of the states must not start it again.
   g_stale = false;
+  SetFwMenuStatesUnsettled(0);
   ApplyMenuRefresh(CountMenuTables(), GatherMenuRefreshFacts());
 }
 
-void MarkMenusStale() { g_stale = true; }
+void MarkMenusStale() {
+  g_stale = true;
+  SetFwMenuStatesUnsettled(1);
+}
 
-void SettleMenuStates() {
+void SettleStaleMenuStates() {
   if (g_stale && TableCloseNesting() == 0) RefreshMenus();
+}
+
+void DropStaleMenuStates() {
+  g_stale = false;
+  SetFwMenuStatesUnsettled(0);
 }
 
 void FollowSelectionChange() {

@@ -91,11 +91,20 @@ void SetReportWriterProbe(ReportWriterProbe probe);
 void ApplyMenuRefresh(const MenuTableCounts &counts, const MenuRefreshFacts &facts);
 void RefreshMenus();
 // A change of the open tables puts the refresh off: it runs once, when the states are next
-// read or given (the menus drawn, a program or a ButtonPad asking, a command run), when
-// the outermost statement text ends, or at the next RefreshMenus, whichever comes first.
-// While a table is being closed the tables are not counted; the close refreshes after.
+// read or given (the menus or pads described or drawn, a program asking, an item or button
+// run, a window setting its own commands) or at the next RefreshMenus, whichever comes
+// first. While a table is being closed the tables are not counted; the close refreshes
+// after.
 void MarkMenusStale();
-void SettleMenuStates();
+void SettleStaleMenuStates();
+// The program is ending and its states are shown no more: a refresh put off is dropped.
+void DropStaleMenuStates();
+namespace menu_refresh_detail {
+extern bool g_stale;
+}
+inline void SettleMenuStates() {
+  if (menu_refresh_detail::g_stale) SettleStaleMenuStates();
+}
 // The selection changed: the commands on selected rows follow it, and the rules run again
 // when the number of selected rows crosses between none, one and many.
 void FollowSelectionChange();

@@ -83,11 +83,11 @@ void SelectionChanged(TableStorage *before, TableStorage *now, std::int32_t row)
 }
 
 // A statement text ran: when it opened or closed windows, the rules that look at the
-// windows (Find Address wants a map, Close All a layout or a table) run again; otherwise
-// a refresh the tables it opened put off runs now.
+// windows (Find Address wants a map, Close All a layout or a table) run again. A refresh the
+// tables it opened put off waits for whatever looks at the states next (the desktop reads
+// them as it shows the menus and pads; a batch run may never).
 void AfterStatements() {
   if (TakeWindowListChangedMark()) RefreshMenus();
-  else SettleMenuStates();
 }
 
 void SetMenuItemTextHook(int command, const char *text) {
@@ -122,7 +122,7 @@ void InstallMenuHooks() {
   tables.refreshMenus = RefreshMenus;
   tables.menusStale = MarkMenusStale;
   SetTableEngineHooks(tables);
-  SetFwMenuStateSettler(SettleMenuStates);
+  SetFwMenuStateSettler(SettleStaleMenuStates);
   SetMenuRefreshHook(AfterStatements);
   // The commands on the selected rows follow the selection.
   SelectionChangeListeners().Add(SelectionChanged);
