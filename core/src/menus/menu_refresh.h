@@ -93,8 +93,9 @@ void RefreshMenus();
 // A change of the open tables puts the refresh off: it runs once, when the states are next
 // read or given (the menus or pads described or drawn, a program asking, an item or button
 // run, a window setting its own commands) or at the next RefreshMenus, whichever comes
-// first. While a table is being closed the tables are not counted; the close refreshes
-// after.
+// first; the menu records settle it before they change too, so that it acts on the records
+// it would have acted on. While a table is being closed the tables are not counted; the
+// close refreshes after.
 void MarkMenusStale();
 void SettleStaleMenuStates();
 // The program is ending and its states are shown no more: a refresh put off is dropped.
