@@ -74,6 +74,12 @@ MenuState &Menus() {
 }
 
 FwMenuCommandObserver g_commandObserver = nullptr;
+FwMenuStateSettler g_settler = nullptr;
+bool g_unsettled = false;
+
+void Settle() {
+  if (g_unsettled && g_settler) g_settler();
+}
 
 void Changed() {
   MenuState &m = Menus();
@@ -93,6 +99,7 @@ std::vector<unsigned> &SystemMenu(FwObject window) {
 }  // namespace
 
 void CheckFwMenuCommand(unsigned command, int checked) {
+  Settle();
   MenuState &m = Menus();
   std::uint8_t &c = m.commands.At(command);
   if (m.noting) c = static_cast<std::uint8_t>(c | kCmdCheckGiven);
@@ -103,10 +110,12 @@ void CheckFwMenuCommand(unsigned command, int checked) {
 }
 
 int IsFwMenuCommandChecked(unsigned command) {
+  Settle();
   return Menus().commands.Get(command) & kCmdChecked ? 1 : 0;
 }
 
 void EnableFwMenuCommand(unsigned command, int enabled) {
+  Settle();
   MenuState &m = Menus();
   std::uint8_t &c = m.commands.At(command);
   if (m.noting) c = static_cast<std::uint8_t>(c | kCmdEnableGiven);
@@ -117,17 +126,22 @@ void EnableFwMenuCommand(unsigned command, int enabled) {
 }
 
 void SetFwMenuCommandObserver(FwMenuCommandObserver observer) { g_commandObserver = observer; }
+void SetFwMenuStateSettler(FwMenuStateSettler settler) { g_settler = settler; }
+void SetFwMenuStatesUnsettled(int unsettled) { g_unsettled = unsettled != 0; }
 
 int IsFwMenuCommandEnabled(unsigned command) {
+  Settle();
   return Menus().commands.Get(command) & kCmdDisabled ? 0 : 1;
 }
 
 void SetFwMenuCommandText(unsigned command, const char *text) {
+  Settle();
   Menus().commands.texts[command] = text ? text : "";
   Changed();
 }
 
 const char *GetFwMenuCommandText(unsigned command) {
+  Settle();
   const auto &texts = Menus().commands.texts;
   auto it = texts.find(command);
   return it == texts.end() ? "" : it->second.c_str();
@@ -161,6 +175,7 @@ int FwMenuGroupCommandCount(unsigned group) {
 }
 
 void EnableFwMenuGroup(unsigned group, int enabled) {
+  Settle();
   group -= group % 100;
   bool &on = Menus().groups.emplace(group, true).first->second;
   if (on != (enabled != 0)) {
@@ -172,6 +187,7 @@ void EnableFwMenuGroup(unsigned group, int enabled) {
 }
 
 int IsFwMenuGroupEnabled(unsigned group) {
+  Settle();
   auto it = Menus().groups.find(group);
   return it == Menus().groups.end() || it->second ? 1 : 0;
 }
@@ -189,9 +205,13 @@ void HoldFwMenuUpdates(int hold) {
   }
 }
 
-unsigned GetFwMenuBarRefreshCount() { return Menus().refreshes; }
+unsigned GetFwMenuBarRefreshCount() {
+  Settle();
+  return Menus().refreshes;
+}
 
 int SetFwMenuWindow(unsigned kind) {
+  Settle();
   MenuState &m = Menus();
   if (m.menuWindow == kind) return 0;
   m.menuWindow = kind;

@@ -38,6 +38,12 @@ int WasFwMenuCommandCheckGiven(unsigned command);
 // what shows the command elsewhere (ButtonPad buttons) follows it; null: none.
 using FwMenuCommandObserver = void (*)(unsigned command, int what, int state);
 void SetFwMenuCommandObserver(FwMenuCommandObserver observer);
+// Run before a command or group state is read or given while a refresh of the states is
+// put off (the menus' layer installs it and says when one is): the refresh comes first, so
+// that whoever looks at or changes a state finds it as if the refresh had run at once.
+using FwMenuStateSettler = void (*)();
+void SetFwMenuStateSettler(FwMenuStateSettler settler);
+void SetFwMenuStatesUnsettled(int unsettled);
 // Command groups: the commands of one hundred (801..821 are group 800's). Of each group
 // only the first few commands have a state of their own (FwMenuGroupCommandCount: 21 for
 // group 800, 0 for a group without such commands); switching a group gives each of them

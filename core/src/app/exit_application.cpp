@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "menus/digitizer.h"
+#include "menus/menu_refresh.h"
 #include "windows/events/pan_scroll.h"
 #include "app/floating_windows.h"
 #include "servers/server_layer.h"
@@ -225,6 +226,9 @@ void ExitApplication() {
   // The recent files, the exit workspace and the preferences are kept while the error
   // stack can still take a failure to write them, and the terminal can still show it.
   SaveSessionState();
+  // Nothing shows the menus and pads from here on: the windows' closes need not bring
+  // them up to date for tables opened since they were last looked at.
+  DropStaleMenuStates();
   // Every window gets its close event: the terminal's statement and message windows.
   Step("CloseToolWindows");
   StopTerminalSession();

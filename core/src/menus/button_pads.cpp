@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "menus/button_pads.h"
+#include "menus/menu_refresh.h"
 #include "menus/menu_records.h"
 #include "menus/button_pad_windows.h"
 #include "statements/command_info/command_info.h"
@@ -157,6 +158,7 @@ void SetToolButtonChecked(ButtonPadRecord *pad, int index) {
 const ButtonMetrics &GetButtonMetrics() { return kSmallButtons; }
 
 ButtonPadRecord *FindButtonPadByName(const char *title) {
+  SettleMenuStates();
   if (!title) return nullptr;
   for (auto &pad : Pads().pads)
     if (StringsEqualNoCase(pad->title, title)) return pad.get();
@@ -164,6 +166,7 @@ ButtonPadRecord *FindButtonPadByName(const char *title) {
 }
 
 ButtonPadRecord *FindButtonPadById(std::uint16_t id) {
+  SettleMenuStates();
   for (auto &pad : Pads().pads)
     if (pad->id == id) return pad.get();
   return nullptr;
@@ -176,6 +179,7 @@ ButtonPadRecord *FindButtonPad(const char *title, std::uint16_t id) {
 int CountButtonPads() { return static_cast<int>(Pads().pads.size()); }
 
 ButtonPadRecord *GetButtonPad(int index) {
+  SettleMenuStates();
   auto &pads = Pads().pads;
   return index >= 0 && index < static_cast<int>(pads.size()) ? pads[static_cast<std::size_t>(index)].get() : nullptr;
 }

@@ -11,6 +11,7 @@
 #include "foundation/message_ids.h"
 #include "platform/framework/fw_menus.h"
 #include "menus/menu_records.h"
+#include "menus/menu_refresh.h"
 #include "menus/menus_internal.h"
 #include "app/recent_files_menu.h"
 #include "foundation/res_string.h"
@@ -137,11 +138,13 @@ void RefreshRecentFilesItems() {
 }
 
 MenuRecord *GetMenuSlot(int slot) {
+  SettleMenuStates();
   if (slot < 0 || slot >= kMenuSlotCount) return nullptr;
   return Menus().slots[slot].get();
 }
 
 MenuRecord *FindMenuRecord(std::uint32_t menuId) {
+  SettleMenuStates();
   if (menuId == kWindowSpecificMenuId) menuId = GetMenuWindow();
   if (menuId == 0) return nullptr;
   const int slot = SlotOf(menuId, false);
@@ -175,6 +178,7 @@ std::uint32_t FindMenuIdByName(const char *name, int create) {
 }
 
 MenuRecord *DefineMenu(std::uint32_t menuId, const char *text) {
+  SettleMenuStates();
   MenuState &s = Menus();
   const int slot = SlotOf(menuId, true);
   if (slot < 0) return nullptr;
@@ -219,6 +223,7 @@ void RememberDefaultMenuBar(const char *text) {
 }
 
 void DefineMenuBar(const char *text) {
+  SettleMenuStates();
   MenuState &s = Menus();
   if (text) {
     s.slots[0] = ParseMenuDefinition(text, 0);
@@ -236,6 +241,7 @@ void DefineMenuBar(const char *text) {
 }
 
 int AddMenuItem(std::uint32_t menuId, const char *text) {
+  SettleMenuStates();
   MenuState &s = Menus();
   MenuRecord *target = menuId == 0 ? s.slots[0].get() : FindMenuRecord(menuId);
   if (!target || !text || !*text) return 0;
@@ -283,6 +289,7 @@ int RemoveMenuItems(MenuRecord *record, std::uint32_t id, int byItemId) {
 }
 
 int RemoveMenuItem(std::uint32_t menuId, std::uint32_t id, int byItemId) {
+  SettleMenuStates();
   if (id == 0) return 0;
   if (menuId != 0) return RemoveMenuItems(FindMenuRecord(menuId), id, byItemId);
   // Every menu: a removal may free or restore other slots, so each slot is looked at afresh.
@@ -292,6 +299,7 @@ int RemoveMenuItem(std::uint32_t menuId, std::uint32_t id, int byItemId) {
 }
 
 int AlterMenuItem(std::uint32_t commandId, std::uint16_t itemId, const char *text) {
+  SettleMenuStates();
   if ((!commandId && !itemId) || !text) return 0;
   MenuItemRecord parsed;
   ParseMenuItem(text, &parsed, 0);

@@ -99,6 +99,11 @@ void CopyText() {
 
 }  // namespace
 
+namespace menu_refresh_detail {
+bool g_stale = false;
+}
+using menu_refresh_detail::g_stale;
+
 void EditItemEllipsis(std::uint32_t commandId, int add) {
   ForEachMenuRecord(1, [&](MenuRecord *r) {
     for (MenuItemRecord &item : r->items) {
@@ -155,6 +160,7 @@ void AddEllipsisToMenuCommand(std::uint32_t commandId) { EllipsisOp(commandId, t
 void RemoveEllipsisFromMenuCommand(std::uint32_t commandId) { EllipsisOp(commandId, false); }
 
 void ApplyMenuRefresh(const MenuTableCounts &c, const MenuRefreshFacts &f) {
+  SettleMenuStates();
   Remembered &m = g_remembered;
   MenuTableCounts &was = m.counts;
   HoldMenuUpdates(1);
@@ -306,9 +312,29 @@ void ApplyMenuRefresh(const MenuTableCounts &c, const MenuRefreshFacts &f) {
   HoldMenuUpdates(0);
 }
 
-void RefreshMenus() { ApplyMenuRefresh(CountMenuTables(), GatherMenuRefreshFacts()); }
+void RefreshMenus() {
+  // Taken down first: what the refresh reads and gives of the states must not start it again.
+  g_stale = false;
+  SetFwMenuStatesUnsettled(0);
+  ApplyMenuRefresh(CountMenuTables(), GatherMenuRefreshFacts());
+}
+
+void MarkMenusStale() {
+  g_stale = true;
+  SetFwMenuStatesUnsettled(1);
+}
+
+void SettleStaleMenuStates() {
+  if (g_stale && TableCloseNesting() == 0) RefreshMenus();
+}
+
+void DropStaleMenuStates() {
+  g_stale = false;
+  SetFwMenuStatesUnsettled(0);
+}
 
 void FollowSelectionChange() {
+  SettleMenuStates();
   TableRecord *table = GetSelectionTable();
   const std::uint32_t selected = table ? SelectedRowCount() : 0;
   const bool rows = selected > 0;
@@ -333,6 +359,7 @@ void FollowSelectionChange() {
 }
 
 void ResetMenuStatesWith(const MenuTableCounts &counts, const MenuRefreshFacts &f) {
+  SettleMenuStates();
   g_remembered = Remembered{};
   HoldMenuUpdates(1);
   Enable(103, false);
@@ -369,6 +396,7 @@ void ResetMenuStatesWith(const MenuTableCounts &counts, const MenuRefreshFacts &
 void ResetMenuStates() { ResetMenuStatesWith(CountMenuTables(), GatherMenuRefreshFacts()); }
 
 void SetMenusForNoWindow() {
+  SettleMenuStates();
   SetMenuWindow(0);
   HoldMenuUpdates(1);
   ResetToolCommandStates();

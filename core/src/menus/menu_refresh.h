@@ -90,6 +90,22 @@ void SetReportWriterProbe(ReportWriterProbe probe);
 // The rules over given counts and facts (RefreshMenus gives the real ones).
 void ApplyMenuRefresh(const MenuTableCounts &counts, const MenuRefreshFacts &facts);
 void RefreshMenus();
+// A change of the open tables puts the refresh off: it runs once, when the states are next
+// read or given (the menus or pads described or drawn, a program asking, an item or button
+// run, a window setting its own commands) or at the next RefreshMenus, whichever comes
+// first; the menu records settle it before they change too, so that it acts on the records
+// it would have acted on. While a table is being closed the tables are not counted; the
+// close refreshes after.
+void MarkMenusStale();
+void SettleStaleMenuStates();
+// The program is ending and its states are shown no more: a refresh put off is dropped.
+void DropStaleMenuStates();
+namespace menu_refresh_detail {
+extern bool g_stale;
+}
+inline void SettleMenuStates() {
+  if (menu_refresh_detail::g_stale) SettleStaleMenuStates();
+}
 // The selection changed: the commands on selected rows follow it, and the rules run again
 // when the number of selected rows crosses between none, one and many.
 void FollowSelectionChange();

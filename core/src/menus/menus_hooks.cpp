@@ -83,7 +83,9 @@ void SelectionChanged(TableStorage *before, TableStorage *now, std::int32_t row)
 }
 
 // A statement text ran: when it opened or closed windows, the rules that look at the
-// windows (Find Address wants a map, Close All a layout or a table) run again.
+// windows (Find Address wants a map, Close All a layout or a table) run again. A refresh the
+// tables it opened put off waits for whatever looks at the states next (the desktop reads
+// them as it shows the menus and pads; a batch run may never).
 void AfterStatements() {
   if (TakeWindowListChangedMark()) RefreshMenus();
 }
@@ -118,7 +120,9 @@ void InstallMenuHooks() {
   // states of no window follow the last document window.
   TableEngineHooks tables = GetTableEngineHooks();
   tables.refreshMenus = RefreshMenus;
+  tables.menusStale = MarkMenusStale;
   SetTableEngineHooks(tables);
+  SetFwMenuStateSettler(SettleStaleMenuStates);
   SetMenuRefreshHook(AfterStatements);
   // The commands on the selected rows follow the selection.
   SelectionChangeListeners().Add(SelectionChanged);

@@ -157,6 +157,7 @@ TableEngineHooks DefaultTableEngineHooks() {
   h.selectionTableClosing = NoTable;
   h.recountSelection = Nothing;
   h.refreshMenus = Nothing;
+  h.menusStale = Nothing;
   h.clearEditTarget = NoStorage;
   h.fetchRow = FetchBaseRow;
   h.rowIdToRowNumber = BaseRowNumber;
@@ -223,6 +224,7 @@ void SetTableEngineHooks(const TableEngineHooks &hooks) {
   Fill(h.selectionTableClosing, d.selectionTableClosing);
   Fill(h.recountSelection, d.recountSelection);
   Fill(h.refreshMenus, d.refreshMenus);
+  Fill(h.menusStale, d.menusStale);
   Fill(h.clearEditTarget, d.clearEditTarget);
   Fill(h.fetchRow, d.fetchRow);
   Fill(h.rowIdToRowNumber, d.rowIdToRowNumber);

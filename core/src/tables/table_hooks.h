@@ -32,6 +32,8 @@ struct TableEngineHooks {
 
   // ---- Windows and menus ----
   void (*refreshMenus)() = nullptr;
+  // The open tables changed: the menus refresh once, before their states are next looked at.
+  void (*menusStale)() = nullptr;
   // The editing target belongs to this storage: it is cleared.
   void (*clearEditTarget)(TableStorage *storage) = nullptr;
 

@@ -292,7 +292,7 @@ int RegisterOpenTable(TableRecord *record) {
     CloseTableCore(replaced, 0);
     h.recountSelection();
   }
-  if (!record->special) h.refreshMenus();
+  if (!record->special) h.menusStale();
   record->currentRow = 0;
   if (record->storageClass == kClassBase || record->storageClass == kClassAllRows) {
     ErrorStack *stack = GetErrorStack();

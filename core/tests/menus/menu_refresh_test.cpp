@@ -6,7 +6,9 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "language/statements/statement_files.h"
 #include "menus/menu_records.h"
 #include "menus/menu_refresh.h"
 #include "queries/queries.h"
@@ -251,6 +253,60 @@ TEST_F(MenuRefresh, SaveAndRevertStayWhileRowsOfTheEditedTableAreSelected) {
       EXPECT_EQ(states(), "TT") << "a row of the table selected";
     }
   }
+  ASSERT_TRUE(Run("Close All"));
+}
+
+std::vector<long> g_ran;
+int RecordCommand(long id) {
+  g_ran.push_back(id);
+  return 1;
+}
+
+// The states a table's open gives are there for the very next statement of the same text,
+// whichever way it looks at them: a menu item's state read by a program, the items and
+// buttons that run only when enabled, the states read from outside while the text runs on.
+TEST_F(MenuRefresh, TheStatementAfterAnOpenSeesTheStatesItGives) {
+  ProgramControlHooks saved = GetProgramControlHooks();
+  ProgramControlHooks hooks = saved;
+  hooks.runMenuCommand = RecordCommand;
+  SetProgramControlHooks(hooks);
+  ASSERT_TRUE(Run("Create Menu \"Work\" As \"Close\" ID 41 Calling 103, \"Browse\" ID 42 Calling 601"));
+  ASSERT_TRUE(Run("Create ButtonPad \"Pad\" As PushButton Calling 409 ID 51"));
+  ASSERT_TRUE(Run("Dim seen As String"));
+  const std::string folder = cvtest::FreshFolder("menu-refresh-next");
+  const std::string path = cvtest::CopyFixtureTable("world/countries", folder);
+  const std::string open = "Open Table \"" + path + "\" As countries\n";
+  const struct {
+    const char *after;   // the statements after the open, in the same text
+    const char *seen;    // the variable then
+    std::vector<long> ran;
+  } cases[] = {
+      {"seen = MenuItemInfoByHandler(103, 1) + MenuItemInfoByID(42, 1)", "TT", {}},
+      {"Select * From countries Where RowID < 3 Into two NoSelect\n"
+       "seen = MenuItemInfoByHandler(601, 1) + MenuItemInfoByHandler(117, 1)",
+       "TT", {}},
+      {"Run Menu Command ID 41", "", {103}},
+      {"Run Menu Command ID 51", "", {409}},
+      {"Close Table countries\nseen = MenuItemInfoByHandler(103, 1)", "F", {}},
+  };
+  ASSERT_TRUE(Run("Create Menu \"Query\" As \"Close Query\" Calling 117"));
+  for (const auto &c : cases) {
+    ResetMenuStates();
+    ASSERT_EQ(Eval("MenuItemInfoByHandler(103, 1) + MenuItemInfoByID(42, 1)"), "FF") << c.after;
+    g_ran.clear();
+    ASSERT_TRUE(Run("seen = \"\"\n" + open + c.after)) << c.after;
+    EXPECT_EQ(Eval("seen"), c.seen) << c.after;
+    EXPECT_EQ(g_ran, c.ran) << c.after;
+    ASSERT_TRUE(Run("Close All"));
+  }
+  SetProgramControlHooks(saved);
+  // Opened by a caller other than a statement (a dialog, the desktop): no statement ends
+  // after it, and what reads the states next finds the open table's.
+  ResetMenuStates();
+  EXPECT_FALSE(IsFwMenuCommandEnabled(103));
+  ASSERT_NE(OpenTableByFile(path.c_str(), "countries", 0, 0, 0, 0), 0);
+  EXPECT_TRUE(IsFwMenuCommandEnabled(103));
+  EXPECT_EQ(Eval("MenuItemInfoByID(41, 1)"), "T");
   ASSERT_TRUE(Run("Close All"));
 }
 
