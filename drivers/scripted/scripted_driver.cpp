@@ -43,6 +43,8 @@ struct Rule {
   bool used = false;
   bool hasError = false;
   std::string error;
+  bool hasFetchError = false;   // the fetch after the last row fails (a connection dropped)
+  std::string fetchError;
   std::vector<ScriptColumn> columns;
   std::vector<std::vector<std::string>> rows;  // "\x01NULL" marks a null value
   bool hasOut = false;
@@ -213,6 +215,9 @@ bool ReadScript(const std::string &path, Script *script, std::string *problem) {
     } else if (word == "error") {
       rule->hasError = true;
       rule->error = rest;
+    } else if (word == "fetcherror") {
+      rule->hasFetchError = true;
+      rule->fetchError = rest;
     } else if (word == "columns") {
       for (const std::string &item : Split(rest, ',')) {
         std::istringstream words(item);
@@ -620,6 +625,8 @@ __attribute__((visibility("default"))) int SrvFetch(DbmsConnection *c, ServerSta
       if (direction < 1) return SetText(c, kMsgDriverText, "There is no such fetch direction."), 0;
       next = direction;
   }
+  if (next > count && direction == -1 && st->rule->hasFetchError)
+    return SetText(c, kMsgServerError, st->rule->fetchError, "08006"), 0;
   if (next < 1 || next > count) {
     st->position = next < 1 ? 0 : count + 1;
     c->messageId = cv::kServerNoMoreRows;

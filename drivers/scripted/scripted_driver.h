@@ -47,6 +47,8 @@
 //   row V | V | ...      a result row; NULL is a null value; dates as 2024-01-31, times as
 //                        12:30:00, date-times as "2024-01-31 12:30:00"
 //   error TEXT           the statement fails with the server's message TEXT
+//   fetcherror TEXT      the rows come, then the next fetch fails with the server's message
+//                        TEXT (SQLSTATE 08006: the connection was lost while rows came)
 //   out V | V | ...      the values of the statement's output parameters (out and in-and-
 //                        out), in marker order; NULL is a null value. A statement with
 //                        output parameters fails unless its rule has one value for each.

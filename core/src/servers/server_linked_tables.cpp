@@ -36,6 +36,8 @@
 #include "tables/table_record.h"
 #include "tables/structure/table_structure.h"
 #include "tables/structure/table_file_paths.h"
+#include "tables/structure/table_rewrite.h"
+#include "tables/edits/table_write_lock.h"
 #include "foundation/vfile.h"
 #include "tables/table_versions.h"
 
@@ -439,49 +441,58 @@ bool RefreshLinkedTable(const char *name) {
     PostError(4, kMsgLinkColumnsChanged, name, nullptr);
     return false;
   }
-  // The rows go through the local table's own statements while the link is set aside (a
-  // linked table's commits would otherwise go to the server). Packing opens the table's
-  // files afresh, with a storage of its own: the link is set aside on that one too.
+  // The rows are read into a new copy beside the table's files, which take its place only
+  // once it is whole: a refresh cut short (a dropped connection, a fetch error, a full disk,
+  // a stop, a process killed on the way) leaves the copy, its index and its windows as they
+  // were, and a kill during the moves leaves the old files or the new ones, never a part.
+  // The definition stays as it is, with the link; the copy is an ordinary local table, so
+  // its rows never go to the server.
   const std::string table = name;
-  const std::uint8_t access = storage->access, tableAccess = t->access;
-  auto setAside = [&](bool aside) {
-    TableRecord *record = FindTable(table.c_str());
-    TableStorage *st = BaseStorage(record);
-    if (!st) return false;
-    st->dbmsLinked = aside ? 0 : 1;
-    const std::uint8_t writable = kAccessWritable;
-    st->access = aside ? writable : access;
-    record->access = aside ? writable : tableAccess;
-    return true;
-  };
-  bool ok = setAside(true) && RunStatementQuiet(("Delete From " + table).c_str(), 0) &&
-            RunStatementQuiet(("Commit Table " + table).c_str(), 0) &&
-            RunStatementQuiet(("Pack Table " + table + (mappable ? " Graphic Data" : " Data")).c_str(), 0) &&
-            setAside(true) &&
-            RunStatementQuiet(("Set Table " + table + " Undo Off").c_str(), 0);
+  bool ok = true;
+  TableWriteLock lock;
+  if (!lock.Take(storage) || !TableFilesUnreplaced(storage, &lock, t->name)) ok = false;
+  TableRewrite w;
+  std::vector<RewriteIndex> indexes;
+  for (int i = 0; i < storage->fieldCount; ++i)
+    if (storage->fields[i].index)
+      indexes.push_back({i, storage->fields[i].index->unique ? 1 : 0, storage->fields[i].index->slot});
+  std::vector<std::string> olds = {TableFilePath(storage->source.file)};
+  if (HasObjectStore(&storage->objects)) {
+    olds.push_back(TableFilePath(storage->objects.map.file));
+    olds.push_back(TableFilePath(storage->objects.rowPositions.file));
+  }
+  if (!indexes.empty() && storage->indexFile) olds.push_back(TableFilePath(storage->indexFile->file));
+  bool begun = ok && BeginTableRewrite(&w, t, storage->fields, storage->fieldCount, storage->tableVersion, nullptr,
+                                       "Refresh", kMsgRefreshFailed);
+  ok = begun;
   const ServerRowObjects rowObjects = LinkedRowObjects(&objects);
-  if (ok) ok = AppendServerRows(c, s, table, mappable ? &rowObjects : nullptr);
-  RunStatementQuiet(("Set Table " + table + " Undo On").c_str(), 0);
+  if (ok) ok = AppendServerRows(c, s, w.copy->name, mappable ? &rowObjects : nullptr, false);
   ServerCloseStatement(c, s);
   s = nullptr;
   std::string snapshot;
   if (!ok || !KeptSnapshot(c, setting, &snapshot)) snapshot.clear();
+  if (!mine) LeaveTableWorkspace(c);
+  DropLinkConnection(c, mine);
+  if (ok) ok = BuildRewriteIndexes(&w, indexes);
+  // The failure of a rewrite begun is posted by its end.
+  if (begun && !EndTableCopy(&w, ok)) return false;
+  if (!ok) {
+    PostError(4, kMsgRefreshFailed, name, nullptr);
+    return false;
+  }
+  if (!SwapTableFiles(&w, olds, false, true, {}, &lock)) return false;
   // The snapshot of the rows now read replaces the one of the rows read before (or goes).
-  // One that cannot be written stays as it was: rows no client changed since the older
-  // snapshot are as the refresh read them, and any other row is not taken by it.
-  if (TableRecord *record = FindTable(table.c_str()); ok && record) {
+  // One that cannot be written (nor a process killed before it is) keeps the older one:
+  // rows no client changed since the older snapshot are as the refresh read them, and any
+  // other row is not taken by it.
+  if (TableRecord *record = FindTable(table.c_str())) {
     SavedErrors saved;
     SaveErrors(&saved);
     if (snapshot.empty() || !SetTableMetadata(record, LoadResString(kResLinkSnapshotKey), snapshot.c_str()))
       DeleteTableMetadata(record, LoadResString(kResLinkSnapshotKey));
     RestoreErrors(&saved);
   }
-  // The definition the pack wrote without the link gets it back.
-  if (!setAside(false) || !WriteTableDefinition(BaseStorage(FindTable(table.c_str())))) ok = false;
-  if (!mine) LeaveTableWorkspace(c);
-  DropLinkConnection(c, mine);
-  if (!ok) PostError(4, kMsgRefreshFailed, name, nullptr);
-  return ok;
+  return true;
 }
 
 bool UnlinkTable(const char *name) {

@@ -242,6 +242,51 @@ TEST(LinkedCopyKills, ANameTheMapCatalogHasIsRefusedBeforeAnyRowGoes) {
 }
 
 
+// Server Refresh killed at every step of its change of the folder: the linked copy is the
+// one before the refresh, to the byte, or the whole new one, never a part of it.
+TEST(LinkedCopyKills, ARefreshKilledAtAnyStepLeavesTheOldCopyOrTheWholeNewOne) {
+  const std::string folder = cvtest::FreshFolder("refresh_kills");
+  const std::string base = cvtest::FreshFolder("refresh_kills_db") + "/towns.db";
+  const std::string connect =
+      "Dim n, s As Integer\nn = Server_Connect(\"ODBC\", \"" + cvtest::SqliteConnectionString(base) + "\")\n";
+  const auto linked = apptest::RunLauncher(
+      "", connect + Sql("CREATE TABLE towns (id integer PRIMARY KEY, name varchar(10))", false) +
+              Sql("INSERT INTO towns VALUES (1, 'Ash'), (2, 'Birch'), (3, 'Cedar')", false) +
+              "Server n Link Table \"SELECT id, name FROM towns\" Into towns File \"towns.tab\"\n"
+              "Create Index On towns (name)\nClose All\n" +
+              Sql("DELETE FROM towns WHERE id = 1", false),
+      "", folder);
+  ASSERT_EQ(linked.status, 0) << linked.err;
+  const Snapshot old = apptest::TakeFolderFiles(folder);
+  const std::string refresh = "Open Table \"towns.tab\"\nServer Refresh towns\n";
+  const std::string look =
+      "Open Table \"towns.tab\"\nSelect * From towns Where name = \"Birch\" Into hit\n"
+      "Print TableInfo(towns, 8) + \" \" + TableInfo(hit, 8)\n";
+  const std::string log = cvtest::TempDir() + "/refresh_kills.log";
+  fs::remove(log);
+  const std::string whole = cvtest::FreshFolder("refresh_kills_whole");
+  for (const auto &e : fs::directory_iterator(folder)) fs::copy_file(e.path(), whole + "/" + e.path().filename().string());
+  const auto done = apptest::RunLauncher("", refresh, apptest::StepKillerEnvironment(whole, 0, log), whole);
+  ASSERT_EQ(done.status, 0) << done.err;
+  const int steps = apptest::StepKillerSteps(log);
+  ASSERT_GT(steps, 0);
+  EXPECT_EQ(apptest::RunLauncher("", look, "", whole).out, "2 1\n");
+  const std::string oldNames = apptest::FolderFileNames(old);
+  const std::string newNames = apptest::FolderFileNames(apptest::TakeFolderFiles(whole));
+  for (int at = 1; at <= steps; ++at) {
+    SCOPED_TRACE("killed at step " + std::to_string(at) + " of " + std::to_string(steps));
+    for (const auto &e : fs::directory_iterator(folder)) fs::remove(e.path());
+    for (const auto &[name, bytes] : old) std::ofstream(folder + "/" + name, std::ios::binary) << bytes;
+    const auto killed = apptest::RunLauncher("", refresh, apptest::StepKillerEnvironment(folder, at), folder);
+    EXPECT_NE(killed.status, 0) << "the refresh went to its end";
+    const std::string seen = apptest::RunLauncher("", look, "", folder).out;
+    EXPECT_TRUE(seen == "3 1\n" || seen == "2 1\n") << seen;
+    const Snapshot after = apptest::TakeFolderFiles(folder);
+    if (seen == "3 1\n") EXPECT_EQ(after, old) << "the old copy changed";
+    else EXPECT_EQ(apptest::FolderFileNames(after), newNames) << "a part of the new copy is left";
+  }
+}
+
 // Server ... Fetch Into a file killed at every step: the folder holds no table or the
 // whole one, never a table of some of the rows.
 TEST(LinkedCopyKills, AFetchIntoAFileKilledAtAnyStepLeavesNoTableOrTheWholeOne) {

@@ -3,7 +3,10 @@
 // again; Unlink leaves an ordinary table. Against the local PostgreSQL and a SQLite file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "language/interpreter/interpreter.h"
 #include "servers/server_layer.h"
 #include "foundation/message_ids.h"
+#include "scripted_server_support.h"
 #include "server_test_support.h"
 #include "test_support.h"
 
@@ -135,6 +139,62 @@ TEST_F(ServerLinkedTables, LinkRefreshReopenAndUnlinkOnPostgres) {
   EXPECT_FALSE(ServerRun("Server Refresh towns"));
   EXPECT_EQ(cvtest::TakeServerErrors(), std::vector<unsigned>{683});
   exec("DROP TABLE " + table);
+}
+
+// Every file of the folder by its name, with its bytes.
+std::map<std::string, std::string> LinkedFolderFiles(const std::string &folder) {
+  std::map<std::string, std::string> files;
+  for (const auto &entry : std::filesystem::directory_iterator(folder))
+    files[entry.path().filename().string()] = LinkedReadFile(entry.path().string());
+  return files;
+}
+
+// A refresh cut short (the connection lost while its rows come) leaves the copy as it was:
+// its rows, its files to the byte (no part of a new copy beside them), its index and its
+// window. The next refresh that reads all of its rows replaces them all.
+TEST_F(ServerLinkedTables, ARefreshCutShortLeavesTheCopyAsItWas) {
+  const std::string folder = cvtest::FreshFolder("linked-cut");
+  const std::string tab = folder + "/towns.tab";
+  const std::string rule = "when SELECT ID, NAME FROM TOWNS*\ncolumns ID integer, NAME char 10\n";
+  cvtest::ScriptedServer server("SCRIPTED", rule + "once\nrow 1 | Ash\nrow 2 | Birch\nrow 3 | Cedar\n" + rule +
+                                                "once\nrow 7 | Oak\nrow 8 | Pine\n"
+                                                "fetcherror server closed the connection unexpectedly\n" +
+                                                rule + "row 4 | Dogwood\nrow 5 | Elm\n");
+  const std::string n = std::to_string(server.number());
+  ASSERT_TRUE(ServerRun("Server " + n + " Link Table \"SELECT ID, NAME FROM TOWNS\" Into towns File \"" + tab + "\""))
+      << cvtest::TakeServerErrors().size();
+  ASSERT_TRUE(ServerRun("Create Index On towns (NAME)"));
+  ASSERT_TRUE(ServerRun("Browse * From towns"));
+  const std::string window = ServerEval("FrontWindow()");
+  const std::string windows = ServerEval("NumWindows()");
+  const std::map<std::string, std::string> before = LinkedFolderFiles(folder);
+  ASSERT_TRUE(before.count("towns.tab") && before.count("towns.dat") && before.count("towns.IND"));
+
+  cv::ClearErrors();
+  EXPECT_FALSE(ServerRun("Server Refresh towns"));
+  const std::vector<unsigned> errors = cvtest::TakeServerErrors();
+  EXPECT_NE(std::find(errors.begin(), errors.end(), cv::kMsgRefreshFailed), errors.end());
+  EXPECT_EQ(LinkedFolderFiles(folder), before);
+  EXPECT_EQ(ServerEval("TableInfo(towns, 8)"), "3");
+  ASSERT_TRUE(ServerRun("Select * From towns Where NAME = \"Birch\" Into hit"));
+  EXPECT_EQ(ServerEval("TableInfo(hit, 8)"), "1");
+  EXPECT_EQ(ServerEval("NumWindows()"), windows);
+  EXPECT_EQ(ServerEval("WindowInfo(" + window + ", 10)"), "towns");
+
+  // A refresh that reads every row replaces every row, and keeps the link and the index.
+  ASSERT_TRUE(ServerRun("Close Table hit"));
+  ASSERT_TRUE(ServerRun("Server Refresh towns")) << cvtest::TakeServerErrors().size();
+  EXPECT_EQ(ServerEval("TableInfo(towns, 8)"), "2");
+  ASSERT_TRUE(ServerRun("Fetch First From towns"));
+  EXPECT_EQ(ServerEval("towns.NAME"), "Dogwood");
+  ASSERT_TRUE(ServerRun("Select * From towns Where NAME = \"Elm\" Into hit"));
+  EXPECT_EQ(ServerEval("TableInfo(hit, 8)"), "1");
+  const std::map<std::string, std::string> after = LinkedFolderFiles(folder);
+  EXPECT_EQ(after.size(), before.size());
+  EXPECT_NE(after.at("towns.dat"), before.at("towns.dat"));
+  EXPECT_NE(after.at("towns.tab").find("LINKED"), std::string::npos);
+  ASSERT_TRUE(ServerRun("Close Table towns\nOpen Table \"" + tab + "\"")) << cvtest::TakeServerErrors().size();
+  EXPECT_EQ(ServerEval("TableInfo(towns, 8)"), "2");
 }
 
 // A refresh puts the server's columns into the copy's columns: when the query's columns
