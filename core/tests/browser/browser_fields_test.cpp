@@ -361,7 +361,9 @@ TEST_F(BrowserMenus, TheMenusFollowTheBrowserInFront) {
   } cases[] = {
       {"Browse * From countries", nullptr, false, 0, 0, 0, 1, 1},
       {"Browse * From countries", "Select * From countries Where RowID = 2", true, 1, 1, 1, 1, 1},
-      {"Browse * From few", "Select * From few Where RowID = 1", true, 0, 1, 0, 0, 1},
+      // A query's browser edits (Cut and Clear its selected rows) but takes no pasted or
+      // new rows: they would not be rows of the query.
+      {"Browse * From few", "Select * From few Where RowID = 1", true, 1, 1, 0, 0, 1},
   };
   ASSERT_EQ(BrowserTestRun("Select code, name From countries Where code < 5 Into few NoSelect"), 1);
   for (const Case &c : cases) {

@@ -306,6 +306,64 @@ TEST_F(BrowserWindow, TypedCellEditsAreWrittenRefusedOrCancelledAndRollBack) {
   (void)before;
 }
 
+// A browser of a query edits the plain columns of the table the query reads: the press
+// opens the edit, the commit lands in the base table as its pending edit (Undo takes it
+// back). An expression column, a join and a query over a read-only table refuse the press.
+TEST_F(BrowserWindow, QueryBrowsersEditTheirBaseTablesPlainColumns) {
+  const std::string locked = cvtest::CopyFixtureTable("world/places", folder_);
+  ASSERT_EQ(BrowserTestRun("Open Table \"" + locked + "\" As places ReadOnly"), 1);
+  struct Case {
+    const char *select;
+    const char *browse;
+    int column;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"Select * From countries Where RowID Between 2 And 4", "Browse * From Selection", 1, true},
+      {"Select code, name, area_deg * 2 From countries Where RowID Between 2 And 4 Into q", "Browse * From q", 1, true},
+      {"Select name, code From countries Where RowID >= 2 Into q", "Browse code, name From q", 1, true},
+      {"Select code, name, area_deg * 2 From countries Where RowID Between 2 And 4 Into q", "Browse * From q", 2, false},
+      {"Select code, name From countries Where RowID Between 2 And 4 Into q Noselect", "Browse code, name, name + \"!\" From q", 2, false},
+      {"Select countries.code, places.name From countries, places Where countries.code = places.code And countries.RowID = 2 Into q",
+       "Browse * From q", 0, false},
+      {"Select code, name From places Where RowID Between 2 And 4 Into q", "Browse * From q", 1, false},
+  };
+  ASSERT_EQ(BrowserTestRun("Fetch Rec 2 From countries"), 1);
+  const std::string second = BrowserTestEval("countries.name");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.select) + " / " + c.browse);
+    ASSERT_EQ(BrowserTestRun(c.select), 1) << cvtest::TakeShownMessages();
+    ASSERT_EQ(BrowserTestRun(c.browse), 1) << cvtest::TakeShownMessages();
+    cv::FwObject w = Front();
+    cv::BrowserRecord *b = Record();
+    ASSERT_NE(b, nullptr);
+    int x = 0, y = 0;
+    BrowserTestCellPoint(b, 1, c.column, &x, &y);
+    BrowserTestMouse(w, cv::kEvMouseDown, x, y);
+    BrowserTestMouse(w, cv::kEvMouseUp, x, y);
+    ASSERT_EQ(cv::IsCellEditOpen(b) != 0, c.opens);
+    if (c.opens) {
+      BrowserTestType(w, "Ruritania");
+      BrowserTestKey(w, 13);
+      EXPECT_FALSE(cv::IsCellEditOpen(b)) << cvtest::TakeShownMessages();
+      ASSERT_EQ(BrowserTestRun("Fetch Rec 2 From countries"), 1);
+      EXPECT_EQ(BrowserTestEval("countries.name"), "Ruritania");
+      EXPECT_EQ(BrowserTestEval("TableInfo(countries, 9)"), "T");
+      // Undo in the query's browser takes back the base table's pending edit.
+      ASSERT_EQ(BrowserTestRun("Run Menu Command 201"), 1);
+      ASSERT_EQ(BrowserTestRun("Fetch Rec 2 From countries"), 1);
+      EXPECT_EQ(BrowserTestEval("countries.name"), second);
+    } else {
+      ASSERT_EQ(BrowserTestRun("Fetch Rec 2 From countries"), 1);
+      EXPECT_EQ(BrowserTestEval("countries.name"), second);
+    }
+    EXPECT_EQ(BrowserTestEval("TableInfo(places, 9)"), "F");
+    cv::CloseAllAppWindows();
+    BrowserTestRun("Rollback Table countries");
+    cv::ClearErrors();
+  }
+}
+
 TEST_F(BrowserWindow, MenuCommandsAddARowUndoTheTypedTextAndSelectAll) {
   ASSERT_EQ(BrowserTestRun("Browse * From countries"), 1);
   cv::FwObject w = Front();

@@ -17,6 +17,7 @@
 #include "platform/framework/fw_menus.h"
 #include "platform/framework/fw_window_services.h"
 #include "platform/framework/framework_app.h"
+#include "windows/browser/browser_window.h"
 #include "windows/registry/window_registry.h"
 
 namespace {
@@ -913,4 +914,49 @@ TEST(DesktopWindows, AWorkspacesWindowsBehindAMaximisedMapStandAtTheirPlaces) {
   const std::vector<std::string> f = Fields(line);
   ASSERT_GT(f.size(), 5u) << line;
   EXPECT_EQ(f[5], "384x192") << line;
+}
+
+// A browser of the selection edits its table on the desktop as the table's own browser
+// does: a click in a name cell opens the edit, the typed name and Enter write the state's
+// row as a pending edit.
+TEST(DesktopWindows, ASelectionBrowserOpensACellEditAtTheClick) {
+  using namespace desktoptest;
+  const std::string folder = cvtest::FreshFolder("desktop_query_browser");
+  const std::string states = cvtest::CopyFixtureTable("us/states", folder);
+  bool opened = false, closed = false;
+  std::string edited, pending;
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    RunStatement("Select * From states Where RowID = 3");
+    RunStatement("Browse * From Selection");
+    const cv::FwObject browser = cv::GetFrontWindow();
+    Dump();
+    cv::BrowserRecord *b = cv::GetBrowserRecord(browser);
+    if (!b || b->rowCount != 1) return;
+    const int index = 1 - b->firstColumn;
+    const int x = static_cast<int>((b->columnX[index] + b->columnX[index + 1]) / 2);
+    const int y = b->grid.y1 + static_cast<int>((1 - b->firstRow + 0.5) * b->rowHeight);
+    Click(browser, x, y);
+    Dump();
+    opened = cv::IsCellEditOpen(b) != 0;
+    CvdInput in{};
+    in.kind = CVD_KEY;
+    for (const char *key = "Lone Star"; *key; ++key) {
+      in.key = static_cast<unsigned char>(*key);
+      Display()->sendInput(browser, &in);
+    }
+    in.key = 13;
+    Display()->sendInput(browser, &in);
+    Dump();
+    closed = !cv::IsCellEditOpen(b);
+    RunStatement("Fetch Rec 3 From states");
+    edited = EvalTextQuiet("states.name");
+    pending = EvalTextQuiet("TableInfo(states, 9)");
+    RunStatement("Rollback Table states");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(edited, "Lone Star");
+  EXPECT_EQ(pending, "T");
 }

@@ -94,6 +94,20 @@ TEST_F(InfoTool, AChangedValueIsWrittenAsOneUpdateAndUndoneByUndo) {
   EXPECT_EQ(Id(1), "1");
 }
 
+// A query's row edits the row of the table it reads: a plain column has its box and
+// writes the base table, an expression column has none.
+TEST_F(InfoTool, AQueryRowEditsItsBaseTablesPlainColumns) {
+  ASSERT_EQ(RunStatement("Select id, id * 2 From shapes Where id = 1 Into q"), 1);
+  ASSERT_EQ(cv::SetInfoWindowRow(cv::FindTable("q"), 1, 1, 0), 1);
+  ASSERT_NE(cv::GetInfoEditBox(0), nullptr);
+  EXPECT_EQ(cv::GetInfoEditBox(1), nullptr);
+  ASSERT_EQ(cv::TypeInfoValue(0, "7"), 1);
+  ASSERT_EQ(cv::CommitInfoEdits(), 1);
+  EXPECT_EQ(Id(1), "7");
+  ASSERT_EQ(cv::RunUndoCommand(), 1);
+  EXPECT_EQ(Id(1), "1");
+}
+
 TEST_F(InfoTool, AValueThatDoesNotReadIsRefusedAndUndoInTheBoxesWritesNothing) {
   mouse::Click(mouse::ToPixel(5, 5));
   ASSERT_EQ(cv::TypeInfoValue(0, "7x"), 1);

@@ -216,6 +216,11 @@ int MakeResultColumn(SelectItem &item, int number, ColumnInfo *c) {
       c->decimals = static_cast<std::int8_t>(f.decimals);
       const int w = ColumnWidthForType(f.type, f.width);
       c->width = static_cast<std::uint8_t>(w < 0 ? 0 : (w > 255 ? 255 : w));
+      // A plain column of a table is edited through the query as in its table: its
+      // browser cells and Info lines write the table's row.
+      const TableRecord *owner = s->owner;
+      c->editable = !item.aggregate && !f.readOnly && !(owner && (owner->access & kAccessNoRowEdit)) &&
+                    !(s->access & kAccessNoRowEdit) ? 1 : 0;
     }
   }
   // An aggregate's name holds at most 25 bytes of its expression's text.
@@ -262,7 +267,6 @@ int MakeResultColumn(SelectItem &item, int number, ColumnInfo *c) {
     c->type = kTagFloat;
     c->width = 0;
   }
-  c->editable = 0;
   SetColumnDisplayWidth(c);
   return 1;
 }

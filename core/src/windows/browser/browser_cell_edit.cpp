@@ -118,20 +118,30 @@ void CloseEdit(BrowserRecord *b) {
 }
 
 // Writes the value into the table column the browser column reads; 0 (posted) when the
-// column is not a plain column of the table or the table refuses the change.
+// column is not a plain column of a table the browser's table is made of, or that table
+// refuses the change. Through a query the edit lands in the base table it reads, as a
+// pending edit of that table.
 int WriteCellValue(BrowserRecord *b, int column, std::int32_t row, const Value &value) {
   const ColumnInfo &c = b->columns[static_cast<std::size_t>(column)];
   void *reference = nullptr;
   std::uint8_t field = 0;
   const auto *code = static_cast<const ExpressionCode *>(c.code);
   TableRecord *t = b->table;
-  TableStorage *storage = t->memberCount > 0 ? t->members[0] : nullptr;
-  if (!code || !GetSingleColumnRef(code, &reference, &field) || reference != storage || !storage) {
+  TableStorage *storage = nullptr;
+  if (code && GetSingleColumnRef(code, &reference, &field))
+    for (int m = 0; m < t->memberCount && m < kMaxTableMembers; ++m)
+      if (t->members[m] && t->members[m] == reference) storage = t->members[m];
+  if (!storage || field >= storage->fieldCount) {
     PostError(4, kMsgBrowserCellNotWritable, c.name, nullptr);
     return 0;
   }
-  if (t->access == kAccessReadOnly || (t->access & kAccessNoRowEdit)) {
-    PostTableNotChangeable(t);
+  // The table shown and the base table written must both take row edits.
+  const TableRecord *base = storage->owner;
+  const auto refuses = [](const TableRecord *r) {
+    return r && (r->access == kAccessReadOnly || (r->access & kAccessNoRowEdit) || r->noUserEdit);
+  };
+  if (refuses(t) || refuses(base) || storage->access == kAccessReadOnly || (storage->access & kAccessNoRowEdit)) {
+    PostTableNotChangeable(base ? base : t);
     return 0;
   }
   ColumnAssignment a{};

@@ -599,8 +599,10 @@ FwObject CreateBrowserWindow(TableRecord *table, std::vector<ColumnInfo> *column
     if (c.displayWidth == 0) c.displayWidth = 1;
   RefreshRowCount(b);
   BindBrowserHotlinks(b);
+  // A browser of a query edits too: each column says whether it is a plain column of a
+  // table the query reads, and its edits go to that table.
   b->readOnly = (table->access == kAccessReadOnly || (table->access & kAccessNoRowEdit) ||
-                 table->noUserEdit || table->storageClass != kClassBase) ? 1 : 0;
+                 table->noUserEdit) ? 1 : 0;
   b->font = DefaultBrowserFont();
   b->gridPen.color = GetInterfaceColour(21);
   b->background = GetInterfaceColour(18);
