@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "commands/register_table_dialogs.h"
+#include "dialogs/progress_meter.h"
 #include "desktop_support.h"
 #include "tables/structure/structure_statements.h"
 #include "app/dialog_answers.h"
@@ -1196,6 +1197,65 @@ TEST(DesktopDialogs, PaintedFacesAreScaledByWholeSteps) {
   EXPECT_GE(std::atoi(face[3].c_str()), 0);
   EXPECT_LE(std::atoi(face[3].c_str()) + w, std::atoi(control[7].c_str()));
   EXPECT_LE(std::atoi(face[4].c_str()) + h, std::atoi(control[8].c_str()));
+}
+
+// The map a wizard's step covered shows its picture while the next step is open: step 1
+// closes and step 2 opens from one command, and the map's pixels then, and once the wizard
+// is gone, are those it showed before the wizard. The step 2 dialog is looked at from the
+// modal loop's idle turn and closed by its close box.
+std::vector<std::uint32_t> g_mapDuringStep2;
+cv::FwObject g_wizardMap = 0;
+int g_step2Seen = 0;
+
+std::vector<std::uint32_t> GrabMap(cv::FwObject map) {
+  std::vector<std::uint32_t> pixels(4u << 20, 0);
+  int w = 0, h = 0;
+  if (!Display()->grab(map, pixels.data(), static_cast<int>(pixels.size()), &w, &h)) return {};
+  pixels.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+  return pixels;
+}
+
+int LookAtStep2(cv::FwObject dialog) {
+  if (!g_step2Seen && cv::GetFwDialogTemplateId(dialog) == 5060 && cv::IsFwDialogShown(dialog)) {
+    g_step2Seen = 1;
+    Dump();
+    g_mapDuringStep2 = GrabMap(g_wizardMap);
+    cv::RequestFwDialogClose(dialog);
+    return 0;
+  }
+  return cv::ProgressIdleHook(dialog);
+}
+
+TEST(DesktopDialogs, MapUnderAWizardStepShowsWhileTheNextStepIsOpen) {
+  const std::string dir = cvtest::FreshFolder("desktop_wizard_uncovered_map");
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  std::vector<std::uint32_t> before, after;
+  g_mapDuringStep2.clear();
+  g_step2Seen = 0;
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    RunStatement("Map From states");
+    g_wizardMap = cv::GetTopWindowOfType(cv::kWinMap);
+    // Shown at its place in the frame first.
+    Dump();
+    Dump();
+    before = GrabMap(g_wizardMap);
+    ASSERT_EQ(Display()->trigger("dialog later 5050 press 5"), 1);   // Next
+    cv::SetFwIdleHook(LookAtStep2);
+    RunStatement("Run Menu Command 307");
+    cv::SetFwIdleHook(cv::ProgressIdleHook);
+    Dump();
+    after = GrabMap(g_wizardMap);
+  });
+  cv::SetFwIdleHook(cv::ProgressIdleHook);
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  ASSERT_EQ(g_step2Seen, 1);
+  ASSERT_FALSE(before.empty());
+  // The picture holds the states: more than one colour.
+  EXPECT_NE(std::count(before.begin(), before.end(), before.front()), static_cast<std::ptrdiff_t>(before.size()));
+  ASSERT_EQ(g_mapDuringStep2.size(), before.size());
+  EXPECT_TRUE(g_mapDuringStep2 == before) << "the map while step 2 is open differs from the map before";
+  EXPECT_TRUE(after == before) << "the map after the wizard differs from the map before";
 }
 
 // The login dialog typed into where its focus stands, as a user types without clicking
