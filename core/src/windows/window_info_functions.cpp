@@ -23,6 +23,7 @@
 #include "windows/tool_windows/ruler_window.h"
 #include "foundation/units.h"
 #include "windows/registry/window_snap_state.h"
+#include "windows/workspace_table_statements.h"
 #include "windows/workspace_writer.h"
 #include "foundation/message_ids.h"
 #include "windows/windows_internal.h"
@@ -275,8 +276,13 @@ int EvalWindowInfo(Value **top, const BuiltinFunctionRow *row) {
         return 1;
       }
       if (type == kWinBrowser) {
+        // Written as a map's copy is: a browser of a query's result is written too.
         std::string text;
-        if (!WriteBrowserWindowStatements(w, &text)) return 0;
+        const int wasSaving = SavingQueries();
+        SetSavingQueries(1);
+        const bool written = WriteBrowserWindowStatements(w, &text);
+        SetSavingQueries(wasSaving);
+        if (!written) return 0;
         SlotText(slot, text.c_str());
         return 1;
       }
@@ -284,7 +290,7 @@ int EvalWindowInfo(Value **top, const BuiltinFunctionRow *row) {
       // window copy, as the clipboard gets them.
       if (w && type != kWinFrame && type != kWinLexaform && type != kWinReserved5) {
         std::string text;
-        if (!ComposeWindowWorkspaceText(w, 0, &text)) return 0;
+        if (!ComposeWindowWorkspaceText(w, kWindowWriteQueries, &text)) return 0;
         SlotText(slot, text.c_str());
         return 1;
       }

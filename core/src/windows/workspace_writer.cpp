@@ -641,7 +641,13 @@ int ComposeWindowWorkspaceText(FwObject window, int flags, std::string *out) {
   const int values = SetVariablesWrittenAsValues(1);
   std::string text;
   int ok = (flags & kWindowWriteNoTables) || TableStatements("", &shown, &text);
+  // With the queries flag a window over a query's result is written (the copy runs where
+  // the result is open); without it the window goes as a workspace without saved queries
+  // would keep it: not at all.
+  const int wasSaving = SavingQueries();
+  SetSavingQueries((flags & kWindowWriteQueries) != 0);
   ok = ok && WindowStatements(window, &text, 0, nullptr, flags | kMapWriteAlone);
+  SetSavingQueries(wasSaving);
   SetVariablesWrittenAsValues(values);
   SetWritingWindowCopy(wasCopy);
   if (ok) *out = text;
@@ -678,7 +684,7 @@ void SetWindowCopyHandler(WindowCopyHandler handler) { g_windowCopyHandler = han
 
 int CopyWindowToWorkspaceClipboard(FwObject window) {
   std::string text;
-  if (!ComposeWindowWorkspaceText(window, kWindowWriteNoPosition, &text)) return 0;
+  if (!ComposeWindowWorkspaceText(window, kWindowWriteNoPosition | kWindowWriteQueries, &text)) return 0;
   std::string block(2, '\0');
   block[0] = static_cast<char>(kWindowCopyVersion & 0xff);
   block[1] = static_cast<char>(kWindowCopyVersion >> 8);

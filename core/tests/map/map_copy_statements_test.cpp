@@ -142,6 +142,39 @@ TEST_F(MapCopyStatements, EveryKindOfWindowGivesTheStatementsThatMakeItAgain) {
   for (const char *single : {"1002", "1011"}) EXPECT_EQ(PrintValue("WindowInfo(" + std::string(single) + ", 14)"), "");
 }
 
+// Of a window over a query's result, code 15 (the copy, run in this session where the
+// result is open) gives the window's own statement for every kind, and Run Command of it
+// makes the window again; code 14 writes as a workspace without saved queries does, which
+// keeps no window of a query: the empty text, for every kind alike.
+TEST_F(MapCopyStatements, WindowsOverAQueryCopyAndRecreateAlike) {
+  ASSERT_EQ(RunStatement("Select name, fips * 2 From states Where fips < 5 Into q"), 1);
+  const struct {
+    const char *make, *starts;
+    int type;
+  } cases[] = {
+      {"Map From q", "Map From q", 1},
+      {"Browse * From q", "Browse * From q", 2},
+      {"Graph name, col2 From q", "Graph\n  name,\n  col2 \"fips*2\"\nFrom q", 4},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.make);
+    unsigned error = 0;
+    ASSERT_EQ(RunStatement(c.make, &error), 1) << error;
+    const std::string first = PrintValue("FrontWindow()");
+    const std::string copy = PrintValue("WindowInfo(FrontWindow(), 15)");
+    EXPECT_EQ(copy.find(c.starts), 0u) << copy;
+    EXPECT_EQ(copy.find("Open Table"), std::string::npos) << copy;
+    EXPECT_EQ(PrintValue("WindowInfo(FrontWindow(), 14)"), "");
+    ASSERT_EQ(RunStatement("Run Command WindowInfo(FrontWindow(), 15)", &error), 1) << error << copy;
+    ASSERT_NE(PrintValue("FrontWindow()"), first);
+    EXPECT_EQ(PrintValue("WindowInfo(FrontWindow(), 3)"), std::to_string(c.type));
+    EXPECT_EQ(PrintValue("WindowInfo(FrontWindow(), 15)"), copy);
+    ASSERT_EQ(RunStatement("Close Window FrontWindow()"), 1);
+    ASSERT_EQ(PrintValue("FrontWindow()"), first);
+    ASSERT_EQ(RunStatement("Close Window FrontWindow()"), 1);
+  }
+}
+
 // A map put into a NonEarth system keeps the bounds its clause gave: its statements name
 // them, and run again they make the map again (a plane without bounds would be written
 // as one of infinite bounds, which no CoordSys clause takes).

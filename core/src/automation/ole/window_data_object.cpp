@@ -50,7 +50,7 @@ std::int32_t ExtentOf(int pixels, int dpi, double factor) {
 // The statements that recreate the window ("" when it has none).
 std::string WindowStatementsOf(FwObject window) {
   std::string text;
-  if (!ComposeWindowWorkspaceText(window, kWindowWriteNoPosition, &text)) text.clear();
+  if (!ComposeWindowWorkspaceText(window, kWindowWriteNoPosition | kWindowWriteQueries, &text)) text.clear();
   return text;
 }
 

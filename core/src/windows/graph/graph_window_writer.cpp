@@ -2,6 +2,7 @@
 // the window's place and size, then Set Graph statements for the chart settings, each
 // axis, the series and wedges whose styles or titles differ from their defaults, and the
 // legend texts. A graph template holds the same Set Graph statements.
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -57,6 +58,26 @@ std::string GraphExpressionText(const ColumnInfo &c) {
   unsigned type = 0;
   int width = 0;
   if (c.code) ExpressionToText(static_cast<const ExpressionCode *>(c.code), &type, &width, text, sizeof text, 0);
+  return text;
+}
+
+// The text a graph's column is written with. A query's result names a column it computed
+// after what it computes ("fips*2"), which reads back as that expression in the columns of
+// the tables the query read, not the result's: such a column is written by its place
+// ("col2"), which the result answers.
+bool IsPlainColumnName(const char *name) {
+  if (!name || !(std::isalpha(static_cast<unsigned char>(*name)) || *name == '_')) return false;
+  for (const char *p = name; *p; ++p)
+    if (!std::isalnum(static_cast<unsigned char>(*p)) && *p != '_') return false;
+  return true;
+}
+
+std::string GraphColumnText(const TableRecord *table, const ColumnInfo &c) {
+  const std::string text = GraphExpressionText(c);
+  if (!table) return text;
+  for (int i = 0; i < table->columnCount; ++i)
+    if (StringsEqualNoCase(text.c_str(), table->columns[i].name) && !IsPlainColumnName(table->columns[i].name))
+      return "col" + std::to_string(i + 1);
   return text;
 }
 
@@ -191,9 +212,9 @@ int WriteGraphWindowStatements(FwObject window, std::string *out, int showState)
   if (!g || !out || !g->table) return 0;
   // A table a workspace does not keep (a query result while queries are not saved) takes
   // its graph with it; a saved query's Select comes before the windows and makes it again.
-  // A window's copy (the clipboard, WindowInfo's statements) runs in this session, where a
-  // query's result is still open: its graph is written as a map of it is.
-  if (!IsTableWrittenToWorkspace(g->table, SavingQueries() || WritingWindowCopy())) return 1;
+  // A window's copy (the clipboard, WindowInfo's copy statements) is written with queries
+  // saved: it runs in this session, where the query's result is still open.
+  if (!IsTableWrittenToWorkspace(g->table, SavingQueries())) return 1;
   // A graph of a column the exit workspace leaves out is left out with it.
   for (const ColumnInfo &c : g->columns) {
     if (!NamesLeftOutColumn(g->table, GraphExpressionText(c))) continue;
@@ -205,7 +226,7 @@ int WriteGraphWindowStatements(FwObject window, std::string *out, int showState)
   std::string s = "Graph\n";
   for (std::size_t i = 0; i < g->columns.size(); ++i) {
     const ColumnInfo &c = g->columns[i];
-    const std::string text = GraphExpressionText(c);
+    const std::string text = GraphColumnText(g->table, c);
     s += "  " + text;
     if (!StringsEqualNoCase(text.c_str(), c.name)) s += " " + GraphQuotedText(c.name);
     s += i + 1 < g->columns.size() ? ",\n" : "\n";
