@@ -260,8 +260,8 @@ int EvalWindowInfo(Value **top, const BuiltinFunctionRow *row) {
       return 1;
     }
     case 15:
-      // The statements that make a copy of a map window (the other kinds' writers are
-      // not in this build).
+      // The statements that make a copy of the window, each kind by its own writer; a
+      // window over a query's result is written too, as its copy is.
       if (type == kWinMap) {
         std::string text;
         MapWindowRecord *map = GetMapRecord(w);
