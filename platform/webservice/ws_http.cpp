@@ -91,6 +91,7 @@ void Prepare(const HttpSettings &s, Transfer &t) {
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
   }
   curl_easy_setopt(h, CURLOPT_URL, t.url->c_str());
+  LimitToWebProtocols(h);
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, Collect);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, t.detail);
@@ -146,6 +147,11 @@ bool Finish(Transfer &t, CURLcode code, bool statusIsError = true) {
 }
 
 }  // namespace
+
+void LimitToWebProtocols(CURL *handle) {
+  curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+}
 
 bool HttpGet(const HttpSettings &settings, const std::string &url, HttpAnswer &answer) {
   std::vector<HttpAnswer> answers;

@@ -3,6 +3,8 @@
 // connections (keep-alive).
 #pragma once
 
+#include <curl/curl.h>
+
 #include <string>
 #include <vector>
 
@@ -17,6 +19,10 @@ struct HttpAnswer {
   std::string body;
 };
 
+// Only HTTP and HTTPS on the handle, redirects included: an address a server's answer
+// names (a capabilities document's operation addresses, a redirect) is outside input and
+// must not reach local files or other protocols.
+void LimitToWebProtocols(CURL *handle);
 // One exchange; a failure is stored as an error (code, the address, the detail).
 bool HttpGet(const HttpSettings &settings, const std::string &url, HttpAnswer &answer);
 // One exchange per address, several at a time through one multi handle; answers in the

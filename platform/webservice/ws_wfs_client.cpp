@@ -558,6 +558,7 @@ bool HttpPost(const HttpSettings &s, const std::string &url, const std::string &
   char detail[CURL_ERROR_SIZE] = {};
   curl_slist *headers = curl_slist_append(nullptr, "Content-Type: text/xml");
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  LimitToWebProtocols(h);
   curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.c_str());
   curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
   curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);

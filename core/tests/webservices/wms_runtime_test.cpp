@@ -256,12 +256,17 @@ TEST_F(WmsRuntime, ServerFailuresAreReportedWithTheirTexts) {
   SilentServer silent;
   ASSERT_GT(silent.port, 0);
   const std::string map = "map=\"" + address_ + "&amp;\"";
+  const std::string local = folder_ + "/local.png";
+  fs::copy_file(std::string(CV_SOURCE_DIR) + "/core/tests/webservices/data/wms_mapserver_countries.png", local);
   const std::vector<FailureCase> cases = {
       {"service exception", "<Layer name=\"countries\"", "<Layer name=\"nosuchlayer\"", 1821, "LAYERS", false},
       {"HTTP error", map, "map=\"http://127.0.0.1:" + address_.substr(17, address_.find('/', 17) - 17) + "/nothing?\"",
        1807, "404", false},
       {"refused", map, "map=\"http://127.0.0.1:" + std::to_string(ClosedPort()) + "/wms?\"", 1805, "", false},
       {"time-out", map, "map=\"http://127.0.0.1:" + std::to_string(silent.port) + "/wms?\"", 1806, "", true},
+      // The capabilities name the operations' addresses: one that is no web address (here a
+      // picture on this machine) is refused, never read.
+      {"local file", map, "map=\"file://" + local + "?\"", 1809, "file", false},
   };
   for (const FailureCase &c : cases) {
     SCOPED_TRACE(c.what);
