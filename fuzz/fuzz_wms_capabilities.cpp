@@ -1,9 +1,11 @@
-// WMS capabilities documents and service exception reports as map servers send them, and
-// WMS request descriptions as a table's data file holds them: the input is read by the web
+// WMS capabilities documents and service exception reports as map servers send them, the
+// image headers of their GetMap answers, and WMS request descriptions as a table's data
+// file holds them: the input is read by the web
 // service library's readers (linked into this program), the layer tree walked and the
 // request's addresses and offered SRS texts made, without reading outside the input.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "harness_support.h"
@@ -23,6 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     (void)names;
   }
   (void)cvws::ServiceExceptionText(text, size);
+  int width = 0, height = 0;
+  if (cvws::ImageFileSize(std::string(text, size), &width, &height) && (width <= 0 || height <= 0)) std::abort();
   cvws::WmsRequestData request;
   if (cvws::ReadRequestText(text, size, &request, &error)) {
     const double extent[4] = {-10, -5, 10, 5};

@@ -134,37 +134,6 @@ WmsServer *Connect(WmsClient *client, const std::string &address) {
   return raw;
 }
 
-// The size an image file says it has (PNG, JPEG, GIF); false when it says nothing readable.
-bool ImageFileSize(const std::string &data, int *width, int *height) {
-  const auto *b = reinterpret_cast<const unsigned char *>(data.data());
-  const std::size_t n = data.size();
-  if (n >= 24 && std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) == 0) {
-    *width = static_cast<int>((b[16] << 24) | (b[17] << 16) | (b[18] << 8) | b[19]);
-    *height = static_cast<int>((b[20] << 24) | (b[21] << 16) | (b[22] << 8) | b[23]);
-    return *width > 0 && *height > 0;
-  }
-  if (n >= 10 && std::memcmp(b, "GIF8", 4) == 0) {
-    *width = b[6] | (b[7] << 8);
-    *height = b[8] | (b[9] << 8);
-    return true;
-  }
-  if (n >= 4 && b[0] == 0xFF && b[1] == 0xD8) {
-    std::size_t at = 2;
-    while (at + 9 < n) {
-      if (b[at] != 0xFF) return false;
-      const unsigned marker = b[at + 1];
-      const std::size_t length = (b[at + 2] << 8) | b[at + 3];
-      if ((marker >= 0xC0 && marker <= 0xCF) && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
-        *height = (b[at + 5] << 8) | b[at + 6];
-        *width = (b[at + 7] << 8) | b[at + 8];
-        return true;
-      }
-      at += 2 + length;
-    }
-  }
-  return false;
-}
-
 bool ReadList(WmsClient *client) {
   std::string text;
   if (client->listFile.empty() || !ReadFile(client->listFile.c_str(), &text)) return true;

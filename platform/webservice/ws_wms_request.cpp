@@ -211,6 +211,40 @@ std::string GetFeatureInfoAddress(const WmsRequestData &r, const double extent[4
          std::to_string(y) + "&FEATURE_COUNT=10";
 }
 
+bool ImageFileSize(const std::string &data, int *width, int *height) {
+  const auto *b = reinterpret_cast<const unsigned char *>(data.data());
+  const std::size_t n = data.size();
+  auto big32 = [b](std::size_t at) {
+    return (static_cast<std::uint32_t>(b[at]) << 24) | (static_cast<std::uint32_t>(b[at + 1]) << 16) |
+           (static_cast<std::uint32_t>(b[at + 2]) << 8) | b[at + 3];
+  };
+  std::uint32_t w = 0, h = 0;
+  if (n >= 24 && std::memcmp(b, "\x89PNG\r\n\x1a\n", 8) == 0) {
+    w = big32(16);
+    h = big32(20);
+  } else if (n >= 10 && std::memcmp(b, "GIF8", 4) == 0) {
+    w = b[6] | (b[7] << 8u);
+    h = b[8] | (b[9] << 8u);
+  } else if (n >= 4 && b[0] == 0xFF && b[1] == 0xD8) {
+    std::size_t at = 2;
+    while (at + 9 < n) {
+      if (b[at] != 0xFF) return false;
+      const unsigned marker = b[at + 1];
+      const std::size_t length = (static_cast<std::size_t>(b[at + 2]) << 8) | b[at + 3];
+      if ((marker >= 0xC0 && marker <= 0xCF) && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+        h = (b[at + 5] << 8u) | b[at + 6];
+        w = (b[at + 7] << 8u) | b[at + 8];
+        break;
+      }
+      at += 2 + length;
+    }
+  }
+  if (w == 0 || h == 0 || w > INT32_MAX || h > INT32_MAX) return false;
+  *width = static_cast<int>(w);
+  *height = static_cast<int>(h);
+  return true;
+}
+
 std::string ImageExtension(const std::string &format) {
   std::string f = format;
   for (char &c : f) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -44,6 +44,10 @@ std::string GetMapAddress(const WmsRequestData &r, const double extent[4], int w
 // The GetFeatureInfo address for a pixel of such a map; empty when no layer is queryable.
 std::string GetFeatureInfoAddress(const WmsRequestData &r, const double extent[4], int width, int height, int x,
                                   int y);
+// The size a GetMap answer's image says it has (PNG, JPEG, GIF), each side at least one
+// pixel and no more than a signed 32-bit number holds; false when its header says nothing
+// readable (the answer is no image of these kinds).
+bool ImageFileSize(const std::string &data, int *width, int *height);
 // The file extension of the request's image format, with its dot.
 std::string ImageExtension(const std::string &format);
 
