@@ -17,6 +17,7 @@
 #include "ws_client_base.h"
 #include "ws_errors.h"
 #include "ws_http.h"
+#include "ws_wfs_answers.h"
 
 namespace cvws {
 
@@ -608,6 +609,181 @@ void Walk(const xmlNode *n, int depth, const std::function<void(const xmlNode *)
 }
 
 }  // namespace
+
+// The answers of a WFS server, read apart from the exchanges that bring them
+// (ws_wfs_answers.h).
+
+namespace {
+
+// A declared length or digit count; 0 (none) for a text that is no number a column could
+// hold, negative or past what an int holds.
+int32_t LengthValue(const std::string &text) {
+  char *end = nullptr;
+  const long v = std::strtol(text.c_str(), &end, 10);
+  if (end == text.c_str() || v < 0 || v > INT32_MAX) return 0;
+  return static_cast<int32_t>(v);
+}
+
+}  // namespace
+
+int32_t ReadWfsDescribeAnswer(const std::string &url, const std::string &body, CvWfsPropertyFn fn, void *user) {
+  xmlDoc *doc = cvws::Parse(body.data(), body.size(), url);
+  if (!doc) return 0;
+  const xmlNode *root = xmlDocGetRootElement(doc);
+  int32_t ok = 1;
+  if (cvws::StoreException(root, url)) {
+    ok = 0;
+  } else {
+    // The elements of the type's sequence: name and type (the part after any prefix), or
+    // the base of a simple type's restriction with its maxLength.
+    std::vector<const xmlNode *> elements;
+    cvws::Walk(root, 0, [&](const xmlNode *n) {
+      if (cvws::Is(n, "element") && n->parent && cvws::Is(n->parent, "sequence")) elements.push_back(n);
+    });
+    for (const xmlNode *e : elements) {
+      const std::string name = cvws::Attr(e, "name");
+      std::string type = cvws::Attr(e, "type");
+      int32_t length = 0;
+      if (type.empty()) {
+        cvws::Walk(e->children, 0, [&](const xmlNode *n) {
+          if (cvws::Is(n, "restriction")) type = cvws::Attr(n, "base");
+          if (cvws::Is(n, "maxLength") || cvws::Is(n, "totalDigits"))
+            length = LengthValue(cvws::Attr(n, "value"));
+        });
+      }
+      const auto colon = type.rfind(':');
+      if (colon != std::string::npos) type = type.substr(colon + 1);
+      if (name.empty()) continue;
+      if (!fn(user, name.c_str(), type.c_str(), length)) {
+        ok = 0;
+        break;
+      }
+    }
+  }
+  xmlFreeDoc(doc);
+  return ok;
+}
+
+int32_t ReadWfsCapabilitiesAnswer(const std::string &url, const std::string &body, CvWfsTypeFn fn, void *user) {
+  xmlDoc *doc = cvws::Parse(body.data(), body.size(), url);
+  if (!doc) return -1;
+  const xmlNode *root = xmlDocGetRootElement(doc);
+  int32_t flags = 0;
+  if (cvws::StoreException(root, url) ||
+      (!cvws::Is(root, "WFS_Capabilities") && !cvws::Is(root, "WFSCapabilities"))) {
+    if (cvws::Is(root, "WFS_Capabilities") || cvws::Is(root, "WFSCapabilities")) {
+    } else if (!cvws::StoreException(root, url)) {
+      cvws::StoreError(CV_WS_ERR_BAD_ANSWER, url, std::string("no capabilities: ") + cvws::LocalName(root));
+    }
+    xmlFreeDoc(doc);
+    return -1;
+  }
+  cvws::Walk(root, 0, [&](const xmlNode *n) {
+    // WFS 1.0 names the Transaction request; 1.1 lists it as an operation.
+    if (cvws::Is(n, "Transaction") && n->parent && cvws::Is(n->parent, "Request")) flags |= CV_WFS_TRANSACTIONAL;
+    if (cvws::Is(n, "Operation") && cvws::Attr(n, "name") == "Transaction") flags |= CV_WFS_TRANSACTIONAL;
+  });
+  bool stop = false;
+  cvws::Walk(root, 0, [&](const xmlNode *n) {
+    if (stop || !fn || !cvws::Is(n, "FeatureType")) return;
+    const xmlNode *srs = cvws::Child(n, "SRS");
+    if (!srs) srs = cvws::Child(n, "DefaultSRS");
+    if (!srs) srs = cvws::Child(n, "DefaultCRS");
+    const std::string name = cvws::Trim(cvws::Text(cvws::Child(n, "Name")));
+    const std::string title = cvws::Trim(cvws::Text(cvws::Child(n, "Title")));
+    const std::string s = srs ? cvws::Trim(cvws::Text(srs)) : std::string();
+    if (!fn(user, name.c_str(), title.c_str(), s.c_str())) stop = true;
+  });
+  xmlFreeDoc(doc);
+  return flags;
+}
+
+int32_t ReadWfsTransactionAnswer(const std::string &address, const std::string &answer, long status,
+                                 const long asked[3], CvWfsInsertedFn fn, void *user) {
+  const bool statusOk = status >= 200 && status < 300;
+  xmlDoc *doc = answer.empty() ? nullptr
+                               : xmlReadMemory(answer.data(), static_cast<int>(std::min<std::size_t>(answer.size(), INT32_MAX)),
+                                               nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  const xmlNode *root = doc ? xmlDocGetRootElement(doc) : nullptr;
+  // A refusal as the server words it: its exception report, whatever the status.
+  if (root && (cvws::Is(root, "ExceptionReport") || cvws::Is(root, "ServiceExceptionReport"))) {
+    cvws::StoreError(CV_WS_ERR_WFS_REFUSED, address, cvws::Trim(cvws::Text(root)).substr(0, 1000));
+    xmlFreeDoc(doc);
+    return 0;
+  }
+  if (!statusOk) {
+    cvws::StoreError(CV_WS_ERR_HTTP_STATUS, address, std::to_string(status));
+    if (doc) xmlFreeDoc(doc);
+    return 0;
+  }
+  if (!doc) {
+    cvws::StoreError(CV_WS_ERR_BAD_ANSWER, address, answer.substr(0, 200));
+    return 0;
+  }
+  int32_t ok = 1;
+  // WFS 1.0: a TransactionResult with a Status of SUCCESS, FAILED or PARTIAL and a Message,
+  // InsertResult FeatureIds; 1.1: TransactionSummary with the counts done, InsertResults /
+  // Feature / FeatureId, and TransactionResults whose Actions say what failed.
+  std::vector<std::pair<std::string, std::string>> ids;  // handle, id
+  bool failed = false;
+  std::string why;
+  auto because = [&why](const std::string &text) {
+    if (text.empty() || why.find(text) != std::string::npos) return;
+    why += why.empty() ? text : "; " + text;
+  };
+  cvws::Walk(root, 0, [&](const xmlNode *n) {
+    if (cvws::Is(n, "FAILED") || cvws::Is(n, "PARTIAL")) failed = true;
+    if (cvws::Is(n, "Action") && n->parent && cvws::Is(n->parent, "TransactionResults")) {
+      failed = true;
+      const xmlNode *m = cvws::Child(n, "Message");
+      because(cvws::Trim(cvws::Text(m ? m : n)));
+    } else if (cvws::Is(n, "Message")) {
+      because(cvws::Trim(cvws::Text(n)));
+    }
+    if (cvws::Is(n, "FeatureId")) {
+      const std::string handle = n->parent && cvws::Is(n->parent, "Feature") ? cvws::Attr(n->parent, "handle") : "";
+      ids.emplace_back(handle, cvws::Attr(n, "fid"));
+    }
+  });
+  if (!cvws::Is(root, "WFS_TransactionResponse") && !cvws::Is(root, "TransactionResponse")) {
+    failed = true;
+    if (why.empty()) why = cvws::Trim(cvws::Text(root)).substr(0, 300);
+  }
+  // A summary that counts fewer changes than were asked: some were not made (an update
+  // or delete of a feature the server no longer has changes nothing, and says nothing).
+  if (!failed) {
+    const xmlNode *summary = cvws::Child(root, "TransactionSummary");
+    const char *const names[3] = {"totalInserted", "totalUpdated", "totalDeleted"};
+    long done = 0, sent = 0;
+    bool fewer = false;
+    for (int k = 0; k < 3; ++k) {
+      const long n = cvws::SummaryCount(summary, names[k]);
+      if (n < 0) continue;
+      done += n;
+      sent += asked[k];
+      if (n < asked[k]) fewer = true;
+    }
+    if (fewer) {
+      cvws::StoreError(CV_WS_ERR_WFS_NOT_ALL, address, std::to_string(done) + " / " + std::to_string(sent));
+      xmlFreeDoc(doc);
+      return 0;
+    }
+  }
+  if (failed) {
+    if (why.empty()) {
+      cvws::StoreError(CV_WS_ERR_BAD_ANSWER, address, "the transaction failed");
+    } else {
+      cvws::StoreError(CV_WS_ERR_WFS_REFUSED, address, why.substr(0, 1000));
+    }
+    ok = 0;
+  } else if (fn) {
+    for (const auto &[handle, fid] : ids)
+      if (!fn(user, handle.c_str(), fid.c_str())) break;
+  }
+  xmlFreeDoc(doc);
+  return ok;
+}
+
 }  // namespace cvws
 
 extern "C" {
@@ -730,41 +906,7 @@ int32_t WFS_DescribeFeatureType(void *client, const char *address, const char *v
                                                      cvws::UrlEscape(typeName));
   cvws::HttpAnswer answer;
   if (!cvws::HttpGet(c->http, url, answer)) return 0;
-  xmlDoc *doc = cvws::Parse(answer.body.data(), answer.body.size(), url);
-  if (!doc) return 0;
-  const xmlNode *root = xmlDocGetRootElement(doc);
-  int32_t ok = 1;
-  if (cvws::StoreException(root, url)) {
-    ok = 0;
-  } else {
-    // The elements of the type's sequence: name and type (the part after any prefix), or
-    // the base of a simple type's restriction with its maxLength.
-    std::vector<const xmlNode *> elements;
-    cvws::Walk(root, 0, [&](const xmlNode *n) {
-      if (cvws::Is(n, "element") && n->parent && cvws::Is(n->parent, "sequence")) elements.push_back(n);
-    });
-    for (const xmlNode *e : elements) {
-      const std::string name = cvws::Attr(e, "name");
-      std::string type = cvws::Attr(e, "type");
-      int32_t length = 0;
-      if (type.empty()) {
-        cvws::Walk(e->children, 0, [&](const xmlNode *n) {
-          if (cvws::Is(n, "restriction")) type = cvws::Attr(n, "base");
-          if (cvws::Is(n, "maxLength") || cvws::Is(n, "totalDigits"))
-            length = std::atoi(cvws::Attr(n, "value").c_str());
-        });
-      }
-      const auto colon = type.rfind(':');
-      if (colon != std::string::npos) type = type.substr(colon + 1);
-      if (name.empty()) continue;
-      if (!fn(user, name.c_str(), type.c_str(), length)) {
-        ok = 0;
-        break;
-      }
-    }
-  }
-  xmlFreeDoc(doc);
-  return ok;
+  return cvws::ReadWfsDescribeAnswer(url, answer.body, fn, user);
 }
 
 int32_t WFS_Capabilities(void *client, const char *address, const char *version, CvWfsTypeFn fn, void *user) {
@@ -777,37 +919,7 @@ int32_t WFS_Capabilities(void *client, const char *address, const char *version,
       address, "SERVICE=WFS&VERSION=" + cvws::UrlEscape(cvws::Version(version)) + "&REQUEST=GetCapabilities");
   cvws::HttpAnswer answer;
   if (!cvws::HttpGet(c->http, url, answer)) return -1;
-  xmlDoc *doc = cvws::Parse(answer.body.data(), answer.body.size(), url);
-  if (!doc) return -1;
-  const xmlNode *root = xmlDocGetRootElement(doc);
-  int32_t flags = 0;
-  if (cvws::StoreException(root, url) ||
-      (!cvws::Is(root, "WFS_Capabilities") && !cvws::Is(root, "WFSCapabilities"))) {
-    if (cvws::Is(root, "WFS_Capabilities") || cvws::Is(root, "WFSCapabilities")) {
-    } else if (!cvws::StoreException(root, url)) {
-      cvws::StoreError(CV_WS_ERR_BAD_ANSWER, url, std::string("no capabilities: ") + cvws::LocalName(root));
-    }
-    xmlFreeDoc(doc);
-    return -1;
-  }
-  cvws::Walk(root, 0, [&](const xmlNode *n) {
-    // WFS 1.0 names the Transaction request; 1.1 lists it as an operation.
-    if (cvws::Is(n, "Transaction") && n->parent && cvws::Is(n->parent, "Request")) flags |= CV_WFS_TRANSACTIONAL;
-    if (cvws::Is(n, "Operation") && cvws::Attr(n, "name") == "Transaction") flags |= CV_WFS_TRANSACTIONAL;
-  });
-  bool stop = false;
-  cvws::Walk(root, 0, [&](const xmlNode *n) {
-    if (stop || !fn || !cvws::Is(n, "FeatureType")) return;
-    const xmlNode *srs = cvws::Child(n, "SRS");
-    if (!srs) srs = cvws::Child(n, "DefaultSRS");
-    if (!srs) srs = cvws::Child(n, "DefaultCRS");
-    const std::string name = cvws::Trim(cvws::Text(cvws::Child(n, "Name")));
-    const std::string title = cvws::Trim(cvws::Text(cvws::Child(n, "Title")));
-    const std::string s = srs ? cvws::Trim(cvws::Text(srs)) : std::string();
-    if (!fn(user, name.c_str(), title.c_str(), s.c_str())) stop = true;
-  });
-  xmlFreeDoc(doc);
-  return flags;
+  return cvws::ReadWfsCapabilitiesAnswer(url, answer.body, fn, user);
 }
 
 int32_t WFS_Transaction(void *client, const char *address, const char *document, CvWfsInsertedFn fn, void *user) {
@@ -830,88 +942,7 @@ int32_t WFS_Transaction(void *client, const char *address, const char *document,
   std::string answer;
   long status = 0;
   if (!cvws::HttpPost(c->http, address, document, &answer, &status)) return 0;
-  const bool statusOk = status >= 200 && status < 300;
-  xmlDoc *doc = answer.empty() ? nullptr
-                               : xmlReadMemory(answer.data(), static_cast<int>(std::min<std::size_t>(answer.size(), INT32_MAX)),
-                                               nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-  const xmlNode *root = doc ? xmlDocGetRootElement(doc) : nullptr;
-  // A refusal as the server words it: its exception report, whatever the status.
-  if (root && (cvws::Is(root, "ExceptionReport") || cvws::Is(root, "ServiceExceptionReport"))) {
-    cvws::StoreError(CV_WS_ERR_WFS_REFUSED, address, cvws::Trim(cvws::Text(root)).substr(0, 1000));
-    xmlFreeDoc(doc);
-    return 0;
-  }
-  if (!statusOk) {
-    cvws::StoreError(CV_WS_ERR_HTTP_STATUS, address, std::to_string(status));
-    if (doc) xmlFreeDoc(doc);
-    return 0;
-  }
-  if (!doc) {
-    cvws::StoreError(CV_WS_ERR_BAD_ANSWER, address, answer.substr(0, 200));
-    return 0;
-  }
-  int32_t ok = 1;
-  // WFS 1.0: a TransactionResult with a Status of SUCCESS, FAILED or PARTIAL and a Message,
-  // InsertResult FeatureIds; 1.1: TransactionSummary with the counts done, InsertResults /
-  // Feature / FeatureId, and TransactionResults whose Actions say what failed.
-  std::vector<std::pair<std::string, std::string>> ids;  // handle, id
-  bool failed = false;
-  std::string why;
-  auto because = [&why](const std::string &text) {
-    if (text.empty() || why.find(text) != std::string::npos) return;
-    why += why.empty() ? text : "; " + text;
-  };
-  cvws::Walk(root, 0, [&](const xmlNode *n) {
-    if (cvws::Is(n, "FAILED") || cvws::Is(n, "PARTIAL")) failed = true;
-    if (cvws::Is(n, "Action") && n->parent && cvws::Is(n->parent, "TransactionResults")) {
-      failed = true;
-      const xmlNode *m = cvws::Child(n, "Message");
-      because(cvws::Trim(cvws::Text(m ? m : n)));
-    } else if (cvws::Is(n, "Message")) {
-      because(cvws::Trim(cvws::Text(n)));
-    }
-    if (cvws::Is(n, "FeatureId")) {
-      const std::string handle = n->parent && cvws::Is(n->parent, "Feature") ? cvws::Attr(n->parent, "handle") : "";
-      ids.emplace_back(handle, cvws::Attr(n, "fid"));
-    }
-  });
-  if (!cvws::Is(root, "WFS_TransactionResponse") && !cvws::Is(root, "TransactionResponse")) {
-    failed = true;
-    if (why.empty()) why = cvws::Trim(cvws::Text(root)).substr(0, 300);
-  }
-  // A summary that counts fewer changes than were asked: some were not made (an update
-  // or delete of a feature the server no longer has changes nothing, and says nothing).
-  if (!failed) {
-    const xmlNode *summary = cvws::Child(root, "TransactionSummary");
-    const char *const names[3] = {"totalInserted", "totalUpdated", "totalDeleted"};
-    long done = 0, sent = 0;
-    bool fewer = false;
-    for (int k = 0; k < 3; ++k) {
-      const long n = cvws::SummaryCount(summary, names[k]);
-      if (n < 0) continue;
-      done += n;
-      sent += asked[k];
-      if (n < asked[k]) fewer = true;
-    }
-    if (fewer) {
-      cvws::StoreError(CV_WS_ERR_WFS_NOT_ALL, address, std::to_string(done) + " / " + std::to_string(sent));
-      xmlFreeDoc(doc);
-      return 0;
-    }
-  }
-  if (failed) {
-    if (why.empty()) {
-      cvws::StoreError(CV_WS_ERR_BAD_ANSWER, address, "the transaction failed");
-    } else {
-      cvws::StoreError(CV_WS_ERR_WFS_REFUSED, address, why.substr(0, 1000));
-    }
-    ok = 0;
-  } else if (fn) {
-    for (const auto &[handle, fid] : ids)
-      if (!fn(user, handle.c_str(), fid.c_str())) break;
-  }
-  xmlFreeDoc(doc);
-  return ok;
+  return cvws::ReadWfsTransactionAnswer(address, answer, status, asked, fn, user);
 }
 
 }
