@@ -5,6 +5,7 @@
 #include <libxml/tree.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -205,7 +206,7 @@ struct GeometryReader {
           const std::string part = Trim(t.substr(at, next == std::string::npos ? std::string::npos : next - at));
           char *end = nullptr;
           const double d = std::strtod(part.c_str(), &end);
-          if (part.empty() || *end) return false;
+          if (part.empty() || *end || !std::isfinite(d)) return false;
           v.push_back(d);
           if (next == std::string::npos) break;
           at = next + 1;
@@ -262,11 +263,16 @@ struct GeometryReader {
         } else if (Is(c, "coord")) {
           const xmlNode *x = Child(c, "X"), *y = Child(c, "Y");
           if (!x || !y) return false;
-          out->push_back(std::strtod(Text(x).c_str(), nullptr));
-          out->push_back(std::strtod(Text(y).c_str(), nullptr));
+          std::vector<double> v;
+          if (!numbers(Text(x), &v) || !numbers(Text(y), &v) || v.size() != 2) return false;
+          out->insert(out->end(), v.begin(), v.end());
         }
       }
     }
+    // A position is finite numbers (as the coordinates above): strtod takes "nan", "inf"
+    // and numbers past a double's range (as infinities) as readily as digits.
+    for (double d : *out)
+      if (!std::isfinite(d)) return false;
     if (swap)
       for (std::size_t k = 0; k + 1 < out->size(); k += 2) std::swap((*out)[k], (*out)[k + 1]);
     return true;

@@ -293,9 +293,23 @@ TEST_F(WfsGml, DamagedDocumentsFail) {
       "<other/>",
   };
   for (const char *d : damaged) Read(d, 0);
-  // A position list whose length is not a whole number of positions.
-  Read(std::string(kHead2) + "<gml:featureMember><ms:l><ms:g><gml:LineString><gml:posList>1 2 3</gml:posList>"
-       "</gml:LineString></ms:g></ms:l></gml:featureMember></wfs:FeatureCollection>", 0);
+  // Geometries whose positions are no finite numbers: a position list whose length is not a
+  // whole number of positions, and values that would place the feature at no place at all
+  // (or at the corner of the world, where the object grid clamps them).
+  const char *geometries[] = {
+      "<gml:LineString><gml:posList>1 2 3</gml:posList></gml:LineString>",
+      "<gml:Point><gml:coordinates>nan,1</gml:coordinates></gml:Point>",
+      "<gml:Point><gml:pos>10 inf</gml:pos></gml:Point>",
+      "<gml:LineString><gml:posList>1 2 -infinity 4</gml:posList></gml:LineString>",
+      "<gml:Point><gml:coord><gml:X>east</gml:X><gml:Y>5</gml:Y></gml:coord></gml:Point>",
+      "<gml:Point><gml:coord><gml:X>1</gml:X><gml:Y>1e999</gml:Y></gml:coord></gml:Point>",
+  };
+  for (const char *g : geometries) {
+    SCOPED_TRACE(g);
+    const Got got = Read(std::string(kHead2) + "<gml:featureMember><ms:l><ms:g>" + g +
+                         "</ms:g></ms:l></gml:featureMember></wfs:FeatureCollection>", 0);
+    EXPECT_TRUE(got.wkb.empty());
+  }
 }
 
 }  // namespace wfs_features_test
