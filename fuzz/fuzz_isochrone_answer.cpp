@@ -1,8 +1,10 @@
 // Fuzz target of the routing server's isochrone answer reader (the web-service library's
 // GeoJSON reader): the first byte is the number of locations asked, the second the number
 // of bands (ranges 600, 1200, ... sent), the rest the answer's text. Any text is read into
-// regions of the locations and bands asked, each with rings of three points or more and
-// of the location its feature names, or refused with a reason and no region.
+// regions of the locations and bands asked, each with rings of three points or more (all
+// of them longitudes and latitudes within a turn of the earth) and of the location its feature names, or
+// refused with a reason and no region.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,8 +28,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   for (const cvws::IsogramRegion &r : answer.regions) {
     if (r.point < 0 || r.point >= points || r.band < 0 || r.band >= static_cast<int32_t>(sent.size())) std::abort();
     if (r.rings.empty()) std::abort();
-    for (const std::vector<double> &ring : r.rings)
+    for (const std::vector<double> &ring : r.rings) {
       if (ring.size() < 6 || ring.size() % 2) std::abort();
+      for (std::size_t k = 0; k < ring.size(); k += 2)  // within a turn of the earth
+        if (!(std::fabs(ring[k]) <= 360.0) || !(std::fabs(ring[k + 1]) <= 180.0)) std::abort();
+    }
   }
   if (!read) return 0;
   // A feature that names its location by index is a region of that location.

@@ -10,12 +10,21 @@ namespace cvws {
 
 namespace {
 
+constexpr double kMostLongitude = 360.0;
+constexpr double kMostLatitude = 180.0;
+
 bool ReadRing(const nlohmann::json &ring, std::vector<double> &out) {
   if (!ring.is_array()) return false;
   for (const auto &p : ring) {
     if (!p.is_array() || p.size() < 2 || !p[0].is_number() || !p[1].is_number()) return false;
-    out.push_back(p[0].get<double>());
-    out.push_back(p[1].get<double>());
+    // GeoJSON positions are WGS 84 longitude and latitude. A region about a place near the
+    // antimeridian or a pole may run a little past them, but not by a turn of the earth:
+    // such a position is on no earth, and would land wherever the object grid's clamps (or
+    // a rounding past an int) put it.
+    const double lon = p[0].get<double>(), lat = p[1].get<double>();
+    if (!(std::fabs(lon) <= kMostLongitude) || !(std::fabs(lat) <= kMostLatitude)) return false;
+    out.push_back(lon);
+    out.push_back(lat);
   }
   return out.size() >= 6;
 }

@@ -13,7 +13,8 @@ place reached with cost c inside range R adds a circle (16 points) of what is le
 range, travelled at the same speed, and the region is the convex hull of those points.
 
 Failure modes, chosen by the profile: "slow" answers after 6 seconds, "fail" with HTTP
-500, "broken" with malformed JSON. GET /last gives the body of the last answer (and
+500, "broken" with malformed JSON, "far" with a region one of whose positions has a
+longitude of 500 degrees. GET /last gives the body of the last answer (and
 /lastrequest that of the last request answered), GET
 /stats the number of isochrone requests answered (/stats/reset sets it to 0); each of them
 also answers below the path before "/v2/isochrones/" of the requests (a test's own prefix,
@@ -116,7 +117,8 @@ def region(location, limit):
         for k in range(16):
             a = 2 * math.pi * k / 16
             dlat = math.degrees(r * math.sin(a) / EARTH)
-            dlon = math.degrees(r * math.cos(a) / (EARTH * math.cos(math.radians(lat))))
+            # At a pole a circle's longitudes would run to infinity: they go round at most once.
+            dlon = math.degrees(r * math.cos(a) / (EARTH * max(math.cos(math.radians(lat)), 1e-3)))
             points.append((round(lon + dlon, 7), round(lat + dlat, 7)))
     ring = hull(points)
     return [[list(p) for p in ring + ring[:1]]]
@@ -214,6 +216,9 @@ class Handler(BaseHTTPRequestHandler):
                 features.append({"type": "Feature",
                                  "properties": {"group_index": g, "value": v},
                                  "geometry": {"type": "Polygon", "coordinates": region(tuple(loc), limit)}})
+        if profile == "far" and features:
+            # A region reaching a place that is on no earth: a longitude of 500 degrees.
+            features[0]["geometry"]["coordinates"][0][1] = [500.0, 47.0]
         answer = json.dumps({"type": "FeatureCollection", "features": features})
         prefix = self.path.split("/v2/isochrones/", 1)[0]
         with LOCK:

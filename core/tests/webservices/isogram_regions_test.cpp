@@ -225,14 +225,15 @@ TEST_F(IsogramRegions, PointsOnlyPassesOverOtherObjectsAndCountsThemNotCreated) 
   EXPECT_EQ(Print("IsogramInfo(n, 14) + \" \" + IsogramInfo(n, 15)"), "4 2");
 }
 
-// A server that fails leaves the target as it was and counts nothing created.
+// A server that fails, or answers a region with a position on no earth, leaves the target
+// as it was and counts nothing created.
 TEST_F(IsogramRegions, AFailingServiceWritesNothing) {
   Prepare({{8.5, 47.3}, {9.1, 46.9}, {7.4, 46.95}});
   Do("Dim m As Integer");
   const struct {
     const char *profile;
     unsigned message;
-  } cases[] = {{"fail", 1807}, {"broken", 1808}};
+  } cases[] = {{"fail", 1807}, {"broken", 1808}, {"far", 1808}};
   for (const auto &c : cases) {
     ASSERT_TRUE(Do("Open Connection Service Isogram URL \"" + Router() + "/v2/isochrones/" + c.profile + "\" Into m"));
     ASSERT_TRUE(Do("Set Connection m Isogram Batch Size 2"));
