@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -677,17 +678,59 @@ int ReplaceFiles(const FileContent *files, int count) {
       ok = false;
     }
   }
+  std::vector<std::size_t> order;  // the new files in the order they take their places
+  for (std::size_t i = 0; i < temps.size(); ++i) order.push_back(i);
   if (ok && count > 1) {
     const int moved = MoveFilesTogether(files, temps);
     if (moved >= 0) return moved;
+    // A target that is no plain file. A folder takes no file: nothing moves, or the
+    // others would stand in their places without it. A device may refuse what is written
+    // into it, so the devices are written first and the plain files, once they took
+    // theirs, move in together.
+    std::vector<FileContent> plainFiles;
+    std::vector<std::string> plainTemps;
+    std::vector<std::size_t> devices;
+    for (std::size_t i = 0; i < temps.size(); ++i) {
+      struct stat st;
+      const std::string to = EffectiveTarget(OsPath(files[i].path.c_str()));
+      if (::stat(to.c_str(), &st) != 0 || S_ISREG(st.st_mode)) {
+        plainFiles.push_back(files[i]);
+        plainTemps.push_back(temps[i]);
+      } else if (S_ISDIR(st.st_mode)) {
+        for (const std::string &temp : temps) DiscardFileBeside(temp);
+        PostWriteError(files[i].path.c_str(), EISDIR);
+        return 0;
+      } else {
+        devices.push_back(i);
+      }
+    }
+    if (!devices.empty()) {
+      std::size_t done = 0;
+      for (; done < devices.size() && ok; ++done)
+        if (!CommitFileBeside(temps[devices[done]], files[devices[done]].path.c_str())) ok = false;
+      if (!ok) {
+        for (std::size_t i = 0; i < temps.size(); ++i)
+          if (std::find(devices.begin(), devices.begin() + static_cast<std::ptrdiff_t>(done), i) ==
+              devices.begin() + static_cast<std::ptrdiff_t>(done))
+            DiscardFileBeside(temps[i]);
+        return 0;
+      }
+      if (plainFiles.size() > 1) {
+        const int moved = MoveFilesTogether(plainFiles.data(), plainTemps);
+        if (moved >= 0) return moved;
+      }
+      order.clear();
+      for (std::size_t i = 0; i < temps.size(); ++i)
+        if (std::find(devices.begin(), devices.end(), i) == devices.end()) order.push_back(i);
+    }
   }
-  std::size_t next = 0;  // the first new file not yet dealt with
-  while (ok && next < temps.size()) {
+  std::size_t next = 0;  // the first new file of the order not yet dealt with
+  while (ok && next < order.size()) {
     // A failed commit removes its own new file.
-    if (!CommitFileBeside(temps[next], files[next].path.c_str())) ok = false;
+    if (!CommitFileBeside(temps[order[next]], files[order[next]].path.c_str())) ok = false;
     ++next;
   }
-  for (std::size_t i = next; i < temps.size(); ++i) DiscardFileBeside(temps[i]);
+  for (std::size_t i = next; i < order.size(); ++i) DiscardFileBeside(temps[order[i]]);
   return ok ? 1 : 0;
 }
 

@@ -392,6 +392,12 @@ int ReadInterchangeRows(InterchangeReader *reader, InterchangeFile *out, std::si
         out->brokenAt = reader->rowsRead + 1;
         return 0;
       }
+      if (c.beyondBounds) {
+        // Held on the edge of the grid it would stand elsewhere: the row comes without it.
+        c.beyondBounds = false;
+        FreeObject(&h);
+        ++reader->objectsBeyondBounds;
+      }
       hasObject = true;
       break;
     }

@@ -72,6 +72,8 @@ struct InterchangeReader {
   // Rows the two files did not pair: objects past the data file's last line (a data file
   // cut short), data lines past the last object (a header file cut short).
   std::int32_t objectsWithoutLine = 0, linesWithoutObject = 0;
+  // Objects left out (their rows kept) for a coordinate outside the system's bounds.
+  std::int32_t objectsBeyondBounds = 0;
 };
 int BeginInterchangeRead(const char *path, InterchangeFile *out, InterchangeReader *reader);
 int ReadInterchangeRows(InterchangeReader *reader, InterchangeFile *out, std::size_t maxRows);

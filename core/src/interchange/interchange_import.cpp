@@ -468,6 +468,7 @@ int ImportInterchangeFile(const char *source, const char *targetTab, int overwri
   const std::int32_t brokenAt = f.brokenAt;
   const std::int32_t objectsWithoutLine = reader.objectsWithoutLine;
   const std::int32_t linesWithoutObject = reader.linesWithoutObject;
+  const std::int32_t objectsBeyondBounds = reader.objectsBeyondBounds;
   std::unique_ptr<SavedErrors> readerErrors = std::move(job.readerErrors);
   EndInterchangeRead(&reader);
   // What came in stays, also when a damaged file broke off part way; files the disk
@@ -570,6 +571,9 @@ int ImportInterchangeFile(const char *source, const char *targetTab, int overwri
   if (ok && linesWithoutObject > 0)
     PostError(kSeverityWarning, kMsgInterchangeObjectsShort, FileName(source).c_str(),
               std::to_string(linesWithoutObject).c_str());
+  if (ok && objectsBeyondBounds > 0)
+    PostError(kSeverityWarning, kMsgInterchangeObjectsBeyondBounds, FileName(source).c_str(),
+              std::to_string(objectsBeyondBounds).c_str());
   if (!rowsOk || brokenAt) {
     char count[24];
     std::snprintf(count, sizeof count, "%ld", static_cast<long>(taken));

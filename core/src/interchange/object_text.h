@@ -36,6 +36,9 @@ struct ObjectTextCursor {
   // Mapping of every coordinate read: x' = (negate ? -x : x) * scale + shift.
   double scaleX = 1, scaleY = 1, shiftX = 0, shiftY = 0;
   bool negateX = false;
+  // Set once a coordinate read lies outside the bounds of its system, where the grid
+  // would hold it on its edge, somewhere the text does not say.
+  bool beyondBounds = false;
 };
 
 // Skips blanks and line ends; false at the end of the text.

@@ -201,6 +201,11 @@ struct Reader {
   bool Grid(IntPoint *p) {
     DblPoint d{};
     if (!Coord(&d)) return false;
+    // Half a step of the grid: a coordinate on the edge of the bounds rounds onto it.
+    DblPoint internal{};
+    CoordsToInternal(&d, &internal, cs, 1);
+    constexpr double kEdge = kObjectGridLimit + 0.5;
+    if (!(std::fabs(internal.x) <= kEdge && std::fabs(internal.y) <= kEdge)) c->beyondBounds = true;
     CoordsToIntPoints(&d, p, cs, 1);
     return true;
   }

@@ -96,6 +96,31 @@ TEST(FileReplacement, ADeviceIsWrittenIntoAndStays) {
   EXPECT_EQ(cv::ReplaceFile("/dev/null", "bytes", 5), 1);
   ASSERT_EQ(::stat("/dev/null", &after), 0);
   EXPECT_TRUE(S_ISCHR(after.st_mode));
+  // A pair whose one target is a device or a folder: a file of the pair takes its place
+  // only when every one can. The device that refuses, or the folder, leaves the plain
+  // file as it was and no new file beside it; a device that takes its bytes lets the
+  // plain files in.
+  const std::string folder = cvtest::FreshFolder("replace_pair_device");
+  const std::string plain = folder + "/pair.cvf", other = folder + "/other.cvf", dir = folder + "/pair.cvd";
+  fs::create_directory(dir);
+  const struct {
+    const char *second;
+    int ok;
+  } cases[] = {{"/dev/full", 0}, {"/dev/null", 1}, {dir.c_str(), 0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.second);
+    cvtest::WriteWhole(plain, "old");
+    cvtest::WriteWhole(other, "old too");
+    cv::ClearErrors();
+    const cv::FileContent files[3] = {{plain, "new", 3}, {c.second, "bytes", 5}, {other, "new too", 7}};
+    EXPECT_EQ(cv::ReplaceFiles(files, 3), c.ok);
+    EXPECT_EQ(cv::GetLastErrorCode() != 0, c.ok == 0);
+    EXPECT_EQ(cvtest::ReadWhole(plain), c.ok ? "new" : "old");
+    EXPECT_EQ(cvtest::ReadWhole(other), c.ok ? "new too" : "old too");
+    EXPECT_EQ(FilesIn(folder), 3) << "no new file left beside them";
+    EXPECT_TRUE(fs::is_directory(dir));
+  }
+  cv::ClearErrors();
 }
 
 TEST(FileReplacement, AFullDiskLeavesThePairAsItWas) {

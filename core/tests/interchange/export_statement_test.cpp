@@ -338,12 +338,18 @@ TEST_F(ExportStatement, RefusedTargetsAndClauses) {
   ASSERT_EQ(ictest::RunText("Open Table \"" + cvtest::FixturePath("world/places.tab") + "\""), 1);
   const std::string target = folder + "/x.cvf";
   ictest::WriteWhole(target, "keep");
+  // A data file beside no header of its own; a folder where the data file would go.
+  ictest::WriteWhole(folder + "/lone.cvd", "lone");
+  ictest::WriteWhole(folder + "/held.cvf", "held");
+  std::filesystem::create_directory(folder + "/held.cvd");
   struct Case {
     std::string statement;
     unsigned message;
   };
   const Case cases[] = {
       {"Export places Into \"" + target + "\"", 1312},                    // exists, no Overwrite
+      {"Export places Into \"" + folder + "/lone.cvf\"", 1312},           // its data file exists
+      {"Export places Into \"" + folder + "/held.cvf\" Overwrite", cv::kMsgFileOsError},  // no file takes a folder's place
       {"Export places Into \"" + folder + "/y.cvf\" Titles", 1315},        // not a text clause
       {"Export places Into \"" + folder + "/y\" Type \"Lotus\"", 610},     // no such format
       {"Export places Into \"" + folder + "/y\" Type \"LXI\"", 610},       // an import format only
@@ -363,6 +369,10 @@ TEST_F(ExportStatement, RefusedTargetsAndClauses) {
   }
   cv::ClearErrors();
   EXPECT_EQ(ictest::ReadWhole(target), "keep");
+  EXPECT_EQ(ictest::ReadWhole(folder + "/lone.cvd"), "lone");
+  EXPECT_FALSE(std::filesystem::exists(folder + "/lone.cvf"));
+  EXPECT_EQ(ictest::ReadWhole(folder + "/held.cvf"), "held");
+  EXPECT_TRUE(std::filesystem::is_directory(folder + "/held.cvd"));
   EXPECT_FALSE(std::filesystem::exists(folder + "/y.cvf"));
   EXPECT_EQ(ictest::RunText("Export places Into \"" + folder + "/z.cvf\" Charset \"Neutral\""), 1)
       << ictest::FirstErrorText();

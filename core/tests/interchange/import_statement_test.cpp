@@ -307,17 +307,23 @@ TEST_F(ImportStatement, StyleNamesWithParenthesesImport) {
 }
 
 // Two files that do not pair up (one cut short at a line's end, or left empty) are taken
-// in whole, and the import says how many rows lack their values or their object.
+// in whole, and the import says how many rows lack their values or their object. An
+// object with a node outside the bounds the CoordSys line gives (which the grid would
+// hold on its edge, elsewhere) leaves its row without it, and the import says how many;
+// nodes on the bounds' edge stand where they are.
 TEST_F(ImportStatement, FilesThatDoNotPairUpAreTold) {
-  const std::string header =
-      "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\nCoordSys Earth Projection 1, 104\n"
-      "Columns 2\n  id Integer\n  name Char(10)\nData\n\n";
+  const std::string earth = "CoordSys Earth Projection 1, 104\n";
+  const std::string bounded = "CoordSys Earth Projection 1, 104 Bounds (-10, -10) (10, 10)\n";
+  const std::string header = "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\n";
+  const std::string columns = "Columns 2\n  id Integer\n  name Char(10)\nData\n\n";
   struct Case {
     const char *name;
     std::string objects, lines;
     unsigned warning;  // 0 none
     const char *count;
     int rows;
+    const std::string *coordsys = nullptr;  // the Earth without bounds of its own when null
+    int withObjects = -1;                   // rows with an object, when counted
   };
   const Case cases[] = {
       {"paired", "Point 1 2\nNone\nPoint 5 6\n", "1,\"a\"\n2,\"b\"\n3,\"c\"\n", 0, "", 3},
@@ -325,9 +331,13 @@ TEST_F(ImportStatement, FilesThatDoNotPairUpAreTold) {
       {"headercut", "Point 1 2\n", "1,\"a\"\n2,\"b\"\n3,\"c\"\n", cv::kMsgInterchangeObjectsShort, "2", 3},
       // A data file emptied (a copy that wrote nothing): every object lacks its values.
       {"dataempty", "Point 1 2\nPoint 5 6\n", "", cv::kMsgInterchangeRowsShort, "2", 2},
+      {"outside", "Point 5 5\nPoint 20 -3\nLine 0 0 50 50\nPline 2\n1 1\n2 -10.5\n", "1,\"a\"\n2,\"b\"\n3,\"c\"\n4,\"d\"\n",
+       cv::kMsgInterchangeObjectsBeyondBounds, "3", 4, &bounded, 1},
+      {"onedge", "Point 10 10\nRegion 1\n  4\n-10 -10\n10 -10\n10 10\n-10 -10\n", "1,\"a\"\n2,\"b\"\n", 0, "", 2,
+       &bounded, 2},
   };
   for (const Case &c : cases) {
-    ictest::WriteWhole(folder + "/" + c.name + ".cvf", header + c.objects);
+    ictest::WriteWhole(folder + "/" + c.name + ".cvf", header + (c.coordsys ? *c.coordsys : earth) + columns + c.objects);
     ictest::WriteWhole(folder + "/" + c.name + ".cvd", c.lines);
     cv::ClearErrors();
     ASSERT_EQ(ictest::RunText("Import \"" + folder + "/" + c.name + ".cvf\""), 1) << c.name << ": " << ictest::FirstErrorText();
@@ -343,6 +353,9 @@ TEST_F(ImportStatement, FilesThatDoNotPairUpAreTold) {
     cv::TableRecord *t = cv::FindTable(c.name);
     ASSERT_NE(t, nullptr) << c.name;
     EXPECT_EQ(cv::GetTableRowCount(t), c.rows) << c.name;
+    if (c.withObjects < 0) continue;
+    ASSERT_EQ(ictest::RunText(std::string("Select * From ") + c.name + " Where Obj Into q NoSelect"), 1);
+    EXPECT_EQ(ictest::EvalValue("TableInfo(q, 8)"), std::to_string(c.withObjects)) << c.name;
   }
 }
 
@@ -667,10 +680,11 @@ TEST_F(ImportStatement, WithoutACoordSysClauseThePreferredSystemIsTaken) {
   ASSERT_EQ(cv::GetPreference(saved, cv::kPrefMap, 450, 300), 1);
   struct Case {
     const char *name, *preferred, *expected;
+    const char *point;  // one inside the system's bounds
   } cases[] = {
       {"utm", "CoordSys Earth Projection 8, 104, \"m\", -93, 0, 0.9996, 500000, 0",
-       "CoordSys Earth Projection 8, 104, \"m\", -93, 0, 0.9996, 500000, 0"},
-      {"nonsense", "CoordSys Nowhere At All", "CoordSys Earth Projection 1, 0"},
+       "CoordSys Earth Projection 8, 104, \"m\", -93, 0, 0.9996, 500000, 0", "500000 4000000"},
+      {"nonsense", "CoordSys Nowhere At All", "CoordSys Earth Projection 1, 0", "5 40"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -678,7 +692,7 @@ TEST_F(ImportStatement, WithoutACoordSysClauseThePreferredSystemIsTaken) {
     cv::strcpyn(clause, c.preferred, sizeof clause);
     ASSERT_EQ(cv::SetPreference(clause, cv::kPrefMap, 450, 300), 1);
     const std::string stem = folder + "/" + c.name;
-    ictest::WriteWhole(stem + ".cvf", "Version 300\nColumns 1\n  id Integer\nData\n\nPoint 500000 4000000\n");
+    ictest::WriteWhole(stem + ".cvf", std::string("Version 300\nColumns 1\n  id Integer\nData\n\nPoint ") + c.point + "\n");
     ictest::WriteWhole(stem + ".cvd", "7\n");
     cv::ClearErrors();
     const int result = ictest::RunText("Import \"" + stem + ".cvf\"");

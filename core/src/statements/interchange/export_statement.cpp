@@ -576,10 +576,13 @@ int RunExportStatement(int) {
   }
   for (const std::string &file : written)
     if (RefuseHeldFile(file.c_str())) return 0;
-  if (!o.overwrite && CheckFileAccess(path, 0) == 0) {
-    PostError(4, kMsgFileExistsNoOverwrite, path, nullptr);
-    return 0;
-  }
+  // Without Overwrite no file there is replaced: an interchange pair's data file beside
+  // no header of its own is somebody's file all the same.
+  for (const std::string &file : written)
+    if (!o.overwrite && CheckFileAccess(file.c_str(), 0) == 0) {
+      PostError(4, kMsgFileExistsNoOverwrite, file.c_str(), nullptr);
+      return 0;
+    }
   // Overwrite replaces a file, but not one marked read-only.
   for (const std::string &file : written)
     if (RefuseReadOnlyFile(file.c_str())) return 0;
