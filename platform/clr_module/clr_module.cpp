@@ -13,9 +13,11 @@
 #include <mono/metadata/profiler.h>
 #include <mono/metadata/threads.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -110,6 +112,20 @@ bool IsNumeric(int kind) {
   return kind == kCvClrDouble || kind == kCvClrInt32 || kind == kCvClrInt16 || kind == kCvClrBoolean;
 }
 
+// Whether the argument is a number the parameter's type holds: a whole-number type takes
+// the number's whole part when that lies in its range, a single-precision one any finite
+// number up to its largest (and infinities and NaN as themselves).
+bool FitsNumber(const CvClrArg &a, double low, double high) {
+  if (!IsNumeric(a.kind)) return false;
+  const double n = Number(a);
+  return n == n && std::trunc(n) >= low && std::trunc(n) <= high;
+}
+bool FitsSingle(const CvClrArg &a) {
+  if (!IsNumeric(a.kind)) return false;
+  const double n = Number(a);
+  return !std::isfinite(n) || std::fabs(n) <= std::numeric_limits<float>::max();
+}
+
 // A structure or class a record can fill: not an enumeration, not a text, not an array.
 bool IsRecordType(int type, MonoClass *k) {
   if (type == MONO_TYPE_VALUETYPE) return k && !mono_class_is_enum(k);
@@ -176,11 +192,24 @@ bool Fill(MonoDomain *domain, Held *held, MonoType *t, const CvClrArg &a, Slot *
   const int type = mono_type_get_type(t);
   s->type = type;
   switch (type) {
-    case MONO_TYPE_I4: if (!IsNumeric(a.kind)) return false; s->i32 = static_cast<std::int32_t>(Number(a)); return true;
-    case MONO_TYPE_I2: if (!IsNumeric(a.kind)) return false; s->i16 = static_cast<std::int16_t>(Number(a)); return true;
-    case MONO_TYPE_I8: if (!IsNumeric(a.kind)) return false; s->i64 = static_cast<std::int64_t>(Number(a)); return true;
+    case MONO_TYPE_I4:
+      if (!FitsNumber(a, -2147483648.0, 2147483647.0)) return false;
+      s->i32 = static_cast<std::int32_t>(Number(a));
+      return true;
+    case MONO_TYPE_I2:
+      if (!FitsNumber(a, -32768.0, 32767.0)) return false;
+      s->i16 = static_cast<std::int16_t>(Number(a));
+      return true;
+    case MONO_TYPE_I8:
+      // 2^63 itself is no 64-bit number; the largest double below it is.
+      if (!FitsNumber(a, -9223372036854775808.0, 9223372036854774784.0)) return false;
+      s->i64 = static_cast<std::int64_t>(Number(a));
+      return true;
     case MONO_TYPE_R8: if (!IsNumeric(a.kind)) return false; s->d = Number(a); return true;
-    case MONO_TYPE_R4: if (!IsNumeric(a.kind)) return false; s->f = static_cast<float>(Number(a)); return true;
+    case MONO_TYPE_R4:
+      if (!FitsSingle(a)) return false;
+      s->f = static_cast<float>(Number(a));
+      return true;
     case MONO_TYPE_BOOLEAN: if (!IsNumeric(a.kind)) return false; s->b = Number(a) != 0; return true;
     case MONO_TYPE_STRING:
       if (a.kind != kCvClrString) return false;

@@ -20,7 +20,8 @@ bool g_tried = false;
 bool g_bound = false;
 std::string g_failure;
 std::map<CvBusConnection *, int> g_watches;  // connection -> framework watch id
-int g_serving = 0;
+int g_serving = 0;  // inside the library's processing
+int g_running = 0;  // a method call's handler runs
 std::map<CvBusConnection *, bool> g_lost;
 std::map<CvBusConnection *, void (*)()> g_afterServe;  // connection -> its owner's work
 
@@ -32,9 +33,10 @@ std::string LibraryPath() {
 
 int PrepareWatch(void *context, int *fd, short *events) {
   auto *bus = static_cast<CvBusConnection *>(context);
-  // While a call is served (a statement of it opened a dialog, whose loop waits here),
-  // nothing else is: a call waiting on the descriptor would only wake the wait again and again.
-  if (g_serving) {
+  // While a call runs, others wait for it, unless a box or dialog it opened waits for the
+  // user: its loop serves them (they are answered busy). Unwatched, a call waiting on the
+  // descriptor does not wake the wait again and again.
+  if (g_serving || (g_running && !IsFwModalStateActive())) {
     *fd = -1;
     return -1;
   }
@@ -133,20 +135,32 @@ void CloseWatchedSessionBus(CvBusConnection *bus) {
 }
 
 void ServeSessionBus(CvBusConnection *bus) {
-  // A call being served may run statements that wait: nothing else is served meanwhile, as
-  // on one user-interface thread.
+  // A call being run may run statements that wait: nothing else runs meanwhile, as on one
+  // user-interface thread, but a box or dialog that waits for the user serves the callers
+  // that come, who learn at once that the program is busy.
   if (!bus || !g_bound || g_serving) return;
-  ++g_serving;
-  const int served = g_table.process(bus);
-  --g_serving;
-  if (served < 0) {
-    // A connection that fails to process is broken: watching it would only spin.
-    auto found = g_watches.find(bus);
-    if (found != g_watches.end()) {
-      RemoveFwDescriptorWatch(found->second);
-      g_watches.erase(found);
+  const bool nested = g_running > 0;
+  if (nested && !IsFwModalStateActive()) return;
+  for (;;) {
+    ++g_serving;
+    const int served = g_table.process(bus);
+    --g_serving;
+    if (served < 0) {
+      // A connection that fails to process is broken: watching it would only spin.
+      auto found = g_watches.find(bus);
+      if (found != g_watches.end()) {
+        RemoveFwDescriptorWatch(found->second);
+        g_watches.erase(found);
+      }
+      g_lost[bus] = true;
+      break;
     }
-    g_lost[bus] = true;
+    // The call kept runs outside the processing, so that the bus can be served while it waits.
+    ++g_running;
+    const int ran = g_table.runCall(bus);
+    --g_running;
+    if (served == 0 && ran == 0) break;
+    if (nested && !IsFwModalStateActive()) break;
   }
   // The owner's work is for the idle loop: a modal box or dialog serving the bus meanwhile
   // leaves it for the loop, once the box is closed.

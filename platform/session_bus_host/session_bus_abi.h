@@ -65,6 +65,9 @@ typedef void (*CvBusHandler)(void *context, const char *path, const char *interf
 typedef void (*CvBusNameWatcher)(void *context, const char *name, const char *oldOwner,
                                  const char *newOwner);
 
+// Processing (cvbus_process) reads what came, up to the first call of an exported method,
+// which it keeps: cvbus_run_call runs the first kept call's handler and sends its answer
+// (1; 0 when none is kept). Properties' handlers run inside the processing.
 // A method call reached the connection (any call addressed to it, those the library answers
 // itself too: introspection, Ping, a path that holds no object): sender is the caller's
 // unique bus name.
@@ -92,6 +95,7 @@ typedef void (*CvBusCallWatcher)(void *context, const char *sender, const char *
   X(pollData, cvbus_poll_data, int,                                                            \
     (CvBusConnection * bus, int *fd, short *events, int64_t *timeoutMicroseconds))             \
   X(process, cvbus_process, int, (CvBusConnection * bus))                                        \
+  X(runCall, cvbus_run_call, int, (CvBusConnection * bus))                                       \
   X(call, cvbus_call, int,                                                                     \
     (CvBusConnection * bus, const char *destination, const char *path,                         \
      const char *interfaceName, const char *member, const CvBusValue *arguments, int count,    \

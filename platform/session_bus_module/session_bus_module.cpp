@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -16,8 +17,16 @@
 
 #define CV_BUS_EXPORT extern "C" __attribute__((visibility("default")))
 
+namespace {
+struct Member;
+}
+
 struct CvBusConnection {
   std::unique_ptr<sdbus::IConnection> connection;
+  // Method calls taken off the connection and not yet run: each runs, and is answered,
+  // outside the library's processing (cvbus_run_call), so that a statement of one that waits
+  // for the user lets the connection be served meanwhile.
+  std::deque<std::pair<std::shared_ptr<Member>, sdbus::MethodCall>> calls;
   std::map<std::string, std::unique_ptr<sdbus::IObject>> objects;
   std::unique_ptr<sdbus::IProxy> busProxy;  // the daemon's own object: NameOwnerChanged
   std::map<std::string, int64_t> uids;      // callers' users by unique name
@@ -266,6 +275,7 @@ CV_BUS_EXPORT CvBusConnection *cvbus_open(const char *address, char *error, int 
 CV_BUS_EXPORT void cvbus_close(CvBusConnection *bus) {
   if (!bus) return;
   try {
+    bus->calls.clear();
     bus->busProxy.reset();
     bus->proxies.clear();
     bus->objects.clear();
@@ -321,20 +331,7 @@ CV_BUS_EXPORT int cvbus_export_object(CvBusConnection *bus, const char *path, co
         object.registerSignal(interfaceName, d.name, m->input);
       } else if (d.kinds & CV_BUS_METHOD) {
         object.registerMethod(interfaceName, d.name, m->input, m->output, [m](sdbus::MethodCall call) {
-          std::vector<CvBusValue> args;
-          std::vector<std::string> texts;
-          if (!ReadValues(call, m->input, &args, &texts)) return;
-          CvBusAnswer answer;
-          Answer(*m, &call, CV_BUS_METHOD, args, &answer);
-          if (answer.errorName[0]) {
-            call.createErrorReply(AnswerError(answer)).send();
-            return;
-          }
-          auto reply = call.createReply();
-          for (int k = 0; k < answer.count && k < CV_BUS_MAX_VALUES &&
-                          static_cast<std::size_t>(k) < m->output.size(); ++k)
-            WriteValue(reply, answer.values[k]);
-          reply.send();
+          m->bus->calls.emplace_back(m, std::move(call));
         });
       } else {
         // The bus library hands a property's callbacks the reply (addressed to the caller) or
@@ -470,11 +467,41 @@ CV_BUS_EXPORT int cvbus_process(CvBusConnection *bus) {
   if (!bus) return 0;
   int handled = 0;
   try {
-    while (bus->connection->processPendingRequest()) ++handled;
+    // Up to the first method call: it runs before anything that came after it (a caller's
+    // leaving the bus, say) is seen.
+    while (bus->calls.empty() && bus->connection->processPendingRequest()) ++handled;
   } catch (...) {
     return -1;
   }
   return handled;
+}
+
+CV_BUS_EXPORT int cvbus_run_call(CvBusConnection *bus) {
+  if (!bus || bus->calls.empty()) return 0;
+  // Taken off first: a call served while this one runs is the next one.
+  auto [m, call] = std::move(bus->calls.front());
+  bus->calls.pop_front();
+  try {
+    std::vector<CvBusValue> args;
+    std::vector<std::string> texts;
+    if (!ReadValues(call, m->input, &args, &texts)) {
+      call.createErrorReply(sdbus::Error("org.freedesktop.DBus.Error.InvalidArgs", "type")).send();
+      return 1;
+    }
+    CvBusAnswer answer;
+    Answer(*m, &call, CV_BUS_METHOD, args, &answer);
+    if (answer.errorName[0]) {
+      call.createErrorReply(AnswerError(answer)).send();
+      return 1;
+    }
+    auto reply = call.createReply();
+    for (int k = 0; k < answer.count && k < CV_BUS_MAX_VALUES && static_cast<std::size_t>(k) < m->output.size(); ++k)
+      WriteValue(reply, answer.values[k]);
+    reply.send();
+  } catch (...) {
+    // A caller that went meanwhile cannot be answered; the connection itself stays.
+  }
+  return 1;
 }
 
 CV_BUS_EXPORT int cvbus_call(CvBusConnection *bus, const char *destination, const char *path,

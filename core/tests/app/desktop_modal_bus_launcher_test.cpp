@@ -1,8 +1,9 @@
 // Callers on the bus while the desktop waits for its user: "zodavozi --desktop" fed a
 // statement that fails (its error box stays up until the user closes it) and then a menu
 // command that opens the Line Style dialog. While the box or the dialog is up, automation
-// calls and DDE requests are answered at once with the busy error and run nothing; once the
-// user closed them, the same calls are answered as ever.
+// calls and DDE requests are answered at once with the busy error and run nothing, also
+// while the dialog is one that another client's call opened; once the user closed them, the
+// same calls are answered as ever.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -58,11 +59,14 @@ TEST(DesktopModalBus, CallsAreAnsweredBusyWhileABoxOrDialogWaits) {
       {"a property", properties + "Get org.corvane.ICorvane2 Version", kAutomationBusy},
       {"a DDE request", dde + "Request 1 '1+2'", kDdeBusy},
   };
-  for (const Case &c : whileBox) {
-    const std::string answer = Answer(c.call);
-    EXPECT_NE(answer.find(c.error), std::string::npos) << c.what << " while the box is up: " << answer;
-    EXPECT_NE(answer.find(kBusyText), std::string::npos) << c.what << ": " << answer;
-  }
+  auto expectBusy = [&](const char *holder) {
+    for (const Case &c : whileBox) {
+      const std::string answer = Answer(c.call);
+      EXPECT_NE(answer.find(c.error), std::string::npos) << c.what << " while " << holder << " is up: " << answer;
+      EXPECT_NE(answer.find(kBusyText), std::string::npos) << c.what << ": " << answer;
+    }
+  };
+  expectBusy("the box");
   // A conversation is still begun: only what would run anything waits.
   const std::string connected = Answer(dde + "Connect System");
   EXPECT_EQ(connected.rfind("(", 0), 0u) << connected;
@@ -78,6 +82,18 @@ TEST(DesktopModalBus, CallsAreAnsweredBusyWhileABoxOrDialogWaits) {
   Shell(run.Xdo() + "windowfocus --sync " + dialog + " 2>/dev/null");
   Shell(run.Xdo() + "key Escape");
   EXPECT_TRUE(WaitForTitleGone(run, "^Line Style$")) << "the dialog stayed open";
+  // A client's own call opens the dialog: the other callers are answered busy at once too,
+  // not left waiting past their time-outs for calls that would run once it closed.
+  const std::string opener = dir + "/opener.txt";
+  Shell(run.Gdbus() + "Do 'Run Menu Command 501' > " + Quoted(opener) + " 2>&1 &");
+  const std::string own = WaitForDialogWindow(run, "^Line Style$");
+  ASSERT_FALSE(own.empty()) << "the call opened no Line Style dialog\n" << run.Errors();
+  expectBusy("a caller's dialog");
+  Shell(run.Xdo() + "windowfocus --sync " + own + " 2>/dev/null");
+  Shell(run.Xdo() + "key Escape");
+  EXPECT_TRUE(WaitForTitleGone(run, "^Line Style$")) << "the dialog stayed open";
+  for (int i = 0; i < 100 && cvtest::ReadWhole(opener).empty(); ++i) Pause(100);
+  EXPECT_EQ(cvtest::ReadWhole(opener), "()\n") << "the call that opened the dialog";
   // Nothing of the refused calls ran; now they run.
   EXPECT_FALSE(std::filesystem::exists(made));
   EXPECT_EQ(run.WaitForValue("1+2", "('3',)"), "('3',)");

@@ -181,11 +181,15 @@ TEST(ClrAddIns, FailuresBecomeTheirMessages) {
       {"230 w:0 w:10 w:1 t:char G:S", 1663, "Missing"},
       {"230 w:0 w:11 w:2 t:char G:S t:char G:S", 1662, "Corvane.Tests.Nowhere"},
       {"230 w:0 w:1 w:1 t:char G:S", 1664, "Twice"},
+      // Numbers beyond the parameter's range are no value of it.
+      {"230 w:0 w:8 w:2 t:float G:F t:float G:F", 1664, "Bump"},
+      {"235 G:F G:N 229 w:0 w:2 1 t:float t:integer 255", 1664, "Half"},
   };
   for (const Case &c : cases) {
     const std::string listing = std::string(kGlobals) + kMethods +
-                                "proc Main\n  code 235 G:S \"the add-in refused\" 255 " + c.call +
-                                "\n       252 kw:Print \"after\" 254 248\nendproc\n";
+                                "proc Main\n  code 235 G:S \"the add-in refused\" 255 235 G:F #1e20 255 "
+                                "235 G:N #100000 255 " + c.call +
+                                "\n       252 kw:Print 253 \"after\" 255 254 248\nendproc\n";
     EXPECT_EQ(RunProgram(listing), 0) << c.call;
     EXPECT_TRUE(cv::HasError(c.message)) << c.call << ": " << ErrorTexts();
     EXPECT_NE(ErrorTexts().find(c.inText), std::string::npos) << c.call << ": " << ErrorTexts();
