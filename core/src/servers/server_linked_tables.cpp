@@ -480,7 +480,9 @@ bool RefreshLinkedTable(const char *name) {
     PostError(4, kMsgRefreshFailed, name, nullptr);
     return false;
   }
-  if (!SwapTableFiles(&w, olds, false, true, {}, &lock)) return false;
+  // The table stays open over the move: its browsers, map layers and graphs stay on it and
+  // are redrawn with the new rows.
+  if (!SwapTableFiles(&w, olds, false, true, {}, &lock, true)) return false;
   // The snapshot of the rows now read replaces the one of the rows read before (or goes).
   // One that cannot be written (nor a process killed before it is) keeps the older one:
   // rows no client changed since the older snapshot are as the refresh read them, and any

@@ -479,8 +479,17 @@ TEST_F(ServerLinkedObjects, RefreshReadsTheObjectsAgainAndUnlinkKeepsThem) {
   const std::string first = One("SELECT CAST(min(\"SF_MEMBER\") AS text) FROM " + table + " WHERE " + window);
   ASSERT_TRUE(Sql("UPDATE " + table + " SET geom = ST_Translate(geom, 0.5, 0) WHERE \"SF_MEMBER\" = " + first));
   const std::string before = RowObject("win", 1);
+  ASSERT_TRUE(ServerRun("Map From win")) << Errors();
+  const std::string map = ServerEval("FrontWindow()");
+  ASSERT_TRUE(ServerRun("Browse * From win")) << Errors();
+  const std::string browser = ServerEval("FrontWindow()");
+  const std::string windows = ServerEval("NumWindows()");
   ASSERT_TRUE(ServerRun("Server Refresh win")) << Errors();
   EXPECT_EQ(ServerEval("TableInfo(win, 8)"), inWindow);
+  // The map and the browser stay on the table.
+  EXPECT_EQ(ServerEval("NumWindows()"), windows);
+  EXPECT_EQ(ServerEval("WindowInfo(" + browser + ", 10)"), "win");
+  EXPECT_EQ(ServerEval("LayerInfo(" + map + ", 1, 1)"), "win");
   const std::string moved = One("SELECT ST_AsText(geom, 9) FROM " + table + " WHERE \"SF_MEMBER\" = " + first);
   EXPECT_NE(RowObject("win", 1), before);
   EXPECT_EQ(RowObject("win", 1), AsTableObject("win", moved));

@@ -14,6 +14,8 @@
 #include "foundation/error_stack.h"
 #include "language/interpreter/interpreter.h"
 #include "servers/server_layer.h"
+#include "windows/browser/browser_window.h"
+#include "windows/registry/window_registry.h"
 #include "foundation/message_ids.h"
 #include "scripted_server_support.h"
 #include "server_test_support.h"
@@ -181,10 +183,16 @@ TEST_F(ServerLinkedTables, ARefreshCutShortLeavesTheCopyAsItWas) {
   EXPECT_EQ(ServerEval("NumWindows()"), windows);
   EXPECT_EQ(ServerEval("WindowInfo(" + window + ", 10)"), "towns");
 
-  // A refresh that reads every row replaces every row, and keeps the link and the index.
+  // A refresh that reads every row replaces every row, and keeps the link, the index and
+  // the browser, which shows the new rows.
   ASSERT_TRUE(ServerRun("Close Table hit"));
   ASSERT_TRUE(ServerRun("Server Refresh towns")) << cvtest::TakeServerErrors().size();
   EXPECT_EQ(ServerEval("TableInfo(towns, 8)"), "2");
+  EXPECT_EQ(ServerEval("NumWindows()"), windows);
+  EXPECT_EQ(ServerEval("WindowInfo(" + window + ", 10)"), "towns");
+  const cv::BrowserRecord *browser = cv::GetBrowserRecord(cv::GetTopWindowOfType(cv::kWinBrowser));
+  ASSERT_NE(browser, nullptr);
+  EXPECT_EQ(cv::BrowserStatusText(browser), "Rows 1 to 2 of 2");
   ASSERT_TRUE(ServerRun("Fetch First From towns"));
   EXPECT_EQ(ServerEval("towns.NAME"), "Dogwood");
   ASSERT_TRUE(ServerRun("Select * From towns Where NAME = \"Elm\" Into hit"));
