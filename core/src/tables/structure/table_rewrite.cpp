@@ -13,6 +13,7 @@
 #include "tables/index_file.h"
 #include "foundation/mbstring.h"
 #include "foundation/memory_handle.h"
+#include "tables/map_file/map_file.h"
 #include "tables/rows/object_store.h"
 #include "tables/sources/table_source.h"
 #include "tables/table_hooks.h"
@@ -77,13 +78,24 @@ std::vector<int> TableFileHandles(const TableStorage *s) {
 }
 
 // The storage reads its rows, objects and index again from the files moved in under it, as
-// it reads files another program replaced, and its windows hear that every row changed.
+// it reads files another program replaced; its windows hear that every row changed once all
+// is read (a window that redrew on the first change found would meet the next one while it
+// draws).
 int ReadMovedInFiles(TableStorage *s) {
-  int ok = OpenTableSource(s, &s->source, 1);
-  if (ok) ok = ReleaseTableSource(&s->source);
-  if (ok && HasObjectStore(&s->objects)) {
-    ok = BeginObjectStoreUse(&s->objects, 1);
-    if (ok) ok = EndObjectStoreUse(&s->objects);
+  // Without the storage the use tells no window: the columns are the table's own.
+  int ok = OpenTableSource(nullptr, &s->source, 1);
+  if (ok) {
+    if (s->source.currentRecord > 0 && s->fields) ReadSourceRecord(&s->source, s->fields, s->source.currentRecord);
+    ok = ReleaseTableSource(&s->source);
+  }
+  ObjectStore *o = &s->objects;
+  if (ok && (o->kind == kStoreMapFile || o->kind == kStoreNamedMapFile)) {
+    if (o->rowPositions.file) ok = BeginRowPositionUse(&o->rowPositions, 1);
+    int changed = 0;
+    if (ok && BeginMapFileUse(&o->map, &o->header, 1, &changed)) ok = EndMapFileUse(&o->map, &o->header);
+    else ok = 0;
+    if (o->rowPositions.file && o->rowPositions.uses > 0)
+      ok = EndRowPositionUse(&o->rowPositions, static_cast<std::uint32_t>(SourceRowCount(&s->source))) && ok;
   }
   if (ok && s->indexFile) {
     ok = BeginIndexFileUse(s->indexFile, 1);
