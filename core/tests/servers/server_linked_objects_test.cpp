@@ -484,12 +484,19 @@ TEST_F(ServerLinkedObjects, RefreshReadsTheObjectsAgainAndUnlinkKeepsThem) {
   ASSERT_TRUE(ServerRun("Browse * From win")) << Errors();
   const std::string browser = ServerEval("FrontWindow()");
   const std::string windows = ServerEval("NumWindows()");
+  const std::string tables = ServerEval("NumTables()");
+  // A query of the table holds its old row numbers: it closes with its layer and its map.
+  ASSERT_TRUE(ServerRun("Select * From win Where RowID = 1 Into first_row\nAdd Map Window " + map +
+                        " Layer first_row\nMap From first_row")) << Errors();
+  ASSERT_EQ(ServerEval("ZarareVave(" + map + ", 9)"), "2");
   ASSERT_TRUE(ServerRun("Server Refresh win")) << Errors();
   EXPECT_EQ(ServerEval("TableInfo(win, 8)"), inWindow);
   // The map and the browser stay on the table.
   EXPECT_EQ(ServerEval("NumWindows()"), windows);
   EXPECT_EQ(ServerEval("WindowInfo(" + browser + ", 10)"), "win");
+  EXPECT_EQ(ServerEval("ZarareVave(" + map + ", 9)"), "1");
   EXPECT_EQ(ServerEval("LayerInfo(" + map + ", 1, 1)"), "win");
+  EXPECT_EQ(ServerEval("NumTables()"), tables);
   const std::string moved = One("SELECT ST_AsText(geom, 9) FROM " + table + " WHERE \"SF_MEMBER\" = " + first);
   EXPECT_NE(RowObject("win", 1), before);
   EXPECT_EQ(RowObject("win", 1), AsTableObject("win", moved));

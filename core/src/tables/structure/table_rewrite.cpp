@@ -14,6 +14,7 @@
 #include "foundation/mbstring.h"
 #include "foundation/memory_handle.h"
 #include "tables/map_file/map_file.h"
+#include "tables/open_tables.h"
 #include "tables/rows/object_store.h"
 #include "tables/sources/table_source.h"
 #include "tables/table_hooks.h"
@@ -311,6 +312,9 @@ int SwapTableFiles(TableRewrite *w, const std::vector<std::string> &olds, bool e
   o.alias = keepName;
   o.hide = w->table->hidden;
   // A table kept open lets go of its files: the new ones are read when it next uses them.
+  // What holds its old rows by number goes first, as it would with the close (the tables
+  // built on it among them, which may hold its storage in use).
+  if (inPlace && IsUnheld(w->storage)) ForgetTableRows(w->table);
   TableStorage *kept = inPlace && IsUnheld(w->storage) ? w->storage : nullptr;
   if (lock) lock->KeepOverClose();
   if (kept) {
