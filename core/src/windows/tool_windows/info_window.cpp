@@ -433,6 +433,7 @@ void ForgetInfoTable(FwObject window, InfoWindowRecord *rec, const TableRecord *
     DestroyBoxes(rec);
   }
   if (rec->listMode && rec->hits.size() < 2) rec->listMode = 0;
+  UpdateInfoButtons(rec);
   Repaint(window);
 }
 
