@@ -20,6 +20,7 @@
 #include "tables/open_tables.h"
 #include "foundation/paths.h"
 #include "foundation/res_string.h"
+#include "queries/temporary_columns.h"
 #include "servers/live_table_sql.h"
 #include "servers/server_layer.h"
 #include "tables/rows/object_store.h"
@@ -480,7 +481,12 @@ bool RefreshLinkedTable(const char *name) {
     PostError(4, kMsgRefreshFailed, name, nullptr);
     return false;
   }
-  if (!SwapTableFiles(&w, olds, false, true, {}, &lock)) return false;
+  // The table stays open over the move: its browsers, map layers and graphs stay on it and
+  // are redrawn with the new rows; what holds its old rows by number goes (the tables built
+  // on it, the selection, a row shown). Temporary columns hold a value for each old row:
+  // they go with a close and an open, as before.
+  const bool inPlace = !TableHasTemporaryColumns(t);
+  if (!SwapTableFiles(&w, olds, false, true, {}, &lock, inPlace)) return false;
   // The snapshot of the rows now read replaces the one of the rows read before (or goes).
   // One that cannot be written (nor a process killed before it is) keeps the older one:
   // rows no client changed since the older snapshot are as the refresh read them, and any

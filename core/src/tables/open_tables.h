@@ -98,6 +98,12 @@ int CloseTableByName(const char *name, int byProgram);
 void CloseTable(TableRecord *record);
 void CloseTableCore(TableRecord *record, int forced);
 void ForgetTableReferences(TableRecord *record);
+// Every row of a table that stays open is about to be replaced (its files read again):
+// whatever holds one of its rows by number lets go of it as it would if the table closed.
+// The tables built on it close (their windows with them); its selection, bookmarks,
+// temporary indexes and editing target are cleared, and the windows hear
+// tableRowsReplaced. Its own windows stay.
+void ForgetTableRows(TableRecord *record);
 // Nonzero while a close is forgetting its references (other code reads it).
 int TableCloseNesting();
 // Nonzero while any table is being closed (its record half taken apart).

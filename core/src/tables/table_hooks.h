@@ -147,6 +147,11 @@ struct TableEngineEvents {
   // The record is being closed for good (not only hidden): whatever is kept beside it
   // (the temporary columns of Add Column) goes with it; told while it is still whole.
   ListenerList<TableRecord *> tableClosing;
+  // Every row of a table that stays open is being replaced: what a window keeps of one of
+  // its rows by number (a row shown, a cell being typed, rows counted in a tally) goes as
+  // it goes when the table closes; the window itself stays and hears the new rows through
+  // storageRowsChanged.
+  ListenerList<TableRecord *> tableRowsReplaced;
   // The editing target was set, shrunk or cleared: the table it was in or is in now.
   ListenerList<TableRecord *> editTargetChanged;
 };

@@ -458,6 +458,47 @@ void CloseTableCore(TableRecord *record, int forced) {
   }
 }
 
+void ForgetTableRows(TableRecord *record) {
+  if (!record) return;
+  // The tables closed here must not close it as a source they no longer need.
+  CloseInProgress inProgress(record);
+  DropRowObjectReads(record);
+  const TableEngineHooks &h = GetTableEngineHooks();
+  ++g_closeNesting;
+  TableEvents().tableRowsReplaced.Notify(record);
+  h.selectionTableClosing(record);
+  ClearEditTarget(record);
+  --g_closeNesting;
+  h.dropTableBookmarks(record);
+  FreeTemporaryIndexes(record);
+  // The tables that read its rows or were made from it close, one at a time (a close may
+  // close others).
+  bool again = true;
+  while (again) {
+    again = false;
+    for (const LinkedList *list : {&g_ordinary, &g_special}) {
+      for (TableRecord *t = First(*list); t; t = t->next) {
+        if (t == record || t->storageClass == kClassClosed || IsBeingClosed(t)) continue;
+        bool reads = ListsAsSource(t, record);
+        for (int i = 0; i < record->memberCount && i < kMaxTableMembers && !reads; ++i)
+          reads = HasStorage(t, record->members[i]);
+        if (reads) {
+          CloseTableCore(t, 1);
+          again = true;
+          break;
+        }
+      }
+      if (again) break;
+    }
+  }
+  for (int i = 0; i < record->memberCount && i < kMaxTableMembers; ++i) {
+    if (!record->members[i]) continue;
+    h.clearSelectionOfStorage(record->members[i]);
+    h.clearEditTarget(record->members[i]);
+  }
+  h.refreshMenus();
+}
+
 void CloseTable(TableRecord *record) {
   CloseTableCore(record, 0);
   GetTableEngineHooks().refreshMenus();

@@ -21,6 +21,7 @@
 #include "server_test_support.h"
 #include "servers/spatial/server_geometry.h"
 #include "tables/table_record.h"
+#include "windows/redistrict/redistricter.h"
 #include "test_support.h"
 
 namespace {
@@ -479,8 +480,29 @@ TEST_F(ServerLinkedObjects, RefreshReadsTheObjectsAgainAndUnlinkKeepsThem) {
   const std::string first = One("SELECT CAST(min(\"SF_MEMBER\") AS text) FROM " + table + " WHERE " + window);
   ASSERT_TRUE(Sql("UPDATE " + table + " SET geom = ST_Translate(geom, 0.5, 0) WHERE \"SF_MEMBER\" = " + first));
   const std::string before = RowObject("win", 1);
+  ASSERT_TRUE(ServerRun("Map From win")) << Errors();
+  const std::string map = ServerEval("FrontWindow()");
+  ASSERT_TRUE(ServerRun("Browse * From win")) << Errors();
+  const std::string browser = ServerEval("FrontWindow()");
+  const std::string windows = ServerEval("NumWindows()");
+  const std::string tables = ServerEval("NumTables()");
+  // A query of the table holds its old row numbers: it closes with its layer and its map.
+  ASSERT_TRUE(ServerRun("Select * From win Where RowID = 1 Into first_row\nAdd Map Window " + map +
+                        " Layer first_row\nMap From first_row")) << Errors();
+  ASSERT_EQ(ServerEval("ZarareVave(" + map + ", 9)"), "2");
+  // So do the redistricter's tallies of the rows: it ends with its browser and its theme.
+  ASSERT_TRUE(ServerRun("Set Window " + map + " Front\nCreate Redistricter win By name With Count")) << Errors();
+  ASSERT_NE(cv::GetRedistrictSession(), 0u);
   ASSERT_TRUE(ServerRun("Server Refresh win")) << Errors();
   EXPECT_EQ(ServerEval("TableInfo(win, 8)"), inWindow);
+  // The map and the browser stay on the table.
+  EXPECT_EQ(ServerEval("NumWindows()"), windows);
+  EXPECT_EQ(ServerEval("WindowInfo(" + browser + ", 10)"), "win");
+  EXPECT_EQ(ServerEval("ZarareVave(" + map + ", 9)"), "1");
+  EXPECT_EQ(ServerEval("LayerInfo(" + map + ", 1, 1)"), "win");
+  EXPECT_EQ(ServerEval("NumTables()"), tables);
+  EXPECT_EQ(cv::GetRedistrictSession(), 0u);
+  EXPECT_EQ(cv::GetRedistrictBaseTable(), nullptr);
   const std::string moved = One("SELECT ST_AsText(geom, 9) FROM " + table + " WHERE \"SF_MEMBER\" = " + first);
   EXPECT_NE(RowObject("win", 1), before);
   EXPECT_EQ(RowObject("win", 1), AsTableObject("win", moved));

@@ -14,6 +14,10 @@
 #include "foundation/error_stack.h"
 #include "language/interpreter/interpreter.h"
 #include "servers/server_layer.h"
+#include "tables/open_tables.h"
+#include "windows/browser/browser_window.h"
+#include "windows/tool_windows/info_window.h"
+#include "windows/registry/window_registry.h"
 #include "foundation/message_ids.h"
 #include "scripted_server_support.h"
 #include "server_test_support.h"
@@ -181,10 +185,29 @@ TEST_F(ServerLinkedTables, ARefreshCutShortLeavesTheCopyAsItWas) {
   EXPECT_EQ(ServerEval("NumWindows()"), windows);
   EXPECT_EQ(ServerEval("WindowInfo(" + window + ", 10)"), "towns");
 
-  // A refresh that reads every row replaces every row, and keeps the link and the index.
-  ASSERT_TRUE(ServerRun("Close Table hit"));
+  // A refresh that reads every row replaces every row, and keeps the link, the index and
+  // the browser, which shows the new rows. What held the old rows by number goes as with a
+  // close: the query made from the table and its browser, the selection, the row the Info
+  // window showed.
+  ASSERT_TRUE(ServerRun("Browse * From hit"));
+  ASSERT_TRUE(ServerRun("Select * From towns Where RowID = 3"));
+  EXPECT_EQ(ServerEval("SelectionInfo(3)"), "1");
+  cv::TableRecord *towns = nullptr;
+  ASSERT_TRUE(cv::FindOpenTable("towns", nullptr, &towns));
+  ASSERT_TRUE(cv::SetInfoWindowRow(towns, 3, 0, 0));
   ASSERT_TRUE(ServerRun("Server Refresh towns")) << cvtest::TakeServerErrors().size();
   EXPECT_EQ(ServerEval("TableInfo(towns, 8)"), "2");
+  EXPECT_EQ(ServerEval("NumWindows()"), windows);
+  EXPECT_EQ(ServerEval("WindowInfo(" + window + ", 10)"), "towns");
+  cv::TableRecord *gone = nullptr;
+  EXPECT_FALSE(cv::FindOpenTable("hit", nullptr, &gone));
+  EXPECT_EQ(ServerEval("SelectionInfo(3)"), "0");
+  ASSERT_NE(cv::GetInfoRecord(), nullptr);
+  EXPECT_EQ(cv::GetInfoRecord()->table, nullptr);
+  EXPECT_EQ(cv::GetInfoRecord()->row, 0u);
+  const cv::BrowserRecord *browser = cv::GetBrowserRecord(cv::GetTopWindowOfType(cv::kWinBrowser));
+  ASSERT_NE(browser, nullptr);
+  EXPECT_EQ(cv::BrowserStatusText(browser), "Rows 1 to 2 of 2");
   ASSERT_TRUE(ServerRun("Fetch First From towns"));
   EXPECT_EQ(ServerEval("towns.NAME"), "Dogwood");
   ASSERT_TRUE(ServerRun("Select * From towns Where NAME = \"Elm\" Into hit"));

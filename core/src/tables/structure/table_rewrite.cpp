@@ -13,7 +13,11 @@
 #include "tables/index_file.h"
 #include "foundation/mbstring.h"
 #include "foundation/memory_handle.h"
+#include "tables/map_file/map_file.h"
+#include "tables/open_tables.h"
 #include "tables/rows/object_store.h"
+#include "tables/sources/table_source.h"
+#include "tables/table_hooks.h"
 #include "tables/edits/row_edit.h"
 #include "tables/indexes/table_indexes.h"
 #include "tables/structure/table_structure.h"
@@ -53,6 +57,55 @@ bool CopyDefinition(const std::string &from, const std::string &to) {
   std::error_code error;
   std::filesystem::copy_file(osFrom, osTo, std::filesystem::copy_options::overwrite_existing, error);
   return !error;
+}
+
+// Nothing holds the storage's files open: no use of its rows, objects or index, no edits.
+bool IsUnheld(const TableStorage *s) {
+  if (!s || s->useCount > 0 || s->source.useCount != 0 || s->editStore) return false;
+  const bool map = s->objects.kind == kStoreMapFile || s->objects.kind == kStoreNamedMapFile;
+  if (map && s->objects.map.uses > 0) return false;
+  return !s->indexFile || s->indexFile->uses == 0;
+}
+
+std::vector<int> TableFileHandles(const TableStorage *s) {
+  std::vector<int> handles = {s->tabFile, s->source.file};
+  if (HasObjectStore(&s->objects)) {
+    handles.push_back(s->objects.map.file);
+    handles.push_back(s->objects.rowPositions.file);
+  }
+  if (s->indexFile) handles.push_back(s->indexFile->file);
+  handles.erase(std::remove(handles.begin(), handles.end(), 0), handles.end());
+  return handles;
+}
+
+// The storage reads its rows, objects and index again from the files moved in under it, as
+// it reads files another program replaced; its windows hear that every row changed once all
+// is read (a window that redrew on the first change found would meet the next one while it
+// draws).
+int ReadMovedInFiles(TableStorage *s) {
+  // Without the storage the use tells no window: the columns are the table's own.
+  int ok = OpenTableSource(nullptr, &s->source, 1);
+  if (ok) {
+    if (s->source.currentRecord > 0 && s->fields) ReadSourceRecord(&s->source, s->fields, s->source.currentRecord);
+    ok = ReleaseTableSource(&s->source);
+  }
+  ObjectStore *o = &s->objects;
+  if (ok && (o->kind == kStoreMapFile || o->kind == kStoreNamedMapFile)) {
+    if (o->rowPositions.file) ok = BeginRowPositionUse(&o->rowPositions, 1);
+    int changed = 0;
+    if (ok && BeginMapFileUse(&o->map, &o->header, 1, &changed)) ok = EndMapFileUse(&o->map, &o->header);
+    else ok = 0;
+    if (o->rowPositions.file && o->rowPositions.uses > 0)
+      ok = EndRowPositionUse(&o->rowPositions, static_cast<std::uint32_t>(SourceRowCount(&s->source))) && ok;
+  }
+  if (ok && s->indexFile) {
+    ok = BeginIndexFileUse(s->indexFile, 1);
+    if (ok) EndIndexFileUse(s->indexFile);
+  }
+  NoteOpenedTableFiles(s);
+  s->changeStamp = NextTableChangeStamp();
+  TableEvents().storageRowsChanged.Notify(s);
+  return ok;
 }
 
 }  // namespace
@@ -220,7 +273,7 @@ int EndTableCopy(TableRewrite *w, int ok) {
 }
 
 int SwapTableFiles(TableRewrite *w, const std::vector<std::string> &olds, bool everyNewPlaced, bool everyOldReplaced,
-                   const std::vector<std::string> &indexedColumns, TableWriteLock *lock) {
+                   const std::vector<std::string> &indexedColumns, TableWriteLock *lock, bool inPlace) {
   struct Move {
     std::string old, fresh;
   };
@@ -258,10 +311,23 @@ int SwapTableFiles(TableRewrite *w, const std::vector<std::string> &olds, bool e
   strcpyn(keepName, w->table->name, sizeof keepName);
   o.alias = keepName;
   o.hide = w->table->hidden;
+  // A table kept open lets go of its files: the new ones are read when it next uses them.
+  // What holds its old rows by number goes first, as it would with the close (the tables
+  // built on it among them, which may hold its storage in use).
+  if (inPlace && IsUnheld(w->storage)) ForgetTableRows(w->table);
+  TableStorage *kept = inPlace && IsUnheld(w->storage) ? w->storage : nullptr;
   if (lock) lock->KeepOverClose();
-  CloseTable(w->table);
-  w->table = nullptr;
-  w->storage = nullptr;
+  if (kept) {
+    for (int handle : TableFileHandles(kept)) {
+      VFileFlushBlocks(handle);
+      VFileDropBlocks(handle);
+      VFileCloseOsIfOpen(handle);
+    }
+  } else {
+    CloseTable(w->table);
+    w->table = nullptr;
+    w->storage = nullptr;
+  }
   int ok = 1;
   // Moving the definition in is the moment the new table exists (the next open keeps the
   // new files from then on, and takes the old ones back before): a rewrite that keeps the
@@ -312,11 +378,12 @@ int SwapTableFiles(TableRewrite *w, const std::vector<std::string> &olds, bool e
   if (lock) lock->Release();
   if (!ok) {
     RemoveMade(w);
-    OpenTableFile(w->tab.c_str(), &o);
+    if (!kept) OpenTableFile(w->tab.c_str(), &o);
     PostError(4, w->failMessage, keepName, nullptr);
     return 0;
   }
   RemoveMade(w);
+  if (kept) return ReadMovedInFiles(kept);
   if (!OpenTableFile(w->tab.c_str(), &o)) return 0;
   TableRecord *again = nullptr;
   FindTableEntry(keepName, nullptr, &again, 1);

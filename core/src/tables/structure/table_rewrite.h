@@ -70,8 +70,13 @@ int EndTableCopy(TableRewrite *w, int ok);
 // to the end of the moves: the lock of its data file is kept over the close of the table,
 // each new file is locked before it takes the place of an old one, and all are let go
 // before the table is opened again.
+// With inPlace, a table that nothing holds in use (no use of its rows or objects, no
+// edits) is not closed: its files are let go, the new ones moved in, and its record reads
+// them again as it reads files another program replaced, so that its windows stay and are
+// told of the new rows. A table in use is closed and opened again as without it.
 int SwapTableFiles(TableRewrite *w, const std::vector<std::string> &olds, bool everyNewPlaced, bool everyOldReplaced,
-                   const std::vector<std::string> &indexedColumns, TableWriteLock *lock = nullptr);
+                   const std::vector<std::string> &indexedColumns, TableWriteLock *lock = nullptr,
+                   bool inPlace = false);
 // The failure injection step for the next rewrite (tests).
 int TakeRewriteFailureStep();
 

@@ -126,6 +126,15 @@ void ForgetTableInBrowsers(TableRecord *table) {
   });
 }
 
+// The table's rows are all being replaced: a cell being typed belongs to a row that goes,
+// and is dropped as it is when the table closes; the browser stays.
+void DropCellEditOfTable(TableRecord *table) {
+  if (!table) return;
+  ForEachBrowser([&](FwObject window, BrowserRecord *b) {
+    if (b->table == table) EndCellEdit(window, b, 0);
+  });
+}
+
 void FreeBrowserRecord(BrowserRecord *b) {
   if (!b) return;
   g_liveBrowsers.erase(b);
@@ -702,6 +711,7 @@ void InstallBrowserWindow() {
   SetWindowTypeHandler(kWinBrowser, HandleBrowserEvent);
   WindowEvents().windowClosing.Add(BrowserWindowClosing);
   TableEvents().forgetTableInWindows.Add(ForgetTableInBrowsers);
+  TableEvents().tableRowsReplaced.Add(DropCellEditOfTable);
   TableEvents().storageRowsChanged.Add(StorageRowsChanged);
   SelectionChangeListeners().Add(SelectionChanged);
 }

@@ -4,6 +4,7 @@
 // work and notify the windows as for any statement.
 #include "windows/redistrict/redistricter.h"
 #include "windows/redistrict/redistrict_internal.h"
+#include "tables/table_hooks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -1206,9 +1207,16 @@ std::string RedistricterStatementText(const std::string &mapWord, int layerNumbe
   return s;
 }
 
+// The base table's rows were all replaced: the tallies and the rows moved belong to rows
+// that are gone, and the redistricter ends as it does when its map closes.
+void BaseRowsReplaced(TableRecord *table) {
+  if (g_record && table && g_record->base == table) Tear(true);
+}
+
 void InstallRedistricterHooks() {
   SelectionChangeListeners().Add(SelectionChanged);
   WindowEvents().windowClosing.Add(WindowClosing);
+  TableEvents().tableRowsReplaced.Add(BaseRowsReplaced);
 }
 
 }  // namespace cv

@@ -419,6 +419,24 @@ void ClearServiceHit(InfoWindowRecord *rec) {
   rec->serviceLines.clear();
 }
 
+// A table closed (null: every table), or its rows all replaced: nothing of it may stay,
+// not a row shown nor what was typed into it.
+void ForgetInfoTable(FwObject window, InfoWindowRecord *rec, const TableRecord *closed) {
+  if (closed) DropHitsOfTable(rec, closed);
+  else rec->hits.clear();
+  if (!closed || rec->serviceTable == closed) ClearServiceHit(rec);
+  if (!closed || rec->table == closed) {
+    rec->table = nullptr;
+    rec->row = 0;
+    rec->valuesShown = 0;
+    rec->pending.clear();
+    DestroyBoxes(rec);
+  }
+  if (rec->listMode && rec->hits.size() < 2) rec->listMode = 0;
+  UpdateInfoButtons(rec);
+  Repaint(window);
+}
+
 // A grid or web-service layer's hit in row mode: no row and no boxes, only the layer's line.
 void ShowServiceHit(FwObject window, InfoWindowRecord *rec, const InfoHit &h) {
   rec->listMode = 0;
@@ -929,19 +947,7 @@ int HandleInfoEvent(FwObject window, WindowEvent *event, void **) {
       auto *n = reinterpret_cast<const WindowNotification *>(event->param2);
       if (!rec || !n) return 1;
       if (n->notice == kNoticeTableRemoved) {
-        // A table closed: nothing of it may stay.
-        const auto *closed = static_cast<const TableRecord *>(n->table);
-        if (closed) DropHitsOfTable(rec, closed);
-        else rec->hits.clear();
-        if (!closed || rec->serviceTable == closed) ClearServiceHit(rec);
-        if (!closed || rec->table == closed) {
-          rec->table = nullptr;
-          rec->row = 0;
-          rec->valuesShown = 0;
-          DestroyBoxes(rec);
-        }
-        if (rec->listMode && rec->hits.size() < 2) rec->listMode = 0;
-        Repaint(window);
+        ForgetInfoTable(window, rec, static_cast<const TableRecord *>(n->table));
       } else if (n->notice == kNoticeRowsChanged && !rec->committing && rec->table && !rec->listMode) {
         ShowInfoValues(rec);
         Repaint(window);
@@ -984,6 +990,15 @@ namespace {
 
 // Rows of a storage were written (an edit, its Undo, a reload): the row shown is read again
 // when it is one of them. What the user is writing at that moment is not read back.
+void InfoTableRowsReplaced(TableRecord *table) {
+  FwObject window = GetInfoWindow();
+  InfoWindowRecord *rec = RecordOf(window);
+  if (!rec || !table) return;
+  bool holds = rec->table == table || rec->serviceTable == table;
+  for (const InfoHit &h : rec->hits) holds = holds || h.table == table;
+  if (holds) ForgetInfoTable(window, rec, table);
+}
+
 void InfoStorageRowsChanged(TableStorage *storage) {
   if (!storage || TableCloseNesting() > 0) return;
   FwObject window = GetInfoWindow();
@@ -998,6 +1013,7 @@ void InfoStorageRowsChanged(TableStorage *storage) {
 
 void InstallInfoWindow() {
   TableEvents().storageRowsChanged.Add(InfoStorageRowsChanged);
+  TableEvents().tableRowsReplaced.Add(InfoTableRowsReplaced);
   SetWindowTypeHandler(kWinInfo, HandleInfoEvent);
   SetWindowOutputDrawer(kWinInfo, DrawInfoForOutput);
 }
