@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "desktop_support.h"
+#include "windows/map/map_tools.h"
 #include "windows/map/map_window.h"
 #include "windows/events/pan_scroll.h"
 #include "queries/queries.h"
@@ -442,6 +444,43 @@ TEST(DesktopInput, KeysHeldWhileTheProgramWorkedGoBeforeTheKeysAfterThem) {
   ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
   ASSERT_EQ(held, 1);
   EXPECT_EQ(typed, "Hello");
+}
+
+// A region drawn by the pointer in a map shown in another projection than its table's (a
+// conic map over the states in degrees): once selected, its corner handles stand at the
+// corners of the square the user drew, not round its stored box's corners converted one by
+// one (those stand well outside it in a conic map).
+TEST(DesktopInput, HandlesOfARegionInAConicMapStandAtTheCornersDrawn) {
+  const std::string states = StatesTable("desktop_input_handles");
+  cv::IntRect box{};
+  int selected = 0;
+  const int rc = RunOnDesktop("", [&] {
+    int w = 0, h = 0;
+    const cv::FwObject map = KansasMap(states, &w, &h);
+    RunStatement("Set Map CoordSys Earth Projection 9, 62, \"m\", -96, 23, 20, 60, 0, 0");
+    RunStatement("Set Map Center (-98.4, 38.5) Zoom 8000 Units \"mi\"");
+    RunStatement("Set Map Layer 1 Editable On");
+    const int x1 = w / 8, y1 = h / 8, x2 = w / 8 + 80, y2 = h / 8 + 80;
+    RunStatement("Run Menu Command 1714");
+    Click(map, x1, y1);
+    Click(map, x2, y1);
+    Click(map, x2, y2);
+    Click(map, x1, y2);
+    Send(map, CVD_DOUBLE_CLICK, x1, y2);
+    Send(map, CVD_RELEASE, x1, y2);
+    RunStatement("Run Menu Command 1701");
+    RunStatement("Select * From states Where RowID = " + EvalTextQuiet("TableInfo(states, 8)"));
+    selected = cv::GetSelectionHandles(map, nullptr, &box, nullptr);
+    RunStatement("Rollback Table states");
+    box.x1 -= x1;
+    box.y1 -= y1;
+    box.x2 -= x2;
+    box.y2 -= y2;
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  ASSERT_EQ(selected, 1);
+  for (int off : {box.x1, box.y1, box.x2, box.y2})
+    EXPECT_LE(std::abs(off), 1) << box.x1 << " " << box.y1 << " " << box.x2 << " " << box.y2;
 }
 
 }  // namespace desktop_input_test

@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
@@ -152,6 +154,34 @@ TEST_F(Map3DStatements, WorkspaceAndWindowCopyBringTheWindowBack) {
                                                                       << cvtest::ReadWhole(wor);
   EXPECT_EQ(map3dtest::Count3D(), 2);
   EXPECT_EQ(StatementsOf(map3dtest::Front3D()), text);
+}
+
+// A map whose statements are longer than one expression holds (a theme of a value for each of
+// many squares) comes back from the workspace with the rest: the text goes through a string
+// variable, not cut off in the middle of a quoted piece.
+TEST_F(Map3DStatements, AWorkspaceBringsBackA3DWindowOverALongMap) {
+  std::vector<std::string> names;
+  std::vector<map3dtest::Square> squares;
+  for (int i = 0; i < 90; ++i) names.push_back("square no " + std::to_string(i));
+  for (int i = 0; i < 90; ++i)
+    squares.push_back({(i % 10) * 100.0 - 500, (i / 10) * 100.0 - 500, 50, 10.0 + i, names[i].c_str()});
+  map3dtest::MakeSquares(folder_, "blocks", squares);
+  std::string shade = "Shade 1 With label Values";
+  for (int i = 0; i < 90; ++i)
+    shade += std::string(i ? "," : "") + " \"" + names[i] + "\" Brush (2," + std::to_string(i * 1000) + ",16777215)";
+  ASSERT_EQ(map3dtest::Run(shade), 1) << map3dtest::LastErrorText();
+  ASSERT_EQ(map3dtest::Run("Create PrismMap From Window FrontWindow() blocks With v Scale 4"), 1)
+      << map3dtest::LastErrorText();
+  const std::string text = StatementsOf(map3dtest::Front3D());
+  const std::string wor = folder_ + "/long.wor";
+  ASSERT_EQ(map3dtest::Run("Save Workspace As \"" + wor + "\""), 1) << map3dtest::LastErrorText();
+  cv::CloseAllAppWindows();
+  ASSERT_EQ(map3dtest::Run("Close All"), 1);
+  ASSERT_EQ(map3dtest::Run("Run Application \"" + wor + "\""), 1) << map3dtest::LastErrorText();
+  ASSERT_EQ(map3dtest::Count3D(), 1);
+  // The same text but for the variable's name, which the window's number makes.
+  const std::regex variable("WorkspaceMapString[0-9]+");
+  EXPECT_EQ(std::regex_replace(StatementsOf(map3dtest::Front3D()), variable, "v"), std::regex_replace(text, variable, "v"));
 }
 
 TEST_F(Map3DStatements, CameraTurnsAddUpAndTheLightColourSplits) {

@@ -34,6 +34,25 @@ IntRect PixelBox(const ObjectRecord *o, const DisplayContext *ctx) {
     r.x2 = std::max(r.x2, p.x);
     r.y2 = std::max(r.y2, p.y);
   };
+  // Shown in another projection than its table's, an object's box on the screen is not its
+  // stored box's corners (those stand away from a region drawn in a conic map over a table
+  // in degrees): the handles go round the object's own nodes on the screen.
+  const bool nodes = o->type == kObjRegion || o->type == kObjPolyline;
+  if (nodes && !TransformIsLinear(ctx)) {
+    const void *block = GetObjectNodeBlock(o);
+    const int sections = std::max(1, GetObjectSectionCount(o));
+    bool any = false;
+    for (int s = 0; s < sections; ++s) {
+      const std::int32_t n = GetSectionNodeCount(o, block, s);
+      for (std::int32_t i = 0; i < n; ++i) {
+        IntPoint w{};
+        if (!GetObjectNode(o, block, s, i, &w)) break;
+        add(w);
+        any = true;
+      }
+    }
+    if (any) return r;
+  }
   add(IntPoint{o->mbr.x1, o->mbr.y1});
   add(IntPoint{o->mbr.x2, o->mbr.y2});
   add(IntPoint{o->mbr.x1, o->mbr.y2});

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 #include <set>
 #include <string>
@@ -1722,9 +1723,8 @@ std::string Number(double v) {
   return text;
 }
 
-// The map statements as one text expression: pieces of about 80 bytes in double quotes
-// (quotes doubled, line breaks as blanks) joined by +.
-std::string QuotedPieces(const std::string &text) {
+// The map statements on one line (line breaks as blanks).
+std::string FlatStatements(const std::string &text) {
   std::string flat;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char ch = text[i];
@@ -1735,6 +1735,13 @@ std::string QuotedPieces(const std::string &text) {
     }
     flat += ch;
   }
+  return flat;
+}
+
+// The map statements as one text expression: pieces of about 80 bytes in double quotes
+// (quotes doubled, line breaks as blanks) joined by +.
+std::string QuotedPieces(const std::string &text) {
+  const std::string flat = FlatStatements(text);
   std::string out;
   std::size_t start = 0;
   do {
@@ -1752,6 +1759,40 @@ std::string QuotedPieces(const std::string &text) {
   return out;
 }
 
+// A text's %s and %d filled in order with the values given, whatever their length.
+std::string FillFormat(const char *format, std::initializer_list<std::string> values) {
+  std::string out;
+  auto value = values.begin();
+  for (const char *p = format ? format : ""; *p; ++p) {
+    if (p[0] == '%' && (p[1] == 's' || p[1] == 'd') && value != values.end()) {
+      out += *value++;
+      ++p;
+      continue;
+    }
+    out += *p;
+  }
+  return out;
+}
+
+// The bytes of text one expression of the statement reading the window back holds with room
+// to spare.
+constexpr std::size_t kMapStringExpressionBytes = 1600;
+
+// The source map's statements as the Create statement gives them: the quoted text itself,
+// or, when it is longer than one expression holds (a map with a theme of many values), the
+// name of a string variable that the lines put before the statement fill a part at a time.
+std::string MapStringSource(FwObject window, const std::string &statements, std::string *before) {
+  const std::string flat = FlatStatements(statements);
+  if (flat.size() <= kMapStringExpressionBytes) return QuotedPieces(flat);
+  const std::string name = "WorkspaceMapString" + std::to_string(static_cast<long long>(window));
+  *before += "Dim " + name + " As String\n";
+  for (std::size_t start = 0; start < flat.size(); start += kMapStringExpressionBytes) {
+    const std::string part = QuotedPieces(flat.substr(start, kMapStringExpressionBytes));
+    *before += name + " = " + (start == 0 ? part : name + " + " + part) + "\n";
+  }
+  return name;
+}
+
 }  // namespace
 
 int Map3DWindowStatementsText(FwObject window, bool copy, std::string *out) {
@@ -1759,14 +1800,13 @@ int Map3DWindowStatementsText(FwObject window, bool copy, std::string *out) {
   Map3DState st;
   if (!m || !out || !GetMap3DState(window, &st)) return 0;
   RequireWorkspaceVersion(m->kind == kMap3DGrid ? 600 : 650);
-  const std::string pieces = QuotedPieces(m->mapStatements);
+  std::string text;
+  const std::string pieces = MapStringSource(window, m->mapStatements, &text);
   char line[2600];
-  if (m->kind == kMap3DGrid) {
-    std::snprintf(line, sizeof line, LoadResString(7400), pieces.c_str());
-  } else {
-    std::snprintf(line, sizeof line, LoadResString(7420), pieces.c_str(), m->layer + 1, st.expression.c_str());
-  }
-  std::string text = line;
+  if (m->kind == kMap3DGrid)
+    text += FillFormat(LoadResString(7400), {pieces});
+  else
+    text += FillFormat(LoadResString(7420), {pieces, std::to_string(m->layer + 1), st.expression});
   text += "\n";
   std::snprintf(line, sizeof line, LoadResString(7401), Number(st.position[0]).c_str(), Number(st.position[1]).c_str(),
                 Number(st.position[2]).c_str(), Number(st.focal[0]).c_str(), Number(st.focal[1]).c_str(),
