@@ -288,6 +288,9 @@ TEST_F(MapLabelPass, MaxDuplicatesAndVisibilityDecideWhatIsShown) {
       {"Label Max", all, all},
       {"Label Visibility Zoom (0, 100) Units \"mi\"", 0, 0},
       {"Label Visibility Zoom (1000, 1300) Units \"mi\"", all, all},
+      // a zoom equal to either end of the range is inside it
+      {"Label Visibility Zoom (1200, 1300) Units \"mi\"", all, all},
+      {"Label Visibility Zoom (1000, 1200) Units \"mi\"", all, all},
       {"Label Visibility Zoom (1.7, 2) Units \"km\"", 0, 0},
       {"Label Visibility Off", 0, 0},
       {"Label Visibility On Auto Off", 0, 0},
