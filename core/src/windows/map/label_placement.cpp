@@ -283,6 +283,9 @@ class LabelPass {
     draw_ = false;
     selectionOnly_ = selectionOnly;
   }
+  // A label already standing (a text of the map's cosmetic layer): the labels placed after
+  // it keep off it and do not repeat its text where the rules say so.
+  void Reserve(PlacedLabel l) { board_.Add(std::move(l)); }
 
  private:
   bool Prepare(LayerRecord *layer, DisplayContext *ctx);
@@ -730,6 +733,50 @@ int DrawMapLabels(MapWindowRecord *map, FwObject target, const IntRect *device,
   return 1;
 }
 
+namespace {
+
+// Every text of the map's cosmetic layer whose box meets the window, reserved on the pass
+// with its box in display pixels. Answers how many were reserved.
+std::size_t ReserveCosmeticTexts(MapWindowRecord *map, const IntRect *device, LabelPass *pass) {
+  LayerRecord *cosmetic = map->cosmetic;
+  if (!cosmetic || !cosmetic->table) return 0;
+  DisplayContext ctx;
+  InitCoordTransform(&ctx, &map->cs, &cosmetic->tableCs);
+  ObjectHandle handle = nullptr;
+  ObjectRecord *o = nullptr;
+  if (!NewObject(&handle, &o, kObjPoint, 0)) return 0;
+  RowCursor cursor;
+  std::size_t reserved = 0;
+  if (RowCursorOpen(&cursor, cosmetic->table)) {
+    while (RowCursorNext(&cursor, 1, o)) {
+      if (o->type != kObjText) continue;
+      DblRect box{};
+      WorldIntRectToDisplay(&o->mbr, &box, &ctx);
+      PlacedLabel l;
+      l.bounds = DblRect{std::min(box.x1, box.x2), std::min(box.y1, box.y2), std::max(box.x1, box.x2),
+                         std::max(box.y1, box.y2)};
+      if (l.bounds.x2 < device->x1 || l.bounds.x1 > device->x2 || l.bounds.y2 < device->y1 ||
+          l.bounds.y1 > device->y2)
+        continue;
+      l.corners[0] = {l.bounds.x1, l.bounds.y1};
+      l.corners[1] = {l.bounds.x2, l.bounds.y1};
+      l.corners[2] = {l.bounds.x2, l.bounds.y2};
+      l.corners[3] = {l.bounds.x1, l.bounds.y2};
+      // The room a label of that height keeps round it, as when it was placed.
+      l.clearance = LabelClearance(l.bounds.y2 - l.bounds.y1);
+      if (const char *text = GetTextObjectString(o)) l.text = text;
+      l.row = static_cast<std::int32_t>(o->rowId);
+      pass->Reserve(std::move(l));
+      ++reserved;
+    }
+    RowCursorClose(&cursor);
+  }
+  FreeObject(&handle);
+  return reserved;
+}
+
+}  // namespace
+
 int AutoLabelMap(FwObject window, MapWindowRecord *map, LayerRecord *only, bool selection,
                  bool overlapAllowed, bool duplicatesAllowed) {
   if (!map) return 0;
@@ -741,9 +788,14 @@ int AutoLabelMap(FwObject window, MapWindowRecord *map, LayerRecord *only, bool 
   if (!measure) return 0;
   const IntRect device{0, 0, map->clientWidth, map->clientHeight};
   std::vector<PlacedLabel> placed;
+  std::size_t standing = 0;
   {
     LabelPass pass(map, measure, &device, &map->cs, &placed);
     pass.PlaceOnly(selection);
+    // The texts already in the cosmetic layer inside the window count as placed labels
+    // (unless the rules let anything stand beside anything), so that a second AutoLabel
+    // does not lay the same labels over the first ones.
+    if (!(overlapAllowed && duplicatesAllowed)) standing = ReserveCosmeticTexts(map, &device, &pass);
     // The layers from the bottom up, each with its own settings but Auto on and the rules
     // of the statement.
     for (int i = GetMapLayerCount(map) - 1; i >= 0; --i) {
@@ -765,7 +817,8 @@ int AutoLabelMap(FwObject window, MapWindowRecord *map, LayerRecord *only, bool 
   }
   if (scratch) DestroyBitmap(EndBitmapDraw(scratch));
   int made = 0;
-  for (const PlacedLabel &l : placed) {
+  for (std::size_t i = standing; i < placed.size(); ++i) {
+    const PlacedLabel &l = placed[i];
     ObjectHandle h = PlacedLabelTextObject(l);
     if (!h) continue;
     ObjectRecord *r = LockObject(h);
