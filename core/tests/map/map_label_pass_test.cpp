@@ -471,10 +471,16 @@ TEST_F(MapLabelPass, AutoLabelMakesCosmeticTextsOfTheLabels) {
   std::set<std::string> texts;
   for (const auto &l : LabelPassShown()) texts.insert(l.text);
   ASSERT_EQ(texts.count("Texas"), 1u);
+  // A label reaching out of the window is drawn, but AutoLabel makes no text of it.
+  const cv::MapWindowRecord *m = FrontMapRecord();
+  std::size_t inside = 0;
+  for (const auto &l : LabelPassShown())
+    inside += l.bounds.x1 >= 0 && l.bounds.y1 >= 0 && l.bounds.x2 <= m->clientWidth && l.bounds.y2 <= m->clientHeight;
+  ASSERT_LT(inside, shown);
   ASSERT_EQ(RunStatement("Set Map Layer 1 Label Auto Off"), 1);
   auto count = [&] { return std::stoul(PrintValue("TableInfo(WindowInfo(" + w + ", 10), 8)")); };
   ASSERT_EQ(RunStatement("AutoLabel Window " + w), 1);
-  EXPECT_EQ(count(), shown);
+  EXPECT_EQ(count(), inside);
   const struct {
     const char *statement;
     std::size_t more;  // texts added

@@ -295,6 +295,12 @@ class LabelPass {
   bool Inside(DblPoint p) const {
     return p.x >= device_.x1 && p.x <= device_.x2 && p.y >= device_.y1 && p.y <= device_.y2;
   }
+  // Whether a label may stand: a drawn one may reach out of the window, a label that
+  // AutoLabel turns into a text object must lie inside it.
+  bool Kept(const PlacedLabel &l) const {
+    return draw_ || (l.bounds.x1 >= device_.x1 && l.bounds.x2 <= device_.x2 && l.bounds.y1 >= device_.y1 &&
+                     l.bounds.y2 <= device_.y2);
+  }
 
   MapWindowRecord *map_;
   FwObject target_;
@@ -584,6 +590,7 @@ void LabelPass::AutoLabels(LayerRecord *layer) {
         bool laid = run.Lay(target_, c.path, &ctx, text, l.font, l.position, l.offset,
                             s->percentOver);
         if (laid) SetCurvedShape(&l, run);
+        if (laid && !Kept(l)) continue;
         if (!laid || (overlapOff && board_.Overlaps(l))) {
           if (overlapOff && IsLabelAutoRetry(s)) retry.push_back({std::move(l), &c.path});
           continue;
@@ -597,6 +604,7 @@ void LabelPass::AutoLabels(LayerRecord *layer) {
         continue;
       }
       LayoutLabelCorners(target_, &l, at);
+      if (!Kept(l)) continue;
       if (overlapOff && board_.Overlaps(l)) {
         if (IsLabelAutoRetry(s)) retry.push_back({std::move(l), nullptr});
         continue;
@@ -615,7 +623,7 @@ void LabelPass::AutoLabels(LayerRecord *layer) {
     if (path) {
       // Along its line: its start, its end, above and below it.
       LabelPathRun run;
-      if (!RetryCurvedLabel(&l, &run, *path, ctx, s->position, s->percentOver)) continue;
+      if (!RetryCurvedLabel(&l, &run, *path, ctx, s->position, s->percentOver) || !Kept(l)) continue;
       if (draw_) {
         run.Draw(target_, l.font);
         ++drawn_;
@@ -632,7 +640,7 @@ void LabelPass::AutoLabels(LayerRecord *layer) {
       if (position == s->position) continue;
       l.position = position;
       LayoutLabelCorners(target_, &l, at);
-      if (!board_.Overlaps(l)) {
+      if (Kept(l) && !board_.Overlaps(l)) {
         Draw(l, ctx);
         board_.Add(std::move(l));
         ++placedCount;
