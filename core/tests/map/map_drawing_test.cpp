@@ -13,6 +13,8 @@
 #include "map_support.h"
 #include "windows/map/map_window.h"
 #include "platform/graphics/graphics.h"
+#include "render/style_records.h"
+#include "settings/preferences.h"
 #include "test_support.h"
 #include "windows/registry/window_registry.h"
 
@@ -173,6 +175,64 @@ TEST_F(MapDrawing, SelectedRowsAreHighlighted) {
   ASSERT_EQ(RunStatement("Select * From countries Where name = \"Nowhere\""), 1);
   cv::PaintMapWindow(FrontMap());
   EXPECT_EQ(CountRed(bitmap, 0, 0, 384, 192), 0);
+}
+
+long CountColour(cv::FwObject target, const cv::MapWindowRecord *map, const cv::DblRect &area,
+                 std::uint32_t colour) {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  const cv::DblPoint a{area.x1, area.y1}, b{area.x2, area.y2};
+  cv::MapCoordsToPixel(map, &a, &x1, &y1);
+  cv::MapCoordsToPixel(map, &b, &x2, &y2);
+  long n = 0;
+  for (int y = static_cast<int>(std::min(y1, y2)) - 14; y <= static_cast<int>(std::max(y1, y2)) + 14; ++y)
+    for (int x = static_cast<int>(std::min(x1, x2)) - 14; x <= static_cast<int>(std::max(x1, x2)) + 14; ++x)
+      n += (cv::GetDrawPixel(target, x, y) & 0xFFFFFFu) == colour;
+  return n;
+}
+
+// Each kind of object is marked with what the map preferences give for the selection:
+// lines with the highlight pen, regions filled over with the highlight brush (their border
+// stays as drawn), points drawn in the highlight colour inside a box of the pen, a text
+// framed with the pen. The colours chosen here are none the objects have of their own.
+TEST_F(MapDrawing, TheSelectionIsMarkedWithThePreferenceStyles) {
+  cv::AllocPreferences();
+  constexpr std::uint32_t kPenColour = 0x0000E0, kBrushColour = 0x00C000, kPointColour = 0xE000E0;
+  cv::StoredPen pen{};
+  cv::PackPen(cv::PenStyle{2, 2, 0, kPenColour}, &pen);
+  ASSERT_EQ(cv::SetPreference(pen.bytes, cv::kPrefMap, 38, sizeof pen.bytes), 1);
+  cv::StoredBrush brush{}, colour{};
+  cv::PackBrush(cv::BrushStyle{2, kBrushColour, 0xFFFFFF, 0}, &brush);
+  ASSERT_EQ(cv::SetPreference(brush.bytes, cv::kPrefMap, 8, sizeof brush.bytes), 1);
+  cv::PackBrush(cv::BrushStyle{2, kPointColour, 0xFFFFFF, 0}, &colour);
+  ASSERT_EQ(cv::SetPreference(colour.bytes, cv::kPrefMap, 322, sizeof colour.bytes), 1);
+  ASSERT_EQ(RunStatement("Open Table \"" + cvtest::FixturePath("shapes/shapes.tab") + "\""), 1);
+  ASSERT_EQ(RunStatement("Map From shapes Width 6 Units \"in\" Height 2 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Set CoordSys Earth"), 1);
+  ASSERT_EQ(RunStatement("Set Map Center (80, 20) Zoom 190 Units \"degree\""), 1);
+  cv::MapWindowRecord *map = FrontMapRecord();
+  cv::FwObject bitmap = cv::GetOffscreenTarget(FrontMap());
+  struct Case {
+    const char *kind;
+    cv::DblRect area;  // the object's bounds
+    bool pen, brush, point;  // the marks expected there
+  } cases[] = {
+      {"point", {10.5, 45.25, 10.5, 45.25}, true, false, true},
+      {"line", {0, 0, 10, 10}, true, false, false},
+      {"region", {21, 21, 29, 29}, false, true, false},
+      {"text", {140, 10, 150, 12}, true, false, false},
+  };
+  for (const Case &c : cases) {
+    ASSERT_EQ(RunStatement(std::string("Select * From shapes Where kind = \"") + c.kind + "\""), 1);
+    cv::PaintMapWindow(FrontMap());
+    EXPECT_EQ(CountColour(bitmap, map, c.area, kPenColour) > 3, c.pen) << c.kind;
+    EXPECT_EQ(CountColour(bitmap, map, c.area, kBrushColour) > 3, c.brush) << c.kind;
+    EXPECT_EQ(CountColour(bitmap, map, c.area, kPointColour) > 3, c.point) << c.kind;
+  }
+  ASSERT_EQ(RunStatement("Select * From shapes Where kind = \"nothing\""), 1);
+  cv::PaintMapWindow(FrontMap());
+  const cv::DblRect all{-10, -10, 170, 50};
+  for (std::uint32_t mark : {kPenColour, kBrushColour, kPointColour}) EXPECT_EQ(CountColour(bitmap, map, all, mark), 0);
+  cv::FreePreferences();
 }
 
 // Extreme zooms keep the transforms finite and the drawing safe.

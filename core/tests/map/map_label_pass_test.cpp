@@ -288,6 +288,9 @@ TEST_F(MapLabelPass, MaxDuplicatesAndVisibilityDecideWhatIsShown) {
       {"Label Max", all, all},
       {"Label Visibility Zoom (0, 100) Units \"mi\"", 0, 0},
       {"Label Visibility Zoom (1000, 1300) Units \"mi\"", all, all},
+      // a zoom equal to either end of the range is inside it
+      {"Label Visibility Zoom (1200, 1300) Units \"mi\"", all, all},
+      {"Label Visibility Zoom (1000, 1200) Units \"mi\"", all, all},
       {"Label Visibility Zoom (1.7, 2) Units \"km\"", 0, 0},
       {"Label Visibility Off", 0, 0},
       {"Label Visibility On Auto Off", 0, 0},
@@ -456,20 +459,44 @@ TEST_F(MapLabelPass, LabelledStatesWithHalosAndCalloutsMatchTheirPicture) {
 namespace {
 
 // AutoLabel makes a text object of the cosmetic layer for every label the map would place
-// with the statement's rules; with Selection, only for the selected rows.
+// with the statement's rules; with Selection, only for the selected rows. The texts already
+// in the cosmetic layer count as placed labels: an AutoLabel run again lays no label over
+// them, and with Duplicates off repeats none of their texts.
 TEST_F(MapLabelPass, AutoLabelMakesCosmeticTextsOfTheLabels) {
   ASSERT_EQ(RunStatement("Map From states"), 1);
   const std::string w = Id(FrontMap());
   ASSERT_EQ(RunStatement("Set Map Layer 1 Label Auto On Overlap Off Duplicates Off"), 1);
   const std::size_t shown = LabelPassShown().size();
   ASSERT_GT(shown, 10u);
+  std::set<std::string> texts;
+  for (const auto &l : LabelPassShown()) texts.insert(l.text);
+  ASSERT_EQ(texts.count("Texas"), 1u);
+  // A label reaching out of the window is drawn, but AutoLabel makes no text of it.
+  const cv::MapWindowRecord *m = FrontMapRecord();
+  std::size_t inside = 0;
+  for (const auto &l : LabelPassShown())
+    inside += l.bounds.x1 >= 0 && l.bounds.y1 >= 0 && l.bounds.x2 <= m->clientWidth && l.bounds.y2 <= m->clientHeight;
+  ASSERT_LT(inside, shown);
   ASSERT_EQ(RunStatement("Set Map Layer 1 Label Auto Off"), 1);
+  auto count = [&] { return std::stoul(PrintValue("TableInfo(WindowInfo(" + w + ", 10), 8)")); };
   ASSERT_EQ(RunStatement("AutoLabel Window " + w), 1);
-  EXPECT_EQ(PrintValue("TableInfo(WindowInfo(" + w + ", 10), 8)"), std::to_string(shown));
-  // Only the selected rows: one more text.
-  ASSERT_EQ(RunStatement("Select * From states Where name = \"Texas\""), 1);
-  ASSERT_EQ(RunStatement("AutoLabel Window " + w + " Selection Overlap On"), 1);
-  EXPECT_EQ(PrintValue("TableInfo(WindowInfo(" + w + ", 10), 8)"), std::to_string(shown + 1));
+  EXPECT_EQ(count(), inside);
+  const struct {
+    const char *statement;
+    std::size_t more;  // texts added
+  } cases[] = {
+      {"AutoLabel Window %s", 0},
+      {"Select * From states Where name = \"Texas\"", 0},
+      {"AutoLabel Window %s Selection Overlap On", 0},   // Texas is there already
+      {"AutoLabel Window %s Selection Overlap On Duplicates On", 1},
+  };
+  for (const auto &c : cases) {
+    const std::size_t before = count();
+    std::string statement = c.statement;
+    if (const std::size_t at = statement.find("%s"); at != std::string::npos) statement.replace(at, 2, w);
+    ASSERT_EQ(RunStatement(statement), 1) << statement;
+    EXPECT_EQ(count(), before + c.more) << statement;
+  }
   unsigned error = 0;
   EXPECT_EQ(RunStatement("AutoLabel Window " + w + " Layer 5", &error), 0);
   EXPECT_NE(error, 0u);

@@ -104,15 +104,15 @@ long CountColourAround(cv::FwObject target, const cv::MapWindowRecord *map, doub
   return n;
 }
 
-// The editing target is marked on the map from Set Target On to Set Target Off in the colour
-// the preferences keep for it, apart from the selection's red (Set Target takes the
+// The editing target is marked on the map from Set Target On to Set Target Off with the
+// brush the preferences keep for it, apart from the selection's red (Set Target takes the
 // selected rows and clears the selection); with the target gone the picture is the one
 // drawn before.
 TEST_F(MapNotifications, TheEditingTargetIsMarkedWhileItLasts) {
   cv::AllocPreferences();
-  const std::uint32_t mark = 0x00A000;  // not the blue of a record without the colour
-  const unsigned char colourBrush[8] = {2, 0, 0x00, 0xA0, 0x00, 0xFF, 0xFF, 0xFF};
-  ASSERT_EQ(cv::SetPreference(colourBrush, cv::kPrefMap, 330, 8), 1);
+  const std::uint32_t mark = 0x00A000;  // not the red of the brush the preferences start with
+  const unsigned char targetBrush[8] = {2, 0, 0x00, 0xA0, 0x00, 0xFF, 0xFF, 0xFF};
+  ASSERT_EQ(cv::SetPreference(targetBrush, cv::kPrefMap, 30, 8), 1);
   const std::string tab = cvtest::CopyFixtureTable("us/states", cvtest::FreshFolder("target"));
   ASSERT_EQ(RunStatement("Open Table \"" + tab + "\" As mine"), 1);
   ASSERT_EQ(RunStatement("Map From mine Width 4 Units \"in\" Height 3 Units \"in\""), 1);
@@ -235,25 +235,26 @@ TEST_F(MapNotifications, AnEditOfAShownTableRedraws) {
   EXPECT_EQ(Pixels(bitmap), before);
 }
 
-// The selection's colour chosen in the preferences (the brush whose fore colour it is)
-// shows at once on an open map when the preferences close; the editing target's brush
-// changed alone leaves the selection as it is. A calibrated screen size gives the same view
+// The selection's brush chosen in the preferences shows at once on a selected region of an
+// open map when the preferences close; the editing target's brush or the colour of selected
+// points changed alone leaves the region's mark as it is. A calibrated screen size gives the same view
 // another scale (the window is counted in the calibrated inches), and switching it off
 // gives the first scale back.
-void StoreSelectionColour(std::uint32_t colour) {
+void StoreBrush(int item, std::uint32_t colour) {
   cv::BrushStyle brush{};
   brush.pattern = 2;
   brush.foreColor = colour;
   brush.backColor = 0xFFFFFF;
   cv::StoredBrush stored{};
   cv::PackBrush(brush, &stored);
-  ASSERT_EQ(cv::SetPreference(stored.bytes, cv::kPrefMap, 322, sizeof stored.bytes), 1);
+  ASSERT_EQ(cv::SetPreference(stored.bytes, cv::kPrefMap, item, sizeof stored.bytes), 1);
 }
+void StoreSelectionBrush(std::uint32_t colour) { StoreBrush(8, colour); }
 
 TEST_F(MapNotifications, TheHighlightAndScaleFollowThePreferences) {
   const cvtest::HeadlessScreen screen;
   cv::AllocPreferences();
-  StoreSelectionColour(0xFF0000);
+  StoreSelectionBrush(0xFF0000);
   ASSERT_EQ(RunStatement("Map From states Width 4 Units \"in\" Height 3 Units \"in\""), 1);
   ASSERT_EQ(RunStatement("Set Map CoordSys Earth"), 1);
   ASSERT_EQ(RunStatement("Set CoordSys Earth"), 1);
@@ -267,12 +268,11 @@ TEST_F(MapNotifications, TheHighlightAndScaleFollowThePreferences) {
     void (*change)();  // what the dialog stored before it closed
     std::uint32_t shown;  // the colour Texas is highlighted in afterwards
   } cases[] = {
-      {[] { StoreSelectionColour(0x00FF00); }, 0x00FF00},
-      {[] {  // the target's colour brush: not the selection's
-         const unsigned char blue[8] = {2, 0, 0xFF, 0, 0, 0xFF, 0xFF, 0xFF};
-         cv::SetPreference(blue, cv::kPrefMap, 330, 8);
-       }, 0x00FF00},
-      {[] { StoreSelectionColour(0xFF0000); }, 0xFF0000},
+      {[] { StoreSelectionBrush(0x00FF00); }, 0x00FF00},
+      // the target's brush and the colour of selected points: not what a region takes
+      {[] { StoreBrush(30, 0xFFFF00); }, 0x00FF00},
+      {[] { StoreBrush(322, 0xFFFF00); }, 0x00FF00},
+      {[] { StoreSelectionBrush(0xFF0000); }, 0xFF0000},
   };
   for (const Case &c : cases) {
     cv::RunPreferenceDialogCommand(c.change);

@@ -1,6 +1,6 @@
-// A map window saved as an image is the map a user sees: the window-sized PNG that Save
-// Window writes has the window's own picture pixel for pixel, and a larger export draws
-// the same view (the selection's highlight included) over the bigger image.
+// A map window saved as an image is the map a user sees without the marks of the
+// selection: the window-sized PNG that Save Window writes has the window's own picture of
+// its layers pixel for pixel, and a larger export draws the same view over the bigger image.
 #include <gtest/gtest.h>
 
 #include <gdal.h>
@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "map_support.h"
 #include "windows/map/map_window.h"
@@ -41,7 +42,6 @@ long CountPixels(cv::FwObject target, std::uint32_t colour, bool equal) {
 }
 
 TEST_F(MapOutput, SavedImagesAreTheMapsPicture) {
-  ASSERT_EQ(RunStatement("Select * From countries Where name = \"Brazil\""), 1);
   ASSERT_EQ(RunStatement("Map From countries Width 6 Units \"in\" Height 3 Units \"in\""), 1);
   cv::FwObject window = FrontMap();
   ASSERT_NE(window, 0);
@@ -49,6 +49,13 @@ TEST_F(MapOutput, SavedImagesAreTheMapsPicture) {
   ASSERT_NE(bitmap, 0);
   int w = 0, h = 0;
   cv::GetDrawTargetSize(bitmap, &w, &h);
+  std::vector<std::uint32_t> layers;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) layers.push_back(cv::GetDrawPixel(bitmap, x, y) & 0xFFFFFFu);
+  // The window marks the selection; what is saved does not.
+  ASSERT_EQ(RunStatement("Select * From countries Where name = \"Brazil\""), 1);
+  const long red = CountPixels(bitmap, 0xFF0000, true);
+  EXPECT_GT(red, 50);
 
   const std::string same = cvtest::TempDir() + "/map_same.png";
   unsigned error = 0;
@@ -63,13 +70,13 @@ TEST_F(MapOutput, SavedImagesAreTheMapsPicture) {
   long differing = 0;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      if ((cv::GetDrawPixel(saved, x, y) & 0xFFFFFFu) != (cv::GetDrawPixel(bitmap, x, y) & 0xFFFFFFu))
+      if ((cv::GetDrawPixel(saved, x, y) & 0xFFFFFFu) != layers[static_cast<std::size_t>(y) * w + x])
         ++differing;
   EXPECT_EQ(differing, 0);
   cv::DestroyDrawTarget(saved);
 
-  // Twice the size: about four times the highlighted pixels, and the map is drawn (not a
-  // blank image of the right size).
+  // Twice the size: the map is drawn (not a blank image of the right size), still without
+  // the selection's marks.
   const std::string big = cvtest::TempDir() + "/map_big.png";
   ASSERT_EQ(RunStatement("Save Window " + Id(window) + " As \"" + big + "\" Type \"PNG\" Width 6 Height 3 Units \"in\" Resolution 192",
                    &error),
@@ -81,10 +88,7 @@ TEST_F(MapOutput, SavedImagesAreTheMapsPicture) {
   cv::GetDrawTargetSize(large, &lw, &lh);
   EXPECT_EQ(lw, 2 * w);
   EXPECT_EQ(lh, 2 * h);
-  const long red = CountPixels(bitmap, 0xFF0000, true);
-  const long redLarge = CountPixels(large, 0xFF0000, true);
-  EXPECT_GT(red, 50);
-  EXPECT_GT(redLarge, 2 * red);
+  EXPECT_EQ(CountPixels(large, 0xFF0000, true), 0);
   EXPECT_GT(CountPixels(large, 0xFFFFFF, false), CountPixels(bitmap, 0xFFFFFF, false));
   cv::DestroyDrawTarget(large);
 }

@@ -577,7 +577,11 @@ TEST_F(MapPrinting, ThePrintCommandPrintsTheFrontMap) {
 
 // A region is filled in one path on the printed page: rendered back with anti-aliasing at
 // 100 dots an inch, Alaska (some thousands of nodes) shows no light seam inside its fill, as
-// a fill cut into abutting clipped pieces would.
+// a fill cut into abutting clipped pieces would: a straight run of light pixels along a row
+// or a column between two of the fill. (The channels between the islands of the panhandle
+// are light pixels between the fill too, a few in any one row or column, where a cut
+// through the fill runs across all of it; the selection's highlight, which covered them,
+// is not printed.)
 TEST_F(MapPrinting, FilledRegionsShowNoSeamsOnThePage) {
   ASSERT_EQ(Run("Select * From print_states Where name = \"Alaska\" Into alaska"), 0u);
   ASSERT_EQ(Run("Map From alaska Width 6 Units \"in\" Height 4 Units \"in\""), 0u);
@@ -590,18 +594,22 @@ TEST_F(MapPrinting, FilledRegionsShowNoSeamsOnThePage) {
   ASSERT_EQ(pages.size(), 1u);
   const Page &p = pages[0];
   auto blue = [&](int x, int y) { return p.At(x, y) == 0x0000FFu; };
-  long filled = 0, seams = 0;
+  long filled = 0;
+  std::vector<int> inRow(static_cast<std::size_t>(p.height)), inColumn(static_cast<std::size_t>(p.width));
   for (int y = 1; y + 1 < p.height; ++y)
     for (int x = 1; x + 1 < p.width; ++x) {
       if (blue(x, y)) {
         ++filled;
         continue;
       }
-      // A lighter pixel between two of the fill, across or down: a seam in the fill.
-      if ((blue(x - 1, y) && blue(x + 1, y)) || (blue(x, y - 1) && blue(x, y + 1))) ++seams;
+      // A lighter pixel between two of the fill down a column lies on a seam along the row,
+      // one between two across a row on a seam down the column.
+      if (blue(x, y - 1) && blue(x, y + 1)) ++inRow[static_cast<std::size_t>(y)];
+      if (blue(x - 1, y) && blue(x + 1, y)) ++inColumn[static_cast<std::size_t>(x)];
     }
   EXPECT_GT(filled, 1000);
-  EXPECT_EQ(seams, 0);
+  EXPECT_LE(*std::max_element(inRow.begin(), inRow.end()), 8);
+  EXPECT_LE(*std::max_element(inColumn.begin(), inColumn.end()), 8);
 }
 
 // No theme legend is attached to anything until theme legends exist.

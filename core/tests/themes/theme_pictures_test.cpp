@@ -20,6 +20,7 @@
 #include "windows/map/map_window.h"
 #include "tables/open_tables.h"
 #include "foundation/paths.h"
+#include "queries/queries.h"
 #include "platform/graphics/graphics.h"
 #include "render/symbols.h"
 #include "test_support.h"
@@ -151,9 +152,11 @@ long PictureColourWidth(std::uint32_t a, std::uint32_t b) {
 }
 
 // Pie charts keep their size against the map: one pie on Kansas is twice as wide when the
-// map shows half the width, and the zoomed picture matches its reference.
+// map shows half the width, and the zoomed picture matches its reference. (The selection
+// that made the table is put away, so that its highlight does not lie over the pie.)
 TEST_F(ThemePictures, PieChartsFollowTheZoom) {
   ASSERT_EQ(Run("Select * From states Where fips = 20 Into kansas"), 1);
+  cv::ClearSelection();
   ASSERT_EQ(Run("Map From kansas, states Width 6 Units \"in\" Height 4 Units \"in\""), 1);
   for (int layer : {1, 2})
     ASSERT_EQ(Run("Set Map Layer " + std::to_string(layer) +

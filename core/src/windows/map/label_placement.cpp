@@ -283,6 +283,9 @@ class LabelPass {
     draw_ = false;
     selectionOnly_ = selectionOnly;
   }
+  // A label already standing (a text of the map's cosmetic layer): the labels placed after
+  // it keep off it and do not repeat its text where the rules say so.
+  void Reserve(PlacedLabel l) { board_.Add(std::move(l)); }
 
  private:
   bool Prepare(LayerRecord *layer, DisplayContext *ctx);
@@ -291,6 +294,12 @@ class LabelPass {
   void Draw(const PlacedLabel &l, const DisplayContext &ctx);
   bool Inside(DblPoint p) const {
     return p.x >= device_.x1 && p.x <= device_.x2 && p.y >= device_.y1 && p.y <= device_.y2;
+  }
+  // Whether a label may stand: a drawn one may reach out of the window, a label that
+  // AutoLabel turns into a text object must lie inside it.
+  bool Kept(const PlacedLabel &l) const {
+    return draw_ || (l.bounds.x1 >= device_.x1 && l.bounds.x2 <= device_.x2 && l.bounds.y1 >= device_.y1 &&
+                     l.bounds.y2 <= device_.y2);
   }
 
   MapWindowRecord *map_;
@@ -581,6 +590,7 @@ void LabelPass::AutoLabels(LayerRecord *layer) {
         bool laid = run.Lay(target_, c.path, &ctx, text, l.font, l.position, l.offset,
                             s->percentOver);
         if (laid) SetCurvedShape(&l, run);
+        if (laid && !Kept(l)) continue;
         if (!laid || (overlapOff && board_.Overlaps(l))) {
           if (overlapOff && IsLabelAutoRetry(s)) retry.push_back({std::move(l), &c.path});
           continue;
@@ -594,6 +604,7 @@ void LabelPass::AutoLabels(LayerRecord *layer) {
         continue;
       }
       LayoutLabelCorners(target_, &l, at);
+      if (!Kept(l)) continue;
       if (overlapOff && board_.Overlaps(l)) {
         if (IsLabelAutoRetry(s)) retry.push_back({std::move(l), nullptr});
         continue;
@@ -612,7 +623,7 @@ void LabelPass::AutoLabels(LayerRecord *layer) {
     if (path) {
       // Along its line: its start, its end, above and below it.
       LabelPathRun run;
-      if (!RetryCurvedLabel(&l, &run, *path, ctx, s->position, s->percentOver)) continue;
+      if (!RetryCurvedLabel(&l, &run, *path, ctx, s->position, s->percentOver) || !Kept(l)) continue;
       if (draw_) {
         run.Draw(target_, l.font);
         ++drawn_;
@@ -629,7 +640,7 @@ void LabelPass::AutoLabels(LayerRecord *layer) {
       if (position == s->position) continue;
       l.position = position;
       LayoutLabelCorners(target_, &l, at);
-      if (!board_.Overlaps(l)) {
+      if (Kept(l) && !board_.Overlaps(l)) {
         Draw(l, ctx);
         board_.Add(std::move(l));
         ++placedCount;
@@ -730,6 +741,50 @@ int DrawMapLabels(MapWindowRecord *map, FwObject target, const IntRect *device,
   return 1;
 }
 
+namespace {
+
+// Every text of the map's cosmetic layer whose box meets the window, reserved on the pass
+// with its box in display pixels. Answers how many were reserved.
+std::size_t ReserveCosmeticTexts(MapWindowRecord *map, const IntRect *device, LabelPass *pass) {
+  LayerRecord *cosmetic = map->cosmetic;
+  if (!cosmetic || !cosmetic->table) return 0;
+  DisplayContext ctx;
+  InitCoordTransform(&ctx, &map->cs, &cosmetic->tableCs);
+  ObjectHandle handle = nullptr;
+  ObjectRecord *o = nullptr;
+  if (!NewObject(&handle, &o, kObjPoint, 0)) return 0;
+  RowCursor cursor;
+  std::size_t reserved = 0;
+  if (RowCursorOpen(&cursor, cosmetic->table)) {
+    while (RowCursorNext(&cursor, 1, o)) {
+      if (o->type != kObjText) continue;
+      DblRect box{};
+      WorldIntRectToDisplay(&o->mbr, &box, &ctx);
+      PlacedLabel l;
+      l.bounds = DblRect{std::min(box.x1, box.x2), std::min(box.y1, box.y2), std::max(box.x1, box.x2),
+                         std::max(box.y1, box.y2)};
+      if (l.bounds.x2 < device->x1 || l.bounds.x1 > device->x2 || l.bounds.y2 < device->y1 ||
+          l.bounds.y1 > device->y2)
+        continue;
+      l.corners[0] = {l.bounds.x1, l.bounds.y1};
+      l.corners[1] = {l.bounds.x2, l.bounds.y1};
+      l.corners[2] = {l.bounds.x2, l.bounds.y2};
+      l.corners[3] = {l.bounds.x1, l.bounds.y2};
+      // The room a label of that height keeps round it, as when it was placed.
+      l.clearance = LabelClearance(l.bounds.y2 - l.bounds.y1);
+      if (const char *text = GetTextObjectString(o)) l.text = text;
+      l.row = static_cast<std::int32_t>(o->rowId);
+      pass->Reserve(std::move(l));
+      ++reserved;
+    }
+    RowCursorClose(&cursor);
+  }
+  FreeObject(&handle);
+  return reserved;
+}
+
+}  // namespace
+
 int AutoLabelMap(FwObject window, MapWindowRecord *map, LayerRecord *only, bool selection,
                  bool overlapAllowed, bool duplicatesAllowed) {
   if (!map) return 0;
@@ -741,9 +796,14 @@ int AutoLabelMap(FwObject window, MapWindowRecord *map, LayerRecord *only, bool 
   if (!measure) return 0;
   const IntRect device{0, 0, map->clientWidth, map->clientHeight};
   std::vector<PlacedLabel> placed;
+  std::size_t standing = 0;
   {
     LabelPass pass(map, measure, &device, &map->cs, &placed);
     pass.PlaceOnly(selection);
+    // The texts already in the cosmetic layer inside the window count as placed labels
+    // (unless the rules let anything stand beside anything), so that a second AutoLabel
+    // does not lay the same labels over the first ones.
+    if (!(overlapAllowed && duplicatesAllowed)) standing = ReserveCosmeticTexts(map, &device, &pass);
     // The layers from the bottom up, each with its own settings but Auto on and the rules
     // of the statement.
     for (int i = GetMapLayerCount(map) - 1; i >= 0; --i) {
@@ -765,7 +825,8 @@ int AutoLabelMap(FwObject window, MapWindowRecord *map, LayerRecord *only, bool 
   }
   if (scratch) DestroyBitmap(EndBitmapDraw(scratch));
   int made = 0;
-  for (const PlacedLabel &l : placed) {
+  for (std::size_t i = standing; i < placed.size(); ++i) {
+    const PlacedLabel &l = placed[i];
     ObjectHandle h = PlacedLabelTextObject(l);
     if (!h) continue;
     ObjectRecord *r = LockObject(h);

@@ -22,6 +22,7 @@
 #include "windows/map/map_window.h"
 #include "coordsys/object_extent.h"
 #include "platform/graphics/graphics.h"
+#include "render/drawing.h"
 #include "render/object_drawing.h"
 #include "objects/object_record.h"
 #include "tables/open_tables.h"
@@ -30,6 +31,7 @@
 #include "tables/edits/row_edit.h"
 #include "render/style_clause.h"
 #include "render/style_records.h"
+#include "objects/text_box_rotation.h"
 #include "settings/preferences.h"
 #include "windows/map/map_theme_drawing.h"
 #include "windows/map/map_raster_drawing.h"
@@ -208,37 +210,111 @@ struct Highlight {
   bool target = false;
 };
 
-constexpr std::uint32_t kSelectionColour = 0xFF0000;
-// Where the map preferences keep the brushes whose fore colours are the selection's and the
-// editing target's highlight colours.
-constexpr int kPrefSelectionColourBrush = 322;
-constexpr int kPrefTargetColourBrush = 330;
-constexpr std::int16_t kSelectionHatch = 5;   // brush pattern: diagonal lines one way
-constexpr std::int16_t kTargetHatch = 6;      // and the other way
+// How selected rows (and the editing target's) are marked: the pen lines are drawn over
+// with, the brush regions and other closed shapes are filled over with, and the colour
+// points are drawn in. The user chooses them in the map preferences; the values given here
+// are those the preferences start with, kept for a record that holds none.
+struct HighlightStyle {
+  PenStyle pen;
+  BrushStyle brush;
+  std::uint32_t colour;
+};
 
-// A highlight colour: the fore colour of the brush the map preferences keep for it (the
-// colour given until the user chooses another; a record with no brush there keeps it).
-std::uint32_t HighlightColour(int item, std::uint32_t unset) {
-  StoredBrush stored{};
-  if (!GetPreference(stored.bytes, kPrefMap, item, sizeof stored.bytes)) return unset;
-  if (std::all_of(std::begin(stored.bytes), std::end(stored.bytes), [](std::uint8_t b) { return b == 0; }))
-    return unset;
-  BrushStyle brush{};
-  UnpackBrush(stored, &brush);
-  return brush.foreColor & 0xFFFFFFu;
+struct HighlightItems {
+  int pen, brush, colourBrush;  // positions in the map preferences
+  HighlightStyle unset;
+};
+constexpr HighlightItems kSelectionItems{38, 8, 322, {{1, 46, 0, 0xFF0000}, {51, 0xFF0000, 0xFFFFFF, 0}, 0xFF0000}};
+constexpr HighlightItems kTargetItems{24, 30, 330, {{1, 57, 0, 0xFF0000}, {68, 0xFF0000, 0xFFFFFF, 0}, 0x0000FF}};
+
+// A stored pen or brush of the map preferences; false when the record has none there.
+bool StoredItem(int item, std::uint8_t *bytes, int size) {
+  if (!GetPreference(bytes, kPrefMap, item, size)) return false;
+  return !std::all_of(bytes, bytes + size, [](std::uint8_t b) { return b == 0; });
 }
 
-// Selected objects stand out in the selection's colour over everything: outlines and lines
-// twice as wide, regions hatched, points in that colour. The editing target's objects are
-// marked the same way in their own colour and hatch, beneath the selection's marks.
+HighlightStyle LoadHighlightStyle(const HighlightItems &items) {
+  HighlightStyle style = items.unset;
+  StoredPen pen{};
+  if (StoredItem(items.pen, pen.bytes, sizeof pen.bytes)) UnpackPen(pen, &style.pen);
+  StoredBrush brush{};
+  if (StoredItem(items.brush, brush.bytes, sizeof brush.bytes)) UnpackBrush(brush, &style.brush);
+  StoredBrush colour{};
+  if (StoredItem(items.colourBrush, colour.bytes, sizeof colour.bytes)) {
+    BrushStyle b{};
+    UnpackBrush(colour, &b);
+    style.colour = b.foreColor & 0xFFFFFFu;
+  }
+  // The highlight lies over the picture of the layers: only the pattern's own pixels are
+  // drawn, its background leaves the object beneath showing.
+  style.brush.transparent = 1;
+  return style;
+}
+
+// A closed outline through object-coordinate corners, drawn with the target's pen.
+void DrawCornerOutline(FwObject target, const IntPoint *corners, int count, const DisplayContext *ctx) {
+  std::vector<IntPoint> ring(corners, corners + count);
+  ring.push_back(corners[0]);
+  std::vector<IntPoint> device(ring.size());
+  WorldToDisplayPointsClamped(ring.data(), device.data(), ctx, static_cast<int>(ring.size()));
+  DrawStyledOpenPath(target, device.data(), static_cast<int>(device.size()));
+}
+
+// One object's highlight. A point is drawn again in the highlight colour inside a box
+// around its symbol drawn with the pen; a text gets its frame drawn with the pen; lines
+// are drawn over with the pen, regions and the other closed shapes filled over with the
+// brush (their border is left as drawn).
+void DrawObjectHighlight(FwObject target, const ObjectRecord *o, const DisplayContext *ctx,
+                         const HighlightStyle &style, StyleSet styles) {
+  const FwPen pen = PenStyleToFwPen(style.pen);
+  if (o->type == kObjText) {
+    // A curved text's frame is the one laid out along its path; any other text's is its
+    // box turned by its angle about its anchor.
+    const TextTail &t = o->u.text;
+    IntPoint corners[4];
+    if (t.textFlags & kTextCurved) {
+      std::copy(std::begin(t.frameCorners), std::end(t.frameCorners), corners);
+    } else {
+      // Turned counter-clockwise on the internal grid, as the box's bounds were.
+      const IntRect box = UnrotatedTextBox(t.textBox, t.textHeight, t.angle);
+      const double a = t.angle * M_PI / 1800.0, c = std::cos(a), sn = std::sin(a);
+      const double w = double(box.x2) - box.x1, h = double(box.y2) - box.y1;
+      const double xs[4] = {0, w, w, 0}, ys[4] = {0, 0, h, h};
+      for (int i = 0; i < 4; ++i)
+        corners[i] = {static_cast<std::int32_t>(std::lround(box.x1 + xs[i] * c - ys[i] * sn)),
+                      static_cast<std::int32_t>(std::lround(box.y1 + xs[i] * sn + ys[i] * c))};
+    }
+    SetPen(target, &pen);
+    DrawCornerOutline(target, corners, 4, ctx);
+    return;
+  }
+  styles.linePen = style.pen;
+  styles.borderPen = PenStyle{1, 1, 0, 0};
+  styles.brush = style.brush;
+  styles.symbol.color = style.colour;
+  DrawObject(target, o, ctx, &styles, 0, 0, 0, 0);
+  if (o->type != kObjPoint) return;
+  const IntPoint at{o->u.point.x, o->u.point.y};
+  IntPoint shown{};
+  WorldToDisplayPointsClamped(&at, &shown, ctx, 1);
+  const int half = static_cast<int>(std::lround(TenthsPointsToPixels(styles.symbol.pointSize * 10.0) / 2)) + 2;
+  const IntPoint box[5] = {{shown.x - half, shown.y - half}, {shown.x + half, shown.y - half},
+                           {shown.x + half, shown.y + half}, {shown.x - half, shown.y + half},
+                           {shown.x - half, shown.y - half}};
+  SetPen(target, &pen);
+  DrawStyledOpenPath(target, box, 5);
+}
+
+// The selection's and the editing target's rows, each with its own highlight style, the
+// target's beneath the selection's.
 void DrawHighlights(FwObject target, const std::vector<Highlight> &highlights,
                     const CoordSys *display) {
   ObjectHandle handle = nullptr;
   ObjectRecord *o = nullptr;
   if (highlights.empty()) return;
   if (!NewObject(&handle, &o, kObjPoint, 0)) return;
-  const std::uint32_t selectionColour = HighlightColour(kPrefSelectionColourBrush, kSelectionColour);
-  const std::uint32_t targetColour = HighlightColour(kPrefTargetColourBrush, kEditTargetColour);
+  const HighlightStyle selection = LoadHighlightStyle(kSelectionItems);
+  const HighlightStyle editTarget = LoadHighlightStyle(kTargetItems);
   for (const bool targetPass : {true, false})
     for (const Highlight &h : highlights) {
       if (h.target != targetPass) continue;
@@ -246,16 +322,11 @@ void DrawHighlights(FwObject target, const std::vector<Highlight> &highlights,
       InitCoordTransform(&ctx, display, &h.layer->tableCs);
       RowCursor cursor;
       if (!RowCursorOpen(&cursor, h.layer->table)) continue;
-      const std::uint32_t colour = h.target ? targetColour : selectionColour;
       for (std::uint32_t row : h.rows) {
         if (!RowCursorReadRow(&cursor, row, 1, o)) continue;
         StyleSet styles;
         StylesFor(h.layer, o, &styles);
-        styles.linePen = PenStyle{2, 2, 0, colour};
-        styles.borderPen = PenStyle{2, 2, 0, colour};
-        styles.brush = BrushStyle{h.target ? kTargetHatch : kSelectionHatch, colour, 0xFFFFFF, 1};
-        styles.symbol.color = colour;
-        DrawObject(target, o, &ctx, &styles, 0, 0, 0, 0);
+        DrawObjectHighlight(target, o, &ctx, h.target ? editTarget : selection, styles);
       }
       RowCursorClose(&cursor);
     }
@@ -542,12 +613,11 @@ void FreeMapLayersPicture(MapWindowRecord *map) {
   if (map) ForgetLayersPicture(map);
 }
 
-int PaintMapToTarget(FwObject window, FwObject target, const IntRect *rect) {
-  return PaintMapToTargetClipped(window, target, rect, nullptr);
-}
+namespace {
 
-int PaintMapToTargetClipped(FwObject window, FwObject target, const IntRect *rect,
-                            const IntRect *clipRect) {
+// The map fitted into the target's rectangle, with the selection's highlight or without.
+int PaintMapInto(FwObject window, FwObject target, const IntRect *rect, const IntRect *clipRect,
+                 bool highlight) {
   MapWindowRecord *map = GetMapRecord(window);
   if (!map || !target || !rect || rect->x2 <= rect->x1 || rect->y2 <= rect->y1) return 0;
   // Only the part of the map inside the clip is drawn (a printed page shows one band of
@@ -575,13 +645,26 @@ int PaintMapToTargetClipped(FwObject window, FwObject target, const IntRect *rec
   const int ok = DrawMapLayers(map, target, &visible, &display, &highlights, &clip);
   // Labels are placed over the whole target, so that every band of a print shows the same.
   DrawMapLabels(map, target, rect, &display, LayersInDrawingOrder(map), false);
-  DrawHighlights(target, highlights, &display);
+  if (highlight) DrawHighlights(target, highlights, &display);
   DrawMapAnimationLayer(target, map, &display, &visible);
   EndMapClipping(target, rect, &clip);
   SetClipState(target, &saved);
   FreeRegionScratch();
   FreeLineScratch();
   return ok;
+}
+
+}  // namespace
+
+int PaintMapToTarget(FwObject window, FwObject target, const IntRect *rect) {
+  return PaintMapInto(window, target, rect, nullptr, true);
+}
+
+// A printed page, an exported image and a layout's frame show the map without the marks
+// of the selection and the editing target, which belong to the screen.
+int PaintMapToTargetClipped(FwObject window, FwObject target, const IntRect *rect,
+                            const IntRect *clipRect) {
+  return PaintMapInto(window, target, rect, clipRect, false);
 }
 
 // The window's own paint keeps the picture of its layers apart from the highlight drawn

@@ -4,8 +4,8 @@
 // CoordSys, which is also the display system mapping the view onto the window's pixels.
 //
 // Drawing is callable apart from the window: PaintMapToTarget draws a map window into any
-// drawing target at any size (printing and image export reuse it), and the window's own
-// paint draws into its offscreen bitmap.
+// drawing target at any size (printing and image export draw it the same way, without the
+// highlight), and the window's own paint draws into its offscreen bitmap.
 #pragma once
 
 #include <cstdint>
@@ -650,9 +650,12 @@ FwObject LastMapMouseWindow();
 // ---- Drawing -------------------------------------------------------------------------------
 // Draws the map window's layers (bottom to top) into a drawing target whose pixels
 // rect covers (left, top, right, bottom). The map's own view is kept: the view is fitted
-// into rect for the duration of the call. 1 when everything was drawn.
+// into rect for the duration of the call, and the selection is highlighted as on the
+// screen. 1 when everything was drawn.
 int PaintMapToTarget(FwObject window, FwObject target, const IntRect *rect);
-// The same, drawing only inside clip (target pixels; null: the whole rectangle).
+// The map for output (printing, image export, layout frames): drawn only inside clip
+// (target pixels; null: the whole rectangle), without the selection's or the editing
+// target's highlight.
 int PaintMapToTargetClipped(FwObject window, FwObject target, const IntRect *rect,
                             const IntRect *clip);
 // The part of a layer's internal grid that device (pixels of ctx's display system) can
@@ -660,9 +663,6 @@ int PaintMapToTargetClipped(FwObject window, FwObject target, const IntRect *rec
 // holds a pole) and the whole table must be read.
 bool SearchRectForLayer(const DisplayContext *ctx, const CoordSys *tableCs, const IntRect *device,
                         IntRect *out);
-// The colour the editing target's objects are marked in while the map preferences keep no
-// colour brush for it (the selection's is red).
-constexpr std::uint32_t kEditTargetColour = 0x0000C0;
 // The window's own paint: draws the whole view into its offscreen bitmap.
 int PaintMapWindow(FwObject window);
 // The selection changed: the picture of the layers is put back and the highlight drawn over
