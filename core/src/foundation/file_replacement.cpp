@@ -278,14 +278,16 @@ bool FileHoldsExactly(const char *path, const void *bytes, std::size_t size) {
   if (os.empty()) return false;
   int fd = ::open(os.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  // The reads tell the size: nothing may follow the bytes (the last read asks for a byte
-  // more than the rest, and only the end of the file answers it with less), and a shorter
-  // file ends before them. A short file, a workspace compared at the exit, is read in one
-  // call. A folder answers no read.
-  bool same = true;
+  // Only a regular file of the size is read: a pipe or a device named so would have its
+  // bytes taken by the reads.
+  struct stat st;
+  bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) == size;
   const char *expected = static_cast<const char *>(bytes);
   char buffer[16384];
   std::size_t at = 0;
+  // Nothing may follow (the file grew since its size was taken): the last read asks for a
+  // byte more than the rest, and the end of the file answers it (a short file, a workspace
+  // compared at the exit, is read in one call).
   bool endSeen = false;
   while (same && !endSeen) {
     const std::size_t rest = size - at;
