@@ -279,6 +279,8 @@ bool FileHoldsExactly(const char *path, const void *bytes, std::size_t size) {
   if (os.empty()) return false;
   int fd = ::open(os.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
+  // Only a regular file of the size is read: a pipe or a device named so would have its
+  // bytes taken by the reads.
   struct stat st;
   bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) == size;
   const char *expected = static_cast<const char *>(bytes);

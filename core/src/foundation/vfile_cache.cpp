@@ -390,8 +390,10 @@ void FillFollowing(int file, std::int32_t block, int count, const unsigned char 
 
 // A node for (file, block): found, or the least recently used one re-keyed (loaded
 // from the file when asked, with up to readAhead - 1 blocks after it). -1 when the
-// victim's file could not be written back or the load failed.
-int GetBlock(int file, std::int32_t block, bool load, int fd, int readAhead = 1) {
+// victim's file could not be written back or the load failed. knownEnd as PreadAll
+// takes it: a load that comes short at the end of a file opened to be read is not asked
+// again past it.
+int GetBlock(int file, std::int32_t block, bool load, int fd, int readAhead = 1, std::int64_t knownEnd = -1) {
   int n = Find(file, block);
   if (n >= 0) {
     Touch(n);
@@ -410,14 +412,14 @@ int GetBlock(int file, std::int32_t block, bool load, int fd, int readAhead = 1)
   if (readAhead > 1) {
     CV_LARGE_ZERO_DATA static unsigned char ahead[kReadAheadBlocks * kVFileBlockSize];
     if (readAhead > kReadAheadBlocks) readAhead = kReadAheadBlocks;
-    r = PreadAll(fd, ahead, static_cast<std::size_t>(readAhead) * kVFileBlockSize, offset);
+    r = PreadAll(fd, ahead, static_cast<std::size_t>(readAhead) * kVFileBlockSize, offset, knownEnd);
     if (r > 0) std::memcpy(slot, ahead, static_cast<std::size_t>(r < kVFileBlockSize ? r : kVFileBlockSize));
     if (r > kVFileBlockSize) {
       FillFollowing(file, block, readAhead, ahead, static_cast<std::size_t>(r));
       r = kVFileBlockSize;
     }
   } else {
-    r = PreadAll(fd, slot, kVFileBlockSize, offset);
+    r = PreadAll(fd, slot, kVFileBlockSize, offset, knownEnd);
   }
   if (r < 0) {
     Drop(n);
@@ -703,7 +705,9 @@ int CacheRead(VFileEntry *e, int handle, void *buffer, int n) {
     int off = static_cast<int>(pos % kVFileBlockSize);
     int node = Find(handle, block);
     if (node >= 0) Touch(node);
-    else node = GetBlock(handle, block, true, e->descriptor, ReadAheadFor(handle, block));
+    else
+      node = GetBlock(handle, block, true, e->descriptor, ReadAheadFor(handle, block),
+                      VFileAccessMode(handle) == kVFileRead ? e->length : -1);
     if (node < 0) {
       // No block to be had: this block is read straight from the file. Only this one:
       // the blocks after it may be held here with changes the file has not seen yet.

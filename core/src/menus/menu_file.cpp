@@ -49,7 +49,7 @@ std::string g_pendingFile;
 // The menu definition file's path; false when there is none.
 bool FindMenuFile(std::string *found) {
   char name[kMaxPath];
-  strcpyn(name, ResStringExists(kMsgProductFileName) ? LoadResString(kMsgProductFileName) : "corvane", sizeof name);
+  strcpyt(name, ResStringExists(kMsgProductFileName) ? LoadResString(kMsgProductFileName) : "corvane", sizeof name);
   char path[kMaxPath];
   SetKindExtensionSized(path, sizeof path, name, kKindMenuFile);
   if (!LocateSupportFile(path, kKindMenuFile, 0)) return false;

@@ -105,7 +105,7 @@ void FreeIndexRecordHandle(IndexRecord **record) {
 // own name with the kind's extension.
 void DataFilePath(const OpenContext *ctx, int tabFile, int kind, char *out) {
   if (ctx->dataFile && *ctx->dataFile) {
-    strcpyn(out, ctx->dataFile, kMaxPath);
+    strcpyt(out, ctx->dataFile, kMaxPath);
     for (char *p = out; *p; p = NextChar(p))
       if (*p == '\\') *p = '/';
     ResolvePathRelativeToFile(out, tabFile);
@@ -115,10 +115,10 @@ void DataFilePath(const OpenContext *ctx, int tabFile, int kind, char *out) {
   VFileGetPath(tabFile, tab);
   int fk = SourceKindToFileType(kind);
   const char *ext = fk ? FileKindExtension(fk) : nullptr;
-  strcpyn(out, tab, kMaxPath);
+  strcpyt(out, tab, kMaxPath);
   if (ext) ReplaceExtension(out, ext);
   char found[kMaxPath];
-  if (!Exists(out) && FindMissingPathIgnoringCase(out, found, sizeof found)) strcpyn(out, found, kMaxPath);
+  if (!Exists(out) && FindMissingPathIgnoringCase(out, found, sizeof found)) strcpyt(out, found, kMaxPath);
 }
 
 int OpenDefinedTable(OpenContext &ctx, const OpenTableOptions &o, const char *name) {
@@ -439,12 +439,12 @@ int OpenTableFile(const char *pathIn, const OpenTableOptions *options) {
   if (o.noSave) NoteNoSaveTableOpened();
   const TableEngineHooks &h = GetTableEngineHooks();
   char path[kMaxPath];
-  strcpyn(path, pathIn ? pathIn : "", sizeof path);
+  strcpyt(path, pathIn ? pathIn : "", sizeof path);
   // An image is opened through the .TAB beside it, registered first when it has none.
   char tab[kMaxPath];
   const int image = h.imageTable(path, tab, sizeof tab);
   if (image == 0) return 0;
-  if (image == 1) strcpyn(path, tab, sizeof path);
+  if (image == 1) strcpyt(path, tab, sizeof path);
   char name[kTableNameSize];
   int resolved = ResolveOpenTableName(path, o.interactive, o.alias, name);
   if (resolved == 2) return 0;

@@ -585,8 +585,9 @@ int WriteWorkspace(const char *path) {
   const char *slash = std::strrchr(full, '/');
   if (!std::strchr(slash ? slash + 1 : full, '.')) AddDefaultExtension(full, kKindWorkspace);
   // A folder (or a name without one of its own) takes no workspace: says which, then that
-  // the workspace was not saved (the exit tells that).
-  if (!CheckFileNameForWriting(full)) {
+  // the workspace was not saved (the exit tells that). A name given was checked above as
+  // it stands: only one the extension changed, or the last workspace's, is looked at again.
+  if ((!path || !*path || std::strcmp(full, path) != 0) && !CheckFileNameForWriting(full)) {
     PostError(4, kMsgWorkspaceNotSaved, full, nullptr);
     return 0;
   }

@@ -81,6 +81,9 @@ TEST(FileReplacement, AFileHoldsExactlyItsBytesAndNoMore) {
     EXPECT_EQ(cv::FileHoldsExactly(path.c_str(), c.compared.data(), c.compared.size()), c.same);
   }
   EXPECT_FALSE(cv::FileHoldsExactly((folder + "/none.txt").c_str(), "", 0));
+  // A folder holds no bytes, not even none.
+  EXPECT_FALSE(cv::FileHoldsExactly(folder.c_str(), "", 0));
+  EXPECT_FALSE(cv::FileHoldsExactly(folder.c_str(), "x", 1));
 }
 
 TEST(FileReplacement, ADeviceIsWrittenIntoAndStays) {

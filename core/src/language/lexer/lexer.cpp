@@ -797,7 +797,7 @@ void TokenText(const Token *token, char *buffer, int size) {
       unsigned id = static_cast<std::uint16_t>(token->u.integer);
       const char *text = id == kKwUnknownChar ? LoadResString(kMsgUnknownCharacter)
                                               : KeywordText(id);
-      strcpyn(buffer, text ? text : "", size);
+      strcpyt(buffer, text ? text : "", size);
       return;
     }
     case kTagChar:
@@ -807,7 +807,7 @@ void TokenText(const Token *token, char *buffer, int size) {
       const char *text = (token->tag == kTagChar) ? token->u.text.block : token->u.borrowed;
       if (token->tag == kTagChar && text && token->u.text.offset > 0)
         text += token->u.text.offset;
-      strcpyn(buffer, text ? text : "", size);
+      strcpyt(buffer, text ? text : "", size);
       return;
     }
     case kTagDecimal:
@@ -826,7 +826,7 @@ void TokenText(const Token *token, char *buffer, int size) {
     default:
       return;
   }
-  strcpyn(buffer, tmp, size);
+  strcpyt(buffer, tmp, size);
 }
 
 }  // namespace cv

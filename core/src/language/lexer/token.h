@@ -155,7 +155,8 @@ int ScanHexNumber(const char *pos, int *length);
 // Keyword id of the word at pos, or 1 (identifier); stores the bytes taken.
 int LookupKeyword(const char *pos, int *length);
 
-// The token's text for messages; an empty text for a null token; nothing when size < 1.
+// The token's text for messages, ended by its terminator (the buffer's bytes after it are
+// left as they were); an empty text for a null token; nothing when size < 1.
 void TokenText(const Token *token, char *buffer, int size);
 // First character that is not a tab, line feed, carriage return, form feed or blank;
 // null at the end of the text.

@@ -62,7 +62,7 @@ bool SamePrefix(const std::string &path, const std::string &folder) {
 // Start-up: the user's colour file from the support-file folders, else the built-ins.
 int LoadUserColorFile() {
   char path[kPathSize];
-  strcpyn(path, ColorFileName().c_str(), sizeof path);
+  strcpyt(path, ColorFileName().c_str(), sizeof path);
   if (!LocateSupportFile(path, kKindColorFile, 0)) {
     EnsurePalette();
     return 0;

@@ -406,8 +406,8 @@ void CaptureToken(const Token *token, const char *standsFor) {
       return;
     }
   }
-  // Room for the longest text in quotes the lexer keeps, whole.
-  char text[kMaxStringLiteral + 2] = "";
+  // Room for the longest text in quotes the lexer keeps, whole (TokenText ends it).
+  char text[kMaxStringLiteral + 2];
   TokenText(token, text, sizeof text);
   if (token->tag == kTokenString || token->tag == kTagChar || token->tag == kTagFixedChar) {
     // Written back as typed: a quote inside the text is doubled again.

@@ -52,7 +52,7 @@ void FindInSearchPaths(char *path) {
   if (!paths) return;
   char found[kMaxPath];
   if (FindFileInSearchPaths(paths, path, kKindTable, found, sizeof found))
-    strcpyn(path, found, kMaxPath);
+    strcpyt(path, found, kMaxPath);
   FreeSearchPaths(paths);
 }
 
@@ -95,7 +95,7 @@ int RunOpenTableStatement(int) {
   char *file = nullptr;
   if (!ParseTextHandle(&file)) return 0;
   char path[kMaxPath];
-  strcpyn(path, file, sizeof path);
+  strcpyt(path, file, sizeof path);
   ffree2(&file);
   char alias[kTableNameSize] = "";
   char *password = nullptr;
