@@ -289,6 +289,12 @@ int ApplyStep(FwObject dialog, const FwScriptStep &s, bool strict) {
 void DeliverFwDialogKey(FwObject dialog, int key, int modifiers) {
   FwObject target = GetFwFocus() ? GetFwFocus() : dialog;
   if (Dlg().keyFilter && Dlg().keyFilter(target, key, modifiers)) return;
+  // A drop-down list showing its items takes Esc and Enter: its items close, its choice
+  // stays, and the dialog neither cancels nor presses its default button.
+  if ((key == kFwKeyEsc || (key == kFwKeyEnter && modifiers == 0)) && GetFwDroppedList(dialog)) {
+    SetFwDroppedList(dialog, 0);
+    return;
+  }
   // The dialog manager makes Esc the Cancel command and Enter a press of the default button
   // (a dialog without one gets Enter as a key).
   if (key == kFwKeyEsc) {

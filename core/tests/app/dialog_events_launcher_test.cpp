@@ -247,6 +247,12 @@ TEST(DialogEvents, ListItemsAreChosenByClicksAndKeys) {
       {"popup's choice clicked", "@click 110 64\n@click 110 76\n", "0\n"},
       {"popup closed again", "@click 110 64\n@click 110 64\n@click 110 84\n", "0\n"},
       {"popup keys", "@click 110 64\n@key Down\n@key End\n", "popped\n2\npopped\n3\n0\n"},
+      // Esc and Enter close the items shown and leave the dialog open, its choice as it was;
+      // a press where the items were then chooses nothing.
+      {"popup closed by Esc", "@click 110 64\n@key Esc\n@click 110 84\n@click 110 64\n@click 110 84\n",
+       "popped\n2\n0\n"},
+      {"popup closed by Enter", "@click 110 64\n@key Enter\n@click 110 84\n@click 110 64\n@click 110 84\n",
+       "popped\n2\n0\n"},
   };
   for (const auto &c : cases) {
     const auto r = run(std::string("dialog \"Lists\"\n") + c.steps + "ok\n", statements);
