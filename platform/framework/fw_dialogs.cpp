@@ -28,6 +28,7 @@ struct DialogRecord {
   bool shown = false;         // on the display, worked by its user
   bool dialogUnits = false;
   unsigned long order = 0;    // when it was opened
+  std::map<int, int> answerNumbers;  // an answer's control number -> control id
 };
 
 struct DialogState {
@@ -309,6 +310,21 @@ void DeliverFwDialogKey(FwObject dialog, int key, int modifiers) {
     }
   }
   SendToDialog(dialog, kFwEventKey, key, modifiers);
+}
+
+void SetFwAnswerControlNumber(FwObject dialog, int number, int id) {
+  auto &d = Dlg().dialogs;
+  auto it = d.find(dialog);
+  if (it == d.end() || number <= kFwCancel || id <= 0) return;
+  it->second.answerNumbers[number] = id;
+}
+
+int FwAnswerControlId(FwObject dialog, int number) {
+  const auto &d = Dlg().dialogs;
+  const auto it = d.find(dialog);
+  if (it == d.end()) return number;
+  const auto found = it->second.answerNumbers.find(number);
+  return found == it->second.answerNumbers.end() ? number : found->second;
 }
 
 int FwScriptStepsLeft(FwObject dialog) {

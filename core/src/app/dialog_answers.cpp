@@ -423,6 +423,9 @@ int AnswerSource(FwObject dialog, unsigned templateId, FwDialogScript *out) {
   }
   out->dialogId = templateId;
   out->steps = next.answer.steps;
+  // A control named by the number its dialog gives it (a program's ID clause).
+  for (FwScriptStep &s : out->steps)
+    if (s.id > 0) s.id = FwAnswerControlId(dialog, s.id);
   out->strict = true;
   st.inUse.push_back(InUse{dialog, std::move(st.queue.front())});
   st.queue.pop_front();
@@ -544,7 +547,7 @@ void AnswerFault(FwObject dialog, std::size_t step, int fault) {
   std::string reason = ExpandResText(text, {std::to_string(s.id), value});
   // The items the list holds, so that the next try can name one.
   if ((fault == kFwFaultNoItem || fault == kFwFaultAmbiguous) && s.kind == kFwStepValue)
-    reason += ExpandResText(kTextAnswersItemsHeld, {ListedItems(GetDlgCtl(dialog, s.id))});
+    reason += ExpandResText(kTextAnswersItemsHeld, {ListedItems(GetDlgCtl(dialog, FwAnswerControlId(dialog, s.id)))});
   ShowAnswerError(ExpandResText(kMsgAnswersStepFailed,
                                 {DialogName(dialog), reason,
                                  std::to_string(u->answer.answer.stepLines[step]), u->answer.file}));

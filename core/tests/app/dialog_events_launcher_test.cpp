@@ -247,6 +247,12 @@ TEST(DialogEvents, ListItemsAreChosenByClicksAndKeys) {
       {"popup's choice clicked", "@click 110 64\n@click 110 76\n", "0\n"},
       {"popup closed again", "@click 110 64\n@click 110 64\n@click 110 84\n", "0\n"},
       {"popup keys", "@click 110 64\n@key Down\n@key End\n", "popped\n2\npopped\n3\n0\n"},
+      // Answers name the program's controls by their ID clauses (the list 10, the popup 30),
+      // a control no ID clause names by its place (the list is 3).
+      {"the list aimed at by its ID", "@window 10\n@key Down\n", "1\nF\n1\n"},
+      {"the list aimed at by its place", "@window 3\n@key Down\n", "1\nF\n1\n"},
+      {"the popup aimed at by its ID", "@window 30\n@click\n@window\n@click 110 84\n", "popped\n2\n0\n"},
+      {"the list's item by its ID", "item 10 2\n", "3\nF\n3\n"},
       // Esc and Enter close the items shown and leave the dialog open, its choice as it was;
       // a press where the items were then chooses nothing.
       {"popup closed by Esc", "@click 110 64\n@key Esc\n@click 110 84\n@click 110 64\n@click 110 84\n",
