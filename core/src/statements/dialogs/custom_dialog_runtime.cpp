@@ -400,6 +400,8 @@ int BuildDescription(CustomDialogDef *def, FwDialogTemplate *t) {
     if (c.disabled) d.style |= kFwStyleDisabled;
     if (c.type == kCtlOKButton) d.style |= kFwStyleDefault;
     if (c.type == kCtlMultiListBox) d.style |= kFwStyleMultiSelect;
+    // A PopupMenu is a drop-down list: its items are chosen, never typed over.
+    if (c.type == kCtlPopupMenu) d.style |= kFwStyleDropList;
     if (c.type == kCtlEditText && c.password) d.style |= kFwStylePassword;
     if (c.type == kCtlEditText && c.multiLine) d.style |= kFwStyleMultiLine;
     t->controls.push_back(d);
