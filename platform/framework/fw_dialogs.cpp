@@ -251,6 +251,9 @@ int ApplyStep(FwObject dialog, const FwScriptStep &s, bool strict) {
       SelectItem(dialog, ctl, s.id, s.value);
       break;
     case kFwStepKey:
+      // Esc given as a step (an answer's cancel, the display's own Esc) cancels the dialog,
+      // a drop-down list's items shown or not.
+      if (s.value == kFwKeyEsc) SetFwDroppedList(dialog, 0);
       DeliverFwDialogKey(dialog, s.value, s.flag);
       break;
     case kFwStepNotify:

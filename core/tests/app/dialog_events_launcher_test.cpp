@@ -257,6 +257,7 @@ TEST(DialogEvents, ListItemsAreChosenByClicksAndKeys) {
       // a press where the items were then chooses nothing.
       {"popup closed by Esc", "@click 110 64\n@key Esc\n@click 110 84\n@click 110 64\n@click 110 84\n",
        "popped\n2\n0\n"},
+      {"cancelled with the popup's items shown", "item 10 1\n@click 110 64\ncancel\n", "2\nF\n0\n"},
       {"popup closed by Enter", "@click 110 64\n@key Enter\n@click 110 84\n@click 110 64\n@click 110 84\n",
        "popped\n2\n0\n"},
   };
