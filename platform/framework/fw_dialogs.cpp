@@ -397,6 +397,9 @@ int RunModalLoop(FwObject dialog, const FwDialogScript *script, bool refused) {
     // The procedure kept the dialog open: end it anyway rather than wait for ever.
     EndFwDialog(dialog, kFwCancel);
   }
+  // What the script had still to do was meant for a dialog that stayed open.
+  if (script && script->strict && !abandoned && step < script->steps.size() && st.scriptHooks.unused)
+    st.scriptHooks.unused(dialog, step);
   auto it = st.dialogs.find(dialog);
   if (it != st.dialogs.end()) {
     result = it->second.result;

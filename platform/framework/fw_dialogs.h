@@ -213,6 +213,8 @@ struct FwScriptHooks {
   // The loop cancels the dialog because nothing was left to do: no script was given
   // (scripted 0), or the script was used up with the dialog still open (scripted 1).
   void (*cancelled)(FwObject dialog, int scripted) = nullptr;
+  // A strict script's dialog closed with steps of it not taken (the index of the first).
+  void (*unused)(FwObject dialog, std::size_t step) = nullptr;
 };
 enum FwScriptSourceAnswer : int { kFwScriptNone = 0, kFwScriptGiven = 1, kFwScriptRefused = 2 };
 void SetFwScriptHooks(const FwScriptHooks &hooks);

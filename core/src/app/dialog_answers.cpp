@@ -553,6 +553,22 @@ void AnswerFault(FwObject dialog, std::size_t step, int fault) {
                                  std::to_string(u->answer.answer.stepLines[step]), u->answer.file}));
 }
 
+// The dialog closed before its answer's last lines: they were written for a dialog that
+// stays open, which the run did not do. The rest of the line that closed it (the release
+// after a press) counts as used.
+void AnswerUnused(FwObject dialog, std::size_t step) {
+  InUse *u = FindInUse(dialog);
+  if (!u) return;
+  const std::vector<int> &lines = u->answer.answer.stepLines;
+  for (std::size_t k = step; k < lines.size(); ++k) {
+    if (step > 0 && lines[k] == lines[step - 1]) continue;
+    ShowAnswerError(ExpandResText(kMsgAnswersClosedEarly, {AnswerDialogName(u->answer.answer),
+                                                           std::to_string(u->answer.answer.line), u->answer.file,
+                                                           std::to_string(lines[k])}));
+    return;
+  }
+}
+
 void AnswerCancelled(FwObject dialog, int scripted) {
   if (scripted) {
     InUse *u = FindInUse(dialog);
@@ -712,6 +728,7 @@ void InstallDialogAnswers() {
   hooks.source = &AnswerSource;
   hooks.fault = &AnswerFault;
   hooks.cancelled = &AnswerCancelled;
+  hooks.unused = &AnswerUnused;
   SetFwScriptHooks(hooks);
   SetFwBoxAnswerHook(&AnswerMessageBox);
 }
