@@ -654,6 +654,8 @@ class DialogView : public QDialog {
           << c.rect[1] << '\t' << c.rect[2] << '\t' << c.rect[3] << '\t' << (push && push->isDefault() ? "default" : "")
           << '\t' << (w->isEnabled() ? "enabled" : "disabled") << '\t' << (w->isVisibleTo(this) ? "shown" : "hidden")
           << '\t' << Shows(w);
+      // A combo with an edit part says so.
+      if (const auto *combo = qobject_cast<const QComboBox *>(w); combo && combo->isEditable()) out << "\teditable";
       // A text in a colour of its own (a warning's red) says which.
       if (qobject_cast<const QLabel *>(w) && w->palette().color(QPalette::WindowText) != palette().color(QPalette::WindowText))
         out << '\t' << w->palette().color(QPalette::WindowText).name().toStdString();

@@ -28,6 +28,7 @@ struct DialogRecord {
   bool shown = false;         // on the display, worked by its user
   bool dialogUnits = false;
   unsigned long order = 0;    // when it was opened
+  std::map<int, int> answerNumbers;  // an answer's control number -> control id
 };
 
 struct DialogState {
@@ -250,6 +251,9 @@ int ApplyStep(FwObject dialog, const FwScriptStep &s, bool strict) {
       SelectItem(dialog, ctl, s.id, s.value);
       break;
     case kFwStepKey:
+      // Esc given as a step (an answer's cancel, the display's own Esc) cancels the dialog,
+      // a drop-down list's items shown or not.
+      if (s.value == kFwKeyEsc) SetFwDroppedList(dialog, 0);
       DeliverFwDialogKey(dialog, s.value, s.flag);
       break;
     case kFwStepNotify:
@@ -289,6 +293,12 @@ int ApplyStep(FwObject dialog, const FwScriptStep &s, bool strict) {
 void DeliverFwDialogKey(FwObject dialog, int key, int modifiers) {
   FwObject target = GetFwFocus() ? GetFwFocus() : dialog;
   if (Dlg().keyFilter && Dlg().keyFilter(target, key, modifiers)) return;
+  // A drop-down list showing its items takes Esc and Enter: its items close, its choice
+  // stays, and the dialog neither cancels nor presses its default button.
+  if ((key == kFwKeyEsc || (key == kFwKeyEnter && modifiers == 0)) && GetFwDroppedList(dialog)) {
+    SetFwDroppedList(dialog, 0);
+    return;
+  }
   // The dialog manager makes Esc the Cancel command and Enter a press of the default button
   // (a dialog without one gets Enter as a key).
   if (key == kFwKeyEsc) {
@@ -303,6 +313,21 @@ void DeliverFwDialogKey(FwObject dialog, int key, int modifiers) {
     }
   }
   SendToDialog(dialog, kFwEventKey, key, modifiers);
+}
+
+void SetFwAnswerControlNumber(FwObject dialog, int number, int id) {
+  auto &d = Dlg().dialogs;
+  auto it = d.find(dialog);
+  if (it == d.end() || number <= kFwCancel || id <= 0) return;
+  it->second.answerNumbers[number] = id;
+}
+
+int FwAnswerControlId(FwObject dialog, int number) {
+  const auto &d = Dlg().dialogs;
+  const auto it = d.find(dialog);
+  if (it == d.end()) return number;
+  const auto found = it->second.answerNumbers.find(number);
+  return found == it->second.answerNumbers.end() ? number : found->second;
 }
 
 int FwScriptStepsLeft(FwObject dialog) {
@@ -372,6 +397,9 @@ int RunModalLoop(FwObject dialog, const FwDialogScript *script, bool refused) {
     // The procedure kept the dialog open: end it anyway rather than wait for ever.
     EndFwDialog(dialog, kFwCancel);
   }
+  // What the script had still to do was meant for a dialog that stayed open.
+  if (script && script->strict && !abandoned && step < script->steps.size() && st.scriptHooks.unused)
+    st.scriptHooks.unused(dialog, step);
   auto it = st.dialogs.find(dialog);
   if (it != st.dialogs.end()) {
     result = it->second.result;

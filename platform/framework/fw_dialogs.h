@@ -158,6 +158,12 @@ void PushScriptedDialog(const FwDialogScript &script);
 // While a step of a script runs in the dialog: how many steps of its script come after it
 // (0 for its last step); -1 for a dialog no script answers.
 int FwScriptStepsLeft(FwObject dialog);
+// The controls of a dialog as its answers name them, where that differs from their ids:
+// a program's dialog names a control by the ID its program gave it. Numbers 1 and 2 stay
+// OK and Cancel.
+void SetFwAnswerControlNumber(FwObject dialog, int number, int id);
+// The id of the control an answer's number names: the id set for it, else the number.
+int FwAnswerControlId(FwObject dialog, int number);
 void ClearScriptedDialogs();
 std::size_t ScriptedDialogsLeft();
 // Script builders.
@@ -207,6 +213,8 @@ struct FwScriptHooks {
   // The loop cancels the dialog because nothing was left to do: no script was given
   // (scripted 0), or the script was used up with the dialog still open (scripted 1).
   void (*cancelled)(FwObject dialog, int scripted) = nullptr;
+  // A strict script's dialog closed with steps of it not taken (the index of the first).
+  void (*unused)(FwObject dialog, std::size_t step) = nullptr;
 };
 enum FwScriptSourceAnswer : int { kFwScriptNone = 0, kFwScriptGiven = 1, kFwScriptRefused = 2 };
 void SetFwScriptHooks(const FwScriptHooks &hooks);

@@ -23,6 +23,11 @@ constexpr int kVkLButton = 1, kVkRButton = 2, kVkMButton = 4, kVkShift = 16, kVk
 
 FwAcceleratorHook g_accelerators = nullptr;
 
+std::map<FwObject, int> &DroppedLists() {
+  static auto *m = new std::map<FwObject, int>;
+  return *m;
+}
+
 std::map<FwObject, FwObject> &DropDowns() {
   static auto *m = new std::map<FwObject, FwObject>;
   return *m;
@@ -245,6 +250,22 @@ void SetFwDropDown(FwObject dialog, FwObject window) {
   else DropDowns().erase(dialog);
 }
 
+void SetFwDroppedList(FwObject dialog, int controlId) {
+  if (controlId > 0) DroppedLists()[dialog] = controlId;
+  else DroppedLists().erase(dialog);
+}
+
+int GetFwDroppedList(FwObject dialog) {
+  auto &m = DroppedLists();
+  auto it = m.find(dialog);
+  if (it == m.end()) return 0;
+  if (!FwObjectExists(dialog)) {
+    m.erase(it);
+    return 0;
+  }
+  return it->second;
+}
+
 FwObject GetFwDropDown(FwObject dialog) {
   auto &m = DropDowns();
   auto it = m.find(dialog);
@@ -258,6 +279,7 @@ FwObject GetFwDropDown(FwObject dialog) {
 
 void ResetFwInput() {
   DropDowns().clear();
+  DroppedLists().clear();
   for (int vk : {kVkLButton, kVkRButton, kVkMButton}) SetFwKeyHeld(vk, 0);
 }
 

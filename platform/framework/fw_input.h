@@ -114,6 +114,11 @@ void SetFwAcceleratorHook(FwAcceleratorHook hook);
 // window and clears it (0) when it hides it.
 void SetFwDropDown(FwObject dialog, FwObject window);
 FwObject GetFwDropDown(FwObject dialog);
+// The drop-down list (a combo) of a dialog whose items are shown below it, by its control
+// id; 0 when none is shown. While one is, Esc and Enter close its items and leave the
+// dialog as it is, as a display's dropped list takes those keys for itself.
+void SetFwDroppedList(FwObject dialog, int controlId);
+int GetFwDroppedList(FwObject dialog);
 
 // Forgets the drop-downs and the buttons held (shutdown and tests).
 void ResetFwInput();

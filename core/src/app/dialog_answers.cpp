@@ -423,6 +423,9 @@ int AnswerSource(FwObject dialog, unsigned templateId, FwDialogScript *out) {
   }
   out->dialogId = templateId;
   out->steps = next.answer.steps;
+  // A control named by the number its dialog gives it (a program's ID clause).
+  for (FwScriptStep &s : out->steps)
+    if (s.id > 0) s.id = FwAnswerControlId(dialog, s.id);
   out->strict = true;
   st.inUse.push_back(InUse{dialog, std::move(st.queue.front())});
   st.queue.pop_front();
@@ -544,10 +547,26 @@ void AnswerFault(FwObject dialog, std::size_t step, int fault) {
   std::string reason = ExpandResText(text, {std::to_string(s.id), value});
   // The items the list holds, so that the next try can name one.
   if ((fault == kFwFaultNoItem || fault == kFwFaultAmbiguous) && s.kind == kFwStepValue)
-    reason += ExpandResText(kTextAnswersItemsHeld, {ListedItems(GetDlgCtl(dialog, s.id))});
+    reason += ExpandResText(kTextAnswersItemsHeld, {ListedItems(GetDlgCtl(dialog, FwAnswerControlId(dialog, s.id)))});
   ShowAnswerError(ExpandResText(kMsgAnswersStepFailed,
                                 {DialogName(dialog), reason,
                                  std::to_string(u->answer.answer.stepLines[step]), u->answer.file}));
+}
+
+// The dialog closed before its answer's last lines: they were written for a dialog that
+// stays open, which the run did not do. The rest of the line that closed it (the release
+// after a press) counts as used.
+void AnswerUnused(FwObject dialog, std::size_t step) {
+  InUse *u = FindInUse(dialog);
+  if (!u) return;
+  const std::vector<int> &lines = u->answer.answer.stepLines;
+  for (std::size_t k = step; k < lines.size(); ++k) {
+    if (step > 0 && lines[k] == lines[step - 1]) continue;
+    ShowAnswerError(ExpandResText(kMsgAnswersClosedEarly, {AnswerDialogName(u->answer.answer),
+                                                           std::to_string(u->answer.answer.line), u->answer.file,
+                                                           std::to_string(lines[k])}));
+    return;
+  }
 }
 
 void AnswerCancelled(FwObject dialog, int scripted) {
@@ -709,6 +728,7 @@ void InstallDialogAnswers() {
   hooks.source = &AnswerSource;
   hooks.fault = &AnswerFault;
   hooks.cancelled = &AnswerCancelled;
+  hooks.unused = &AnswerUnused;
   SetFwScriptHooks(hooks);
   SetFwBoxAnswerHook(&AnswerMessageBox);
 }

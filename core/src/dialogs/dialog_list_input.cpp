@@ -169,13 +169,6 @@ void Click(FwObject dialog, FwObject list, int item, bool shift, bool ctrl) {
   ChooseSeveral(dialog, list, chosen);
 }
 
-// The drop-down list whose items are shown below it, per dialog (one at a time, as on the
-// desktop): its control id.
-std::map<FwObject, int> &Dropped() {
-  static auto *m = new std::map<FwObject, int>;
-  return *m;
-}
-
 // The items a dropped list shows: as many as it holds up to ten, from the first, or ending
 // with its choice when that lies further down.
 constexpr int kDroppedRows = 10;
@@ -191,11 +184,11 @@ void DroppedRows(FwObject combo, int *top, int *rows) {
 // any press closes them. Answers whether the press was taken: on an item or on the list
 // itself; a press elsewhere goes on to what is there.
 bool PressOnDropped(FwObject dialog, int x, int y) {
-  auto &dropped = Dropped();
-  auto it = dropped.find(dialog);
-  if (it == dropped.end()) return false;
-  const int id = it->second;
-  dropped.erase(it);
+  // The drop-down list whose items are shown (one at a time, as on the desktop) is the
+  // framework's to know: Esc and Enter close its items too.
+  const int id = GetFwDroppedList(dialog);
+  if (!id) return false;
+  SetFwDroppedList(dialog, 0);
   const FwObject combo = GetDlgCtl(dialog, id);
   if (!combo || !IsWinVisible(combo) || !IsWinEnabled(combo)) return false;
   int r[4] = {0, 0, 0, 0};
@@ -218,7 +211,7 @@ bool Pointer(FwObject dialog, const FwEvent *event) {
   if (const FwObject combo = ControlAt(dialog, x, y, r); combo && IsDropList(combo)) {
     // A press on a drop-down list shows its items below it.
     if (event->code == kFwEventMousePress && IsWinEnabled(combo) && CountListItems(combo) > 0)
-      Dropped()[dialog] = GetDlgCtlId(combo);
+      SetFwDroppedList(dialog, GetDlgCtlId(combo));
     return true;
   }
   int item = -1;
@@ -305,7 +298,7 @@ bool DeliverDialogListInput(FwObject dialog, const FwEvent *event) {
 }
 
 void ForgetDialogListInput(FwObject dialog) {
-  Dropped().erase(dialog);
+  SetFwDroppedList(dialog, 0);
   auto &marks = Marks();
   for (auto it = marks.begin(); it != marks.end();) it = it->first.first == dialog ? marks.erase(it) : std::next(it);
 }

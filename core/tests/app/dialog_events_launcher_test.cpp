@@ -151,6 +151,8 @@ TEST(DialogEvents, ClicksPressButtonsAndToggleBoxes) {
       {"the box set", pattern + "set 12 off\nok\n" + grid, "Brush (3, 0)\n", 0},
       {"the box clicked", pattern + "@window 12\n@click\nok\n" + grid, "Brush (3, 0)\n", 0},
       {"the box clicked twice", pattern + "@window 12\n@click\n@click\nok\n" + grid, "Brush (3, 0, 16777215)\n", 0},
+      // Lines after the click that closed the dialog were meant for it open: an error.
+      {"lines after OK", pattern + "@window 1\n@click\n@window 12\n@click\n" + grid, "Brush (3, 0, 16777215)\n", 1},
       // Released outside OK: the dialog stays, and the answers end without closing it.
       {"OK let go outside", pattern + "@window 1\n@press 5 5\n@release 5 200\n" + grid, "Brush (2, 16777215, 16777215)\n", 1},
   };
@@ -213,6 +215,7 @@ TEST(DialogEvents, ListItemsAreChosenByClicksAndKeys) {
     const char *what;
     const char *steps;
     const char *out;
+    bool closes = false;  // the steps close the dialog themselves: no ok after them
   } cases[] = {
       {"clicked", "@click 20 20\n", "2\nF\n2\n"},
       {"clicked again", "@click 20 20\n@click 20 21\n", "2\nF\n2\n"},
@@ -247,9 +250,22 @@ TEST(DialogEvents, ListItemsAreChosenByClicksAndKeys) {
       {"popup's choice clicked", "@click 110 64\n@click 110 76\n", "0\n"},
       {"popup closed again", "@click 110 64\n@click 110 64\n@click 110 84\n", "0\n"},
       {"popup keys", "@click 110 64\n@key Down\n@key End\n", "popped\n2\npopped\n3\n0\n"},
+      // Answers name the program's controls by their ID clauses (the list 10, the popup 30),
+      // a control no ID clause names by its place (the list is 3).
+      {"the list aimed at by its ID", "@window 10\n@key Down\n", "1\nF\n1\n"},
+      {"the list aimed at by its place", "@window 3\n@key Down\n", "1\nF\n1\n"},
+      {"the popup aimed at by its ID", "@window 30\n@click\n@window\n@click 110 84\n", "popped\n2\n0\n"},
+      {"the list's item by its ID", "item 10 2\n", "3\nF\n3\n"},
+      // Esc and Enter close the items shown and leave the dialog open, its choice as it was;
+      // a press where the items were then chooses nothing.
+      {"popup closed by Esc", "@click 110 64\n@key Esc\n@click 110 84\n@click 110 64\n@click 110 84\n",
+       "popped\n2\n0\n"},
+      {"cancelled with the popup's items shown", "item 10 1\n@click 110 64\ncancel\n", "2\nF\n0\n", true},
+      {"popup closed by Enter", "@click 110 64\n@key Enter\n@click 110 84\n@click 110 64\n@click 110 84\n",
+       "popped\n2\n0\n"},
   };
   for (const auto &c : cases) {
-    const auto r = run(std::string("dialog \"Lists\"\n") + c.steps + "ok\n", statements);
+    const auto r = run(std::string("dialog \"Lists\"\n") + c.steps + (c.closes ? "" : "ok\n"), statements);
     EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
     EXPECT_EQ(r.out, c.out) << c.what << ": " << r.err;
   }

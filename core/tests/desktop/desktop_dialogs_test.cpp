@@ -1563,6 +1563,7 @@ TEST(DesktopDialogs, RangeSamplesShareTheRow) {
 
 // A program's own dialog (OK 1, Cancel 2, the others from 3 in the order of their clauses):
 // an edit's text typed, a password edit, shown hidden, typed too, the check box clicked, OK;
+// its PopupMenu a list to choose from, not to type in;
 // the Into variables take what the widgets were given. Texts of wide letters show whole;
 // the dialog stands at its Position.
 const char *kValues = R"(
@@ -1577,6 +1578,7 @@ proc Main
            kw:Control kw:CheckBox kw:Title 253 "Bold" 255 kw:Into G:B
            kw:Control kw:StaticText kw:Title 253 "WMWM:" 255
            kw:Control kw:CheckBox kw:Title 253 "MWMWMW" 255
+           kw:Control kw:PopupMenu kw:Title 253 "p;q" 255
            kw:Control kw:OKButton
            kw:Control kw:CancelButton 254
        252 kw:Print 253 G:S 255 254
@@ -1621,6 +1623,11 @@ TEST(DesktopDialogs, ProgramDialogWorkedByClicks) {
   const std::vector<std::string> edit = LinesStarting(dump, "control\t0\t3\t");
   ASSERT_EQ(edit.size(), 1u) << dump;
   EXPECT_EQ(Fields(edit[0])[16], "typed here");
+  // The PopupMenu (8) is a drop-down list: no edit part to type over its items.
+  const std::vector<std::string> popup = LinesStarting(dump, "control\t0\t8\t");
+  ASSERT_EQ(popup.size(), 1u) << dump;
+  EXPECT_EQ(Fields(popup[0])[4], "QComboBox") << dump;
+  EXPECT_EQ(Fields(popup[0]).size(), 17u) << popup[0];
   // Laid out from average character widths, texts of wide letters still show whole.
   EXPECT_TRUE(LinesStarting(dump, "cut\t0\t").empty()) << dump;
   ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();

@@ -436,6 +436,12 @@ TEST_F(CustomDialogTest, StatementErrors) {
        kMsgUnknownWordAfter},
       {"unknown control type", "252 kw:Dialog kw:Control kw:Table 254", kMsgUnknownWordAfter},
       {"unknown handler", "252 kw:Dialog kw:Control kw:Button kw:Calling 'Nowhere 254", 631},
+      // Handlers are called without arguments: one that takes a parameter is refused.
+      {"dialog handler with a parameter", "252 kw:Dialog kw:Calling 'Takes kw:Control kw:OKButton 254",
+       kMsgHandlerTakesParameters},
+      {"control handler with a parameter",
+       "252 kw:Dialog kw:Control kw:Button kw:Calling 'Takes kw:Control kw:OKButton 254",
+       kMsgHandlerTakesParameters},
       {"pen value of a picker that is a brush",
        "252 kw:Dialog kw:Control kw:BrushPicker kw:Value 253 245 fn:CurrentPen 0 255 254", 854},
       {"remove outside a handler", "252 kw:Dialog kw:Remove 254", kMsgNoDialogHandlerRunning},
@@ -444,12 +450,17 @@ TEST_F(CustomDialogTest, StatementErrors) {
   };
   for (const Case &c : cases) {
     ClearErrors();
-    const std::string listing = std::string("proc Main\n  code ") + c.code + "\n       248\nendproc\n";
+    const std::string listing = std::string("proc Main\n  code ") + c.code +
+                                "\n       248\nendproc\nproc Takes\n  local n smallint byref\n  code 248\nendproc\n";
+    // No dialog opens: the answer waiting for one stays.
+    PushScriptedDialog(FwDialogScript{0, {FwPress(1)}});
     int ok = 1;
     Run(listing.c_str(), &ok);
     EXPECT_EQ(ok, 0) << c.what;
     EXPECT_TRUE(HasError(c.message)) << c.what << ": " << Errors();
     EXPECT_EQ(CustomDialogCount(), 0) << c.what;
+    EXPECT_EQ(ScriptedDialogsLeft(), 1u) << c.what;
+    ClearScriptedDialogs();
   }
   // Typed as statements: programs only.
   for (const char *typed : {"Dialog Control OKButton", "Alter Control 3 Hide"}) {

@@ -617,6 +617,24 @@ int FindProgramProcedure(ProgramContext *context, const char *name, std::uint32_
   return found;
 }
 
+int ProcedureTakesParameters(ProgramContext *context, std::uint32_t offset) {
+  if (!context) return -1;
+  std::uint8_t header[kProcedureHeaderSize];
+  if (!ReadProgramBytes(context, offset, header, kProcedureHeaderSize, "procedure")) return -1;
+  const std::uint32_t base = GetU32(header);
+  const std::uint32_t localsAt = GetU32(header + 12);
+  if (GetU16(header + 20) == 0) return 0;
+  if (localsAt > 0xFFFFFFFFu - base) {
+    PostDamaged(context, "procedure");
+    return -1;
+  }
+  // A procedure's parameters are its first locals; one passed by reference is marked so in
+  // its descriptor.
+  std::uint8_t first[8];
+  if (!ReadProgramBytes(context, base + localsAt, first, sizeof first, "variable table")) return -1;
+  return first[1] ? 1 : 0;
+}
+
 ProgramContext *FindProgramByPath(const char *path) {
   if (!path) return nullptr;
   for (ProgramContext *p : g_loaded)

@@ -69,6 +69,10 @@ ListenerList<const Value *, int> &VariablesGoneListeners();
 // record of them (references to variables elsewhere are not followed).
 int VariableLiesWithin(const Value *items, int count, const Value *slot);
 int FindProgramProcedure(ProgramContext *context, const char *name, std::uint32_t *offset);
+// Whether the procedure at a descriptor offset takes parameters: 1 when its first local is
+// a parameter passed by reference, 0 when not, -1 (posted) when the file cannot say. A
+// parameter passed by value is a local like any other in the compiled file.
+int ProcedureTakesParameters(ProgramContext *context, std::uint32_t offset);
 int FindHandlerSlot(const char *name, std::uint16_t *slot);
 ProgramContext *CurrentProgram();
 ProgramContext *FindProgramByPath(const char *path);

@@ -222,6 +222,11 @@ void AfterEvent(CustomDialogDef *def, FwObject dialog, bool hadHandler) {
 
 void StartDialog(CustomDialogDef *def, FwObject dialog) {
   def->window = dialog;
+  // Answers name a control by the ID its program gave it, as TriggerControl, Alter Control
+  // and ReadControlValue do (a RadioGroup by its first button); one without an ID by its
+  // place.
+  for (const DialogControlDef &c : def->controls)
+    if (c.id > kFwCancel && c.firstId) SetFwAnswerControlNumber(dialog, c.id, c.firstId);
   if (def->positionGiven) MoveWin(dialog, def->x, def->y, def->x + def->width, def->y + def->height);
   bool firstEdit = true;
   for (std::size_t i = 0; i < def->controls.size(); ++i) {
@@ -395,6 +400,8 @@ int BuildDescription(CustomDialogDef *def, FwDialogTemplate *t) {
     if (c.disabled) d.style |= kFwStyleDisabled;
     if (c.type == kCtlOKButton) d.style |= kFwStyleDefault;
     if (c.type == kCtlMultiListBox) d.style |= kFwStyleMultiSelect;
+    // A PopupMenu is a drop-down list: its items are chosen, never typed over.
+    if (c.type == kCtlPopupMenu) d.style |= kFwStyleDropList;
     if (c.type == kCtlEditText && c.password) d.style |= kFwStylePassword;
     if (c.type == kCtlEditText && c.multiLine) d.style |= kFwStyleMultiLine;
     t->controls.push_back(d);

@@ -85,7 +85,7 @@ int ParseDialogControlType(std::uint16_t *type) {
   return 1;
 }
 
-// Calling name: a procedure of the running program.
+// Calling name: a procedure of the running program that takes no parameters.
 int ParseCallingHandler(std::uint32_t *handler) {
   const Token *t = CurrentToken();
   std::string name = CurrentWord();
@@ -95,6 +95,13 @@ int ParseCallingHandler(std::uint32_t *handler) {
   std::uint32_t offset = 0;
   if (AtStatementEnd() || !FindProgramProcedure(CurrentProgram(), name.c_str(), &offset)) {
     PostError(4, kMsgUnknownProcedure, name.c_str(), nullptr);
+    return 0;
+  }
+  // A handler is called with no arguments: one that takes parameters is refused here,
+  // before the dialog opens, rather than called without them.
+  const int takes = ProcedureTakesParameters(CurrentProgram(), offset);
+  if (takes != 0) {
+    if (takes > 0) PostError(4, kMsgHandlerTakesParameters, name.c_str(), nullptr);
     return 0;
   }
   *handler = offset;
