@@ -356,6 +356,31 @@ struct CloseInProgress {
   }
 };
 
+// Closes, one at a time (a close may close others), the tables that read one of the
+// record's storages; with madeFrom also those made from it (that list it as a source),
+// passing over the ones whose own close is under way.
+void CloseTablesBuiltOn(TableRecord *record, bool madeFrom) {
+  bool again = true;
+  while (again) {
+    again = false;
+    for (const LinkedList *list : {&g_ordinary, &g_special}) {
+      for (TableRecord *t = First(*list); t; t = t->next) {
+        if (t == record || t->storageClass == kClassClosed) continue;
+        if (madeFrom && IsBeingClosed(t)) continue;
+        bool reads = madeFrom && ListsAsSource(t, record);
+        for (int i = 0; i < record->memberCount && i < kMaxTableMembers && !reads; ++i)
+          reads = HasStorage(t, record->members[i]);
+        if (reads) {
+          CloseTableCore(t, 1);
+          again = true;
+          break;
+        }
+      }
+      if (again) break;
+    }
+  }
+}
+
 }  // namespace
 
 void CloseTableCore(TableRecord *record, int forced) {
@@ -400,26 +425,7 @@ void CloseTableCore(TableRecord *record, int forced) {
   record->ownsMembers = 0;
   h.dropTableBookmarks(record);
   // Tables that read a closing storage close first.
-  if (owned) {
-    bool again = true;
-    while (again) {
-      again = false;
-      for (const LinkedList *list : {&g_ordinary, &g_special}) {
-        for (TableRecord *t = First(*list); t; t = t->next) {
-          if (t == record || t->storageClass == kClassClosed) continue;
-          bool reads = false;
-          for (int i = 0; i < record->memberCount && i < kMaxTableMembers && !reads; ++i)
-            reads = HasStorage(t, record->members[i]);
-          if (reads) {
-            CloseTableCore(t, 1);
-            again = true;
-            break;
-          }
-        }
-        if (again) break;
-      }
-    }
-  }
+  if (owned) CloseTablesBuiltOn(record, false);
   bool listed = AnyListsAsSource(record);
   if (!listed || forced) {
     Unlink(record);
@@ -471,26 +477,8 @@ void ForgetTableRows(TableRecord *record) {
   --g_closeNesting;
   h.dropTableBookmarks(record);
   FreeTemporaryIndexes(record);
-  // The tables that read its rows or were made from it close, one at a time (a close may
-  // close others).
-  bool again = true;
-  while (again) {
-    again = false;
-    for (const LinkedList *list : {&g_ordinary, &g_special}) {
-      for (TableRecord *t = First(*list); t; t = t->next) {
-        if (t == record || t->storageClass == kClassClosed || IsBeingClosed(t)) continue;
-        bool reads = ListsAsSource(t, record);
-        for (int i = 0; i < record->memberCount && i < kMaxTableMembers && !reads; ++i)
-          reads = HasStorage(t, record->members[i]);
-        if (reads) {
-          CloseTableCore(t, 1);
-          again = true;
-          break;
-        }
-      }
-      if (again) break;
-    }
-  }
+  // The tables that read its rows or were made from it close.
+  CloseTablesBuiltOn(record, true);
   for (int i = 0; i < record->memberCount && i < kMaxTableMembers; ++i) {
     if (!record->members[i]) continue;
     h.clearSelectionOfStorage(record->members[i]);
