@@ -1,5 +1,8 @@
 // Stream access of virtual files: characters and lines with the line terminator and
 // character set of the file, formatted writes, and the stream's own operations.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +11,7 @@
 #include "foundation/charset.h"
 #include "foundation/vfile.h"
 #include "foundation/vfile_internal.h"
+#include "foundation/vfile_read_at.h"
 
 namespace cv {
 
@@ -297,6 +301,19 @@ int VFileStreamPeekByte(int handle) {
   const int c = std::getc(f);
   if (c == EOF) return -1;
   return std::ungetc(c, f) == EOF ? -1 : c;
+}
+
+long VFileStreamReadAt(int handle, void *buffer, std::size_t size, long offset) {
+  std::FILE *f = StreamOf(handle);
+  // A stream that writes may hold bytes its file has not been given yet.
+  if (!f || offset < 0 || VFileAccessMode(handle) != kVFileRead) return -1;
+  const int fd = ::fileno(f);
+  if (fd < 0) return -1;
+  for (;;) {
+    const ssize_t n = ::pread(fd, buffer, size, static_cast<off_t>(offset));
+    if (n >= 0) return static_cast<long>(n);
+    if (errno != EINTR) return -1;
+  }
 }
 
 long VFileStreamTell(int handle) {

@@ -578,7 +578,7 @@ int WriteWorkspace(const char *path) {
       PostError(4, kMsgWorkspaceNotSaved, path, nullptr);
       return 0;
     }
-    strcpyn(full, path, sizeof full);
+    strcpyt(full, path, sizeof full);
   }
   // A name without an extension gets the workspace one; the name the user gave is kept
   // as it stands otherwise (on this system "x.wor" and "x.WOR" are two files).

@@ -20,6 +20,7 @@
 #include "foundation/res_string.h"
 #include "language/statements/statement_files.h"
 #include "foundation/vfile.h"
+#include "foundation/vfile_read_at.h"
 
 namespace cv {
 
@@ -64,6 +65,10 @@ bool HasByteOrderMark(int file) {
     if (first >= 0 && first != 0xEF) return false;
   }
   unsigned char bytes[3] = {0, 0, 0};
+  // Further on, the first bytes are read where they lie: a seek back to where the stream
+  // was is one the C library asks the system for whenever that place ends what it has read.
+  const long got = VFileStreamReadAt(file, bytes, sizeof bytes, 0);
+  if (got >= 0) return got == 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF;
   bool marked = VFileStreamSeek(file, 0, SEEK_SET) == 0 &&
                 VFileReadItems(bytes, 1, 3, file) == 3 && bytes[0] == 0xEF &&
                 bytes[1] == 0xBB && bytes[2] == 0xBF;

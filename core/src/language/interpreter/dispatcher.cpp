@@ -450,7 +450,7 @@ int DispatchStatement() {
       firstLine = reader->statementLine;
       reader->collectingStatement = 1;
     } else {
-      strcpyn(reader->statementPath, reader->path, sizeof reader->statementPath);
+      strcpyt(reader->statementPath, reader->path, sizeof reader->statementPath);
       // The text begins at this statement's first line (a cut in it is told there).
       reader->statementLine = reader->tokenLine;
       BeginStatementText(reader, text, cut);

@@ -133,11 +133,12 @@ StatementFileReader *NewStatementFileReader(int file, long line, const char *pat
   for (auto &bucket : reader->macros) ListInit(&bucket);
   ListInit(&reader->includeStack);
   ListInit(&reader->names);
+  // The reader comes zeroed: its path takes the copied bytes and their terminator alone.
   if (path) {
-    strcpyn(reader->path, path, sizeof reader->path);
+    strcpyt(reader->path, path, sizeof reader->path);
   } else if (file >= kVFileFirstHandle) {
     char buffer[kMaxPath] = {0};
-    if (VFileGetPath(file, buffer)) strcpyn(reader->path, buffer, sizeof reader->path);
+    if (VFileGetPath(file, buffer)) strcpyt(reader->path, buffer, sizeof reader->path);
   }
   for (char *p = reader->path; *p; p = NextChar(p))
     if (*p == '\\') *p = '/';

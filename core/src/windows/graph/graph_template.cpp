@@ -100,8 +100,8 @@ std::string GraphTemplatesFolder() {
     if (GraphFolderExists(beside)) return beside;
     const std::string shared = base + "../share/corvane/" + LoadResString(kTextGraphTemplatesFolder);
     if (GraphFolderExists(shared)) {
-      char normal[kMaxPath] = "";
-      strcpyn(normal, shared.c_str(), sizeof normal);
+      char normal[kMaxPath];
+      strcpyt(normal, shared.c_str(), sizeof normal);
       return NormalizePath(normal) ? std::string(normal) + "/" : shared;
     }
     return beside;
