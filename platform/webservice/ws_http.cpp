@@ -102,6 +102,9 @@ void Prepare(const HttpSettings &s, Transfer &t) {
   curl_easy_setopt(h, CURLOPT_USERAGENT, "Corvane");
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, s.connectSeconds >= 0 ? s.connectSeconds : kDefaultConnectSeconds);
   curl_easy_setopt(h, CURLOPT_TIMEOUT, s.totalSeconds >= 0 ? s.totalSeconds : kDefaultTotalSeconds);
+  // An answer announcing more than is taken is refused before it comes; one that does not
+  // announce its length is cut by Collect.
+  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMostBodyBytes));
   if (s.idleSeconds > 0) {
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, s.idleSeconds);
@@ -138,7 +141,7 @@ bool Finish(Transfer &t, CURLcode code, bool statusIsError = true) {
   } else if (code == CURLE_COULDNT_CONNECT || code == CURLE_COULDNT_RESOLVE_HOST ||
              code == CURLE_COULDNT_RESOLVE_PROXY) {
     StoreError(CV_WS_ERR_CONNECT, *t.url, detail);
-  } else if (t.tooLarge) {
+  } else if (t.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
     StoreError(CV_WS_ERR_BAD_ANSWER, *t.url, "answer too large");
   } else {
     StoreError(CV_WS_ERR_TRANSFER, *t.url, detail);
@@ -220,10 +223,18 @@ bool HttpGetAll(const HttpSettings &settings, const std::vector<std::string> &ur
 
 namespace {
 
-// One exchange on a handle of its own: a GET, or a POST of the JSON body when one is given.
+// What a POST sends: its body and the kind of document it is.
+struct PostBody {
+  const std::string &text;
+  const char *contentType;  // a Content-Type header line
+  const char *accept;       // an Accept header line, or null
+  bool followRedirects;
+};
+
+// One exchange on a handle of its own: a GET, or a POST of the body when one is given.
 // False when no 2xx answer came (stored as an error; a status other than 2xx only when
 // `statusIsError`); *code is libcurl's result.
-bool SingleExchange(const HttpSettings &settings, const std::string &url, const std::string *jsonBody,
+bool SingleExchange(const HttpSettings &settings, const std::string &url, const PostBody *post,
                     bool statusIsError, HttpAnswer &answer, CURLcode *code) {
   answer = HttpAnswer{};
   *code = CURLE_FAILED_INIT;
@@ -239,12 +250,13 @@ bool SingleExchange(const HttpSettings &settings, const std::string &url, const 
   }
   Prepare(settings, t);
   curl_slist *headers = nullptr;
-  if (jsonBody) {
-    headers = curl_slist_append(nullptr, "Content-Type: application/json");
-    headers = curl_slist_append(headers, "Accept: application/json, application/geo+json");
+  if (post) {
+    headers = curl_slist_append(nullptr, post->contentType);
+    if (post->accept) headers = curl_slist_append(headers, post->accept);
     curl_easy_setopt(t.handle, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(t.handle, CURLOPT_POSTFIELDS, jsonBody->c_str());
-    curl_easy_setopt(t.handle, CURLOPT_POSTFIELDSIZE, static_cast<long>(jsonBody->size()));
+    curl_easy_setopt(t.handle, CURLOPT_POSTFIELDS, post->text.c_str());
+    curl_easy_setopt(t.handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(post->text.size()));
+    if (!post->followRedirects) curl_easy_setopt(t.handle, CURLOPT_FOLLOWLOCATION, 0L);
   }
   *code = curl_easy_perform(t.handle);
   const bool ok = Finish(t, *code, statusIsError);
@@ -261,7 +273,16 @@ bool SingleExchange(const HttpSettings &settings, const std::string &url, const 
 bool HttpPostJson(const HttpSettings &settings, const std::string &url, const std::string &body,
                   HttpAnswer &answer) {
   CURLcode code;
-  return SingleExchange(settings, url, &body, true, answer, &code);
+  const PostBody post{body, "Content-Type: application/json", "Accept: application/json, application/geo+json", true};
+  return SingleExchange(settings, url, &post, true, answer, &code);
+}
+
+bool HttpPostXml(const HttpSettings &settings, const std::string &url, const std::string &body,
+                 HttpAnswer &answer) {
+  CURLcode code;
+  const PostBody post{body, "Content-Type: text/xml", nullptr, false};
+  SingleExchange(settings, url, &post, false, answer, &code);
+  return code == CURLE_OK && answer.status > 0;
 }
 
 bool HttpProbe(const HttpSettings &settings, const std::string &url, HttpAnswer &answer) {

@@ -1,5 +1,6 @@
-// HTTP for every client: GET (and JSON POST) exchanges through libcurl with the client's time-outs and
-// proxy. The handles are kept between calls, so a run of requests to one server reuses its
+// HTTP for every client: GET and POST exchanges through libcurl, each one given the client's
+// connection settings here alike (its time-outs, its proxy, its login and the largest answer
+// taken). The handles are kept between calls, so a run of requests to one server reuses its
 // connections (keep-alive).
 #pragma once
 
@@ -32,6 +33,13 @@ bool HttpGetAll(const HttpSettings &settings, const std::vector<std::string> &ur
 // One POST of a JSON body; a failure is stored as an error as for HttpGet.
 bool HttpPostJson(const HttpSettings &settings, const std::string &url, const std::string &body,
                   HttpAnswer &answer);
+// One POST of an XML document (a WFS transaction). True when an HTTP answer came whole,
+// whatever its status (a server says why it refuses in the answer of a 4xx or 5xx), the
+// status in answer.status; false, the error stored, when none came or it was past the
+// largest answer taken. Redirects are not followed: a redirected POST would be resent as a
+// GET, and the transaction lost.
+bool HttpPostXml(const HttpSettings &settings, const std::string &url, const std::string &body,
+                 HttpAnswer &answer);
 // One GET asking only whether a server answers: true when an HTTP answer came, whatever
 // its status (answer.status); a server out of reach stores its error and gives false.
 bool HttpProbe(const HttpSettings &settings, const std::string &url, HttpAnswer &answer);

@@ -1,6 +1,5 @@
 // The WFS client: capabilities, feature-type descriptions, GetFeature answers in GML 2 and
 // GML 3 read into (id, properties, WKB geometry) features, and transactions posted whole.
-#include <curl/curl.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
@@ -540,62 +539,6 @@ std::string Request(const std::string &address, const std::string &query) {
 
 std::string Version(const char *v) { return v && *v ? v : "1.0.0"; }
 
-size_t CollectPost(char *data, size_t size, size_t count, void *user) {
-  static_cast<std::string *>(user)->append(data, size * count);
-  return size * count;
-}
-
-// The exchange's progress to the caller's function, also while the server has not begun
-// to answer: the caller may stop a post whose server keeps it waiting.
-int OnPostProgress(void *user, curl_off_t expected, curl_off_t received, curl_off_t, curl_off_t) {
-  const auto *s = static_cast<const HttpSettings *>(user);
-  return s->progress(s->progressUser, static_cast<long long>(received), static_cast<long long>(expected)) ? 0 : 1;
-}
-
-// Posts the body; the answer's text comes back whatever its status (a server says why it
-// refuses in the answer of a 4xx or 5xx), with the status in *status. False (stored) only
-// when no answer came.
-bool HttpPost(const HttpSettings &s, const std::string &url, const std::string &body, std::string *answer,
-              long *status) {
-  CURL *h = curl_easy_init();
-  if (!h) {
-    StoreError(CV_WS_ERR_NO_MEMORY, url, "");
-    return false;
-  }
-  char detail[CURL_ERROR_SIZE] = {};
-  curl_slist *headers = curl_slist_append(nullptr, "Content-Type: text/xml");
-  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-  LimitToWebProtocols(h);
-  curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.c_str());
-  curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-  curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, CollectPost);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, answer);
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, detail);
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_PROXY, "");
-  if (s.progress) {
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnPostProgress);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, const_cast<HttpSettings *>(&s));
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
-  }
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT, s.connectSeconds >= 0 ? s.connectSeconds : 30L);
-  curl_easy_setopt(h, CURLOPT_TIMEOUT, s.totalSeconds >= 0 ? s.totalSeconds : 120L);
-  const CURLcode code = curl_easy_perform(h);
-  *status = 0;
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, status);
-  curl_slist_free_all(headers);
-  curl_easy_cleanup(h);
-  if (code != CURLE_OK) {
-    StoreError(code == CURLE_COULDNT_CONNECT ? CV_WS_ERR_CONNECT
-               : code == CURLE_OPERATION_TIMEDOUT ? CV_WS_ERR_TIMEOUT
-                                                   : CV_WS_ERR_TRANSFER,
-               url, detail[0] ? detail : curl_easy_strerror(code));
-    return false;
-  }
-  return true;
-}
-
 // The number in the text of a summary's element (totalInserted ...), -1 when it has none.
 long SummaryCount(const xmlNode *summary, const char *name) {
   const xmlNode *n = summary ? Child(summary, name) : nullptr;
@@ -945,10 +888,9 @@ int32_t WFS_Transaction(void *client, const char *address, const char *document,
     xmlFreeDoc(ours);
   }
   auto *c = static_cast<cvws::WfsClient *>(client);
-  std::string answer;
-  long status = 0;
-  if (!cvws::HttpPost(c->http, address, document, &answer, &status)) return 0;
-  return cvws::ReadWfsTransactionAnswer(address, answer, status, asked, fn, user);
+  cvws::HttpAnswer answer;
+  if (!cvws::HttpPostXml(c->http, address, document, answer)) return 0;
+  return cvws::ReadWfsTransactionAnswer(address, answer.body, answer.status, asked, fn, user);
 }
 
 }

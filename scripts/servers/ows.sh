@@ -43,7 +43,7 @@ start() {
       "$dir/data/$name.gpkg" "$fixtures/$t.tab" >&2
   done
   # The layers that take transactions (ows_project.py), each a copy of the places.
-  for name in edits edits_refused edits_renamed edits_texts; do
+  for name in edits edits_refused edits_renamed edits_texts edits_proxied; do
     ogr2ogr -f GPKG -nln "$name" -overwrite "$dir/data/$name.gpkg" "$dir/data/places.gpkg" places >&2
   done
   local qport mport

@@ -19,6 +19,7 @@ LAYERS = [
     ("edits_refused", "Point", "30,30,200", "0,0,0", True),
     ("edits_renamed", "Point", "30,30,200", "0,0,0", True),
     ("edits_texts", "Point", "30,30,200", "0,0,0", True),
+    ("edits_proxied", "Point", "30,30,200", "0,0,0", True),
 ]
 CRS = ["EPSG:4326", "EPSG:4269", "EPSG:3857", "EPSG:27700", "CRS:84"]
 
