@@ -67,7 +67,8 @@ typedef void (*CvBusNameWatcher)(void *context, const char *name, const char *ol
 
 // Processing (cvbus_process) reads what came, up to the first call of an exported method,
 // which it keeps: cvbus_run_call runs the first kept call's handler and sends its answer
-// (1; 0 when none is kept). Properties' handlers run inside the processing.
+// (1; 0 when none is kept). A Set of a writable property is kept and run the same way;
+// properties are read inside the processing.
 // A method call reached the connection (any call addressed to it, those the library answers
 // itself too: introspection, Ping, a path that holds no object): sender is the caller's
 // unique bus name.

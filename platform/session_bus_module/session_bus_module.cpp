@@ -1,6 +1,7 @@
 // The session-bus library: one connection per CvBusConnection, objects exported with the
 // members their caller lists, every call handed to the caller's handler as flat values. All
 // the bus library's exceptions stop here and become return codes.
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <sdbus-c++/sdbus-c++.h>
@@ -19,14 +21,27 @@
 
 namespace {
 struct Member;
-}
+
+// A call taken off the connection: a method's, or a property's Set (the property's member).
+struct KeptCall {
+  std::shared_ptr<Member> member;
+  sdbus::MethodCall call;
+  bool propertySet = false;
+};
+}  // namespace
 
 struct CvBusConnection {
   std::unique_ptr<sdbus::IConnection> connection;
-  // Method calls taken off the connection and not yet run: each runs, and is answered,
-  // outside the library's processing (cvbus_run_call), so that a statement of one that waits
-  // for the user lets the connection be served meanwhile.
-  std::deque<std::pair<std::shared_ptr<Member>, sdbus::MethodCall>> calls;
+  // Method calls (and property Sets) taken off the connection and not yet run: each runs,
+  // and is answered, outside the library's processing (cvbus_run_call), so that a statement
+  // of one that waits for the user lets the connection be served meanwhile.
+  std::deque<KeptCall> calls;
+  // Writable properties by "path interface name", whose Sets are taken off before the bus
+  // library answers them itself, and the filter that takes them.
+  std::map<std::string, std::shared_ptr<Member>> setters;
+  void *setFilter = nullptr;
+  CvBusCallWatcher callWatcher = nullptr;
+  void *callWatcherContext = nullptr;
   std::map<std::string, std::unique_ptr<sdbus::IObject>> objects;
   std::unique_ptr<sdbus::IProxy> busProxy;  // the daemon's own object: NameOwnerChanged
   std::map<std::string, int64_t> uids;      // callers' users by unique name
@@ -234,6 +249,7 @@ struct Member {
   std::string path, interfaceName, name, input, output;
   CvBusHandler handler;
   void *context;
+  sdbus::internal::ISdBus *library = nullptr;  // a writable property's, for its kept Sets
 };
 
 // The handler called for the caller of the message (a method call), or for the caller named
@@ -252,6 +268,97 @@ void Answer(const Member &m, const sdbus::Message *message, int kind, const std:
   std::memset(answer, 0, sizeof *answer);
   m.handler(m.context, m.path.c_str(), m.interfaceName.c_str(), m.name.c_str(), kind, sender.c_str(),
             uid, args.data(), static_cast<int>(args.size()), answer);
+}
+
+// The bus library answers a property's Set inside its processing, once the setter returned:
+// a setter whose work waits for the user would hold every other caller meanwhile. A filter
+// of the underlying connection (reached through libsystemd, already loaded with the bus
+// library) sees each message before the objects do and takes the Sets of our writable
+// properties off, to be run and answered as method calls are.
+struct SdBus {
+  using Handler = int (*)(void *message, void *userdata, void *error);
+  int (*addFilter)(void *bus, void **slot, Handler callback, void *userdata) = nullptr;
+  void *(*slotUnref)(void *slot) = nullptr;
+  void *(*messageBus)(void *message) = nullptr;
+  int (*isMethodCall)(void *message, const char *interfaceName, const char *member) = nullptr;
+  const char *(*messagePath)(void *message) = nullptr;
+  int (*read)(void *message, const char *types, ...) = nullptr;
+  int (*rewind)(void *message, int complete) = nullptr;
+  bool bound = false;
+};
+
+const SdBus &Sd() {
+  static SdBus sd = [] {
+    SdBus b;
+    void *library = dlopen("libsystemd.so.0", RTLD_NOW | RTLD_NOLOAD);
+    if (!library) return b;
+    auto bind = [library](auto &slot, const char *name) {
+      slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(library, name));
+      return slot != nullptr;
+    };
+    b.bound = bind(b.addFilter, "sd_bus_add_filter") && bind(b.slotUnref, "sd_bus_slot_unref") &&
+              bind(b.messageBus, "sd_bus_message_get_bus") && bind(b.isMethodCall, "sd_bus_message_is_method_call") &&
+              bind(b.messagePath, "sd_bus_message_get_path") && bind(b.read, "sd_bus_message_read") &&
+              bind(b.rewind, "sd_bus_message_rewind");
+    // The library stays loaded with the bus library that brought it.
+    dlclose(library);
+    return b;
+  }();
+  return sd;
+}
+
+// The underlying message of a bus-library message, and a call made of one (holding its own
+// reference), through the members the library keeps for its own classes.
+struct RawCall : sdbus::MethodCall {
+  RawCall(void *message, sdbus::internal::ISdBus *sdbus) : sdbus::MethodCall(message, sdbus) {}
+  static void *MessageOf(const sdbus::Message &m) { return m.*(&RawCall::msg_); }
+  static sdbus::internal::ISdBus *LibraryOf(const sdbus::Message &m) { return m.*(&RawCall::sdbus_); }
+};
+
+int TakePropertySet(void *message, void *userdata, void *) {
+  auto *bus = static_cast<CvBusConnection *>(userdata);
+  const SdBus &sd = Sd();
+  if (sd.isMethodCall(message, "org.freedesktop.DBus.Properties", "Set") <= 0) return 0;
+  const char *path = sd.messagePath(message);
+  const char *interfaceName = nullptr, *name = nullptr;
+  if (!path || sd.read(message, "ss", &interfaceName, &name) < 0 || !interfaceName || !name) {
+    sd.rewind(message, 1);
+    return 0;
+  }
+  const std::string key = std::string(path) + " " + interfaceName + " " + name;
+  sd.rewind(message, 1);
+  auto found = bus->setters.find(key);
+  if (found == bus->setters.end()) return 0;
+  try {
+    sdbus::MethodCall call = RawCall(message, found->second->library);
+    if (bus->callWatcher) {
+      const std::string sender = MessageText(call, &sdbus::Message::getSender);
+      bus->callWatcher(bus->callWatcherContext, sender.c_str(), path, "org.freedesktop.DBus.Properties", "Set");
+    }
+    bus->calls.push_back(KeptCall{found->second, std::move(call), true});
+  } catch (...) {
+    return 0;  // left to the bus library
+  }
+  return 1;
+}
+
+// Installs the filter once per connection; false when it cannot be (the bus library then
+// answers the Sets itself, as before).
+bool FilterPropertySets(CvBusConnection *bus, sdbus::IObject &object, const char *interfaceName,
+                        const char *name, sdbus::internal::ISdBus **library) {
+  const SdBus &sd = Sd();
+  if (!sd.bound) return false;
+  // A message made on the connection (never sent) leads to it.
+  auto probe = object.createSignal(interfaceName, name);
+  *library = RawCall::LibraryOf(probe);
+  if (bus->setFilter) return true;
+  void *raw = RawCall::MessageOf(probe);
+  void *sdBus = raw ? sd.messageBus(raw) : nullptr;
+  if (!sdBus || !*library) return false;
+  void *slot = nullptr;
+  if (sd.addFilter(sdBus, &slot, &TakePropertySet, bus) < 0) return false;
+  bus->setFilter = slot;
+  return true;
 }
 
 }  // namespace
@@ -276,6 +383,9 @@ CV_BUS_EXPORT void cvbus_close(CvBusConnection *bus) {
   if (!bus) return;
   try {
     bus->calls.clear();
+    if (bus->setFilter) Sd().slotUnref(bus->setFilter);
+    bus->setFilter = nullptr;
+    bus->setters.clear();
     bus->busProxy.reset();
     bus->proxies.clear();
     bus->objects.clear();
@@ -355,6 +465,8 @@ CV_BUS_EXPORT int cvbus_export_object(CvBusConnection *bus, const char *path, co
             if (answer.errorName[0]) throw AnswerError(answer);
           };
           object.registerProperty(interfaceName, d.name, m->input, get, set);
+          if (FilterPropertySets(bus, object, interfaceName, d.name, &m->library))
+            bus->setters[std::string(path) + " " + interfaceName + " " + d.name] = m;
         } else {
           object.registerProperty(interfaceName, d.name, m->input, get);
         }
@@ -383,6 +495,9 @@ CV_BUS_EXPORT int cvbus_finish_object(CvBusConnection *bus, const char *path) {
 CV_BUS_EXPORT int cvbus_remove_object(CvBusConnection *bus, const char *path) {
   if (!bus || !path) return 0;
   try {
+    const std::string prefix = std::string(path) + " ";
+    for (auto it = bus->setters.begin(); it != bus->setters.end();)
+      it = it->first.compare(0, prefix.size(), prefix) == 0 ? bus->setters.erase(it) : std::next(it);
     return bus->objects.erase(path) ? 1 : 0;
   } catch (...) {
     return 0;
@@ -431,6 +546,8 @@ CV_BUS_EXPORT int cvbus_watch_names(CvBusConnection *bus, CvBusNameWatcher watch
 
 CV_BUS_EXPORT int cvbus_watch_calls(CvBusConnection *bus, CvBusCallWatcher watcher, void *context) {
   if (!bus || !watcher) return 0;
+  bus->callWatcher = watcher;  // also told of the property Sets the filter takes
+  bus->callWatcherContext = context;
   try {
     // A match sees each call before the objects (and the library's own answers) take it,
     // and leaves it to them.
@@ -479,11 +596,35 @@ CV_BUS_EXPORT int cvbus_process(CvBusConnection *bus) {
 CV_BUS_EXPORT int cvbus_run_call(CvBusConnection *bus) {
   if (!bus || bus->calls.empty()) return 0;
   // Taken off first: a call served while this one runs is the next one.
-  auto [m, call] = std::move(bus->calls.front());
+  KeptCall kept = std::move(bus->calls.front());
   bus->calls.pop_front();
+  const std::shared_ptr<Member> &m = kept.member;
+  sdbus::MethodCall &call = kept.call;
   try {
     std::vector<CvBusValue> args;
     std::vector<std::string> texts;
+    if (kept.propertySet) {
+      // Set(interface, property, value): the value must be of the property's own type.
+      bool read = false;
+      try {
+        std::string interfaceName, name;
+        call >> interfaceName >> name;
+        call.enterVariant(m->input);
+        read = ReadValues(call, m->input, &args, &texts);
+        call.exitVariant();
+      } catch (...) {
+        read = false;  // a value of another type
+      }
+      if (!read) {
+        call.createErrorReply(sdbus::Error("org.freedesktop.DBus.Error.InvalidArgs", "type")).send();
+        return 1;
+      }
+      CvBusAnswer answer;
+      Answer(*m, &call, CV_BUS_PROPERTY_PUT, args, &answer);
+      if (answer.errorName[0]) call.createErrorReply(AnswerError(answer)).send();
+      else call.createReply().send();
+      return 1;
+    }
     if (!ReadValues(call, m->input, &args, &texts)) {
       call.createErrorReply(sdbus::Error("org.freedesktop.DBus.Error.InvalidArgs", "type")).send();
       return 1;

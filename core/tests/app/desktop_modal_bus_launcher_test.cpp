@@ -3,7 +3,8 @@
 // command that opens the Line Style dialog. While the box or the dialog is up, automation
 // calls and DDE requests are answered at once with the busy error and run nothing, also
 // while the dialog is one that another client's call opened; once the user closed them, the
-// same calls are answered as ever.
+// same calls are answered as ever. A client's property Set whose work opens the dialog holds
+// nobody either.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -94,6 +95,29 @@ TEST(DesktopModalBus, CallsAreAnsweredBusyWhileABoxOrDialogWaits) {
   EXPECT_TRUE(WaitForTitleGone(run, "^Line Style$")) << "the dialog stayed open";
   for (int i = 0; i < 100 && cvtest::ReadWhole(opener).empty(); ++i) Pause(100);
   EXPECT_EQ(cvtest::ReadWhole(opener), "()\n") << "the call that opened the dialog";
+  // A client's property Set whose work opens the dialog (the map generator's workspace runs
+  // the menu command): it runs as the calls do, the other callers are answered busy at once,
+  // and the Set is answered once the dialog closes.
+  const std::string workspace = dir + "/dialog.wor";
+  cvtest::WriteWhole(workspace, "!Workspace\n!Version 950\n!Charset WindowsLatin1\nRun Menu Command 501\n");
+  const std::string generator = Answer(run.Gdbus() + "CVMapGen");
+  const std::size_t quote = generator.find('\'');
+  ASSERT_NE(quote, std::string::npos) << generator;
+  std::string setter = properties;
+  setter.replace(setter.find("/org/corvane/Application"), 24,
+                 generator.substr(quote + 1, generator.find('\'', quote + 1) - quote - 1));
+  setter.replace(setter.find("--timeout 10"), 12, "--timeout 60");
+  const std::string set = dir + "/set.txt";
+  Shell(setter + "Set org.corvane.ICVMapGen Workspace " + Quoted("<'" + workspace + "'>") + " > " + Quoted(set) +
+        " 2>&1 &");
+  const std::string byProperty = WaitForDialogWindow(run, "^Line Style$");
+  ASSERT_FALSE(byProperty.empty()) << "the property's workspace opened no Line Style dialog\n" << run.Errors();
+  expectBusy("a property's dialog");
+  Shell(run.Xdo() + "windowfocus --sync " + byProperty + " 2>/dev/null");
+  Shell(run.Xdo() + "key Escape");
+  EXPECT_TRUE(WaitForTitleGone(run, "^Line Style$")) << "the dialog stayed open";
+  for (int i = 0; i < 100 && cvtest::ReadWhole(set).empty(); ++i) Pause(100);
+  EXPECT_EQ(cvtest::ReadWhole(set), "()\n") << "the Set that opened the dialog";
   // Nothing of the refused calls ran; now they run.
   EXPECT_FALSE(std::filesystem::exists(made));
   EXPECT_EQ(run.WaitForValue("1+2", "('3',)"), "('3',)");

@@ -399,6 +399,8 @@ TEST(DdeConversations, PythonClientReadsPokesAndHearsAdvisesOfTheLauncher) {
       {"after_end", refused},
       // Topics as each program came and went (each path shown by its file's bare name).
       {"topics_advised", "Topics=System|advised|second Topics=System|advised"},
+      // A client gone from the bus without disconnecting is sent no advise of a later poke.
+      {"left", "gone=1 stayer=1 leaver=0"},
       {"end", "done"},
   };
   for (const auto &[key, value] : expected) {

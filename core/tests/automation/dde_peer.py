@@ -9,9 +9,11 @@
 #                                              conversation
 #   dde_peer.py client PROGRAM SECOND          talk to the launcher's System and program topics;
 #                                              SECOND is loaded and ended through System
+import os
 import sys
 
 import dbus
+import dbus.bus
 import dbus.service
 from dbus.mainloop.glib import DBusGMainLoop
 from gi.repository import GLib
@@ -119,6 +121,44 @@ def serve(service, topic, seconds, stay=False):
     say('end', 'served')
 
 
+def run_until(loop, done, milliseconds):
+    """Turns the loop until done() holds or the time is up."""
+    deadline = GLib.get_monotonic_time() + milliseconds * 1000
+    context = loop.get_context()
+    while not done() and GLib.get_monotonic_time() < deadline:
+        context.iteration(False)
+        GLib.usleep(10000)
+
+
+def leave_without_disconnect(bus, loop, prog, pc, topic):
+    """A second client connects to the program's topic, advises on Count and leaves the bus
+    without disconnecting; a bus monitor then counts the advises of a poke by their
+    addressee: the client that stayed hears it, the one that left is sent nothing."""
+    address = os.environ['DBUS_SESSION_BUS_ADDRESS']
+    leaver = dbus.bus.BusConnection(address)
+    left = leaver.get_unique_name()
+    other = dbus.Interface(leaver.get_object(bus_name('Corvane', topic), PATH), IFACE)
+    conv = other.Connect(topic)
+    other.Advise(conv, 'Count', True)
+    gone = []
+    bus.add_signal_receiver(lambda name, old, new: gone.append(name) if name == left and not new else None,
+                            'NameOwnerChanged', 'org.freedesktop.DBus', 'org.freedesktop.DBus',
+                            '/org/freedesktop/DBus')
+    leaver.close()
+    run_until(loop, lambda: gone, 5000)
+    addressees = []
+    monitor = dbus.bus.BusConnection(address)
+    monitor.add_message_filter(
+        lambda conn, msg: addressees.append(str(msg.get_destination())) if msg.get_member() == 'AdviseData' else None)
+    monitor.call_blocking('org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus.Monitoring',
+                          'BecomeMonitor', 'asu', (["type='signal',member='AdviseData'"], 0))
+    prog.Poke(pc, 'Count', '23')
+    stayer = bus.get_unique_name()
+    run_until(loop, lambda: stayer in addressees, 5000)
+    run_until(loop, lambda: False, 300)
+    return 'gone=%d stayer=%d leaver=%d' % (len(gone), addressees.count(stayer), addressees.count(left))
+
+
 def client(program, second):
     DBusGMainLoop(set_as_default=True)
     bus = dbus.SessionBus()
@@ -186,6 +226,7 @@ def client(program, second):
     loop.run()
     say('after_end', attempt(lambda: other.Request(oc, 'Count')))
     say('topics_advised', ' '.join(advised))
+    say('left', leave_without_disconnect(bus, loop, prog, pc, topic))
     prog.Disconnect(pc)
     system.Disconnect(sc)
     say('end', 'done')

@@ -270,6 +270,17 @@ void DropConversation(std::int32_t id) {
   }
 }
 
+// A client that left the bus without disconnecting: each of its conversations ends as a
+// Disconnect would end it, with its advise links, so that nothing is sent to a name nobody
+// holds any more.
+void DdeClientLeft(void *, const char *name, const char *, const char *newOwner) {
+  if (!name || name[0] != ':' || (newOwner && *newOwner)) return;
+  std::vector<std::int32_t> gone;
+  for (const auto &[id, c] : g_conversations)
+    if (c.client == name) gone.push_back(id);
+  for (std::int32_t id : gone) DropConversation(id);
+}
+
 const ServerConversation *ConversationOf(const char *sender, std::int64_t id) {
   auto found = g_conversations.find(static_cast<std::int32_t>(id));
   if (found == g_conversations.end() || found->second.client != (sender ? sender : "")) return nullptr;
@@ -418,6 +429,8 @@ int StartDdeServer(int skipFirstExecute) {
     g_bus = nullptr;
     return 0;
   }
+  // Without the watch a departed client's conversations would stay until the server stops.
+  bus.watchNames(g_bus, &DdeClientLeft, nullptr);
   g_running = true;
   OwnTopicName(kDdeSystemTopic);
   for (int i = 0; ProgramContext *p = LoadedProgramAt(i); ++i) OwnTopicName(ProgramPath(p));
