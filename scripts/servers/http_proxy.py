@@ -11,12 +11,12 @@ byte more (its length not announced, the end of the answer being the end of the
 connection), past the largest answer a client should take.
 """
 import http.server
-import os
-import socketserver
 import sys
 import threading
 import urllib.error
 import urllib.request
+
+import loopback_server
 
 PORTFILE = sys.argv[1]
 LOGFILE = sys.argv[2]
@@ -77,18 +77,5 @@ class Handler(http.server.BaseHTTPRequestHandler):
             pass  # the client stopped reading
 
 
-class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
-    daemon_threads = True
-    allow_reuse_address = True
-
-
-def main():
-    server = Server(("127.0.0.1", 0), Handler)
-    with open(PORTFILE + ".tmp", "w") as f:
-        f.write(str(server.server_address[1]))
-    os.replace(PORTFILE + ".tmp", PORTFILE)
-    server.serve_forever()
-
-
 if __name__ == "__main__":
-    main()
+    loopback_server.serve(Handler, PORTFILE)

@@ -14,13 +14,14 @@ goes away (at most two minutes), as a server that does not answer holds it. GET 
 answers how many are held, so that a test stops the save once it waits on the server.
 """
 import http.server
-import socketserver
 import sys
 import threading
 import time
 import urllib.error
 import urllib.parse
 import urllib.request
+
+import loopback_server
 
 UPSTREAM = sys.argv[1]
 PORTFILE = sys.argv[2]
@@ -88,19 +89,5 @@ class Handler(http.server.BaseHTTPRequestHandler):
             pass  # the client went away
 
 
-class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
-    daemon_threads = True
-    allow_reuse_address = True
-
-
-def main():
-    server = Server(("127.0.0.1", 0), Handler)
-    with open(PORTFILE + ".tmp", "w") as f:
-        f.write(str(server.server_address[1]))
-    import os
-    os.replace(PORTFILE + ".tmp", PORTFILE)
-    server.serve_forever()
-
-
 if __name__ == "__main__":
-    main()
+    loopback_server.serve(Handler, PORTFILE)
