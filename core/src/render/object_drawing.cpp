@@ -506,6 +506,18 @@ int ChooseHoleMethod(FwObject target) {
 struct Meridian {
   std::int64_t zero = 0;   // longitude 0 in the object's grid
   std::int64_t turn = 0;   // 360 degrees of longitude in the object's grid
+  // A projected map's central meridian in the object's grid: the map is cut at the meridian
+  // opposite it. Equal to zero where that cut is the 180th meridian itself.
+  std::int64_t centre = 0;
+  bool CutElsewhere() const { return turn && centre != zero; }
+  // Whether the short step from a to b passes the projection's cut (away from the 180th
+  // meridian, where the stored longitudes step round instead).
+  bool PassesCut(std::int32_t a, std::int32_t b) const {
+    if (!CutElsewhere() || std::llabs(std::int64_t(b) - a) >= turn / 2) return false;
+    std::int64_t c = centre + turn / 2;
+    c = zero + (((c - zero) % turn + turn + turn / 2) % turn) - turn / 2;
+    return (a < c) != (b < c);
+  }
   // Whether the step from a to b crosses the 180th meridian.
   bool Crosses(std::int32_t a, std::int32_t b) const {
     const std::int64_t dx = std::int64_t(b) - a;
@@ -514,6 +526,15 @@ struct Meridian {
     return std::llabs(a - zero) > near && std::llabs(b - zero) > near;
   }
 };
+
+// Whether a projection folds longitudes into the half turn either side of its central
+// meridian, as the conics do: their cone is cut at the meridian opposite it. The others draw
+// longitudes as they run (a cylinder or a pseudo-cylinder moved along), or are periodic in
+// them all round (the azimuthal and transverse ones), and have no such cut.
+bool FoldsAboutItsOrigin(std::int16_t type) {
+  return type == kProjLambertConic || type == kProjEquidistantConic || type == kProjAlbersConic ||
+         type == kProjLambertConicBelgium;
+}
 
 // The meridian in the object's grid when the object is in longitude and latitude, whatever
 // the map's system; a turn of 0 otherwise.
@@ -532,6 +553,11 @@ Meridian ObjectMeridianOf(const DisplayContext *ctx, bool *displayLongLat) {
   if (turn > 0) {
     m.zero = grid[0].x;
     m.turn = turn;
+    m.centre = m.zero;
+    const double lon0 = std::remainder(display->originLongitude, 360.0);
+    if (!*displayLongLat && FoldsAboutItsOrigin(display->projectionType) && std::isfinite(lon0) &&
+        std::fabs(lon0) > 1e-9)
+      m.centre = m.zero + std::llround(lon0 / 360.0 * double(turn));
   }
   return m;
 }
@@ -595,7 +621,7 @@ bool GroupMeetsMeridian(const ObjectRecord *r, const ObjectSection *first, int r
     const int n = first[k].nodeCount;
     for (int j = 0; j < n; ++j) {
       const IntPoint &a = nodes[j], &b = nodes[(j + 1) % n];
-      if (IsMeridianCut(a.x, b.x, m) || m.Crosses(a.x, b.x)) return true;
+      if (IsMeridianCut(a.x, b.x, m) || m.Crosses(a.x, b.x) || m.PassesCut(a.x, b.x)) return true;
     }
   }
   return false;
@@ -649,11 +675,37 @@ int DrawGroupAtMeridian(FwObject target, const ObjectRecord *r, const ObjectSect
     for (int j = 0; j < n; ++j) ring.push_back({xs.empty() ? nodes[j].x : xs[std::size_t(j)], nodes[j].y});
   }
   const std::int64_t slack = MeridianSlack(m);
-  const std::int64_t lo = m.zero - m.turn / 2 + slack, hi = m.zero + m.turn / 2 - slack;
+  // A projected map whose cut is not the 180th meridian is cut at its own: every copy is
+  // clipped to the turn about its central meridian, and the edges the clip and the stored
+  // rings leave long (along the cut, along a pole) are followed a degree at a time, so that
+  // they bend as the map bends its meridians and parallels.
+  const bool ownCut = !displayLongLat && m.CutElsewhere();
+  const std::int64_t middle = ownCut ? m.centre : m.zero;
+  const std::int64_t lo = middle - m.turn / 2 + slack, hi = middle + m.turn / 2 - slack;
   std::vector<std::int64_t> shifts{0};
   // On a map of the degrees a part cut along the meridian shows beside the other side's
   // part where the map reaches past 180 (a ring round the pole stays where it is).
-  if (continuous || (displayLongLat && !crossing)) shifts = {0, m.turn, -m.turn};
+  if (continuous || ownCut || (displayLongLat && !crossing)) shifts = {0, m.turn, -m.turn};
+  const std::int64_t degree = std::max<std::int64_t>(1, m.turn / 360);
+  auto densify = [degree](const std::vector<GridPoint> &ring) {
+    std::vector<GridPoint> out;
+    const std::size_t n = ring.size();
+    for (std::size_t k = 0; k < n; ++k) {
+      const GridPoint &a = ring[k], &b = ring[(k + 1) % n];
+      out.push_back(a);
+      const std::int64_t span = std::max(std::llabs(b.x - a.x), std::llabs(b.y - a.y));
+      const std::int64_t steps = std::min<std::int64_t>(span / degree, 720);
+      for (std::int64_t j = 1; j < steps; ++j) {
+        const double t = double(j) / double(steps);
+        out.push_back({a.x + std::llround(t * double(b.x - a.x)), a.y + std::llround(t * double(b.y - a.y))});
+      }
+    }
+    return out;
+  };
+  // An edge the clip made along the cut: not a coast or a border.
+  auto onCut = [ownCut, lo, hi](const IntPoint &a, const IntPoint &b) {
+    return ownCut && ((a.x == lo && b.x == lo) || (a.x == hi && b.x == hi));
+  };
   int drawn = 0;
   std::vector<std::vector<IntPoint>> pieces;
   std::vector<IntPoint> points, out;
@@ -664,6 +716,7 @@ int DrawGroupAtMeridian(FwObject target, const ObjectRecord *r, const ObjectSect
       std::vector<GridPoint> ring = base[std::size_t(k)];
       for (GridPoint &p : ring) p.x += shift;
       if (!displayLongLat) ring = ClipRingToBand(ring, lo, hi);
+      if (ownCut && ring.size() >= 3) ring = densify(ring);
       std::vector<IntPoint> grid;
       bool fits = ring.size() >= 3;
       for (const GridPoint &p : ring) {
@@ -704,7 +757,7 @@ int DrawGroupAtMeridian(FwObject target, const ObjectRecord *r, const ObjectSect
         const std::size_t n = piece.size();
         std::size_t start = 0;
         for (std::size_t j = 0; j < n; ++j)
-          if (IsMeridianCut(piece[j].x, piece[(j + 1) % n].x, m)) {
+          if (IsMeridianCut(piece[j].x, piece[(j + 1) % n].x, m) || onCut(piece[j], piece[(j + 1) % n])) {
             start = (j + 1) % n;
             break;
           }
@@ -712,7 +765,7 @@ int DrawGroupAtMeridian(FwObject target, const ObjectRecord *r, const ObjectSect
         for (std::size_t step = 0; step < n; ++step) {
           const IntPoint &a = piece[(start + step) % n], &b = piece[(start + step + 1) % n];
           if (run.empty()) run.push_back(a);
-          if (IsMeridianCut(a.x, b.x, m)) {
+          if (IsMeridianCut(a.x, b.x, m) || onCut(a, b)) {
             if (run.size() >= 2) drawn |= DrawPolylineInDisplay(target, run.data(), nullptr, ctx, int(run.size()));
             run.clear();
             continue;

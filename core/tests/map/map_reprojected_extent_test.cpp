@@ -5,6 +5,7 @@
 // the view's width.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -177,6 +178,47 @@ TEST_F(ReprojectedExtent, ZoomEntireOverThePoleGivesASensibleZoom) {
     std::erase(mapper, ',');
     EXPECT_NEAR(std::stod(mapper), map->zoom, map->zoom * 1e-6) << statements[0];
     RunStatement("Close Window " + Id(FrontMap()));
+  }
+}
+
+// The countries in the states' Albers map: rings that pass the cone's cut (the meridian
+// opposite its central one, 84 E) are drawn in pieces on each side of it, Antarctica a band
+// along the cone's rim. Drawn node by node they were joined across the map: long edges over
+// its top, and a filled Antarctica covering the whole cone.
+TEST_F(ReprojectedExtent, RingsPastTheConesCutAreDrawnOnEachSide) {
+  ASSERT_EQ(RunStatement("Map From countries Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Set Map CoordSys Table states"), 1);
+  ASSERT_EQ(RunStatement("Set Map Zoom Entire"), 1);
+  struct Case {
+    const char *style;
+    bool filled;
+  };
+  for (const Case &c : {Case{"Set Map Layer countries Display Graphic", false},
+                        Case{"Set Map Layer countries Display Global Global Brush (2, 255, 0)", true}}) {
+    ASSERT_EQ(RunStatement(c.style), 1) << c.style;
+    cv::FwObject bitmap = cv::GetOffscreenTarget(FrontMap());
+    ASSERT_NE(bitmap, 0);
+    int w = 0, h = 0;
+    cv::GetDrawTargetSize(bitmap, &w, &h);
+    ASSERT_GT(w, 100);
+    long inked = 0, longestRun = 0;
+    for (int y = 0; y < h; ++y) {
+      long run = 0;
+      for (int x = 0; x < w; ++x) {
+        const bool ink = cv::GetDrawPixel(bitmap, x, y) != 0xFFFFFF;
+        inked += ink;
+        run = ink ? run + 1 : 0;
+        if (!c.filled) longestRun = std::max(longestRun, run);
+      }
+    }
+    // No coast or border runs a third of the map's width along one row of pixels.
+    if (!c.filled) {
+      EXPECT_LT(longestRun, w / 3) << c.style;
+    }
+    // The land and Antarctica's band cover well under half the picture.
+    if (c.filled) {
+      EXPECT_LT(inked, long(w) * h * 2 / 5) << c.style;
+    }
   }
 }
 
