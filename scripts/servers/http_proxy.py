@@ -13,7 +13,6 @@ connection), past the largest answer a client should take.
 import http.server
 import sys
 import threading
-import urllib.error
 import urllib.request
 
 import loopback_server
@@ -42,13 +41,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         for name in ("Content-Type", "Accept", "Authorization"):
             if self.headers.get(name):
                 request.add_header(name, self.headers[name])
-        try:
-            with direct.open(request, timeout=60) as answer:
-                status, kind, text = answer.status, answer.headers.get("Content-Type", "text/xml"), answer.read()
-        except urllib.error.HTTPError as e:
-            status, kind, text = e.code, e.headers.get("Content-Type", "text/plain"), e.read()
-        except OSError as e:
-            status, kind, text = 502, "text/plain", str(e).encode()
+        status, kind, text = loopback_server.fetch(request, direct)
         self.send_response(status)
         self.send_header("Content-Type", kind)
         self.send_header("Content-Length", str(len(text)))

@@ -4,6 +4,8 @@ whoever starts it can wait for the file and read the port."""
 import http.server
 import os
 import socketserver
+import urllib.error
+import urllib.request
 
 
 class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
@@ -17,3 +19,15 @@ def serve(handler, portfile):
         f.write(str(server.server_address[1]))
     os.replace(portfile + ".tmp", portfile)
     server.serve_forever()
+
+
+def fetch(request, opener=None):
+    """Asks a server on behalf of a client: (status, content type, body), a server's refusal
+    with its own status and text, a server out of reach as 502."""
+    try:
+        with (opener.open if opener else urllib.request.urlopen)(request, timeout=60) as answer:
+            return answer.status, answer.headers.get("Content-Type", "text/xml"), answer.read()
+    except urllib.error.HTTPError as e:
+        return e.code, e.headers.get("Content-Type", "text/plain"), e.read()
+    except OSError as e:
+        return 502, "text/plain", str(e).encode()

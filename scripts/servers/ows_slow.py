@@ -17,9 +17,7 @@ import http.server
 import sys
 import threading
 import time
-import urllib.error
 import urllib.parse
-import urllib.request
 
 import loopback_server
 
@@ -68,13 +66,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         path, _, query = self.path.partition("?")
         url = urllib.parse.urlunsplit((up.scheme, up.netloc, path, query, ""))
-        try:
-            with urllib.request.urlopen(url, timeout=60) as answer:
-                status, kind, body = answer.status, answer.headers.get("Content-Type", "text/xml"), answer.read()
-        except urllib.error.HTTPError as e:
-            status, kind, body = e.code, e.headers.get("Content-Type", "text/plain"), e.read()
-        except OSError as e:
-            status, kind, body = 502, "text/plain", str(e).encode()
+        status, kind, body = loopback_server.fetch(url)
         self.send_response(status)
         self.send_header("Content-Type", kind)
         self.send_header("Content-Length", str(len(body)))
