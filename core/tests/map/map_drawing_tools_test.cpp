@@ -190,6 +190,33 @@ TEST_F(MapDrawingTools, ThePolylineToolTracesTheBoundaryAndBackspaceAndEscTakeNo
   EXPECT_TRUE(mouse::Pixels() == clean);
 }
 
+// Between the clicks of the polyline and polygon tools a segment from the last node
+// follows the pointer; the next click, a move on and Esc take it back off the map.
+TEST_F(MapDrawingTools, ARubberSegmentFollowsThePointerFromTheLastNode) {
+  const cv::IntPoint a = mouse::ToPixel(-90, 30), b = mouse::ToPixel(-50, 30), c = mouse::ToPixel(-70, 70);
+  auto mid = [](cv::IntPoint p, cv::IntPoint q) { return cv::IntPoint{(p.x + q.x) / 2, (p.y + q.y) / 2}; };
+  for (unsigned command : {1713u, 1714u}) {
+    SCOPED_TRACE(command);
+    cv::SetCurrentToolByCommand(command);
+    const std::vector<std::uint32_t> clean = mouse::Pixels();
+    const std::uint32_t paper = mouse::PixelAt(mid(a, b));
+    mouse::Click(a);
+    EXPECT_TRUE(mouse::Pixels() == clean);   // one node: no segment yet
+    mouse::Post(cv::kEvMouseMove, b.x, b.y);
+    EXPECT_NE(mouse::PixelAt(mid(a, b)), paper);
+    mouse::Post(cv::kEvMouseMove, c.x, c.y);
+    EXPECT_EQ(mouse::PixelAt(mid(a, b)), paper);
+    EXPECT_NE(mouse::PixelAt(mid(a, c)), paper);
+    // A click at c keeps the segment a-c as the list's own; the rubber starts again at c.
+    mouse::Click(c);
+    mouse::Post(cv::kEvMouseMove, b.x, b.y);
+    EXPECT_NE(mouse::PixelAt(mid(c, b)), paper);
+    mouse::Key(27);
+    EXPECT_EQ(cv::PointListCount(FrontMap()), 0);
+    EXPECT_TRUE(mouse::Pixels() == clean);
+  }
+}
+
 TEST_F(MapDrawingTools, ClosingTheMapWhileNodesAreClickedLeavesNoNodesBehind) {
   cv::SetCurrentToolByCommand(1714);
   mouse::Click(mouse::ToPixel(-80, -40));

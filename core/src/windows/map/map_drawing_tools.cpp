@@ -45,6 +45,7 @@ struct PointList {
   IntPoint lastPress{};
   bool exact = false;             // nodes came from the digitizer's puck at its exact spot
   ToolOutline outline;
+  ToolOutline rubber;             // the segment from the last node to the pointer
 } g_list;
 // The nodes of a list just finished at the puck's exact spots (fractional window pixels),
 // for the finish to build from instead of the rounded pixels; empty otherwise.
@@ -151,7 +152,23 @@ void ShowListOutline() {
   g_list.outline.Show(g_list.window, IntPoint{0, 0});
 }
 
+void EraseRubber() {
+  if (g_list.window && IsWindowInList(g_list.window)) g_list.rubber.Erase(g_list.window);
+  g_list.rubber.Clear();
+}
+
+// The rubber segment from the last node to the pointer, drawn anew.
+void ShowRubber(MapWindowRecord *map, IntPoint pointer) {
+  EraseRubber();
+  if (!map || g_list.points.empty()) return;
+  ToolOutline::Ring ring;
+  ring.points = {MapToPixel(map, g_list.points.back()), pointer};
+  g_list.rubber.rings.push_back(std::move(ring));
+  g_list.rubber.Show(g_list.window, IntPoint{0, 0});
+}
+
 void ResetList() {
+  EraseRubber();
   // A window closed meanwhile has nothing left to erase.
   if (g_list.window && IsWindowInList(g_list.window)) g_list.outline.Erase(g_list.window);
   g_list.outline.Clear();
@@ -405,6 +422,7 @@ int HandlePointListToolAs(FwObject window, WindowEvent *event,
         g_list.regionKind = regionKind >= 0 ? regionKind : (tool == kToolPolygon || tool == kToolPolygonSelect);
       }
       g_list.lastPress = p;
+      EraseRubber();
       const IntPoint q = ConstrainedListPoint(window, map, p, event);
       const std::size_t before = g_list.points.size();
       AddListPoint(window, q);
@@ -429,16 +447,22 @@ int HandlePointListToolAs(FwObject window, WindowEvent *event,
       return 1;
     }
     case kEvMouseMove: {
-      // Stream digitizing: the pointer's travel adds a node every stream distance.
-      if (g_list.window != window || g_list.points.empty() || !g_streamMode || !streams) return 0;
+      if (g_list.window != window || g_list.points.empty()) return 0;
       const IntPoint q = ConstrainedListPoint(window, map, p, event);
-      const IntPoint last = MapToPixel(map, g_list.points.back());
-      const double d = std::hypot(static_cast<double>(q.x - last.x), static_cast<double>(q.y - last.y));
-      if (d >= StreamDistancePixels()) {
-        g_list.lastPress = q;
-        AddListPoint(window, q);
+      // Stream digitizing: the pointer's travel adds a node every stream distance.
+      const bool stream = g_streamMode && streams;
+      if (stream) {
+        const IntPoint last = MapToPixel(map, g_list.points.back());
+        const double d = std::hypot(static_cast<double>(q.x - last.x), static_cast<double>(q.y - last.y));
+        if (d >= StreamDistancePixels()) {
+          EraseRubber();
+          g_list.lastPress = q;
+          AddListPoint(window, q);
+        }
       }
-      return 1;
+      // Between the clicks the segment from the last node follows the pointer.
+      ShowRubber(map, q);
+      return stream ? 1 : 0;
     }
     case kEvDoubleClick: {
       if (g_list.window != window) return 1;
@@ -464,6 +488,7 @@ int HandlePointListToolAs(FwObject window, WindowEvent *event,
     case kEvKey:
       if (g_list.window != window || g_list.points.empty()) return 0;
       if (event->param1 == 8) {
+        EraseRubber();
         g_list.points.pop_back();
         ClearTraceStart();
         ShowListOutline();
