@@ -93,6 +93,26 @@ TEST_F(StatusBar, PanesShownByTheTypeOfTheWindowInFront) {
   EXPECT_EQ(Visible(), "2");
 }
 
+// The mode keys of a map show their modes at once, each in its pane, and take them away.
+TEST_F(StatusBar, TheModeKeysOfAMapShowTheirModesInTheirPanes) {
+  ASSERT_EQ(RunStatement("Map From states"), 1);
+  struct Case {
+    int key;
+    int pane;
+    const char *text;
+  };
+  const Case cases[] = {{'S', 4, "SNAP"}, {'T', 5, "AUTO"}, {'D', 6, "Stream digitizing"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_STREQ(cv::GetStatusPaneText(c.pane), "");
+    toolmouse::Key(c.key);
+    EXPECT_STREQ(cv::GetStatusPaneText(c.pane), c.text);
+    EXPECT_NE(std::string(cv::GetRecordedStatusText()).find(c.text), std::string::npos) << cv::GetRecordedStatusText();
+    toolmouse::Key(c.key + 32);   // the key in either case
+    EXPECT_STREQ(cv::GetStatusPaneText(c.pane), "");
+  }
+}
+
 TEST_F(StatusBar, MessagesAndPaneTextsAreCutToTheirRoom) {
   ASSERT_EQ(RunStatement("Map From states"), 1);
   cv::SetStatusBarText(std::string(300, 'm').c_str());

@@ -13,6 +13,7 @@
 #include "tables/rows/row_fetch.h"
 #include "windows/registry/window_registry.h"
 #include "windows/registry/window_snap_state.h"
+#include "windows/tool_windows/status_bar.h"
 
 namespace cv {
 
@@ -144,6 +145,8 @@ int SetWindowSnapMode(FwObject window, int on) {
   EraseSnapFeedback(window);
   SetSnapMode(window, on ? 1 : 0);
   if (!on) SetSnapFound(window, 0);
+  // The status bar's SNAP pane follows the map in front.
+  RefreshMapStatusPanes(window);
   return 1;
 }
 

@@ -14,6 +14,7 @@
 #include "windows/map/map_window.h"
 #include "windows/map/object_tips.h"
 #include "windows/tool_windows/ruler_window.h"
+#include "windows/tool_windows/status_bar.h"
 #include "foundation/res_string.h"
 #include "platform/framework/fw_window_services.h"
 #include "queries/queries.h"
@@ -238,10 +239,12 @@ int HandleDrawingWindowKey(FwObject window, MapWindowRecord *map, WindowEvent *e
     }
     if (IsResourceKey(key, kResTraceKey)) {
       SetTraceMode(!IsTraceModeOn());
+      RefreshMapStatusPanes(window);
       return 1;
     }
     if (IsResourceKey(key, kResStreamKey)) {
       SetStreamMode(!IsStreamModeOn());
+      RefreshMapStatusPanes(window);
       return 1;
     }
   }

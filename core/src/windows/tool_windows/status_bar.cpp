@@ -444,6 +444,8 @@ void RefreshMapStatusPanes(FwObject window) {
   int snap = 0;
   QuerySnapMode(window, &snap);
   SetStatusPaneText(4, snap ? Text(kMsgSnap).c_str() : "");
+  // The trace switch shares its pane with a timed window's drawing time, which wins.
+  if (!IsDrawTimeCaptured(window)) SetStatusPaneText(5, IsTraceModeOn() ? Text(kMsgKeyMode).c_str() : "");
   SetStatusPaneText(6, IsStreamModeOn() ? Text(kMsgStreamMode).c_str() : "");
 }
 
