@@ -361,7 +361,23 @@ TEST_F(LayoutFrames, AlterObjectRetargetsAFrameAndRestylesObjects) {
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].first, c.key);
     EXPECT_EQ(frames[0].second, c.type);
+    // The frame's object tells its window and that window's title as it is now.
+    ASSERT_EQ(RunStatement("Fetch First From " + table), 1);
+    ASSERT_EQ(RunStatement("o = " + table + ".obj"), 1);
+    EXPECT_EQ(EvalTextQuiet("ObjectInfo(o, 4)"), std::to_string(c.key));
+    EXPECT_EQ(EvalTextQuiet("ObjectInfo(o, 6)"), Title(static_cast<cv::FwObject>(c.key)));
   }
+  // The title follows the window's; a frame whose window closed tells none.
+  const std::string map = std::to_string(static_cast<long>(map_));
+  auto frameTitle = [&]() {
+    EXPECT_EQ(RunStatement("Fetch First From " + table), 1);
+    EXPECT_EQ(RunStatement("o = " + table + ".obj"), 1);
+    return EvalTextQuiet("ObjectInfo(o, 6)");
+  };
+  ASSERT_EQ(RunStatement("Set Window " + map + " Title \"Lower 48\""), 1);
+  EXPECT_EQ(frameTitle(), "Lower 48");
+  ASSERT_EQ(RunStatement("Close Window " + map), 1);
+  EXPECT_EQ(frameTitle(), "");
   unsigned error = 0;
   EXPECT_EQ(RunStatement("Alter Object o Info 6, \"no such window\"", &error), 0);
   EXPECT_NE(error, 0u);
