@@ -257,11 +257,30 @@ TEST_F(LayoutFrames, FramesFollowTheirWindowAndEmptyWhenItCloses) {
   const auto before = picture();
   ASSERT_EQ(RunStatement("Set Map Window " + std::to_string(static_cast<long>(map_)) + " Zoom 500 Units \"mi\""), 1);
   EXPECT_NE(picture(), before);  // the layout drew the map's new view
+  // So does a frame of a cartographic legend when the legend changes.
+  ASSERT_EQ(RunStatement("Create Cartographic Legend From Window " + std::to_string(static_cast<long>(map_)) +
+                         " Frame From Layer 1 Title \"States\""),
+            1);
+  const cv::FwObject legend = cv::GetTopWindowOfType(cv::kWinCartLegend);
+  ASSERT_NE(legend, 0);
+  ASSERT_EQ(RunStatement("Create Frame Into Window " + std::to_string(static_cast<long>(layout_)) +
+                         " (4.2, 1) (5.8, 4) From Window " + std::to_string(static_cast<long>(legend))),
+            1);
+  for (const std::string &change : {std::string(" Id 1 Title \"All the states of the union\""),
+                                    std::string(" Id 1 Border Pen (3, 2, 255)")}) {
+    SCOPED_TRACE(change);
+    const auto legendBefore = picture();
+    ASSERT_EQ(RunStatement("Alter Cartographic Frame Window " + std::to_string(static_cast<long>(legend)) + change), 1);
+    EXPECT_NE(picture(), legendBefore);
+  }
   ASSERT_EQ(RunStatement("Close Window " + std::to_string(static_cast<long>(map_))), 1);
+  // The map's frame, and the legend's whose legend went with its map, are empty.
   const auto frames = Frames();
-  ASSERT_EQ(frames.size(), 1u);
-  EXPECT_EQ(frames[0].first, 0u);
-  EXPECT_EQ(frames[0].second, 0u);
+  ASSERT_EQ(frames.size(), 2u);
+  for (const auto &frame : frames) {
+    EXPECT_EQ(frame.first, 0u);
+    EXPECT_EQ(frame.second, 0u);
+  }
   // An empty frame draws its label, never the map's red placeholder.
   cv::FwObject page = layouttest::DrawLayoutImage(layout_, 0, 0, 6, 5, 600, 500);
   int red = 0;
