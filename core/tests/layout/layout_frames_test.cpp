@@ -266,17 +266,29 @@ TEST_F(LayoutFrames, FramesFollowTheirWindowAndEmptyWhenItCloses) {
   ASSERT_EQ(RunStatement("Create Frame Into Window " + std::to_string(static_cast<long>(layout_)) +
                          " (4.2, 1) (5.8, 4) From Window " + std::to_string(static_cast<long>(legend))),
             1);
-  for (const std::string &change : {std::string(" Id 1 Title \"All the states of the union\""),
-                                    std::string(" Id 1 Border Pen (3, 2, 255)")}) {
+  // And a frame of the map's theme legend when the theme's legend changes.
+  const std::string map = std::to_string(static_cast<long>(map_));
+  ASSERT_EQ(RunStatement("Shade states With area_sqdeg Ranges 0 : 20 Brush (2, 255, 16777215), "
+                         "20 : 400 Brush (2, 16711680, 16777215)"),
+            1);
+  ASSERT_EQ(RunStatement("Create Legend From Window " + map), 1);
+  const std::string themeLegend = EvalTextQuiet("FrontWindow()");
+  ASSERT_EQ(RunStatement("Create Frame Into Window " + std::to_string(static_cast<long>(layout_)) +
+                         " (1, 3.2) (4, 4.8) From Window " + themeLegend),
+            1);
+  const std::string cart = "Alter Cartographic Frame Window " + std::to_string(static_cast<long>(legend));
+  for (const std::string &change : {cart + " Id 1 Title \"All the states of the union\"",
+                                    cart + " Id 1 Border Pen (3, 2, 255)",
+                                    "Set Legend Window " + map + " Layer 1 Title \"Area in square degrees\""}) {
     SCOPED_TRACE(change);
     const auto legendBefore = picture();
-    ASSERT_EQ(RunStatement("Alter Cartographic Frame Window " + std::to_string(static_cast<long>(legend)) + change), 1);
+    ASSERT_EQ(RunStatement(change), 1);
     EXPECT_NE(picture(), legendBefore);
   }
   ASSERT_EQ(RunStatement("Close Window " + std::to_string(static_cast<long>(map_))), 1);
-  // The map's frame, and the legend's whose legend went with its map, are empty.
+  // The map's frame, and the legends' whose legends went with their map, are empty.
   const auto frames = Frames();
-  ASSERT_EQ(frames.size(), 2u);
+  ASSERT_EQ(frames.size(), 3u);
   for (const auto &frame : frames) {
     EXPECT_EQ(frame.first, 0u);
     EXPECT_EQ(frame.second, 0u);
