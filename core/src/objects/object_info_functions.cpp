@@ -109,6 +109,8 @@ std::int32_t SectionNodeCount(ObjectRecord *r, std::int32_t n) {
 
 int EvalObjectInfo(Value **topAddress, const BuiltinFunctionRow *row);
 
+FrameWindowTitleFunction g_frameWindowTitle = nullptr;
+
 int ObjectInfoAttribute(Value *slot, const BuiltinFunctionRow *row, ObjectArgument &arg, std::int32_t code) {
   ObjectRecord *r = arg.object;
   const int type = r->type;
@@ -151,10 +153,10 @@ int ObjectInfoAttribute(Value *slot, const BuiltinFunctionRow *row, ObjectArgume
     case 6:
       if (type == kObjText) return StoreInt(slot, static_cast<std::int32_t>((textFlags & kTextLabelLineMask) >> 5), kTagSmallInt);
       if (type == kObjFrame) {
-        char title[sizeof r->u.frame.title + 1];
-        std::memcpy(title, r->u.frame.title, sizeof r->u.frame.title);
-        title[sizeof r->u.frame.title] = '\0';
-        return StoreText(slot, title);
+        // The title the frame's window has now: a frame keeps its window, not its title.
+        const std::string title =
+            g_frameWindowTitle && r->u.frame.frameWindow ? g_frameWindowTitle(r->u.frame.frameWindow) : std::string();
+        return StoreText(slot, title.c_str());
       }
       break;
     case 7:
@@ -434,6 +436,8 @@ int EvalMgrsToPoint(Value **topAddress, const BuiltinFunctionRow *row) {
 }
 
 }  // namespace
+
+void SetFrameWindowTitleFunction(FrameWindowTitleFunction function) { g_frameWindowTitle = function; }
 
 void InstallObjectInfoFunctions() {
   struct Entry {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "coordsys/coordsys.h"
 #include "objects/object_record.h"
@@ -54,6 +55,12 @@ ObjectHandle MakeSimpleObject(int type, const DblPoint &a, const DblPoint &b, co
 // Distance Units, Set Area Units; miles and square miles unless set).
 int CurrentDistanceUnits();
 int CurrentAreaUnits();
+
+// The title of the window a frame object shows, by the window key the frame keeps
+// (ObjectInfo's attribute 6 of a frame); the window layer answers it. "" when the window
+// is gone, and until an answer is installed.
+using FrameWindowTitleFunction = std::string (*)(std::uint32_t windowKey);
+void SetFrameWindowTitleFunction(FrameWindowTitleFunction function);
 
 // The objects layer's part of the value hooks (copy, release, type name, size).
 void InstallObjectValueHooks();

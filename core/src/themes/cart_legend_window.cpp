@@ -450,6 +450,8 @@ void Redraw(FwObject window, CartLegendRecord *r) {
   DrawSelection(target, r);
   EndOffscreenDraw(window, 1);
   InvalidateWindow(window, nullptr);
+  // What shows the legend elsewhere (a layout's frame) follows it.
+  RedrawWindowByEvent(window);
 }
 
 // Drops gone frames, lays out and redraws; closes the window when no frame is left.

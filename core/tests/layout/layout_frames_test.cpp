@@ -257,11 +257,42 @@ TEST_F(LayoutFrames, FramesFollowTheirWindowAndEmptyWhenItCloses) {
   const auto before = picture();
   ASSERT_EQ(RunStatement("Set Map Window " + std::to_string(static_cast<long>(map_)) + " Zoom 500 Units \"mi\""), 1);
   EXPECT_NE(picture(), before);  // the layout drew the map's new view
+  // So does a frame of a cartographic legend when the legend changes.
+  ASSERT_EQ(RunStatement("Create Cartographic Legend From Window " + std::to_string(static_cast<long>(map_)) +
+                         " Frame From Layer 1 Title \"States\""),
+            1);
+  const cv::FwObject legend = cv::GetTopWindowOfType(cv::kWinCartLegend);
+  ASSERT_NE(legend, 0);
+  ASSERT_EQ(RunStatement("Create Frame Into Window " + std::to_string(static_cast<long>(layout_)) +
+                         " (4.2, 1) (5.8, 4) From Window " + std::to_string(static_cast<long>(legend))),
+            1);
+  // And a frame of the map's theme legend when the theme's legend changes.
+  const std::string map = std::to_string(static_cast<long>(map_));
+  ASSERT_EQ(RunStatement("Shade states With area_sqdeg Ranges 0 : 20 Brush (2, 255, 16777215), "
+                         "20 : 400 Brush (2, 16711680, 16777215)"),
+            1);
+  ASSERT_EQ(RunStatement("Create Legend From Window " + map), 1);
+  const std::string themeLegend = EvalTextQuiet("FrontWindow()");
+  ASSERT_EQ(RunStatement("Create Frame Into Window " + std::to_string(static_cast<long>(layout_)) +
+                         " (1, 3.2) (4, 4.8) From Window " + themeLegend),
+            1);
+  const std::string cart = "Alter Cartographic Frame Window " + std::to_string(static_cast<long>(legend));
+  for (const std::string &change : {cart + " Id 1 Title \"All the states of the union\"",
+                                    cart + " Id 1 Border Pen (3, 2, 255)",
+                                    "Set Legend Window " + map + " Layer 1 Title \"Area in square degrees\""}) {
+    SCOPED_TRACE(change);
+    const auto legendBefore = picture();
+    ASSERT_EQ(RunStatement(change), 1);
+    EXPECT_NE(picture(), legendBefore);
+  }
   ASSERT_EQ(RunStatement("Close Window " + std::to_string(static_cast<long>(map_))), 1);
+  // The map's frame, and the legends' whose legends went with their map, are empty.
   const auto frames = Frames();
-  ASSERT_EQ(frames.size(), 1u);
-  EXPECT_EQ(frames[0].first, 0u);
-  EXPECT_EQ(frames[0].second, 0u);
+  ASSERT_EQ(frames.size(), 3u);
+  for (const auto &frame : frames) {
+    EXPECT_EQ(frame.first, 0u);
+    EXPECT_EQ(frame.second, 0u);
+  }
   // An empty frame draws its label, never the map's red placeholder.
   cv::FwObject page = layouttest::DrawLayoutImage(layout_, 0, 0, 6, 5, 600, 500);
   int red = 0;
@@ -361,7 +392,23 @@ TEST_F(LayoutFrames, AlterObjectRetargetsAFrameAndRestylesObjects) {
     ASSERT_EQ(frames.size(), 1u);
     EXPECT_EQ(frames[0].first, c.key);
     EXPECT_EQ(frames[0].second, c.type);
+    // The frame's object tells its window and that window's title as it is now.
+    ASSERT_EQ(RunStatement("Fetch First From " + table), 1);
+    ASSERT_EQ(RunStatement("o = " + table + ".obj"), 1);
+    EXPECT_EQ(EvalTextQuiet("ObjectInfo(o, 4)"), std::to_string(c.key));
+    EXPECT_EQ(EvalTextQuiet("ObjectInfo(o, 6)"), Title(static_cast<cv::FwObject>(c.key)));
   }
+  // The title follows the window's; a frame whose window closed tells none.
+  const std::string map = std::to_string(static_cast<long>(map_));
+  auto frameTitle = [&]() {
+    EXPECT_EQ(RunStatement("Fetch First From " + table), 1);
+    EXPECT_EQ(RunStatement("o = " + table + ".obj"), 1);
+    return EvalTextQuiet("ObjectInfo(o, 6)");
+  };
+  ASSERT_EQ(RunStatement("Set Window " + map + " Title \"Lower 48\""), 1);
+  EXPECT_EQ(frameTitle(), "Lower 48");
+  ASSERT_EQ(RunStatement("Close Window " + map), 1);
+  EXPECT_EQ(frameTitle(), "");
   unsigned error = 0;
   EXPECT_EQ(RunStatement("Alter Object o Info 6, \"no such window\"", &error), 0);
   EXPECT_NE(error, 0u);

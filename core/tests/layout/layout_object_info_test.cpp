@@ -244,6 +244,19 @@ TEST_F(LayoutFrameInfo, TheListChoosesTheWindowShown) {
   cv::ActivateAppWindow(layout_);
   ASSERT_EQ(Answer("dialog 3490\nset 12 \"" + Title(legend) + "\"\nok\n"), 1);
   EXPECT_EQ(FirstFrameWindow(), cv::FrameWindowKey(legend));
+  // A frame of a theme legend, a window the list does not offer, keeps it through OK.
+  ASSERT_EQ(RunStatement("Shade states With area_sqdeg Ranges 0 : 20 Brush (2, 255, 16777215), "
+                         "20 : 400 Brush (2, 16711680, 16777215)"),
+            1);
+  ASSERT_EQ(RunStatement("Create Legend From Window " + std::to_string(static_cast<long>(map_))), 1);
+  const cv::FwObject themeLegend = static_cast<cv::FwObject>(std::stoll(layouttest::EvalTextQuiet("FrontWindow()")));
+  ASSERT_NE(themeLegend, 0);
+  cv::ActivateAppWindow(layout_);
+  SelectOnlyFrame("Create Frame (1, 1) (3, 2) From Window " + std::to_string(static_cast<long>(themeLegend)));
+  ASSERT_EQ(FirstFrameWindow(), cv::FrameWindowKey(themeLegend));
+  ASSERT_EQ(Answer("dialog 3490\nset 10 3\nok\n"), 1);
+  ExpectRect(FirstRect(), 0.5, 1, 3.5, 2);
+  EXPECT_EQ(FirstFrameWindow(), cv::FrameWindowKey(themeLegend));
 }
 
 TEST_F(LayoutFrameInfo, CancelChangesNeitherFrameNorMap) {

@@ -257,27 +257,75 @@ TEST_F(LayoutTools, DrawingToolsMakeObjectsOnThePage) {
   EXPECT_EQ(L()->modified, 1);
 }
 
-TEST_F(LayoutTools, TheFrameToolShowsAWindowNoFrameShowsYet) {
+// A frame drawn with the frame tool is offered, in its dialog, the window most worth
+// framing: a map no frame shows, then a browser no frame shows, the theme legend of a framed
+// map, and with every window framed the first of them. OK stores the frame with what the
+// dialog changed, Cancel makes none; with no window to frame it is stored empty at once.
+TEST_F(LayoutTools, TheFrameToolOffersAWindowInTheFramesDialog) {
+  cv::SetCurrentMapToolQuiet(cv::CommandToTool(1719));
+  cv::PushScriptedDialog({cv::kObjectInfoFrame, {cv::FwPress(2)}});
+  Drag(0.5, 0.5, 0.9, 0.9);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 1u);
+  cv::ClearScriptedDialogs();
+  std::vector<Placed> o = Objects();
+  ASSERT_EQ(o.size(), 4u);
+  EXPECT_EQ(o[3].type, cv::kObjFrame);
+  EXPECT_EQ(o[3].frameWindow, 0u);
+
   const std::string states = cvtest::CopyFixtureTable("us/states", folder_);
   ASSERT_EQ(RunStatement("Open Table \"" + states + "\" As states"), 1);
   ASSERT_EQ(RunStatement("Browse * From states"), 1);
   ASSERT_EQ(RunStatement("Map From states"), 1);
   const cv::FwObject map = cv::GetTopWindowOfType(cv::kWinMap);
   const cv::FwObject browser = cv::GetTopWindowOfType(cv::kWinBrowser);
-  cv::ActivateAppWindow(layout_);
-  cv::MakeWindowFront(layout_);
-  // The frame tool, of command 1719.
-  cv::SetCurrentMapToolQuiet(cv::CommandToTool(1719));
-  Drag(0.5, 3, 2.5, 4.5);
-  Drag(3, 3, 5, 4.5);
-  Drag(0.5, 0.5, 0.9, 0.9);
-  const std::vector<Placed> o = Objects();
-  ASSERT_EQ(o.size(), 6u);
-  // The map first, then the browser; with every window framed, an empty frame.
-  EXPECT_EQ(o[3].type, cv::kObjFrame);
-  EXPECT_EQ(o[3].frameWindow, cv::FrameWindowKey(map));
-  EXPECT_EQ(o[4].frameWindow, cv::FrameWindowKey(browser));
-  EXPECT_EQ(o[5].frameWindow, 0u);
+  cv::FwObject legend = 0;
+  const double tol = 1.5 * InchesPerPixel();
+  struct Case {
+    const char *what;
+    std::vector<cv::FwScriptStep> steps;
+    const cv::FwObject *shows;  // null: no frame made
+    double x1, x2;             // the stored frame's sides, inches
+  };
+  const Case cases[] = {
+      {"a map no frame shows", {cv::FwPress(1)}, &map, 3, 5},
+      {"cancelled", {cv::FwPress(2)}, nullptr, 0, 0},
+      {"a browser no frame shows, made narrower", {cv::FwType(10, "1.5"), cv::FwPress(1)},
+       &browser, 3.25, 4.75},
+      {"the theme legend of the framed map", {cv::FwPress(1)}, &legend, 3, 5},
+      {"every window framed: the first in the window list", {cv::FwPress(1)},
+       &browser, 3, 5},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.shows == &legend) {
+      ASSERT_EQ(RunStatement("Shade states With area_sqdeg Ranges 0 : 20 Brush (2, 255, 16777215), "
+                             "20 : 400 Brush (2, 16711680, 16777215)"),
+                1);
+      ASSERT_EQ(RunStatement("Create Legend From Window " + std::to_string(static_cast<long>(map))), 1);
+      legend = static_cast<cv::FwObject>(std::stoll(layouttest::EvalTextQuiet("FrontWindow()")));
+      ASSERT_NE(legend, 0);
+    }
+    cv::ActivateAppWindow(layout_);
+    cv::MakeWindowFront(layout_);
+    cv::SetCurrentMapToolQuiet(cv::CommandToTool(1719));
+    const std::size_t before = Objects().size();
+    cv::PushScriptedDialog({cv::kObjectInfoFrame, c.steps});
+    Drag(3, 3, 5, 4.5);
+    EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+    cv::ClearScriptedDialogs();
+    o = Objects();
+    if (!c.shows) {
+      EXPECT_EQ(o.size(), before);
+      continue;
+    }
+    ASSERT_EQ(o.size(), before + 1);
+    EXPECT_EQ(o.back().type, cv::kObjFrame);
+    EXPECT_EQ(o.back().frameWindow, cv::FrameWindowKey(*c.shows));
+    EXPECT_NEAR(o.back().rect.x1, c.x1, tol);
+    EXPECT_NEAR(o.back().rect.x2, c.x2, tol);
+    EXPECT_NEAR(o.back().rect.y1, 3, tol);
+    EXPECT_NEAR(o.back().rect.y2, 4.5, tol);
+  }
 }
 
 TEST_F(LayoutTools, ZoomToolsByClickAndByBoxAndTheGrabber) {

@@ -8,6 +8,7 @@
 #include "foundation/error_stack.h"
 #include "windows/layout/layout_window.h"
 #include "object_handle.h"
+#include "objects/object_values.h"
 #include "windows/map/map_tools.h"
 #include "queries/queries.h"
 #include "tables/open_tables.h"
@@ -273,6 +274,7 @@ void InstallLayoutWindow() {
   TableEvents().storageRowsChanged.Add(LayoutStorageRowsChanged);
   WindowEvents().windowChanged.Add(LayoutFramedWindowChanged);
   SelectionChangeListeners().Add(LayoutSelectionChanged);
+  SetFrameWindowTitleFunction(FramedWindowTitle);
 }
 
 }  // namespace cv

@@ -15,6 +15,7 @@
 #include "render/fonts.h"
 #include "windows/layout/layout_window.h"
 #include "windows/map/map_window.h"
+#include "windows/map/object_info_dialog.h"
 #include "object_handle.h"
 #include "tables/open_tables.h"
 #include "platform/graphics/graphics.h"
@@ -281,6 +282,95 @@ int ClearFramesOfWindow(FwObject layoutWindow, LayoutRecord *l, FwObject closing
   }
   (void)layoutWindow;
   return cleared;
+}
+
+namespace {
+
+// What the frames of a layout show: a window by its key, and the theme legends of maps and
+// graphs (a frame of a legend window, or one of a map or graph marked as its legend).
+struct FramedSet {
+  std::vector<std::uint32_t> windows, legendsOf;
+  bool Shows(FwObject w) const { return std::find(windows.begin(), windows.end(), FrameWindowKey(w)) != windows.end(); }
+  bool ShowsLegendOf(FwObject w, FwObject legend) const {
+    return (legend && Shows(legend)) ||
+           std::find(legendsOf.begin(), legendsOf.end(), FrameWindowKey(w)) != legendsOf.end();
+  }
+};
+
+FramedSet FramesOf(LayoutRecord *l) {
+  FramedSet set;
+  RowCursor cursor;
+  if (!l->table || !RowCursorOpen(&cursor, l->table)) return set;
+  ObjectHandle handle = nullptr;
+  ObjectRecord *o = nullptr;
+  if (NewObject(&handle, &o, kObjPoint, 0)) {
+    while (RowCursorNext(&cursor, 1, o)) {
+      if (o->type != kObjFrame || !o->u.frame.frameWindow) continue;
+      int type = 0;
+      FindFramedWindow(o->u.frame.frameWindow, &type);
+      if (type != kWinThemeLegend && o->u.frame.frameValue513 == kWinThemeLegend)
+        set.legendsOf.push_back(o->u.frame.frameWindow);
+      else
+        set.windows.push_back(o->u.frame.frameWindow);
+    }
+    FreeObject(&handle);
+  }
+  RowCursorClose(&cursor);
+  return set;
+}
+
+}  // namespace
+
+int ChooseNewFrameContent(FwObject window, LayoutRecord *l, ObjectRecord *frame) {
+  if (!l || !frame) return 0;
+  frame->pen = PenStyle{1, 2, 0, 0x000000};
+  frame->brush = BrushStyle{2, 0xFFFFFF, 0xFFFFFF, 0};
+  frame->u.frame.frameFlags |= 1u;   // FillFrame on
+  frame->u.frame.frameWindow = 0;
+  frame->u.frame.frameValue513 = 0;
+  const FramedSet framed = FramesOf(l);
+  // The most wanted window: the legend of a framed map whose legend no frame shows, then a
+  // map no frame shows, the legend of a framed graph, a graph no frame shows; failing
+  // those a map, graph or browser no frame shows, or else the first of them.
+  int level = 0, counted = 0;
+  FwObject chosen = 0;
+  int chosenType = 0;
+  auto choose = [&](FwObject w, int type, int at) {
+    chosen = w;
+    chosenType = type;
+    level = at;
+  };
+  WindowCursor windows;
+  while (AppWindowRecord *r = NextWindowRecord(&windows)) {
+    if (r->closing) continue;
+    if (r->type == kWinMap || r->type == kWinGraph) {
+      const bool map = r->type == kWinMap;
+      const FwObject legend = LegendWindowOf(r->window);
+      if (level < (map ? 6 : 4) && legend && framed.Shows(r->window) && !framed.ShowsLegendOf(r->window, legend))
+        choose(legend, kWinThemeLegend, map ? 6 : 4);
+      else if ((map ? level <= 4 : level < 3) && !framed.Shows(r->window))
+        choose(r->window, r->type, map ? 5 : 3);
+    } else if (r->type != kWinBrowser) {
+      continue;
+    }
+    ++counted;
+    if (level == 0) choose(r->window, r->type, 1);
+    else if (level == 1 && !framed.Shows(r->window)) choose(r->window, r->type, 2);
+  }
+  if (chosen) {
+    frame->u.frame.frameWindow = FrameWindowKey(chosen);
+    frame->u.frame.frameValue513 = static_cast<std::uint32_t>(chosenType);
+  }
+  if (counted == 0 && level == 0) {
+    // No window to offer: the empty frame is placed as drawn.
+    const int ok = StoreRowObject(l->table, 0, frame, 1, nullptr, 0);
+    if (ok) MarkLayoutChanged(l);
+    RedrawLayout(window);
+    return ok;
+  }
+  // The user confirms (or changes) the window, place and size in the frame's dialog; Cancel
+  // makes no frame.
+  return ShowNewLayoutObjectInfo(window, frame);
 }
 
 }  // namespace cv

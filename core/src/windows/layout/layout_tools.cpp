@@ -3,7 +3,7 @@
 // one selected object to size it, and drags a box over empty page to select what lies in
 // it. The drawing tools (line, rectangle, rounded rectangle, ellipse, frame) make a new
 // object of the Layout table from the press to the release, in the current styles; a
-// frame shows the first window no frame shows yet. The text tool types a text at a click. The zoom tools zoom about a click or
+// frame is offered the window most worth framing in its dialog. The text tool types a text at a click. The zoom tools zoom about a click or
 // to a dragged box, and the grabber moves the page. Tools a layout does not take act as
 // the select tool. Positions are the window's client pixels, turned into the page's
 // twips through the layout's view.
@@ -209,40 +209,6 @@ void SelectInBox(LayoutRecord *l, const IntRect &box, bool add) {
       SelectRow(l->table, r.row, 1);
 }
 
-// The window a new frame shows: the first map no frame shows, else the first graph no
-// frame shows, else the first browser, map or graph no frame shows, else none.
-FwObject NewFrameWindow(const LayoutRecord *l) {
-  std::vector<std::uint32_t> framed;
-  RowCursor cursor;
-  if (l->table && RowCursorOpen(&cursor, l->table)) {
-    ObjectHandle handle = nullptr;
-    ObjectRecord *o = nullptr;
-    if (NewObject(&handle, &o, kObjPoint, 0)) {
-      while (RowCursorNext(&cursor, 1, o))
-        if (o->type == kObjFrame) framed.push_back(o->u.frame.frameWindow);
-      FreeObject(&handle);
-    }
-    RowCursorClose(&cursor);
-  }
-  FwObject best = 0;
-  int bestLevel = 0;
-  WindowCursor windows;
-  while (AppWindowRecord *r = NextWindowRecord(&windows)) {
-    if (r->closing) continue;
-    int level = 0;
-    if (r->type == kWinMap) level = 3;
-    else if (r->type == kWinGraph) level = 2;
-    else if (r->type == kWinBrowser) level = 1;
-    if (level == 0) continue;
-    if (std::find(framed.begin(), framed.end(), FrameWindowKey(r->window)) != framed.end()) continue;
-    if (level > bestLevel) {
-      best = r->window;
-      bestLevel = level;
-    }
-  }
-  return best;
-}
-
 int DrawNewObject(FwObject window, LayoutRecord *l, int tool, const IntRect &box, IntPoint a, IntPoint b) {
   const StyleSet *styles = GetCurrentStyles();
   const int type = tool == kToolLine ? kObjLine : tool == kToolRect ? kObjRect : tool == kToolRoundRect ? kObjRoundrect
@@ -256,10 +222,10 @@ int DrawNewObject(FwObject window, LayoutRecord *l, int tool, const IntRect &box
     o->u.line = LineTail{a.x, a.y, b.x, b.y};
     if (styles) o->pen = styles->linePen;
   } else if (type == kObjFrame) {
-    o->pen = PenStyle{1, 2, 0, 0x000000};
-    o->brush = BrushStyle{2, 0xFFFFFF, 0xFFFFFF, 0};
-    o->u.frame.frameFlags = 1;   // FillFrame on
-    if (FwObject shown = NewFrameWindow(l)) o->u.frame.frameWindow = FrameWindowKey(shown);
+    // The frame's window is chosen, and confirmed in its dialog, before it is stored.
+    const int ok = ChooseNewFrameContent(window, l, o);
+    FreeObject(&handle);
+    return ok;
   } else {
     if (styles) {
       o->pen = styles->borderPen;

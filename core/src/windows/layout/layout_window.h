@@ -142,6 +142,11 @@ FwObject FindFramedWindow(std::uint32_t key, int *type);
 std::uint32_t FrameWindowKey(FwObject window);
 // How many frames of the layout show the window.
 int CountFramesOfWindow(LayoutRecord *layout, FwObject window);
+// A frame drawn with the frame tool (its rectangle set): it takes the frame's styles and
+// the window most worth framing (a framed map's or graph's theme legend, a map or graph, a
+// browser no frame shows yet). With no window to offer it is stored at once; otherwise the
+// frame's dialog opens on it and OK stores it. 1 when the frame was stored.
+int ChooseNewFrameContent(FwObject window, LayoutRecord *layout, ObjectRecord *frame);
 // Frames showing the window become empty frames; answers how many.
 int ClearFramesOfWindow(FwObject layoutWindow, LayoutRecord *layout, FwObject closing);
 // The title of a frame's window for its placeholder label ("" for none).

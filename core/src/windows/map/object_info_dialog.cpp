@@ -696,8 +696,11 @@ int ApplyFields(FwObject dialog, InfoRecord *rec) {
       double scale = 0;
       const int rs = ReadChanged(dialog, rec, kFrameScale, &scale, 0, 1e300);
       if (rs < 0) return -1;
-      const FwObject chosen = ChosenFrameWindow(dialog);
-      if (FrameWindowKey(chosen) != o->u.frame.frameWindow) {
+      // With no window picked in the list (the frame shows one the list does not offer, a
+      // theme legend) the frame keeps what it shows.
+      const FwObject picked = ChosenFrameWindow(dialog);
+      const FwObject chosen = picked ? picked : FindFramedWindow(o->u.frame.frameWindow, nullptr);
+      if (picked && FrameWindowKey(picked) != o->u.frame.frameWindow) {
         int type = 0;
         GetWindowTypeAndData(chosen, &type, nullptr);
         o->u.frame.frameWindow = FrameWindowKey(chosen);
@@ -979,27 +982,14 @@ int ShowObjectInfo(FwObject window, LayerRecord *layer, ObjectRecord *object, in
   return 1;
 }
 
-int ShowSelectedLayoutObjectInfo(FwObject window) {
-  LayoutRecord *l = GetLayoutRecord(window);
-  if (!l) return -1;
-  const std::vector<std::int32_t> rows = l->table ? SelectedLayoutRows(l) : std::vector<std::int32_t>();
-  if (rows.size() != 1) return 0;
-  ObjectHandle handle = nullptr;
-  ObjectRecord *o = nullptr;
-  RowCursor cursor;
-  if (!NewObject(&handle, &o, kObjPoint, 0)) return 0;
-  const bool read = RowCursorOpen(&cursor, l->table) != 0;
-  const bool found = read && RowCursorReadRow(&cursor, static_cast<std::uint32_t>(rows[0]), 1, o);
-  if (read) RowCursorClose(&cursor);
-  if (!found) {
-    FreeObject(&handle);
-    return 0;
-  }
-  if (!ObjectInfoDialogFor(o->type)) {
-    FreeObject(&handle);
-    return 0;
-  }
-  o->rowId = static_cast<std::uint32_t>(rows[0]);
+namespace {
+
+// The dialog of a layout object in the layout's paper units. An object of a row (its rowId)
+// is written back when the user changed it; a new one (rowId 0) is added as a new row when
+// the user pressed OK, changed or not. 1 when something was written, 0 otherwise (posted
+// when a write failed).
+int RunLayoutObjectInfo(FwObject window, LayoutRecord *l, ObjectRecord *o) {
+  const std::int32_t row = static_cast<std::int32_t>(o->rowId);
   // The layout's objects in the paper units its rulers count in, measured in the plane.
   int unit = l->paperUnit;
   double perInch = 0;
@@ -1021,24 +1011,54 @@ int ShowSelectedLayoutObjectInfo(FwObject window) {
   rec.editable = true;
   PrepareInfoRecord(&rec, o);
   int changed = RunInfoDialog(&rec);
+  if (row <= 0) changed = rec.accepted ? 1 : 0;
   if (changed) {
     TableOperationScope operation(kOperationEdit);
-    changed = operation.End(StoreRowObject(l->table, rows[0], o, 1, nullptr, 0));
+    changed = operation.End(StoreRowObject(l->table, row > 0 ? row : 0, o, 1, nullptr, 0));
     if (!changed && !GetLastErrorCode()) PostError(4, kMsgInfoNotStored, nullptr, nullptr);
     if (changed) MarkLayoutChanged(l);
   }
-  // The frame's map takes its new zoom once the frame is written (or when only the scale
-  // changed); a failed write leaves the map as it was.
-  bool zoomed = false;
-  if (rec.accepted && rec.frameMap && (changed || !GetErrorCode())) {
+  // The frame's map takes its new zoom once the frame is written (or, for a frame already
+  // stored, when only the scale changed); a failed write leaves the map as it was.
+  if (rec.accepted && rec.frameMap && (changed || (row > 0 && !GetErrorCode()))) {
     if (MapWindowRecord *map = GetMapRecord(rec.frameMap)) {
       SetMapZoom(rec.frameMap, map, rec.frameMapZoom, map->distanceFormat.unit, nullptr, 1);
-      zoomed = true;
+      if (!changed) RedrawLayout(window);
     }
   }
-  if (changed || zoomed) RedrawLayout(window);
+  if (changed) RedrawLayout(window);
+  return changed;
+}
+
+}  // namespace
+
+int ShowSelectedLayoutObjectInfo(FwObject window) {
+  LayoutRecord *l = GetLayoutRecord(window);
+  if (!l) return -1;
+  const std::vector<std::int32_t> rows = l->table ? SelectedLayoutRows(l) : std::vector<std::int32_t>();
+  if (rows.size() != 1) return 0;
+  ObjectHandle handle = nullptr;
+  ObjectRecord *o = nullptr;
+  RowCursor cursor;
+  if (!NewObject(&handle, &o, kObjPoint, 0)) return 0;
+  const bool read = RowCursorOpen(&cursor, l->table) != 0;
+  const bool found = read && RowCursorReadRow(&cursor, static_cast<std::uint32_t>(rows[0]), 1, o);
+  if (read) RowCursorClose(&cursor);
+  if (!found || !ObjectInfoDialogFor(o->type)) {
+    FreeObject(&handle);
+    return 0;
+  }
+  o->rowId = static_cast<std::uint32_t>(rows[0]);
+  const int changed = RunLayoutObjectInfo(window, l, o);
   FreeObject(&handle);
   return changed || !GetErrorCode() ? 1 : 0;
+}
+
+int ShowNewLayoutObjectInfo(FwObject window, ObjectRecord *object) {
+  LayoutRecord *l = GetLayoutRecord(window);
+  if (!l || !l->table || !object || !ObjectInfoDialogFor(object->type)) return 0;
+  object->rowId = 0;
+  return RunLayoutObjectInfo(window, l, object);
 }
 
 int ShowObjectInfoAt(FwObject window, IntPoint point, int control) {

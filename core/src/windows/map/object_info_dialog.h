@@ -53,4 +53,9 @@ int ShowSelectedObjectInfo(FwObject window);
 // (posted), 1 otherwise (cancelled included).
 int ShowSelectedLayoutObjectInfo(FwObject window);
 
+// The dialog of a new object of a layout window (a frame drawn with the frame tool), not yet
+// stored: OK adds it, with what the user changed, as a new row of the layout's table (one
+// undo step); Cancel adds nothing. 1 when it was added, 0 otherwise (a failed write posted).
+int ShowNewLayoutObjectInfo(FwObject window, ObjectRecord *object);
+
 }  // namespace cv
