@@ -20,6 +20,7 @@
 #include "app/app.h"
 #include "dialogs/help.h"
 #include "settings/preferences.h"
+#include "tables/edits/edit_store.h"
 #include "tables/open_tables.h"
 #include "find_folder_support.h"
 #include "platform/framework/fw_dialogs.h"
@@ -402,6 +403,57 @@ TEST_F(FindDialogs, GeocodesATableOfAddresses) {
   SetFolder(kFolderVersionData, previous);
   // The web geocoder's form needs an open connection.
   EXPECT_EQ(Do("Geocode 1 Input Country = \"US\""), 0);
+}
+
+// A row whose code or point cannot be written ends the run: the statement fails and the
+// rows written before it go again, so that the table is as it was (no point, no code, no
+// edit pending); a table that may not be changed is refused before any row is searched. A
+// run that wrote its rows is one operation, which one Undo takes back.
+TEST_F(FindDialogs, GeocodeThatCannotWriteARowLeavesTheTableAsItWas) {
+  Streets();
+  struct Case {
+    const char *name, *codeType, *openClause;
+    unsigned error;
+  } const cases[] = {
+      {"narrow", "Decimal(2, 0)", "", kMsgValueDoesNotFit},  // 1 fits, -401 of the second row not
+      {"locked", "Integer", " ReadOnly", kMsgTableCannotChangeThisWay},
+      {"wide", "Integer", "", 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string tab = dir_ + "/" + c.name + ".tab";
+    ASSERT_TRUE(Do(std::string("Create Table ") + c.name + " (addr Char(40), code " + c.codeType + ") File \"" + tab +
+                   "\""));
+    ASSERT_TRUE(Do(std::string("Create Map For ") + c.name + " CoordSys Table streets"));
+    for (const char *a : {"12 Main Street", "10 Church Street", "75 Main Street"})
+      ASSERT_TRUE(Do(std::string("Insert Into ") + c.name + " (addr) Values (\"" + a + "\")"));
+    ASSERT_TRUE(Do(std::string("Commit Table ") + c.name));
+    if (c.openClause[0]) {
+      ASSERT_TRUE(Do(std::string("Close Table ") + c.name));
+      ASSERT_TRUE(Do("Open Table \"" + tab + "\"" + c.openClause));
+    }
+    const std::string points = std::string("Select * From ") + c.name + " Where Str$(obj) = \"Point\" Or code <> 0";
+    const int ran = Do(std::string("Geocode ") + c.name + " Using addr Code code");
+    if (c.error) {
+      EXPECT_EQ(ran, 0);
+      EXPECT_TRUE(Posted(c.error)) << Errors();
+    } else {
+      ASSERT_EQ(ran, 1) << Errors();
+      ASSERT_TRUE(Do(points));
+      EXPECT_EQ(Number("SelectionInfo(3)"), 3);
+      ASSERT_TRUE(Do("Run Menu Command 201")) << Errors();
+    }
+    ASSERT_TRUE(Do(points));
+    EXPECT_EQ(Number("SelectionInfo(3)"), 0);
+    if (c.error) {
+      // Nothing pending either: closing asks nothing.
+      TableRecord *t = FindTable(c.name);
+      ASSERT_NE(t, nullptr);
+      const EditStore *store = GetEditStore(t->members[0]);
+      EXPECT_TRUE(!store || EditStoreEntryCount(store) == 0);
+    }
+    ASSERT_TRUE(Do(std::string("Close Table ") + c.name));
+  }
 }
 
 class GeocodeCommand : public FindDialogs {
