@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -324,6 +325,55 @@ TEST_F(FindDialogs, OptionsDialogKeepsOnlyValidValuesAndStoresThePlacement) {
   LoadFindPlacementPreferences(&stored);
   EXPECT_EQ(stored.insetPercent, 25);
   // Put the engine's placement back for the suites that follow.
+  RememberedFindSettings() = FindSettings{};
+  FreePreferences();
+}
+
+// The placement of address points and the side the house number is typed on are the
+// user's preferences: a Find statement uses them from the start of a session, a Find
+// Options statement keeps its placement there (so the Find command then uses the same),
+// and the address-matching preferences (menu command 213) put the number after the street.
+TEST_F(FindDialogs, PlacementAndNumberSideComeFromThePreferences) {
+  ASSERT_EQ(AllocPreferences(), 1);
+  RememberedFindSettings() = FindSettings{};
+  Streets();
+  // 12 of 2..50 along 500 m running east, even numbers on the right (south).
+  const double along = 500.0 * 10 / 48;
+  struct Case {
+    const char *name, *statement, *address;
+    int code;
+    double x, y;
+  } const cases[] = {
+      // The defaults: an inset of 15 percent, an offset of 10 m.
+      {"defaults", "", "12 Main Street", 1, 500000 + 75 + along * 0.7, 4999990},
+      {"offset", "Find Options Offset 20 Distance Units \"m\" Inset 0 Percent", "12 Main Street", 1,
+       500000 + along, 4999980},
+      {"number first", "", "Main Street 12", -3, 0, 0},
+      {"number last", "Run Menu Command 213", "Main Street 12", 1, 500000 + along, 4999980},
+  };
+  PushScriptedDialog({4140, {FwPress(5), FwPress(1)}});
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.statement[0]) ASSERT_TRUE(Do(c.statement)) << Errors();
+    // What the statement set is what a new session starts from.
+    const FindSettings kept = RememberedFindSettings();
+    RememberedFindSettings() = FindSettings{};
+    std::snprintf(RememberedFindSettings().table, sizeof kept.table, "%s", kept.table);
+    RememberedFindSettings().column = kept.column;
+    const Result r = Find(std::string("Find \"") + c.address + "\"");
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_NEAR(r.x, c.x, 0.02);
+    EXPECT_NEAR(r.y, c.y, 0.02);
+  }
+  EXPECT_EQ(ScriptedDialogsLeft(), 0u);
+  // The Find command marks the same place.
+  cv::ResetTableNameCounters();
+  ASSERT_TRUE(Do("Map From streets"));
+  PushScriptedDialog({2202, {FwType(5, "Main Street 12"), FwPress(1)}});
+  ASSERT_TRUE(Do("Run Menu Command 305")) << Errors();
+  ASSERT_TRUE(Do("Fetch Last From Cosmetic1"));
+  EXPECT_NEAR(Number("CentroidX(Cosmetic1.obj)"), 500000 + along, 0.02);
+  EXPECT_NEAR(Number("CentroidY(Cosmetic1.obj)"), 4999980, 0.02);
   RememberedFindSettings() = FindSettings{};
   FreePreferences();
 }
