@@ -233,7 +233,11 @@ int RunGeocodeCommand() {
       RunProgressOperation(&state, GeocodeStep);
       stopped = IsProgressCancelled(&state) != 0 && !request.done;
     }
-    EndGeocodeRun(&request);
+    if (!EndGeocodeRun(&request)) {
+      // A row that could not be written: the error says why, and the table is as it was.
+      FreeFindRequest(&request);
+      return 0;
+    }
     char text[512];
     std::snprintf(text, sizeof text, LoadResString(kMsgGeocodeReport),
                   LoadResString(stopped ? kMsgGeocodeStopped : kMsgGeocodeCompleted),

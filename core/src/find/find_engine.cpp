@@ -806,6 +806,9 @@ void FoundPointInCurrentCoords(const FindRequest *r, DblPoint *out) {
 // ---- Run set-up ------------------------------------------------------------------------------------
 
 int InitFindRequest(FindRequest *r, int geocodeMode) {
+  // The placement and the side of the house number are the user's preferences, whichever
+  // of the statement, the options dialogs and the preferences dialog set them last.
+  LoadFindPlacementPreferences(&RememberedFindSettings());
   const FindSettings &s = RememberedFindSettings();
   r->geocodeMode = geocodeMode;
   r->abbrs = s.abbrs;

@@ -218,6 +218,10 @@ struct FindRequest {
   // What a run holds: the tables, the cursor reading the Find table's objects.
   RowCursor cursor{};
   int cursorOpen = 0, tableHeld = 0, refineHeld = 0, targetHeld = 0;
+  // Geocoding: the run is one table operation (one Undo takes it back); a row whose point
+  // or code could not be written ends it, and the rows written before go again.
+  int operationOpen = 0, writeFailed = 0;
+  std::uint64_t editsBefore = 0;
 };
 
 // Fills a request from the remembered choices: 1 when the table and column are usable
@@ -240,9 +244,11 @@ void PageFindList(FindRequest *request, int direction);
 // choice). 0 when the row failed in an interactive run (the user must act).
 int GeocodeNextRow(FindRequest *request, int retry);
 // Prepares the request's target table for a run (a map in the Find table's system when it
-// has none; the table held) and the Find table; EndGeocodeRun lets the target go.
+// has none; the table held) and the Find table; a table that may not be changed is
+// refused. EndGeocodeRun lets the target go: 1 when the run wrote every row it found, 0
+// (the error posted, the run's changes taken back) when a write failed.
 int BeginGeocodeRun(FindRequest *request);
-void EndGeocodeRun(FindRequest *request);
+int EndGeocodeRun(FindRequest *request);
 // The match dialog over a whole-table run: rows are geocoded until one needs the user,
 // who picks a choice, edits the address or ignores the row. 0 when the user cancelled.
 int RunGeocodeMatchDialog(FindRequest *request);

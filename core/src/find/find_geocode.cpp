@@ -27,6 +27,7 @@
 #include "objects/object_record.h"
 #include "tables/open_tables.h"
 #include "foundation/res_string.h"
+#include "tables/edits/edit_store.h"
 #include "tables/edits/row_edit.h"
 #include "tables/rows/row_fetch.h"
 #include "language/statements/statement_files.h"
@@ -48,6 +49,20 @@ bool StoreCode(FindRequest *r, std::int32_t rowId) {
   std::snprintf(statement, sizeof statement, "Update %s Set %s = %d Where RowID = %d", r->targetTable->name,
                 r->targetTable->columns[r->resultColumn].name, r->resultCode, rowId);
   return RunStatementText(statement, 0) != 0;
+}
+
+// A point or a code that could not be written ends the run (the store or the Update
+// posted why); EndGeocodeRun takes back what the run wrote.
+int StopOnWriteFailure(FindRequest *r) {
+  r->writeFailed = 1;
+  r->done = 1;
+  return 1;
+}
+
+TableStorage *TargetStorage(TableRecord *t) {
+  TableStorage *s = GetTableSourceRecord(t);
+  if (!s && t && t->memberCount > 0) s = t->members[0];
+  return s;
 }
 
 }  // namespace
@@ -101,31 +116,40 @@ int GeocodeNextRow(FindRequest *r, int retry) {
     if (r->refineTextColumn >= 0) FormatColumnValue(&t->columns[r->refineTextColumn], r->refineText, sizeof r->refineText);
     ResetFindSearch(r);
   }
-  bool written = false;
-  if (SearchFindTable(r)) {
+  const bool found = SearchFindTable(r) != 0;
+  // The code first: a column that cannot hold it leaves this row unwritten too.
+  if (r->resultColumn >= 0 && !StoreCode(r, id)) return StopOnWriteFailure(r);
+  if (found) {
     CoordSys cs{};
     GetTableCoordSys(t, &cs);
     IntPoint p{};
     GeographicToIntPoints(&r->found, &p, &cs, 1, &r->foundDatum);
     ObjectHandle handle = nullptr;
     ObjectRecord *point = nullptr;
+    bool written = false;
     if (NewObject(&handle, &point, kObjPoint, 0)) {
       SetPointObject(point, &p, &r->symbol);
       point->mbr = IntRect{p.x, p.y, p.x, p.y};
       written = StoreRowObject(t, id, point, 0, nullptr, 0) != 0;
       FreeObject(&handle);
     }
+    if (!written) return StopOnWriteFailure(r);
+    ++r->geocoded;
+    return 1;
   }
-  if (r->resultColumn >= 0) StoreCode(r, id);
-  if (written) ++r->geocoded;
-  else ++r->failed;
-  return written || r->matching != 2 ? 1 : 0;
+  ++r->failed;
+  return r->matching != 2 ? 1 : 0;
 }
 
 int BeginGeocodeRun(FindRequest *r) {
   if (!BeginFindRun(r)) return 0;
   if (r->abbrs) EnsureFindAbbreviations();
   TableRecord *t = r->targetTable;
+  TableStorage *storage = TargetStorage(t);
+  if ((t->access & kAccessNoRowEdit) || (storage && (storage->access & kAccessNoRowEdit))) {
+    PostTableNotChangeable(t);
+    return 0;
+  }
   if (!GetTableSourceRecord(t)) {
     char clause[1024] = "";
     CoordSysToText(&r->tableCs, clause, sizeof clause, 1);
@@ -139,12 +163,31 @@ int BeginGeocodeRun(FindRequest *r) {
   r->targetRow = 0;
   r->done = 0;
   r->geocodeMode = 1;
+  r->writeFailed = 0;
+  r->editsBefore = RowEditsRecorded();
+  BeginTableOperation(kOperationUpdate);
+  r->operationOpen = 1;
   return 1;
 }
 
-void EndGeocodeRun(FindRequest *r) {
+int EndGeocodeRun(FindRequest *r) {
+  int ok = !r->writeFailed;
+  if (r->operationOpen) {
+    r->operationOpen = 0;
+    ok = EndTableOperation(ok) && ok;
+    TableStorage *s = r->targetTable ? TargetStorage(r->targetTable) : nullptr;
+    if (!ok && s && RowEditsRecorded() != r->editsBefore && HasUndoOperation() && !UndoIsRedo() &&
+        UndoTable() == s) {
+      // The rows written before the one that failed go again: the table is as it was.
+      SavedErrors saved;
+      SaveErrors(&saved);
+      RunUndo();
+      RestoreErrors(&saved);
+    }
+  }
   if (r->targetHeld && r->targetTable) ReleaseTable(r->targetTable);
   r->targetHeld = 0;
+  return ok;
 }
 
 // Geocodes every row of the request's target table (automatic matching).
@@ -154,8 +197,7 @@ int RunGeocodeTable(FindRequest *r) {
     return 0;
   }
   while (!r->done) GeocodeNextRow(r, 0);
-  EndGeocodeRun(r);
-  return 1;
+  return EndGeocodeRun(r);
 }
 
 namespace {

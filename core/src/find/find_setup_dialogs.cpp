@@ -80,6 +80,7 @@ enum OptionsControl : int {
 
 // Preference positions of the placement values (16-bit each).
 enum PlacementPosition : int {
+  kPrefNumberLast = 0,  // the house number follows the street (the address-matching preferences)
   kPrefInsetPercent = 2,
   kPrefOffset = 4,
   kPrefOffsetUnits = 6,
@@ -562,6 +563,7 @@ void LoadFindPlacementPreferences(FindSettings *s) {
   s->offsetUnits = word(kPrefOffsetUnits);
   s->insetUnits = word(kPrefInsetUnits);
   s->insetIsDistance = word(kPrefInsetIsDistance) ? 1 : 0;
+  s->numberLast = word(kPrefNumberLast) ? 1 : 0;
 }
 
 void StoreFindPlacementPreferences(const FindSettings &s) {

@@ -144,6 +144,9 @@ void StoreOptions(const OptionClauses &o, FindSettings *s) {
     s->insetUnits = o.insetUnits;
     s->insetIsDistance = 1;
   }
+  // The placement is kept with the preferences, where the Find command and the options
+  // dialogs read it too.
+  if (o.offsetSet || o.insetKind) StoreFindPlacementPreferences(*s);
 }
 
 // "(" column ")" of a table named; the column's index in *column (compile mode: -1).

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -20,6 +21,7 @@
 #include "app/app.h"
 #include "dialogs/help.h"
 #include "settings/preferences.h"
+#include "tables/edits/edit_store.h"
 #include "tables/open_tables.h"
 #include "find_folder_support.h"
 #include "platform/framework/fw_dialogs.h"
@@ -327,6 +329,55 @@ TEST_F(FindDialogs, OptionsDialogKeepsOnlyValidValuesAndStoresThePlacement) {
   FreePreferences();
 }
 
+// The placement of address points and the side the house number is typed on are the
+// user's preferences: a Find statement uses them from the start of a session, a Find
+// Options statement keeps its placement there (so the Find command then uses the same),
+// and the address-matching preferences (menu command 213) put the number after the street.
+TEST_F(FindDialogs, PlacementAndNumberSideComeFromThePreferences) {
+  ASSERT_EQ(AllocPreferences(), 1);
+  RememberedFindSettings() = FindSettings{};
+  Streets();
+  // 12 of 2..50 along 500 m running east, even numbers on the right (south).
+  const double along = 500.0 * 10 / 48;
+  struct Case {
+    const char *name, *statement, *address;
+    int code;
+    double x, y;
+  } const cases[] = {
+      // The defaults: an inset of 15 percent, an offset of 10 m.
+      {"defaults", "", "12 Main Street", 1, 500000 + 75 + along * 0.7, 4999990},
+      {"offset", "Find Options Offset 20 Distance Units \"m\" Inset 0 Percent", "12 Main Street", 1,
+       500000 + along, 4999980},
+      {"number first", "", "Main Street 12", -3, 0, 0},
+      {"number last", "Run Menu Command 213", "Main Street 12", 1, 500000 + along, 4999980},
+  };
+  PushScriptedDialog({4140, {FwPress(5), FwPress(1)}});
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.statement[0]) ASSERT_TRUE(Do(c.statement)) << Errors();
+    // What the statement set is what a new session starts from.
+    const FindSettings kept = RememberedFindSettings();
+    RememberedFindSettings() = FindSettings{};
+    std::snprintf(RememberedFindSettings().table, sizeof kept.table, "%s", kept.table);
+    RememberedFindSettings().column = kept.column;
+    const Result r = Find(std::string("Find \"") + c.address + "\"");
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_NEAR(r.x, c.x, 0.02);
+    EXPECT_NEAR(r.y, c.y, 0.02);
+  }
+  EXPECT_EQ(ScriptedDialogsLeft(), 0u);
+  // The Find command marks the same place.
+  cv::ResetTableNameCounters();
+  ASSERT_TRUE(Do("Map From streets"));
+  PushScriptedDialog({2202, {FwType(5, "Main Street 12"), FwPress(1)}});
+  ASSERT_TRUE(Do("Run Menu Command 305")) << Errors();
+  ASSERT_TRUE(Do("Fetch Last From Cosmetic1"));
+  EXPECT_NEAR(Number("CentroidX(Cosmetic1.obj)"), 500000 + along, 0.02);
+  EXPECT_NEAR(Number("CentroidY(Cosmetic1.obj)"), 4999980, 0.02);
+  RememberedFindSettings() = FindSettings{};
+  FreePreferences();
+}
+
 // The spin controls of the options step their fields within the fields' limits; the one of
 // the kind of inset not chosen is greyed with its field.
 TEST_F(FindDialogs, OptionsSpinControlsStepWithinTheLimits) {
@@ -402,6 +453,57 @@ TEST_F(FindDialogs, GeocodesATableOfAddresses) {
   SetFolder(kFolderVersionData, previous);
   // The web geocoder's form needs an open connection.
   EXPECT_EQ(Do("Geocode 1 Input Country = \"US\""), 0);
+}
+
+// A row whose code or point cannot be written ends the run: the statement fails and the
+// rows written before it go again, so that the table is as it was (no point, no code, no
+// edit pending); a table that may not be changed is refused before any row is searched. A
+// run that wrote its rows is one operation, which one Undo takes back.
+TEST_F(FindDialogs, GeocodeThatCannotWriteARowLeavesTheTableAsItWas) {
+  Streets();
+  struct Case {
+    const char *name, *codeType, *openClause;
+    unsigned error;
+  } const cases[] = {
+      {"narrow", "Decimal(2, 0)", "", kMsgValueDoesNotFit},  // 1 fits, -401 of the second row not
+      {"locked", "Integer", " ReadOnly", kMsgTableCannotChangeThisWay},
+      {"wide", "Integer", "", 0},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string tab = dir_ + "/" + c.name + ".tab";
+    ASSERT_TRUE(Do(std::string("Create Table ") + c.name + " (addr Char(40), code " + c.codeType + ") File \"" + tab +
+                   "\""));
+    ASSERT_TRUE(Do(std::string("Create Map For ") + c.name + " CoordSys Table streets"));
+    for (const char *a : {"12 Main Street", "10 Church Street", "75 Main Street"})
+      ASSERT_TRUE(Do(std::string("Insert Into ") + c.name + " (addr) Values (\"" + a + "\")"));
+    ASSERT_TRUE(Do(std::string("Commit Table ") + c.name));
+    if (c.openClause[0]) {
+      ASSERT_TRUE(Do(std::string("Close Table ") + c.name));
+      ASSERT_TRUE(Do("Open Table \"" + tab + "\"" + c.openClause));
+    }
+    const std::string points = std::string("Select * From ") + c.name + " Where Str$(obj) = \"Point\" Or code <> 0";
+    const int ran = Do(std::string("Geocode ") + c.name + " Using addr Code code");
+    if (c.error) {
+      EXPECT_EQ(ran, 0);
+      EXPECT_TRUE(Posted(c.error)) << Errors();
+    } else {
+      ASSERT_EQ(ran, 1) << Errors();
+      ASSERT_TRUE(Do(points));
+      EXPECT_EQ(Number("SelectionInfo(3)"), 3);
+      ASSERT_TRUE(Do("Run Menu Command 201")) << Errors();
+    }
+    ASSERT_TRUE(Do(points));
+    EXPECT_EQ(Number("SelectionInfo(3)"), 0);
+    if (c.error) {
+      // Nothing pending either: closing asks nothing.
+      TableRecord *t = FindTable(c.name);
+      ASSERT_NE(t, nullptr);
+      const EditStore *store = GetEditStore(t->members[0]);
+      EXPECT_TRUE(!store || EditStoreEntryCount(store) == 0);
+    }
+    ASSERT_TRUE(Do(std::string("Close Table ") + c.name));
+  }
 }
 
 class GeocodeCommand : public FindDialogs {
