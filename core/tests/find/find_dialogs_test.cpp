@@ -354,7 +354,9 @@ TEST_F(FindDialogs, PlacementAndNumberSideComeFromThePreferences) {
   PushScriptedDialog({4140, {FwPress(5), FwPress(1)}});
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.statement[0]) ASSERT_TRUE(Do(c.statement)) << Errors();
+    if (c.statement[0]) {
+      ASSERT_TRUE(Do(c.statement)) << Errors();
+    }
     // What the statement set is what a new session starts from.
     const FindSettings kept = RememberedFindSettings();
     RememberedFindSettings() = FindSettings{};
