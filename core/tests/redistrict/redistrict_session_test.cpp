@@ -391,6 +391,11 @@ TEST_F(RedistrictSession, BadInputIsRefusedBeforeAnythingChanges) {
       {"Set Redistricter Redistricting Change 99 To 98", 1257},
       {"Set Redistricter Redistricting Add 95", 1256},
       {"Set Redistricter Redistricting Percentage From Row", 661},
+      // A clause found wrong late leaves the ones before it undone too.
+      {"Set Redistricter Redistricting Hide Unassigned Add 97, Add \"abc\"", 62800},
+      {"Set Redistricter Redistricting Hide Unassigned Add 97, Change 6 To \"x\"", 62800},
+      {"Set Redistricter Redistricting Hide Unassigned Add 97, Change 0 To 98", 1257},
+      {"Set Redistricter Redistricting Hide Unassigned Add 97, Remove 0", 3414},
   };
   for (const Case &c : later) {
     SCOPED_TRACE(c.statement);
@@ -398,7 +403,9 @@ TEST_F(RedistrictSession, BadInputIsRefusedBeforeAnythingChanges) {
     EXPECT_EQ(RunStatement(c.statement, &error), 0);
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(cv::GetDistricts().size(), districts);
-    EXPECT_FALSE(cv::FindDistrictByName("96") || cv::FindDistrictByName("97"));
+    EXPECT_FALSE(cv::FindDistrictByName("96") || cv::FindDistrictByName("97") || cv::FindDistrictByName("98"));
+    EXPECT_TRUE(cv::FindDistrictByName("0") && cv::FindDistrictByName("6"));
+    EXPECT_TRUE(cv::GetShowUnassigned());
   }
   const int order = cv::GetRedistrictOrder();
   EXPECT_EQ(RunStatement("Set Redistricter Redistricting Order \"Sideways\""), 0);

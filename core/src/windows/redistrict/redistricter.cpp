@@ -935,6 +935,7 @@ const std::vector<DistrictItem> &GetDistrictItems() {
   return g_record ? g_record->items : none;
 }
 std::string GetRedistrictDistrictColumn() { return g_record ? g_record->column : std::string(); }
+int CheckDistrictNameFits(const std::string &name) { return g_record ? CheckDistrictName(*g_record, name) : 1; }
 int GetDistrictOfRow(std::int32_t baseRowId) { return g_record ? DistrictOfRow(*g_record, baseRowId) : 0; }
 
 int SetTargetDistrict(int district) {
