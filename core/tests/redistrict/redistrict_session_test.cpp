@@ -131,6 +131,37 @@ TEST_F(RedistrictSession, BrowserFollowsEverySelectionAndAssignment) {
   EXPECT_EQ(cv::GetTableRowCount(cv::FindTable("ore")), 36);
 }
 
+TEST_F(RedistrictSession, BrowserFollowsUndoAndEditsOfTheBaseTable) {
+  Create();
+  // Washington (53) the target; a few Oregon (41) counties, the Undo keeping them all.
+  ASSERT_EQ(RunStatement("Select * From counties Where state_fips = 53"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 706"), 1);
+  const char *steps[] = {
+      "Select * From counties Where state_fips = 41 And area_sqdeg < 0.2",
+      "Run Menu Command 705",   // assigned by one statement
+      "Select * From counties Where state_fips = 4",
+      "Run Menu Command 201",   // the Undo takes every row of it back, the selection standing
+      "Select * From counties Where state_fips = 41 And area_sqdeg < 0.2",
+      // The user's own changes of the counties, the selection standing.
+      "Update counties Set state_fips = 16 Where RowID = 1",
+      "Delete From counties Where RowID = 2",
+      "Run Menu Command 201",
+      "Run Menu Command 304",
+      // One county, written by its row id, and taken back.
+      "Select * From counties Where RowID = 5",
+      "Run Menu Command 705",
+      "Run Menu Command 201",
+  };
+  for (const char *step : steps) {
+    unsigned error = 0;
+    ASSERT_EQ(RunStatement(step, &error), 1) << step << " " << error;
+    ExpectBrowserMatches(step);
+    if (HasFatalFailure()) return;
+  }
+  ASSERT_EQ(RunStatement("Select * From counties Where state_fips = 41 And area_sqdeg < 0.2 Into ore NoSelect"), 1);
+  EXPECT_GT(cv::GetTableRowCount(cv::FindTable("ore")), 1);
+}
+
 TEST_F(RedistrictSession, DistrictTableHasOneRowPerDistrictAndColumnsByNumber) {
   Create();
   cv::TableRecord *t = cv::GetDistrictTable();
