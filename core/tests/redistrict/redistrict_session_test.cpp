@@ -411,6 +411,21 @@ TEST_F(RedistrictSession, BadInputIsRefusedBeforeAnythingChanges) {
     EXPECT_EQ(cv::FindTable("Redistricting"), nullptr);
     EXPECT_EQ(cv::GetMapLayerCount(cv::GetMapRecord(map_)), 2);
   }
+  // Refused late, after the grouping: the user's selection stays as it was.
+  ASSERT_EQ(RunStatement("Select * From counties Where state_fips = 6"), 1);
+  const Case selected[] = {
+      {"Create Redistricter counties By fips With Count", 1254},
+      {"Create Redistricter counties By state_fips With Count, Percent(area_sqdeg) Percentage From name", 684},
+  };
+  for (const Case &c : selected) {
+    SCOPED_TRACE(c.statement);
+    unsigned error = 0;
+    EXPECT_EQ(RunStatement(c.statement, &error), 0);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(cv::GetRedistrictSession(), 0);
+    EXPECT_EQ(cv::FindTable("Redistricting"), nullptr);
+    EXPECT_EQ(cv::SelectedRowCount(), 58u);
+  }
   // With a session: clauses that cannot be carried out change nothing.
   Create();
   ASSERT_EQ(RunStatement("Set Redistricter Redistricting Add 95"), 1);

@@ -810,6 +810,15 @@ int CreateRedistricter(const RedistrictRequest &q) {
   if (!r->percentBase.empty()) {
     MemHandle code = BindToTable(r->percentBase, base);
     if (!code) return Fail(r, kMsgRedistrictBadColumn, r->percentBase.c_str());
+    // The base of the percentages is summed like a Sum item: a number.
+    unsigned resultType = 0;
+    int width = 0;
+    char text[512] = "";
+    WriteExpressionText(static_cast<const ExpressionCode *>(code), &resultType, &width, text, sizeof text);
+    if (!IsNumericTag(resultType)) {
+      ffree2(&code);
+      return Fail(r, kMsgWrongValueType);
+    }
     r->rowBaseColumn = static_cast<int>(r->items.size()) + 1;
     r->tallies.push_back(DistrictTally{code, r->rowBaseColumn});
     select += ", Sum(" + r->percentBase + ") \"COL" + std::to_string(r->rowBaseColumn) + "\"";
@@ -818,7 +827,6 @@ int CreateRedistricter(const RedistrictRequest &q) {
   LayerRecord *layer = GetMapLayer(map, layerIndex - 1);
   if (!layer || layer->table != base || IsThemeLayer(layer)) return Fail(r, kMsgRedistrictNoLayer, base->name);
   select += " From " + r->baseName + " Group By 1 Into " + r->districtTable + " NoSelect";
-  ClearSelection();
   if (!RunQuiet(select)) return Fail(r, 0);
   TableRecord *districts = nullptr;
   if (!FindOpenTable(r->districtTable.c_str(), nullptr, &districts) || !districts) return Fail(r, 0);
@@ -865,6 +873,9 @@ int CreateRedistricter(const RedistrictRequest &q) {
     }
     if (code) ffree2(&code);
   }
+  // Every check passed: the redistricter starts with nothing selected, no row counted in
+  // a target yet (a refused statement leaves the selection as it was).
+  ClearSelection();
   // The district theme: every district but the unassigned one its own colour.
   std::string shade = "Shade Window " + std::to_string(static_cast<long long>(q.map)) + " " +
                       std::to_string(layerIndex) + " With " + r->column + " Values Redistricter ";
