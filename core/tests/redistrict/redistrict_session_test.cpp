@@ -193,6 +193,16 @@ TEST_F(RedistrictSession, DistrictTableHasOneRowPerDistrictAndColumnsByNumber) {
   EXPECT_EQ(cv::GetRedistrictSession(), 0);
   EXPECT_EQ(cv::FindTable("Redistricting"), nullptr);
   EXPECT_EQ(cv::GetMapLayerCount(map), 1);
+  // Taking the district theme out of the map ends the session as well, and its statements
+  // are refused rather than half run on a theme that is gone.
+  Create();
+  ASSERT_EQ(RunStatement("Remove Map Window " + std::to_string(static_cast<long long>(map_)) + " Layer 1"), 1);
+  EXPECT_EQ(cv::GetRedistrictSession(), 0);
+  EXPECT_EQ(cv::FindTable("Redistricting"), nullptr);
+  ASSERT_EQ(cv::GetMapLayerCount(map), 1);
+  EXPECT_FALSE(cv::IsThemeLayer(cv::GetMapLayer(map, 0)));
+  EXPECT_EQ(RunStatement("Set Redistricter Redistricting Add 90", &error), 0);
+  EXPECT_EQ(error, 3432u);
 }
 
 TEST_F(RedistrictSession, BrowserListsDistrictsInTheChosenOrder) {
