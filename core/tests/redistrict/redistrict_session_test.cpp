@@ -316,6 +316,19 @@ TEST_F(RedistrictSession, TextDistrictsAreQuotedAndNamedWhenAdded) {
   const Shown shown = BrowserContents();
   EXPECT_EQ(shown.rows.at("District58")[0], 0);
   EXPECT_EQ(shown.rows.at("Utah \"North\"")[0], 1);
+  // A name longer than the column (254 characters) would be cut where it is written, the
+  // district then known by no name: refused, nothing changed.
+  const std::string tooLong(255, 'x');
+  for (const std::string &clause : {"Add \"" + tooLong + "\"", "Change \"Ohio\" To \"" + tooLong + "\""}) {
+    SCOPED_TRACE(clause.substr(0, 20));
+    unsigned error = 0;
+    EXPECT_EQ(RunStatement("Set Redistricter Redistricting " + clause, &error), 0);
+    EXPECT_EQ(error, 62801u);
+    EXPECT_EQ(cv::GetDistricts().size(), 58u);
+    EXPECT_TRUE(cv::FindDistrictByName("Ohio"));
+  }
+  ASSERT_EQ(RunStatement("Select * From states Where name = \"Ohio\" Into ohio NoSelect"), 1);
+  EXPECT_EQ(cv::GetTableRowCount(cv::FindTable("ohio")), 1);
 }
 
 TEST_F(RedistrictSession, PressingADistrictLineMakesItTheTarget) {

@@ -132,6 +132,14 @@ bool NameFitsDistrictColumn(const RedistricterRecord &r, const std::string &name
 
 // Refuses a name the district column cannot hold, before anything changes.
 int CheckDistrictName(const RedistricterRecord &r, const std::string &name) {
+  // A text longer than the column would be cut where it is written (the base rows, the
+  // district's row), and the district would no longer be known by its name.
+  int index = 0;
+  if (r.type == kTagChar && FindColumn(r.base, r.column.c_str(), &index) &&
+      static_cast<int>(name.size()) > r.base->columns[index].width) {
+    PostError(4, kMsgRedistrictNameTooLong, name.c_str(), r.column.c_str());
+    return 0;
+  }
   if (NameFitsDistrictColumn(r, name)) return 1;
   PostError(4, kMsgRedistrictNameNotNumber, name.c_str(), r.column.c_str());
   return 0;
