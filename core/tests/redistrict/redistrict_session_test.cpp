@@ -371,7 +371,12 @@ TEST_F(RedistrictSession, SetRedistricterAddsChangesAndRemovesDistricts) {
   cv::SetTargetDistrict(cv::FindDistrictByName("90"));
   ASSERT_EQ(RunStatement("Run Menu Command 705"), 1);
   ExpectBrowserMatches("assigned");
+  // Renamed with Arizona's counties selected: they stay selected, counted in the target.
+  ASSERT_EQ(RunStatement("Select * From counties Where state_fips = 4"), 1);
   ASSERT_EQ(RunStatement("Set Redistricter Redistricting Change 90 To 92 Brush(2, 65280, 16777215)"), 1);
+  EXPECT_EQ(cv::SelectedRowCount(), 15u);
+  ExpectBrowserMatches("renamed, Arizona selected");
+  ASSERT_EQ(RunStatement("Run Menu Command 304"), 1);
   EXPECT_FALSE(cv::FindDistrictByName("90"));
   ASSERT_TRUE(cv::FindDistrictByName("92"));
   EXPECT_EQ(DistrictBrushColour(92), 65280u);

@@ -620,6 +620,16 @@ int RewriteBaseRows(RedistricterRecord &r, const std::string &from, const std::s
   return ok;
 }
 
+// Selects base rows again (as one change of the tallies).
+void SelectRowsAgain(RedistricterRecord &r, const std::vector<std::int32_t> &rows) {
+  if (rows.empty()) return;
+  r.busy = true;
+  for (std::int32_t id : rows) SelectRow(r.base, id, 1);
+  r.busy = false;
+  ClearErrors();
+  FollowSelection(r);
+}
+
 void ClearSelectionFirst(RedistricterRecord &r) {
   if (SelectedBaseRows(r).empty()) return;
   ClearSelection();
@@ -1065,10 +1075,14 @@ int ChangeDistrictNameCore(RedistricterRecord &r, int d, const std::string &newN
   if (FindDistrict(r, newName)) return Fail(nullptr, kMsgRedistrictNameTaken, newName.c_str());
   // The new name must be a value of the district column.
   if (!CheckDistrictName(r, newName)) return 0;
+  // The rewrite of the district's rows goes through a selection of its own: the user's
+  // selection is put back after it, its rows counted in the target again.
+  const std::vector<std::int32_t> kept = SelectedBaseRows(r);
   ClearSelectionFirst(r);
   r.busy = true;
   if (!RewriteBaseRows(r, oldName, newName)) {
     r.busy = false;
+    SelectRowsAgain(r, kept);
     return 0;
   }
   std::string text = "Update " + r.districtTable + " Set COL1 = " +
@@ -1081,6 +1095,7 @@ int ChangeDistrictNameCore(RedistricterRecord &r, int d, const std::string &newN
     r.keptEdits = true;
   }
   r.busy = false;
+  SelectRowsAgain(r, kept);
   RefreshBrowserOrder(r);
   return ok;
 }
