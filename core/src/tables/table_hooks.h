@@ -154,6 +154,9 @@ struct TableEngineEvents {
   ListenerList<TableRecord *> tableRowsReplaced;
   // The editing target was set, shrunk or cleared: the table it was in or is in now.
   ListenerList<TableRecord *> editTargetChanged;
+  // The outermost table operation ended (its undo recorded, its tables whole): what must
+  // change another table after a change of rows does it now, outside the operation.
+  ListenerList<> tableOperationEnded;
 };
 TableEngineEvents &TableEvents();
 

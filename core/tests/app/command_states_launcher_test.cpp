@@ -101,9 +101,13 @@ std::vector<Context> Contexts(const std::string &folder) {
       {"legend", "Map From states\nCreate Cartographic Legend Frame From Layer 1\n",
        Join({kWindowCommands, {203, 313, 1702, 1901, 1902, 1903}})},
       {"statement window", "Open Window Lexaform\n", Join({Range(202, 205), Range(610, 613), {1101, 1102}})},
-      // The districts the redistricter inserted can be undone.
-      {"district browser", "Map From states\nCreate Redistricter states By fips With Count, Percent(area_sqdeg)\n",
-       Join({kWindowCommands, {201, 313}, Range(705, 709)})},
+      // An assignment can be undone, and the states it changed saved or reverted (the
+      // district table's own edits keep no undo: the unassigned district it was given is
+      // not undone away).
+      {"district browser",
+       "Map From states\nCreate Redistricter states By fips With Count, Percent(area_sqdeg)\n"
+       "Select * From states Where RowID = 2\nRun Menu Command 705\n",
+       Join({kWindowCommands, {105, 107, 201, 313}, Range(705, 709)})},
       {"3D window", "Map From states\nCreate PrismMap From Window FrontWindow() states With area_sqdeg Scale 10000\n",
        Join({kWindowCommands, {203, 313, 1702, 1705, 1706, 1707}, Range(2101, 2107)}), true},
   };

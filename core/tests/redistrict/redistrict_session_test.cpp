@@ -131,6 +131,37 @@ TEST_F(RedistrictSession, BrowserFollowsEverySelectionAndAssignment) {
   EXPECT_EQ(cv::GetTableRowCount(cv::FindTable("ore")), 36);
 }
 
+TEST_F(RedistrictSession, BrowserFollowsUndoAndEditsOfTheBaseTable) {
+  Create();
+  // Washington (53) the target; a few Oregon (41) counties, the Undo keeping them all.
+  ASSERT_EQ(RunStatement("Select * From counties Where state_fips = 53"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 706"), 1);
+  const char *steps[] = {
+      "Select * From counties Where state_fips = 41 And area_sqdeg < 0.2",
+      "Run Menu Command 705",   // assigned by one statement
+      "Select * From counties Where state_fips = 4",
+      "Run Menu Command 201",   // the Undo takes every row of it back, the selection standing
+      "Select * From counties Where state_fips = 41 And area_sqdeg < 0.2",
+      // The user's own changes of the counties, the selection standing.
+      "Update counties Set state_fips = 16 Where RowID = 1",
+      "Delete From counties Where RowID = 2",
+      "Run Menu Command 201",
+      "Run Menu Command 304",
+      // One county, written by its row id, and taken back.
+      "Select * From counties Where RowID = 5",
+      "Run Menu Command 705",
+      "Run Menu Command 201",
+  };
+  for (const char *step : steps) {
+    unsigned error = 0;
+    ASSERT_EQ(RunStatement(step, &error), 1) << step << " " << error;
+    ExpectBrowserMatches(step);
+    if (HasFatalFailure()) return;
+  }
+  ASSERT_EQ(RunStatement("Select * From counties Where state_fips = 41 And area_sqdeg < 0.2 Into ore NoSelect"), 1);
+  EXPECT_GT(cv::GetTableRowCount(cv::FindTable("ore")), 1);
+}
+
 TEST_F(RedistrictSession, DistrictTableHasOneRowPerDistrictAndColumnsByNumber) {
   Create();
   cv::TableRecord *t = cv::GetDistrictTable();
@@ -162,6 +193,16 @@ TEST_F(RedistrictSession, DistrictTableHasOneRowPerDistrictAndColumnsByNumber) {
   EXPECT_EQ(cv::GetRedistrictSession(), 0);
   EXPECT_EQ(cv::FindTable("Redistricting"), nullptr);
   EXPECT_EQ(cv::GetMapLayerCount(map), 1);
+  // Taking the district theme out of the map ends the session as well, and its statements
+  // are refused rather than half run on a theme that is gone.
+  Create();
+  ASSERT_EQ(RunStatement("Remove Map Window " + std::to_string(static_cast<long long>(map_)) + " Layer 1"), 1);
+  EXPECT_EQ(cv::GetRedistrictSession(), 0);
+  EXPECT_EQ(cv::FindTable("Redistricting"), nullptr);
+  ASSERT_EQ(cv::GetMapLayerCount(map), 1);
+  EXPECT_FALSE(cv::IsThemeLayer(cv::GetMapLayer(map, 0)));
+  EXPECT_EQ(RunStatement("Set Redistricter Redistricting Add 90", &error), 0);
+  EXPECT_EQ(error, 3432u);
 }
 
 TEST_F(RedistrictSession, BrowserListsDistrictsInTheChosenOrder) {
@@ -275,6 +316,19 @@ TEST_F(RedistrictSession, TextDistrictsAreQuotedAndNamedWhenAdded) {
   const Shown shown = BrowserContents();
   EXPECT_EQ(shown.rows.at("District58")[0], 0);
   EXPECT_EQ(shown.rows.at("Utah \"North\"")[0], 1);
+  // A name longer than the column (254 characters) would be cut where it is written, the
+  // district then known by no name: refused, nothing changed.
+  const std::string tooLong(255, 'x');
+  for (const std::string &clause : {"Add \"" + tooLong + "\"", "Change \"Ohio\" To \"" + tooLong + "\""}) {
+    SCOPED_TRACE(clause.substr(0, 20));
+    unsigned error = 0;
+    EXPECT_EQ(RunStatement("Set Redistricter Redistricting " + clause, &error), 0);
+    EXPECT_EQ(error, 62801u);
+    EXPECT_EQ(cv::GetDistricts().size(), 58u);
+    EXPECT_TRUE(cv::FindDistrictByName("Ohio"));
+  }
+  ASSERT_EQ(RunStatement("Select * From states Where name = \"Ohio\" Into ohio NoSelect"), 1);
+  EXPECT_EQ(cv::GetTableRowCount(cv::FindTable("ohio")), 1);
 }
 
 TEST_F(RedistrictSession, PressingADistrictLineMakesItTheTarget) {
@@ -317,7 +371,12 @@ TEST_F(RedistrictSession, SetRedistricterAddsChangesAndRemovesDistricts) {
   cv::SetTargetDistrict(cv::FindDistrictByName("90"));
   ASSERT_EQ(RunStatement("Run Menu Command 705"), 1);
   ExpectBrowserMatches("assigned");
+  // Renamed with Arizona's counties selected: they stay selected, counted in the target.
+  ASSERT_EQ(RunStatement("Select * From counties Where state_fips = 4"), 1);
   ASSERT_EQ(RunStatement("Set Redistricter Redistricting Change 90 To 92 Brush(2, 65280, 16777215)"), 1);
+  EXPECT_EQ(cv::SelectedRowCount(), 15u);
+  ExpectBrowserMatches("renamed, Arizona selected");
+  ASSERT_EQ(RunStatement("Run Menu Command 304"), 1);
   EXPECT_FALSE(cv::FindDistrictByName("90"));
   ASSERT_TRUE(cv::FindDistrictByName("92"));
   EXPECT_EQ(DistrictBrushColour(92), 65280u);
@@ -380,6 +439,21 @@ TEST_F(RedistrictSession, BadInputIsRefusedBeforeAnythingChanges) {
     EXPECT_EQ(cv::FindTable("Redistricting"), nullptr);
     EXPECT_EQ(cv::GetMapLayerCount(cv::GetMapRecord(map_)), 2);
   }
+  // Refused late, after the grouping: the user's selection stays as it was.
+  ASSERT_EQ(RunStatement("Select * From counties Where state_fips = 6"), 1);
+  const Case selected[] = {
+      {"Create Redistricter counties By fips With Count", 1254},
+      {"Create Redistricter counties By state_fips With Count, Percent(area_sqdeg) Percentage From name", 684},
+  };
+  for (const Case &c : selected) {
+    SCOPED_TRACE(c.statement);
+    unsigned error = 0;
+    EXPECT_EQ(RunStatement(c.statement, &error), 0);
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(cv::GetRedistrictSession(), 0);
+    EXPECT_EQ(cv::FindTable("Redistricting"), nullptr);
+    EXPECT_EQ(cv::SelectedRowCount(), 58u);
+  }
   // With a session: clauses that cannot be carried out change nothing.
   Create();
   ASSERT_EQ(RunStatement("Set Redistricter Redistricting Add 95"), 1);
@@ -391,6 +465,11 @@ TEST_F(RedistrictSession, BadInputIsRefusedBeforeAnythingChanges) {
       {"Set Redistricter Redistricting Change 99 To 98", 1257},
       {"Set Redistricter Redistricting Add 95", 1256},
       {"Set Redistricter Redistricting Percentage From Row", 661},
+      // A clause found wrong late leaves the ones before it undone too.
+      {"Set Redistricter Redistricting Hide Unassigned Add 97, Add \"abc\"", 62800},
+      {"Set Redistricter Redistricting Hide Unassigned Add 97, Change 6 To \"x\"", 62800},
+      {"Set Redistricter Redistricting Hide Unassigned Add 97, Change 0 To 98", 1257},
+      {"Set Redistricter Redistricting Hide Unassigned Add 97, Remove 0", 3414},
   };
   for (const Case &c : later) {
     SCOPED_TRACE(c.statement);
@@ -398,7 +477,9 @@ TEST_F(RedistrictSession, BadInputIsRefusedBeforeAnythingChanges) {
     EXPECT_EQ(RunStatement(c.statement, &error), 0);
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(cv::GetDistricts().size(), districts);
-    EXPECT_FALSE(cv::FindDistrictByName("96") || cv::FindDistrictByName("97"));
+    EXPECT_FALSE(cv::FindDistrictByName("96") || cv::FindDistrictByName("97") || cv::FindDistrictByName("98"));
+    EXPECT_TRUE(cv::FindDistrictByName("0") && cv::FindDistrictByName("6"));
+    EXPECT_TRUE(cv::GetShowUnassigned());
   }
   const int order = cv::GetRedistrictOrder();
   EXPECT_EQ(RunStatement("Set Redistricter Redistricting Order \"Sideways\""), 0);

@@ -12,6 +12,7 @@
 #include "windows/map/layer_styles.h"
 #include "themes/default_theme.h"
 #include "windows/map/map_window.h"
+#include "windows/redistrict/redistricter.h"
 #include "settings/preferences.h"
 #include "language/programs/programs.h"
 #include "foundation/mbstring.h"
@@ -275,11 +276,26 @@ int RunRemoveMapStatement(int) {
       break;
     const bool base = !IsThemeLayer(layer);
     if (!base) themed = true;
-    RemoveMapLayerAt(map, index);  // frees the layer
+    // The district theme, or the layer it shades, going ends the redistricter first: its
+    // districts would be drawn by nothing, and its statements would change a theme that is
+    // gone. Ending it takes the district theme out of the map.
+    if (GetRedistrictSession() && static_cast<FwObject>(window) == GetRedistrictMap()) {
+      bool districts = IsRedistrictThemeLayer(layer);
+      for (int above = index - 1; base && !districts && above >= 0 && IsThemeLayer(GetMapLayer(map, above)); --above)
+        districts = IsRedistrictThemeLayer(GetMapLayer(map, above));
+      if (districts) {
+        EndRedistricter();
+        themed = true;
+        if (!base) continue;
+      }
+    }
+    const int at = GetMapLayerIndex(map, layer);
+    if (at < 0) continue;
+    RemoveMapLayerAt(map, at);  // frees the layer
     // The themes of a base layer lie directly above it: they go with it, as they shade
     // nothing without it.
     if (base) {
-      for (int above = index - 1; above >= 0 && IsThemeLayer(GetMapLayer(map, above)); --above) {
+      for (int above = at - 1; above >= 0 && IsThemeLayer(GetMapLayer(map, above)); --above) {
         RemoveMapLayerAt(map, above);
         themed = true;
       }

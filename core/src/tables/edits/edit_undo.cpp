@@ -218,6 +218,7 @@ int EndTableOperation(int ok) {
   // pending, as in any other mode).
   for (TableStorage *s : g.storages)
     if (ok && s->fastEdit && s->editStore && !SaveTableEdits(s, 1)) ok = 0;
+  TableEvents().tableOperationEnded.Notify();
   return ok;
 }
 

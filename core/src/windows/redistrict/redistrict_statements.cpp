@@ -282,13 +282,27 @@ int RunSetRedistricter(int) {
   }
   {
     std::vector<std::string> names;
-    for (const DistrictNode &n : GetDistricts()) names.push_back(n.name);
+    std::string unassigned;
+    for (const DistrictNode &n : GetDistricts()) {
+      names.push_back(n.name);
+      if (n.unassigned) unassigned = n.name;
+    }
     auto has = [&](const std::string &s) {
       for (const std::string &n : names)
         if (n == s) return true;
       return false;
     };
     for (const DistrictClause &c : clauses) {
+      // The unassigned district keeps its name and stays; a name must be a value the
+      // district column can hold.
+      if (c.action != 1 && c.name == unassigned && has(c.name)) {
+        if (c.action == 2) PostError(4, kMsgRedistrictUnassignedDelete, nullptr, nullptr);
+        else if (c.rename) PostError(4, kMsgRedistrictNoDistrict, c.name.c_str(), nullptr);
+        if (c.action == 2 || c.rename) return 0;
+      }
+      if ((c.action == 1 && !c.name.empty()) || c.rename) {
+        if (!CheckDistrictNameFits(c.action == 1 ? c.name : c.newName)) return 0;
+      }
       if (c.action == 1) {
         if (!c.name.empty() && has(c.name)) {
           PostError(4, kMsgRedistrictNameTaken, c.name.c_str(), nullptr);

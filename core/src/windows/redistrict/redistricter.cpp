@@ -34,6 +34,7 @@
 #include "settings/preferences.h"
 #include "queries/queries.h"
 #include "foundation/res_string.h"
+#include "tables/edits/edit_store.h"
 #include "tables/edits/row_edit.h"
 #include "tables/rows/row_fetch.h"
 #include "tables/row_id_list.h"
@@ -92,6 +93,9 @@ struct RedistricterRecord {
   // so the selection's tallies are then moved back one by one instead.
   bool keptEdits = false;
   std::map<std::int32_t, MovedRow> moved;
+  // The base table changed inside a table operation: the districts are counted again when
+  // it ends.
+  bool recountPending = false;
 };
 
 RedistricterRecord *g_record = nullptr;
@@ -128,6 +132,14 @@ bool NameFitsDistrictColumn(const RedistricterRecord &r, const std::string &name
 
 // Refuses a name the district column cannot hold, before anything changes.
 int CheckDistrictName(const RedistricterRecord &r, const std::string &name) {
+  // A text longer than the column would be cut where it is written (the base rows, the
+  // district's row), and the district would no longer be known by its name.
+  int index = 0;
+  if (r.type == kTagChar && FindColumn(r.base, r.column.c_str(), &index) &&
+      static_cast<int>(name.size()) > r.base->columns[index].width) {
+    PostError(4, kMsgRedistrictNameTooLong, name.c_str(), r.column.c_str());
+    return 0;
+  }
   if (NameFitsDistrictColumn(r, name)) return 1;
   PostError(4, kMsgRedistrictNameNotNumber, name.c_str(), r.column.c_str());
   return 0;
@@ -608,6 +620,16 @@ int RewriteBaseRows(RedistricterRecord &r, const std::string &from, const std::s
   return ok;
 }
 
+// Selects base rows again (as one change of the tallies).
+void SelectRowsAgain(RedistricterRecord &r, const std::vector<std::int32_t> &rows) {
+  if (rows.empty()) return;
+  r.busy = true;
+  for (std::int32_t id : rows) SelectRow(r.base, id, 1);
+  r.busy = false;
+  ClearErrors();
+  FollowSelection(r);
+}
+
 void ClearSelectionFirst(RedistricterRecord &r) {
   if (SelectedBaseRows(r).empty()) return;
   ClearSelection();
@@ -806,6 +828,15 @@ int CreateRedistricter(const RedistrictRequest &q) {
   if (!r->percentBase.empty()) {
     MemHandle code = BindToTable(r->percentBase, base);
     if (!code) return Fail(r, kMsgRedistrictBadColumn, r->percentBase.c_str());
+    // The base of the percentages is summed like a Sum item: a number.
+    unsigned resultType = 0;
+    int width = 0;
+    char text[512] = "";
+    WriteExpressionText(static_cast<const ExpressionCode *>(code), &resultType, &width, text, sizeof text);
+    if (!IsNumericTag(resultType)) {
+      ffree2(&code);
+      return Fail(r, kMsgWrongValueType);
+    }
     r->rowBaseColumn = static_cast<int>(r->items.size()) + 1;
     r->tallies.push_back(DistrictTally{code, r->rowBaseColumn});
     select += ", Sum(" + r->percentBase + ") \"COL" + std::to_string(r->rowBaseColumn) + "\"";
@@ -814,7 +845,6 @@ int CreateRedistricter(const RedistrictRequest &q) {
   LayerRecord *layer = GetMapLayer(map, layerIndex - 1);
   if (!layer || layer->table != base || IsThemeLayer(layer)) return Fail(r, kMsgRedistrictNoLayer, base->name);
   select += " From " + r->baseName + " Group By 1 Into " + r->districtTable + " NoSelect";
-  ClearSelection();
   if (!RunQuiet(select)) return Fail(r, 0);
   TableRecord *districts = nullptr;
   if (!FindOpenTable(r->districtTable.c_str(), nullptr, &districts) || !districts) return Fail(r, 0);
@@ -826,8 +856,13 @@ int CreateRedistricter(const RedistrictRequest &q) {
   }
   // Its rows take the tallies' edits: a table of the redistricter's own.
   districts->access = kAccessWritable;
+  // Its edits keep no undo: the tallies follow the base table, and an Undo the user asks
+  // for is of the base table's last change (the district table then follows it again).
   for (int i = 0; i < districts->memberCount && i < kMaxTableMembers; ++i)
-    if (districts->members[i]) districts->members[i]->access = kAccessWritable;
+    if (districts->members[i]) {
+      districts->members[i]->access = kAccessWritable;
+      districts->members[i]->undoOff = 1;
+    }
   for (int c = 0; c < districts->columnCount; ++c) districts->columns[c].editable = 1;
   if (!LoadDistricts(*r)) return Fail(r, 0);
   const std::string unassigned = UnassignedName(type);
@@ -856,6 +891,9 @@ int CreateRedistricter(const RedistrictRequest &q) {
     }
     if (code) ffree2(&code);
   }
+  // Every check passed: the redistricter starts with nothing selected, no row counted in
+  // a target yet (a refused statement leaves the selection as it was).
+  ClearSelection();
   // The district theme: every district but the unassigned one its own colour.
   std::string shade = "Shade Window " + std::to_string(static_cast<long long>(q.map)) + " " +
                       std::to_string(layerIndex) + " With " + r->column + " Values Redistricter ";
@@ -935,6 +973,7 @@ const std::vector<DistrictItem> &GetDistrictItems() {
   return g_record ? g_record->items : none;
 }
 std::string GetRedistrictDistrictColumn() { return g_record ? g_record->column : std::string(); }
+int CheckDistrictNameFits(const std::string &name) { return g_record ? CheckDistrictName(*g_record, name) : 1; }
 int GetDistrictOfRow(std::int32_t baseRowId) { return g_record ? DistrictOfRow(*g_record, baseRowId) : 0; }
 
 int SetTargetDistrict(int district) {
@@ -976,21 +1015,25 @@ int AssignSelectionToDistrict() {
   if (rows.empty()) return Fail(nullptr, kMsgRedistrictNotBase);
   FollowSelection(r);
   const std::string target = r.list[static_cast<std::size_t>(r.target - 1)].name;
-  // A few rows are written by their row ids, many through the selection.
+  // One row is written by its row id, more through the selection: one statement, which one
+  // Undo takes back whole.
   std::string update;
-  if (rows.size() <= 8) {
-    for (std::int32_t id : rows)
-      update += "Update " + r.baseName + " Set " + r.column + " = " + TypedName(r, target) + " Where RowID = " +
-                std::to_string(id) + " ";
-  } else {
+  if (rows.size() == 1)
+    update = "Update " + r.baseName + " Set " + r.column + " = " + TypedName(r, target) + " Where RowID = " +
+             std::to_string(rows[0]);
+  else
     update = "Update Selection Set " + r.column + " = " + TypedName(r, target);
-  }
-  // The theme's map draws again only where the rows lie.
+  // The rows' tallies are in the target already: what the update does to the selection
+  // (a selection made by a query over the district column shrinks) moves nothing. The
+  // theme's map draws again only where the rows lie.
+  r.busy = true;
   const int ok = RunMendingMap(r, rows, update);
-  if (!ok) return 0;
+  if (!ok) {
+    r.busy = false;
+    return 0;
+  }
   r.keptEdits = true;
   r.moved.clear();
-  r.busy = true;
   ClearSelection();
   r.busy = false;
   return 1;
@@ -1032,10 +1075,14 @@ int ChangeDistrictNameCore(RedistricterRecord &r, int d, const std::string &newN
   if (FindDistrict(r, newName)) return Fail(nullptr, kMsgRedistrictNameTaken, newName.c_str());
   // The new name must be a value of the district column.
   if (!CheckDistrictName(r, newName)) return 0;
+  // The rewrite of the district's rows goes through a selection of its own: the user's
+  // selection is put back after it, its rows counted in the target again.
+  const std::vector<std::int32_t> kept = SelectedBaseRows(r);
   ClearSelectionFirst(r);
   r.busy = true;
   if (!RewriteBaseRows(r, oldName, newName)) {
     r.busy = false;
+    SelectRowsAgain(r, kept);
     return 0;
   }
   std::string text = "Update " + r.districtTable + " Set COL1 = " +
@@ -1048,6 +1095,7 @@ int ChangeDistrictNameCore(RedistricterRecord &r, int d, const std::string &newN
     r.keptEdits = true;
   }
   r.busy = false;
+  SelectRowsAgain(r, kept);
   RefreshBrowserOrder(r);
   return ok;
 }
@@ -1207,6 +1255,121 @@ std::string RedistricterStatementText(const std::string &mapWord, int layerNumbe
   return s;
 }
 
+namespace {
+
+// The base table changed under the redistricter by something other than its own statements
+// (an Undo of an assignment, an Update, Insert or Delete the user ran): the district table
+// is counted again from the base rows, the selected rows in the target district, and the
+// districts whose tallies differ are written anew.
+void RecountDistricts(RedistricterRecord &r) {
+  if (!r.districts || !r.base) return;
+  const std::size_t n = r.list.size();
+  std::vector<std::int32_t> counts(n, 0);
+  std::vector<std::vector<double>> sums(n, std::vector<double>(r.tallies.size(), 0.0));
+  const std::int32_t rows = GetTableRowCount(r.base);
+  std::vector<double> values;
+  for (std::int32_t row = 1; row <= rows; ++row) {
+    const int read = FetchRowOfPass(r.base, row);
+    if (read < 0) {
+      // A row that cannot be read: the count would be wrong; leave the table as it is.
+      ClearErrors();
+      return;
+    }
+    if (read == 0) continue;
+    const std::int32_t rowId = RowNumberToRowId(r.base, row);
+    std::string name;
+    if (!EvaluateText(r.districtCode, &name)) continue;
+    int d = FindDistrict(r, name);
+    auto moved = r.moved.find(rowId);
+    if (moved != r.moved.end()) {
+      if (!d) {
+        // Its value names no district: it can go back to none when it leaves the selection.
+        r.moved.erase(moved);
+        continue;
+      }
+      moved->second.district = name;
+      d = r.target;
+    }
+    if (!d) continue;
+    values.assign(r.tallies.size(), 0.0);
+    for (std::size_t i = 0; i < r.tallies.size(); ++i) EvaluateNumber(r.tallies[i].code, &values[i]);
+    ++counts[static_cast<std::size_t>(d - 1)];
+    for (std::size_t i = 0; i < values.size(); ++i) sums[static_cast<std::size_t>(d - 1)][i] += values[i];
+    if (moved != r.moved.end()) moved->second.values = values;
+  }
+  std::vector<MemHandle> tallyColumns;
+  for (const DistrictTally &t : r.tallies) tallyColumns.push_back(BindToTable("COL" + std::to_string(t.column), r.districts));
+  MemHandle countColumn = r.countColumn ? BindToTable("COL" + std::to_string(r.countColumn), r.districts) : nullptr;
+  std::string text;
+  for (std::size_t d = 0; d < n; ++d) {
+    if (!FetchRowById(r.districts, r.list[d].rowId)) {
+      ClearErrors();
+      continue;
+    }
+    std::string set;
+    for (std::size_t i = 0; i < r.tallies.size(); ++i) {
+      double now = 0;
+      if (tallyColumns[i]) EvaluateNumber(tallyColumns[i], &now);
+      if (std::fabs(now - sums[d][i]) <= 1e-9 * std::max(1.0, std::fabs(sums[d][i]))) continue;
+      set += (set.empty() ? "" : ", ") + std::string("COL") + std::to_string(r.tallies[i].column) + " = " +
+             Number(sums[d][i]);
+    }
+    if (countColumn) {
+      double now = 0;
+      EvaluateNumber(countColumn, &now);
+      if (now != counts[d])
+        set += (set.empty() ? "" : ", ") + std::string("COL") + std::to_string(r.countColumn) + " = " +
+               std::to_string(counts[d]);
+    }
+    if (!set.empty())
+      text += "Update " + r.districtTable + " Set " + set + " Where RowID = " + std::to_string(r.list[d].rowId) + " ";
+  }
+  for (MemHandle &code : tallyColumns)
+    if (code) ffree2(&code);
+  if (countColumn) ffree2(&countColumn);
+  // Rows inserted or deleted change the column totals of the percentages.
+  bool totalsChanged = false;
+  for (std::size_t i = 0; i < r.items.size() && i < r.percentTotals.size(); ++i) {
+    if (r.items[i].kind != kDistrictPercent) continue;
+    for (std::size_t t = 0; t < r.tallies.size(); ++t) {
+      if (r.tallies[t].column != static_cast<int>(i) + 1) continue;
+      double total = 0;
+      for (std::size_t d = 0; d < n; ++d) total += sums[d][t];
+      if (std::fabs(total - r.percentTotals[i]) > 1e-9 * std::max(1.0, std::fabs(total))) {
+        r.percentTotals[i] = total;
+        totalsChanged = true;
+      }
+    }
+  }
+  if (!text.empty()) {
+    r.busy = true;
+    RunQuiet(text);
+    r.busy = false;
+    r.keptEdits = true;
+  }
+  if (totalsChanged) SetBrowserColumns(r);
+}
+
+void BaseRowsChanged(TableStorage *storage) {
+  if (!g_record || g_record->busy || !storage || storage != GetTableSourceRecord(g_record->base)) return;
+  // A change of the district table inside the base table's operation would make it an
+  // operation of two tables, which keeps no undo: the count waits for its end.
+  if (InTableOperation()) {
+    g_record->recountPending = true;
+    return;
+  }
+  g_record->recountPending = false;
+  RecountDistricts(*g_record);
+}
+
+void TableOperationEnded() {
+  if (!g_record || !g_record->recountPending || InTableOperation()) return;
+  g_record->recountPending = false;
+  if (!g_record->busy) RecountDistricts(*g_record);
+}
+
+}  // namespace
+
 // The base table's rows were all replaced: the tallies and the rows moved belong to rows
 // that are gone, and the redistricter ends as it does when its map closes.
 void BaseRowsReplaced(TableRecord *table) {
@@ -1217,6 +1380,8 @@ void InstallRedistricterHooks() {
   SelectionChangeListeners().Add(SelectionChanged);
   WindowEvents().windowClosing.Add(WindowClosing);
   TableEvents().tableRowsReplaced.Add(BaseRowsReplaced);
+  TableEvents().storageRowsChanged.Add(BaseRowsChanged);
+  TableEvents().tableOperationEnded.Add(TableOperationEnded);
 }
 
 }  // namespace cv

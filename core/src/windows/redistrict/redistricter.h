@@ -111,6 +111,8 @@ int SetDistrictStyleClause(const std::string &name, const std::string &clause);
 int SetRedistrictOrder(int order);
 int SetPercentFromColumn(bool fromColumn);
 void SetShowUnassigned(bool show);
+// Whether a name can be a value of the district column: 1, or 0 with the error posted.
+int CheckDistrictNameFits(const std::string &name);
 // The district of a base row (1-based), 0 when its value names none.
 int GetDistrictOfRow(std::int32_t baseRowId);
 
