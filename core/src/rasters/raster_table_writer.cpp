@@ -24,7 +24,6 @@
 #include "rasters/image_registration.h"
 #include "rasters/raster_images.h"
 #include "rasters/raster_tables.h"
-#include "webservices/wms/wms_tables.h"
 #include "foundation/res_string.h"
 #include "tables/definition/table_definition.h"
 #include "tables/metadata/table_metadata.h"
@@ -107,13 +106,6 @@ int WriteWmsTableFile(const char *descriptionPath, const char *tabPath, const Co
     PostError(4, kMsgRasterImageMissing, descriptionPath, nullptr);
     return 0;
   }
-  // The description is read as opening the table reads it: one it cannot use (not XML,
-  // no layer, no SRS) gets no definition that would then refuse to open.
-  const WmsTableHooks &wms = GetWmsTableHooks();
-  WmsRuntime *checked = nullptr;
-  const int usable = wms.connect(descriptionPath, &checked);
-  wms.close(&checked);
-  if (!usable) return 0;
   RasterTableRecord *record = NewRasterTableRecord();
   ControlPointSetup *setup = record ? NewControlPointSetup() : nullptr;
   if (!setup) {
