@@ -476,6 +476,15 @@ TEST_F(SeamlessTables, GetSeamlessSheetOpensTheMemberPickedByItsDescription) {
     EXPECT_EQ(cvtest::EvalText("WindowInfo(FrontWindow(), 10)"), b.browsed);
     EXPECT_EQ(cvtest::EvalText("TableInfo(" + std::string(b.browsed) + ", 8)"), "14");
   }
+  // A member picked whose file is gone: said so, and nothing is browsed.
+  std::remove((folder_ + "/sheets/sheet_a.tab").c_str());
+  const std::string gone = folder_ + "/gone.txt";
+  cvtest::WriteWhole(gone, "dialog 2203\nset 5 \"States A\"\nok\n");
+  ASSERT_TRUE(cv::LoadDialogAnswersFile(gone.c_str()));
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::RunText("Browse * From sheets"), 0);
+  EXPECT_TRUE(cv::HasError(370)) << cvtest::FirstErrorText();
+  cv::ForgetDialogAnswers();
   // Not seamless, not open, no text.
   const struct {
     const char *call;
