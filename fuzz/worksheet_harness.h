@@ -56,7 +56,7 @@ inline int RunWorksheetInput(const std::uint8_t *data, std::size_t size,
       if (cv::ResolveWorksheetRange(w, w.names[i].name.c_str(), &r)) WalkRange(w, r);
     }
     cv::WorksheetRange r;
-    for (const char *text : {"", "A1:C5", "A:A1..B:C3", "R1C1:R3C3", "Sheet1!A1:B2"})
+    for (const char *text : {"", "A1:C5", "A:A1..B:C3", "R1C1:R3C3", "Sheet1!A1:B2", "Sheet1!A1:A1", "B3"})
       if (cv::ResolveWorksheetRange(w, text, &r)) WalkRange(w, r);
   }
   if (size <= 65536) {

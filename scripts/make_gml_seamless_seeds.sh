@@ -59,3 +59,13 @@ dat = d[j:j + n].replace(b"sheets/sheet_a.tab", b"catalogue.tab     ", 1)
 open(sys.argv[2], "wb").write(d[:j] + dat + d[j + n:])
 PY
 du -sh "$corpus/gml" "$corpus/seamless"
+# Four members, one of whose definitions is cut short: a damaged member among good ones.
+python3 - "$corpus/seamless/seed-states-four-members" "$corpus/seamless/seed-states-damaged-member" <<'PY'
+import sys
+d = open(sys.argv[1], "rb").read()
+i = d.index(b"sheets/sheet_b.tab\n") + len(b"sheets/sheet_b.tab\n")
+j = d.index(b"\n", i) + 1
+n = int(d[i:j - 1])
+cut = d[j:j + min(n, 60)]
+open(sys.argv[2], "wb").write(d[:i] + str(len(cut)).encode() + b"\n" + cut + d[j + n:])
+PY

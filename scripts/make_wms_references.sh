@@ -84,3 +84,6 @@ cat >"$seeds/seed-request.xml" <<'XML'
   </Layer>
 </WmsRequest>
 XML
+# The same without its layers, and without its image's SRS: descriptions a table cannot use.
+sed '/<Layer /,/<\/Layer>/d' "$seeds/seed-request.xml" >"$seeds/seed-request-no-layer.xml"
+sed 's/<Image srs="EPSG:4326"/<Image/' "$seeds/seed-request.xml" >"$seeds/seed-request-no-srs.xml"

@@ -341,6 +341,15 @@ bool ReadRequestText(const char *data, std::size_t size, WmsRequestData *r, std:
     *error = "the WMS request description misses its server or a layer's name";
     return false;
   }
+  // Without a layer or the SRS of its image no map can be asked for.
+  if (r->layers.empty()) {
+    *error = "the WMS request description names no layer";
+    return false;
+  }
+  if (r->srs.empty()) {
+    *error = "the WMS request description names no SRS for its image";
+    return false;
+  }
   return true;
 }
 

@@ -244,7 +244,10 @@ TableRecord *OpenSeamlessMemberByDialog(TableRecord *table) {
   RunDialog(kDialogKindModal, kPickerDialog, kDialogStyle, PickerProc, &r);
   TableRecord *opened = nullptr;
   char full[kMaxPath];
-  if (!r.foundPath.empty() && LocateSeamlessMemberFile(table, r.foundPath.c_str(), full)) {
+  // A member picked whose file is gone is said so, not passed over in silence.
+  const bool located = !r.foundPath.empty() && LocateSeamlessMemberFile(table, r.foundPath.c_str(), full);
+  if (!r.foundPath.empty() && !located) PostError(4, kMsgFileNotFound, r.foundPath.c_str(), nullptr);
+  if (located) {
     SetLastOpenedTable(nullptr);
     if (OpenTableByFile(full, nullptr, 0, 0, 0, 0)) opened = GetLastOpenedTable();
     // A member the seamless table holds already is that same table, now open for the user.

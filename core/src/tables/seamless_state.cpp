@@ -5,7 +5,11 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
+#include "foundation/error_stack.h"
+#include "foundation/message_ids.h"
 #include "objects/object_record.h"
 #include "foundation/mbstring.h"
 #include "tables/open_tables.h"
@@ -33,6 +37,7 @@ struct SeamlessState {
   int mode = kSeamlessCatalogue;
   int closing = 0;
   TableRecord *firstMember = nullptr;
+  std::vector<std::string> missing;  // the paths of members told to be missing or damaged
 };
 
 SeamlessState *SeamlessStateOf(const TableRecord *t) {
@@ -84,19 +89,38 @@ int LocateMemberFile(const TableRecord *t, const char *path, char *full) {
   return found;
 }
 
+// A member that cannot be opened is left out of what the seamless table shows and reads;
+// the user is told once (a warning: the other members are shown), with the member's path.
+// What its open posted gives way to that one message. The stack keeps one entry of a
+// message: while one member's is pending, another is told by the next reading.
+void TellMemberLeftOut(const TableRecord *t, SeamlessState *state, const char *path, const SavedErrors &before) {
+  RestoreErrors(&before);
+  if (std::find(state->missing.begin(), state->missing.end(), path) != state->missing.end()) return;
+  if (HasError(kMsgSeamlessMemberLeftOut)) return;
+  state->missing.emplace_back(path);
+  PostError(kSeverityWarning, kMsgSeamlessMemberLeftOut, t->name, path);
+}
+
 SeamlessMemberNode *OpenMemberNode(TableRecord *t, SeamlessState *state, const char *path) {
   for (SeamlessMemberNode *n : state->members)
     if (std::strcmp(n->path, path) == 0) return n;
   if (state->closing) return nullptr;
+  SavedErrors before{};
+  SaveErrors(&before);
   char full[kMaxPath];
-  if (!LocateMemberFile(t, path, full)) return nullptr;
+  if (!LocateMemberFile(t, path, full)) {
+    TellMemberLeftOut(t, state, path, before);
+    return nullptr;
+  }
   SetLastOpenedTable(nullptr);
   ++g_openingMember;
   const int opened = OpenTableByFile(full, nullptr, 1, 0, 0, 1);
   --g_openingMember;
-  if (!opened) return nullptr;
-  TableRecord *member = GetLastOpenedTable();
-  if (!member) return nullptr;
+  TableRecord *member = opened ? GetLastOpenedTable() : nullptr;
+  if (!member) {
+    TellMemberLeftOut(t, state, path, before);
+    return nullptr;
+  }
   // A member is a plain table of rows: another seamless table (even one that could not be
   // set up as such) or a grid cannot stand in.
   const TableStorage *own = member->memberCount > 0 ? member->members[0] : nullptr;

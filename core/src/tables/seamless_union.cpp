@@ -158,7 +158,12 @@ TableRecord *GetSeamlessUnionTable(TableRecord *seamless) {
   UnionTable made;
   made.seamless = seamless;
   made.made = stamps;
+  // What the members' reading told (a member left out) stays for the user; the copy's own
+  // opening and saving, once it worked, has nothing to say.
+  SavedErrors told{};
+  SaveErrors(&told);
   made.table = MakeUnion(members, &made.tabPath);
+  if (made.table) RestoreErrors(&told);
   if (!made.table) {
     DropUnion(&made);
     if (!GetLastErrorCode()) PostError(4, kMsgSeamlessQueryFailed, seamless->name, nullptr);

@@ -108,6 +108,17 @@ TEST_F(SeamlessMap, DrawsEveryMemberAsTheUnsplitTableDraws) {
   }
 }
 
+// A member whose file is gone is left out of the drawing: the other members draw as the
+// unsplit table without that member's rows does.
+TEST_F(SeamlessMap, AMissingMemberIsLeftOutAndTheOthersDraw) {
+  ASSERT_TRUE(std::filesystem::remove(folder_ + "/sheets/sheet_b.tab"));
+  ASSERT_EQ(RunStatement("Select * From plain Where RowID <= 14 Or RowID > 28 Into rest NoSelect"), 1);
+  const std::vector<std::uint32_t> plain = Picture("rest", {});
+  const std::vector<std::uint32_t> seamless = Picture("sheets", {});
+  EXPECT_GT(Inked(plain), 2000);
+  EXPECT_EQ(Differing(plain, seamless), 0);
+}
+
 // The hits of a search as "table:name" texts (the name read from the hit's own table).
 std::multiset<std::string> Hits(const std::string &search) {
   std::multiset<std::string> hits;

@@ -5,6 +5,8 @@
 // change the seamless table or a member's files are refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -21,6 +23,7 @@
 #include "tables/rows/row_fetch.h"
 #include "tables/seamless_tables.h"
 #include "tables/table_hooks.h"
+#include "queries/queries.h"
 
 namespace {
 namespace seamless_tables_test {
@@ -284,6 +287,33 @@ TEST_F(SeamlessTables, ACatalogueWithoutItsFirstMemberOpensAsAnOrdinaryTable) {
   EXPECT_EQ(OpenTableCount(), 1);
 }
 
+// A member that is gone or damaged is left out and the user is told once, with its path
+// (a warning: the statement did its work); the other members are read as before. The
+// members were skipped without a word, a Select giving fewer rows as if complete.
+TEST_F(SeamlessTables, AMissingOrDamagedMemberIsLeftOutAndTold) {
+  std::remove((folder_ + "/sheets/sheet_b.tab").c_str());
+  cvtest::WriteWhole(folder_ + "/sheets/sheet_d.tab", "!table\n!version 300\nDefinition Table\n  Fields 9\n");
+  ASSERT_NE(OpenSeamless(), nullptr);
+  // Each reading tells of a member not told of yet (one message at a time), until both
+  // were told; then nothing more is said.
+  std::vector<std::string> told;
+  for (int reading = 0; reading < 3; ++reading) {
+    SCOPED_TRACE(reading);
+    cv::ClearErrors();
+    ASSERT_EQ(cvtest::RunText("Select name From sheets Into rows NoSelect"), 1) << cvtest::FirstErrorText();
+    EXPECT_EQ(cvtest::EvalText("TableInfo(rows, 8)"), "28");  // sheet_a and sheet_c
+    const std::vector<cvtest::PostedError> posted = cvtest::PostedErrors();
+    EXPECT_EQ(posted.size(), reading < 2 ? 1u : 0u);
+    for (const cvtest::PostedError &e : posted) {
+      EXPECT_EQ(e.id, 57311u) << e.arg1 << " " << e.arg2;
+      EXPECT_EQ(e.arg1, "sheets");
+      told.push_back(e.arg2);
+    }
+  }
+  std::sort(told.begin(), told.end());
+  EXPECT_EQ(told, (std::vector<std::string>{"sheets/sheet_b.tab", "sheets/sheet_d.tab"}));
+}
+
 }  // namespace seamless_tables_test
 }  // namespace
 
@@ -320,6 +350,17 @@ TEST_F(SeamlessTables, SelectReadsEveryMemberAsTheUnsplitTable) {
     }
     EXPECT_FALSE(results[1].empty()) << q;
     EXPECT_EQ(results[0], results[1]) << q;
+    // The clauses kept with the result (a workspace writes them) make the same rows again:
+    // they hold the words typed, not those of the member files read meanwhile.
+    cv::QueryClauses clauses;
+    ASSERT_TRUE(cv::GetQueryClauses(cv::FindTable("result0"), &clauses)) << q;
+    EXPECT_EQ(clauses.tables.find("definition"), std::string::npos) << clauses.tables;
+    clauses.into = "again";
+    std::string again;
+    ASSERT_TRUE(cv::BuildSelectText(clauses, "again", &again)) << q;
+    ASSERT_EQ(cvtest::RunText(again), 1) << again << ": " << cvtest::FirstErrorText();
+    EXPECT_EQ(Rows(cv::FindTable("again")), results[1]) << again;
+    ASSERT_EQ(cvtest::RunText("Close Table again"), 1);
     ASSERT_EQ(cvtest::RunText("Close Table result0"), 1);
     ASSERT_EQ(cvtest::RunText("Close Table result1"), 1);
   }
@@ -410,6 +451,40 @@ TEST_F(SeamlessTables, GetSeamlessSheetOpensTheMemberPickedByItsDescription) {
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(cv::GetTableRowCount(m), 14);
   }
+  // Browse of the seamless table browses the member picked, opened for the user; a
+  // cancelled pick browses nothing and is no failure.
+  const struct {
+    const char *answers;
+    const char *browsed;  // "" when cancelled
+  } browses[] = {
+      {"dialog 2203\nset 5 \"States B\"\nok\n", "sheet_b"},
+      {"dialog 2203\ncancel\n", ""},
+  };
+  for (const auto &b : browses) {
+    SCOPED_TRACE(b.answers);
+    const std::string answers = folder_ + "/browse" + std::to_string(n++) + ".txt";
+    cvtest::WriteWhole(answers, b.answers);
+    ASSERT_TRUE(cv::LoadDialogAnswersFile(answers.c_str()));
+    const std::string windows = cvtest::EvalText("NumWindows()");
+    EXPECT_EQ(cvtest::RunText("Browse * From sheets"), 1) << cvtest::FirstErrorText();
+    EXPECT_EQ(cv::DialogAnswersLeft(), 0u);
+    cv::ForgetDialogAnswers();
+    if (!*b.browsed) {
+      EXPECT_EQ(cvtest::EvalText("NumWindows()"), windows);
+      continue;
+    }
+    EXPECT_EQ(cvtest::EvalText("WindowInfo(FrontWindow(), 10)"), b.browsed);
+    EXPECT_EQ(cvtest::EvalText("TableInfo(" + std::string(b.browsed) + ", 8)"), "14");
+  }
+  // A member picked whose file is gone: said so, and nothing is browsed.
+  std::remove((folder_ + "/sheets/sheet_a.tab").c_str());
+  const std::string gone = folder_ + "/gone.txt";
+  cvtest::WriteWhole(gone, "dialog 2203\nset 5 \"States A\"\nok\n");
+  ASSERT_TRUE(cv::LoadDialogAnswersFile(gone.c_str()));
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::RunText("Browse * From sheets"), 0);
+  EXPECT_TRUE(cv::HasError(370)) << cvtest::FirstErrorText();
+  cv::ForgetDialogAnswers();
   // Not seamless, not open, no text.
   const struct {
     const char *call;

@@ -287,7 +287,10 @@ TEST(WorksheetRanges, TextsAndWhatTheyName) {
       {"A2:B3", true, "Points", 1, 0, 2, 1},
       {"A2..B3", true, "Points", 1, 0, 2, 1},
       {"R1C1:R2C3", true, "Points", 0, 0, 1, 2},
-      {"Rivers!A1", false, "", 0, 0, 0, 0},  // one corner alone names nothing
+      {"Rivers!A1", false, "", 0, 0, 0, 0},  // one corner alone names nothing after a sheet
+      {"Rivers!B2:B2", true, "Rivers", 1, 1, 1, 1},
+      {"C4", true, "Points", 3, 2, 3, 2},         // a cell of the first sheet
+      {"Second", true, "Points", 2, 0, 2, 0},     // a name of one cell
       {"Nowhere!A1:B2", false, "", 0, 0, 0, 0},
       {"A1-B3", false, "", 0, 0, 0, 0},
       {"", true, "Points", 0, 0, 4, 10},

@@ -143,6 +143,41 @@ TEST_F(WorksheetTables, RangesByNameAndSheetAndTheirMessages) {
   EXPECT_EQ(Register("cells.xls", "XLS Range \"A1:IP3\"", "wide.tab"), 1) << cvtest::FirstErrorText();
 }
 
+// A range of one cell, or of one row with titles, is a table: of one row, or of titled
+// columns and no rows (such ranges were refused as empty).
+TEST_F(WorksheetTables, OneCellAndTitleOnlyRanges) {
+  const struct {
+    const char *type;
+    const char *rows, *firstColumn, *value;  // value: of the first column in row 1
+  } cases[] = {
+      {"XLS Range \"Points!A1:A1\"", "1", "A", "Name"},
+      {"XLS Titles Range \"Points!A1:A1\"", "0", "Name", ""},
+      {"XLS Range \"Second\"", "1", "A", "Berlin"},  // a name of one cell
+      {"XLS Titles Range \"Second\"", "0", "Berlin", ""},
+      {"XLS Range \"B3\"", "1", "B", "13.405"},
+      {"XLS Titles Range \"Points!B1:D1\"", "0", "X", ""},
+  };
+  int n = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.type);
+    const std::string tab = "one" + std::to_string(n++) + ".tab";
+    cv::ClearErrors();
+    ASSERT_EQ(Register("cells.xls", c.type, tab), 1) << cvtest::FirstErrorText();
+    ASSERT_EQ(Open(tab, "one"), 1) << cvtest::FirstErrorText();
+    EXPECT_EQ(cvtest::EvalValue("TableInfo(one, 8)"), c.rows);
+    EXPECT_EQ(cvtest::EvalValue("ColumnInfo(one, \"COL1\", 1)"), c.firstColumn);
+    if (*c.value) {
+      ASSERT_EQ(cvtest::RunText("Fetch First From one"), 1) << cvtest::FirstErrorText();
+      EXPECT_EQ(cvtest::EvalValue(std::string("one.") + c.firstColumn), c.value);
+    } else {
+      ASSERT_EQ(cvtest::RunText("Select * From one Into none NoSelect"), 1) << cvtest::FirstErrorText();
+      EXPECT_EQ(cvtest::EvalValue("TableInfo(none, 8)"), "0");
+      cvtest::RunText("Close Table none");
+    }
+    ASSERT_EQ(cvtest::RunText("Close Table one"), 1);
+  }
+}
+
 TEST_F(WorksheetTables, ACellThatDoesNotFitItsColumnIsEmpty) {
   // Registered over two dates, the definition is then widened over a third row whose
   // cell is a text: that row's date is empty, not the date of the row before.

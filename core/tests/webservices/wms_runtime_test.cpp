@@ -184,6 +184,56 @@ class WmsRuntime : public ::testing::Test {
   cv::MapWindowRecord *map_ = nullptr;
 };
 
+// Register Table reads the description as opening the table reads it: one that is no
+// XML, is cut short, or whose layer list or image SRS is broken fails the statement with
+// the reason (message 1824) and leaves no definition behind, where it used to write a
+// table that then refused to open. The good description registers and opens.
+TEST_F(WmsRuntime, RegisterTableRefusesADescriptionTheTableCouldNotOpen) {
+  const std::string good =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<WmsRequest>\n"
+      "  <Server address=\"" + address_ + "\" version=\"1.3.0\" title=\"MapServer\">\n"
+      "    <Srs>EPSG:4326</Srs>\n  </Server>\n"
+      "  <Image srs=\"EPSG:4326\" format=\"image/png\" transparent=\"0\" background=\"FFFFFF\"/>\n"
+      "  <Layer name=\"countries\" style=\"default\" title=\"countries\">\n"
+      "    <Box srs=\"EPSG:4326\" x1=\"-180\" y1=\"-85.6\" x2=\"180\" y2=\"83.6\"/>\n  </Layer>\n"
+      "</WmsRequest>\n";
+  auto edited = [&](const std::string &from, const std::string &to) {
+    std::string t = good;
+    const std::size_t at = t.find(from);
+    if (at != std::string::npos) t.replace(at, from.size(), to);
+    return t;
+  };
+  const struct {
+    const char *what;
+    std::string text;
+    const char *reason;  // "" for the good one
+  } cases[] = {
+      {"good", good, ""},
+      {"not XML", "GIF89a is no description", "not a WMS request description"},
+      {"cut short", good.substr(0, 120), "not a WMS request description"},
+      {"a layer without its name", edited("name=\"countries\"", "name=\"\""), "layer's name"},
+      {"no layer", good.substr(0, good.find("  <Layer")) + "</WmsRequest>\n", "no layer"},
+      {"no SRS", edited("<Image srs=\"EPSG:4326\"", "<Image"), "no SRS"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string xml = folder_ + "/described.xml", tab = folder_ + "/described.tab";
+    cvtest::WriteWhole(xml, c.text);
+    const std::string posted = RunText("Register Table \"" + xml +
+                                       "\" Type \"WMS\" CoordSys Earth Projection 1, 104 Into \"" + tab + "\"");
+    if (!*c.reason) {
+      ASSERT_EQ(posted, "");
+      EXPECT_EQ(RunText("Open Table \"" + tab + "\" As described"), "");
+      EXPECT_EQ(RunText("Close Table described"), "");
+      fs::remove(tab);
+      continue;
+    }
+    EXPECT_EQ(posted.rfind("failed: 1824 ", 0), 0u) << posted;
+    EXPECT_NE(posted.find(c.reason), std::string::npos) << posted;
+    EXPECT_FALSE(fs::exists(tab));
+  }
+}
+
 TEST_F(WmsRuntime, FetchesOncePerExtentAndSizeAndAgainForAnyChange) {
   std::string drawn;
   const long start = cv::WmsServerCallCount();

@@ -113,6 +113,7 @@ ExpressionCompiler GetExpressionCompiler() { return g_compiler; }
 
 void SaveInterpreterState(InterpreterState *state) {
   *state = g_interp;
+  state->captureHook = SetTokenCaptureHook(nullptr);
   g_interp.reader = nullptr;
   g_interp.readerHandle = nullptr;
   g_interp.textStart = nullptr;
@@ -127,6 +128,7 @@ void SaveInterpreterState(InterpreterState *state) {
 
 void RestoreInterpreterState(const InterpreterState *state) {
   g_interp = *state;
+  SetTokenCaptureHook(state->captureHook);
   // The saved pointers refer to the globals themselves (the token record and buffer).
   if (g_interp.currentToken) g_interp.currentToken = &g_interp.token;
 }

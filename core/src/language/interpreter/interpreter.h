@@ -53,6 +53,9 @@ struct InterpreterState {
   std::uint8_t programRunState;
   std::int16_t syntaxVersion;
   std::int32_t definition[kDefinitionBlockWords];
+  // The hook that kept the words of the statement being read; text lexed while the state
+  // is saved (a table's definition file, an expression made from a text) is not its words.
+  TokenCaptureHook captureHook;
 };
 
 // --- Running statements ----------------------------------------------------------------------

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "webservices/wfs/wfs_tables.h"
+#include "webservices/wms/wms_tables.h"
 #include "language/clauses/clause_parsers.h"
 #include "foundation/charset.h"
 #include "foundation/error_stack.h"
@@ -228,6 +229,15 @@ int RegisterRasterTable(const char *data, int mode) {
   if (dataOpen || IsOpenAsTable(tab)) {
     PostError(4, kMsgFileOpenAsTable, dataOpen ? data : tab, nullptr);
     return 0;
+  }
+  if (mode == kRasterWms && CheckFileAccess(data, 0) == 0) {
+    // The description is read as opening the table reads it: one it cannot use (not XML,
+    // no layer, no SRS) gets no definition that would then refuse to open.
+    const WmsTableHooks &wms = GetWmsTableHooks();
+    WmsRuntime *checked = nullptr;
+    const int usable = wms.connect(data, &checked);
+    wms.close(&checked);
+    if (!usable) return 0;
   }
   return WriteRasterTableFile(data, tab, mode, interactive, csGiven ? &cs : nullptr, points.data(),
                               static_cast<int>(points.size()));

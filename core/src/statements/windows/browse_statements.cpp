@@ -20,6 +20,7 @@
 #include "foundation/memory_handle.h"
 #include "language/expressions/name_binding.h"
 #include "tables/open_tables.h"
+#include "tables/seamless_tables.h"
 #include "language/lexer/token.h"
 #include "foundation/units.h"
 #include "statements/windows/window_placement_clauses.h"
@@ -105,6 +106,16 @@ int RunBrowseStatement(int) {
     FreeItems(&items);
     PostTableNotOpen(kMsgTableNotOpen, name);
     return 0;
+  }
+  if (table->tableType == kTableSeamless && table->seamlessState) {
+    // The rows are those of one member: the user picks it, and it is opened for the user.
+    // A program only opens it; cancelling the choice browses nothing.
+    TableRecord *member = OpenSeamlessMemberByDialog(table);
+    if (!member || GetRunMode() == kRunModeProgram) {
+      FreeItems(&items);
+      return member || !GetLastErrorCode() ? 1 : 0;
+    }
+    table = member;
   }
   if (table->columnCount < 1) {
     FreeItems(&items);

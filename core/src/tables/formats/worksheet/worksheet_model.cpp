@@ -184,8 +184,9 @@ bool ResolveWorksheetRange(const Worksheet &w, const char *text, WorksheetRange 
   p = ParseCellReference(p, &r1, &c1);
   if (!p) return false;
   if (*p == 0) {
-    // One cell alone is a range only in a Lotus file; a workbook wants both corners.
-    if (!lotus) return false;
+    // One cell alone is a range of that cell, but not after a workbook's sheet name: a
+    // sheet's cells are named by both corners ("Sheet2!A1:A1").
+    if (!lotus && sheet >= 0) return false;
     r2 = r1;
     c2 = c1;
   } else {

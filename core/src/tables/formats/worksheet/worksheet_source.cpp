@@ -111,8 +111,9 @@ bool SetRange(TableSource *s, WorksheetState *st) {
     PostError(4, kMsgWorksheetRangeTooWide, shown, nullptr);
     return false;
   }
+  // A range of one row with titles is a table of titled columns and no rows.
   const std::int32_t titles = s->options.titles ? 1 : 0;
-  if (r.lastColumn < r.firstColumn || r.lastRow < r.firstRow + titles) {
+  if (r.lastColumn < r.firstColumn || r.lastRow < r.firstRow) {
     PostError(4, kMsgWorksheetRangeInvalid, shown, nullptr);
     return false;
   }
