@@ -171,7 +171,8 @@ TEST_F(HotlinkLaunch, TheToolsClickTakesLabelsObjectsAndOnlyLayersThatOfferIt) {
 }
 
 // A layer of a query: the row under the click is the query's own row, whose target opens
-// (not the target of the base table's row of the same number).
+// (not the target of the base table's row of the same number), a relative one from the
+// base table's folder.
 TEST_F(HotlinkLaunch, AQueryLayerOpensTheTargetOfTheRowClicked) {
   for (const char *s : {"Select * From links Where n >= 2 Into later",
                         "Add Map Layer later",
@@ -186,7 +187,11 @@ TEST_F(HotlinkLaunch, AQueryLayerOpensTheTargetOfTheRowClicked) {
   cv::MapCoordsToPixel(FrontMapRecord(), &m, &px, &py);
   cv::PushScriptedAnswer(0);
   EXPECT_EQ(cv::HotlinkClickAt(FrontMap(), static_cast<int>(px), static_cast<int>(py)), 1);
-  EXPECT_EQ(g_opened, std::vector<std::string>{"http://example.org/a b"});
+  // A relative path is taken from the folder of the file the query's rows come from.
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Activate Using \"docs/\" + Str$(n) On Objects Relative Path On"), 1);
+  cv::PushScriptedAnswer(0);
+  EXPECT_EQ(cv::HotlinkClickAt(FrontMap(), static_cast<int>(px), static_cast<int>(py)), 1);
+  EXPECT_EQ(g_opened, (std::vector<std::string>{"http://example.org/a b", folder_ + "/docs/2"}));
   EXPECT_EQ(cv::ScriptedAnswersLeft(), 0u);
 }
 
