@@ -272,5 +272,35 @@ TEST_F(InfoTool, AThemedObjectIsOneObjectNotOneForTheThemeToo) {
   EXPECT_EQ(lines[2], "2 objects in 1 layer");
 }
 
+// Set Window Info ReadOnly: what was typed is written first, then no row shown offers a
+// box, whichever table it is, until Default Access; Table ... Rec points the window at a
+// row. A window of another kind refuses the clause.
+TEST_F(InfoTool, SetWindowInfoReadOnlyKeepsEveryRowFromEditsUntilDefaultAccess) {
+  mouse::Click(mouse::ToPixel(5, 5));
+  ASSERT_EQ(cv::TypeInfoValue(0, "7"), 1);
+  ASSERT_EQ(RunStatement("Set Window Info ReadOnly"), 1);
+  EXPECT_EQ(Id(1), "7");
+  EXPECT_EQ(cv::GetInfoEditBox(0), nullptr);
+  ASSERT_EQ(RunStatement("Select id From shapes Where id = 2 Into q"), 1);
+  const struct {
+    const char *statement;
+    const char *line;
+    bool box;
+  } steps[] = {
+      {"Set Window Info Table q Rec 1", "id: 2", false},
+      {"Set Window Info Table shapes Rec 1", "id: 7", false},
+      {"Set Window Info Default Access", "id: 7", true},
+      {"Set Window Info Table q Rec 1", "id: 2", true},
+  };
+  for (const auto &step : steps) {
+    ASSERT_EQ(RunStatement(step.statement), 1) << step.statement;
+    EXPECT_EQ(Lines()[0], step.line) << step.statement;
+    EXPECT_EQ(cv::GetInfoEditBox(0) != nullptr, step.box) << step.statement;
+  }
+  unsigned error = 0;
+  EXPECT_EQ(RunStatement("Set Window " + maptest::Id(FrontMap()) + " ReadOnly", &error), 0);
+  EXPECT_EQ(error, 823u);
+}
+
 }  // namespace info_tool_test
 }  // namespace

@@ -71,7 +71,7 @@ bool PlainColumn(const TableRecord *t, int index, std::uint8_t *field) {
 }
 
 bool ColumnEditable(const InfoWindowRecord *rec, int index) {
-  if (!rec->table || rec->readOnly || index >= rec->table->columnCount) return false;
+  if (!rec->table || rec->readOnly || rec->accessReadOnly || index >= rec->table->columnCount) return false;
   const ColumnInfo &c = rec->table->columns[index];
   std::uint8_t field = 0;
   return c.editable && IsEditableTag(c.type) && PlainColumn(rec->table, index, &field);
@@ -539,6 +539,24 @@ int SetInfoWindowRow(TableRecord *table, std::uint32_t rowNumber, int show, int 
   return rec->row != 0;
 }
 
+int SetInfoWindowReadOnly(int on) {
+  FwObject window = GetInfoWindow();
+  InfoWindowRecord *rec = RecordOf(window);
+  if (!rec) return 0;
+  const std::uint16_t flag = on ? 1 : 0;
+  if (flag == rec->accessReadOnly) return 1;
+  // What was typed is the user's: written before the boxes go.
+  if (flag) CommitInfoEdits();
+  rec->accessReadOnly = flag;
+  if (!rec->listMode && rec->table) {
+    DestroyBoxes(rec);
+    LayoutInfoRows(window, rec);
+    ShowInfoValues(rec);
+  }
+  Repaint(window);
+  return 1;
+}
+
 void ShowInfoHits(FwObject source, const std::vector<MapHit> &found) {
   FwObject window = GetInfoWindow();
   if (!window) window = CreateInfoWindow(nullptr);
@@ -686,7 +704,9 @@ int TypeInfoValue(int column, const char *text) {
 
 int CommitInfoEdits() {
   InfoWindowRecord *rec = GetInfoRecord();
-  if (!rec || !rec->table || !rec->row || rec->readOnly || rec->committing || !rec->valuesShown) return 1;
+  if (!rec || !rec->table || !rec->row || rec->readOnly || rec->accessReadOnly || rec->committing ||
+      !rec->valuesShown)
+    return 1;
   rec->committing = 1;
   CollectTypedValues(rec);
   std::vector<ColumnAssignment> edits;
