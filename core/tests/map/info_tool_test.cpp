@@ -108,19 +108,33 @@ TEST_F(InfoTool, AQueryRowEditsItsBaseTablesPlainColumns) {
   EXPECT_EQ(Id(1), "1");
 }
 
+// A value refused, whether it does not read as its column's type or the write refuses it
+// (too large for the Decimal column), writes nothing; the box keeps what was typed and
+// Undo puts the row's value back.
 TEST_F(InfoTool, AValueThatDoesNotReadIsRefusedAndUndoInTheBoxesWritesNothing) {
-  mouse::Click(mouse::ToPixel(5, 5));
-  ASSERT_EQ(cv::TypeInfoValue(0, "7x"), 1);
-  EXPECT_EQ(cv::CommitInfoEdits(), 0);
-  EXPECT_EQ(Id(1), "1");
-  EXPECT_EQ(cv::UndoCommandEnabled(), 0);
-  // The box keeps what was typed; Undo puts the row's value back and nothing is written.
-  EXPECT_EQ(Lines()[0], "id: 7x");
-  EXPECT_EQ(cv::UndoInfoEdits(), 1);
-  EXPECT_EQ(Lines()[0], "id: 1");
-  EXPECT_EQ(cv::CommitInfoEdits(), 1);
-  EXPECT_EQ(Id(1), "1");
-  EXPECT_EQ(cv::UndoCommandEnabled(), 0);
+  ASSERT_EQ(RunStatement("Alter Table shapes (Add d Decimal(5, 2))"), 1);
+  ASSERT_EQ(RunStatement("Map From shapes"), 1);
+  cv::SetCurrentToolByCommand(1707);
+  const struct {
+    int column;
+    const char *name, *typed, *value;
+  } cases[] = {{0, "id", "7x", "1"}, {1, "d", "123456", "0.00"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.typed);
+    mouse::Click(mouse::ToPixel(5, 5));
+    const std::string column = std::string("shapes.") + c.name, line = std::string(c.name) + ": ";
+    const std::string before = mouse::EvalOnRow("shapes", 1, column);
+    ASSERT_EQ(cv::TypeInfoValue(c.column, c.typed), 1);
+    EXPECT_EQ(cv::CommitInfoEdits(), 0);
+    EXPECT_EQ(mouse::EvalOnRow("shapes", 1, column), before);
+    EXPECT_EQ(cv::UndoCommandEnabled(), 0);
+    EXPECT_EQ(Lines()[static_cast<std::size_t>(c.column)], line + c.typed);
+    EXPECT_EQ(cv::UndoInfoEdits(), 1);
+    EXPECT_EQ(Lines()[static_cast<std::size_t>(c.column)], line + c.value);
+    EXPECT_EQ(cv::CommitInfoEdits(), 1);
+    EXPECT_EQ(mouse::EvalOnRow("shapes", 1, column), before);
+    EXPECT_EQ(cv::UndoCommandEnabled(), 0);
+  }
 }
 
 TEST_F(InfoTool, ClosingTheTableItShowsLeavesNothingOfIt) {

@@ -730,7 +730,8 @@ int CommitInfoEdits() {
   if (ok && !edits.empty()) {
     const std::int32_t rowId = RowNumberToRowId(rec->table, static_cast<std::int32_t>(rec->row));
     ok = UpdateRows(rec->table, rec->table->members[0], edits.data(), static_cast<int>(edits.size()), rowId, 0, 0);
-    rec->editsMarked = 0;
+    // A write refused leaves the boxes as typed and Undo able to put the row's values back.
+    if (ok) rec->editsMarked = 0;
   }
   for (ColumnAssignment &a : edits) FreeValue(&a.value);
   rec->committing = 0;
