@@ -316,5 +316,23 @@ TEST_F(InfoTool, SetWindowInfoReadOnlyKeepsEveryRowFromEditsUntilDefaultAccess) 
   EXPECT_EQ(error, 823u);
 }
 
+// Leaving the Info window for another window writes what was typed into it, as its
+// deactivation does: a Save or Close that follows has the value.
+TEST_F(InfoTool, AnotherWindowActivatedWritesWhatWasTyped) {
+  const struct {
+    const char *how;
+    int value;
+  } cases[] = {{"Browse * From shapes", 7}, {"map", 8}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.how);
+    mouse::Click(mouse::ToPixel(5, 5));
+    ASSERT_EQ(cv::TypeInfoValue(0, std::to_string(c.value).c_str()), 1);
+    EXPECT_NE(Id(1), std::to_string(c.value));
+    if (std::string(c.how) == "map") cv::ActivateAppWindowAsShown(FrontMap());
+    else ASSERT_EQ(RunStatement(c.how), 1);
+    EXPECT_EQ(Id(1), std::to_string(c.value));
+  }
+}
+
 }  // namespace info_tool_test
 }  // namespace

@@ -1020,6 +1020,13 @@ void InfoTableRowsReplaced(TableRecord *table) {
   if (holds) ForgetInfoTable(window, rec, table);
 }
 
+// Another window took the user's work: as a deactivation of the Info window, what was
+// typed into its boxes is written to the row (a table saved or closed next has it).
+void InfoLostToWindow(FwObject window) {
+  InfoWindowRecord *rec = GetInfoRecord();
+  if (rec && window != GetInfoWindow()) CommitInfoEdits();
+}
+
 void InfoStorageRowsChanged(TableStorage *storage) {
   if (!storage || TableCloseNesting() > 0) return;
   FwObject window = GetInfoWindow();
@@ -1035,6 +1042,7 @@ void InfoStorageRowsChanged(TableStorage *storage) {
 void InstallInfoWindow() {
   TableEvents().storageRowsChanged.Add(InfoStorageRowsChanged);
   TableEvents().tableRowsReplaced.Add(InfoTableRowsReplaced);
+  WindowEvents().windowActivated.Add(InfoLostToWindow);
   SetWindowTypeHandler(kWinInfo, HandleInfoEvent);
   SetWindowOutputDrawer(kWinInfo, DrawInfoForOutput);
 }
