@@ -351,9 +351,33 @@ void HostClose(CvdWindow window) {
   ReportErrors(1);
 }
 
+namespace {
+
+// The tool window whose picture had the keyboard last (the Info window's boxes): it takes
+// no activation of its own, but hears when the user goes to another window.
+FwObject g_focusedToolWindow = 0;
+
+}  // namespace
+
 void HostActivate(CvdWindow window) {
   const FwObject w = static_cast<FwObject>(window);
-  if (!GetWindowRecord(w) || GetFrontWindow() == w) return;
+  if (g_focusedToolWindow && g_focusedToolWindow != w) {
+    const FwObject left = g_focusedToolWindow;
+    g_focusedToolWindow = 0;
+    if (GetWindowRecord(left)) {
+      WindowEvent deactivated{};
+      deactivated.code = kEvActivate;
+      deactivated.param1 = 0;
+      DispatchWindowEvent(left, &deactivated);
+      ReportErrors(1);
+    }
+  }
+  if (!GetWindowRecord(w)) return;
+  if (!IsActivationWindow(w)) {
+    g_focusedToolWindow = w;
+    return;
+  }
+  if (GetFrontWindow() == w) return;
   // The user's click: an icon clicked (or the start of its drag) stays an icon.
   if (IsActivationWindow(w)) ActivateAppWindowAsShown(w);
 }
