@@ -162,11 +162,13 @@ void Describe(std::string *out) {
     // line shown of the lines there are, a page of the lines shown.
     if (r->type == kWinInfo && r->window == GetInfoWindow()) {
       const InfoWindowRecord *info = GetInfoRecord();
-      const int limit = info && info->table && !info->listMode ? InfoScrollLimit() : 0;
+      const bool list = info && info->listMode;
+      const int limit = info && (info->table || list) ? InfoScrollLimit() : 0;
+      const int first = list ? info->firstHit : limit > 0 ? info->firstRow : 0;
+      const int page = list ? static_cast<int>(info->hits.size()) - limit : std::max(1, static_cast<int>(info ? info->rowsShown : 0));
       s += "bars\t" + std::to_string(static_cast<long long>(r->window)) + "\t0\t0\t0\t0\t0\t0\t" +
-           std::to_string(limit) + "\t" + std::to_string(limit > 0 ? info->firstRow : 0) + "\t" +
-           std::to_string(limit > 0 ? std::max(1, static_cast<int>(info->rowsShown)) : 0) + "\t" + (limit > 0 ? "1" : "0") +
-           "\n";
+           std::to_string(limit) + "\t" + std::to_string(limit > 0 ? first : 0) + "\t" +
+           std::to_string(limit > 0 ? std::max(1, page) : 0) + "\t" + (limit > 0 ? "1" : "0") + "\n";
     }
     // The statistics window's figures scroll by its bars while they do not all fit: each
     // bar's range over the content, the position, a page of the view.

@@ -334,5 +334,60 @@ TEST_F(InfoTool, AnotherWindowActivatedWritesWhatWasTyped) {
   }
 }
 
+// A list of more hits than the window has lines for scrolls: its bar's range ends where the
+// last hit shows, and a click on a line chooses the hit shown there; the foot below the
+// lines chooses none.
+TEST_F(InfoTool, ALongListScrollsAndAClickChoosesTheHitItShows) {
+  cv::LayerRecord *layer = cv::GetMapLayer(FrontMapRecord(), 0);
+  ASSERT_NE(layer, nullptr);
+  std::vector<cv::MapHit> hits;
+  for (int i = 0; i < 12; ++i) {
+    cv::MapHit h;
+    h.row = i % 2 + 1;
+    h.layer = layer;
+    h.table = layer->table;
+    hits.push_back(h);
+  }
+  cv::ShowInfoHits(FrontMap(), hits);
+  cv::InfoWindowRecord *rec = cv::GetInfoRecord();
+  ASSERT_NE(rec, nullptr);
+  ASSERT_EQ(rec->listMode, 1);
+  // Room for five lines: the list ends at 7.
+  const cv::IntPoint size{250, rec->footerHeight + 5 * rec->lineStep};
+  cv::ShowToolWindow(cv::GetInfoWindow(), 1, nullptr, &size);
+  int client[4] = {0, 0, 0, 0};
+  cv::GetWindowClientRect(cv::GetInfoWindow(), client);
+  ASSERT_EQ((client[3] - client[1] - rec->footerHeight) / rec->lineStep, 5);
+  EXPECT_EQ(cv::InfoScrollLimit(), 7);
+  auto press = [&](int y) {
+    cv::WindowEvent e{};
+    e.code = cv::kEvMouseDown;
+    e.position = static_cast<std::uint32_t>(y) << 16 | 10u;
+    cv::HandleInfoEvent(cv::GetInfoWindow(), &e, nullptr);
+  };
+  auto scroll = [&](std::uintptr_t action) {
+    cv::WindowEvent e{};
+    e.code = cv::kEvVScroll;
+    e.param1 = action;
+    cv::HandleInfoEvent(cv::GetInfoWindow(), &e, nullptr);
+  };
+  const struct {
+    std::uintptr_t action;   // the bar's: 2 a line down, 4 a page down, 1 a line up
+    int first;
+  } steps[] = {{2, 1}, {4, 5}, {4, 7}, {2, 7}, {1, 6}};
+  for (const auto &step : steps) {
+    scroll(step.action);
+    EXPECT_EQ(rec->firstHit, step.first) << step.action;
+  }
+  // The fifth line shows hit 6 + 4: it is the one chosen.
+  press(rec->lineStep * 4 + 3);
+  EXPECT_EQ(rec->listMode, 0);
+  EXPECT_EQ(rec->chosenHit, 10);
+  ASSERT_EQ(cv::ShowInfoHitList(), 1);
+  // A press on the foot chooses nothing.
+  press(client[3] - client[1] - 3);
+  EXPECT_EQ(rec->listMode, 1);
+}
+
 }  // namespace info_tool_test
 }  // namespace

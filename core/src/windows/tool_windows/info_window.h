@@ -55,6 +55,7 @@ struct InfoWindowRecord {
   std::vector<InfoHit> hits;
   FwObject sourceWindow = 0;
   std::uint16_t listMode = 0;
+  std::int32_t firstHit = 0;      // list mode: the first hit line shown
   std::int32_t chosenHit = 0, hitCount = 0;
   FwObject prevButton = 0, nextButton = 0, listButton = 0;
   IntPoint pickPoint{};
@@ -116,7 +117,8 @@ int CommitInfoEdits();
 int UndoInfoEdits();
 
 // Row mode: the first column line shown (clamped to 0 .. columns - lines shown), the
-// boxes keeping what was typed; the highest first line.
+// boxes keeping what was typed; list mode: the first hit line shown (0 .. hits - lines
+// that fit). The highest first line.
 int ScrollInfoTo(int line);
 int InfoScrollLimit();
 // Tab (1) or Shift+Tab (-1): the next editable column's box gets the focus, wrapping from
