@@ -162,11 +162,13 @@ void Describe(std::string *out) {
     // line shown of the lines there are, a page of the lines shown.
     if (r->type == kWinInfo && r->window == GetInfoWindow()) {
       const InfoWindowRecord *info = GetInfoRecord();
-      const int limit = info && info->table && !info->listMode ? InfoScrollLimit() : 0;
+      const bool list = info && info->listMode;
+      const int limit = info && (info->table || list) ? InfoScrollLimit() : 0;
+      const int first = list ? info->firstHit : limit > 0 ? info->firstRow : 0;
+      const int page = list ? static_cast<int>(info->hits.size()) - limit : std::max(1, static_cast<int>(info ? info->rowsShown : 0));
       s += "bars\t" + std::to_string(static_cast<long long>(r->window)) + "\t0\t0\t0\t0\t0\t0\t" +
-           std::to_string(limit) + "\t" + std::to_string(limit > 0 ? info->firstRow : 0) + "\t" +
-           std::to_string(limit > 0 ? std::max(1, static_cast<int>(info->rowsShown)) : 0) + "\t" + (limit > 0 ? "1" : "0") +
-           "\n";
+           std::to_string(limit) + "\t" + std::to_string(limit > 0 ? first : 0) + "\t" +
+           std::to_string(limit > 0 ? std::max(1, page) : 0) + "\t" + (limit > 0 ? "1" : "0") + "\n";
     }
     // The statistics window's figures scroll by its bars while they do not all fit: each
     // bar's range over the content, the position, a page of the view.
@@ -351,9 +353,33 @@ void HostClose(CvdWindow window) {
   ReportErrors(1);
 }
 
+namespace {
+
+// The tool window whose picture had the keyboard last (the Info window's boxes): it takes
+// no activation of its own, but hears when the user goes to another window.
+FwObject g_focusedToolWindow = 0;
+
+}  // namespace
+
 void HostActivate(CvdWindow window) {
   const FwObject w = static_cast<FwObject>(window);
-  if (!GetWindowRecord(w) || GetFrontWindow() == w) return;
+  if (g_focusedToolWindow && g_focusedToolWindow != w) {
+    const FwObject left = g_focusedToolWindow;
+    g_focusedToolWindow = 0;
+    if (GetWindowRecord(left)) {
+      WindowEvent deactivated{};
+      deactivated.code = kEvActivate;
+      deactivated.param1 = 0;
+      DispatchWindowEvent(left, &deactivated);
+      ReportErrors(1);
+    }
+  }
+  if (!GetWindowRecord(w)) return;
+  if (!IsActivationWindow(w)) {
+    g_focusedToolWindow = w;
+    return;
+  }
+  if (GetFrontWindow() == w) return;
   // The user's click: an icon clicked (or the start of its drag) stays an icon.
   if (IsActivationWindow(w)) ActivateAppWindowAsShown(w);
 }

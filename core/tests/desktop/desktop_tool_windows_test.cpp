@@ -246,13 +246,13 @@ TEST(DesktopToolWindows, EscDropsAMeasuredPolylineAndItsPath) {
 }
 
 // The Info window on the desktop: its picture shows the row's values in boxes; a click on a
-// box and the keys typed change what it shows as they are typed, and closing it writes the
-// row.
+// box and the keys typed change what it shows as they are typed; going to the map, or
+// closing the window, writes the row.
 TEST(DesktopToolWindows, TheInfoWindowIsEditedByTyping) {
   const std::string dir = cvtest::FreshFolder("desktop_info_typing");
   const std::string states = cvtest::CopyFixtureTable("us/states", dir);
   std::vector<std::uint32_t> before, typed;
-  std::string name;
+  std::string name, left;
   auto grab = [](cv::FwObject window, std::vector<std::uint32_t> *out) {
     Dump();
     out->assign(1024 * 1024, 0);
@@ -277,7 +277,13 @@ TEST(DesktopToolWindows, TheInfoWindowIsEditedByTyping) {
     Click(info, 150, 30);
     for (int k : {'Z', 'e', 'd'}) key(info, k);
     grab(info, &typed);
+    // A click in the map leaves the Info window: what was typed is written.
+    Click(cv::GetFrontWindow(), 5, 5);
+    RunStatement("Select name From states Where fips = 49 Into v");
+    left = EvalTextQuiet("v.name");
     // Closing the window writes what was typed.
+    Click(info, 150, 30);
+    for (int k : {310, int{'s'}}) key(info, k);
     RunStatement("Close Window Info");
     RunStatement("Select name From states Where fips = 49 Into v");
     name = EvalTextQuiet("v.name");
@@ -290,7 +296,8 @@ TEST(DesktopToolWindows, TheInfoWindowIsEditedByTyping) {
   for (std::size_t i = 0; i < before.size(); ++i)
     if (before[i] != typed[i]) ++changed;
   EXPECT_GT(changed, 20) << "the typed name is not shown";
-  EXPECT_EQ(name, "Zed");
+  EXPECT_EQ(left, "Zed");
+  EXPECT_EQ(name, "Zeds");
 }
 
 // The Info window showing a row of more columns than it has lines: its vertical bar shows on

@@ -108,19 +108,33 @@ TEST_F(InfoTool, AQueryRowEditsItsBaseTablesPlainColumns) {
   EXPECT_EQ(Id(1), "1");
 }
 
+// A value refused, whether it does not read as its column's type or the write refuses it
+// (too large for the Decimal column), writes nothing; the box keeps what was typed and
+// Undo puts the row's value back.
 TEST_F(InfoTool, AValueThatDoesNotReadIsRefusedAndUndoInTheBoxesWritesNothing) {
-  mouse::Click(mouse::ToPixel(5, 5));
-  ASSERT_EQ(cv::TypeInfoValue(0, "7x"), 1);
-  EXPECT_EQ(cv::CommitInfoEdits(), 0);
-  EXPECT_EQ(Id(1), "1");
-  EXPECT_EQ(cv::UndoCommandEnabled(), 0);
-  // The box keeps what was typed; Undo puts the row's value back and nothing is written.
-  EXPECT_EQ(Lines()[0], "id: 7x");
-  EXPECT_EQ(cv::UndoInfoEdits(), 1);
-  EXPECT_EQ(Lines()[0], "id: 1");
-  EXPECT_EQ(cv::CommitInfoEdits(), 1);
-  EXPECT_EQ(Id(1), "1");
-  EXPECT_EQ(cv::UndoCommandEnabled(), 0);
+  ASSERT_EQ(RunStatement("Alter Table shapes (Add d Decimal(5, 2))"), 1);
+  ASSERT_EQ(RunStatement("Map From shapes"), 1);
+  cv::SetCurrentToolByCommand(1707);
+  const struct {
+    int column;
+    const char *name, *typed, *value;
+  } cases[] = {{0, "id", "7x", "1"}, {1, "d", "123456", "0.00"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.typed);
+    mouse::Click(mouse::ToPixel(5, 5));
+    const std::string column = std::string("shapes.") + c.name, line = std::string(c.name) + ": ";
+    const std::string before = mouse::EvalOnRow("shapes", 1, column);
+    ASSERT_EQ(cv::TypeInfoValue(c.column, c.typed), 1);
+    EXPECT_EQ(cv::CommitInfoEdits(), 0);
+    EXPECT_EQ(mouse::EvalOnRow("shapes", 1, column), before);
+    EXPECT_EQ(cv::UndoCommandEnabled(), 0);
+    EXPECT_EQ(Lines()[static_cast<std::size_t>(c.column)], line + c.typed);
+    EXPECT_EQ(cv::UndoInfoEdits(), 1);
+    EXPECT_EQ(Lines()[static_cast<std::size_t>(c.column)], line + c.value);
+    EXPECT_EQ(cv::CommitInfoEdits(), 1);
+    EXPECT_EQ(mouse::EvalOnRow("shapes", 1, column), before);
+    EXPECT_EQ(cv::UndoCommandEnabled(), 0);
+  }
 }
 
 TEST_F(InfoTool, ClosingTheTableItShowsLeavesNothingOfIt) {
@@ -270,6 +284,109 @@ TEST_F(InfoTool, AThemedObjectIsOneObjectNotOneForTheThemeToo) {
   const std::vector<std::string> lines = Lines();
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[2], "2 objects in 1 layer");
+}
+
+// Set Window Info ReadOnly: what was typed is written first, then no row shown offers a
+// box, whichever table it is, until Default Access; Table ... Rec points the window at a
+// row. A window of another kind refuses the clause.
+TEST_F(InfoTool, SetWindowInfoReadOnlyKeepsEveryRowFromEditsUntilDefaultAccess) {
+  mouse::Click(mouse::ToPixel(5, 5));
+  ASSERT_EQ(cv::TypeInfoValue(0, "7"), 1);
+  ASSERT_EQ(RunStatement("Set Window Info ReadOnly"), 1);
+  EXPECT_EQ(Id(1), "7");
+  EXPECT_EQ(cv::GetInfoEditBox(0), nullptr);
+  ASSERT_EQ(RunStatement("Select id From shapes Where id = 2 Into q"), 1);
+  const struct {
+    const char *statement;
+    const char *line;
+    bool box;
+  } steps[] = {
+      {"Set Window Info Table q Rec 1", "id: 2", false},
+      {"Set Window Info Table shapes Rec 1", "id: 7", false},
+      {"Set Window Info Default Access", "id: 7", true},
+      {"Set Window Info Table q Rec 1", "id: 2", true},
+  };
+  for (const auto &step : steps) {
+    ASSERT_EQ(RunStatement(step.statement), 1) << step.statement;
+    EXPECT_EQ(Lines()[0], step.line) << step.statement;
+    EXPECT_EQ(cv::GetInfoEditBox(0) != nullptr, step.box) << step.statement;
+  }
+  unsigned error = 0;
+  EXPECT_EQ(RunStatement("Set Window " + maptest::Id(FrontMap()) + " ReadOnly", &error), 0);
+  EXPECT_EQ(error, 823u);
+}
+
+// Leaving the Info window for another window writes what was typed into it, as its
+// deactivation does: a Save or Close that follows has the value.
+TEST_F(InfoTool, AnotherWindowActivatedWritesWhatWasTyped) {
+  const struct {
+    const char *how;
+    int value;
+  } cases[] = {{"Browse * From shapes", 7}, {"map", 8}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.how);
+    mouse::Click(mouse::ToPixel(5, 5));
+    ASSERT_EQ(cv::TypeInfoValue(0, std::to_string(c.value).c_str()), 1);
+    EXPECT_NE(Id(1), std::to_string(c.value));
+    if (std::string(c.how) == "map") cv::ActivateAppWindowAsShown(FrontMap());
+    else ASSERT_EQ(RunStatement(c.how), 1);
+    EXPECT_EQ(Id(1), std::to_string(c.value));
+  }
+}
+
+// A list of more hits than the window has lines for scrolls: its bar's range ends where the
+// last hit shows, and a click on a line chooses the hit shown there; the foot below the
+// lines chooses none.
+TEST_F(InfoTool, ALongListScrollsAndAClickChoosesTheHitItShows) {
+  cv::LayerRecord *layer = cv::GetMapLayer(FrontMapRecord(), 0);
+  ASSERT_NE(layer, nullptr);
+  std::vector<cv::MapHit> hits;
+  for (int i = 0; i < 12; ++i) {
+    cv::MapHit h;
+    h.row = i % 2 + 1;
+    h.layer = layer;
+    h.table = layer->table;
+    hits.push_back(h);
+  }
+  cv::ShowInfoHits(FrontMap(), hits);
+  cv::InfoWindowRecord *rec = cv::GetInfoRecord();
+  ASSERT_NE(rec, nullptr);
+  ASSERT_EQ(rec->listMode, 1);
+  // Room for five lines: the list ends at 7.
+  const cv::IntPoint size{250, rec->footerHeight + 5 * rec->lineStep};
+  cv::ShowToolWindow(cv::GetInfoWindow(), 1, nullptr, &size);
+  int client[4] = {0, 0, 0, 0};
+  cv::GetWindowClientRect(cv::GetInfoWindow(), client);
+  ASSERT_EQ((client[3] - client[1] - rec->footerHeight) / rec->lineStep, 5);
+  EXPECT_EQ(cv::InfoScrollLimit(), 7);
+  auto press = [&](int y) {
+    cv::WindowEvent e{};
+    e.code = cv::kEvMouseDown;
+    e.position = static_cast<std::uint32_t>(y) << 16 | 10u;
+    cv::HandleInfoEvent(cv::GetInfoWindow(), &e, nullptr);
+  };
+  auto scroll = [&](std::uintptr_t action) {
+    cv::WindowEvent e{};
+    e.code = cv::kEvVScroll;
+    e.param1 = action;
+    cv::HandleInfoEvent(cv::GetInfoWindow(), &e, nullptr);
+  };
+  const struct {
+    std::uintptr_t action;   // the bar's: 2 a line down, 4 a page down, 1 a line up
+    int first;
+  } steps[] = {{2, 1}, {4, 5}, {4, 7}, {2, 7}, {1, 6}};
+  for (const auto &step : steps) {
+    scroll(step.action);
+    EXPECT_EQ(rec->firstHit, step.first) << step.action;
+  }
+  // The fifth line shows hit 6 + 4: it is the one chosen.
+  press(rec->lineStep * 4 + 3);
+  EXPECT_EQ(rec->listMode, 0);
+  EXPECT_EQ(rec->chosenHit, 10);
+  ASSERT_EQ(cv::ShowInfoHitList(), 1);
+  // A press on the foot chooses nothing.
+  press(client[3] - client[1] - 3);
+  EXPECT_EQ(rec->listMode, 1);
 }
 
 }  // namespace info_tool_test

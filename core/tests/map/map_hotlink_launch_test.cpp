@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "map_support.h"
+#include "windows/map/label_placement.h"
 #include "windows/map/map_window.h"
 #include "tables/open_tables.h"
 #include "platform/framework/framework.h"
@@ -119,6 +120,79 @@ TEST_F(HotlinkLaunch, TheToolsClickFindsTheObject) {
   cv::MapCoordsToPixel(map, &empty, &px, &py);
   EXPECT_EQ(cv::HotlinkClickAt(FrontMap(), static_cast<int>(px), static_cast<int>(py)), 0);
   EXPECT_EQ(g_opened.size(), 1u);
+}
+
+// What a click of the tool opens depends on where it lands and on the layer: a HotLink for
+// labels opens from a click on the label the map shows, one for objects from a click on
+// the object (the label lying over it included); a layer that is neither selectable nor
+// editable, or is not drawn, offers nothing.
+TEST_F(HotlinkLaunch, TheToolsClickTakesLabelsObjectsAndOnlyLayersThatOfferIt) {
+  ASSERT_EQ(RunStatement("Set Map Center (40, 5) Zoom 1000 Units \"km\""), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label With n Auto On"), 1);
+  const cv::PlacedLabel *label = nullptr;
+  if (const std::vector<cv::PlacedLabel> *shown = cv::GetPlacedLabels(FrontMapRecord(), true))
+    for (const cv::PlacedLabel &l : *shown)
+      if (l.row == 2) label = &l;
+  ASSERT_NE(label, nullptr);
+  const cv::IntPoint onLabel{static_cast<int>((label->bounds.x1 + label->bounds.x2) / 2),
+                             static_cast<int>((label->bounds.y1 + label->bounds.y2) / 2)};
+  // Inside row 2's circle, to the right of its label.
+  const cv::IntPoint onObject{static_cast<int>(label->bounds.x2) + 12, onLabel.y};
+  ASSERT_EQ(cv::FindShownLabelAt(FrontMapRecord(), cv::DblPoint{double(onObject.x), double(onObject.y)}), nullptr);
+  const std::string address = "http://example.org/a b";
+  const struct {
+    const char *settings;
+    bool clickLabel;
+    const char *opens;   // null: nothing is asked or opened
+  } cases[] = {
+      {"Activate Modify 1 On Labels", true, address.c_str()},
+      {"Activate Modify 1 On Labels", false, nullptr},
+      {"Activate Modify 1 On Objects", true, address.c_str()},
+      {"Activate Modify 1 On Objects", false, address.c_str()},
+      {"Activate Modify 1 On Labels Objects", true, address.c_str()},
+      {"Activate Modify 1 On Labels Objects Selectable Off", false, nullptr},
+      {"Activate Modify 1 On Labels Objects Selectable Off", true, nullptr},
+      {"Activate Modify 1 On Objects Selectable Off Editable On", false, address.c_str()},
+      {"Activate Modify 1 On Objects Editable Off Selectable On Display Off", false, nullptr},
+  };
+  for (const auto &c : cases) {
+    ASSERT_EQ(RunStatement(std::string("Set Map Layer 1 Display Graphic Editable Off Selectable On ") + c.settings), 1)
+        << c.settings;
+    g_opened.clear();
+    cvtest::TakeShownMessages();
+    cv::ClearScriptedAnswers();
+    if (c.opens) cv::PushScriptedAnswer(0);
+    const cv::IntPoint at = c.clickLabel ? onLabel : onObject;
+    EXPECT_EQ(cv::HotlinkClickAt(FrontMap(), at.x, at.y), c.opens ? 1 : 0) << c.settings << " label " << c.clickLabel;
+    EXPECT_EQ(g_opened, c.opens ? std::vector<std::string>{c.opens} : std::vector<std::string>{})
+        << c.settings << " label " << c.clickLabel;
+    EXPECT_EQ(cv::ScriptedAnswersLeft(), 0u) << c.settings;
+  }
+}
+
+// A layer of a query: the row under the click is the query's own row, whose target opens
+// (not the target of the base table's row of the same number), a relative one from the
+// base table's folder.
+TEST_F(HotlinkLaunch, AQueryLayerOpensTheTargetOfTheRowClicked) {
+  for (const char *s : {"Select * From links Where n >= 2 Into later",
+                        "Add Map Layer later",
+                        "Set Map Layer 1 Activate Using target On Objects",
+                        "Set Map Layer 2 Activate Remove All"}) {
+    unsigned error = 0;
+    ASSERT_EQ(RunStatement(s, &error), 1) << s << " error " << error;
+  }
+  ASSERT_EQ(PrintValue("TableInfo(later, 8)"), "3");
+  cv::DblPoint m{40, 5};
+  double px = 0, py = 0;
+  cv::MapCoordsToPixel(FrontMapRecord(), &m, &px, &py);
+  cv::PushScriptedAnswer(0);
+  EXPECT_EQ(cv::HotlinkClickAt(FrontMap(), static_cast<int>(px), static_cast<int>(py)), 1);
+  // A relative path is taken from the folder of the file the query's rows come from.
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Activate Using \"docs/\" + Str$(n) On Objects Relative Path On"), 1);
+  cv::PushScriptedAnswer(0);
+  EXPECT_EQ(cv::HotlinkClickAt(FrontMap(), static_cast<int>(px), static_cast<int>(py)), 1);
+  EXPECT_EQ(g_opened, (std::vector<std::string>{"http://example.org/a b", folder_ + "/docs/2"}));
+  EXPECT_EQ(cv::ScriptedAnswersLeft(), 0u);
 }
 
 }  // namespace

@@ -64,6 +64,8 @@ TEST_F(MapHotlinks, ActivateClausesEditTheList) {
       // An expression whose text does not fit a HotLink is refused whole, not cut short.
       {kMapHotlinksLongAdd.c_str(), 965, "\"http://maps/\"+name/1/T/F"},
       {"Add First Using \"f\"", 0, "\"f\"/2/F/T|\"http://maps/\"+name/1/T/F"},
+      // An empty string is no expression (Layer Control writes a HotLink without one so).
+      {"Modify 1 Using \"\"", 0, "/2/F/T|\"http://maps/\"+name/1/T/F"},
       {"Remove All", 0, ""},
   };
   for (const Step &s : steps) {

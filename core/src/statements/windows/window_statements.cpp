@@ -296,6 +296,7 @@ int RunSetWindowStatement(int) {
   char infoTable[32] = "";
   std::int32_t infoRow = 0;
   bool hasInfoRow = false;
+  int readOnly = -1;   // ReadOnly 1, Default Access 0, -1 not given
   int ok = 1;
   for (;;) {
     const Token *tok = CurrentToken();
@@ -417,6 +418,16 @@ int RunSetWindowStatement(int) {
       NextToken();
       if (!ParseFromTableName(infoTable) || !ExpectKeyword(kKwRec) || !ParseLongClause(&infoRow)) { ok = 0; break; }
       hasInfoRow = true;
+    } else if ((id == kKwReadonly || id == kKwDefault) && (t.type == kWinInfo || t.type == kTypeUnknown)) {
+      // ReadOnly, Default Access: whether the Info window lets its rows be edited.
+      NextToken();
+      if (id == kKwDefault && !ExpectKeyword(kKwAccess)) { ok = 0; break; }
+      readOnly = id == kKwReadonly ? 1 : 0;
+    } else if ((id == kKwReadonly || id == kKwDefault) && t.type != kWinBrowser && t.type != kWinThemeLegend &&
+               t.type != kWinCartLegend && t.type != kWinGraph) {
+      PostError(4, kMsgWindowKindNotServed, nullptr, nullptr);
+      ok = 0;
+      break;
     } else if (id == kKwEndOfStatement) {
       break;
     } else if (int handled = g_extraClause ? g_extraClause(id, t.window, t.type) : -1;
@@ -496,6 +507,7 @@ int RunSetWindowStatement(int) {
   }
   ffree2(&title);
   if (sysClose >= 0) EnableWindowSystemClose(t.window, sysClose);
+  if (readOnly >= 0) SetInfoWindowReadOnly(readOnly);
   if (infoRowTable) SetInfoWindowRow(infoRowTable, static_cast<std::uint32_t>(infoRow < 0 ? 0 : infoRow), 1, 0);
   if (timeOn >= 0) SetDrawTimeCapture(t.window, timeOn);
   if (scrollBars >= 0) {

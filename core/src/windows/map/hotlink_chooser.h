@@ -39,7 +39,9 @@ struct HotlinkOrigin {
 // table, program or workspace through its statement, anything else through the desktop's
 // opener). 1 when opened.
 int OpenHotlinkTarget(const std::string &target, const HotlinkOrigin *origin = nullptr);
-// The distinct targets under a client point, layer by layer (limit 0: all). Their count.
+// The distinct targets under a client point, layer by layer (limit 0: all): of the layers
+// that offer the HotLink tool, the HotLinks for labels of the label shown there and those
+// for objects of the objects there. Their count.
 int CollectHotlinkTargetsAt(FwObject window, int x, int y, std::size_t limit, std::vector<HotlinkTarget> *out);
 // The pointer's feedback of the HotLink tool: the one target under it (text 3450 for
 // several) goes to the status bar and the tool's cursor takes its found form; nothing

@@ -1,5 +1,6 @@
 // Launching a layer's HotLink: a click of the HotLink tool collects the targets the enabled
-// HotLinks of the layers give for the objects under it (a target of a row counted once);
+// HotLinks of the layers give for the objects and the label under it (HotLinks for labels
+// from the label, for objects from the object; a target of a row counted once);
 // one is opened, several are offered in the chooser, a list of "label: target" lines. The target comes from
 // table data, so nothing is opened before the user agreed to open exactly that text.
 // Tables, programs and workspaces are opened by the system itself through the statements a
@@ -12,6 +13,7 @@
 #include "dialogs/dialog_runner.h"
 #include "foundation/error_stack.h"
 #include "windows/map/hotlink_chooser.h"
+#include "windows/map/label_placement.h"
 #include "windows/map/map_labels.h"
 #include "windows/map/map_tools.h"
 #include "language/expressions/expression.h"
@@ -147,39 +149,42 @@ int CollectHotlinkTargetsAt(FwObject window, int x, int y, std::size_t limit, st
   MapWindowRecord *map = GetMapRecord(window);
   if (!map || !out) return 0;
   out->clear();
-  DblPoint p{};
-  MapPixelToCoords(map, x, y, &p);
-  DblRect area{p.x, p.y, p.x, p.y};
-  MapSearchHit *hits = nullptr;
-  int count = 0;
-  SearchMapWindow(map, &area, 0, &hits, &count);
-  // Layer by layer in map order, each object of the layer under the point, each enabled
-  // HotLink for objects: one entry per distinct target of a row and layer.
-  for (int l = 0; l < GetMapLayerCount(map) && (!limit || out->size() < limit); ++l) {
-    LayerRecord *layer = GetMapLayer(map, l);
-    if (!layer || !layer->table || GetLayerHotlinkCount(layer) == 0) continue;
-    for (int i = 0; i < count && (!limit || out->size() < limit); ++i) {
-      if (std::strcmp(layer->table->name, hits[i].table) != 0) continue;
-      for (int k = 0; k < GetLayerHotlinkCount(layer) && (!limit || out->size() < limit); ++k) {
-        const MapHotlink *h = GetLayerHotlink(layer, k);
-        if (!h || !h->enabled || (h->mode != 1 && h->mode != 2)) continue;
-        HotlinkTarget t;
-        if (!ResolveHotlinkTarget(layer->table, h, hits[i].row, &t.text)) continue;
-        t.table = layer->table;
-        t.layer = layer;
-        t.row = hits[i].row;
-        t.layerNumber = l + 1;
-        bool seen = false;
-        for (const HotlinkTarget &e : *out)
-          seen = seen || (e.text == t.text && e.row == t.row && e.layerNumber == t.layerNumber);
-        if (seen) continue;
-        char label[512] = "";
-        if (GetLayerLabelText(layer, layer->table, t.row, nullptr, label, sizeof label)) t.label = label;
-        out->push_back(std::move(t));
-      }
+  // The objects under the point, each with its own layer and row id, and the label shown
+  // there: only a layer that offers the HotLink tool (drawn at this zoom, selectable or
+  // editable, with an enabled HotLink) gives targets.
+  const IntPoint point{x, y};
+  std::vector<MapHit> hits;
+  CollectHitsAtPoint(window, &point, kHitObjects, &hits);
+  const PlacedLabel *label = FindShownLabelAt(map, DblPoint{static_cast<double>(x), static_cast<double>(y)});
+  const auto full = [&] { return limit && out->size() >= limit; };
+  // The HotLinks of the layer that fit a hit (labels: modes 0 and 2; objects: 1 and 2),
+  // one entry per distinct target of a row and layer.
+  const auto collect = [&](LayerRecord *layer, std::int32_t rowId, bool onLabel, int layerNumber) {
+    for (int k = 0; k < GetLayerHotlinkCount(layer) && !full(); ++k) {
+      const MapHotlink *h = GetLayerHotlink(layer, k);
+      if (!h || !h->enabled || !(h->mode == 2 || h->mode == (onLabel ? 0 : 1))) continue;
+      HotlinkTarget t;
+      if (!ResolveHotlinkTarget(layer->table, h, rowId, &t.text)) continue;
+      t.table = layer->table;
+      t.layer = layer;
+      t.row = rowId;
+      t.layerNumber = layerNumber;
+      bool seen = false;
+      for (const HotlinkTarget &e : *out)
+        seen = seen || (e.text == t.text && e.row == t.row && e.layerNumber == t.layerNumber);
+      if (seen) continue;
+      char text[512] = "";
+      if (GetLayerLabelText(layer, layer->table, t.row, nullptr, text, sizeof text)) t.label = text;
+      out->push_back(std::move(t));
     }
+  };
+  for (int l = 0; l < GetMapLayerCount(map) && !full(); ++l) {
+    LayerRecord *layer = GetMapLayer(map, l);
+    if (!layer || !layer->table || !LayerHasActiveHotlinks(layer, map)) continue;
+    if (label && label->layer == layer) collect(layer, label->row, true, l + 1);
+    for (const MapHit &hit : hits)
+      if (!full() && hit.kind == 3 && hit.layer == layer) collect(layer, hit.row, false, l + 1);
   }
-  std::free(hits);
   return static_cast<int>(out->size());
 }
 

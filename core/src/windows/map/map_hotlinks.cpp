@@ -82,6 +82,9 @@ int ParseHotlinkExpression(const LayerRecord *layer, std::string *out) {
   ffree2(&code);
   if (!ok || !text[0]) return 0;
   if (std::strlen(text) >= sizeof(MapHotlink::expression)) return -1;
+  // An empty string is a HotLink without an expression (Layer Control writes one so for a
+  // HotLink that has none): nothing to open, as a table's metadata reads it too.
+  if (std::strcmp(text, "\"\"") == 0) text[0] = 0;
   *out = text;
   return 1;
 }

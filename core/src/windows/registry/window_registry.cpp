@@ -213,6 +213,7 @@ void OnWindowActivated(FwObject window, int type) {
   // The status bar shows the panes of the document window in front.
   if (IsFrontDocumentType(type)) UpdateStatusBar(window);
   if (GetWindowRegistryHooks().windowActivated) GetWindowRegistryHooks().windowActivated(window);
+  WindowEvents().windowActivated.Notify(window);
 }
 
 FwObject GetSingleWindow(SingleWindow which) {

@@ -232,6 +232,9 @@ struct WindowEventLists {
   // A window's own title changed (made again from what it shows, set or put back to its
   // default): the legends that show a map's title in theirs follow.
   ListenerList<FwObject> windowRetitled;
+  // A window the user works in became the active one (a document window, the statement
+  // window ...): the Info window writes what was typed into it, as it has lost the user.
+  ListenerList<FwObject> windowActivated;
 };
 WindowEventLists &WindowEvents();
 

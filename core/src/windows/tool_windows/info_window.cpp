@@ -71,7 +71,7 @@ bool PlainColumn(const TableRecord *t, int index, std::uint8_t *field) {
 }
 
 bool ColumnEditable(const InfoWindowRecord *rec, int index) {
-  if (!rec->table || rec->readOnly || index >= rec->table->columnCount) return false;
+  if (!rec->table || rec->readOnly || rec->accessReadOnly || index >= rec->table->columnCount) return false;
   const ColumnInfo &c = rec->table->columns[index];
   std::uint8_t field = 0;
   return c.editable && IsEditableTag(c.type) && PlainColumn(rec->table, index, &field);
@@ -193,6 +193,7 @@ void DrawInfoInto(FwObject target, InfoWindowRecord *rec, int height) {
   const int foot = height - rec->footerHeight;
   std::size_t first = 0;
   if (!rec->listMode && rec->table && rec->firstRow > 0) first = static_cast<std::size_t>(rec->firstRow);
+  if (rec->listMode && rec->firstHit > 0) first = static_cast<std::size_t>(rec->firstHit);
   int width = 0, ignored = 0;
   GetDrawTargetSize(target, &width, &ignored);
   FwDrawTools saved{};
@@ -380,10 +381,25 @@ void SetInfoTable(FwObject window, InfoWindowRecord *rec, TableRecord *table) {
   LayoutInfoRows(window, rec);
 }
 
+// The hit lines the list has room for above the foot.
+int HitLinesShown(FwObject window, const InfoWindowRecord *rec) {
+  int client[4] = {0, 0, 0, 0};
+  GetWindowClientRect(window, client);
+  return std::max(1, (client[3] - client[1] - rec->footerHeight) / std::max(1, rec->lineStep));
+}
+
+// The list's first line shown: kept while the list still fills the window from it, else
+// the last page.
+void ClampFirstHit(FwObject window, InfoWindowRecord *rec) {
+  const int last = std::max(0, static_cast<int>(rec->hits.size()) - HitLinesShown(window, rec));
+  rec->firstHit = std::clamp(rec->firstHit, 0, last);
+}
+
 void EnterListMode(FwObject window, InfoWindowRecord *rec) {
   rec->listMode = 1;
   rec->hitCount = static_cast<std::int32_t>(rec->hits.size());
   rec->chosenHit = 0;
+  ClampFirstHit(window, rec);
   DestroyBoxes(rec);
   AddWindowTable(true, window, nullptr);
   for (const InfoHit &h : rec->hits) AddWindowTable(false, window, h.table);
@@ -539,6 +555,24 @@ int SetInfoWindowRow(TableRecord *table, std::uint32_t rowNumber, int show, int 
   return rec->row != 0;
 }
 
+int SetInfoWindowReadOnly(int on) {
+  FwObject window = GetInfoWindow();
+  InfoWindowRecord *rec = RecordOf(window);
+  if (!rec) return 0;
+  const std::uint16_t flag = on ? 1 : 0;
+  if (flag == rec->accessReadOnly) return 1;
+  // What was typed is the user's: written before the boxes go.
+  if (flag) CommitInfoEdits();
+  rec->accessReadOnly = flag;
+  if (!rec->listMode && rec->table) {
+    DestroyBoxes(rec);
+    LayoutInfoRows(window, rec);
+    ShowInfoValues(rec);
+  }
+  Repaint(window);
+  return 1;
+}
+
 void ShowInfoHits(FwObject source, const std::vector<MapHit> &found) {
   FwObject window = GetInfoWindow();
   if (!window) window = CreateInfoWindow(nullptr);
@@ -571,6 +605,7 @@ void ShowInfoHits(FwObject source, const std::vector<MapHit> &found) {
   }
   rec->hitCount = static_cast<std::int32_t>(rec->hits.size());
   rec->chosenHit = 0;
+  rec->firstHit = 0;
   ClearServiceHit(rec);
   if (rec->hits.empty()) {
     rec->listMode = 0;
@@ -686,7 +721,9 @@ int TypeInfoValue(int column, const char *text) {
 
 int CommitInfoEdits() {
   InfoWindowRecord *rec = GetInfoRecord();
-  if (!rec || !rec->table || !rec->row || rec->readOnly || rec->committing || !rec->valuesShown) return 1;
+  if (!rec || !rec->table || !rec->row || rec->readOnly || rec->accessReadOnly || rec->committing ||
+      !rec->valuesShown)
+    return 1;
   rec->committing = 1;
   CollectTypedValues(rec);
   std::vector<ColumnAssignment> edits;
@@ -710,7 +747,8 @@ int CommitInfoEdits() {
   if (ok && !edits.empty()) {
     const std::int32_t rowId = RowNumberToRowId(rec->table, static_cast<std::int32_t>(rec->row));
     ok = UpdateRows(rec->table, rec->table->members[0], edits.data(), static_cast<int>(edits.size()), rowId, 0, 0);
-    rec->editsMarked = 0;
+    // A write refused leaves the boxes as typed and Undo able to put the row's values back.
+    if (ok) rec->editsMarked = 0;
   }
   for (ColumnAssignment &a : edits) FreeValue(&a.value);
   rec->committing = 0;
@@ -733,7 +771,7 @@ int UndoInfoEdits() {
 int InfoScrollLimit() {
   InfoWindowRecord *rec = GetInfoRecord();
   if (!rec) return 0;
-  if (rec->listMode) return std::max(0, static_cast<int>(rec->hits.size()) - 1);
+  if (rec->listMode) return std::max(0, static_cast<int>(rec->hits.size()) - HitLinesShown(GetInfoWindow(), rec));
   return std::max(0, rec->columnCount - rec->rowsShown);
 }
 
@@ -764,7 +802,12 @@ void RelayoutKeepingTyped(FwObject window, InfoWindowRecord *rec, int first) {
 int ScrollInfoTo(int line) {
   FwObject window = GetInfoWindow();
   InfoWindowRecord *rec = RecordOf(window);
-  if (!rec || !rec->table || rec->listMode || rec->columnCount <= 0) return 0;
+  if (rec && rec->listMode) {
+    rec->firstHit = std::clamp(line, 0, InfoScrollLimit());
+    Repaint(window);
+    return 1;
+  }
+  if (!rec || !rec->table || rec->columnCount <= 0) return 0;
   line = std::clamp(line, 0, InfoScrollLimit());
   if (line == rec->firstRow) return 1;
   rec->focusSlot -= line - rec->firstRow;
@@ -892,8 +935,11 @@ int HandleInfoEvent(FwObject window, WindowEvent *event, void **) {
         }
         return 1;
       }
-      const int line = y / std::max(1, rec->lineStep);
-      if (line >= 0 && line < static_cast<int>(rec->hits.size())) ChooseInfoHit(line);
+      // A hit line of the list as it is scrolled; the foot below the lines is none.
+      const int row = y / std::max(1, rec->lineStep);
+      const int line = rec->firstHit + row;
+      if (y >= 0 && row < HitLinesShown(window, rec) && line < static_cast<int>(rec->hits.size()))
+        ChooseInfoHit(line);
       return 1;
     }
     case kEvControl: {
@@ -922,8 +968,11 @@ int HandleInfoEvent(FwObject window, WindowEvent *event, void **) {
       return 1;
     }
     case kEvVScroll: {
-      if (!rec || rec->listMode) return 1;
-      const int first = rec->firstRow, shown = std::max(1, rec->rowsShown), end = InfoScrollLimit();
+      if (!rec) return 1;
+      // Row mode over the column lines, list mode over the hit lines.
+      const int first = rec->listMode ? rec->firstHit : rec->firstRow;
+      const int shown = rec->listMode ? HitLinesShown(window, rec) : std::max(1, rec->rowsShown);
+      const int end = InfoScrollLimit();
       switch (event->param1) {
         case 1: ScrollInfoTo(first - 1); break;
         case 2: ScrollInfoTo(first + 1); break;
@@ -936,6 +985,10 @@ int HandleInfoEvent(FwObject window, WindowEvent *event, void **) {
     }
     case kEvResize:
       if (rec && !rec->listMode && rec->table) RelayoutKeepingTyped(window, rec, rec->firstRow);
+      if (rec && rec->listMode) {
+        ClampFirstHit(window, rec);
+        Repaint(window);
+      }
       return 1;
     case kEvCommand:
       // Undo with edits pending puts the row's values back; other commands belong to the
@@ -999,6 +1052,13 @@ void InfoTableRowsReplaced(TableRecord *table) {
   if (holds) ForgetInfoTable(window, rec, table);
 }
 
+// Another window took the user's work: as a deactivation of the Info window, what was
+// typed into its boxes is written to the row (a table saved or closed next has it).
+void InfoLostToWindow(FwObject window) {
+  InfoWindowRecord *rec = GetInfoRecord();
+  if (rec && window != GetInfoWindow()) CommitInfoEdits();
+}
+
 void InfoStorageRowsChanged(TableStorage *storage) {
   if (!storage || TableCloseNesting() > 0) return;
   FwObject window = GetInfoWindow();
@@ -1014,6 +1074,7 @@ void InfoStorageRowsChanged(TableStorage *storage) {
 void InstallInfoWindow() {
   TableEvents().storageRowsChanged.Add(InfoStorageRowsChanged);
   TableEvents().tableRowsReplaced.Add(InfoTableRowsReplaced);
+  WindowEvents().windowActivated.Add(InfoLostToWindow);
   SetWindowTypeHandler(kWinInfo, HandleInfoEvent);
   SetWindowOutputDrawer(kWinInfo, DrawInfoForOutput);
 }

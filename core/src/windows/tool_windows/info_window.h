@@ -42,7 +42,8 @@ struct InfoWindowRecord {
   FontStyle font{};
   TableRecord *table = nullptr;
   std::uint32_t row = 0;         // row number in table; 0 none
-  std::uint16_t readOnly = 0;
+  std::uint16_t readOnly = 0;     // the table shown cannot be edited
+  std::uint16_t accessReadOnly = 0;  // Set Window Info ReadOnly: no row is edited here
   std::int32_t firstRow = 0, rowsShown = 0, columnCount = 0;
   std::int32_t lineStep = 20, textHeight = 13, labelWidth = 0, footerHeight = 30;
   std::uint16_t valuesShown = 0;
@@ -54,6 +55,7 @@ struct InfoWindowRecord {
   std::vector<InfoHit> hits;
   FwObject sourceWindow = 0;
   std::uint16_t listMode = 0;
+  std::int32_t firstHit = 0;      // list mode: the first hit line shown
   std::int32_t chosenHit = 0, hitCount = 0;
   FwObject prevButton = 0, nextButton = 0, listButton = 0;
   IntPoint pickPoint{};
@@ -87,6 +89,10 @@ int HandleInfoEvent(FwObject window, WindowEvent *event, void **typeRecord);
 // Shows the row (its number in table) in row mode; keepHits keeps the hit list (a hit was
 // chosen). Pending edits are written first. show: the window is shown when hidden.
 int SetInfoWindowRow(TableRecord *table, std::uint32_t rowNumber, int show, int keepHits);
+// Set Window Info ReadOnly (1) and Default Access (0): while read-only the window shows
+// no edit boxes and writes nothing, whatever table it shows; what was typed before is
+// written first. 0 without an Info window.
+int SetInfoWindowReadOnly(int on);
 // What the Info tool found at a click in window: none shows no row, one its row, several
 // the list. A grid layer's hit shows the value of the cell under the click (through the
 // raster layer's hook; without it, that the value is not available yet); a web-service
@@ -111,7 +117,8 @@ int CommitInfoEdits();
 int UndoInfoEdits();
 
 // Row mode: the first column line shown (clamped to 0 .. columns - lines shown), the
-// boxes keeping what was typed; the highest first line.
+// boxes keeping what was typed; list mode: the first hit line shown (0 .. hits - lines
+// that fit). The highest first line.
 int ScrollInfoTo(int line);
 int InfoScrollLimit();
 // Tab (1) or Shift+Tab (-1): the next editable column's box gets the focus, wrapping from
