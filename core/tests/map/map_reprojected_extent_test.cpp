@@ -279,6 +279,32 @@ TEST_F(ReprojectedExtent, LinesPastTheConesCutAreDrawnOnEachSide) {
   }
 }
 
+// A region of a table made by Create Map, whose grid grows westward, astride the cone's cut:
+// it is cut there as the countries are, a piece on each side of the cone. Counted along
+// such a grid the central meridian came out at 96 E and the cut at 84 W: the ring was joined
+// across the top of the map (a run of 187 of 576 pixels).
+TEST_F(ReprojectedExtent, RingsOfAGridRunningWestAreCutAtTheConesCut) {
+  const std::string dir = cvtest::FreshFolder("west_grid_ring");
+  ASSERT_EQ(RunStatement("Create Table westward (name Char(10)) File \"" + dir + "/westward.tab\""), 1);
+  ASSERT_EQ(RunStatement("Create Map For westward CoordSys Earth Projection 1, 104"), 1);
+  ASSERT_EQ(RunStatement("Dim o As Object"), 1);
+  ASSERT_EQ(RunStatement("Create Region Into Variable o 1 4 (60, 40) (110, 40) (110, 55) (60, 55)"), 1);
+  ASSERT_EQ(RunStatement("Insert Into westward (name, obj) Values (\"astride\", o)"), 1);
+  ASSERT_EQ(RunStatement("Map From westward, countries Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Set Map CoordSys Table states"), 1);
+  ASSERT_EQ(RunStatement("Set Map Zoom Entire Layer countries"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer westward Display Global Global Pen (1, 2, 255) Global Brush (2, 255, 255)"), 1);
+  cv::FwObject bitmap = cv::GetOffscreenTarget(FrontMap());
+  ASSERT_NE(bitmap, 0);
+  const RowInk ink = MeasureRowInk(bitmap, 0x0000FF);
+  int w = 0, h = 0;
+  cv::GetDrawTargetSize(bitmap, &w, &h);
+  EXPECT_GT(ink.thirds[0], 100);
+  EXPECT_GT(ink.thirds[2], 100);
+  EXPECT_LT(ink.longestRun, w / 8);
+  RunStatement("Rollback Table westward");
+}
+
 // A line and a region stored across the 180th meridian, longitudes past 180 in the one
 // object, on a map of the degrees about 0 that ends at the meridian: their parts past it show
 // at the map's west edge, a turn away, as the parts of rings cut there do; before, they ran
