@@ -280,19 +280,6 @@ int DrawPolygonInDisplay(FwObject target, const IntPoint *nodes, const IntRect *
   return DrawRun(target, nodes, bounds, ctx, count, 2);
 }
 
-int DrawPolylineObject(FwObject target, const ObjectRecord *r, const DisplayContext *ctx) {
-  if (!r || (r->type != kObjPolyline && r->type != kObjRegion) || !r->nodeBlock) return 0;
-  bool smooth = r->type == kObjPolyline && (r->u.poly.polyFlags & 1);
-  const ObjectSection *sec = SectionsOf(r);
-  int drawn = 0;
-  for (std::int32_t i = 0; i < r->u.poly.sectionCount; ++i) {
-    const IntPoint *nodes = SectionNodes(r->nodeBlock, &sec[i]);
-    drawn |= smooth ? DrawSmoothPolylineInDisplay(target, nodes, &sec[i].sectionMbr, ctx, sec[i].nodeCount)
-                    : DrawPolylineInDisplay(target, nodes, &sec[i].sectionMbr, ctx, sec[i].nodeCount);
-  }
-  return drawn;
-}
-
 // ---- Regions --------------------------------------------------------------------------------------
 
 namespace {
@@ -509,6 +496,9 @@ struct Meridian {
   // A projected map's central meridian in the object's grid: the map is cut at the meridian
   // opposite it. Equal to zero where that cut is the 180th meridian itself.
   std::int64_t centre = 0;
+  // Whether the map folds longitudes into the half turn about its central meridian, and so
+  // is cut at the meridian opposite it (the 180th meridian itself when centre is zero).
+  bool folds = false;
   bool CutElsewhere() const { return turn && centre != zero; }
   // Whether the short step from a to b passes the projection's cut (away from the 180th
   // meridian, where the stored longitudes step round instead).
@@ -554,10 +544,11 @@ Meridian ObjectMeridianOf(const DisplayContext *ctx, bool *displayLongLat) {
     m.zero = grid[0].x;
     m.turn = turn;
     m.centre = m.zero;
+    m.folds = !*displayLongLat && FoldsAboutItsOrigin(display->projectionType);
     const double lon0 = std::remainder(display->originLongitude, 360.0);
-    if (!*displayLongLat && FoldsAboutItsOrigin(display->projectionType) && std::isfinite(lon0) &&
-        std::fabs(lon0) > 1e-9)
-      m.centre = m.zero + std::llround(lon0 / 360.0 * double(turn));
+    if (m.folds && std::isfinite(lon0) && std::fabs(lon0) > 1e-9)
+      // The grid may run west: the central meridian lies the way 90 degrees east does.
+      m.centre = m.zero + std::llround(lon0 / 90.0 * double(std::int64_t(grid[1].x) - grid[0].x));
   }
   return m;
 }
@@ -576,6 +567,11 @@ bool OnMeridian(std::int64_t x, const Meridian &m) {
 // border: it runs along the meridian, or steps from +180 to -180 along a parallel.
 bool IsMeridianCut(std::int64_t ax, std::int64_t bx, const Meridian &m) {
   return OnMeridian(ax, m) && OnMeridian(bx, m);
+}
+
+// Whether x lies past the 180th meridian east or west, where a turn away is within it.
+bool PastTheMeridian(std::int64_t x, const Meridian &m) {
+  return std::llabs(x - m.zero) > m.turn / 2 + 2 * MeridianSlack(m) + 1;
 }
 
 // The turns a ring's crossings add up to (0 for a ring that comes back), and whether it has any.
@@ -615,13 +611,17 @@ std::vector<std::int64_t> ContinuousRing(const IntPoint *nodes, int count, const
 
 // Whether an outer ring or one of its holes meets the 180th meridian: an edge cut along it
 // or a step across it.
-bool GroupMeetsMeridian(const ObjectRecord *r, const ObjectSection *first, int rings, const Meridian &m) {
+bool GroupMeetsMeridian(const ObjectRecord *r, const ObjectSection *first, int rings, const Meridian &m,
+                        bool displayLongLat) {
   for (int k = 0; k < rings; ++k) {
     const IntPoint *nodes = SectionNodes(r->nodeBlock, &first[k]);
     const int n = first[k].nodeCount;
     for (int j = 0; j < n; ++j) {
       const IntPoint &a = nodes[j], &b = nodes[(j + 1) % n];
       if (IsMeridianCut(a.x, b.x, m) || m.Crosses(a.x, b.x) || m.PassesCut(a.x, b.x)) return true;
+      // On a map of the degrees a ring stored across the meridian with longitudes past 180
+      // shows its part past it on the other side too.
+      if (displayLongLat && PastTheMeridian(a.x, m)) return true;
     }
   }
   return false;
@@ -651,6 +651,28 @@ std::vector<GridPoint> ClipRingToBand(const std::vector<GridPoint> &ring, std::i
   std::vector<GridPoint> r = clip(ring, hi, true);
   if (r.size() >= 3) r = clip(r, lo, false);
   return r;
+}
+
+// The nodes of a ring (closed) or a run (open) with their long edges followed a degree at a
+// time, at most 720 steps an edge, so that they bend as a projected map bends its meridians
+// and parallels.
+std::vector<GridPoint> Densified(const std::vector<GridPoint> &points, const Meridian &m, bool closed) {
+  const std::int64_t degree = std::max<std::int64_t>(1, m.turn / 360);
+  std::vector<GridPoint> out;
+  const std::size_t n = points.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const GridPoint &a = points[k];
+    out.push_back(a);
+    if (!closed && k + 1 == n) break;
+    const GridPoint &b = points[(k + 1) % n];
+    const std::int64_t span = std::max(std::llabs(b.x - a.x), std::llabs(b.y - a.y));
+    const std::int64_t steps = std::min<std::int64_t>(span / degree, 720);
+    for (std::int64_t j = 1; j < steps; ++j) {
+      const double t = double(j) / double(steps);
+      out.push_back({a.x + std::llround(t * double(b.x - a.x)), a.y + std::llround(t * double(b.y - a.y))});
+    }
+  }
+  return out;
 }
 
 // An outer ring and its holes that meet the 180th meridian of a longitude/latitude object.
@@ -686,22 +708,7 @@ int DrawGroupAtMeridian(FwObject target, const ObjectRecord *r, const ObjectSect
   // On a map of the degrees a part cut along the meridian shows beside the other side's
   // part where the map reaches past 180 (a ring round the pole stays where it is).
   if (continuous || ownCut || (displayLongLat && !crossing)) shifts = {0, m.turn, -m.turn};
-  const std::int64_t degree = std::max<std::int64_t>(1, m.turn / 360);
-  auto densify = [degree](const std::vector<GridPoint> &ring) {
-    std::vector<GridPoint> out;
-    const std::size_t n = ring.size();
-    for (std::size_t k = 0; k < n; ++k) {
-      const GridPoint &a = ring[k], &b = ring[(k + 1) % n];
-      out.push_back(a);
-      const std::int64_t span = std::max(std::llabs(b.x - a.x), std::llabs(b.y - a.y));
-      const std::int64_t steps = std::min<std::int64_t>(span / degree, 720);
-      for (std::int64_t j = 1; j < steps; ++j) {
-        const double t = double(j) / double(steps);
-        out.push_back({a.x + std::llround(t * double(b.x - a.x)), a.y + std::llround(t * double(b.y - a.y))});
-      }
-    }
-    return out;
-  };
+  auto densify = [&m](const std::vector<GridPoint> &ring) { return Densified(ring, m, true); };
   // An edge the clip made along the cut: not a coast or a border.
   auto onCut = [ownCut, lo, hi](const IntPoint &a, const IntPoint &b) {
     return ownCut && ((a.x == lo && b.x == lo) || (a.x == hi && b.x == hi));
@@ -780,7 +787,182 @@ int DrawGroupAtMeridian(FwObject target, const ObjectRecord *r, const ObjectSect
   return drawn;
 }
 
+// ---- Lines across a conic's cut
+
+// The meridian of a longitude/latitude object on a map that folds longitudes about its
+// central meridian (the conics), where node runs passing the cut opposite it are drawn in
+// pieces; false on every other map, whose runs are drawn node by node.
+bool FoldingMeridianOf(const DisplayContext *ctx, Meridian *m) {
+  const CoordSys *display = (ctx->first.flags & kCsDisplay) ? &ctx->first : &ctx->second;
+  if (!FoldsAboutItsOrigin(display->projectionType)) return false;
+  bool displayLongLat = false;
+  *m = ObjectMeridianOf(ctx, &displayLongLat);
+  return m->turn > 0 && m->folds;
+}
+
+// A run's nodes with the steps its stored longitudes make round the 180th meridian taken
+// across it, so that the run is continuous in longitude.
+std::vector<GridPoint> ContinuousRun(const IntPoint *nodes, int count, const Meridian &m) {
+  std::vector<GridPoint> run;
+  run.reserve(std::size_t(std::max(0, count)));
+  std::int64_t offset = 0;
+  for (int k = 0; k < count; ++k) {
+    if (k > 0 && m.Crosses(nodes[k - 1].x, nodes[k].x)) offset += nodes[k].x > nodes[k - 1].x ? -m.turn : m.turn;
+    run.push_back({nodes[k].x + offset, nodes[k].y});
+  }
+  return run;
+}
+
+// The turns about the central meridian (0 the map's own, 1 the next east ...) that a run
+// spanning the longitudes lo..hi reaches into, first and last; first > last when the run
+// stays within one, passing no cut.
+void TurnsReached(std::int64_t lo, std::int64_t hi, const Meridian &m, std::int64_t *first, std::int64_t *last) {
+  const double west = double(m.centre) - double(m.turn) / 2;
+  *first = std::int64_t(std::floor((double(lo) - west) / double(m.turn)));
+  *last = std::int64_t(std::floor((double(hi) - west) / double(m.turn)));
+  // A run that only reaches the cut and stays on one side of it passes none.
+  auto cut = [&](std::int64_t k) { return west + double(k) * double(m.turn); };
+  if (*last > *first && double(hi) <= cut(*last)) --*last;
+  if (*first == *last) *last = *first - 1;
+}
+
+// The parts of an open run within the longitudes lo..hi, each a run of its own.
+std::vector<std::vector<GridPoint>> ClipRunToBand(const std::vector<GridPoint> &run, std::int64_t lo, std::int64_t hi) {
+  std::vector<std::vector<GridPoint>> pieces;
+  std::vector<GridPoint> piece;
+  auto flush = [&] {
+    if (piece.size() >= 2) pieces.push_back(piece);
+    piece.clear();
+  };
+  auto at = [lo, hi](const GridPoint &a, const GridPoint &b, double t) {
+    GridPoint p{a.x + std::llround(t * double(b.x - a.x)), a.y + std::llround(t * double(b.y - a.y))};
+    p.x = std::clamp(p.x, lo, hi);
+    return p;
+  };
+  for (std::size_t k = 0; k + 1 < run.size(); ++k) {
+    const GridPoint &a = run[k], &b = run[k + 1];
+    double t0 = 0, t1 = 1;
+    if (a.x == b.x) {
+      if (a.x < lo || a.x > hi) {
+        flush();
+        continue;
+      }
+    } else {
+      double ta = double(lo - a.x) / double(b.x - a.x), tb = double(hi - a.x) / double(b.x - a.x);
+      if (ta > tb) std::swap(ta, tb);
+      t0 = std::max(0.0, ta);
+      t1 = std::min(1.0, tb);
+      if (t0 > t1) {
+        flush();
+        continue;
+      }
+    }
+    if (piece.empty() || t0 > 0) {
+      flush();
+      piece.push_back(t0 > 0 ? at(a, b, t0) : a);
+    }
+    piece.push_back(t1 < 1 ? at(a, b, t1) : b);
+    if (t1 < 1) flush();
+  }
+  flush();
+  return pieces;
+}
+
+// A node run of a longitude/latitude object on a folding map that passes the map's cut: cut
+// there (a hair inside it, so that no node is projected to the far side of the map), each
+// piece drawn at its side of the map with its edges followed a degree at a time. Answers
+// -1 when the run passes no cut and is drawn node by node.
+int DrawRunAcrossCut(FwObject target, const IntPoint *nodes, int count, const DisplayContext *ctx,
+                     const Meridian &m, bool smooth) {
+  if (count < 2) return -1;
+  const std::vector<GridPoint> run = ContinuousRun(nodes, count, m);
+  std::int64_t lo = run[0].x, hi = run[0].x;
+  for (const GridPoint &p : run) {
+    lo = std::min(lo, p.x);
+    hi = std::max(hi, p.x);
+  }
+  std::int64_t first = 0, last = 0;
+  TurnsReached(lo, hi, m, &first, &last);
+  if (first > last) return -1;
+  const std::int64_t slack = MeridianSlack(m);
+  int drawn = 0;
+  std::vector<IntPoint> grid;
+  for (std::int64_t k = first; k <= last; ++k) {
+    const std::int64_t middle = m.centre + k * m.turn;
+    for (std::vector<GridPoint> &piece : ClipRunToBand(run, middle - m.turn / 2 + slack, middle + m.turn / 2 - slack)) {
+      grid.clear();
+      bool fits = true;
+      for (const GridPoint &p : Densified(piece, m, false)) {
+        const std::int64_t x = p.x - k * m.turn;
+        if (x < INT32_MIN || x > INT32_MAX || p.y < INT32_MIN || p.y > INT32_MAX) fits = false;
+        grid.push_back({std::int32_t(x), std::int32_t(p.y)});
+      }
+      if (!fits) continue;
+      drawn |= smooth ? DrawSmoothPolylineInDisplay(target, grid.data(), nullptr, ctx, int(grid.size()))
+                      : DrawPolylineInDisplay(target, grid.data(), nullptr, ctx, int(grid.size()));
+    }
+  }
+  return drawn;
+}
+
+// A node run of a longitude/latitude object on a map of the degrees, drawn again a turn
+// west where it reaches past the 180th meridian east (and a turn east where it reaches past
+// it west), so that its part past the meridian shows on the other side too.
+int DrawRunTurnAway(FwObject target, const IntPoint *nodes, int count, const IntRect &box,
+                    const DisplayContext *ctx, const Meridian &m, bool smooth) {
+  if (count < 2 || m.turn <= 0) return 0;
+  int drawn = 0;
+  std::vector<IntPoint> shifted;
+  const std::int32_t west = std::min(box.x1, box.x2), east = std::max(box.x1, box.x2);
+  for (const std::int64_t shift : {-m.turn, m.turn}) {
+    const std::int32_t edge = shift < 0 ? east : west;
+    if (!PastTheMeridian(edge, m) || (shift < 0) != (edge > m.zero)) continue;
+    shifted.clear();
+    bool fits = true;
+    for (int j = 0; j < count; ++j) {
+      const std::int64_t x = nodes[j].x + shift;
+      fits = fits && x >= INT32_MIN && x <= INT32_MAX;
+      shifted.push_back({std::int32_t(x), nodes[j].y});
+    }
+    if (!fits) continue;
+    drawn |= smooth ? DrawSmoothPolylineInDisplay(target, shifted.data(), nullptr, ctx, count)
+                    : DrawPolylineInDisplay(target, shifted.data(), nullptr, ctx, count);
+  }
+  return drawn;
+}
+
 }  // namespace
+
+int DrawPolylineObject(FwObject target, const ObjectRecord *r, const DisplayContext *ctx) {
+  if (!r || (r->type != kObjPolyline && r->type != kObjRegion) || !r->nodeBlock) return 0;
+  bool smooth = r->type == kObjPolyline && (r->u.poly.polyFlags & 1);
+  // A polyline of a longitude/latitude table on a conic map is cut where it passes the cone's
+  // cut, as the regions' rings are.
+  // On a map of the degrees one stored across the 180th meridian, with longitudes past 180,
+  // shows its part past it on the other side too.
+  Meridian m;
+  const bool folding = r->type == kObjPolyline && FoldingMeridianOf(ctx, &m);
+  bool displayLongLat = false;
+  if (r->type == kObjPolyline && !folding) m = ObjectMeridianOf(ctx, &displayLongLat);
+  const bool wraps = displayLongLat && m.turn > 0;
+  const ObjectSection *sec = SectionsOf(r);
+  int drawn = 0;
+  for (std::int32_t i = 0; i < r->u.poly.sectionCount; ++i) {
+    const IntPoint *nodes = SectionNodes(r->nodeBlock, &sec[i]);
+    const int n = sec[i].nodeCount;
+    if (folding) {
+      const int cut = DrawRunAcrossCut(target, nodes, n, ctx, m, smooth);
+      if (cut >= 0) {
+        drawn |= cut;
+        continue;
+      }
+    }
+    drawn |= smooth ? DrawSmoothPolylineInDisplay(target, nodes, &sec[i].sectionMbr, ctx, n)
+                    : DrawPolylineInDisplay(target, nodes, &sec[i].sectionMbr, ctx, n);
+    if (wraps) drawn |= DrawRunTurnAway(target, nodes, n, sec[i].sectionMbr, ctx, m, smooth);
+  }
+  return drawn;
+}
 
 int DrawRegionObject(FwObject target, const ObjectRecord *r, const DisplayContext *ctx,
                      const StyleSet *styles) {
@@ -796,7 +978,7 @@ int DrawRegionObject(FwObject target, const ObjectRecord *r, const DisplayContex
     // object is drawn without its cuts there; the other rings as stored.
     if (m.turn) {
       const int rings = (h == 0 || std::int64_t(i) + h >= count) ? 1 : h + 1;
-      if (GroupMeetsMeridian(r, sec + i, rings, m)) {
+      if (GroupMeetsMeridian(r, sec + i, rings, m, displayLongLat)) {
         drawn |= DrawGroupAtMeridian(target, r, sec + i, rings, ctx, m, displayLongLat, styles);
         i += h + 1;
         continue;
@@ -899,8 +1081,19 @@ int DrawObject(FwObject target, const ObjectRecord *r, const DisplayContext *ctx
       break;
     case kObjLine: {
       SelectPen(target, styles->linePen);
-      IntPoint a{r->u.line.x1, r->u.line.y1}, b{r->u.line.x2, r->u.line.y2};
-      drawn = DrawDisplaySegment(target, &a, &b, ctx);
+      const IntPoint ends[2] = {{r->u.line.x1, r->u.line.y1}, {r->u.line.x2, r->u.line.y2}};
+      // A line of a longitude/latitude table passing a conic map's cut is cut there.
+      // On a map of the degrees one past the 180th meridian shows that part on the other side too.
+      Meridian m;
+      const bool folding = FoldingMeridianOf(ctx, &m);
+      const int cut = folding ? DrawRunAcrossCut(target, ends, 2, ctx, m, false) : -1;
+      drawn = cut >= 0 ? cut : DrawDisplaySegment(target, &ends[0], &ends[1], ctx);
+      bool displayLongLat = false;
+      if (!folding) m = ObjectMeridianOf(ctx, &displayLongLat);
+      if (displayLongLat && m.turn > 0) {
+        const IntRect box{std::min(ends[0].x, ends[1].x), 0, std::max(ends[0].x, ends[1].x), 0};
+        drawn |= DrawRunTurnAway(target, ends, 2, box, ctx, m, false);
+      }
       break;
     }
     case kObjArc:

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "windows/map/map_tools.h"
@@ -181,6 +182,45 @@ TEST_F(DrawConstraints, StreamModeAddsANodeEveryStreamDistance) {
   EXPECT_EQ(Last().size(), 5u);
   mouse::Key('D');
   EXPECT_EQ(cv::IsStreamModeOn(), 0);
+}
+
+// A polygon and a polyline drawn across the 180th meridian on a map of the degrees that
+// reaches past it: each is stored as drawn, its longitudes running on past 180 in the one
+// object, not turned back to -180 (which would join its nodes across the whole world).
+TEST_F(DrawConstraints, ShapesDrawnAcrossTheDateLineAreStoredPastIt) {
+  const std::string dir = cvtest::FreshFolder("date_line_drawn");
+  ASSERT_EQ(RunStatement("Set CoordSys Earth"), 1);
+  ASSERT_EQ(RunStatement("Create Table pacific (name Char(10)) File \"" + dir + "/pacific.tab\""), 1);
+  ASSERT_EQ(RunStatement("Create Map For pacific CoordSys Earth Projection 1, 104"), 1);
+  ASSERT_EQ(RunStatement("Map From pacific"), 1);
+  ASSERT_EQ(RunStatement("Set Map Center (180, 0) Zoom 60 Units \"degree\""), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer pacific Editable On"), 1);
+  struct Case {
+    unsigned command;
+    int type;
+    std::vector<cv::DblPoint> clicks;
+  };
+  const Case cases[] = {
+      {1714, cv::kObjRegion, {{170, -10}, {190, -10}, {190, 10}, {170, 10}}},
+      {1713, cv::kObjPolyline, {{165, 20}, {178, 22}, {195, 18}}},
+  };
+  std::int32_t row = 0;
+  for (const Case &c : cases) {
+    cv::SetCurrentToolByCommand(c.command);
+    for (std::size_t i = 0; i + 1 < c.clicks.size(); ++i) mouse::Click(mouse::ToPixel(c.clicks[i].x, c.clicks[i].y));
+    mouse::DoubleClick(mouse::ToPixel(c.clicks.back().x, c.clicks.back().y));
+    ++row;
+    int type = 0;
+    const std::vector<cv::DblPoint> nodes = mouse::NodeCoords("pacific", row, &type);
+    EXPECT_EQ(type, c.type) << c.command;
+    ASSERT_EQ(nodes.size(), c.clicks.size()) << c.command;
+    const double pixel = 1.5 * PixelSize();
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+      EXPECT_NEAR(nodes[i].x, c.clicks[i].x, pixel) << c.command << " node " << i;
+      EXPECT_NEAR(nodes[i].y, c.clicks[i].y, pixel) << c.command << " node " << i;
+    }
+  }
+  RunStatement("Rollback Table pacific");
 }
 
 }  // namespace draw_constraints_test

@@ -223,3 +223,126 @@ TEST_F(ReprojectedExtent, RingsPastTheConesCutAreDrawnOnEachSide) {
 }
 
 }  // namespace
+
+namespace {
+
+// The longest run of inked pixels along one row, and the inked pixels in each third of the
+// width.
+struct RowInk {
+  long longestRun = 0;
+  long thirds[3] = {0, 0, 0};
+};
+
+RowInk MeasureRowInk(cv::FwObject bitmap, std::uint32_t colour) {
+  RowInk ink;
+  int w = 0, h = 0;
+  cv::GetDrawTargetSize(bitmap, &w, &h);
+  for (int y = 0; y < h; ++y) {
+    long run = 0;
+    for (int x = 0; x < w; ++x) {
+      const bool on = cv::GetDrawPixel(bitmap, x, y) == colour;
+      run = on ? run + 1 : 0;
+      ink.longestRun = std::max(ink.longestRun, run);
+      if (on) ++ink.thirds[std::min(2, 3 * x / w)];
+    }
+  }
+  return ink;
+}
+
+// The world's coasts and borders, polylines in degrees, in the states' Albers map and
+// selected there: lines that pass the cone's cut (84 E) are cut there, each piece drawn on
+// its side of the cone, the selection's highlight as the lines. Drawn node by node they ran
+// straight across the map's top: a run of 280 of 576 pixels along one row.
+TEST_F(ReprojectedExtent, LinesPastTheConesCutAreDrawnOnEachSide) {
+  ASSERT_EQ(RunStatement("Open Table \"" + cvtest::FixturePath("world/borders.tab") + "\""), 1);
+  ASSERT_EQ(RunStatement("Map From borders Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Set Map CoordSys Table states"), 1);
+  ASSERT_EQ(RunStatement("Set Map Zoom Entire"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer borders Display Global Global Line (1, 2, 255)"), 1);
+  struct Case {
+    const char *what, *statement;
+    std::uint32_t colour;
+  };
+  // The selection's highlight is red.
+  for (const Case &c : {Case{"drawn", nullptr, 0x0000FF}, Case{"selected", "Select * From borders", 0xFF0000}}) {
+    if (c.statement) ASSERT_EQ(RunStatement(c.statement), 1) << c.what;
+    cv::FwObject bitmap = cv::GetOffscreenTarget(FrontMap());
+    ASSERT_NE(bitmap, 0);
+    int w = 0, h = 0;
+    cv::GetDrawTargetSize(bitmap, &w, &h);
+    ASSERT_GT(w, 100);
+    const RowInk ink = MeasureRowInk(bitmap, c.colour);
+    EXPECT_LT(ink.longestRun, w / 3) << c.what;
+    // Asia's coasts on the cone's west side, Europe's and Africa's on its east side.
+    EXPECT_GT(ink.thirds[0], 500) << c.what;
+    EXPECT_GT(ink.thirds[2], 500) << c.what;
+  }
+}
+
+// A region of a table made by Create Map, whose grid grows westward, astride the cone's cut:
+// it is cut there as the countries are, a piece on each side of the cone. Counted along
+// such a grid the central meridian came out at 96 E and the cut at 84 W: the ring was joined
+// across the top of the map (a run of 187 of 576 pixels).
+TEST_F(ReprojectedExtent, RingsOfAGridRunningWestAreCutAtTheConesCut) {
+  const std::string dir = cvtest::FreshFolder("west_grid_ring");
+  ASSERT_EQ(RunStatement("Create Table westward (name Char(10)) File \"" + dir + "/westward.tab\""), 1);
+  ASSERT_EQ(RunStatement("Create Map For westward CoordSys Earth Projection 1, 104"), 1);
+  ASSERT_EQ(RunStatement("Dim o As Object"), 1);
+  ASSERT_EQ(RunStatement("Create Region Into Variable o 1 4 (60, 40) (110, 40) (110, 55) (60, 55)"), 1);
+  ASSERT_EQ(RunStatement("Insert Into westward (name, obj) Values (\"astride\", o)"), 1);
+  ASSERT_EQ(RunStatement("Map From westward, countries Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Set Map CoordSys Table states"), 1);
+  ASSERT_EQ(RunStatement("Set Map Zoom Entire Layer countries"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer westward Display Global Global Pen (1, 2, 255) Global Brush (2, 255, 255)"), 1);
+  cv::FwObject bitmap = cv::GetOffscreenTarget(FrontMap());
+  ASSERT_NE(bitmap, 0);
+  const RowInk ink = MeasureRowInk(bitmap, 0x0000FF);
+  int w = 0, h = 0;
+  cv::GetDrawTargetSize(bitmap, &w, &h);
+  EXPECT_GT(ink.thirds[0], 100);
+  EXPECT_GT(ink.thirds[2], 100);
+  EXPECT_LT(ink.longestRun, w / 8);
+  RunStatement("Rollback Table westward");
+}
+
+// A line and a region stored across the 180th meridian, longitudes past 180 in the one
+// object, on a map of the degrees about 0 that ends at the meridian: their parts past it show
+// at the map's west edge, a turn away, as the parts of rings cut there do; before, they ran
+// off the east edge and the west edge stayed empty.
+TEST_F(ReprojectedExtent, ObjectsPastTheDateLineShowTheirPartOnTheOtherSide) {
+  const std::string dir = cvtest::FreshFolder("date_line_objects");
+  ASSERT_EQ(RunStatement("Create Table crossing (name Char(10)) File \"" + dir + "/crossing.tab\""), 1);
+  ASSERT_EQ(RunStatement("Create Map For crossing CoordSys Earth Projection 1, 104"), 1);
+  ASSERT_EQ(RunStatement("Insert Into crossing (name, obj) Values (\"line\", CreateLine(166, 40, 194, 40))"), 1);
+  ASSERT_EQ(RunStatement("Dim o As Object"), 1);
+  ASSERT_EQ(RunStatement("Create Pline Into Variable o 3 (166, 20) (180, 21) (194, 20)"), 1);
+  ASSERT_EQ(RunStatement("Insert Into crossing (name, obj) Values (\"pline\", o)"), 1);
+  ASSERT_EQ(RunStatement("Create Region Into Variable o 1 4 (166, -30) (194, -30) (194, -10) (166, -10)"), 1);
+  ASSERT_EQ(RunStatement("Insert Into crossing (name, obj) Values (\"region\", o)"), 1);
+  ASSERT_EQ(RunStatement("Map From crossing Width 7.2 Units \"in\" Height 3.6 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Set Map Center (0, 0) Zoom 360 Units \"degree\""), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer crossing Display Global Global Line (1, 2, 255) Global Pen (1, 2, 255) "
+                         "Global Brush (2, 255, 255)"),
+            1);
+  cv::FwObject bitmap = cv::GetOffscreenTarget(FrontMap());
+  ASSERT_NE(bitmap, 0);
+  int w = 0, h = 0;
+  cv::GetDrawTargetSize(bitmap, &w, &h);
+  ASSERT_GT(w, 360);
+  // Ink in the columns of 175 W and 175 E at each object's latitude.
+  auto inked = [&](double lon, double lat) {
+    const int x = int((lon + 180) / 360 * w), y = int((90 - lat) / 180 * h);
+    for (int dy = -2; dy <= 2; ++dy)
+      if (cv::GetDrawPixel(bitmap, x, y + dy) == 0x0000FF) return true;
+    return false;
+  };
+  for (const double lat : {40.0, 20.5, -20.0}) {
+    EXPECT_TRUE(inked(175, lat)) << lat;
+    EXPECT_TRUE(inked(-175, lat)) << lat;
+    // Nothing in the middle of the map.
+    EXPECT_FALSE(inked(0, lat)) << lat;
+  }
+  RunStatement("Rollback Table crossing");
+}
+
+}  // namespace
