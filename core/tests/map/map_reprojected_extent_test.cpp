@@ -265,7 +265,9 @@ TEST_F(ReprojectedExtent, LinesPastTheConesCutAreDrawnOnEachSide) {
   };
   // The selection's highlight is red.
   for (const Case &c : {Case{"drawn", nullptr, 0x0000FF}, Case{"selected", "Select * From borders", 0xFF0000}}) {
-    if (c.statement) ASSERT_EQ(RunStatement(c.statement), 1) << c.what;
+    if (c.statement) {
+      ASSERT_EQ(RunStatement(c.statement), 1) << c.what;
+    }
     cv::FwObject bitmap = cv::GetOffscreenTarget(FrontMap());
     ASSERT_NE(bitmap, 0);
     int w = 0, h = 0;
