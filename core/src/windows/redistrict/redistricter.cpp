@@ -697,6 +697,26 @@ bool IsNumericTag(unsigned tag) {
   return tag == kTagDecimal || tag == kTagFloat || tag == kTagSmallInt || tag == kTagInteger || tag == kTagLargeInt;
 }
 
+// An expression of the base table that is summed per district (a Sum item, the base of the
+// percentages): bound to the table and of a number type, or 0 with the message to post.
+MemHandle BindSummedExpression(const std::string &text, TableRecord *base, unsigned *message) {
+  MemHandle code = BindToTable(text, base);
+  if (!code) {
+    *message = kMsgRedistrictBadColumn;
+    return 0;
+  }
+  unsigned resultType = 0;
+  int width = 0;
+  char written[512] = "";
+  WriteExpressionText(static_cast<const ExpressionCode *>(code), &resultType, &width, written, sizeof written);
+  if (!IsNumericTag(resultType)) {
+    ffree2(&code);
+    *message = kMsgWrongValueType;
+    return 0;
+  }
+  return code;
+}
+
 // The pixels of the theme's map that the rows' objects cover, a little wider for their
 // pens; false when they cannot be told (the whole map is then drawn).
 bool RowsArea(RedistricterRecord &r, const std::vector<std::int32_t> &rows, IntRect *area) {
@@ -806,16 +826,9 @@ int CreateRedistricter(const RedistrictRequest &q) {
         break;
       case kDistrictSum:
       case kDistrictPercent: {
-        MemHandle code = BindToTable(item.text, base);
-        if (!code) return Fail(r, kMsgRedistrictBadColumn, item.text.c_str());
-        unsigned resultType = 0;
-        int width = 0;
-        char text[512] = "";
-        WriteExpressionText(static_cast<const ExpressionCode *>(code), &resultType, &width, text, sizeof text);
-        if (!IsNumericTag(resultType)) {
-          ffree2(&code);
-          return Fail(r, kMsgWrongValueType);
-        }
+        unsigned message = 0;
+        MemHandle code = BindSummedExpression(item.text, base, &message);
+        if (!code) return Fail(r, message, message == kMsgWrongValueType ? nullptr : item.text.c_str());
         r->tallies.push_back(DistrictTally{code, static_cast<int>(i) + 1});
         select += ", Sum(" + item.text + ")" + alias;
         break;
@@ -826,17 +839,10 @@ int CreateRedistricter(const RedistrictRequest &q) {
     }
   }
   if (!r->percentBase.empty()) {
-    MemHandle code = BindToTable(r->percentBase, base);
-    if (!code) return Fail(r, kMsgRedistrictBadColumn, r->percentBase.c_str());
     // The base of the percentages is summed like a Sum item: a number.
-    unsigned resultType = 0;
-    int width = 0;
-    char text[512] = "";
-    WriteExpressionText(static_cast<const ExpressionCode *>(code), &resultType, &width, text, sizeof text);
-    if (!IsNumericTag(resultType)) {
-      ffree2(&code);
-      return Fail(r, kMsgWrongValueType);
-    }
+    unsigned message = 0;
+    MemHandle code = BindSummedExpression(r->percentBase, base, &message);
+    if (!code) return Fail(r, message, message == kMsgWrongValueType ? nullptr : r->percentBase.c_str());
     r->rowBaseColumn = static_cast<int>(r->items.size()) + 1;
     r->tallies.push_back(DistrictTally{code, r->rowBaseColumn});
     select += ", Sum(" + r->percentBase + ") \"COL" + std::to_string(r->rowBaseColumn) + "\"";
