@@ -498,6 +498,7 @@ TEST_F(TabFile, DefinitionsReadTheSameWhateverTheirLineEnds) {
       {"newer version", "!table\n!version 999\n!charset WindowsLatin1\n\nDefinition Table\n" + type + fields},
       {"edit version", "!table\n!version 300\n!charset WindowsLatin1\n!edit_version 990\n\nDefinition Table\n" + type + fields},
       {"keyword names", head + type + "  Fields 3\n    Type Integer ;\n    Value Char (254) Index 1 ;\n    Table Float ;\n"},
+      {"directive word", head + type + "  Fields 3\n    fips Integer ;\n    Define Char (254) ;\n    area_sqdeg Float ;\n"},
       {"statement word", head + type + "  Fields 3\n    fips Integer ;\n    Print Char (254) ;\n    area_sqdeg Float ;\n"},
       {"column number name", head + type + "  Fields 3\n    COL1 Integer ;\n    name Char (254) ;\n    area_sqdeg Float ;\n"},
       {"reserved name", head + type + "  Fields 3\n    fips Integer ;\n    RowID Char (254) ;\n    area_sqdeg Float ;\n"},

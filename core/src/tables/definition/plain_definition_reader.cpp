@@ -153,11 +153,12 @@ bool ReadCharsetHeader(const std::string &line, int *charset) {
   return *charset >= 0;
 }
 
-// A field name taken as written (an identifier, or a keyword that begins no statement)
-// that the column check takes.
+// A field name taken as written (an identifier, or a keyword that begins no statement and
+// is no directive the file reader acts on wherever it stands) that the column check takes.
 bool PlainFieldName(const std::string &name) {
   if (name.size() >= kTableNameSize) return false;
   const int keyword = KeywordOfWord(name.c_str());
+  if (keyword == kKwInclude || keyword == kKwDefine) return false;
   if (keyword != kLexemeIdentifier && IsStatementStartKeyword(static_cast<unsigned>(keyword))) return false;
   return IsUsableNewColumnName(name.c_str()) != 0;
 }
