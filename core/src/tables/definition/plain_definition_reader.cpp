@@ -68,10 +68,11 @@ class Cursor {
     out->assign(s, static_cast<std::size_t>(p_ - s));
     return true;
   }
-  bool WordIs(const char *word) {
+  // The next word when the lexer reads it as that keyword.
+  bool WordIs(unsigned keyword) {
     const char *back = p_;
     std::string w;
-    if (Word(&w) && StringsEqualNoCase(w.c_str(), word)) return true;
+    if (Word(&w) && KeywordOfWord(w.c_str()) == static_cast<int>(keyword)) return true;
     p_ = back;
     return false;
   }
@@ -187,9 +188,9 @@ bool ReadField(Cursor *c, PlainField *f) {
     f->type = static_cast<std::uint8_t>(PlainColumnTypeOfKeyword(static_cast<unsigned>(keyword)));
     if (!f->type) return false;
   }
-  if (c->WordIs("Index")) {
+  if (c->WordIs(kKwIndex)) {
     if (!c->Number(&f->slot)) return false;
-    if (c->WordIs("Unique")) f->unique = 1;
+    if (c->WordIs(kKwUnique)) f->unique = 1;
   }
   return c->Char(';');
 }
@@ -205,16 +206,16 @@ bool ParsePlain(const std::string &text, PlainDefinition *out) {
   if (!c.Line(&line) || !ReadCharsetHeader(line, &out->fileCharset)) return false;
   // No further header line ("!readentire_version", "!edit_version" ...).
   if (c.Peek() == '!') return false;
-  if (!c.WordIs("Definition") || !c.WordIs("Table")) return false;
+  if (!c.WordIs(kKwDefinition) || !c.WordIs(kKwTable)) return false;
   bool typed = false, fielded = false;
   std::string word;
   while (!(c.SkipSpace(), c.AtEnd())) {
-    if (!typed && c.WordIs("Type")) {
+    if (!typed && c.WordIs(kKwType)) {
       if (!c.Word(&word) || !TableTypeRecordOfWord(word.c_str(), 0, &out->type, nullptr, nullptr) ||
           out->type.kind != kSourceKindNative || out->type.noDefaults || out->type.options.alternateFormat)
         return false;
       std::string name;
-      while (c.WordIs("Charset")) {
+      while (c.WordIs(kKwCharset)) {
         if (!c.Quoted(&name)) return false;
         const int id = CharsetFromName(name.c_str());
         if (id < 0) return false;
@@ -223,7 +224,7 @@ bool ParsePlain(const std::string &text, PlainDefinition *out) {
         out->type.options.charsetGiven = 1;
       }
       typed = true;
-    } else if (!fielded && c.WordIs("Fields")) {
+    } else if (!fielded && c.WordIs(kKwFields)) {
       std::string n;
       if (!c.Number(&n)) return false;
       const int count = std::stoi(n);
