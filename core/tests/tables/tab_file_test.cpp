@@ -460,7 +460,8 @@ std::string OpenedDefinition(const std::string &tab) {
          " neutral " + std::to_string(s->source.options.neutralCharset) + " given " +
          std::to_string(s->source.options.charsetGiven) + " version " + std::to_string(s->tableVersion) + "/" +
          std::to_string(s->readEntireVersion) + "/" + std::to_string(s->editVersion) + " access " +
-         std::to_string(s->access) + "\n";
+         std::to_string(s->access) + " linked " + std::to_string(s->dbmsLinked) + " wfs " +
+         std::to_string(s->wfsLinked) + "\n";
   for (int i = 0; i < s->fieldCount; ++i) {
     const cv::FieldDef &f = s->fields[i];
     out += std::string(f.name) + " " + std::to_string(f.type) + " " + std::to_string(f.width) + " " +
@@ -514,6 +515,8 @@ TEST_F(TabFile, DefinitionsReadTheSameWhateverTheirLineEnds) {
       {"no fields", head + type + "  Fields 0\n"},
       {"no semicolon", head + type + "  Fields 3\n    fips Integer\n    name Char (254) ;\n    area_sqdeg Float ;\n"},
       {"unknown type", head + "  Type NATIVEX\n" + fields},
+      {"wfs type", head + "  Type WFS Charset \"WindowsLatin1\"\n" + fields},
+      {"linked type", head + "  Type LINKED Charset \"WindowsLatin1\"\n" + fields},
       {"dbase type", head + "  Type DBF Charset \"WindowsLatin1\"\n" + fields},
       {"read-only table", head + type + fields + "  ReadOnly\n"},
       {"description", head + "  Description \"states\"\n" + type + fields},

@@ -211,8 +211,11 @@ bool ParsePlain(const std::string &text, PlainDefinition *out) {
   std::string word;
   while (!(c.SkipSpace(), c.AtEnd())) {
     if (!typed && c.WordIs(kKwType)) {
-      if (!c.Word(&word) || !TableTypeRecordOfWord(word.c_str(), 0, &out->type, nullptr, nullptr) ||
-          out->type.kind != kSourceKindNative || out->type.noDefaults || out->type.options.alternateFormat)
+      // NATIVE alone: the other words of the native kind (LINKED, WFS, QUERY) say more.
+      int linked = 0, wfs = 0;
+      if (!c.Word(&word) || !TableTypeRecordOfWord(word.c_str(), 0, &out->type, &linked, &wfs) ||
+          out->type.kind != kSourceKindNative || linked || wfs || out->type.noDefaults ||
+          out->type.options.alternateFormat)
         return false;
       std::string name;
       while (c.WordIs(kKwCharset)) {
