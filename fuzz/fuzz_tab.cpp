@@ -1,6 +1,6 @@
 // Fuzz target of the .TAB definition reader: the input is a whole definition file. It is
-// read for its field definitions (the Definition Table section, the old keyword form and
-// the metadata section), its metadata section is read on its own, a raster section it holds
+// read for its field definitions (the plain native form read directly, else the Definition
+// Table section run as statements, the old keyword form and the metadata section), its metadata section is read on its own, a raster section it holds
 // is read into its record and written again, and it is opened as a table (whose data file
 // is missing, or the definition refused). Whatever the bytes, the readers refuse with an
 // error or accept, and nothing is left open.

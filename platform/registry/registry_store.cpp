@@ -378,12 +378,18 @@ bool SettledSince(const struct stat &st) {
   return latest + 2 < SecondsNow();
 }
 
+// The store's path from the environment alone (XDG_CONFIG_HOME, else HOME).
+std::string EnvironmentStorePath();
+
 // Inside a read memo (the start, which asks for its settings in one go) the store read
 // by the first query serves the others as it was read, without looking at the file again;
 // a change made by this process forgets it.
 int g_memoDepth = 0;
 bool g_memoValid = false;
 std::string g_memoPath;
+// The path the environment gives, taken when the memo began: the start asks for some thirty
+// settings, and each would scan the environment twice for the same answer.
+std::string g_memoEnvPath;
 Store g_memoStore;
 
 void ForgetMemo() {
@@ -424,7 +430,7 @@ int Modify(Change change) {
 template <typename Query>
 int Read(Query query) {
   std::lock_guard<std::mutex> guard(g_cacheLock);
-  std::string path = RegStorePath();
+  std::string path = g_memoDepth > 0 && g_overridePath.empty() ? g_memoEnvPath : RegStorePath();
   if (path.empty()) return kRegNotFound;
   // Queries only look: none changes the store it is given.
   if (g_memoDepth > 0 && g_memoValid && g_memoPath == path) return query(&g_memoStore);
@@ -471,7 +477,7 @@ void RegStoreSetPath(const char *path) {
 
 void RegStoreBeginReadMemo() {
   std::lock_guard<std::mutex> guard(g_cacheLock);
-  ++g_memoDepth;
+  if (g_memoDepth++ == 0) g_memoEnvPath = EnvironmentStorePath();
 }
 
 void RegStoreEndReadMemo() {
@@ -481,12 +487,20 @@ void RegStoreEndReadMemo() {
 
 std::string RegStorePath() {
   if (!g_overridePath.empty()) return g_overridePath;
+  return EnvironmentStorePath();
+}
+
+namespace {
+
+std::string EnvironmentStorePath() {
   const char *xdg = std::getenv("XDG_CONFIG_HOME");
   if (xdg && *xdg == '/') return std::string(xdg) + "/corvane/registry.txt";
   const char *home = std::getenv("HOME");
   if (home && *home) return std::string(home) + "/.config/corvane/registry.txt";
   return std::string();
 }
+
+}  // namespace
 
 const char *RegRootName(RegRoot root) {
   switch (root) {

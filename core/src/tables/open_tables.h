@@ -128,6 +128,8 @@ TableRecord *RememberedTableChoice(int slot);
 int FindColumn(const TableRecord *table, const char *name, int *index);
 int IsReservedColumnName(const char *name);
 int CheckNewColumnName(const char *name);
+// Whether CheckNewColumnName takes the name, nothing posted.
+int IsUsableNewColumnName(const char *name);
 // Cleans a name into a valid, unreserved column name; with a name list (mbstring.h's
 // packed list) it is also made unique ("%s_%u" from 2) and added to the list.
 void MakeValidColumnName(char name[kTableNameSize], MemHandle *nameList);

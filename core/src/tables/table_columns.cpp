@@ -82,17 +82,30 @@ int IsReservedColumnName(const char *name) {
   return 0;
 }
 
+namespace {
+
+// Names that stand for something else where a column is named: COLn, the object, the row.
+bool NamesSomethingElse(const char *name) {
+  return IsColumnNumberName(name, nullptr) || StringsEqualNoCase(name, "Object") ||
+         StringsEqualNoCase(name, "Obj") || StringsEqualNoCase(name, "RowID");
+}
+
+}  // namespace
+
 int CheckNewColumnName(const char *name) {
   if (!name || !IsValidName(name)) {
     PostError(4, kMsgBadColumnName, name ? name : "", nullptr);
     return 0;
   }
-  if (IsColumnNumberName(name, nullptr) || StringsEqualNoCase(name, "Object") ||
-      StringsEqualNoCase(name, "Obj") || StringsEqualNoCase(name, "RowID")) {
+  if (NamesSomethingElse(name)) {
     PostError(4, kMsgReservedColumnName, name, nullptr);
     return 0;
   }
   return 1;
+}
+
+int IsUsableNewColumnName(const char *name) {
+  return name && IsValidName(name) && !NamesSomethingElse(name) ? 1 : 0;
 }
 
 void MakeValidColumnName(char name[kTableNameSize], MemHandle *nameList) {

@@ -439,3 +439,108 @@ TEST_F(TabFile, ColumnsNamedLikeVariablesKeepTheirNames) {
     ASSERT_TRUE(RunText("Close All"));
   }
 }
+
+namespace {
+
+// What an open of a .TAB gave: its errors and messages, or the definition it read.
+std::string OpenedDefinition(const std::string &tab) {
+  cv::ClearErrors();
+  cvtest::TakeShownMessages();
+  std::string out;
+  const int ok = RunText("Open Table \"" + tab + "\" As t");
+  for (const cvtest::PostedError &e : cvtest::PostedErrors())
+    out += "error " + std::to_string(e.id) + " [" + e.arg1 + "] [" + e.arg2 + "]\n";
+  out += cvtest::TakeShownMessages();
+  cv::ClearErrors();
+  if (!ok) return out + "refused\n";
+  cv::TableRecord *t = cv::FindTable("t");
+  if (!t) return out + "no table\n";
+  const cv::TableStorage *s = t->members[0];
+  out += "kind " + std::to_string(s->source.kind) + " charset " + std::to_string(s->source.options.charset) +
+         " neutral " + std::to_string(s->source.options.neutralCharset) + " given " +
+         std::to_string(s->source.options.charsetGiven) + " version " + std::to_string(s->tableVersion) + "/" +
+         std::to_string(s->readEntireVersion) + "/" + std::to_string(s->editVersion) + " access " +
+         std::to_string(s->access) + " linked " + std::to_string(s->dbmsLinked) + " wfs " +
+         std::to_string(s->wfsLinked) + "\n";
+  for (int i = 0; i < s->fieldCount; ++i) {
+    const cv::FieldDef &f = s->fields[i];
+    out += std::string(f.name) + " " + std::to_string(f.type) + " " + std::to_string(f.width) + " " +
+           std::to_string(f.decimals) + (f.index ? " indexed" : "") + (f.readOnly ? " readonly" : "") + "\n";
+  }
+  RunText("Close All");
+  return out;
+}
+
+}  // namespace
+
+// A definition file with lines ended by CR LF is read by the statements' reader; the same
+// definition with LF alone may be read by a shorter way: both give the same table, or the
+// same refusal with the same texts, whatever the definition holds.
+TEST_F(TabFile, DefinitionsReadTheSameWhateverTheirLineEnds) {
+  std::string base = cvtest::FreshFolder("line-ends-base");
+  std::string tab = cvtest::CopyFixtureTable("us/states", base);
+  ASSERT_TRUE(RunText("Open Table \"" + tab + "\" As t")) << cvtest::FirstErrorText();
+  ASSERT_TRUE(RunText("Create Index On t(name)")) << cvtest::FirstErrorText();
+  ASSERT_TRUE(RunText("Close All"));
+  const std::string head = "!table\n!version 300\n!charset WindowsLatin1\n\nDefinition Table\n";
+  const std::string type = "  Type NATIVE Charset \"WindowsLatin1\"\n";
+  const std::string fields = "  Fields 3\n    fips Integer ;\n    name Char (254) Index 1 ;\n    area_sqdeg Float ;\n";
+  const struct {
+    const char *what;
+    std::string text;
+  } cases[] = {
+      {"as written", head + type + fields},
+      {"fields first", head + fields + type},
+      {"no charset", head + "  Type NATIVE\n" + fields},
+      {"neutral", head + "  Type NATIVE Charset \"Neutral\"\n" + fields},
+      {"twice a charset", head + "  Type NATIVE Charset \"Neutral\" Charset \"WindowsLatin1\"\n" + fields},
+      {"unknown charset", head + "  Type NATIVE Charset \"Klingon\"\n" + fields},
+      {"unknown file charset", "!table\n!version 300\n!charset Klingon\n\nDefinition Table\n" + type + fields},
+      {"newer version", "!table\n!version 999\n!charset WindowsLatin1\n\nDefinition Table\n" + type + fields},
+      {"edit version", "!table\n!version 300\n!charset WindowsLatin1\n!edit_version 990\n\nDefinition Table\n" + type + fields},
+      {"keyword names", head + type + "  Fields 3\n    Type Integer ;\n    Value Char (254) Index 1 ;\n    Table Float ;\n"},
+      {"directive word", head + type + "  Fields 3\n    fips Integer ;\n    Define Char (254) ;\n    area_sqdeg Float ;\n"},
+      {"statement word", head + type + "  Fields 3\n    fips Integer ;\n    Print Char (254) ;\n    area_sqdeg Float ;\n"},
+      {"column number name", head + type + "  Fields 3\n    COL1 Integer ;\n    name Char (254) ;\n    area_sqdeg Float ;\n"},
+      {"reserved name", head + type + "  Fields 3\n    fips Integer ;\n    RowID Char (254) ;\n    area_sqdeg Float ;\n"},
+      {"unique", head + type + "  Fields 3\n    fips Integer ;\n    name Char (254) Index 1 Unique ;\n    area_sqdeg Float ;\n"},
+      {"missing slot", head + type + "  Fields 3\n    fips Integer ;\n    name Char (254) Index 7 ;\n    area_sqdeg Float ;\n"},
+      {"read-only column", head + type + "  Fields 3\n    fips Integer ReadOnly ;\n    name Char (254) ;\n    area_sqdeg Float ;\n"},
+      {"wide char", head + type + "  Fields 3\n    fips Integer ;\n    name Char (300) ;\n    area_sqdeg Float ;\n"},
+      {"no width", head + type + "  Fields 3\n    fips Integer ;\n    name Char (0) ;\n    area_sqdeg Float ;\n"},
+      {"decimal", head + type + "  Fields 3\n    fips Decimal (10, 0) ;\n    name Char (254) ;\n    area_sqdeg Decimal (12,30) ;\n"},
+      {"small types", head + type + "  Fields 3\n    fips SmallInt ;\n    name Char (200) ;\n    area_sqdeg Date ;\n"},
+      {"fewer fields", head + type + "  Fields 2\n    fips Integer ;\n    name Char (254) ;\n    area_sqdeg Float ;\n"},
+      {"more fields", head + type + "  Fields 4\n    fips Integer ;\n    name Char (254) ;\n    area_sqdeg Float ;\n"},
+      {"no fields", head + type + "  Fields 0\n"},
+      {"no semicolon", head + type + "  Fields 3\n    fips Integer\n    name Char (254) ;\n    area_sqdeg Float ;\n"},
+      {"unknown type", head + "  Type NATIVEX\n" + fields},
+      {"wfs type", head + "  Type WFS Charset \"WindowsLatin1\"\n" + fields},
+      {"linked type", head + "  Type LINKED Charset \"WindowsLatin1\"\n" + fields},
+      {"dbase type", head + "  Type DBF Charset \"WindowsLatin1\"\n" + fields},
+      {"read-only table", head + type + fields + "  ReadOnly\n"},
+      {"description", head + "  Description \"states\"\n" + type + fields},
+      {"metadata", head + type + fields + "begin_metadata\n\"\\a\" = \"b\"\nend_metadata\n"},
+      {"long name", head + type + "  Fields 3\n    fips_and_a_name_longer_than_any_column Integer ;\n    name Char (254) ;\n    area_sqdeg Float ;\n"},
+  };
+  int n = 0;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string results[2];
+    // The same folder for both: the texts that name a file are the same.
+    std::string dir = cvtest::FreshFolder("line-ends" + std::to_string(n++));
+    std::string copy = dir + "/states.tab";
+    for (const auto &entry : std::filesystem::directory_iterator(base))
+      if (entry.path().extension() != ".tab")
+        WriteWhole(dir + "/" + entry.path().filename().string(), ReadWhole(entry.path().string()));
+    for (int crlf = 0; crlf < 2; ++crlf) {
+      std::string text = c.text;
+      if (crlf)
+        for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2))
+          text.replace(at, 1, "\r\n");
+      WriteWhole(copy, text);
+      results[crlf] = OpenedDefinition(copy);
+    }
+    EXPECT_EQ(results[0], results[1]);
+  }
+}

@@ -38,6 +38,8 @@ int ParseDistanceTypeClause(std::int16_t *out);
 // statement a user gives) a width or decimals beyond the limits is refused instead, with
 // 3092 or 3093 naming the limit.
 int ParseColumnType(std::uint8_t *type, std::int16_t *width, std::int16_t *decimals, bool refuseLimits = false);
+// The value tag of a column type word that takes no width (Integer, Date, Float ...), or 0.
+int PlainColumnTypeOfKeyword(unsigned id);
 
 // ---- Name and text clauses ---------------------------------------------------------------
 int ParseNameClause(char name[32]);
@@ -176,6 +178,10 @@ struct TableTypeRecord {
 };
 // mode: 0 definition files; 2 and 3 let Access options be read.
 int ParseTableTypeClause(TableTypeRecord *record, int mode, int *firstFlag, int *secondFlag);
+// The record a type word names, its options the defaults of its kind; 0 (nothing posted)
+// when the word names no kind the mode takes.
+int TableTypeRecordOfWord(const char *word, int mode, TableTypeRecord *record, int *firstFlag,
+                          int *secondFlag);
 // The defaults of a source kind (the table engine may install its own).
 using SourceOptionDefaults = void (*)(int kind, TableOpenOptions *options);
 void SetSourceOptionDefaults(SourceOptionDefaults defaults);

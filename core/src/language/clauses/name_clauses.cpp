@@ -62,14 +62,6 @@ int ParseColumnType(std::uint8_t *type, std::int16_t *width, std::int16_t *decim
   if (!t || t->tag != kTokenKeyword) return 0;
   unsigned id = static_cast<std::uint16_t>(t->u.integer);
   switch (id) {
-    case kKwInteger: *type = kTagInteger; break;
-    case kKwSmallint: *type = kTagSmallInt; break;
-    case kKwLargeint: *type = kTagLargeInt; break;
-    case kKwDate: *type = kTagDate; break;
-    case kKwTime: *type = kTagTime; break;
-    case kKwDatetime: *type = kTagDateTime; break;
-    case kKwLogical: *type = kTagLogical; break;
-    case kKwFloat: *type = kTagFloat; break;
     case kKwDecimal: {
       NextToken();
       double w = 0, d = 0;
@@ -103,10 +95,26 @@ int ParseColumnType(std::uint8_t *type, std::int16_t *width, std::int16_t *decim
       return 1;
     }
     default:
-      return 0;
+      *type = static_cast<std::uint8_t>(PlainColumnTypeOfKeyword(id));
+      if (!*type) return 0;
+      break;
   }
   NextToken();
   return 1;
+}
+
+int PlainColumnTypeOfKeyword(unsigned id) {
+  switch (id) {
+    case kKwInteger: return kTagInteger;
+    case kKwSmallint: return kTagSmallInt;
+    case kKwLargeint: return kTagLargeInt;
+    case kKwDate: return kTagDate;
+    case kKwTime: return kTagTime;
+    case kKwDatetime: return kTagDateTime;
+    case kKwLogical: return kTagLogical;
+    case kKwFloat: return kTagFloat;
+    default: return 0;
+  }
 }
 
 namespace {

@@ -94,18 +94,11 @@ int ParseCharsetWordClause(std::int16_t *charset) {
   return 1;
 }
 
-int ParseTableTypeClause(TableTypeRecord *record, int mode, int *firstFlag, int *secondFlag) {
+int TableTypeRecordOfWord(const char *word, int mode, TableTypeRecord *record, int *firstFlag,
+                          int *secondFlag) {
   if (firstFlag) *firstFlag = 0;
   if (secondFlag) *secondFlag = 0;
-  char word[64];
-  const Token *t = CurrentToken();
-  if (!t || !(IsKeyword(kKwAnyString) || IsKeyword(kKwAnyName))) {
-    TokenText(t, word, sizeof word);
-    PostError(4, kMsgUnknownTableType, word, nullptr);
-    return 0;
-  }
-  const char *text = GetValueString(t);
-  strcpyn(word, text ? text : "", sizeof word);
+  if (!word || !record) return 0;
   const TypeWord *found = nullptr;
   for (const TypeWord &w : kTypeWords) {
     const char *candidate = LoadResString(w.textId);
@@ -119,11 +112,7 @@ int ParseTableTypeClause(TableTypeRecord *record, int mode, int *firstFlag, int 
       break;
     }
   }
-  if (!found || (found->flag == kFirstFlag && mode != 0)) {
-    PostError(4, kMsgUnknownTableType, word, nullptr);
-    return 0;
-  }
-  NextToken();
+  if (!found || (found->flag == kFirstFlag && mode != 0)) return 0;
   *record = TableTypeRecord{};
   record->kind = found->kind;
   record->noDefaults = found->flag == kNoDefaults ? 1 : 0;
@@ -131,6 +120,26 @@ int ParseTableTypeClause(TableTypeRecord *record, int mode, int *firstFlag, int 
   if (found->flag == kAltFormat) record->options.alternateFormat = 1;
   if (found->flag == kFirstFlag && firstFlag) *firstFlag = 1;
   if (found->flag == kSecondFlag && secondFlag) *secondFlag = 1;
+  return 1;
+}
+
+int ParseTableTypeClause(TableTypeRecord *record, int mode, int *firstFlag, int *secondFlag) {
+  if (firstFlag) *firstFlag = 0;
+  if (secondFlag) *secondFlag = 0;
+  char word[64];
+  const Token *t = CurrentToken();
+  if (!t || !(IsKeyword(kKwAnyString) || IsKeyword(kKwAnyName))) {
+    TokenText(t, word, sizeof word);
+    PostError(4, kMsgUnknownTableType, word, nullptr);
+    return 0;
+  }
+  const char *text = GetValueString(t);
+  strcpyn(word, text ? text : "", sizeof word);
+  if (!TableTypeRecordOfWord(word, mode, record, firstFlag, secondFlag)) {
+    PostError(4, kMsgUnknownTableType, word, nullptr);
+    return 0;
+  }
+  NextToken();
 
   TableOpenOptions &o = record->options;
   switch (record->kind) {

@@ -52,6 +52,24 @@ std::string CurrentWordAsTyped() {
   return g_cutWord;
 }
 
+namespace {
+
+// The row of a word in lower case in the sorted keyword table, or -1.
+int KeywordRowOfLower(const char *lower) {
+  const KeywordRow *rows = KeywordRows();
+  int lo = 0, hi = KeywordWordCount() - 1;
+  while (lo <= hi) {
+    int mid = (lo + hi) / 2;
+    int c = std::strcmp(lower, rows[mid].text);
+    if (c == 0) return mid;
+    if (c < 0) hi = mid - 1;
+    else lo = mid + 1;
+  }
+  return -1;
+}
+
+}  // namespace
+
 int LookupKeyword(const char *pos, int *length) {
   char *out = g_interp.tokenBuffer;
   int kept = 0;
@@ -89,19 +107,24 @@ int LookupKeyword(const char *pos, int *length) {
     unsigned char c = static_cast<unsigned char>(out[i]);
     lower[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : static_cast<char>(c);
   }
-  const KeywordRow *rows = KeywordRows();
-  int lo = 0, hi = KeywordWordCount() - 1;
-  while (lo <= hi) {
-    int mid = (lo + hi) / 2;
-    int c = std::strcmp(lower, rows[mid].text);
-    if (c == 0) {
-      SetKeywordIndex(static_cast<std::uint16_t>(mid));
-      return rows[mid].id;
-    }
-    if (c < 0) hi = mid - 1;
-    else lo = mid + 1;
+  const int row = KeywordRowOfLower(lower);
+  if (row < 0) return kLexemeIdentifier;
+  SetKeywordIndex(static_cast<std::uint16_t>(row));
+  return KeywordRows()[row].id;
+}
+
+int KeywordOfWord(const char *word) {
+  if (!word || !*word) return kLexemeIdentifier;
+  char lower[kMaxWordLength + 1];
+  int n = 0;
+  for (; word[n]; ++n) {
+    if (n >= kMaxWordLength) return kLexemeIdentifier;
+    unsigned char c = static_cast<unsigned char>(word[n]);
+    lower[n] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : static_cast<char>(c);
   }
-  return kLexemeIdentifier;
+  lower[n] = 0;
+  const int row = KeywordRowOfLower(lower);
+  return row < 0 ? static_cast<int>(kLexemeIdentifier) : static_cast<int>(KeywordRows()[row].id);
 }
 
 const char *KeywordText(unsigned id) {

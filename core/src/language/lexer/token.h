@@ -154,6 +154,9 @@ int ScanDecimalNumber(const char *pos, int *length);
 int ScanHexNumber(const char *pos, int *length);
 // Keyword id of the word at pos, or 1 (identifier); stores the bytes taken.
 int LookupKeyword(const char *pos, int *length);
+// The keyword id of a whole word in any letter case, or 1 (identifier); the lexer's
+// state (its token buffer) is left as it is.
+int KeywordOfWord(const char *word);
 
 // The token's text for messages, ended by its terminator (the buffer's bytes after it are
 // left as they were); an empty text for a null token; nothing when size < 1.

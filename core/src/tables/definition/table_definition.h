@@ -110,6 +110,11 @@ void FreeOpenContextParts(OpenContext *context);
 // the old-format reader for files before version 300; the versions read from the header
 // go into the storage. 1 on success.
 int RunTableDefinitionFile(OpenContext *context);
+// Reads the .TAB of the context when it is a plain native definition (header lines, one
+// Definition Table of Type NATIVE and its fields, nothing else), as running it would; 0,
+// with nothing changed and nothing posted, for any other file or on any fault: the
+// statement runner reads it then.
+int ReadPlainTableDefinition(OpenContext *context, StatementFileTable *table);
 // The old-format reader, installed as the statement-file runner's hook.
 int ParseTableDefinition(StatementFileTable *table);
 // Attaches field indexes named in a definition from the storage's index file; shows

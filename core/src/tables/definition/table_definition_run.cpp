@@ -81,13 +81,16 @@ int RunTableDefinitionFile(OpenContext *ctx) {
   StatementFileTable table{};
   table.file = ctx->tabFile;
   strcpyn(table.name, ctx->storage->name, sizeof table.name);
-  OpenContext *previous = SetActiveOpenContext(ctx);
-  StatementFilter previousFilter = SetStatementFilter(DefinitionFileStatements);
-  const bool previousLineRule = SetLineStartEndsExpression(false);
-  int ok = RunWorkspaceFile(nullptr, 0, &table, 0);
-  SetLineStartEndsExpression(previousLineRule);
-  SetStatementFilter(previousFilter);
-  SetActiveOpenContext(previous);
+  int ok = ReadPlainTableDefinition(ctx, &table);
+  if (!ok) {
+    OpenContext *previous = SetActiveOpenContext(ctx);
+    StatementFilter previousFilter = SetStatementFilter(DefinitionFileStatements);
+    const bool previousLineRule = SetLineStartEndsExpression(false);
+    ok = RunWorkspaceFile(nullptr, 0, &table, 0);
+    SetLineStartEndsExpression(previousLineRule);
+    SetStatementFilter(previousFilter);
+    SetActiveOpenContext(previous);
+  }
   TableStorage *s = ctx->storage;
   s->tableVersion = table.version;
   s->readEntireVersion = table.readEntireVersion;
