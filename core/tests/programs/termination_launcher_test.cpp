@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -393,8 +394,16 @@ TEST(TerminationLauncher, ASignalBeforeTheStartEndsTheRunAsALaterOneDoes) {
     ::close(started[0]);
     Child c{pid, out[0]};
     ::kill(pid, signal);
+    // The launcher may take the signal and end before it reads a byte: its input is then
+    // gone, and the write fails (without ending this process) as a parent's would.
     const std::string input = "Print \"one\"\nPrint \"two\"\n";
-    ASSERT_EQ(::write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    struct sigaction ignore {}, before {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &before);
+    const ssize_t wrote = ::write(in[1], input.data(), input.size());
+    const int writeError = errno;
+    ::sigaction(SIGPIPE, &before, nullptr);
+    EXPECT_TRUE(wrote == static_cast<ssize_t>(input.size()) || (wrote < 0 && writeError == EPIPE)) << writeError;
     ::close(in[1]);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
