@@ -18,7 +18,7 @@
 extern "C" {
 #endif
 
-#define CVD_ABI_VERSION 8
+#define CVD_ABI_VERSION 9
 
 typedef intptr_t CvdWindow;
 /* The frame as a whole, for CvdHost.placed: no window of the program has this id. */
@@ -211,6 +211,9 @@ typedef struct CvdHost {
      rectangle there within which it holds; 0 when that point has none. Valid until the
      next call. */
   const char *(*controlTip)(CvdWindow dialog, int control, int x, int y, int rect[4]);
+  /* The keyboard's focus left the window's picture for any other place (another window, a
+     menu of the bar opened, a ButtonPad, the statement line, another program). */
+  void (*focusLost)(CvdWindow window);
 } CvdHost;
 
 typedef struct CvdOps {

@@ -414,6 +414,18 @@ void Canvas::focusInEvent(QFocusEvent *event) {
   }
 }
 
+// The keyboard left the picture, for whatever takes it (another window, a menu of the bar
+// opened, the statement line, another program): the program hears it before the command or
+// the line that may follow, so a value typed into a tool window's box is written first.
+void Canvas::focusOutEvent(QFocusEvent *event) {
+  QWidget::focusOutEvent(event);
+  Frame *frame = TheFrame();
+  if (frame && !frame->Applying()) {
+    NoteHostCalled();
+    Host()->focusLost(id_);
+  }
+}
+
 // ---- Frame --------------------------------------------------------------------------------------
 
 Frame::Frame() {

@@ -154,6 +154,7 @@ class Canvas : public QWidget {
   void tabletEvent(QTabletEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
   void focusInEvent(QFocusEvent *event) override;
+  void focusOutEvent(QFocusEvent *event) override;
   bool event(QEvent *event) override;
   bool focusNextPrevChild(bool) override { return false; }  // Tab belongs to the window
 

@@ -77,10 +77,12 @@ struct FrameDescription {
 };
 
 // An event delivered to a window's event procedure. Codes the application relies on:
-// 0 creation, 5 close, 10, 102, 105 menu command, 17 quit, 28 the application activated
-// (param non-zero) or deactivated, sent to the frame by a desktop that has others.
+// 0 creation, 2 the window activated (param bit 0) or deactivated, 5 close, 10, 102, 105
+// menu command, 17 quit, 28 the application activated (param non-zero) or deactivated,
+// sent to the frame by a desktop that has others.
 enum FwEventCode : std::int16_t {
   kFwEventCreate = 0,
+  kFwEventActivate = 2,
   kFwEventClose = 5,
   kFwEventMenuCommand = 105,
   kFwEventQuit = 17,

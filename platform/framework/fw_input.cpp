@@ -294,6 +294,12 @@ void SetFwPointerScreenPoint(int x, int y) {
   SetWinAttr(kFwApplication, kAttrPointerY, y);
 }
 
+int DeliverFwFocusLost(FwObject window) {
+  if (!window || !FwObjectExists(window) || IsFwControl(window) || IsFwDialog(window)) return 0;
+  FwEvent left{kFwEventActivate, 0, 0, 0};
+  return SendWinEvent(window, &left) ? 1 : 0;
+}
+
 int DeliverFwInput(FwObject window, const FwInput &input) {
   if (!window || !FwObjectExists(window)) return 0;
   FwInput in = input;

@@ -98,6 +98,12 @@ struct FwInput {
 // raw window procedure took it, 0 when it reached nothing (no such window, no procedure).
 int DeliverFwInput(FwObject window, const FwInput &input);
 
+// The keyboard focus left the window for another place (another window, the menu bar, a
+// ButtonPad, the statement line, another program): its event procedure gets the
+// deactivation (kFwEventActivate, param 0), as a window the user left. Answers 1 when a
+// procedure took it.
+int DeliverFwFocusLost(FwObject window);
+
 // The virtual-key code of a framework key code (the native key messages carry it); 0 when
 // the key has none.
 int FwVirtualKeyOfKey(int key);

@@ -361,19 +361,21 @@ FwObject g_focusedToolWindow = 0;
 
 }  // namespace
 
+// The keyboard left a window's picture: a tool window is deactivated, the Info window
+// writing what was typed into its boxes (before the menu command, the statement or the
+// other window the user went to).
+void HostFocusLost(CvdWindow window) {
+  const FwObject w = static_cast<FwObject>(window);
+  if (w == g_focusedToolWindow) g_focusedToolWindow = 0;
+  if (window == kStatementDock || !GetWindowRecord(w)) return;
+  BeginFwWork();
+  DeliverFwFocusLost(w);
+  ReportErrors(1);
+}
+
 void HostActivate(CvdWindow window) {
   const FwObject w = static_cast<FwObject>(window);
-  if (g_focusedToolWindow && g_focusedToolWindow != w) {
-    const FwObject left = g_focusedToolWindow;
-    g_focusedToolWindow = 0;
-    if (GetWindowRecord(left)) {
-      WindowEvent deactivated{};
-      deactivated.code = kEvActivate;
-      deactivated.param1 = 0;
-      DispatchWindowEvent(left, &deactivated);
-      ReportErrors(1);
-    }
-  }
+  if (g_focusedToolWindow && g_focusedToolWindow != w) HostFocusLost(static_cast<CvdWindow>(g_focusedToolWindow));
   if (!GetWindowRecord(w)) return;
   if (!IsActivationWindow(w)) {
     g_focusedToolWindow = w;
@@ -573,7 +575,7 @@ const CvdHost kHost = {
     HostTyped,       HostOpenFile,  HostIcon,      HostWindowText, HostClipboardFormats,
     HostClipboardData, HostClipboardOffer, DescribeDesktopDialogs, DeliverDesktopDialogInput,
     PaintDesktopDialogControl, DesktopTooltip, HostModal, ServeReadyFwWatches, HostScrolled,
-    HostMenuSelect,  HostEnding, DesktopControlTip,
+    HostMenuSelect,  HostEnding, DesktopControlTip, HostFocusLost,
 };
 
 bool Switch(const char *argument, const char *word) {

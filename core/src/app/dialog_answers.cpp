@@ -206,6 +206,8 @@ struct LineReader {
         return true;
       case InputEventLine::kChoose:
         return Fail(kMsgAnswersEventTarget, event.word);
+      case InputEventLine::kFocusOut:
+        return Fail(kMsgAnswersFocusOut, event.word);
       default:
         break;
     }

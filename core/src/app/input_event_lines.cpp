@@ -399,6 +399,8 @@ bool ParseInputEventLine(const std::string &text, bool allowCentre, InputEventLi
     } else {
       return r.Fail(kMsgEventBadScroll, {what, shown});
     }
+  } else if (word == "@focus-out") {
+    out->kind = InputEventLine::kFocusOut;
   } else if (!PointerEvent(&r, word, allowCentre, out)) {
     if (*message) return false;
     return r.Fail(kMsgUnknownEvent, {shown});
@@ -585,6 +587,11 @@ int RunInputEventLine(const char *text) {
   if (line.kind == InputEventLine::kScroll) {
     if (!DeliverScrollBarAction(window, line.scrollVertical ? 1 : 0, line.scrollAction, line.scrollPosition))
       return Failed(kMsgEventNoScrollBar, {line.scrollVertical ? "vertical" : "horizontal"});
+    ReportErrors(1);
+    return 1;
+  }
+  if (line.kind == InputEventLine::kFocusOut) {
+    DeliverFwFocusLost(window);
     ReportErrors(1);
     return 1;
   }

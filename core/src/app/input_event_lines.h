@@ -33,6 +33,9 @@
 //                              the window's scroll bar: an arrow (a line up or left, down
 //                              or right), the trough beside the thumb (a page), or the
 //                              thumb dragged to position N of the bar
+//   @focus-out                 the keyboard leaves the window for another place (the
+//                              menus, a ButtonPad, another program): a tool window is
+//                              deactivated, the Info window writing what was typed into it
 //
 // X and Y are pixels of the window's client area, from its top left corner, the pixels a
 // Save Window writes at the window's size. MODS are Shift, Ctrl and Alt joined by "+"
@@ -56,7 +59,7 @@ constexpr std::size_t kMaxInputLineBytes = 16u * 1024u * 1024u;
 
 // One event line read.
 struct InputEventLine {
-  enum Kind { kPointer, kKeys, kWindow, kChoose, kTablet, kScroll };
+  enum Kind { kPointer, kKeys, kWindow, kChoose, kTablet, kScroll, kFocusOut };
   Kind kind = kPointer;
   std::string word;            // the event's word, "@click"
   // Pointer and key events, in order. A pointer event's point stays where the line gave it;

@@ -33,6 +33,7 @@
 #include "language/interpreter/statement_source.h"
 #include "app/termination.h"
 #include "windows/registry/window_registry.h"
+#include "windows/tool_windows/info_window.h"
 
 #ifdef CV_HAVE_READLINE
 #include "foundation/message_ids.h"
@@ -167,6 +168,13 @@ void RunSourceLine(std::string line, LineOrigin origin, const char *file, long n
     return;
   }
   NoteNonEventLine();
+  // A statement typed: the keyboard is in the statement window, not in the Info window's
+  // box, and what was typed there is written before the statement reads, saves or closes
+  // its table.
+  if (const FwObject info = GetInfoWindow()) {
+    DeliverFwFocusLost(info);
+    ReportErrors(1);
+  }
   // The terminal types into the statement window: an open one keeps every line run (a
   // password masked: the window's text may be saved or copied).
   AppendLexaformWindowText(MaskStatementSecrets(text.c_str()).c_str());

@@ -19,6 +19,7 @@
 #include "servers/server_layer.h"
 #include "tables/table_versions.h"
 #include "windows/registry/window_registry.h"
+#include "windows/tool_windows/info_window.h"
 
 namespace cv {
 
@@ -104,7 +105,9 @@ void CountTable(const TableRecord *t, bool listed, MenuTableCounts *c) {
   if (IsVersionedDbmsTable(t)) ++c->versioned;
   if (listed && IsNonSeamlessBaseTable(t)) {
     ++c->baseTables;
-    if (PendingEdits(t)) {
+    // Values typed into the Info window and not written yet are edits of the table too:
+    // Save Table writes them first.
+    if (PendingEdits(t) || InfoHoldsTypedValues(t)) {
       ++c->editedBase;
       ++c->revertible;
     }

@@ -15,6 +15,7 @@
 
 #include "desktop_support.h"
 #include "dialogs/dialog_controls.h"
+#include "platform/framework/fw_dialogs.h"
 #include "windows/map/map_tools.h"
 #include "windows/registry/window_registry.h"
 #include "windows/statistics/statistics_window.h"
@@ -246,13 +247,14 @@ TEST(DesktopToolWindows, EscDropsAMeasuredPolylineAndItsPath) {
 }
 
 // The Info window on the desktop: its picture shows the row's values in boxes; a click on a
-// box and the keys typed change what it shows as they are typed; going to the map, or
-// closing the window, writes the row.
+// box and the keys typed change what it shows as they are typed; going to the map, saving
+// the table from the menu straight from the box, or closing the window, writes the row.
 TEST(DesktopToolWindows, TheInfoWindowIsEditedByTyping) {
   const std::string dir = cvtest::FreshFolder("desktop_info_typing");
   const std::string states = cvtest::CopyFixtureTable("us/states", dir);
   std::vector<std::uint32_t> before, typed;
-  std::string name, left;
+  std::string name, left, saved;
+  int saveChosen = 0;
   auto grab = [](cv::FwObject window, std::vector<std::uint32_t> *out) {
     Dump();
     out->assign(1024 * 1024, 0);
@@ -281,6 +283,15 @@ TEST(DesktopToolWindows, TheInfoWindowIsEditedByTyping) {
     Click(cv::GetFrontWindow(), 5, 5);
     RunStatement("Select name From states Where fips = 49 Into v");
     left = EvalTextQuiet("v.name");
+    // File > Save Table straight from the box, nothing else clicked: the value typed is in
+    // the row the save writes (the table thrown back to its file shows it).
+    Click(info, 150, 30);
+    for (int k : {310, int{'x'}}) key(info, k);
+    cv::PushScriptedDialog({2530, {cv::FwPress(1)}});
+    saveChosen = Display()->trigger("menu File/Save Table...");
+    RunStatement("Rollback Table states");
+    RunStatement("Select name From states Where fips = 49 Into v");
+    saved = EvalTextQuiet("v.name");
     // Closing the window writes what was typed.
     Click(info, 150, 30);
     for (int k : {310, int{'s'}}) key(info, k);
@@ -297,7 +308,9 @@ TEST(DesktopToolWindows, TheInfoWindowIsEditedByTyping) {
     if (before[i] != typed[i]) ++changed;
   EXPECT_GT(changed, 20) << "the typed name is not shown";
   EXPECT_EQ(left, "Zed");
-  EXPECT_EQ(name, "Zeds");
+  EXPECT_EQ(saveChosen, 1) << "Save Table is greyed with a value typed";
+  EXPECT_EQ(saved, "Zedx");
+  EXPECT_EQ(name, "Zedxs");
 }
 
 // The Info window showing a row of more columns than it has lines: its vertical bar shows on

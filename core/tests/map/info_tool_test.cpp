@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
+#include "app/input_event_lines.h"
 #include "tables/edits/edit_store.h"
 #include "windows/tool_windows/info_window.h"
 #include "windows/map/map_tools.h"
@@ -316,22 +318,43 @@ TEST_F(InfoTool, SetWindowInfoReadOnlyKeepsEveryRowFromEditsUntilDefaultAccess) 
   EXPECT_EQ(error, 823u);
 }
 
-// Leaving the Info window for another window writes what was typed into it, as its
-// deactivation does: a Save or Close that follows has the value.
-TEST_F(InfoTool, AnotherWindowActivatedWritesWhatWasTyped) {
+// Leaving the Info window writes what was typed into it, as its deactivation does: for
+// another window, for a menu command (the menus, a ButtonPad, a key and Run Menu Command
+// all run it through the one chain), for a statement typed into the statement window and
+// for any place the keyboard goes (the display's focus-out, an event line here). A Save or
+// Close that follows has the value.
+TEST_F(InfoTool, LeavingTheBoxWritesWhatWasTyped) {
   const struct {
     const char *how;
     int value;
-  } cases[] = {{"Browse * From shapes", 7}, {"map", 8}};
+  } cases[] = {{"Browse * From shapes", 7}, {"map", 8}, {"Run Menu Command 610", 9},
+               {"typed", 10},  {"@focus-out", 11}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.how);
+    const std::string how = c.how;
     mouse::Click(mouse::ToPixel(5, 5));
     ASSERT_EQ(cv::TypeInfoValue(0, std::to_string(c.value).c_str()), 1);
     EXPECT_NE(Id(1), std::to_string(c.value));
-    if (std::string(c.how) == "map") cv::ActivateAppWindowAsShown(FrontMap());
-    else ASSERT_EQ(RunStatement(c.how), 1);
+    if (how == "map") {
+      cv::ActivateAppWindowAsShown(FrontMap());
+    } else if (how == "typed") {
+      cv::RunStatementWindowLine("Dim info_left_for_a_statement As Integer");
+    } else if (how[0] == '@') {
+      ASSERT_EQ(cv::RunInputEventLine("@window \"Info\""), 1);
+      ASSERT_EQ(cv::RunInputEventLine(c.how), 1);
+      ASSERT_EQ(cv::RunInputEventLine("@window"), 1);
+    } else {
+      ASSERT_EQ(RunStatement(c.how), 1);
+    }
     EXPECT_EQ(Id(1), std::to_string(c.value));
   }
+  // Undo from the menus after typing: the value written first is taken back, the row's
+  // value shows again.
+  mouse::Click(mouse::ToPixel(5, 5));
+  ASSERT_EQ(cv::TypeInfoValue(0, "12"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 201"), 1);
+  EXPECT_EQ(Id(1), "11");
+  EXPECT_EQ(Lines()[0], "id: 11");
 }
 
 // A list of more hits than the window has lines for scrolls: its bar's range ends where the

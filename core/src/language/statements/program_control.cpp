@@ -483,6 +483,7 @@ int EndMenuCommand(int result, std::uint32_t dialogMark) {
 
 // The last handler added is asked first.
 int RunMenuCommandChain(long id) {
+  MenuCommandStarting().Notify(id);
   const std::vector<int (*)(long)> &handlers = MenuCommandHandlers();
   const std::uint32_t dialogMark = DialogOutcomeMark();
   for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) {
@@ -493,6 +494,11 @@ int RunMenuCommandChain(long id) {
 }
 
 }  // namespace
+
+ListenerList<long> &MenuCommandStarting() {
+  static ListenerList<long> listeners;
+  return listeners;
+}
 
 void AddMenuCommandHandler(int (*handler)(long id)) {
   std::vector<int (*)(long)> &handlers = MenuCommandHandlers();

@@ -18,6 +18,7 @@
 
 #include "coordsys/coordsys.h"
 #include "language/interpreter/interpreter.h"
+#include "foundation/listener_list.h"
 #include "foundation/value.h"
 #include "foundation/vfile.h"
 
@@ -158,6 +159,11 @@ int PostMenuCommandNotAvailable(long id);
 // serves gets PostMenuCommandNotAvailable.
 constexpr int kMenuCommandNotMine = -1;
 void AddMenuCommandHandler(int (*handler)(long id));
+// A menu command is about to run, whoever asked for it (the menu bar, a ButtonPad, a key of
+// the menus, a shortcut menu, Run Menu Command): its listeners hear the command first, so
+// that what the user typed into a tool window and has not written yet is written before
+// the command saves, closes or reads the table.
+ListenerList<long> &MenuCommandStarting();
 
 // Registers the handlers of this group, the assignment hook and the clause parsers'
 // integer reader with the interpreter (done once when the library loads; harmless to

@@ -186,6 +186,11 @@ int DispatchFrameworkEvent(FwObject window, FwEvent *fe) {
   // The user closed a document window (its close box, Ctrl+F4, its menu's Close): closed as
   // Close Window Interactive closes it, with the questions of what it would lose.
   if (fe->code == kFwEventClose && CloseDocumentWindow(window, true, true)) return 1;
+  // The keyboard leaving a window: a tool window (the Info window's boxes) is deactivated,
+  // writing what was typed into it; a document window stays the active one until another
+  // takes its place, whatever holds the keyboard meanwhile (the menus, a ButtonPad).
+  if (fe->code == kFwEventActivate && fe->param == 0 && (!GetWindowRecord(window) || IsActivationWindow(window)))
+    return 0;
   WindowEvent e{};
   e.code = static_cast<std::uint32_t>(static_cast<std::uint16_t>(fe->code));
   if (e.code == kEvProgram) {

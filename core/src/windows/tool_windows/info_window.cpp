@@ -15,6 +15,7 @@
 #include "dialogs/edit_box.h"
 #include "foundation/error_stack.h"
 #include "language/expressions/expression.h"
+#include "language/statements/statement_files.h"
 #include "render/fonts.h"
 #include "windows/map/map_labels.h"
 #include "tables/open_tables.h"
@@ -36,6 +37,14 @@ namespace {
 InfoWindowRecord *RecordOf(FwObject window) {
   AppWindowRecord *r = window ? GetWindowRecord(window) : nullptr;
   return r && r->type == kWinInfo ? static_cast<InfoWindowRecord *>(r->typeRecord) : nullptr;
+}
+
+// The user typed into a box: the edits are marked, and the first mark counts the table as
+// edited for the menus (Save Table offered while the value is still in the box).
+void MarkTyped(InfoWindowRecord *rec) {
+  if (!rec || rec->editsMarked) return;
+  rec->editsMarked = 1;
+  GetTableEngineHooks().menusStale();
 }
 
 bool IsEditableTag(unsigned tag) {
@@ -715,7 +724,7 @@ int TypeInfoValue(int column, const char *text) {
   EditBox *box = GetInfoEditBox(column);
   if (!box || !text) return 0;
   SetEditBoxText(box, text);
-  GetInfoRecord()->editsMarked = 1;
+  MarkTyped(GetInfoRecord());
   return 1;
 }
 
@@ -759,11 +768,18 @@ int CommitInfoEdits() {
   return ok;
 }
 
+bool InfoHoldsTypedValues(const TableRecord *table) {
+  const InfoWindowRecord *rec = GetInfoRecord();
+  return rec && table && rec->table == table && rec->row && rec->editsMarked && !rec->readOnly &&
+         !rec->accessReadOnly && !rec->listMode;
+}
+
 int UndoInfoEdits() {
   InfoWindowRecord *rec = GetInfoRecord();
   if (!rec || !rec->editsMarked) return 0;
   ShowInfoValues(rec);
   rec->editsMarked = 0;
+  GetTableEngineHooks().menusStale();
   Repaint(GetInfoWindow());
   return 1;
 }
@@ -890,7 +906,7 @@ bool TypeIntoInfoBox(InfoWindowRecord *rec, std::uintptr_t key, bool control) {
   if (typed) ++start;
   SetEditBoxText(box, text.c_str());
   SetEditBoxSelection(box, start, start);
-  rec->editsMarked = 1;
+  MarkTyped(rec);
   return true;
 }
 
@@ -949,7 +965,7 @@ int HandleInfoEvent(FwObject window, WindowEvent *event, void **) {
       else if (id == kInfoNextButton && rec->chosenHit + 1 < static_cast<int>(rec->hits.size()))
         ChooseInfoHit(rec->chosenHit + 1);
       else if (id == kInfoListButton) ShowInfoHitList();
-      else if (id >= kInfoFirstBox && id < kInfoFirstBox + kInfoMaxLines) rec->editsMarked = 1;
+      else if (id >= kInfoFirstBox && id < kInfoFirstBox + kInfoMaxLines) MarkTyped(rec);
       return 1;
     }
     case kEvKey: {
@@ -1059,6 +1075,13 @@ void InfoLostToWindow(FwObject window) {
   if (rec && window != GetInfoWindow()) CommitInfoEdits();
 }
 
+// A menu command is about to run (File > Save Table, Close Table, Exit, a ButtonPad's
+// button, a key of the menus, Run Menu Command): what was typed into the boxes is written
+// first, so that the command finds it in the row. Undo then takes the written change back.
+void InfoBeforeMenuCommand(long) {
+  if (GetInfoRecord()) CommitInfoEdits();
+}
+
 void InfoStorageRowsChanged(TableStorage *storage) {
   if (!storage || TableCloseNesting() > 0) return;
   FwObject window = GetInfoWindow();
@@ -1075,6 +1098,7 @@ void InstallInfoWindow() {
   TableEvents().storageRowsChanged.Add(InfoStorageRowsChanged);
   TableEvents().tableRowsReplaced.Add(InfoTableRowsReplaced);
   WindowEvents().windowActivated.Add(InfoLostToWindow);
+  MenuCommandStarting().Add(InfoBeforeMenuCommand);
   SetWindowTypeHandler(kWinInfo, HandleInfoEvent);
   SetWindowOutputDrawer(kWinInfo, DrawInfoForOutput);
 }

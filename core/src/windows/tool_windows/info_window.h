@@ -112,6 +112,9 @@ EditBox *GetInfoEditBox(int column);
 int TypeInfoValue(int column, const char *text);
 // Writes the pending edits to the row (one update); 1 when nothing failed.
 int CommitInfoEdits();
+// Whether the user typed into a box of a row of the table and it is not written yet: the
+// table counts as edited (Save Table is offered; choosing it writes the value first).
+bool InfoHoldsTypedValues(const TableRecord *table);
 // Puts the row's values back into the boxes (Undo with pending edits); 1 when some were
 // pending.
 int UndoInfoEdits();
