@@ -329,7 +329,41 @@ TEST_F(SeamlessMap, SelectToolsSelectRowsOfTheMemberAndHighlightThem) {
   for (const std::string &name : marquee) where += std::string(where.empty() ? "" : " Or ") + "name = \"" + name + "\"";
   ASSERT_EQ(RunStatement("Select * From plain Where " + where), 1);
   EXPECT_EQ(Differing(FrontPixels(), seamless), 0);
+  const std::vector<std::uint32_t> plainSelected = FrontPixels();
+  RunStatement("Close Window FrontWindow()");
   cv::SetCurrentMapTool(0);
+
+  // A Select over the seamless table: its rows are highlighted on the members' objects, the
+  // seamless layer is the selection's, and the rows browse.
+  ASSERT_EQ(RunStatement("Map From sheets Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement(fill), 1);
+  ASSERT_EQ(RunStatement("Select * From sheets Where " + where), 1);
+  EXPECT_EQ(PrintValue("SelectionInfo(3)"), std::to_string(marquee.size()));
+  EXPECT_EQ(cv::GetEditableLayer(FrontMap(), FrontMapRecord()), cv::GetMapLayer(FrontMapRecord(), 0));
+  EXPECT_EQ(Differing(FrontPixels(), plainSelected), 0);
+  EXPECT_EQ(SelectedNames(), marquee);
+  RunStatement("Close Window FrontWindow()");
+
+  // After a member's row is deleted its later rows still highlight as the unsplit table's.
+  const std::string kansas = "Select * From ^ Where name = \"Kansas\" Or name = \"Ohio\"";
+  std::vector<std::uint32_t> pictures[2], none;
+  for (int i = 0; i < 2; ++i) {
+    const std::string table = i ? "sheets" : "plain";
+    ASSERT_EQ(RunStatement(std::string("Delete From ") + (i ? "sheet_a" : "plain") + " Where RowID = 4"), 1);  // Colorado
+    ASSERT_EQ(RunStatement("Map From " + table + " Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+    ASSERT_EQ(RunStatement(fill), 1);
+    if (i == 0) none = FrontPixels();
+    std::string select = kansas;
+    select.replace(select.find('^'), 1, table);
+    ASSERT_EQ(RunStatement(select), 1);
+    EXPECT_EQ(PrintValue("SelectionInfo(3)"), "2") << table;
+    pictures[i] = FrontPixels();
+    RunStatement("Close Window FrontWindow()");
+  }
+  EXPECT_EQ(Differing(pictures[0], pictures[1]), 0);
+  EXPECT_GT(Differing(pictures[0], none), 1000);
+  RunStatement("Rollback Table plain");
+  RunStatement("Rollback Table sheet_a");
 }
 
 }  // namespace seamless_map_test
