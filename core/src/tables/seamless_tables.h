@@ -78,6 +78,8 @@ int CountOpenSeamlessMembers(const TableRecord *table);
 TableRecord *GetSeamlessUnionTable(TableRecord *seamless);
 // The seamless table whose members' rows the table is; null for any other table.
 TableRecord *SeamlessTableOfUnion(const TableRecord *table);
+// The union's row that a member's row became, 0 when the table is no union holding it.
+std::int32_t SeamlessUnionRowOf(const TableRecord *unionTable, const TableRecord *member, std::int32_t row);
 // Closes the unions of the seamless table, with the queries over them, and removes their files.
 void CloseSeamlessUnionTables(const TableRecord *seamless);
 

@@ -18,6 +18,7 @@
 #include "tables/open_tables.h"
 #include "foundation/paths.h"
 #include "tables/edits/row_edit.h"
+#include "tables/rows/row_fetch.h"
 #include "tables/seamless_tables.h"
 #include "tables/structure/table_structure.h"
 #include "foundation/vfile.h"
@@ -37,11 +38,20 @@ struct MemberStamp {
   }
 };
 
+// The union's rows that came from one member: the member's rows (ids, in the order they
+// were copied) are the union's rows from first on.
+struct MemberRows {
+  const TableRecord *member = nullptr;
+  std::int32_t first = 0;
+  std::vector<std::int32_t> ids;
+};
+
 struct UnionTable {
   TableRecord *seamless = nullptr;
   TableRecord *table = nullptr;
   std::string tabPath;
   std::vector<MemberStamp> made;
+  std::vector<MemberRows> rows;
 };
 
 std::vector<UnionTable> g_unions;
@@ -111,8 +121,29 @@ int AppendMemberRows(TableRecord *target, TableRecord *member) {
   return ok;
 }
 
-// Makes the union of the members (in catalogue order) as a hidden table; null on failure.
-TableRecord *MakeUnion(const std::vector<TableRecord *> &members, std::string *tabPath) {
+// Notes which union rows the member's rows became: those from first up to last, when
+// they are as many as the member's rows (else the member's rows are left unmapped).
+void NoteMemberRows(TableRecord *member, std::int32_t first, std::int32_t last, std::vector<MemberRows> *out) {
+  MemberRows m;
+  m.member = member;
+  m.first = first;
+  // Deleted rows are passed over, as the copy passed them.
+  FetchRow(member, kFetchFirst, 0);
+  const std::int32_t rows = GetTableRowCount(member);
+  for (std::int32_t step = 0; step <= rows; ++step) {
+    std::int32_t id = 0;
+    int pastEnd = 0;
+    const int loaded = FetchRow(member, kFetchNext, 0, &id, nullptr, &pastEnd);
+    if (pastEnd) break;
+    if (loaded) m.ids.push_back(id);
+  }
+  if (static_cast<std::int64_t>(m.ids.size()) != static_cast<std::int64_t>(last) - first + 1) return;
+  out->push_back(std::move(m));
+}
+
+// Makes the union of the members (in catalogue order) as a hidden table, noting which of
+// its rows each member's rows became; null on failure.
+TableRecord *MakeUnion(const std::vector<TableRecord *> &members, std::string *tabPath, std::vector<MemberRows> *rows) {
   char path[kMaxPath];
   if (!MakeTempFileNameExt(path, nullptr, ".tab")) return nullptr;
   *tabPath = path;
@@ -127,7 +158,12 @@ TableRecord *MakeUnion(const std::vector<TableRecord *> &members, std::string *t
   // The union is a hidden copy filled here: no user's change to undo, nor to warn of.
   if (u->memberCount > 0 && u->members[0]) u->members[0]->undoOff = 1;
   int ok = 1;
-  for (std::size_t i = 1; i < members.size() && ok; ++i) ok = AppendMemberRows(u, members[i]);
+  NoteMemberRows(members.front(), 1, GetTableRowCount(u), rows);
+  for (std::size_t i = 1; i < members.size() && ok; ++i) {
+    const std::int32_t before = GetTableRowCount(u);
+    ok = AppendMemberRows(u, members[i]);
+    if (ok) NoteMemberRows(members[i], before + 1, GetTableRowCount(u), rows);
+  }
   TableStorage *s = u->memberCount > 0 ? u->members[0] : nullptr;
   if (ok && s) ok = SaveTableEdits(s, 0);
   if (!ok || !s) {
@@ -162,7 +198,7 @@ TableRecord *GetSeamlessUnionTable(TableRecord *seamless) {
   // opening and saving, once it worked, has nothing to say.
   SavedErrors told{};
   SaveErrors(&told);
-  made.table = MakeUnion(members, &made.tabPath);
+  made.table = MakeUnion(members, &made.tabPath, &made.rows);
   if (made.table) RestoreErrors(&told);
   if (!made.table) {
     DropUnion(&made);
@@ -189,6 +225,21 @@ TableRecord *SeamlessTableOfUnion(const TableRecord *table) {
   for (const UnionTable &u : g_unions)
     if (u.table == table) return u.seamless;
   return nullptr;
+}
+
+std::int32_t SeamlessUnionRowOf(const TableRecord *unionTable, const TableRecord *member, std::int32_t row) {
+  if (!unionTable || !member || row <= 0) return 0;
+  for (const UnionTable &u : g_unions) {
+    if (u.table != unionTable) continue;
+    for (const MemberRows &m : u.rows) {
+      if (m.member != member) continue;
+      auto at = std::lower_bound(m.ids.begin(), m.ids.end(), row);
+      if (at == m.ids.end() || *at != row) at = std::find(m.ids.begin(), m.ids.end(), row);
+      if (at == m.ids.end()) return 0;
+      return m.first + static_cast<std::int32_t>(at - m.ids.begin());
+    }
+  }
+  return 0;
 }
 
 void CloseSeamlessUnionTables(const TableRecord *seamless) {

@@ -1,17 +1,22 @@
 // A seamless table in a map window: the states split into four member tables behind a
 // catalogue (core/tests/tables/data/seamless_states.txt) draw as one layer, pixel for pixel
 // as the unsplit states draw, and the map's searches find the same objects, each hit naming
-// the member table and its row there.
+// the member table and its row there. A click, a Shift+click and a marquee of the select
+// tools select rows of the member under them, highlighted as the unsplit table's are.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "foundation/error_stack.h"
 #include "map_support.h"
+#include "queries/queries.h"
+#include "tool_mouse_support.h"
+#include "windows/map/map_tools.h"
 #include "windows/map/map_window.h"
 #include "tables/open_tables.h"
 #include "platform/graphics/graphics.h"
@@ -192,6 +197,173 @@ TEST_F(SeamlessMap, AnEditOfAMemberShowsInTheSeamlessLayer) {
     for (int x = 0; x < 576; ++x) after.push_back(cv::GetDrawPixel(b, x, y));
   EXPECT_LT(Inked(after), before);
   ASSERT_EQ(RunStatement("Rollback Table " + table), 1);
+}
+
+
+// The pixels of the front map.
+std::vector<std::uint32_t> FrontPixels() {
+  std::vector<std::uint32_t> pixels;
+  cv::FwObject bitmap = cv::GetOffscreenTarget(FrontMap());
+  int w = 0, h = 0;
+  cv::GetDrawTargetSize(bitmap, &w, &h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) pixels.push_back(cv::GetDrawPixel(bitmap, x, y));
+  return pixels;
+}
+
+// The names of the selected rows, read through the selection's own table.
+std::multiset<std::string> SelectedNames() {
+  std::multiset<std::string> names;
+  const int n = std::atoi(PrintValue("SelectionInfo(3)").c_str());
+  RunStatement("Fetch First From Selection");
+  for (int i = 0; i < n; ++i) {
+    names.insert(PrintValue("Selection.name"));
+    RunStatement("Fetch Next From Selection");
+  }
+  return names;
+}
+
+// The select tool's click and Shift+click and the marquee on the seamless map, and the same
+// gestures on the unsplit table's map: the seamless selection is of the member under the
+// pointer (a click's row, a marquee's rows of the member at its middle), its layer is the
+// map's selection layer, and the highlight over the member's objects draws what the
+// unsplit table's highlight draws.
+TEST_F(SeamlessMap, SelectToolsSelectRowsOfTheMemberAndHighlightThem) {
+  toolmouse::ToolClock clock;
+  cv::SetCurrentMapTool(0);
+  cv::ForgetLastPick();
+  RunStatement("Set Drag Threshold 0.5");
+  // In longitude and latitude (the points below are), over the states of the lower 48.
+  const std::string fill = "Set Map Layer 1 Display Global Global Pen (1, 1, 0) Brush (2, 11065568, 16777215) "
+                           "CoordSys Earth Projection 1, 74 Center (-98, 39) Zoom 3000 Units \"mi\"";
+  struct Gesture {
+    const char *what;
+    std::function<void()> act;
+    std::multiset<std::string> names;  // what the seamless map selects, by name
+  };
+  // Kansas and Colorado lie in one member; Kentucky in another. The marquee's middle is
+  // over Kansas: its member gives the rows.
+  const std::vector<Gesture> gestures = {
+      {"click", [] { toolmouse::Click(toolmouse::ToPixel(-98.5, 38.5)); }, {"Kansas"}},
+      {"shift-click",
+       [] {
+         toolmouse::Click(toolmouse::ToPixel(-98.5, 38.5));
+         toolmouse::Click(toolmouse::ToPixel(-105.5, 39), toolmouse::kShift);
+       },
+       {"Colorado", "Kansas"}},
+      {"shift-click out",
+       [] {
+         toolmouse::Click(toolmouse::ToPixel(-98.5, 38.5));
+         toolmouse::Click(toolmouse::ToPixel(-105.5, 39), toolmouse::kShift);
+         toolmouse::Click(toolmouse::ToPixel(-98.5, 38.5), toolmouse::kShift);
+       },
+       {"Colorado"}},
+      {"another member", [] { toolmouse::Click(toolmouse::ToPixel(-84.5, 37.5)); }, {"Kentucky"}},
+  };
+  for (const Gesture &g : gestures) {
+    ASSERT_EQ(RunStatement("Map From plain Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+    ASSERT_EQ(RunStatement(fill), 1);
+    g.act();
+    const std::multiset<std::string> plainNames = SelectedNames();
+    const std::vector<std::uint32_t> plain = FrontPixels();
+    RunStatement("Close Window FrontWindow()");
+    RunStatement("Select * From plain Where RowID = 0");
+
+    ASSERT_EQ(RunStatement("Map From sheets Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+    ASSERT_EQ(RunStatement(fill), 1);
+    const std::vector<std::uint32_t> unselected = FrontPixels();
+    g.act();
+    // The selection's table is a member, named as such; the map's selection layer is the
+    // seamless layer.
+    cv::TableRecord *table = cv::GetSelectionTable();
+    ASSERT_NE(table, nullptr) << g.what;
+    EXPECT_TRUE(cv::IsSeamlessMember(table)) << g.what << ": " << table->name;
+    EXPECT_EQ(PrintValue("SelectionInfo(1)").rfind("sheet_", 0), 0u) << g.what;
+    EXPECT_EQ(PrintValue("SelectionInfo(3)"), std::to_string(g.names.size())) << g.what;
+    EXPECT_EQ(cv::GetEditableLayer(FrontMap(), FrontMapRecord()), cv::GetMapLayer(FrontMapRecord(), 0)) << g.what;
+    EXPECT_EQ(plainNames, g.names) << g.what;
+    EXPECT_EQ(SelectedNames(), g.names) << g.what;
+    const std::vector<std::uint32_t> seamless = FrontPixels();
+    EXPECT_GT(Differing(unselected, seamless), 150) << g.what;
+    EXPECT_EQ(Differing(plain, seamless), 0) << g.what;
+    // Browsing the selection shows its rows.
+    ASSERT_EQ(RunStatement("Browse * From Selection"), 1) << g.what;
+    EXPECT_EQ(PrintValue("WindowInfo(FrontWindow(), 10)"), PrintValue("SelectionInfo(2)")) << g.what;
+    RunStatement("Close Window FrontWindow()");
+    RunStatement("Close Window FrontWindow()");
+    cv::ClearSelection();
+  }
+
+  // The marquee from Colorado to Missouri: only rows of the member at its middle (Kansas's).
+  ASSERT_EQ(RunStatement("Map From sheets Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement(fill), 1);
+  cv::SetCurrentToolByCommand(1722);
+  toolmouse::Drag(toolmouse::ToPixel(-106, 43.5), toolmouse::ToPixel(-91, 33.5));
+  cv::TableRecord *member = cv::GetSelectionTable();
+  ASSERT_NE(member, nullptr);
+  EXPECT_TRUE(cv::IsSeamlessMember(member)) << member->name;
+  const std::multiset<std::string> marquee = SelectedNames();
+  EXPECT_EQ(marquee.count("Kansas"), 1u);
+  EXPECT_GT(marquee.size(), 1u);
+  // Those are the rows the unsplit table's marquee selects that lie in that member.
+  const std::vector<std::uint32_t> seamless = FrontPixels();
+  const std::string memberName = member->name;
+  RunStatement("Close Window FrontWindow()");
+  cv::ClearSelection();
+  ASSERT_EQ(RunStatement("Map From plain Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement(fill), 1);
+  cv::SetCurrentToolByCommand(1722);
+  toolmouse::Drag(toolmouse::ToPixel(-106, 43.5), toolmouse::ToPixel(-91, 33.5));
+  const std::multiset<std::string> plainMarquee = SelectedNames();
+  std::multiset<std::string> inMember;
+  const int rows = std::atoi(PrintValue("TableInfo(" + memberName + ", 8)").c_str());
+  for (int row = 1; row <= rows; ++row) {
+    RunStatement("Fetch Rec " + std::to_string(row) + " From " + memberName);
+    const std::string name = PrintValue(memberName + ".name");
+    if (plainMarquee.count(name)) inMember.insert(name);
+  }
+  EXPECT_EQ(marquee, inMember);
+  EXPECT_LT(marquee.size(), plainMarquee.size());
+  // The plain map with only those rows selected draws as the seamless map did.
+  std::string where;
+  for (const std::string &name : marquee) where += std::string(where.empty() ? "" : " Or ") + "name = \"" + name + "\"";
+  ASSERT_EQ(RunStatement("Select * From plain Where " + where), 1);
+  EXPECT_EQ(Differing(FrontPixels(), seamless), 0);
+  const std::vector<std::uint32_t> plainSelected = FrontPixels();
+  RunStatement("Close Window FrontWindow()");
+  cv::SetCurrentMapTool(0);
+
+  // A Select over the seamless table: its rows are highlighted on the members' objects, the
+  // seamless layer is the selection's, and the rows browse.
+  ASSERT_EQ(RunStatement("Map From sheets Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement(fill), 1);
+  ASSERT_EQ(RunStatement("Select * From sheets Where " + where), 1);
+  EXPECT_EQ(PrintValue("SelectionInfo(3)"), std::to_string(marquee.size()));
+  EXPECT_EQ(cv::GetEditableLayer(FrontMap(), FrontMapRecord()), cv::GetMapLayer(FrontMapRecord(), 0));
+  EXPECT_EQ(Differing(FrontPixels(), plainSelected), 0);
+  EXPECT_EQ(SelectedNames(), marquee);
+  RunStatement("Close Window FrontWindow()");
+
+  // After a member's row is deleted its later rows still highlight as the unsplit table's.
+  const std::string kansas = "Select * From ^ Where name = \"Kansas\" Or name = \"Ohio\"";
+  std::vector<std::uint32_t> pictures[2], none;
+  for (int i = 0; i < 2; ++i) {
+    const std::string table = i ? "sheets" : "plain";
+    ASSERT_EQ(RunStatement(std::string("Delete From ") + (i ? "sheet_a" : "plain") + " Where RowID = 4"), 1);  // Colorado
+    ASSERT_EQ(RunStatement("Map From " + table + " Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+    ASSERT_EQ(RunStatement(fill), 1);
+    if (i == 0) none = FrontPixels();
+    std::string select = kansas;
+    select.replace(select.find('^'), 1, table);
+    ASSERT_EQ(RunStatement(select), 1);
+    EXPECT_EQ(PrintValue("SelectionInfo(3)"), "2") << table;
+    pictures[i] = FrontPixels();
+    RunStatement("Close Window FrontWindow()");
+  }
+  EXPECT_EQ(Differing(pictures[0], pictures[1]), 0);
+  EXPECT_GT(Differing(pictures[0], none), 1000);
+  RunStatement("Rollback Table plain");
+  RunStatement("Rollback Table sheet_a");
 }
 
 }  // namespace seamless_map_test

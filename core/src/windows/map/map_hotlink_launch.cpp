@@ -183,7 +183,7 @@ int CollectHotlinkTargetsAt(FwObject window, int x, int y, std::size_t limit, st
     if (!layer || !layer->table || !LayerHasActiveHotlinks(layer, map)) continue;
     if (label && label->layer == layer) collect(layer, label->row, true, l + 1);
     for (const MapHit &hit : hits)
-      if (!full() && hit.kind == 3 && hit.layer == layer) collect(layer, hit.row, false, l + 1);
+      if (!full() && hit.kind == 3 && hit.layer == layer && hit.table == layer->table) collect(layer, hit.row, false, l + 1);
   }
   return static_cast<int>(out->size());
 }

@@ -8,6 +8,8 @@
 #include "windows/map/label_settings.h"
 #include "windows/map/map_raster_drawing.h"
 #include "windows/map/map_window.h"
+#include "windows/map/seamless_layers.h"
+#include "tables/seamless_tables.h"
 #include "windows/map/layer_styles.h"
 #include "tables/open_tables.h"
 #include "queries/queries.h"
@@ -146,6 +148,13 @@ LayerRecord *GetEditableLayer(FwObject, MapWindowRecord *map) {
   const TableRecord *baseOwner = base ? GetOwnerTable(base) : nullptr;
   LayerRecord *candidate = nullptr;
   for (auto *l = static_cast<LayerRecord *>(static_cast<void *>(map->layers.first)); l; l = l->next) {
+    // A seamless layer whose member holds the selection shows it (so does one whose
+    // members' rows a Select read); it is only a candidate, its own rows being the catalogue.
+    if (IsSeamlessLayer(l) && baseOwner &&
+        (GetSeamlessOwnerOfMember(baseOwner) == l->table || SeamlessTableOfUnion(baseOwner) == l->table)) {
+      if (!candidate) candidate = l;
+      continue;
+    }
     if (!IsEditableVectorLayer(l)) continue;
     if (l->table != selection && !TableContainsSourceRecord(l->table, base)) continue;
     if (l->flags & kLayerEditable) return l;

@@ -11,6 +11,7 @@
 #include "foundation/error_stack.h"
 #include "render/fonts.h"
 #include "windows/map/map_tools.h"
+#include "windows/map/seamless_layers.h"
 #include "objects/object_geometry.h"
 #include "objects/object_record.h"
 #include "tables/edits/row_edit.h"
@@ -127,6 +128,32 @@ MapHit ServiceHit(LayerRecord *layer, int kind, IntPoint point) {
   return h;
 }
 
+// The hits of one searched layer (a seamless layer's member copy searched for its owner).
+void HitsOfLayer(MapWindowRecord *map, LayerRecord *searched, LayerRecord *owner, const IntRect *device,
+                 const IntPoint *point, ObjectRecord *o, std::vector<MapHit> *hits) {
+  DisplayContext ctx;
+  InitCoordTransform(&ctx, &map->cs, &searched->tableCs);
+  IntRect search{};
+  RowCursor cursor;
+  // Widened by the layer's symbols and pens, so that a large symbol whose centre lies
+  // beyond the few pixels is found too.
+  const bool bounded = SearchRectForLayer(&ctx, &searched->tableCs, device, &search);
+  if (!(bounded ? RowCursorOpenSearchInWindow(&cursor, searched->table, &search, 0, 1, &ctx)
+                : RowCursorOpen(&cursor, searched->table)))
+    return;
+  while (RowCursorNext(&cursor, 1, o)) {
+    if (!HitTestObject(&ctx, point, o, kPickTolerance)) continue;
+    MapHit h;
+    h.row = static_cast<std::int32_t>(o->rowId);
+    h.layer = owner;
+    h.table = searched->table;
+    h.kind = 3;
+    h.point = *point;
+    hits->push_back(h);
+  }
+  RowCursorClose(&cursor);
+}
+
 }  // namespace
 
 int CollectHitsAtPoint(FwObject window, const IntPoint *point, int flags, std::vector<MapHit> *hits) {
@@ -155,29 +182,21 @@ int CollectHitsAtPoint(FwObject window, const IntPoint *point, int flags, std::v
     if (!(flags & (kHitSelectable | kHitObjects))) continue;
     // The editable layer is searched as a selectable one is, whatever its own setting.
     if ((flags & kHitSelectable) && !(layer->flags & (kLayerSelectable | kLayerEditable))) continue;
-    DisplayContext ctx;
-    InitCoordTransform(&ctx, &map->cs, &layer->tableCs);
     const IntRect device{point->x - kPickTolerance, point->y - kPickTolerance, point->x + kPickTolerance + 1,
                          point->y + kPickTolerance + 1};
-    IntRect search{};
-    RowCursor cursor;
-    // Widened by the layer's symbols and pens, so that a large symbol whose centre lies
-    // beyond the few pixels is found too.
-    const bool bounded = SearchRectForLayer(&ctx, &layer->tableCs, &device, &search);
-    if (!(bounded ? RowCursorOpenSearchInWindow(&cursor, layer->table, &search, 0, 1, &ctx)
-                  : RowCursorOpen(&cursor, layer->table)))
+    if (!IsSeamlessLayer(layer)) {
+      HitsOfLayer(map, layer, layer, &device, point, o, hits);
       continue;
-    while (RowCursorNext(&cursor, 1, o)) {
-      if (!HitTestObject(&ctx, point, o, kPickTolerance)) continue;
-      MapHit h;
-      h.row = static_cast<std::int32_t>(o->rowId);
-      h.layer = layer;
-      h.table = layer->table;
-      h.kind = 3;
-      h.point = *point;
-      hits->push_back(h);
     }
-    RowCursorClose(&cursor);
+    // A seamless layer's objects are its members' (its own rows only catalogue them): each
+    // member whose extent meets the point is searched, and a hit names the member's table
+    // and its row there, under the seamless layer.
+    DisplayContext ctx;
+    InitCoordTransform(&ctx, &map->cs, &layer->tableCs);
+    IntRect catalogue{};
+    const bool bounded = SearchRectForLayer(&ctx, &layer->tableCs, &device, &catalogue);
+    for (const std::shared_ptr<LayerRecord> &member : SeamlessMemberLayers(layer, bounded ? &catalogue : nullptr))
+      HitsOfLayer(map, member.get(), layer, &device, point, o, hits);
   }
   FreeObject(&handle);
   // A theme layer shows the objects of its base layer's table: where the base layer found

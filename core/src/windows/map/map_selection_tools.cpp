@@ -7,9 +7,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "coordsys/coordsys.h"
 #include "coordsys/display_transform.h"
 #include "render/fonts.h"
 #include "windows/map/map_tools.h"
+#include "windows/map/seamless_layers.h"
 #include "objects/object_record.h"
 #include "queries/queries.h"
 #include "tables/rows/row_fetch.h"
@@ -152,8 +154,8 @@ void CircleRectFromRadius(IntRect *out, IntPoint centre, IntPoint edge) {
   *out = IntRect{centre.x - rx, centre.y - ry, centre.x + rx, centre.y + ry};
 }
 
-int SelectObjectsInShape(FwObject window, const std::vector<std::vector<DblPoint>> &rings, const LayerRecord *excludedLayer,
-                         std::int32_t excludedRow, int shift) {
+int SelectObjectsInShape(FwObject window, const std::vector<std::vector<DblPoint>> &rings, const TableRecord *excludedTable,
+                         std::int32_t excludedRow, int shift, const IntPoint *memberPoint) {
   MapWindowRecord *map = GetMapRecord(window);
   if (!map) return 0;
   if (!shift) ClearSelection();
@@ -168,26 +170,27 @@ int SelectObjectsInShape(FwObject window, const std::vector<std::vector<DblPoint
   if (rings.empty() || !(x1 <= x2 && y1 <= y2)) return 0;
   auto clamp = [](double v) { return static_cast<int>(std::floor(std::fmax(-30000.0, std::fmin(30000.0, v)))); };
   const IntRect device{clamp(x1) - 1, clamp(y1) - 1, clamp(x2) + 2, clamp(y2) + 2};
+  // A seamless layer's member under this point is searched before its other members.
+  const IntPoint centre = memberPoint ? *memberPoint
+                                      : IntPoint{static_cast<int>(std::lround((x1 + x2) / 2)),
+                                                 static_cast<int>(std::lround((y1 + y2) / 2))};
   ObjectHandle handle = nullptr;
   ObjectRecord *o = nullptr;
   if (!NewObject(&handle, &o, kObjPoint, 0)) return 0;
   TableRecord *found = nullptr;
   std::vector<std::int32_t> rows;
-  const int layers = GetMapLayerCount(map);
-  for (int i = -1; i < layers && !found; ++i) {
-    LayerRecord *layer = i < 0 ? map->cosmetic : GetMapLayer(map, i);
-    if (!layer || !layer->table || (layer->flags & kLayerNotDrawn)) continue;
-    if (i < 0 ? layer->displayMode == kLayerDisplayOff : !IsLayerDisplayed(map, layer)) continue;
-    if (!(layer->flags & kLayerSelectable)) continue;
+  // The rows of one searched layer inside the rings; true when it had any.
+  auto search = [&](LayerRecord *layer) {
     DisplayContext ctx;
     InitCoordTransform(&ctx, &map->cs, &layer->tableCs);
-    IntRect search{};
+    IntRect rect{};
     RowCursor cursor;
-    const bool bounded = SearchRectForLayer(&ctx, &layer->tableCs, &device, &search);
-    if (!(bounded ? RowCursorOpenSearch(&cursor, layer->table, &search) : RowCursorOpen(&cursor, layer->table))) continue;
+    const bool bounded = SearchRectForLayer(&ctx, &layer->tableCs, &device, &rect);
+    if (!(bounded ? RowCursorOpenSearch(&cursor, layer->table, &rect) : RowCursorOpen(&cursor, layer->table)))
+      return false;
     while (RowCursorNext(&cursor, 1, o)) {
       const std::int32_t row = static_cast<std::int32_t>(o->rowId);
-      if (layer == excludedLayer && row == excludedRow) continue;
+      if (layer->table == excludedTable && row == excludedRow) continue;
       IntPoint c{};
       if (!GetObjectCentroid(o, &c)) continue;
       const DblPoint cw{static_cast<double>(c.x), static_cast<double>(c.y)};
@@ -199,6 +202,37 @@ int SelectObjectsInShape(FwObject window, const std::vector<std::vector<DblPoint
       found = layer->table;
     }
     RowCursorClose(&cursor);
+    return found != nullptr;
+  };
+  const int layers = GetMapLayerCount(map);
+  for (int i = -1; i < layers && !found; ++i) {
+    LayerRecord *layer = i < 0 ? map->cosmetic : GetMapLayer(map, i);
+    if (!layer || !layer->table || (layer->flags & kLayerNotDrawn)) continue;
+    if (i < 0 ? layer->displayMode == kLayerDisplayOff : !IsLayerDisplayed(map, layer)) continue;
+    if (!(layer->flags & kLayerSelectable)) continue;
+    if (!IsSeamlessLayer(layer)) {
+      search(layer);
+      continue;
+    }
+    // The selection is of one table: of a seamless layer, of one member. The member with an
+    // object under the shape's point is taken first, then the members in view in their
+    // order, the first with an object inside giving the rows.
+    DisplayContext ctx;
+    InitCoordTransform(&ctx, &map->cs, &layer->tableCs);
+    IntRect catalogue{};
+    const bool bounded = SearchRectForLayer(&ctx, &layer->tableCs, &device, &catalogue);
+    std::vector<std::shared_ptr<LayerRecord>> members = SeamlessMemberLayers(layer, bounded ? &catalogue : nullptr);
+    std::vector<MapHit> hits;
+    CollectHitsAtPoint(window, &centre, kHitSelectable, &hits);
+    for (const MapHit &h : hits) {
+      if (h.layer != layer) continue;
+      auto at = std::find_if(members.begin(), members.end(),
+                             [&](const std::shared_ptr<LayerRecord> &m) { return m->table == h.table; });
+      if (at != members.end()) std::rotate(members.begin(), at, at + 1);
+      break;
+    }
+    for (const std::shared_ptr<LayerRecord> &member : members)
+      if (search(member.get())) break;
   }
   FreeObject(&handle);
   if (!found) return 0;
@@ -224,11 +258,14 @@ int HandleShapeSelectTool(FwObject window, WindowEvent *event) {
     const ObjectRecord *o = object ? LockObject(object) : nullptr;
     // Only an area serves as a boundary.
     if (o && o->type != kObjText && (IsAreaObject(o->type) || o->type == kObjCollection)) {
+      // A seamless layer's hit is an object of a member, in the member's own system.
+      CoordSys tableCs = hit.layer->tableCs;
+      if (hit.table != hit.layer->table) GetTableCoordSys(hit.table, &tableCs);
       DisplayContext ctx;
-      InitCoordTransform(&ctx, &map->cs, &hit.layer->tableCs);
+      InitCoordTransform(&ctx, &map->cs, &tableCs);
       std::vector<std::vector<DblPoint>> rings;
       ObjectRings(o, &ctx, &rings);
-      if (!rings.empty()) SelectObjectsInShape(window, rings, hit.layer, hit.row, 1);
+      if (!rings.empty()) SelectObjectsInShape(window, rings, hit.table, hit.row, 1, &p);
     }
     if (object) {
       UnlockObject(object);
@@ -241,7 +278,7 @@ int HandleShapeSelectTool(FwObject window, WindowEvent *event) {
       if (nodes.size() < 3) return 0;
       std::vector<std::vector<DblPoint>> rings(1);
       for (const IntPoint &n : nodes) rings[0].push_back(DblPoint{static_cast<double>(n.x), static_cast<double>(n.y)});
-      return SelectObjectsInShape(w, rings, nullptr, 0, shift);
+      return SelectObjectsInShape(w, rings, nullptr, 0, shift, &nodes.front());
     });
   }
   // The marquee and the radius.
@@ -288,7 +325,8 @@ int HandleShapeSelectTool(FwObject window, WindowEvent *event) {
                       DblPoint{static_cast<double>(p.x), static_cast<double>(p.y)},
                       DblPoint{static_cast<double>(a.x), static_cast<double>(p.y)}};
         }
-        SelectObjectsInShape(window, rings, nullptr, 0, 1);
+        // A circle's seamless member is the one at its centre; a rectangle's, at its middle.
+        SelectObjectsInShape(window, rings, nullptr, 0, 1, shapeTool == kToolRadiusSelect ? &a : nullptr);
       }
       EndAutoscroll(window, 1);
       return 1;

@@ -107,7 +107,7 @@ enum HitFlag : int { kHitSelectable = 1, kHitGrids = 2, kHitObjects = 8, kHitWms
 struct MapHit {
   std::int32_t row = 0;
   LayerRecord *layer = nullptr;
-  TableRecord *table = nullptr;
+  TableRecord *table = nullptr;  // the row's table: a seamless layer's hit names its member
   int kind = 3;                // 3 an object of a table row
   IntPoint point{};            // the client point
 };
@@ -305,10 +305,13 @@ int StreamDistancePixels();
 
 // ---- Selection tools ------------------------------------------------------------------------------
 // Selects the objects whose centroids lie inside the rings (client pixels, even-odd), of
-// the first table in layer order that has any; the excluded row is left out. Shift adds
-// to the selection. The count selected.
+// the first table in layer order that has any; the excluded row of the excluded table is
+// left out. Of a seamless layer the rows come from one member: the one with an object under
+// memberPoint (the shape's middle when null) when it has rows inside, else the first member
+// that has. Shift adds to the selection. The count selected.
 int SelectObjectsInShape(FwObject window, const std::vector<std::vector<DblPoint>> &rings,
-                         const LayerRecord *excludedLayer, std::int32_t excludedRow, int shift);
+                         const TableRecord *excludedTable, std::int32_t excludedRow, int shift,
+                         const IntPoint *memberPoint = nullptr);
 // The marquee, radius, boundary and polygon selection tools.
 int HandleShapeSelectTool(FwObject window, WindowEvent *event);
 // The circle of a radius drag: round on the screen whatever its pixels' aspect.

@@ -1077,7 +1077,9 @@ int ShowObjectInfoAt(FwObject window, IntPoint point, int control) {
   ObjectRecord *o = LockObject(handle);
   if (o && hit.layer) {
     o->rowId = static_cast<std::uint32_t>(hit.row);
-    ShowObjectInfo(window, hit.layer, o, (hit.layer->flags & kLayerEditable) ? 1 : 0, 1);
+    // A seamless layer's object is a member's, shown but not changed through the layer.
+    const bool own = hit.table == hit.layer->table;
+    ShowObjectInfo(window, hit.layer, o, own && (hit.layer->flags & kLayerEditable) ? 1 : 0, own ? 1 : 0);
   }
   UnlockObject(handle);
   FreeObject(&handle);
