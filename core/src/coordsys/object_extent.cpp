@@ -235,6 +235,12 @@ bool GridPointsHeld(const DblPoint *points, int n) {
   return true;
 }
 
+bool IsMovedRectOutOfRange(const IntRect *rect, std::int32_t dx, std::int32_t dy) {
+  const auto beyond = [](std::int64_t v) { return v < -kObjectGridLimit || v > kObjectGridLimit; };
+  return beyond(static_cast<std::int64_t>(rect->x1) + dx) || beyond(static_cast<std::int64_t>(rect->y1) + dy) ||
+         beyond(static_cast<std::int64_t>(rect->x2) + dx) || beyond(static_cast<std::int64_t>(rect->y2) + dy);
+}
+
 bool ObjectFitsSecondGrid(const ObjectRecord *object, const CoordTransform *t) {
   if (!object || !t || object->type == kObjNone) return true;
   static thread_local ConvertedExtentScratch scratch;

@@ -69,5 +69,8 @@ bool ObjectFitsSecondGrid(const ObjectRecord *object, const CoordTransform *t);
 // The same for points already given in a system's grid, as doubles (where a window's
 // pixels land in a table's grid before they are rounded and held on it).
 bool GridPointsHeld(const DblPoint *points, int n);
+// Whether the rectangle moved by (dx, dy) leaves the grid (any corner beyond plus or minus
+// 1000000000), where a move would hold the object on the grid's edge.
+bool IsMovedRectOutOfRange(const IntRect *rect, std::int32_t dx, std::int32_t dy);
 
 }  // namespace cv

@@ -283,6 +283,42 @@ TEST_F(DrawConstraints, ShapesPastATablesBoundsAreRefusedWhole) {
       EXPECT_NEAR(nodes[i].y, c.clicks[i].y, tolerance) << "node " << i;
     }
   }
+  // The region stored (row 1, 160 to 175) moved or reshaped past the bounds keeps its
+  // nodes; a node dragged within them moves.
+  const std::vector<cv::DblPoint> region = mouse::NodeCoords("bounded", 1);
+  cv::SetCurrentToolByCommand(1701);
+  mouse::Click(mouse::ToPixel(167, 0));
+  ASSERT_EQ(mouse::OnlySelectedRow(), 1);
+  struct Edit {
+    const char *what;
+    cv::DblPoint from, to;
+    bool moves;
+  };
+  const Edit edits[] = {
+      {"move", {167, 0}, {182, 0}, false},
+      {"reshape", {175, 10}, {185, 10}, false},
+      {"reshape", {175, 10}, {178, 10}, true},
+  };
+  for (const Edit &e : edits) {
+    SCOPED_TRACE(std::string(e.what) + " to " + std::to_string(e.to.x));
+    if (std::string(e.what) == "reshape" && !FrontMapRecord()->nodeEditing)
+      ASSERT_EQ(RunStatement("Run Menu Command 1601"), 1);
+    cv::ClearErrors();
+    mouse::Drag(mouse::ToPixel(e.from.x, e.from.y), mouse::ToPixel(e.to.x, e.to.y));
+    const std::vector<cv::DblPoint> nodes = mouse::NodeCoords("bounded", 1);
+    ASSERT_EQ(nodes.size(), region.size());
+    int moved = 0;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+      if (std::fabs(nodes[i].x - region[i].x) > 1e-9 || std::fabs(nodes[i].y - region[i].y) > 1e-9) ++moved;
+      EXPECT_LE(nodes[i].x, 180 + 1e-9) << "node " << i;
+    }
+    EXPECT_EQ(moved, e.moves ? 1 : 0);
+    if (e.moves) continue;
+    bool told = false;
+    for (const cvtest::PostedError &posted : cvtest::PostedErrors())
+      told = told || posted.id == cv::kMsgObjectPastTableBounds;
+    EXPECT_TRUE(told);
+  }
   RunStatement("Rollback Table bounded");
 }
 
