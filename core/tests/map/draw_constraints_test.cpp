@@ -254,7 +254,13 @@ TEST_F(DrawConstraints, ShapesPastATablesBoundsAreRefusedWhole) {
       // On the bounds: nodes at 180 and at the poles stand where they are given.
       {0, "Create Pline Into Window FrontWindow() 3 (170, 0) (180, 90) (-180, -90)",
        {{170, 0}, {180, 90}, {-180, -90}}, true},
+      // The same by Insert, of an object made in the session's system.
+      {0, "Insert Into bounded (Obj) Values (past)", {}, false},
+      {0, "Insert Into bounded (Obj) Values (world)", {{-180, -90}, {180, -90}, {180, 90}, {-180, 90}}, true},
   };
+  ASSERT_EQ(RunStatement("Dim past, world As Object"), 1);
+  ASSERT_EQ(RunStatement("Create Region Into Variable past 1 4 (170, 0) (190, 0) (190, 10) (170, 10)"), 1);
+  ASSERT_EQ(RunStatement("Create Region Into Variable world 1 4 (-180, -90) (180, -90) (180, 90) (-180, 90)"), 1);
   std::int32_t rows = 0;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.command ? std::to_string(c.command) : std::string(c.statement));
