@@ -229,6 +229,13 @@ TEST_F(DrawConstraints, ShapesDrawnAcrossTheDateLineAreStoredPastIt) {
 // them (with a tool or a Create statement into the window) is refused whole with the
 // reason, and nothing is stored: the grid would hold its nodes on the bounds' edge and
 // store another shape. A shape reaching the bounds exactly is stored as drawn.
+// Whether the refusal was posted, naming the table's bounds.
+bool ToldPastTheBounds() {
+  for (const cvtest::PostedError &e : cvtest::PostedErrors())
+    if (e.id == cv::kMsgObjectBeyondProjection && e.arg1 == "bounded" && e.arg2 == " (-180, -90) (180, 90)") return true;
+  return false;
+}
+
 TEST_F(DrawConstraints, ShapesPastATablesBoundsAreRefusedWhole) {
   const std::string dir = cvtest::FreshFolder("past_bounds_drawn");
   ASSERT_EQ(RunStatement("Set CoordSys Earth"), 1);
@@ -270,13 +277,12 @@ TEST_F(DrawConstraints, ShapesPastATablesBoundsAreRefusedWhole) {
       cv::SetCurrentToolByCommand(c.command);
       for (std::size_t i = 0; i + 1 < c.clicks.size(); ++i) mouse::Click(mouse::ToPixel(c.clicks[i].x, c.clicks[i].y));
       mouse::DoubleClick(mouse::ToPixel(c.clicks.back().x, c.clicks.back().y));
-      for (const cvtest::PostedError &e : cvtest::PostedErrors())
-        if (e.id == cv::kMsgObjectPastTableBounds) error = e.id;
     } else {
       EXPECT_EQ(RunStatement(c.statement, &error), c.stored ? 1 : 0);
     }
     if (!c.stored) {
-      EXPECT_EQ(error, static_cast<unsigned>(cv::kMsgObjectPastTableBounds));
+      if (c.command) EXPECT_TRUE(ToldPastTheBounds());
+      else EXPECT_EQ(error, static_cast<unsigned>(cv::kMsgObjectBeyondProjection));
       EXPECT_EQ(cv::GetTableRowCount(cv::FindTable("bounded")), rows);
       continue;
     }
@@ -319,11 +325,7 @@ TEST_F(DrawConstraints, ShapesPastATablesBoundsAreRefusedWhole) {
       EXPECT_LE(nodes[i].x, 180 + 1e-9) << "node " << i;
     }
     EXPECT_EQ(moved, e.moves ? 1 : 0);
-    if (e.moves) continue;
-    bool told = false;
-    for (const cvtest::PostedError &posted : cvtest::PostedErrors())
-      told = told || posted.id == cv::kMsgObjectPastTableBounds;
-    EXPECT_TRUE(told);
+    if (!e.moves) EXPECT_TRUE(ToldPastTheBounds());
   }
   RunStatement("Rollback Table bounded");
 }

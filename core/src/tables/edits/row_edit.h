@@ -137,7 +137,8 @@ int ClearRowObject(TableRecord *table, std::int32_t rowId, int editFlag);
 // as it is: it has a place in the table's system and lies within the table's bounds,
 // where the conversion does not move a node onto their edge. 0, posted, when not.
 int ObjectFitsTable(const TableRecord *table, const ObjectRecord *object, const CoordTransform *t);
-// Posts that an object reaching past the bounds of the table's system `cs` is not stored.
+// Posts that an object reaching past the bounds of the table's system `cs` is not stored
+// (the message that a node has no place in the table's system, with the bounds).
 void PostObjectPastTableBounds(const TableRecord *table, const CoordSys *cs);
 
 // ---- Save and discard -----------------------------------------------------------------------------

@@ -76,9 +76,9 @@ void PostObjectPastTableBounds(const TableRecord *table, const CoordSys *cs) {
   DblRect b{};
   GetCoordSysBoundsInUnits(cs, &b, CoordSysUnits(cs));
   char bounds[160];
-  std::snprintf(bounds, sizeof bounds, "(%.10g, %.10g) (%.10g, %.10g)", std::min(b.x1, b.x2), std::min(b.y1, b.y2),
+  std::snprintf(bounds, sizeof bounds, " (%.10g, %.10g) (%.10g, %.10g)", std::min(b.x1, b.x2), std::min(b.y1, b.y2),
                 std::max(b.x1, b.x2), std::max(b.y1, b.y2));
-  PostError(4, kMsgObjectPastTableBounds, table ? table->name : "", bounds);
+  PostError(4, kMsgObjectBeyondProjection, table ? table->name : "", bounds);
 }
 
 int ObjectFitsTable(const TableRecord *table, const ObjectRecord *object, const CoordTransform *t) {
