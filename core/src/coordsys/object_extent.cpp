@@ -228,6 +228,33 @@ bool ObjectReachesGridEdge(const ObjectRecord *object) {
   return r.x1 <= -kGridEdge || r.y1 <= -kGridEdge || r.x2 >= kGridEdge || r.y2 >= kGridEdge;
 }
 
+bool GridPointsHeld(const DblPoint *points, int n) {
+  constexpr double kHeld = kObjectGridLimit + 0.5;
+  for (int i = 0; i < n; ++i)
+    if (!(std::fabs(points[i].x) <= kHeld && std::fabs(points[i].y) <= kHeld)) return false;
+  return true;
+}
+
+bool IsMovedRectOutOfRange(const IntRect *rect, std::int32_t dx, std::int32_t dy) {
+  const auto beyond = [](std::int64_t v) { return v < -kObjectGridLimit || v > kObjectGridLimit; };
+  return beyond(static_cast<std::int64_t>(rect->x1) + dx) || beyond(static_cast<std::int64_t>(rect->y1) + dy) ||
+         beyond(static_cast<std::int64_t>(rect->x2) + dx) || beyond(static_cast<std::int64_t>(rect->y2) + dy);
+}
+
+bool ObjectFitsSecondGrid(const ObjectRecord *object, const CoordTransform *t) {
+  if (!object || !t || object->type == kObjNone) return true;
+  static thread_local ConvertedExtentScratch scratch;
+  scratch.nodes.clear();
+  CollectObjectNodes(object, &scratch.nodes);
+  // An arc's ellipse is converted with it: its box may reach further than the arc.
+  if (object->type == kObjArc) AddBoxOutline(object->u.arc.ellipseRect, &scratch.nodes);
+  const int n = static_cast<int>(scratch.nodes.size());
+  if (n == 0) return true;
+  scratch.points.resize(scratch.nodes.size());
+  t->pointsForward(scratch.nodes.data(), nullptr, nullptr, scratch.points.data(), t, n);
+  return GridPointsHeld(scratch.points.data(), n);
+}
+
 bool ConvertedObjectExtent(const ObjectRecord *object, const CoordSys *from, const CoordSys *to,
                            DblRect *out) {
   ConvertedExtentScratch scratch;

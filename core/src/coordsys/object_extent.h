@@ -61,4 +61,16 @@ bool ObjectStorableIn(const ObjectRecord *object, const CoordSys *from, const Co
 // holds every coordinate that lies beyond the bounds.
 bool ObjectReachesGridEdge(const ObjectRecord *object);
 
+// Whether the object, converted by `t` (its forward direction), lies within the second
+// system's grid, that is within its bounds (half a grid step of room, so that a node on a
+// bound stands on it). Beyond them a conversion would hold the nodes on the grid's edge
+// and change the object's shape. Asked before the conversion, in doubles.
+bool ObjectFitsSecondGrid(const ObjectRecord *object, const CoordTransform *t);
+// The same for points already given in a system's grid, as doubles (where a window's
+// pixels land in a table's grid before they are rounded and held on it).
+bool GridPointsHeld(const DblPoint *points, int n);
+// Whether the rectangle moved by (dx, dy) leaves the grid (any corner beyond plus or minus
+// 1000000000), where a move would hold the object on the grid's edge.
+bool IsMovedRectOutOfRange(const IntRect *rect, std::int32_t dx, std::int32_t dy);
+
 }  // namespace cv

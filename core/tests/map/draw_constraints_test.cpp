@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/error_stack.h"
+#include "foundation/message_ids.h"
 #include "windows/map/map_tools.h"
 #include "windows/map/map_window.h"
 #include "objects/object_record.h"
@@ -221,6 +223,111 @@ TEST_F(DrawConstraints, ShapesDrawnAcrossTheDateLineAreStoredPastIt) {
     }
   }
   RunStatement("Rollback Table pacific");
+}
+
+// Into a table of the degrees whose bounds end at the 180th meridian, a shape drawn past
+// them (with a tool or a Create statement into the window) is refused whole with the
+// reason, and nothing is stored: the grid would hold its nodes on the bounds' edge and
+// store another shape. A shape reaching the bounds exactly is stored as drawn.
+// Whether the refusal was posted, naming the table's bounds.
+bool ToldPastTheBounds() {
+  for (const cvtest::PostedError &e : cvtest::PostedErrors())
+    if (e.id == cv::kMsgObjectBeyondProjection && e.arg1 == "bounded" && e.arg2 == " (-180, -90) (180, 90)") return true;
+  return false;
+}
+
+TEST_F(DrawConstraints, ShapesPastATablesBoundsAreRefusedWhole) {
+  const std::string dir = cvtest::FreshFolder("past_bounds_drawn");
+  ASSERT_EQ(RunStatement("Set CoordSys Earth"), 1);
+  ASSERT_EQ(RunStatement("Create Table bounded (name Char(10)) File \"" + dir + "/bounded.tab\""), 1);
+  ASSERT_EQ(RunStatement("Create Map For bounded CoordSys Earth Projection 1, 104 Bounds (-180, -90) (180, 90)"), 1);
+  ASSERT_EQ(RunStatement("Map From bounded"), 1);
+  ASSERT_EQ(RunStatement("Set Map Center (175, 0) Zoom 60 Units \"degree\""), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer bounded Editable On"), 1);
+  struct Case {
+    unsigned command;                  // the tool, or 0 for the statement
+    const char *statement;
+    std::vector<cv::DblPoint> clicks;  // the tool's clicks, or the nodes the statement gives
+    bool stored;
+  };
+  const Case cases[] = {
+      {1714, "", {{170, -10}, {190, -10}, {190, 10}, {170, 10}}, false},
+      {1713, "", {{165, 20}, {178, 22}, {195, 18}}, false},
+      {1714, "", {{160, -10}, {175, -10}, {175, 10}, {160, 10}}, true},
+      {0, "Create Region Into Window FrontWindow() 1 4 (170, 0) (190, 0) (190, 10) (170, 10)", {}, false},
+      {0, "Create Line Into Window FrontWindow() (170, 0) (190, 0)", {}, false},
+      {0, "Create Point Into Window FrontWindow() (185, 5)", {}, false},
+      {0, "Create Rect Into Window FrontWindow() (175, 0) (185, 10)", {}, false},
+      // On the bounds: nodes at 180 and at the poles stand where they are given.
+      {0, "Create Pline Into Window FrontWindow() 3 (170, 0) (180, 90) (-180, -90)",
+       {{170, 0}, {180, 90}, {-180, -90}}, true},
+      // The same by Insert, of an object made in the session's system.
+      {0, "Insert Into bounded (Obj) Values (past)", {}, false},
+      {0, "Insert Into bounded (Obj) Values (world)", {{-180, -90}, {180, -90}, {180, 90}, {-180, 90}}, true},
+  };
+  ASSERT_EQ(RunStatement("Dim past, world As Object"), 1);
+  ASSERT_EQ(RunStatement("Create Region Into Variable past 1 4 (170, 0) (190, 0) (190, 10) (170, 10)"), 1);
+  ASSERT_EQ(RunStatement("Create Region Into Variable world 1 4 (-180, -90) (180, -90) (180, 90) (-180, 90)"), 1);
+  std::int32_t rows = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.command ? std::to_string(c.command) : std::string(c.statement));
+    cv::ClearErrors();
+    unsigned error = 0;
+    if (c.command) {
+      cv::SetCurrentToolByCommand(c.command);
+      for (std::size_t i = 0; i + 1 < c.clicks.size(); ++i) mouse::Click(mouse::ToPixel(c.clicks[i].x, c.clicks[i].y));
+      mouse::DoubleClick(mouse::ToPixel(c.clicks.back().x, c.clicks.back().y));
+    } else {
+      EXPECT_EQ(RunStatement(c.statement, &error), c.stored ? 1 : 0);
+    }
+    if (!c.stored) {
+      if (c.command) EXPECT_TRUE(ToldPastTheBounds());
+      else EXPECT_EQ(error, static_cast<unsigned>(cv::kMsgObjectBeyondProjection));
+      EXPECT_EQ(cv::GetTableRowCount(cv::FindTable("bounded")), rows);
+      continue;
+    }
+    ASSERT_EQ(cv::GetTableRowCount(cv::FindTable("bounded")), ++rows);
+    const std::vector<cv::DblPoint> nodes = mouse::NodeCoords("bounded", rows);
+    ASSERT_EQ(nodes.size(), c.clicks.size());
+    const double tolerance = c.command ? 1.5 * PixelSize() : 1e-6;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+      EXPECT_NEAR(nodes[i].x, c.clicks[i].x, tolerance) << "node " << i;
+      EXPECT_NEAR(nodes[i].y, c.clicks[i].y, tolerance) << "node " << i;
+    }
+  }
+  // The region stored (row 1, 160 to 175) moved or reshaped past the bounds keeps its
+  // nodes; a node dragged within them moves.
+  const std::vector<cv::DblPoint> region = mouse::NodeCoords("bounded", 1);
+  cv::SetCurrentToolByCommand(1701);
+  mouse::Click(mouse::ToPixel(167, 0));
+  ASSERT_EQ(mouse::OnlySelectedRow(), 1);
+  struct Edit {
+    const char *what;
+    cv::DblPoint from, to;
+    bool moves;
+  };
+  const Edit edits[] = {
+      {"move", {167, 0}, {182, 0}, false},
+      {"reshape", {175, 10}, {185, 10}, false},
+      {"reshape", {175, 10}, {178, 10}, true},
+  };
+  for (const Edit &e : edits) {
+    SCOPED_TRACE(std::string(e.what) + " to " + std::to_string(e.to.x));
+    if (std::string(e.what) == "reshape" && !FrontMapRecord()->nodeEditing)
+      ASSERT_EQ(RunStatement("Run Menu Command 1601"), 1);
+    cv::ClearErrors();
+    mouse::Drag(mouse::ToPixel(e.from.x, e.from.y), mouse::ToPixel(e.to.x, e.to.y));
+    const std::vector<cv::DblPoint> nodes = mouse::NodeCoords("bounded", 1);
+    ASSERT_EQ(nodes.size(), region.size());
+    int moved = 0;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+      if (std::fabs(nodes[i].x - region[i].x) > 1e-9 || std::fabs(nodes[i].y - region[i].y) > 1e-9) ++moved;
+      EXPECT_LE(nodes[i].x, 180 + 1e-9) << "node " << i;
+    }
+    EXPECT_EQ(moved, e.moves ? 1 : 0);
+    if (!e.moves) EXPECT_TRUE(ToldPastTheBounds());
+  }
+  RunStatement("Rollback Table bounded");
 }
 
 }  // namespace draw_constraints_test

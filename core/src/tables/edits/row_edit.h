@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "coordsys/coordsys.h"
 #include "language/expressions/expression.h"
 #include "foundation/memory_handle.h"
 #include "objects/object_record.h"
@@ -132,6 +133,13 @@ int StoreRowObjectEx(TableRecord *table, std::int32_t rowId, const ObjectRecord 
                      int editFlag, const ObjectRecord *second, std::int32_t editExtra,
                      int notifyMode);
 int ClearRowObject(TableRecord *table, std::int32_t rowId, int editFlag);
+// Whether an object of system t->first can be stored in the table (of system t->second)
+// as it is: it has a place in the table's system and lies within the table's bounds,
+// where the conversion does not move a node onto their edge. 0, posted, when not.
+int ObjectFitsTable(const TableRecord *table, const ObjectRecord *object, const CoordTransform *t);
+// Posts that an object reaching past the bounds of the table's system `cs` is not stored
+// (the message that a node has no place in the table's system, with the bounds).
+void PostObjectPastTableBounds(const TableRecord *table, const CoordSys *cs);
 
 // ---- Save and discard -----------------------------------------------------------------------------
 

@@ -3,6 +3,11 @@
 // row's object. Both run inside the table-edit machinery, so the table's files change
 // only when the edits are saved.
 #include "tables/edits/edit_store.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "coordsys/object_extent.h"
 #include "foundation/error_stack.h"
 #include "objects/object_record.h"
 #include "tables/rows/object_store.h"
@@ -65,6 +70,26 @@ int StoreRowObjectEx(TableRecord *t, std::int32_t rowId, const ObjectRecord *obj
 int StoreRowObject(TableRecord *t, std::int32_t rowId, const ObjectRecord *object, int editFlag,
                    const ObjectRecord *second, std::int32_t editExtra) {
   return StoreRowObjectEx(t, rowId, object, editFlag, second, editExtra, 0);
+}
+
+void PostObjectPastTableBounds(const TableRecord *table, const CoordSys *cs) {
+  DblRect b{};
+  GetCoordSysBoundsInUnits(cs, &b, CoordSysUnits(cs));
+  char bounds[160];
+  std::snprintf(bounds, sizeof bounds, " (%.10g, %.10g) (%.10g, %.10g)", std::min(b.x1, b.x2), std::min(b.y1, b.y2),
+                std::max(b.x1, b.x2), std::max(b.y1, b.y2));
+  PostError(4, kMsgObjectBeyondProjection, table ? table->name : "", bounds);
+}
+
+int ObjectFitsTable(const TableRecord *table, const ObjectRecord *object, const CoordTransform *t) {
+  if (!object || !t) return 1;
+  if (!ObjectStorableIn(object, &t->first, &t->second)) {
+    PostError(4, kMsgObjectBeyondProjection, table ? table->name : "", nullptr);
+    return 0;
+  }
+  if (ObjectFitsSecondGrid(object, t)) return 1;
+  PostObjectPastTableBounds(table, &t->second);
+  return 0;
 }
 
 int ClearRowObject(TableRecord *t, std::int32_t rowId, int editFlag) {

@@ -141,16 +141,6 @@ int ObjectOfValue(Value *v, const char *columnName) {
   return 1;
 }
 
-// Whether the object has a place in the table's system; posts why not. A node beyond the
-// reach of the table's projection (a transverse Mercator far from its central meridian)
-// has no coordinates there: converted, it would be stored at the corner of the grid; one
-// beyond an azimuthal projection's range would be stored on the range's circle.
-int FitsTableCoordSys(TableRecord *table, const ObjectRecord *o, const CoordSys *from, const CoordSys *to) {
-  if (ObjectStorableIn(o, from, to)) return 1;
-  PostError(4, kMsgObjectBeyondProjection, table->name, nullptr);
-  return 0;
-}
-
 // Whether every object of the source has a place in the target's system, checked before
 // any row is added (a refusal half-way would leave the rows before it).
 int SourceObjectsFitTarget(TableRecord *source, TableRecord *target, const CoordTransform *t) {
@@ -160,16 +150,8 @@ int SourceObjectsFitTarget(TableRecord *source, TableRecord *target, const Coord
   ObjectRecord *o = nullptr;
   int ok = 1;
   if (NewObject(&h, &o, kObjPoint, 0)) {
-    while (ok && RowCursorNext(&cursor, 1, o)) {
-      ok = FitsTableCoordSys(target, o, &t->first, &t->second);
-      // Converted as the copy will convert it (the record is only read into): beyond the
-      // target's bounds it would stand on their edge.
-      if (ok) TransformObject(o, t);
-      if (ok && ObjectReachesGridEdge(o)) {
-        PostError(4, kMsgObjectBeyondProjection, target->name, nullptr);
-        ok = 0;
-      }
-    }
+    // Beyond the target's bounds an object would stand on their edge.
+    while (ok && RowCursorNext(&cursor, 1, o)) ok = ObjectFitsTable(target, o, t);
     FreeObject(&h);
   }
   RowCursorClose(&cursor);
@@ -185,13 +167,9 @@ int MoveIntoTableCoordSys(TableRecord *table, int fromCoordSys, ObjectRecord *o)
   CoordTransform ctx;
   InitCoordTransform(&ctx, &from, &to);
   if (TransformIsIdentity(&ctx)) return 1;
-  if (!FitsTableCoordSys(table, o, &from, &to)) return 0;
-  TransformObject(o, &ctx);
   // Beyond the table's bounds the nodes would be held on their edge, somewhere else.
-  if (ObjectReachesGridEdge(o)) {
-    PostError(4, kMsgObjectBeyondProjection, table->name, nullptr);
-    return 0;
-  }
+  if (!ObjectFitsTable(table, o, &ctx)) return 0;
+  TransformObject(o, &ctx);
   return 1;
 }
 

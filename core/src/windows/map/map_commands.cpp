@@ -183,10 +183,10 @@ int CopyCosmeticObjects(TableRecord *cosmetic, const CoordSys *from, TableRecord
   ObjectRecord *object = nullptr;
   int ok = NewObject(&handle, &object, kObjPoint, 0);
   while (ok && RowCursorNext(&cursor, 1, object)) {
-    // An object the target's projection has no place for stops the copy (it would be
-    // stored at the corner of the grid).
-    if (!ObjectStorableIn(object, from, &to)) {
-      PostError(4, kMsgObjectBeyondProjection, target->name, nullptr);
+    // An object the target's projection has no place for, or that reaches past the
+    // target's bounds, stops the copy (it would be stored at the corner or on the edge
+    // of the grid).
+    if (!ObjectFitsTable(target, object, &transform)) {
       ok = 0;
       break;
     }

@@ -154,6 +154,13 @@ int AddObjectToLayer(FwObject window, bool cosmeticOnly, const ObjectRecord *obj
   if (cs) {
     CoordTransform t;
     InitCoordTransform(&t, cs, &target);
+    // An object reaching past the table's bounds is not stored with its nodes moved onto
+    // their edge: it is refused whole.
+    if (!ObjectFitsTable(layer->table, o, &t)) {
+      UnlockObject(copy);
+      FreeObject(&copy);
+      return 0;
+    }
     TransformObject(o, &t);
   }
   // What a workspace draws while it loads is that workspace's: drawn into objects it holds

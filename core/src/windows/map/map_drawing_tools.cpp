@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "coordsys/display_transform.h"
+#include "coordsys/object_extent.h"
 #include "tables/edits/edit_store.h"
 #include "render/fonts.h"
 #include "foundation/error_stack.h"
@@ -246,6 +247,31 @@ void ArcRectFromDrag(IntRect *out, IntPoint p1, IntPoint p2) {
   *out = IntRect{x1, y1, x1 + 2 * w, y1 + 2 * h};
 }
 
+namespace {
+
+// Whether every place a tool's pixels give (the nodes, a shape's corners, an arc's
+// ellipse) lies within the grid of the table drawn into, before it is held on it.
+bool DrawnPointsHeld(int tool, const std::vector<IntPoint> &pixels, const DisplayContext *ctx) {
+  std::vector<IntPoint> at(pixels);
+  if (tool == kToolArc && pixels.size() >= 2) {
+    IntRect r{};
+    ArcRectFromDrag(&r, pixels[0], pixels[1]);
+    at.push_back({r.x1, r.y1});
+    at.push_back({r.x2, r.y2});
+  }
+  std::vector<DblPoint> w(at.size());
+  DisplayIntPointsToWorld(at.data(), w.data(), ctx, static_cast<int>(at.size()));
+  if (!GridPointsHeld(w.data(), static_cast<int>(w.size()))) return false;
+  if ((tool == kToolPolyline || tool == kToolPolygon) && g_exactNodes.size() == pixels.size()) {
+    std::vector<DblPoint> exact(g_exactNodes.size());
+    DisplayToWorldPointsF(g_exactNodes.data(), exact.data(), ctx, static_cast<int>(exact.size()));
+    if (!GridPointsHeld(exact.data(), static_cast<int>(exact.size()))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int MakeDrawnObject(FwObject window, int tool, const std::vector<IntPoint> &pixels) {
   MapWindowRecord *map = GetMapRecord(window);
   LayerRecord *layer = map ? GetMapDrawingTargetLayer(window, map) : nullptr;
@@ -262,6 +288,12 @@ int MakeDrawnObject(FwObject window, int tool, const std::vector<IntPoint> &pixe
     DisplayToWorldPointsF(g_exactNodes.data(), exact.data(), &ctx, static_cast<int>(exact.size()));
     for (std::size_t i = 0; i < exact.size(); ++i)
       w[i] = IntPoint{static_cast<std::int32_t>(std::lround(exact[i].x)), static_cast<std::int32_t>(std::lround(exact[i].y))};
+  }
+  if (!DrawnPointsHeld(tool, pixels, &ctx)) {
+    // Past the table's bounds the grid would hold the nodes on their edge: the shape
+    // drawn would be stored as another one.
+    PostObjectPastTableBounds(layer->table, &layer->tableCs);
+    return 0;
   }
   ObjectHandle handle = nullptr;
   ObjectRecord *o = nullptr;

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "coordsys/display_transform.h"
+#include "coordsys/object_extent.h"
 #include "tables/edits/edit_store.h"
 #include "foundation/error_stack.h"
 #include "windows/map/label_placement.h"
@@ -250,11 +251,17 @@ int MoveNodes(FwObject window, IntPoint from, IntPoint to, IntPoint grabbed) {
   if (!r.Open(window) || !RangeFor(r.object, &range)) return 0;
   IntPoint a{}, b{};
   const LayerRecord *snapLayer = nullptr;
+  // Past the table's bounds the grid would hold the nodes on their edge: the object keeps
+  // its shape and the user is told. A node snapped to has its place on the grid.
+  bool held = true;
   if (GetSnappedNode(window, &snapLayer, &b) && snapLayer == r.layer) {
     a = grabbed;
   } else {
     DisplayToWorldPointsCopy(&from, &a, &r.ctx, 1);
     DisplayToWorldPointsCopy(&to, &b, &r.ctx, 1);
+    DblPoint target{};
+    DisplayIntPointsToWorld(&to, &target, &r.ctx, 1);
+    held = GridPointsHeld(&target, 1);
   }
   const std::int32_t dx = b.x - a.x, dy = b.y - a.y;
   if (dx == 0 && dy == 0) return 0;
@@ -266,6 +273,11 @@ int MoveNodes(FwObject window, IntPoint from, IntPoint to, IntPoint grabbed) {
     if (!done.insert(k).second || static_cast<std::int32_t>(done.size()) > n) continue;
     IntPoint p{};
     if (!GetObjectNode(r.object, block, range.section, k, &p)) return 0;
+    const IntRect at{p.x, p.y, p.x, p.y};
+    if (!held || IsMovedRectOutOfRange(&at, dx, dy)) {
+      PostObjectPastTableBounds(r.layer->table, &r.layer->tableCs);
+      return 0;
+    }
     OffsetIntPointsClamped(&p, 1, dx, dy);
     if (!SetObjectNode(r.object, block, range.section, k, &p)) return 0;
   }
@@ -277,6 +289,12 @@ int InsertNode(FwObject window, std::int32_t section, std::int32_t index, IntPoi
   if (!r.Open(window) || !(r.object->type == kObjLine || r.object->type == kObjPolyline || r.object->type == kObjRegion))
     return 0;
   IntPoint w{};
+  DblPoint place{};
+  DisplayIntPointsToWorld(&pixel, &place, &r.ctx, 1);
+  if (!GridPointsHeld(&place, 1)) {
+    PostObjectPastTableBounds(r.layer->table, &r.layer->tableCs);
+    return 0;
+  }
   DisplayToWorldPointsCopy(&pixel, &w, &r.ctx, 1);
   ObjectHandle made = r.object->type == kObjLine ? ConvertToPolyObjectDefault(r.object, 0) : DuplicateObject(r.object);
   if (!made) return 0;

@@ -10,6 +10,8 @@
 #include <functional>
 
 #include "coordsys/display_transform.h"
+#include "coordsys/object_extent.h"
+#include "tables/edits/row_edit.h"
 #include "tables/edits/edit_store.h"
 #include "windows/map/label_placement.h"
 #include "windows/map/map_tools.h"
@@ -210,6 +212,20 @@ int MoveSelectedObjects(FwObject window, const IntPoint *from, const IntPoint *t
   DisplayToWorldPointsCopy(to, &b, &ctx, 1);
   const std::int32_t dx = b.x - a.x, dy = b.y - a.y;
   if (dx == 0 && dy == 0) return 0;
+  // A move that takes an object past the table's bounds (or the pointer's place past
+  // them, which the grid holds on their edge) moves none: each would be held on the edge.
+  DblPoint target{};
+  DisplayIntPointsToWorld(to, &target, &ctx, 1);
+  bool held = GridPointsHeld(&target, 1);
+  if (held)
+    ForEachSelectedObject(layer, [&](const ObjectRecord *o, std::int32_t) {
+      held = !IsMovedRectOutOfRange(&o->mbr, dx, dy);
+      return held;
+    });
+  if (!held) {
+    PostObjectPastTableBounds(layer->table, &layer->tableCs);
+    return 0;
+  }
   // Every object moved is one operation: one Undo Move takes them all back.
   TableOperationScope operation(kOperationMove);
   int ok = 1;
