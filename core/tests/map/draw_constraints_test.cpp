@@ -313,8 +313,9 @@ TEST_F(DrawConstraints, ShapesPastATablesBoundsAreRefusedWhole) {
   };
   for (const Edit &e : edits) {
     SCOPED_TRACE(std::string(e.what) + " to " + std::to_string(e.to.x));
-    if (std::string(e.what) == "reshape" && !FrontMapRecord()->nodeEditing)
+    if (std::string(e.what) == "reshape" && !FrontMapRecord()->nodeEditing) {
       ASSERT_EQ(RunStatement("Run Menu Command 1601"), 1);
+    }
     cv::ClearErrors();
     mouse::Drag(mouse::ToPixel(e.from.x, e.from.y), mouse::ToPixel(e.to.x, e.to.y));
     const std::vector<cv::DblPoint> nodes = mouse::NodeCoords("bounded", 1);
@@ -325,7 +326,9 @@ TEST_F(DrawConstraints, ShapesPastATablesBoundsAreRefusedWhole) {
       EXPECT_LE(nodes[i].x, 180 + 1e-9) << "node " << i;
     }
     EXPECT_EQ(moved, e.moves ? 1 : 0);
-    if (!e.moves) EXPECT_TRUE(ToldPastTheBounds());
+    if (!e.moves) {
+      EXPECT_TRUE(ToldPastTheBounds());
+    }
   }
   RunStatement("Rollback Table bounded");
 }
