@@ -356,8 +356,9 @@ int WriteRasterTableInteractively(const char *imagePath, const char *tabPath, in
   ImageWindowCompletion completion = openAfter ? WriteAndOpenRasterTable : WriteRasterTableOnly;
   const int noWindow = openAfter && !interactive ? 1 : 0;
   // From here the completion owns the job, whether it runs now or when the window closes.
-  int outcome = -1;
+  int outcome = -1, userCancelled = 0;
   job->outcome = &outcome;
+  job->userCancelled = &userCancelled;
   const auto posted = GetErrorStack()->postCount;
   const int result = RegisterRasterImage(record->image, setup, nullptr, completion, job, noWindow, cs, count, points);
   if (!result) {
@@ -369,9 +370,14 @@ int WriteRasterTableInteractively(const char *imagePath, const char *tabPath, in
   } else if (outcome == -1) {
     // The window is open: its completion will say.
     job->outcome = nullptr;
+    job->userCancelled = nullptr;
     return 1;
   }
-  if (!outcome && GetErrorStack()->postCount == posted) PostError(4, kMsgRasterNoGeoreference, imagePath, nullptr);
+  // A registration its user cancelled ends the work quietly: no table, nothing to tell.
+  if (!outcome && GetErrorStack()->postCount == posted) {
+    if (userCancelled) PostError(4, kMsgSilentFailure, nullptr, nullptr);
+    else PostError(4, kMsgRasterNoGeoreference, imagePath, nullptr);
+  }
   return outcome;
 }
 

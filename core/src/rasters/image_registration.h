@@ -25,6 +25,7 @@ struct RasterRegistrationJob {
   int written = 0;                       // the .TAB was written
   int openByCaller = 0;                  // the open-after completion leaves the opening to the caller
   int *outcome = nullptr;                // set by a new table's completion: 1 written, 0 not
+  int *userCancelled = nullptr;          // set to 1 when the window's user cancelled it
 };
 
 // Completions, each called with (job, confirmed); each frees the job.

@@ -686,6 +686,10 @@ int CloseRegistrationWindow(FwObject window, int confirmed) {
   g_window = 0;
   EnableFwMenuCommand(kControlPointToolCommand, 0);
   if (GetCurrentMapTool() == kControlPointTool) SetCurrentToolByCommand(kSelectToolCommand);
+  // A Cancel (or the close box) of the window's own user, not the run's: the caller says
+  // nothing of what the registration lacks.
+  auto *job = static_cast<RasterRegistrationJob *>(r->context);
+  if (!confirmed && job && job->userCancelled && !IsImageWindowCancelledByRun()) *job->userCancelled = 1;
   // The record stays with the window until its completion ran.
   if (AppWindowRecord *a = GetWindowRecord(window)) a->typeRecord = nullptr;
   CloseAppWindow(window);

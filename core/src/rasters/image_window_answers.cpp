@@ -6,7 +6,9 @@
 // take the answers after it. A window left open when its answer is used up is cancelled,
 // the same as a dialog would be; one opened with no answer for it is cancelled too, unless
 // the desktop shows it: its user then works it there (DeliverImageWindowStep, the same
-// steps as an answer's), and the opening waits until the window is closed.
+// steps as an answer's), and the opening waits until the window is closed. Who cancelled
+// tells its completion what to say: the user's Cancel ends the work quietly, the run's
+// leaves the caller to say what is missing.
 #include "rasters/image_window_answers.h"
 
 #include "rasters/image_tool_windows.h"
@@ -62,6 +64,18 @@ void SendControl(FwObject window, int id, int notification) {
   e.param1 = static_cast<std::uintptr_t>(id);
   e.param2 = static_cast<std::uintptr_t>(notification);
   DispatchWindowEvent(window, &e);
+}
+
+// Set while the run, not the window's user, presses its Cancel.
+bool g_runCancelling = false;
+
+// The window cancelled by the run: its answer used up or faulty, none given without a
+// display, or the run ending while its user works it.
+void CancelForRun(FwObject window, int cancelId) {
+  const bool was = g_runCancelling;
+  g_runCancelling = true;
+  SendControl(window, cancelId, kFwNotifyClicked);
+  g_runCancelling = was;
 }
 
 void SelectItem(FwObject window, FwObject list, int id, int index) {
@@ -165,7 +179,7 @@ int WorkImageWindowAnswers(FwObject window, unsigned templateId, int cancelId) {
       const int fault = ApplyStep(window, script.steps[i], cancelId);
       if (fault == kFwFaultNone) continue;
       if (hooks.fault) hooks.fault(window, i, fault);
-      if (Alive(window)) SendControl(window, cancelId, kFwNotifyClicked);
+      if (Alive(window)) CancelForRun(window, cancelId);
       return 1;
     }
     if (!Alive(window)) return 1;
@@ -181,9 +195,11 @@ int WorkImageWindowAnswers(FwObject window, unsigned templateId, int cancelId) {
   } else if (given == kFwScriptNone && hooks.cancelled) {
     hooks.cancelled(window, 0);
   }
-  if (Alive(window)) SendControl(window, cancelId, kFwNotifyClicked);
+  if (Alive(window)) CancelForRun(window, cancelId);
   return given == kFwScriptGiven ? 1 : 0;
 }
+
+int IsImageWindowCancelledByRun() { return g_runCancelling ? 1 : 0; }
 
 int IsImageToolWindow(FwObject window) {
   if (!Alive(window)) return 0;

@@ -15,6 +15,9 @@
 
 #include "desktop_support.h"
 #include "dialogs/dialog_controls.h"
+#include "foundation/error_stack.h"
+#include "foundation/message_ids.h"
+#include "language/interpreter/interpreter.h"
 #include "platform/framework/fw_dialogs.h"
 #include "windows/map/map_tools.h"
 #include "windows/registry/window_registry.h"
@@ -408,15 +411,20 @@ TEST(DesktopToolWindows, RegistrationControlsStandOverThePictureAndWork) {
   std::filesystem::copy_file(std::string(CV_SOURCE_DIR) + "/core/tests/rasters/registration_data/plain.png",
                              dir + "/plain.png");
   const std::string opened = dir + "/opened.txt", pressed = dir + "/pressed.txt";
-  int ok = -1;
+  int ok = -1, told = -1;
   const int rc = RunOnDesktop("", [&] {
     Display()->trigger(("dialog later 6370 dump " + opened).c_str());
     Display()->trigger("dialog later 6370 press 19");
     Display()->trigger("dialog later 6370 press 19");
     Display()->trigger(("dialog later 6370 dump " + pressed).c_str());
     Display()->trigger("dialog later 6370 press 5");
-    ok = RunStatement("Register Table \"" + dir + "/plain.png\" Type \"RASTER\" Interactive Into \"" + dir +
-                      "/plain.tab\"");
+    // What the statement leaves to be shown is looked at before it is cleared.
+    cv::ClearErrors();
+    ok = cv::RunStatementQuiet(("Register Table \"" + dir + "/plain.png\" Type \"RASTER\" Interactive Into \"" + dir +
+                                "/plain.tab\"").c_str(),
+                               0);
+    told = cv::GetErrorCode();
+    cv::ClearErrors();
   });
   ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
   const std::string first = cvtest::ReadWhole(opened), after = cvtest::ReadWhole(pressed);
@@ -455,9 +463,11 @@ TEST(DesktopToolWindows, RegistrationControlsStandOverThePictureAndWork) {
       EXPECT_EQ(std::atoi(f[6 + k].c_str()) - std::atoi(f[6].c_str()), std::atoi(tabs[2 + k].c_str())) << row;
     EXPECT_LT(std::atoi(f[11].c_str()) + 40, width) << row;
   }
-  // Cancelled: the statement fails and writes nothing.
+  // Cancelled by its user: the statement fails, writes nothing and says nothing.
   EXPECT_EQ(ok, 0);
   EXPECT_FALSE(std::filesystem::exists(dir + "/plain.tab"));
+  // Nothing to show: the cancel is its user's, not a fault to report.
+  EXPECT_EQ(told, static_cast<int>(cv::kMsgSilentFailure));
 }
 
 // The adjustment window over an image table: grey-scale chosen and the contrast slider moved

@@ -395,6 +395,27 @@ TEST_F(MapToolEvents, ClicksSelectShiftTogglesEmptySpaceClearsRightButtonIsNotTh
   EXPECT_EQ(OnlySelectedRow(), first);
   Click(corner);
   EXPECT_EQ(cv::SelectedRowCount(), 0u);
+  // A plain click on one of several selected states keeps them all selected, so that a drag
+  // from it moves every one of them by the same offset.
+  Click(other);
+  const std::int32_t second = OnlySelectedRow();
+  ASSERT_GT(second, 0);
+  ASSERT_NE(second, first);
+  Click(centre, kShift);
+  Click(other);
+  EXPECT_EQ(cv::SelectedRowCount(), 2u);
+  const std::vector<cv::IntPoint> a = Nodes("states", first), b = Nodes("states", second);
+  ASSERT_FALSE(a.empty());
+  ASSERT_FALSE(b.empty());
+  Drag(other, cv::IntPoint{other.x + 30, other.y + 20});
+  EXPECT_EQ(cv::SelectedRowCount(), 2u);
+  const std::vector<cv::IntPoint> a2 = Nodes("states", first), b2 = Nodes("states", second);
+  ASSERT_EQ(a2.size(), a.size());
+  ASSERT_EQ(b2.size(), b.size());
+  const int dx = a2[0].x - a[0].x, dy = a2[0].y - a[0].y;
+  EXPECT_TRUE(dx != 0 && dy != 0);
+  EXPECT_EQ(b2[0].x - b[0].x, dx);
+  EXPECT_EQ(b2[0].y - b[0].y, dy);
 }
 
 TEST_F(MapToolEvents, CtrlArrowsNudgeTheSelectionPlainArrowsScrollPlusMinusZoomDeleteClears) {

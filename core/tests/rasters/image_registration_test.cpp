@@ -13,6 +13,7 @@
 #include "app/dialog_answers.h"
 #include "foundation/error_stack.h"
 #include "rasters/image_registration.h"
+#include "rasters/image_registration_window.h"
 #include "tables/open_tables.h"
 #include "foundation/paths.h"
 #include "rasters/raster_images.h"
@@ -202,10 +203,29 @@ TEST_F(ImageTableTest, AnAsciiGridOpensAsAnImageTable) {
 
 TEST_F(ImageTableTest, AnImageWithoutGeoreferenceIsRegisteredInTheWindowOrNotOpened) {
   fs::copy_file(Reference("plain.png"), folder_ + "/plain.png");
-  // Nobody answers the window: nothing is written, the table does not open.
-  EXPECT_EQ(cvtest::RunText("Open Table \"" + folder_ + "/plain.png\""), 0);
-  EXPECT_EQ(cvtest::RasterErrorId(), cv::kMsgRasterNoGeoreference);
-  EXPECT_FALSE(fs::exists(folder_ + "/plain.TAB"));
+  // Nobody answers the window, or its answer is used up with the window open: nothing is
+  // written, the table does not open, and the run is told what the image lacks. Its user
+  // cancelling it (its Cancel button, Esc) cancels the open and no more: nothing is shown.
+  const struct {
+    const char *what, *answer;
+    unsigned error;
+  } cancels[] = {
+      {"unanswered", "", cv::kMsgRasterNoGeoreference},
+      {"answer used up", "dialog 6370\npress 19\n", cv::kMsgRasterNoGeoreference},
+      {"Cancel pressed", "dialog 6370\npress 19\npress 5\n", cv::kMsgSilentFailure},
+      {"Esc", "dialog 6370\ncancel\n", cv::kMsgSilentFailure},
+  };
+  for (const auto &c : cancels) {
+    SCOPED_TRACE(c.what);
+    cv::ClearErrors();
+    if (*c.answer) Answers(c.answer);
+    EXPECT_EQ(cvtest::RunText("Open Table \"" + folder_ + "/plain.png\""), 0);
+    EXPECT_EQ(cvtest::RasterErrorId(), c.error) << cvtest::FirstErrorText();
+    EXPECT_EQ(cv::DialogAnswersLeft(), 0u);
+    EXPECT_EQ(cv::IsRegistrationWindowOpen(), 0);
+    EXPECT_FALSE(fs::exists(folder_ + "/plain.TAB"));
+    EXPECT_EQ(cv::FindTable("plain"), nullptr);
+  }
   cv::ClearErrors();
   // Three points placed: written and opened.
   Answers("dialog 6370\npress 19\npress 8\npress 19\npress 8\npress 19\npress 8\npress 4\n"

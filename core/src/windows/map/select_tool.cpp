@@ -277,7 +277,8 @@ int HandleSelectTool(FwObject window, WindowEvent *event) {
         SelectRow(hit.table, hit.row, 1);
         return 1;
       }
-      // A press on the selection: a drag moves it, when it lies in the editable layer.
+      // A press on the selection keeps it whole (a click on one of several selected
+      // objects narrows nothing): a drag moves them all, when they lie in the editable layer.
       LayerRecord *layer = SelectionEditLayer(window);
       if (!layer) return 1;
       g_drag.tracking = true;
