@@ -186,17 +186,28 @@ TEST_F(DrawConstraints, StreamModeAddsANodeEveryStreamDistance) {
   EXPECT_EQ(cv::IsStreamModeOn(), 0);
 }
 
+// A new editable table of the degrees (its map's clause after the system, such as its
+// bounds) in a map of its own, 60 degrees wide about a longitude on the equator.
+bool MapANewTableOfTheDegrees(const std::string &name, const std::string &mapClauses, double centerX) {
+  const std::string dir = cvtest::FreshFolder(name + "_drawn");
+  const std::string statements[] = {
+      "Set CoordSys Earth",
+      "Create Table " + name + " (name Char(10)) File \"" + dir + "/" + name + ".tab\"",
+      "Create Map For " + name + " CoordSys Earth Projection 1, 104" + mapClauses,
+      "Map From " + name,
+      "Set Map Center (" + std::to_string(centerX) + ", 0) Zoom 60 Units \"degree\"",
+      "Set Map Layer " + name + " Editable On",
+  };
+  for (const std::string &statement : statements)
+    if (RunStatement(statement) != 1) return false;
+  return true;
+}
+
 // A polygon and a polyline drawn across the 180th meridian on a map of the degrees that
 // reaches past it: each is stored as drawn, its longitudes running on past 180 in the one
 // object, not turned back to -180 (which would join its nodes across the whole world).
 TEST_F(DrawConstraints, ShapesDrawnAcrossTheDateLineAreStoredPastIt) {
-  const std::string dir = cvtest::FreshFolder("date_line_drawn");
-  ASSERT_EQ(RunStatement("Set CoordSys Earth"), 1);
-  ASSERT_EQ(RunStatement("Create Table pacific (name Char(10)) File \"" + dir + "/pacific.tab\""), 1);
-  ASSERT_EQ(RunStatement("Create Map For pacific CoordSys Earth Projection 1, 104"), 1);
-  ASSERT_EQ(RunStatement("Map From pacific"), 1);
-  ASSERT_EQ(RunStatement("Set Map Center (180, 0) Zoom 60 Units \"degree\""), 1);
-  ASSERT_EQ(RunStatement("Set Map Layer pacific Editable On"), 1);
+  ASSERT_TRUE(MapANewTableOfTheDegrees("pacific", "", 180));
   struct Case {
     unsigned command;
     int type;
@@ -237,13 +248,7 @@ bool ToldPastTheBounds() {
 }
 
 TEST_F(DrawConstraints, ShapesPastATablesBoundsAreRefusedWhole) {
-  const std::string dir = cvtest::FreshFolder("past_bounds_drawn");
-  ASSERT_EQ(RunStatement("Set CoordSys Earth"), 1);
-  ASSERT_EQ(RunStatement("Create Table bounded (name Char(10)) File \"" + dir + "/bounded.tab\""), 1);
-  ASSERT_EQ(RunStatement("Create Map For bounded CoordSys Earth Projection 1, 104 Bounds (-180, -90) (180, 90)"), 1);
-  ASSERT_EQ(RunStatement("Map From bounded"), 1);
-  ASSERT_EQ(RunStatement("Set Map Center (175, 0) Zoom 60 Units \"degree\""), 1);
-  ASSERT_EQ(RunStatement("Set Map Layer bounded Editable On"), 1);
+  ASSERT_TRUE(MapANewTableOfTheDegrees("bounded", " Bounds (-180, -90) (180, 90)", 175));
   struct Case {
     unsigned command;                  // the tool, or 0 for the statement
     const char *statement;
