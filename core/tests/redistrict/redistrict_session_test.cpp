@@ -430,13 +430,17 @@ TEST_F(RedistrictSession, BadInputIsRefusedBeforeAnythingChanges) {
       {"Create Redistricter counties By state_fips", 615},
       {"Set Redistricter Redistricting Add 3", 3432},
   };
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.statement);
+  // Refused with its message, and no session or district table left behind.
+  const auto refused = [this](const Case &c) {
     unsigned error = 0;
     EXPECT_EQ(RunStatement(c.statement, &error), 0);
     EXPECT_EQ(error, c.error);
     EXPECT_EQ(cv::GetRedistrictSession(), 0);
     EXPECT_EQ(cv::FindTable("Redistricting"), nullptr);
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.statement);
+    refused(c);
     EXPECT_EQ(cv::GetMapLayerCount(cv::GetMapRecord(map_)), 2);
   }
   // Refused late, after the grouping: the user's selection stays as it was.
@@ -447,11 +451,7 @@ TEST_F(RedistrictSession, BadInputIsRefusedBeforeAnythingChanges) {
   };
   for (const Case &c : selected) {
     SCOPED_TRACE(c.statement);
-    unsigned error = 0;
-    EXPECT_EQ(RunStatement(c.statement, &error), 0);
-    EXPECT_EQ(error, c.error);
-    EXPECT_EQ(cv::GetRedistrictSession(), 0);
-    EXPECT_EQ(cv::FindTable("Redistricting"), nullptr);
+    refused(c);
     EXPECT_EQ(cv::SelectedRowCount(), 58u);
   }
   // With a session: clauses that cannot be carried out change nothing.
