@@ -701,6 +701,57 @@ TEST(SaveFile, AFullDiskLeavesTheTargetAsItWas) {
   }
 }
 
+// Writes on a full disk: a record Put is refused when the system does not take it, and the
+// lines Print # left in the stream fail the Close File or, for a file left open, the end of
+// the program that ran them; each time the message says the disk is full and names the
+// file. Both passed for whole: the Put was reported done, and a program's end dropped the
+// lines it still held without a word.
+TEST(FileStatements, WritesADiskCannotTakeAreToldOf) {
+  struct Case {
+    const char *what;
+    const char *code;
+    int ran;
+    const char *output;
+  } cases[] = {
+      {"lines left open at the end",
+       "252 kw:Open kw:File 253 \"FULL/lines.txt\" 255 kw:For kw:Output kw:As 253 #1 255 254\n"
+       "252 kw:Print kw:# 253 #1 255 kw:, 253 \"a line\" 255 254\n"
+       "252 kw:Print 253 \"printed\" 255 254 248\n",
+       0, "printed|"},
+      {"lines closed",
+       "234 246 >trap\n"
+       "252 kw:Open kw:File 253 \"FULL/lines.txt\" 255 kw:For kw:Append kw:As 253 #1 255 254\n"
+       "252 kw:Write kw:# 253 #1 255 kw:, 253 \"a line\" 255 254\n"
+       "252 kw:Close kw:File 253 #1 255 254\n"
+       "252 kw:Print 253 \"closed\" 255 254 248\n"
+       "@trap: 252 kw:Print 253 245 fn:Err 0 255 254 233 1\n",
+       1, "40114|closed|"},
+      {"a record",
+       "234 246 >trap\n"
+       "252 kw:Open kw:File 253 \"FULL/record.bin\" 255 kw:For kw:Random kw:As 253 #1 255 kw:Len kw:= 253 #8 255 254\n"
+       "252 kw:Put 253 #1 255 kw:, 253 #1 255 kw:, G:N 254\n"
+       "252 kw:Print 253 \"put\" 255 254\n"
+       "252 kw:Close kw:File 253 #1 255 254 248\n"
+       "@trap: 252 kw:Print 253 245 fn:Err 0 255 254 233 1\n",
+       1, "40114|put|40114|"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    cvtest::FullDisk disk("full-program-file", 1 << 20);
+    if (!disk.ok()) GTEST_SKIP() << "no file system of its own can be mounted here";
+    disk.Fill(0);
+    const std::string listing = std::string("global N integer\nproc Main\n  code ") + c.code + "endproc\n";
+    EXPECT_EQ(RunListing(Replace(listing, "FULL", disk.path())), c.ran) << Errors();
+    std::string printed = Output();  // numbers print with the locale's grouping
+    printed.erase(std::remove(printed.begin(), printed.end(), ','), printed.end());
+    EXPECT_EQ(printed, c.output);
+    if (!c.ran) {
+      EXPECT_TRUE(cv::HasDiskFullError()) << Errors();
+      EXPECT_NE(Errors().find("lines.txt"), std::string::npos) << Errors();
+    }
+  }
+}
+
 }  // namespace file_statements_test
 }  // namespace
 

@@ -50,6 +50,7 @@ struct ProgramFile {
   std::uint16_t highLow;
   std::uint16_t atEnd;
   int charset;  // the set of the file's texts when it differs from the system's, else 0
+  int writeError = 0;  // why the first write, flush or close that failed did (errno)
 };
 
 std::vector<ProgramFile> g_files;
@@ -103,6 +104,35 @@ std::string FromFileSet(const ProgramFile *f, const std::string &text) {
 std::string BaseName(const std::string &path) {
   std::size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Writes bytes to the file; a write the system refuses (a full disk) is told of as such,
+// naming the file, and kept for the close. With `flush`, the bytes are handed to the
+// system now: a record Put is in the file when the statement succeeds.
+int WriteBytes(ProgramFile *f, const void *bytes, std::size_t size, bool flush) {
+  errno = 0;
+  if (std::fwrite(bytes, 1, size, f->stream) == size && (!flush || std::fflush(f->stream) == 0)) return 1;
+  if (!f->writeError) f->writeError = errno ? errno : EIO;
+  PostWriteError(f->path.c_str(), f->writeError);
+  return 0;
+}
+
+// Closes the file's stream; 0 when what was written to it did not all reach the file
+// (the write error then names the file and why). `toldOnce`: a file whose failed write was
+// told of already is not told of again.
+int CloseStream(ProgramFile *f, bool toldOnce) {
+  const bool writes = f->mode != kInput && f->access != kRead;
+  const bool failed = std::ferror(f->stream) != 0;
+  const bool told = f->writeError != 0;
+  errno = 0;
+  const bool closed = std::fclose(f->stream) == 0;
+  if (!closed && !f->writeError) f->writeError = errno ? errno : EIO;
+  if (writes && (failed || !closed)) {
+    if (told && toldOnce) return 0;
+    PostWriteError(f->path.c_str(), f->writeError ? f->writeError : EIO);
+    return 0;
+  }
+  return 1;
 }
 
 // Bytes of a value of fixed size, as stored.
@@ -356,7 +386,7 @@ int RunOpenFileStatement(int) {
   }
   if (!access) access = kReadWrite;
   g_files.push_back(
-      ProgramFile{Owner(), stream, path, mode, access, number, length, highLow, 0, fileCharset});
+      ProgramFile{Owner(), stream, path, mode, access, number, length, highLow, 0, fileCharset, 0});
   return 1;
 }
 
@@ -369,17 +399,9 @@ int RunCloseFileStatement(int) {
   for (std::size_t i = 0; i < g_files.size(); ++i) {
     if (g_files[i].owner == Owner() && g_files[i].number == number) {
       // What the stream still held is written now: a full disk fails the close.
-      const bool writes = g_files[i].mode != kInput;
-      const bool failed = std::ferror(g_files[i].stream) != 0;
-      const bool closed = std::fclose(g_files[i].stream) == 0;
-      const int err = errno;
-      const std::string path = g_files[i].path;
+      ProgramFile f = g_files[i];
       g_files.erase(g_files.begin() + static_cast<long>(i));
-      if (writes && (failed || !closed)) {
-        PostWriteError(path.c_str(), closed ? EIO : err);
-        return 0;
-      }
-      return 1;
+      return CloseStream(&f, false);
     }
   }
   PostError(4, kMsgFileNotOpen, std::to_string(number).c_str(), nullptr);
@@ -464,11 +486,7 @@ int WriteText(ProgramFile *f, const std::string &text) {
   }
   if (f->mode == kAppend) std::fseek(f->stream, 0, SEEK_END);
   const std::string stored = ToFileSet(f, text);
-  if (std::fwrite(stored.data(), 1, stored.size(), f->stream) != stored.size()) {
-    PostError(4, kMsgFileNotExamined, BaseName(f->path).c_str(), nullptr);
-    return 0;
-  }
-  return 1;
+  return WriteBytes(f, stored.data(), stored.size(), false);
 }
 
 std::string ValueText(const Value *v, bool quote) {
@@ -635,12 +653,7 @@ int GetPut(bool put) {
       if (f->highLow) ReverseStored(bytes.data(), slot->tag, size);
     }
     if (f->mode == kRandom) bytes.resize(static_cast<std::size_t>(f->recordLength), 0);
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f->stream) != bytes.size()) {
-      PostError(4, kMsgFileNotExamined, BaseName(f->path).c_str(), nullptr);
-      return 0;
-    }
-    std::fflush(f->stream);
-    return 1;
+    return WriteBytes(f, bytes.data(), bytes.size(), true);
   }
   struct stat st {};
   fstat(fileno(f->stream), &st);
@@ -747,11 +760,15 @@ int FindProgramOpenFile(std::int32_t number, ProgramOpenFile *out) {
   return 1;
 }
 
+// The files a program left open are closed as it ends; what they still held is written
+// then, and a file that could not take it is told of, so the run that ended the program
+// does not pass for one whose output is whole.
 void CloseProgramFiles(void *owner) {
   for (std::size_t i = g_files.size(); i-- > 0;) {
     if (g_files[i].owner != owner) continue;
-    std::fclose(g_files[i].stream);
+    ProgramFile f = g_files[i];
     g_files.erase(g_files.begin() + static_cast<long>(i));
+    CloseStream(&f, true);
   }
 }
 
