@@ -472,6 +472,14 @@ TEST(RenameFile, RenamesAndRefusesWhatWouldLoseData) {
   EXPECT_EQ(ReadFile(dir + "/c.txt"), "other");
   EXPECT_FALSE(std::ifstream(dir + "/d.txt").good());
 
+  // A folder is no file: moved, it took the files of the tables open in it from under
+  // them, and their changes could no longer be saved.
+  std::filesystem::create_directories(dir + "/folder");
+  EXPECT_EQ(rename(dir + "/folder", dir + "/moved"), 0);
+  EXPECT_TRUE(cv::HasError(cv::kMsgNotRegularFile)) << Errors();
+  EXPECT_TRUE(std::filesystem::is_directory(dir + "/folder"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/moved"));
+
   // A table's files are held open while the table is.
   std::string tab = dir + "/held.tab";
   for (const char *part : {".tab", ".dat", ".map", ".id"}) {

@@ -130,7 +130,7 @@ int RunSaveFileStatement(int) {
 }  // namespace
 
 // Rename File old As new; the current token is File. A target that exists (or is open)
-// is refused: nothing is overwritten. Both names are taken from the current folder, as
+// is refused: nothing is overwritten; nor is a folder renamed. Both names are taken from the current folder, as
 // Save File, Kill and Open File take theirs: "Rename File "a/x.txt" As "y.txt"" moves the
 // file into the current folder, it does not name it beside its old self.
 int RunRenameFileStatement(int) {
@@ -155,6 +155,12 @@ int RunRenameFileStatement(int) {
   }
   if (!FileExistsAsKind(from.c_str(), 0)) {
     PostError(4, kMsgFileNotFound, from.c_str(), nullptr);
+    return 0;
+  }
+  // Only a file: a folder moved would take the files of the tables open in it from under
+  // them, and their changes could no longer be saved.
+  if (IsDirectory(from.c_str())) {
+    PostError(4, kMsgNotRegularFile, from.c_str(), nullptr);
     return 0;
   }
   int handle = NewVFileHandle(from.c_str(), 0);
