@@ -709,6 +709,44 @@ TEST(SaveFile, AFullDiskLeavesTheTargetAsItWas) {
   }
 }
 
+// A name written with other letter case than the file has finds the file, as FileExists,
+// Save File, Rename File and Open Table find theirs: FileExists said the file was there,
+// and Open File and Kill then said it was not.
+TEST(FileStatements, ANameInOtherLetterCaseFindsTheFile) {
+  const std::string dir = cvtest::FreshFolder("letter_case");
+  std::ofstream(dir + "/Data.txt") << "first line\n";
+  std::ofstream(dir + "/Old.txt") << "old\n";
+  const std::string listing = Replace(R"(
+global S char
+proc Main
+  code 252 kw:Print 253 "DIR/DATA.TXT" 245 fn:FileExists 1 255 254
+       252 kw:Open kw:File 253 "DIR/DATA.TXT" 255 kw:For kw:Input kw:As 253 #1 255 254
+       252 kw:Line kw:Input kw:# 253 #1 255 kw:, G:S 254
+       252 kw:Print 253 G:S 255 254
+       252 kw:Kill 253 "DIR/data.TXT" 255 254
+       252 kw:Print 253 "refused" 255 254
+       252 kw:Close kw:File 253 #1 255 254
+       252 kw:Open kw:File 253 "DIR/data.txt" 255 kw:For kw:Append kw:As 253 #2 255 254
+       252 kw:Print kw:# 253 #2 255 kw:, 253 "second line" 255 254
+       252 kw:Close kw:File 253 #2 255 254
+       252 kw:Kill 253 "DIR/OLD.TXT" 255 254
+       252 kw:Print 253 "killed" 255 254
+       248
+endproc
+)", "DIR", dir);
+  // Kill of the file the program has open is refused by any of its names.
+  EXPECT_EQ(RunListing(listing), 0) << Output();
+  EXPECT_TRUE(cv::HasError(840)) << Errors();
+  EXPECT_EQ(Output(), "T|first line|");
+  // The program's end closed the file; the rest of it runs on its own.
+  const std::string rest = listing.substr(listing.find("252 kw:Open kw:File 253 \"" + dir + "/data.txt"));
+  ASSERT_EQ(RunListing("proc Main\n  code " + rest), 1) << Errors();
+  EXPECT_EQ(Output(), "killed|");
+  EXPECT_EQ(ReadFile(dir + "/Data.txt"), "first line\nsecond line\n");
+  EXPECT_FALSE(std::filesystem::exists(dir + "/data.txt"));
+  EXPECT_FALSE(std::filesystem::exists(dir + "/Old.txt"));
+}
+
 // Writes on a full disk: a record Put is refused when the system does not take it, and the
 // lines Print # left in the stream fail the Close File or, for a file left open, the end of
 // the program that ran them; each time the message says the disk is full and names the

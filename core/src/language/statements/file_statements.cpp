@@ -23,6 +23,7 @@
 #include "language/programs/program_internal.h"
 #include "language/statements/statements_internal.h"
 #include "foundation/mbstring.h"
+#include "foundation/paths.h"
 #include "language/expressions/name_binding.h"
 #include "language/statements/statement_files.h"
 #include "language/lexer/token.h"
@@ -99,6 +100,16 @@ std::string FromFileSet(const ProgramFile *f, const std::string &text) {
       ConvertCharsetCopy(f->charset, SystemCharset(), text.data(), text.size(), &out))
     return out;
   return text;
+}
+
+// The file a name stands for, found as the other statements find theirs: the name as
+// written when it is there, else the one that differs from it only in letter case (a
+// program written for another system); a name found neither way stays as written.
+std::string ExistingName(const std::string &path) {
+  char found[kMaxPath] = "";
+  if (!path.empty() && FindPathIgnoringCase(path.c_str(), found, sizeof found) == 1 && found[0])
+    return found;
+  return path;
 }
 
 std::string BaseName(const std::string &path) {
@@ -223,6 +234,7 @@ int RunOpenFileStatement(int) {
   ffree2(&name);
   for (char &c : path)
     if (c == '\\') c = '/';
+  path = ExistingName(path);
   std::uint16_t mode = kRandom;
   if (IsKeyword(kKwFor)) {
     NextToken();
@@ -715,6 +727,7 @@ int RunKillStatement(int) {
   for (char &c : path)
     if (c == '\\') c = '/';
   if (IsCompileMode()) return 1;
+  path = ExistingName(path);
   // A file the system holds (an open table's .TAB, .DAT, .MAP, .ID or .IND, a program's
   // open file) stays: deleting it would lose the table at its next save or close.
   bool open = FindVFileOfFile(path.c_str()) != 0;
