@@ -709,6 +709,42 @@ TEST(SaveFile, AFullDiskLeavesTheTargetAsItWas) {
   }
 }
 
+// Which access each mode takes: reading only for Input, any writing for Output, and
+// anything but reading alone for Append; Random and Binary take all three. A word after
+// Access that names none is refused too. Output with Read Write was refused, though only
+// reading alone is no access for a file that is written.
+TEST(FileStatements, EachModeTakesItsAccesses) {
+  struct Case {
+    const char *mode, *access;
+    bool opens;
+  } cases[] = {
+      {"kw:Input", "", true},           {"kw:Input", "kw:Read", true},
+      {"kw:Input", "kw:Read kw:Write", false}, {"kw:Input", "kw:Write", false},
+      {"kw:Output", "", true},          {"kw:Output", "kw:Read", false},
+      {"kw:Output", "kw:Read kw:Write", true}, {"kw:Output", "kw:Write", true},
+      {"kw:Append", "kw:Read", false},  {"kw:Append", "kw:Read kw:Write", true},
+      {"kw:Append", "kw:Write", true},  {"kw:Binary", "kw:Read", true},
+      {"kw:Binary", "kw:Read kw:Write", true}, {"kw:Random", "kw:Write", true},
+      {"kw:Random", "kw:Read", true},   {"kw:Binary", "kw:Input", false},
+  };
+  const std::string path = cvtest::TempDir() + "/access.txt";
+  for (const Case &c : cases) {
+    const std::string access = *c.access ? std::string("kw:Access ") + c.access : "";
+    const std::string len = std::string(c.mode) == "kw:Random" ? "kw:Len kw:= 253 #4 255" : "";
+    cvtest::WriteWhole(path, "kept\n");
+    const std::string listing = "proc Main\n  code 252 kw:Open kw:File 253 \"DIR/access.txt\" 255 kw:For " +
+                                std::string(c.mode) + " " + access + " kw:As 253 #1 255 " + len +
+                                " 254\n 252 kw:Print 253 \"opened\" 255 254 248\nendproc\n";
+    EXPECT_EQ(RunListing(listing), c.opens ? 1 : 0) << c.mode << " " << c.access << ": " << Errors();
+    EXPECT_EQ(Output(), c.opens ? "opened|" : "") << c.mode << " " << c.access;
+    if (!c.opens) {
+      EXPECT_TRUE(cv::HasError(826)) << c.mode << " " << c.access << ": " << Errors();
+      EXPECT_EQ(ReadFile(path), "kept\n") << c.mode << " " << c.access;
+    }
+  }
+  std::remove(path.c_str());
+}
+
 // A name written with other letter case than the file has finds the file, as FileExists,
 // Save File, Rename File and Open Table find theirs: FileExists said the file was there,
 // and Open File and Kill then said it was not.

@@ -267,7 +267,9 @@ int RunOpenFileStatement(int) {
     } else {
       access = 0;
     }
-    bool refused = access == 0 || (mode == kOutput && access != kWrite) ||
+    // Reading alone is no access for a file that is written; Read Write is (an Output
+    // file is still only written).
+    bool refused = access == 0 || (mode == kOutput && access == kRead) ||
                    (mode == kInput && access != kRead) || (mode == kAppend && access == kRead);
     if (refused) {
       PostError(4, kMsgBadAccess, nullptr, nullptr);
