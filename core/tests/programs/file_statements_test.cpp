@@ -370,16 +370,24 @@ TEST(FileStatements, AnItemThatDoesNotConvertLeavesTheVariable) {
 // if it were an empty file.
 TEST(FileStatements, AFolderIsNotOpenedAsAFile) {
   const std::string dir = cvtest::FreshFolder("open_folder");
-  const char *modes[] = {
-      "kw:For kw:Input", "kw:For kw:Output", "kw:For kw:Append", "kw:For kw:Binary",
-      "kw:For kw:Binary kw:Access kw:Read",
+  // Read, it is said to be no regular file (it was "File not found", of a folder that is
+  // there); to be written, it is no name of a file.
+  const struct {
+    const char *mode;
+    unsigned error;
+  } modes[] = {
+      {"kw:For kw:Input", cv::kMsgNotRegularFile},
+      {"kw:For kw:Output", cv::kMsgNotAFileName},
+      {"kw:For kw:Append", cv::kMsgNotAFileName},
+      {"kw:For kw:Binary", cv::kMsgNotAFileName},
+      {"kw:For kw:Binary kw:Access kw:Read", cv::kMsgNotRegularFile},
   };
-  for (const char *mode : modes) {
+  for (const auto &[mode, error] : modes) {
     const std::string listing = std::string("global S char\nproc Main\n  code 252 kw:Open kw:File 253 \"") + dir +
                                 "\" 255 " + mode + " kw:As 253 #1 255 254\n" +
                                 "       252 kw:Print 253 \"opened\" 255 254 248\nendproc\n";
     EXPECT_EQ(RunListing(listing), 0) << mode;
-    EXPECT_NE(cv::GetLastErrorCode(), 0) << mode;
+    EXPECT_TRUE(cv::HasError(error)) << mode << ": " << Errors();
     EXPECT_EQ(Output(), "") << mode;
   }
   // Nor is a name without a file name of its own written: "dir/.tab" would be a hidden

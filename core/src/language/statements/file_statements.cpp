@@ -387,11 +387,13 @@ int RunOpenFileStatement(int) {
       }
       break;
   }
-  // A folder opens as a stream that reads nothing: it is no file to read or write.
+  // A folder opens as a stream that reads nothing: it is no file to read or write, and
+  // is said to be none rather than missing.
   struct stat opened {};
   if (stream && fstat(fileno(stream), &opened) == 0 && S_ISDIR(opened.st_mode)) {
     std::fclose(stream);
-    stream = nullptr;
+    PostError(4, kMsgNotRegularFile, path.c_str(), nullptr);
+    return 0;
   }
   if (!stream) {
     if (mode == kOutput) PostError(4, kMsgFileNotExamined, BaseName(path).c_str(), nullptr);
