@@ -3,7 +3,7 @@
 // (outside the sanitizer builds, whose leak check needs every block given back). The
 // shutdown then leaves to the system what the system takes back anyway at the process's
 // end: the large mappings (the resource file's, the file cache's blocks), whose unmapping
-// one by one was some 2-4% of a short run. A program or test that runs sessions in a
+// one by one was some 1-3% of a short run. A program or test that runs sessions in a
 // process that goes on never says so, and everything is given back as before.
 #pragma once
 
