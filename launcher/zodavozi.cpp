@@ -11,6 +11,7 @@
 
 #include "app/app.h"
 #include "app/termination.h"
+#include "foundation/process_end.h"
 
 // Outside the sanitizer builds the process ends as soon as the application has shut down
 // (its tables closed, its files and settings written) and what it printed is flushed: the
@@ -59,6 +60,8 @@ int main(int argc, char **argv) {
     for (char c : arg) commandLine += c == '"' ? std::string("\"\"") : std::string(1, c);
     commandLine += '"';
   }
+  // The session's shutdown may leave to the system what the system takes back at the end.
+  cv::SetProcessEndsWithSession(CV_END_AT_ONCE != 0);
   int result = cv::VelMain(nullptr, nullptr, commandLine.c_str(), 1);
   int status = result == 0 ? 0 : 1;
   // Output that could not be written (a full disk, a closed pipe) is a failed run, not a

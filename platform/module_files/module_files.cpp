@@ -2,11 +2,15 @@
 #include "platform/module_files/module_files.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <link.h>
 #include <sys/auxv.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 // The ELF header of the module this code is linked into (the library, or the program).
 extern "C" const ElfW(Ehdr) __ehdr_start __attribute__((weak, visibility("hidden")));
@@ -48,9 +52,54 @@ std::string FindCoreModuleFile() {
   return std::string();
 }
 
+// Whether the file at `path` begins with the running program's own ELF header and program
+// headers, as the kernel mapped them for the process: the file the program was started
+// from, and not a script the program runs as its interpreter, whose name the kernel passes
+// in the same place.
+bool FileHoldsProgramHeaders(const char *path) {
+  const auto *table = reinterpret_cast<const ElfW(Phdr) *>(::getauxval(AT_PHDR));
+  const unsigned long count = ::getauxval(AT_PHNUM);
+  constexpr unsigned long kMostHeaders = 64;
+  if (!table || count == 0 || count > kMostHeaders) return false;
+  // The ELF header starts the segment that maps the file from its first byte.
+  const ElfW(Phdr) *own = nullptr;
+  for (unsigned long i = 0; i < count; ++i)
+    if (table[i].p_type == PT_PHDR) own = &table[i];
+  if (!own) return false;
+  const std::uintptr_t bias = reinterpret_cast<std::uintptr_t>(table) - own->p_vaddr;
+  const ElfW(Ehdr) *header = nullptr;
+  for (unsigned long i = 0; i < count; ++i)
+    if (table[i].p_type == PT_LOAD && table[i].p_offset == 0)
+      header = reinterpret_cast<const ElfW(Ehdr) *>(bias + table[i].p_vaddr);
+  if (!header || header->e_phnum != count || header->e_phentsize != sizeof(ElfW(Phdr)) ||
+      reinterpret_cast<const char *>(header) + header->e_phoff != reinterpret_cast<const char *>(table))
+    return false;
+  const std::size_t tableBytes = count * sizeof(ElfW(Phdr));
+  unsigned char bytes[sizeof(ElfW(Ehdr)) + kMostHeaders * sizeof(ElfW(Phdr))];
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool same =
+      ::pread(fd, bytes, sizeof(ElfW(Ehdr)), 0) == static_cast<ssize_t>(sizeof(ElfW(Ehdr))) &&
+      std::memcmp(bytes, header, sizeof(ElfW(Ehdr))) == 0 &&
+      ::pread(fd, bytes + sizeof(ElfW(Ehdr)), tableBytes, static_cast<off_t>(header->e_phoff)) ==
+          static_cast<ssize_t>(tableBytes) &&
+      std::memcmp(bytes + sizeof(ElfW(Ehdr)), table, tableBytes) == 0;
+  ::close(fd);
+  return same;
+}
+
 }  // namespace
 
+// The name the kernel passed the process (when whole), its links resolved, once that file is
+// seen to be the program's own; else the system's account in /proc. A process's first look
+// into /proc makes its entries there, which cost more than all the other path lookups of a
+// short run together.
 std::string ProgramFile() {
+  const auto *started = reinterpret_cast<const char *>(::getauxval(AT_EXECFN));
+  if (started && started[0] == '/') {
+    char resolved[PATH_MAX];
+    if (::realpath(started, resolved) && FileHoldsProgramHeaders(resolved)) return resolved;
+  }
   char path[PATH_MAX + 1];
   const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
   if (n <= 0) return std::string();

@@ -325,6 +325,11 @@ ResourceModule *LoadResourceModule(const char *path) {
 
 void FreeResourceModule(ResourceModule *module) { delete module; }
 
+void FreeResourceModuleLeavingMapping(ResourceModule *module) {
+  if (module) module->mapped = nullptr;
+  delete module;
+}
+
 bool ResourceModuleIndexed(const ResourceModule *module) {
   return module && module->lookup.load(std::memory_order_acquire)->byIndex;
 }

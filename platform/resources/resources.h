@@ -21,6 +21,9 @@ struct ResourceModule;
 // Loads a resource file; null when it cannot be read. Malformed lines are skipped.
 ResourceModule *LoadResourceModule(const char *path);
 void FreeResourceModule(ResourceModule *module);
+// The same, the file's mapping left for the process's end to take back (the process is
+// about to end: unmapping it alone cost more than the rest of the module's release).
+void FreeResourceModuleLeavingMapping(ResourceModule *module);
 // The text of an id, or null when the module has none.
 const char *FindResourceText(const ResourceModule *module, unsigned id);
 // The raw lines of a block, or null.

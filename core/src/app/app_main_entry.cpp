@@ -14,6 +14,7 @@
 #include "foundation/memory_handle.h"
 #include "foundation/message_box.h"
 #include "foundation/message_ids.h"
+#include "foundation/process_end.h"
 #include "platform/resources/resources.h"
 #include "foundation/res_string.h"
 #include "foundation/system_services.h"
@@ -144,7 +145,10 @@ void FreeResourceDll() {
   std::intptr_t module = GetWinAttr(kFwApplication, kFwAttrResourceModule);
   std::intptr_t instance = GetWinAttr(kFwApplication, kFwAttrInstance);
   if (module && module != instance) {
-    FreeResourceModule(reinterpret_cast<ResourceModule *>(module));
+    if (ProcessEndsWithSession())
+      FreeResourceModuleLeavingMapping(reinterpret_cast<ResourceModule *>(module));
+    else
+      FreeResourceModule(reinterpret_cast<ResourceModule *>(module));
     // Our instance is no resource module: with none set, texts come from the default
     // file again.
     SetWinAttr(kFwApplication, kFwAttrResourceModule, 0);

@@ -275,6 +275,17 @@ bool AbandonLineOnInterrupt() {
   return true;
 }
 
+// What standard input holds now (at most 64 KB), added to the pending lines; the read's
+// result. The buffer lives in this frame alone: in TerminalInput's it lay below every line
+// the loop runs, and a statement's own frames (an open's paths, a query's) then reached
+// 64 KB deeper into the stack, each page of it a fault of its own.
+__attribute__((noinline)) ssize_t ReadInputChunk() {
+  char buffer[65536];
+  const ssize_t n = ::read(g_inputFd, buffer, sizeof buffer);
+  if (n > 0) g_pending.append(buffer, static_cast<std::size_t>(n));
+  return n;
+}
+
 void TerminalInput(int timeoutMs, void *) {
   if (!g_active) return;
   // The run is ending at a request from outside: no further line runs, and the run ends
@@ -336,13 +347,9 @@ void TerminalInput(int timeoutMs, void *) {
   if (AbandonLineOnInterrupt()) return;
   bool ready = WaitReadable(timeoutMs);
   if (AbandonLineOnInterrupt() || !ready) return;
-  char buffer[65536];
-  ssize_t n = ::read(g_inputFd, buffer, sizeof buffer);
+  const ssize_t n = ReadInputChunk();
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
-  if (n > 0) {
-    g_pending.append(buffer, static_cast<std::size_t>(n));
-    return;
-  }
+  if (n > 0) return;
   // End of input: a last line without its line end still runs.
   if (g_dropping) {
     g_dropping = false;

@@ -24,6 +24,7 @@
 #include "foundation/message_box.h"
 #include "foundation/numbers.h"
 #include "foundation/paths.h"
+#include "foundation/process_end.h"
 #include "foundation/res_string.h"
 #include "foundation/system_services.h"
 #include "foundation/vfile.h"
@@ -1108,7 +1109,8 @@ int CanWriteFile(const char *path, int checkLock) {
 void VFileShutdown() {
   VFileCloseIdle();
   VFileFlushBlocks(-1);
-  CacheFree();
+  // What the cache held is written by now; its blocks are no one's.
+  CacheFree(ProcessEndsWithSession());
 }
 
 int VFileWatchChanges(int descriptor, VFileChangeWatch watch, void *context) {

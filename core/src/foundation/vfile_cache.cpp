@@ -547,11 +547,12 @@ int VFileCacheInit() {
   return 1;
 }
 
-void CacheFree() {
+void CacheFree(bool leaveBlocks) {
   if (g_cache) {
     ffree2(&g_cache->nodes);
     ffree2(&g_cache->hash);
-    ffree2(&g_cache->data);
+    if (leaveBlocks) g_cache->data = nullptr;
+    else ffree2(&g_cache->data);
     ffree2(&g_cache);
   }
   g_cache = nullptr;

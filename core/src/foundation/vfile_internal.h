@@ -19,7 +19,9 @@ std::int64_t OsModTime(const char *osPath);
 std::int64_t DescriptorModTime(int fd);
 
 // Block cache internals.
-void CacheFree();
+// The cache let go (blocks, nodes, table). `leaveBlocks`: the blocks' memory, a mapping of
+// its own, is left to the process's end (see process_end.h) instead of unmapped.
+void CacheFree(bool leaveBlocks = false);
 void CacheForget(int handle);                  // drops blocks without writing them
 void CacheTruncate(int handle, std::int32_t oldLength, std::int32_t newLength);
 // Grows a file of whole blocks by a few whole blocks as zero blocks held dirty; false

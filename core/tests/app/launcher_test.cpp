@@ -336,6 +336,16 @@ TEST(Launcher, FindsItsFilesWhenStartedThroughALinkFromAnotherFolder) {
     EXPECT_EQ(coordSys, "WGS 84 / UTM zone 18N");
     EXPECT_EQ(connection, "1");
   }
+  // A script that names the launcher as its interpreter: the kernel passes the script's
+  // name where it passes the program's, and the launcher's folder is still its own (the
+  // script, given as the document to open, is refused as no kind it opens).
+  const fs::path script = links / "deeper" / "zv-script";
+  cvtest::WriteWhole(script.string(), "#!" + program.string() + "\n");
+  fs::permissions(script, fs::perms::owner_all);
+  auto r = apptest::RunProgram(script.string(), "", "Print ProgramDirectory$()\n", "", work);
+  std::string folder = r.out.substr(0, r.out.find('\n'));
+  ASSERT_FALSE(folder.empty()) << r.out << r.err;
+  EXPECT_TRUE(fs::equivalent(folder, fs::path(CV_BINARY_DIR) / "lib")) << folder;
 }
 
 // ---- Dialogs answered from a file (--answers) ------------------------------------------------
