@@ -448,6 +448,8 @@ bool MapHasActiveHotlinks(const MapWindowRecord *map);
 // windows (0 for any other window; setting it there is ignored). The menus follow.
 void SetAutoscroll(FwObject window, int on);
 int IsAutoscrollOn(FwObject window);
+// Smart Pan: the pan tool draws the map anew at every move (0 for any other window).
+int IsSmartPanOn(FwObject window);
 
 // ---- HotLinks ------------------------------------------------------------------------------
 int GetLayerHotlinkCount(const LayerRecord *layer);
