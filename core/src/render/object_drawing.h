@@ -61,6 +61,14 @@ int DrawObject(FwObject target, const ObjectRecord *r, const DisplayContext *ctx
                const StyleSet *styles, std::uint16_t showDirection, std::uint16_t showCentroid,
                std::uint16_t showNodes, std::uint8_t partMask);
 
+// The marks of a layer that shows centroids or nodes: a white square of the pick aperture
+// (scaled for the output device) with a red square two pixels smaller inside, at a region's
+// centroid, or at every node of a line, polyline, region or multipoint. They answer whether
+// any mark was drawn; the object drawing above installs them as its mark hooks.
+int MarkAperturePixels();
+int DrawCentroidMark(FwObject target, const ObjectRecord *r, const DisplayContext *ctx);
+int DrawNodeMarks(FwObject target, const ObjectRecord *r, const DisplayContext *ctx);
+
 int DrawDisplaySegment(FwObject target, const IntPoint *a, const IntPoint *b,
                        const DisplayContext *ctx);
 int DrawLineInDisplay(FwObject target, std::int32_t x1, std::int32_t y1, std::int32_t x2,

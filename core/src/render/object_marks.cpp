@@ -1,11 +1,13 @@
-// Marks drawn on objects: the direction arrowhead of lines and polylines, and the edit
-// handles of a selected object.
+// Marks drawn on objects: the direction arrowhead of lines and polylines, the centroid and
+// node marks of layers that show them, and the edit handles of a selected object.
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "coordsys/display_transform.h"
 #include "render/drawing.h"
+#include "render/fonts.h"
+#include "render/object_drawing.h"
 #include "foundation/numbers.h"
 #include "objects/object_geometry.h"
 
@@ -78,6 +80,66 @@ int DrawLineDirectionMarker(FwObject target, const DisplayContext *ctx, const Ob
   ApplyBrushStyle(target, BrushStyle{2, 255, 255, 0});
   DrawStyledPolygon(target, tri, 4);
   return 1;
+}
+
+int MarkAperturePixels() {
+  const int perInch = static_cast<int>(std::lround(ScreenResolutionX()));
+  const int aperture = std::max(5, (perInch * 5 + 36) / 72);
+  const int scale = PrintScaleFactor();
+  return scale > 1 ? aperture * scale : aperture;
+}
+
+namespace {
+
+// Two passes over the points (device pixels): a white square of the aperture, then a red one
+// two pixels smaller, both without an outline.
+int DrawMarkSquares(FwObject target, const std::vector<IntPoint> &points) {
+  if (points.empty()) return 0;
+  const int side = MarkAperturePixels();
+  FwPen none{1, 1, 0, 0};
+  SetPen(target, &none);
+  for (int pass = 0; pass < 2; ++pass) {
+    const std::uint32_t colour = pass == 0 ? 0xFFFFFFu : 0xFF0000u;
+    ApplyBrushStyle(target, BrushStyle{2, colour, colour, 0});
+    const int s = pass == 0 ? side : std::max(1, side - 2);
+    for (const IntPoint &p : points) {
+      IntRect sq{p.x - s / 2, p.y - s / 2, p.x - s / 2 + s, p.y - s / 2 + s};
+      DrawStyledRectangle(target, &sq);
+    }
+  }
+  return 1;
+}
+
+void AppendDevicePoints(const IntPoint *world, int n, const DisplayContext *ctx, std::vector<IntPoint> *out) {
+  if (!world || n <= 0) return;
+  const std::size_t at = out->size();
+  out->resize(at + static_cast<std::size_t>(n));
+  WorldToDisplayPointsClamped(world, out->data() + at, ctx, n);
+}
+
+}  // namespace
+
+int DrawCentroidMark(FwObject target, const ObjectRecord *r, const DisplayContext *ctx) {
+  if (!r || r->type != kObjRegion || !r->nodeBlock || r->u.poly.sectionCount < 1) return 0;
+  std::vector<IntPoint> points;
+  AppendDevicePoints(&r->u.poly.centroid, 1, ctx, &points);
+  return DrawMarkSquares(target, points);
+}
+
+int DrawNodeMarks(FwObject target, const ObjectRecord *r, const DisplayContext *ctx) {
+  if (!r) return 0;
+  std::vector<IntPoint> points;
+  if (r->type == kObjLine) {
+    const IntPoint ends[2] = {{r->u.line.x1, r->u.line.y1}, {r->u.line.x2, r->u.line.y2}};
+    AppendDevicePoints(ends, 2, ctx, &points);
+  } else if ((r->type == kObjPolyline || r->type == kObjRegion) && r->nodeBlock) {
+    const auto *sections = static_cast<const ObjectSection *>(r->nodeBlock);
+    for (int i = 0; i < r->u.poly.sectionCount; ++i)
+      AppendDevicePoints(SectionNodes(r->nodeBlock, &sections[i]), sections[i].nodeCount, ctx, &points);
+  } else if (r->type == kObjMultipoint && r->nodeBlock) {
+    AppendDevicePoints(static_cast<const IntPoint *>(r->nodeBlock), r->u.multipoint.nodeCount, ctx, &points);
+  }
+  return DrawMarkSquares(target, points);
 }
 
 void SetObjectHandleProvider(ObjectHandleProvider provider, int aperture) {

@@ -33,6 +33,14 @@ int HookDrawTextObject(FwObject target, const ObjectRecord *r, const DisplayCont
   return DrawTextObject(font, r, target, ctx);
 }
 
+void HookCentroidMark(FwObject target, const ObjectRecord *r, const DisplayContext *ctx) {
+  DrawCentroidMark(target, r, ctx);
+}
+
+void HookNodeMarks(FwObject target, const ObjectRecord *r, const DisplayContext *ctx) {
+  DrawNodeMarks(target, r, ctx);
+}
+
 int HookTextOut(FwObject target, std::int32_t x, std::int32_t y, const char *text, int length) {
   TextOutEx(target, x, y, text, length);
   return 1;
@@ -91,6 +99,8 @@ void InstallRenderHooks() {
   draw.drawSymbolsAtNodes = DrawSymbolsAtNodes;
   draw.drawTextObject = HookDrawTextObject;
   draw.getTextLabelLineStart = TextLabelLineStart;
+  draw.drawCentroidMark = HookCentroidMark;
+  draw.drawNodeMarks = HookNodeMarks;
   draw.textOut = HookTextOut;
   draw.textExtent = HookTextExtent;
   draw.fontMetrics = HookFontMetrics;

@@ -297,6 +297,7 @@ int EvalWindowInfo(Value **top, const BuiltinFunctionRow *row) {
       break;
     case 16: SlotLogical(slot, IsWindowClosable(w) != 0); return 1;
     case 17: SlotLogical(slot, IsAutoscrollOn(w) != 0); return 1;
+    case 18: SlotLogical(slot, IsSmartPanOn(w) != 0); return 1;
     case 19: {  // Snap Mode: false for windows that do not snap
       int mode = 0;
       SlotLogical(slot, QuerySnapMode(w, &mode) && mode != 0);

@@ -110,6 +110,35 @@ TEST_F(MapClipping, EachModeClipsAsItSays) {
   cv::DestroyBitmap(cv::EndBitmapDraw(other));
 }
 
+// A text clips by its box, as a region of that box would.
+TEST_F(MapClipping, ATextClipsByItsBox) {
+  ASSERT_EQ(RunStatement("Map From states Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  const std::string w = Id(FrontMap());
+  ASSERT_EQ(RunStatement("Set CoordSys Earth"), 1);
+  ASSERT_EQ(RunStatement("Set Map Center (-98, 38) Zoom 2500 Units \"mi\""), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Display Global Global Brush (2, 65280, 0)"), 1);
+  RunStatement("Dim t As Object");  // kept from an earlier test when there was one
+  ASSERT_EQ(RunStatement("Create Text Into Variable t \"Clip\" (-106, 34) (-92, 42)"), 1);
+  unsigned error = 0;
+  ASSERT_EQ(RunStatement("Set Map Clipping Object t", &error), 1) << "error " << error;
+  EXPECT_EQ(PrintValue("ZarareVave(" + w + ", 24)"), "on");
+  cv::FwObject bitmap = cv::GetOffscreenTarget(FrontMap());
+  cv::PaintMapWindow(FrontMap());
+  const Pixel kansas = At(-99, 38.5), florida = At(-82, 28.5), texas = At(-99, 31);
+  EXPECT_GT(Count(bitmap, kansas.x, kansas.y, 3, kGreen), 40);
+  EXPECT_EQ(Count(bitmap, florida.x, florida.y, 3, kGreen), 0);
+  EXPECT_EQ(Count(bitmap, texas.x, texas.y, 3, kGreen), 0);
+  // A turned text clips by its box turned as the text shows (counter-clockwise): of the
+  // corners of its bounds the lower right and the upper left lie outside it.
+  ASSERT_EQ(RunStatement("Create Text Into Variable t \"Clip\" (-106, 34) (-92, 38) Angle 30"), 1);
+  ASSERT_EQ(RunStatement("Set Map Clipping Object t"), 1);
+  cv::PaintMapWindow(FrontMap());
+  const Pixel middle = At(-97, 39.2), lowerRight = At(-92, 36), upperLeft = At(-102, 42.5);
+  EXPECT_GT(Count(bitmap, middle.x, middle.y, 3, kGreen), 40);
+  EXPECT_EQ(Count(bitmap, lowerRight.x, lowerRight.y, 3, kGreen), 0);
+  EXPECT_EQ(Count(bitmap, upperLeft.x, upperLeft.y, 3, kGreen), 0);
+}
+
 TEST_F(MapClipping, ClipObjectsOfOtherKindsAndMissingOnesAreRefused) {
   ASSERT_EQ(RunStatement("Map From states"), 1);
   ASSERT_EQ(RunStatement("Set CoordSys Earth"), 1);

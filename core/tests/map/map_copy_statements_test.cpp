@@ -419,6 +419,33 @@ TEST_F(MapCopyStatements, LayersAddedToAnotherMap) {
   EXPECT_EQ(other->editable, cv::GetMapLayer(other, 1));
 }
 
+// A thematic layer goes with the layers: its Shade statement follows the Add Map, and the
+// layer settings after it count it among the layers, as the map holds them.
+TEST_F(MapCopyStatements, LayersAddedToAnotherMapKeepTheirTheme) {
+  ASSERT_EQ(RunStatement("Map From states, places"), 1);
+  ASSERT_EQ(RunStatement("Shade states With area_sqdeg Ranges 0:20 Brush (2, 255, 16777215), "
+                         "20:1000 Brush (2, 65280, 16777215)"),
+            1);
+  ASSERT_EQ(RunStatement("Set Map Layer 2 Display Global Global Brush (2, 16711680, 0)"), 1);
+  cv::MapWindowRecord *original = FrontMapRecord();
+  ASSERT_EQ(cv::GetMapLayerCount(original), 3);
+  const std::string id = Id(FrontMap());
+  const std::string layers = PrintValue("ZarareVave(" + id + ", 27)");
+  EXPECT_NE(layers.find("shade 1 with area_sqdeg"), std::string::npos) << layers;
+  ASSERT_EQ(RunStatement("Map From countries"), 1);
+  const std::string other = Id(FrontMap());
+  unsigned error = 0;
+  ASSERT_EQ(RunStatement(layers, &error), 1) << layers << " error " << error;
+  ASSERT_EQ(PrintValue("ZarareVave(" + other + ", 9)"), "4");
+  EXPECT_EQ(PrintValue("ZarareVave(" + other + ", 16)"), "1");
+  for (int layer : {1, 2, 3})
+    for (int code : {1, 9, 12, 24}) {
+      const std::string at = std::to_string(layer) + ", " + std::to_string(code) + ")";
+      EXPECT_EQ(PrintValue("LayerInfo(" + other + ", " + at), PrintValue("LayerInfo(" + id + ", " + at)) << at;
+    }
+  EXPECT_EQ(PrintValue("LayerInfo(" + other + ", 4, 1)"), "countries");
+}
+
 // What the text holds and which workspace version it asks for, a case a row.
 TEST_F(MapCopyStatements, TextAndVersionByCase) {
   struct Case {

@@ -235,6 +235,45 @@ TEST_F(MapDrawing, TheSelectionIsMarkedWithThePreferenceStyles) {
   cv::FreePreferences();
 }
 
+// A layer that shows centroids marks each region's centroid, one that shows nodes marks
+// every node, in red on white; the marks go when the switches go off. The layer is drawn in
+// a global style without red, so red is only ever a mark.
+TEST_F(MapDrawing, CentroidsAndNodesAreMarkedWhileTheLayerShowsThem) {
+  ASSERT_EQ(RunStatement("Open Table \"" + cvtest::FixturePath("shapes/shapes.tab") + "\""), 1);
+  ASSERT_EQ(RunStatement("Map From shapes Width 6 Units \"in\" Height 2 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Set CoordSys Earth"), 1);
+  ASSERT_EQ(RunStatement("Set Map Center (80, 20) Zoom 190 Units \"degree\""), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Display Global Global Line (1, 2, 0) Pen (1, 2, 0) "
+                         "Brush (2, 16776960, 16777215) Symbol (35, 0, 12)"),
+            1);
+  cv::MapWindowRecord *map = FrontMapRecord();
+  cv::FwObject bitmap = cv::GetOffscreenTarget(FrontMap());
+  auto redAt = [&](double x, double y) {
+    double fx = 0, fy = 0;
+    const cv::DblPoint p{x, y};
+    cv::MapCoordsToPixel(map, &p, &fx, &fy);
+    const int px = static_cast<int>(fx), py = static_cast<int>(fy);
+    return CountRed(bitmap, px - 4, py - 4, px + 4, py + 4) > 0;
+  };
+  struct Case {
+    const char *clause;
+    bool centroid, lineEnd, corner;  // the square's centroid, an end of the line, a corner of the square
+  } cases[] = {
+      {"Centroids On", true, false, false},
+      {"Centroids Off Nodes On", false, true, true},
+      {"Centroids On Nodes On", true, true, true},
+      {"Centroids Off Nodes Off", false, false, false},
+  };
+  for (const Case &c : cases) {
+    ASSERT_EQ(RunStatement(std::string("Set Map Layer 1 ") + c.clause), 1) << c.clause;
+    cv::PaintMapWindow(FrontMap());
+    EXPECT_EQ(redAt(25, 25), c.centroid) << c.clause;
+    EXPECT_EQ(redAt(10, 10), c.lineEnd) << c.clause;
+    EXPECT_EQ(redAt(30, 20), c.corner) << c.clause;
+  }
+  EXPECT_EQ(CountRed(bitmap, 0, 0, 576, 192), 0);
+}
+
 // Extreme zooms keep the transforms finite and the drawing safe.
 TEST_F(MapDrawing, ExtremeZoomsDrawWithoutFault) {
   ASSERT_EQ(RunStatement("Map From countries, places Width 3 Units \"in\" Height 2 Units \"in\""), 1);

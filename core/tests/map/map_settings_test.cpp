@@ -57,4 +57,26 @@ TEST_F(MapSettings, ImageAndMoveNodesSettingsAreKept) {
       << "Move Nodes Default leaves the map without a value of its own";
 }
 
+// The scale is map distance per paper unit, both in the units in force when it is asked,
+// whatever they were when the view was set.
+TEST_F(MapSettings, TheScaleIsAnsweredInTheUnitsInForce) {
+  ASSERT_EQ(RunStatement("Map From states"), 1);
+  const std::string w = Id(FrontMap());
+  struct Step {
+    const char *statement;
+    double scale;
+  } steps[] = {
+      {"Set Map Scale 1 Units \"in\" For 100 Units \"mi\"", 100},
+      {"Set Paper Units \"cm\"", 100 / 2.54},
+      {"Set Distance Units \"km\"", 100 * 1.609344 / 2.54},
+      {"Set Map Scale 1 For 50", 50},
+      {"Set Paper Units \"in\"", 50 * 2.54},
+      {"Set Distance Units \"mi\"", 50 * 2.54 / 1.609344},
+  };
+  for (const Step &s : steps) {
+    ASSERT_EQ(RunStatement(s.statement), 1) << s.statement;
+    EXPECT_NEAR(std::stod(PrintValue("ZarareVave(" + w + ", 2)")), s.scale, s.scale * 1e-4) << s.statement;
+  }
+}
+
 }  // namespace

@@ -34,6 +34,7 @@ class PanTool : public ::testing::Test {
 TEST_F(PanTool, SmartPanRedrawsAtEveryMoveAndBothEndWithTheGrabbedPointUnderThePointer) {
   for (const bool smart : {false, true}) {
     ASSERT_EQ(RunStatement(std::string("Set Window FrontWindow() Smart Pan ") + (smart ? "On" : "Off")), 1);
+    EXPECT_EQ(PrintValue("WindowInfo(FrontWindow(), 18)"), smart ? "T" : "F");
     ASSERT_EQ(RunStatement("Set Map Center (0, 0) Zoom 200 Units \"m\""), 1);
     cv::MapWindowRecord *map = FrontMapRecord();
     const double upp = mouse::ToMap(cv::IntPoint{1, 0}).x - mouse::ToMap(cv::IntPoint{0, 0}).x;

@@ -320,7 +320,7 @@ struct GridClip {
 // A region of the object taken into the grid's system, added to the clip; false when the
 // object cannot bound a region.
 bool AddClipRegion(GridClip *clip, const ObjectRecord *object, const CoordSys &from) {
-  ObjectHandle region = MakeMapClipRegion(object);
+  ObjectHandle region = MakeMapClipRegion(object, &from);
   if (!region) return false;
   CoordTransform toGrid{};
   InitCoordTransform(&toGrid, &from, &clip->cs);

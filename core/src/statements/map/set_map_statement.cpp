@@ -645,7 +645,7 @@ int ParseClipping(const MapWindowRecord *map, ClipPlan *clip) {
         ClearErrors();
         continue;
       }
-      ObjectRecord *region = MakeMapClipRegion(object);
+      ObjectRecord *region = MakeMapClipRegion(object, &cs);
       FreeObject(&object);
       if (!region) {
         PostError(4, kMsgClipObjectUnsuitable, nullptr, nullptr);

@@ -376,7 +376,10 @@ int EvalMapWindowInfo(Value **top, const BuiltinFunctionRow *row) {
       return StoreFloat(slot, current ? ZoomInForce(zoom, map->distanceFormat.unit) : zoom);
     }
     case 2: {
-      double scale = map->scale;
+      // Map distance per inch of paper, from the zoom and the window's width (the map's
+      // kept scale is per the paper unit in force when its view last changed).
+      const double inchesWide = PixelsToInchesX(map->clientWidth);
+      double scale = inchesWide > 0 ? map->zoom / inchesWide : 0;
       if (current) {
         scale = ZoomInForce(scale, map->distanceFormat.unit);
         // Map distance per inch of paper, then per paper unit in force.

@@ -448,6 +448,8 @@ bool MapHasActiveHotlinks(const MapWindowRecord *map);
 // windows (0 for any other window; setting it there is ignored). The menus follow.
 void SetAutoscroll(FwObject window, int on);
 int IsAutoscrollOn(FwObject window);
+// Smart Pan: the pan tool draws the map anew at every move (0 for any other window).
+int IsSmartPanOn(FwObject window);
 
 // ---- HotLinks ------------------------------------------------------------------------------
 int GetLayerHotlinkCount(const LayerRecord *layer);
@@ -479,7 +481,9 @@ int SaveLayerHotlinksToTable(const LayerRecord *layer);
 int SetMapClipObject(MapWindowRecord *map, const ObjectRecord *object, const CoordSys *cs);
 // The two halves of it: the region an object gives (a new object; null for a kind that
 // cannot clip), and the map taking a region over (the previous one freed, clipping on).
-ObjectRecord *MakeMapClipRegion(const ObjectRecord *object);
+// A text's box is turned by its angle as it shows in the object's system (cs; none: as
+// on the internal grid).
+ObjectRecord *MakeMapClipRegion(const ObjectRecord *object, const CoordSys *cs = nullptr);
 void SetMapClipRegion(MapWindowRecord *map, ObjectRecord *region, const CoordSys *cs);
 int GetMapClipObject(const MapWindowRecord *map, const ObjectRecord **object, CoordSys *cs);
 // 0 when the map has no clip object.

@@ -544,6 +544,11 @@ int IsAutoscrollOn(FwObject window) {
   return map && map->autoscroll ? 1 : 0;
 }
 
+int IsSmartPanOn(FwObject window) {
+  const MapWindowRecord *map = GetMapRecord(window);
+  return map && map->smartPan ? 1 : 0;
+}
+
 void RemoveMapLayerAt(MapWindowRecord *map, int index) {
   LayerRecord *layer = GetMapLayer(map, index);
   if (!layer) return;

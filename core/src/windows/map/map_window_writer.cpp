@@ -544,10 +544,11 @@ int WriteMapWindowText(FwObject window, MapWindowRecord *map, std::string *out, 
 
   // Themes: the thematic layers are made again by their Shade statements, from the bottom
   // up, each over its base layer as the layers stand by then. The layers' numbers in the
-  // settings below count the thematic layers the statements add.
+  // settings below count the thematic layers the statements add. Layers added on top of
+  // another map take their themes along: they are numbered from the top there as here.
   std::vector<const LayerRecord *> built = written;
   const MapThemeHooks &themeHooks = GetMapThemeHooks();
-  if (!(flags & kMapWriteLayersOnly) && themeHooks.writeTheme) {
+  if (themeHooks.writeTheme) {
     for (int i = GetMapLayerCount(map) - 1; i >= 0; --i) {
       const LayerRecord *l = GetMapLayer(map, i);
       // The district theme comes back with the Create Redistricter statement of the
