@@ -333,19 +333,29 @@ TEST_F(SeamlessMap, SelectToolsSelectRowsOfTheMemberAndHighlightThem) {
   RunStatement("Close Window FrontWindow()");
   cv::SetCurrentMapTool(0);
 
-  // A Select over the seamless table: its rows are highlighted on the members' objects, the
-  // seamless layer is the selection's, and the rows browse.
+  // A Select names the member, highlighted as the marquee's rows were; a Select of the
+  // seamless table is refused and leaves that selection and its highlight as they were;
+  // the next Update of Selection changes the rows highlighted, in the member.
   ASSERT_EQ(RunStatement("Map From sheets Width 6 Units \"in\" Height 4 Units \"in\""), 1);
   ASSERT_EQ(RunStatement(fill), 1);
-  ASSERT_EQ(RunStatement("Select * From sheets Where " + where), 1);
+  ASSERT_EQ(RunStatement("Select * From " + memberName + " Where " + where), 1);
+  EXPECT_EQ(Differing(FrontPixels(), plainSelected), 0);
+  unsigned error = 0;
+  EXPECT_EQ(RunStatement("Select * From sheets Where " + where, &error), 0);
+  EXPECT_EQ(error, 683u);
+  EXPECT_EQ(PrintValue("SelectionInfo(1)"), memberName);
   EXPECT_EQ(PrintValue("SelectionInfo(3)"), std::to_string(marquee.size()));
   EXPECT_EQ(cv::GetEditableLayer(FrontMap(), FrontMapRecord()), cv::GetMapLayer(FrontMapRecord(), 0));
   EXPECT_EQ(Differing(FrontPixels(), plainSelected), 0);
-  EXPECT_EQ(SelectedNames(), marquee);
+  ASSERT_EQ(RunStatement("Update Selection Set name = \"Changed\""), 1);
+  ASSERT_EQ(RunStatement("Select * From " + memberName + " Where name = \"Changed\" Into changed NoSelect"), 1);
+  EXPECT_EQ(PrintValue("TableInfo(changed, 8)"), std::to_string(marquee.size()));
+  ASSERT_EQ(RunStatement("Close Table changed"), 1);
+  ASSERT_EQ(RunStatement("Rollback Table " + memberName), 1);
   RunStatement("Close Window FrontWindow()");
 
   // After a member's row is deleted its later rows still highlight as the unsplit table's.
-  const std::string kansas = "Select * From ^ Where name = \"Kansas\" Or name = \"Ohio\"";
+  const std::string kansas = "Select * From ^ Where name = \"Kansas\"";
   std::vector<std::uint32_t> pictures[2], none;
   for (int i = 0; i < 2; ++i) {
     const std::string table = i ? "sheets" : "plain";
@@ -354,14 +364,14 @@ TEST_F(SeamlessMap, SelectToolsSelectRowsOfTheMemberAndHighlightThem) {
     ASSERT_EQ(RunStatement(fill), 1);
     if (i == 0) none = FrontPixels();
     std::string select = kansas;
-    select.replace(select.find('^'), 1, table);
+    select.replace(select.find('^'), 1, i ? "sheet_a" : "plain");
     ASSERT_EQ(RunStatement(select), 1);
-    EXPECT_EQ(PrintValue("SelectionInfo(3)"), "2") << table;
+    EXPECT_EQ(PrintValue("SelectionInfo(3)"), "1") << table;
     pictures[i] = FrontPixels();
     RunStatement("Close Window FrontWindow()");
   }
   EXPECT_EQ(Differing(pictures[0], pictures[1]), 0);
-  EXPECT_GT(Differing(pictures[0], none), 1000);
+  EXPECT_GT(Differing(pictures[0], none), 300);
   RunStatement("Rollback Table plain");
   RunStatement("Rollback Table sheet_a");
 }
