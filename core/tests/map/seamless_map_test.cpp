@@ -376,5 +376,85 @@ TEST_F(SeamlessMap, SelectToolsSelectRowsOfTheMemberAndHighlightThem) {
   RunStatement("Rollback Table sheet_a");
 }
 
+// Labels of a seamless layer are its members' rows labelled with the layer's one set of
+// settings, each member's row read through its own columns: with every label allowed they
+// are the unsplit table's labels, Max counts across the members, an expression names the
+// members' columns, and a label found names its member.
+TEST_F(SeamlessMap, LabelsTheMembersRowsWithTheLayersSettings) {
+  const std::string view = "Set Map Layer 1 Display Global Global Pen (1, 1, 0) Brush (1, 0, 16777215) "
+                           "CoordSys Earth Projection 1, 74 Center (-98, 39) Zoom 3000 Units \"mi\"";
+  // The labels the front map shows on its layer 1, as "table:row" of each.
+  auto labels = [] {
+    std::multiset<std::string> out;
+    const std::string w = Id(FrontMap());
+    for (std::string found = PrintValue("LabelFindFirst(" + w + ", 1, 0)"); found == "T";
+         found = PrintValue("LabelFindNext(" + w + ", 1)"))
+      out.insert(PrintValue("LabelInfo(" + w + ", 1, 7)") + ":" + PrintValue("LabelInfo(" + w + ", 1, 6)"));
+    return out;
+  };
+  // The names of the rows labelled.
+  auto names = [](const std::multiset<std::string> &shown) {
+    std::multiset<std::string> out;
+    for (const std::string &l : shown) {
+      const std::string table = l.substr(0, l.find(':'));
+      RunStatement("Fetch Rec " + l.substr(l.find(':') + 1) + " From " + table);
+      out.insert(PrintValue(table + ".name"));
+    }
+    return out;
+  };
+  const struct {
+    const char *clause;
+    int count;  // the labels on show; -1: as many as the unsplit table's
+  } cases[] = {
+      {"Label Auto On Overlap On Duplicates On", -1},
+      {"Label Auto On Overlap On Duplicates On Max 5", 5},
+      {"Label With Left$(name, 3) + \" \" + Str$(fips) Auto On Overlap On Duplicates On", -1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.clause);
+    const std::string clause = std::string("Set Map Layer 1 ") + c.clause;
+    const std::vector<std::uint32_t> plain = Picture("plain", {view, clause});
+    ASSERT_EQ(RunStatement("Map From plain Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+    ASSERT_EQ(RunStatement(view), 1);
+    ASSERT_EQ(RunStatement(clause), 1);
+    const std::multiset<std::string> plainNames = names(labels());
+    RunStatement("Close Window FrontWindow()");
+    const std::vector<std::uint32_t> unlabelled = Picture("sheets", {view});
+    const std::vector<std::uint32_t> seamless = Picture("sheets", {view, clause});
+    // The same labels (where two overlap, the one drawn later may cover another pixel).
+    const long labelInk = Differing(unlabelled, seamless);
+    EXPECT_GT(labelInk, 500);
+    if (c.count < 0) {
+      EXPECT_LT(Differing(plain, seamless), labelInk / 50);
+    }
+    ASSERT_EQ(RunStatement("Map From sheets Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+    ASSERT_EQ(RunStatement(view), 1);
+    ASSERT_EQ(RunStatement(clause), 1);
+    const std::multiset<std::string> shown = labels();
+    if (c.count < 0) {
+      EXPECT_EQ(names(shown), plainNames);
+      EXPECT_GT(shown.size(), 20u);
+    } else {
+      EXPECT_EQ(shown.size(), static_cast<std::size_t>(c.count));
+    }
+    std::set<std::string> members;
+    for (const std::string &l : shown) members.insert(l.substr(0, l.find(':')));
+    EXPECT_GT(members.size(), c.count < 0 ? 1u : 0u);
+    for (const std::string &m : members) EXPECT_EQ(m.rfind("sheet_", 0), 0u) << m;
+    // Found by its member's name and row.
+    const std::string &first = *shown.begin();
+    const std::string member = first.substr(0, first.find(':')), row = first.substr(first.find(':') + 1);
+    const std::string w = Id(FrontMap());
+    EXPECT_EQ(PrintValue("LabelFindByID(" + w + ", 1, " + row + ", \"" + member + "\", 0)"), "T");
+    EXPECT_EQ(PrintValue("LabelInfo(" + w + ", 1, 7)"), member);
+    RunStatement("Close Window FrontWindow()");
+  }
+  // A name that is no column of the members is refused, as on any layer.
+  ASSERT_EQ(RunStatement("Map From sheets"), 1);
+  unsigned error = 0;
+  EXPECT_EQ(RunStatement("Set Map Layer 1 Label With nosuch Auto On", &error), 0);
+  EXPECT_NE(error, 0u);
+}
+
 }  // namespace seamless_map_test
 }  // namespace

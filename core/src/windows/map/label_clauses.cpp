@@ -127,7 +127,8 @@ int ParseLabelClause(LabelSettings *s, LayerRecord *layer, MapWindowRecord *map)
       return LabelClauseFail(kMsgArgumentOutOfRange, "Label Object", value.c_str());
     }
     if (IsKeyword(kKwTable)) {
-      // Only the layer's own table: members of seamless tables are not labelled yet.
+      // Only the layer's own table: the rows of a seamless layer's members are labelled by
+      // the layer's settings alone, and take no label edits of their own.
       NextToken();
       char name[64] = "";
       if (!ParseQualifiedNameClause(name)) return 0;
@@ -299,10 +300,10 @@ int ParseLabelClause(LabelSettings *s, LayerRecord *layer, MapWindowRecord *map)
           typed[0] = '\0';
         RestoreErrors(&saved);
       }
-      // Every name must be a column of the layer's table: checked now, before anything of
-      // the statement changes.
-      void *tables[1] = {layer->table};
-      if (!layer->table || !ResolveExpressionNames(1, tables, &code)) {
+      // Every name must be a column of the layer's table (a seamless layer's: its members'):
+      // checked now, before anything of the statement changes.
+      void *tables[1] = {LabelColumnsTable(layer)};
+      if (!tables[0] || !ResolveExpressionNames(1, tables, &code)) {
         if (code) ffree2(&code);
         if (!GetErrorCode()) return LabelClauseFail(kMsgLabelClauseInvalid);
         return 0;

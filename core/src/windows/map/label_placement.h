@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ namespace cv {
 
 struct PlacedLabel {
   LayerRecord *layer = nullptr;
+  // A label of a seamless layer's member: the member standing as a layer of its own (its
+  // table holds the row; anchor and label point are in its system); null otherwise.
+  std::shared_ptr<const LayerRecord> member;
   std::int32_t row = 0;
   std::string text;
   DblPoint corners[4]{};     // the box in display pixels of its drawing
@@ -45,6 +49,10 @@ struct PlacedLabel {
   FontStyle font{};
   PenStyle pen{};
 };
+
+// The table whose row a placed label labels, and the layer whose system its points are in.
+const TableRecord *PlacedLabelTable(const PlacedLabel &l);
+const LayerRecord *PlacedLabelRowLayer(const PlacedLabel &l);
 
 struct MapLabelEdits {
   std::vector<PlacedLabel> screen;   // the window as last drawn on screen
