@@ -16,6 +16,7 @@
 #include "map_support.h"
 #include "queries/queries.h"
 #include "tool_mouse_support.h"
+#include "windows/map/label_placement.h"
 #include "windows/map/map_tools.h"
 #include "windows/map/map_window.h"
 #include "tables/open_tables.h"
@@ -381,6 +382,8 @@ TEST_F(SeamlessMap, SelectToolsSelectRowsOfTheMemberAndHighlightThem) {
 // are the unsplit table's labels, Max counts across the members, an expression names the
 // members' columns, and a label found names its member.
 TEST_F(SeamlessMap, LabelsTheMembersRowsWithTheLayersSettings) {
+  toolmouse::ToolClock clock;
+  cv::ForgetLastPick();
   const std::string view = "Set Map Layer 1 Display Global Global Pen (1, 1, 0) Brush (1, 0, 16777215) "
                            "CoordSys Earth Projection 1, 74 Center (-98, 39) Zoom 3000 Units \"mi\"";
   // The labels the front map shows on its layer 1, as "table:row" of each.
@@ -447,6 +450,18 @@ TEST_F(SeamlessMap, LabelsTheMembersRowsWithTheLayersSettings) {
     const std::string w = Id(FrontMap());
     EXPECT_EQ(PrintValue("LabelFindByID(" + w + ", 1, " + row + ", \"" + member + "\", 0)"), "T");
     EXPECT_EQ(PrintValue("LabelInfo(" + w + ", 1, 7)"), member);
+    // A click of the select tool on the label selects the member's row under it: a
+    // member's label takes no edits, so it is not picked itself.
+    const double x = std::atof(PrintValue("LabelInfo(" + w + ", 1, 3)").c_str());
+    const double y = std::atof(PrintValue("LabelInfo(" + w + ", 1, 4)").c_str());
+    cv::SetCurrentMapTool(0);
+    toolmouse::Click(toolmouse::ToPixel(x, y));
+    EXPECT_EQ(cv::CountSelectedMapLabels(FrontMapRecord()), 0);
+    EXPECT_EQ(PrintValue("SelectionInfo(1)"), member);
+    EXPECT_EQ(PrintValue("SelectionInfo(3)"), "1");
+    RunStatement("Fetch First From Selection");
+    EXPECT_EQ(PrintValue("Selection.RowID"), row);
+    cv::ClearSelection();
     RunStatement("Close Window FrontWindow()");
   }
   // A name that is no column of the members is refused, as on any layer.

@@ -535,7 +535,7 @@ std::uint32_t LabelPass::AutoLabelsOf(LayerRecord *owner, const std::shared_ptr<
   while (RowCursorNext(&cursor, wholeObjects ? 1 : 0, o)) {
     if (o->type == kObjText) continue;   // texts are their own labels
     const std::int32_t row = static_cast<std::int32_t>(o->rowId);
-    if (s->edits.count(row)) continue;   // an edited label is never made again
+    if (!member && s->edits.count(row)) continue;   // an edited label is never made again
     if (selectionOnly_ && !IsRowSelected(layer->table, row)) continue;
     if (!wholeObjects && (o->type == kObjPolyline || o->type == kObjCollection))
       readAgain.push_back(row);

@@ -86,7 +86,8 @@ bool IsMapLabelSelected(const MapWindowRecord *map, const LayerRecord *layer, st
 // The number of selected labels, 2 for two or more.
 int CountSelectedMapLabels(const MapWindowRecord *map);
 void ClearMapLabelSelection(MapWindowRecord *map);
-// The topmost label the window shows at a window pixel; null when none.
+// The topmost label the window shows at a window pixel (never one of a seamless layer's
+// members); null when none.
 const PlacedLabel *FindShownLabelAt(const MapWindowRecord *map, DblPoint pixel);
 // A click of the select tool at a window pixel: the topmost label shown there is selected
 // (without toggle the row and label selections are emptied first; with toggle a selected
