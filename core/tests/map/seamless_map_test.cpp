@@ -19,6 +19,7 @@
 #include "windows/map/label_placement.h"
 #include "windows/map/map_tools.h"
 #include "windows/map/map_window.h"
+#include "windows/tool_windows/status_bar.h"
 #include "tables/open_tables.h"
 #include "platform/graphics/graphics.h"
 #include "tables/seamless_tables.h"
@@ -230,6 +231,8 @@ std::multiset<std::string> SelectedNames() {
 // map's selection layer, and the highlight over the member's objects draws what the
 // unsplit table's highlight draws.
 TEST_F(SeamlessMap, SelectToolsSelectRowsOfTheMemberAndHighlightThem) {
+  ASSERT_EQ(cv::CreateStatusBar(), 1);
+  cv::ShowStatusBar(1);
   toolmouse::ToolClock clock;
   cv::SetCurrentMapTool(0);
   cv::ForgetLastPick();
@@ -282,6 +285,9 @@ TEST_F(SeamlessMap, SelectToolsSelectRowsOfTheMemberAndHighlightThem) {
     EXPECT_EQ(PrintValue("SelectionInfo(1)").rfind("sheet_", 0), 0u) << g.what;
     EXPECT_EQ(PrintValue("SelectionInfo(3)"), std::to_string(g.names.size())) << g.what;
     EXPECT_EQ(cv::GetEditableLayer(FrontMap(), FrontMapRecord()), cv::GetMapLayer(FrontMapRecord(), 0)) << g.what;
+    // The status bar names the member too: the table the next statement on Selection acts on.
+    cv::UpdateStatusBar(FrontMap());
+    EXPECT_EQ(std::string(cv::GetStatusPaneText(2)), "Selection: " + std::string(table->name)) << g.what;
     EXPECT_EQ(plainNames, g.names) << g.what;
     EXPECT_EQ(SelectedNames(), g.names) << g.what;
     const std::vector<std::uint32_t> seamless = FrontPixels();
@@ -375,6 +381,7 @@ TEST_F(SeamlessMap, SelectToolsSelectRowsOfTheMemberAndHighlightThem) {
   EXPECT_GT(Differing(pictures[0], none), 300);
   RunStatement("Rollback Table plain");
   RunStatement("Rollback Table sheet_a");
+  cv::DestroyStatusBar();
 }
 
 // Labels of a seamless layer are its members' rows labelled with the layer's one set of
