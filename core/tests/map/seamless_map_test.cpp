@@ -471,11 +471,26 @@ TEST_F(SeamlessMap, LabelsTheMembersRowsWithTheLayersSettings) {
     cv::ClearSelection();
     RunStatement("Close Window FrontWindow()");
   }
-  // A name that is no column of the members is refused, as on any layer.
+  // A name that is no column of the members is refused, as on any layer; so is an edit of
+  // one label (no label would read it).
   ASSERT_EQ(RunStatement("Map From sheets"), 1);
-  unsigned error = 0;
-  EXPECT_EQ(RunStatement("Set Map Layer 1 Label With nosuch Auto On", &error), 0);
-  EXPECT_NE(error, 0u);
+  const struct {
+    const char *clause;
+    unsigned error;  // 0: any
+  } refused[] = {
+      {"Label With nosuch Auto On", 0},
+      {"Label Object 3 Visibility Off", 59507},
+      {"Label Object 3 Table sheet_a Text \"x\"", 59507},
+  };
+  for (const auto &r : refused) {
+    unsigned error = 0;
+    EXPECT_EQ(RunStatement(std::string("Set Map Layer 1 ") + r.clause, &error), 0) << r.clause;
+    if (r.error) {
+      EXPECT_EQ(error, r.error) << r.clause;
+    } else {
+      EXPECT_NE(error, 0u) << r.clause;
+    }
+  }
 }
 
 }  // namespace seamless_map_test

@@ -19,6 +19,7 @@
 #include "foundation/mbstring.h"
 #include "language/expressions/name_binding.h"
 #include "windows/map/map_window.h"
+#include "windows/map/seamless_layers.h"
 #include "statements/objects/object_statements.h"
 #include "render/style_clause.h"
 #include "tables/table_record.h"
@@ -127,14 +128,16 @@ int ParseLabelClause(LabelSettings *s, LayerRecord *layer, MapWindowRecord *map)
       return LabelClauseFail(kMsgArgumentOutOfRange, "Label Object", value.c_str());
     }
     if (IsKeyword(kKwTable)) {
-      // Only the layer's own table: the rows of a seamless layer's members are labelled by
-      // the layer's settings alone, and take no label edits of their own.
       NextToken();
       char name[64] = "";
       if (!ParseQualifiedNameClause(name)) return 0;
-      if (!compiling && (!layer->table || !StringsEqualNoCase(name, layer->table->name)))
+      if (!compiling && (!layer->table || !StringsEqualNoCase(name, layer->table->name)) &&
+          !IsSeamlessLayer(layer))
         return LabelClauseFail(311, name);
     }
+    // The rows of a seamless layer's members are labelled by the layer's settings alone
+    // and take no label edits of their own: refused, rather than kept where no label reads it.
+    if (!compiling && IsSeamlessLayer(layer)) return LabelClauseFail(kMsgSeamlessLabelEdit, layer->table->name);
   }
   int items = 0;
   for (;; ++items) {
