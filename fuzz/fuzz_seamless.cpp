@@ -2,9 +2,9 @@
 // line of its own, "sheets/" the only folder allowed), the length as a decimal line, and
 // that many bytes. The harness unpacks them into a fresh folder and opens
 // "catalogue.tab" (a seamless table through its metadata, or an ordinary table made
-// seamless with Set Table), then reads it as a user would: every member's rows by a
-// Select, a fetch through the result, searches at points and rectangles, and the map of
-// the members; everything is closed again (what it prints is shown on standard error
+// seamless with Set Table), then reads it as a user would: a Select (refused, the rows
+// being a catalogue), searches at points and rectangles, and the map of the members with
+// their labels; everything is closed again (what it prints is shown on standard error
 // when CV_FUZZ_SHOW is set). Members that are missing, damaged or unlike
 // each other must be refused, never read past.
 #include <cstddef>
@@ -89,15 +89,13 @@ int TestOneInput(const std::uint8_t *data, std::size_t size) {
     Run("Open Table \"" + folder + "/catalogue.tab\" As cat");
     Run("Set Table cat Seamless On Preserve");
     Run("Select * From cat Into rows NoSelect");
-    Run("Fetch First From rows");
-    Run("Fetch Last From rows");
-    Run("Select Count(*) From cat Into counted NoSelect");
     Run("Map From cat");
+    Run("Set Map Layer 1 Label Auto On Overlap On");
     Run("Dim n As Integer");
     Run("n = SearchRect(FrontWindow(), -180, -90, 180, 90)");
     Run("n = SearchPoint(FrontWindow(), -100, 40)");
     Run("Print SearchInfo(1, 1) + SearchInfo(1, 2)");
-    Run("Print TableInfo(rows, 8) + \" rows \" + TableInfo(cat, 8)");
+    Run("Print TableInfo(cat, 8)");
     Run("Set Table cat Seamless Off");
     Run("Close All");
   }

@@ -189,8 +189,6 @@ int CloseSeamlessMembers(TableRecord *table) {
   SeamlessState *state = SeamlessStateOf(table);
   if (!state) return 0;
   state->closing = 1;
-  // The queries over the members' rows go first: they read copies of those rows.
-  CloseSeamlessUnionTables(table);
   // Each member is closed by its name; one closed already (by its user) is not looked for.
   for (SeamlessMemberNode *n : state->members) {
     TableRecord *found = nullptr;

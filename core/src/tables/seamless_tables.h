@@ -72,17 +72,6 @@ TableRecord *OpenSeamlessMemberByDialog(TableRecord *table);
 // The number of opened members (tests and the statements that list them).
 int CountOpenSeamlessMembers(const TableRecord *table);
 
-// The rows of every member, in catalogue order, as one hidden read-only table that queries
-// read (made again when a member's rows changed since; closed with the seamless table).
-// Null (posted) when a member cannot be read or the members differ in their columns.
-TableRecord *GetSeamlessUnionTable(TableRecord *seamless);
-// The seamless table whose members' rows the table is; null for any other table.
-TableRecord *SeamlessTableOfUnion(const TableRecord *table);
-// The union's row that a member's row became, 0 when the table is no union holding it.
-std::int32_t SeamlessUnionRowOf(const TableRecord *unionTable, const TableRecord *member, std::int32_t row);
-// Closes the unions of the seamless table, with the queries over them, and removes their files.
-void CloseSeamlessUnionTables(const TableRecord *seamless);
-
 // Installs the seamless answers of the table engine's hooks.
 void InstallSeamlessTables();
 

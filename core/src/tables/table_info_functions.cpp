@@ -314,10 +314,7 @@ int EvalSelectionInfo(Value **top, const BuiltinFunctionRow *row) {
   if (attribute == 3) {
     SlotInteger(slot, GetTableRowCount(selection));
   } else if (attribute == 1 && selection->sourceTableCount == 1 && selection->sourceTables[0]) {
-    // A selection from a seamless table is named after it, not after the copy of its
-    // members' rows that the query read.
-    const TableRecord *seamless = SeamlessTableOfUnion(selection->sourceTables[0]);
-    SlotText(slot, (seamless ? seamless : selection->sourceTables[0])->name);
+    SlotText(slot, selection->sourceTables[0]->name);
   } else {
     SlotText(slot, selection->name[0] ? selection->name : "Selection");
   }

@@ -62,9 +62,10 @@ TEST(MessageWording, AFailedLongWorkspaceLineIsEchoedFromItsFirstWord) {
   }
 }
 
-// A Select over a seamless table reads its members through a hidden copy of their rows:
-// nothing the user sees names that copy.
-TEST(MessageWording, ReadingASeamlessTableNamesNoInternalTable) {
+// A Select over a seamless table is refused naming the seamless table (its rows are the
+// catalogue; a Select names a member): no internal table is named, the statement after it
+// runs.
+TEST(MessageWording, ASelectOfASeamlessTableNamesNoInternalTable) {
   const std::string folder = cvtest::FreshFolder("message-wording-seamless");
   cvtest::CopyFixtureTable("us/states", folder);
   std::filesystem::create_directory(folder + "/sheets");
@@ -77,12 +78,11 @@ TEST(MessageWording, ReadingASeamlessTableNamesNoInternalTable) {
     input += line + "\n";
   }
   input += "Close All\nOpen Table \"" + folder + "/states_seamless.tab\" As sheets\n"
-           "Select * From sheets Where name Like \"N%\" Into q\nPrint TableInfo(q, 8)\n";
+           "Select * From sheets Where name Like \"N%\" Into q\nPrint NumTables()\n";
   auto r = RunLauncher("", input, "", folder);
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "8\n");
+  EXPECT_EQ(r.out, "1\n") << r.err;
+  EXPECT_NE(r.err.find("Table sheets cannot be used for this operation."), std::string::npos) << r.err;
   EXPECT_EQ(r.err.find("~MAP"), std::string::npos) << r.err;
-  EXPECT_EQ(r.err, "");
 }
 
 }  // namespace message_wording_launcher_test

@@ -16,8 +16,10 @@
 #include "map_support.h"
 #include "queries/queries.h"
 #include "tool_mouse_support.h"
+#include "windows/map/label_placement.h"
 #include "windows/map/map_tools.h"
 #include "windows/map/map_window.h"
+#include "windows/tool_windows/status_bar.h"
 #include "tables/open_tables.h"
 #include "platform/graphics/graphics.h"
 #include "tables/seamless_tables.h"
@@ -229,6 +231,8 @@ std::multiset<std::string> SelectedNames() {
 // map's selection layer, and the highlight over the member's objects draws what the
 // unsplit table's highlight draws.
 TEST_F(SeamlessMap, SelectToolsSelectRowsOfTheMemberAndHighlightThem) {
+  ASSERT_EQ(cv::CreateStatusBar(), 1);
+  cv::ShowStatusBar(1);
   toolmouse::ToolClock clock;
   cv::SetCurrentMapTool(0);
   cv::ForgetLastPick();
@@ -281,6 +285,9 @@ TEST_F(SeamlessMap, SelectToolsSelectRowsOfTheMemberAndHighlightThem) {
     EXPECT_EQ(PrintValue("SelectionInfo(1)").rfind("sheet_", 0), 0u) << g.what;
     EXPECT_EQ(PrintValue("SelectionInfo(3)"), std::to_string(g.names.size())) << g.what;
     EXPECT_EQ(cv::GetEditableLayer(FrontMap(), FrontMapRecord()), cv::GetMapLayer(FrontMapRecord(), 0)) << g.what;
+    // The status bar names the member too: the table the next statement on Selection acts on.
+    cv::UpdateStatusBar(FrontMap());
+    EXPECT_EQ(std::string(cv::GetStatusPaneText(2)), "Selection: " + std::string(table->name)) << g.what;
     EXPECT_EQ(plainNames, g.names) << g.what;
     EXPECT_EQ(SelectedNames(), g.names) << g.what;
     const std::vector<std::uint32_t> seamless = FrontPixels();
@@ -333,19 +340,29 @@ TEST_F(SeamlessMap, SelectToolsSelectRowsOfTheMemberAndHighlightThem) {
   RunStatement("Close Window FrontWindow()");
   cv::SetCurrentMapTool(0);
 
-  // A Select over the seamless table: its rows are highlighted on the members' objects, the
-  // seamless layer is the selection's, and the rows browse.
+  // A Select names the member, highlighted as the marquee's rows were; a Select of the
+  // seamless table is refused and leaves that selection and its highlight as they were;
+  // the next Update of Selection changes the rows highlighted, in the member.
   ASSERT_EQ(RunStatement("Map From sheets Width 6 Units \"in\" Height 4 Units \"in\""), 1);
   ASSERT_EQ(RunStatement(fill), 1);
-  ASSERT_EQ(RunStatement("Select * From sheets Where " + where), 1);
+  ASSERT_EQ(RunStatement("Select * From " + memberName + " Where " + where), 1);
+  EXPECT_EQ(Differing(FrontPixels(), plainSelected), 0);
+  unsigned error = 0;
+  EXPECT_EQ(RunStatement("Select * From sheets Where " + where, &error), 0);
+  EXPECT_EQ(error, 683u);
+  EXPECT_EQ(PrintValue("SelectionInfo(1)"), memberName);
   EXPECT_EQ(PrintValue("SelectionInfo(3)"), std::to_string(marquee.size()));
   EXPECT_EQ(cv::GetEditableLayer(FrontMap(), FrontMapRecord()), cv::GetMapLayer(FrontMapRecord(), 0));
   EXPECT_EQ(Differing(FrontPixels(), plainSelected), 0);
-  EXPECT_EQ(SelectedNames(), marquee);
+  ASSERT_EQ(RunStatement("Update Selection Set name = \"Changed\""), 1);
+  ASSERT_EQ(RunStatement("Select * From " + memberName + " Where name = \"Changed\" Into changed NoSelect"), 1);
+  EXPECT_EQ(PrintValue("TableInfo(changed, 8)"), std::to_string(marquee.size()));
+  ASSERT_EQ(RunStatement("Close Table changed"), 1);
+  ASSERT_EQ(RunStatement("Rollback Table " + memberName), 1);
   RunStatement("Close Window FrontWindow()");
 
   // After a member's row is deleted its later rows still highlight as the unsplit table's.
-  const std::string kansas = "Select * From ^ Where name = \"Kansas\" Or name = \"Ohio\"";
+  const std::string kansas = "Select * From ^ Where name = \"Kansas\"";
   std::vector<std::uint32_t> pictures[2], none;
   for (int i = 0; i < 2; ++i) {
     const std::string table = i ? "sheets" : "plain";
@@ -354,16 +371,126 @@ TEST_F(SeamlessMap, SelectToolsSelectRowsOfTheMemberAndHighlightThem) {
     ASSERT_EQ(RunStatement(fill), 1);
     if (i == 0) none = FrontPixels();
     std::string select = kansas;
-    select.replace(select.find('^'), 1, table);
+    select.replace(select.find('^'), 1, i ? "sheet_a" : "plain");
     ASSERT_EQ(RunStatement(select), 1);
-    EXPECT_EQ(PrintValue("SelectionInfo(3)"), "2") << table;
+    EXPECT_EQ(PrintValue("SelectionInfo(3)"), "1") << table;
     pictures[i] = FrontPixels();
     RunStatement("Close Window FrontWindow()");
   }
   EXPECT_EQ(Differing(pictures[0], pictures[1]), 0);
-  EXPECT_GT(Differing(pictures[0], none), 1000);
+  EXPECT_GT(Differing(pictures[0], none), 300);
   RunStatement("Rollback Table plain");
   RunStatement("Rollback Table sheet_a");
+  cv::DestroyStatusBar();
+}
+
+// Labels of a seamless layer are its members' rows labelled with the layer's one set of
+// settings, each member's row read through its own columns: with every label allowed they
+// are the unsplit table's labels, Max counts across the members, an expression names the
+// members' columns, and a label found names its member.
+TEST_F(SeamlessMap, LabelsTheMembersRowsWithTheLayersSettings) {
+  toolmouse::ToolClock clock;
+  cv::ForgetLastPick();
+  const std::string view = "Set Map Layer 1 Display Global Global Pen (1, 1, 0) Brush (1, 0, 16777215) "
+                           "CoordSys Earth Projection 1, 74 Center (-98, 39) Zoom 3000 Units \"mi\"";
+  // The labels the front map shows on its layer 1, as "table:row" of each.
+  auto labels = [] {
+    std::multiset<std::string> out;
+    const std::string w = Id(FrontMap());
+    for (std::string found = PrintValue("LabelFindFirst(" + w + ", 1, 0)"); found == "T";
+         found = PrintValue("LabelFindNext(" + w + ", 1)"))
+      out.insert(PrintValue("LabelInfo(" + w + ", 1, 7)") + ":" + PrintValue("LabelInfo(" + w + ", 1, 6)"));
+    return out;
+  };
+  // The names of the rows labelled.
+  auto names = [](const std::multiset<std::string> &shown) {
+    std::multiset<std::string> out;
+    for (const std::string &l : shown) {
+      const std::string table = l.substr(0, l.find(':'));
+      RunStatement("Fetch Rec " + l.substr(l.find(':') + 1) + " From " + table);
+      out.insert(PrintValue(table + ".name"));
+    }
+    return out;
+  };
+  const struct {
+    const char *clause;
+    int count;  // the labels on show; -1: as many as the unsplit table's
+  } cases[] = {
+      {"Label Auto On Overlap On Duplicates On", -1},
+      {"Label Auto On Overlap On Duplicates On Max 5", 5},
+      {"Label With Left$(name, 3) + \" \" + Str$(fips) Auto On Overlap On Duplicates On", -1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.clause);
+    const std::string clause = std::string("Set Map Layer 1 ") + c.clause;
+    const std::vector<std::uint32_t> plain = Picture("plain", {view, clause});
+    ASSERT_EQ(RunStatement("Map From plain Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+    ASSERT_EQ(RunStatement(view), 1);
+    ASSERT_EQ(RunStatement(clause), 1);
+    const std::multiset<std::string> plainNames = names(labels());
+    RunStatement("Close Window FrontWindow()");
+    const std::vector<std::uint32_t> unlabelled = Picture("sheets", {view});
+    const std::vector<std::uint32_t> seamless = Picture("sheets", {view, clause});
+    // The same labels (where two overlap, the one drawn later may cover another pixel).
+    const long labelInk = Differing(unlabelled, seamless);
+    EXPECT_GT(labelInk, 500);
+    if (c.count < 0) {
+      EXPECT_LT(Differing(plain, seamless), labelInk / 50);
+    }
+    ASSERT_EQ(RunStatement("Map From sheets Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+    ASSERT_EQ(RunStatement(view), 1);
+    ASSERT_EQ(RunStatement(clause), 1);
+    const std::multiset<std::string> shown = labels();
+    if (c.count < 0) {
+      EXPECT_EQ(names(shown), plainNames);
+      EXPECT_GT(shown.size(), 20u);
+    } else {
+      EXPECT_EQ(shown.size(), static_cast<std::size_t>(c.count));
+    }
+    std::set<std::string> members;
+    for (const std::string &l : shown) members.insert(l.substr(0, l.find(':')));
+    EXPECT_GT(members.size(), c.count < 0 ? 1u : 0u);
+    for (const std::string &m : members) EXPECT_EQ(m.rfind("sheet_", 0), 0u) << m;
+    // Found by its member's name and row.
+    const std::string &first = *shown.begin();
+    const std::string member = first.substr(0, first.find(':')), row = first.substr(first.find(':') + 1);
+    const std::string w = Id(FrontMap());
+    EXPECT_EQ(PrintValue("LabelFindByID(" + w + ", 1, " + row + ", \"" + member + "\", 0)"), "T");
+    EXPECT_EQ(PrintValue("LabelInfo(" + w + ", 1, 7)"), member);
+    // A click of the select tool on the label selects the member's row under it: a
+    // member's label takes no edits, so it is not picked itself.
+    const double x = std::atof(PrintValue("LabelInfo(" + w + ", 1, 3)").c_str());
+    const double y = std::atof(PrintValue("LabelInfo(" + w + ", 1, 4)").c_str());
+    cv::SetCurrentMapTool(0);
+    toolmouse::Click(toolmouse::ToPixel(x, y));
+    EXPECT_EQ(cv::CountSelectedMapLabels(FrontMapRecord()), 0);
+    EXPECT_EQ(PrintValue("SelectionInfo(1)"), member);
+    EXPECT_EQ(PrintValue("SelectionInfo(3)"), "1");
+    RunStatement("Fetch First From Selection");
+    EXPECT_EQ(PrintValue("Selection.RowID"), row);
+    cv::ClearSelection();
+    RunStatement("Close Window FrontWindow()");
+  }
+  // A name that is no column of the members is refused, as on any layer; so is an edit of
+  // one label (no label would read it).
+  ASSERT_EQ(RunStatement("Map From sheets"), 1);
+  const struct {
+    const char *clause;
+    unsigned error;  // 0: any
+  } refused[] = {
+      {"Label With nosuch Auto On", 0},
+      {"Label Object 3 Visibility Off", 59507},
+      {"Label Object 3 Table sheet_a Text \"x\"", 59507},
+  };
+  for (const auto &r : refused) {
+    unsigned error = 0;
+    EXPECT_EQ(RunStatement(std::string("Set Map Layer 1 ") + r.clause, &error), 0) << r.clause;
+    if (r.error) {
+      EXPECT_EQ(error, r.error) << r.clause;
+    } else {
+      EXPECT_NE(error, 0u) << r.clause;
+    }
+  }
 }
 
 }  // namespace seamless_map_test

@@ -61,23 +61,6 @@ std::vector<std::string> Names(const std::string &table) {
   return names;
 }
 
-// Every row of a table, its columns formatted and joined by "|", in row order.
-std::vector<std::string> Rows(cv::TableRecord *t) {
-  std::vector<std::string> rows;
-  if (!t) return rows;
-  cv::FetchRow(t, cv::kFetchFirst, 0);
-  char text[300];
-  while (cv::FetchRow(t, cv::kFetchNext, 0)) {
-    std::string row;
-    for (int c = 0; c < t->columnCount; ++c) {
-      cv::FormatColumnValue(&t->columns[c], text, sizeof text);
-      row += std::string(c ? "|" : "") + text;
-    }
-    rows.push_back(row);
-  }
-  return rows;
-}
-
 int OpenTableCount() {
   int n = 0;
   for (cv::TableRecord *t = cv::FirstOpenTable(0); t; t = t->next) ++n;
@@ -289,26 +272,30 @@ TEST_F(SeamlessTables, ACatalogueWithoutItsFirstMemberOpensAsAnOrdinaryTable) {
 
 // A member that is gone or damaged is left out and the user is told once, with its path
 // (a warning: the statement did its work); the other members are read as before. The
-// members were skipped without a word, a Select giving fewer rows as if complete.
+// members were skipped without a word, a search giving fewer rows as if complete.
 TEST_F(SeamlessTables, AMissingOrDamagedMemberIsLeftOutAndTold) {
   std::remove((folder_ + "/sheets/sheet_b.tab").c_str());
   cvtest::WriteWhole(folder_ + "/sheets/sheet_d.tab", "!table\n!version 300\nDefinition Table\n  Fields 9\n");
-  ASSERT_NE(OpenSeamless(), nullptr);
-  // Each reading tells of a member not told of yet (one message at a time), until both
-  // were told; then nothing more is said.
+  cv::TableRecord *t = OpenSeamless();
+  ASSERT_NE(t, nullptr);
+  // Each reading of every member (as a map showing them all reads them) tells of a member
+  // not told of yet (one message at a time), until both were told; then nothing more is
+  // said.
   std::vector<std::string> told;
+  for (const cvtest::PostedError &e : cvtest::PostedErrors()) told.push_back(e.arg2);
   for (int reading = 0; reading < 3; ++reading) {
     SCOPED_TRACE(reading);
     cv::ClearErrors();
-    ASSERT_EQ(cvtest::RunText("Select name From sheets Into rows NoSelect"), 1) << cvtest::FirstErrorText();
-    EXPECT_EQ(cvtest::EvalText("TableInfo(rows, 8)"), "28");  // sheet_a and sheet_c
+    ASSERT_EQ(cvtest::RunText("Map From sheets"), 1) << cvtest::FirstErrorText();
+    EXPECT_EQ(cv::CountOpenSeamlessMembers(t), 2);  // sheet_a and sheet_c
     const std::vector<cvtest::PostedError> posted = cvtest::PostedErrors();
-    EXPECT_EQ(posted.size(), reading < 2 ? 1u : 0u);
+    EXPECT_LE(posted.size(), reading < 2 ? 1u : 0u);
     for (const cvtest::PostedError &e : posted) {
       EXPECT_EQ(e.id, 57311u) << e.arg1 << " " << e.arg2;
       EXPECT_EQ(e.arg1, "sheets");
       told.push_back(e.arg2);
     }
+    ASSERT_EQ(cvtest::RunText("Close Window FrontWindow()"), 1);
   }
   std::sort(told.begin(), told.end());
   EXPECT_EQ(told, (std::vector<std::string>{"sheets/sheet_b.tab", "sheets/sheet_d.tab"}));
@@ -320,104 +307,40 @@ TEST_F(SeamlessTables, AMissingOrDamagedMemberIsLeftOutAndTold) {
 namespace {
 namespace seamless_tables_test {
 
-// A Select over the seamless table reads the rows of every member: with Where, Order By,
-// Group By, aggregates, expressions on the objects and names qualified by the seamless
-// table's name, its result equals the same Select over the unsplit states.
-TEST_F(SeamlessTables, SelectReadsEveryMemberAsTheUnsplitTable) {
+// A Select names a member, never the seamless table: the seamless table's rows are its
+// catalogue, and a selection is of one table, so a Select from it is refused (683, naming
+// it) in every form, before anything changes: the rows selected in a member stay selected,
+// named by SelectionInfo, and the next Update of Selection changes that member.
+TEST_F(SeamlessTables, SelectOfTheSeamlessTableIsRefusedAndTheMemberSelectionStays) {
   ASSERT_NE(OpenSeamless(), nullptr);
   ASSERT_EQ(cvtest::RunText("Open Table \"" + folder_ + "/states.tab\" As states"), 1);
-  const char *queries[] = {
-      "Select * From %",
-      "Select name, fips From % Where fips > 30 And name Like \"%%a%%\" Order By name Desc",
-      "Select Count(*), Sum(area_sqdeg), Min(name), Max(fips), Avg(Area(obj, \"sq km\")) From %",
-      "Select Left$(name, 1) \"initial\", Count(*), Sum(area_sqdeg) From % Group By 1 Order By 1",
-      "Select %.name, CentroidX(%.obj) From % Where %.fips In (6, 16, 53, 56) Order By %.fips",
-      "Select name From % Where obj Intersects (Select obj From states Where name = \"Utah\") Order By name",
+  ASSERT_EQ(cvtest::RunText("Select * From sheet_a Where RowID <= 3"), 1) << cvtest::FirstErrorText();
+  const int tables = OpenTableCount();
+  const char *refused[] = {
+      "Select * From sheets",
+      "Select name, fips From sheets Where fips > 30 Order By name Into q",
+      "Select Count(*) From sheets Into q NoSelect",
+      "Select * From states, sheets Where states.obj Intersects sheets.obj Into q",
+      "Select name From states Where obj Intersects (Select obj From sheets) Into q",
   };
-  for (const char *q : queries) {
-    std::vector<std::string> results[2];
-    const char *tables[] = {"sheets", "states"};
-    for (int i = 0; i < 2; ++i) {
-      std::string text;
-      for (const char *c = q; *c; ++c) {
-        if (*c == '%' && c[1] == '%') text += *c++;
-        else if (*c == '%') text += tables[i];
-        else text += *c;
-      }
-      ASSERT_EQ(cvtest::RunText(text + " Into result" + std::to_string(i) + " NoSelect"), 1)
-          << text << ": " << cvtest::FirstErrorText();
-      results[i] = Rows(cv::FindTable(("result" + std::to_string(i)).c_str()));
-    }
-    EXPECT_FALSE(results[1].empty()) << q;
-    EXPECT_EQ(results[0], results[1]) << q;
-    // The clauses kept with the result (a workspace writes them) make the same rows again:
-    // they hold the words typed, not those of the member files read meanwhile.
-    cv::QueryClauses clauses;
-    ASSERT_TRUE(cv::GetQueryClauses(cv::FindTable("result0"), &clauses)) << q;
-    EXPECT_EQ(clauses.tables.find("definition"), std::string::npos) << clauses.tables;
-    clauses.into = "again";
-    std::string again;
-    ASSERT_TRUE(cv::BuildSelectText(clauses, "again", &again)) << q;
-    ASSERT_EQ(cvtest::RunText(again), 1) << again << ": " << cvtest::FirstErrorText();
-    EXPECT_EQ(Rows(cv::FindTable("again")), results[1]) << again;
-    ASSERT_EQ(cvtest::RunText("Close Table again"), 1);
-    ASSERT_EQ(cvtest::RunText("Close Table result0"), 1);
-    ASSERT_EQ(cvtest::RunText("Close Table result1"), 1);
+  for (const char *text : refused) {
+    SCOPED_TRACE(text);
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunText(text), 0);
+    const std::vector<cvtest::PostedError> posted = cvtest::PostedErrors();
+    ASSERT_FALSE(posted.empty());
+    EXPECT_EQ(posted.front().id, 683u);
+    EXPECT_EQ(posted.front().arg1, "sheets");
+    EXPECT_EQ(cv::FindTable("q"), nullptr);
+    EXPECT_EQ(OpenTableCount(), tables);
+    EXPECT_EQ(cvtest::EvalText("SelectionInfo(1)"), "sheet_a");
+    EXPECT_EQ(cvtest::EvalText("SelectionInfo(3)"), "3");
   }
-  // Reading the members says nothing to the user.
-  EXPECT_EQ(cvtest::TakeShownMessages(), "");
-}
-
-// The result of a Select over the seamless table browses and saves as any result, follows
-// an edit of a member, and takes no edits itself (they would reach no member); it closes
-// with the seamless table, and the copy of the rows it read leaves no file behind.
-TEST_F(SeamlessTables, SelectResultBrowsesSavesFollowsMembersAndClosesWithTheTable) {
-  ASSERT_NE(OpenSeamless(), nullptr);
-  ASSERT_EQ(cvtest::RunText("Select * From sheets Where fips >= 40 Order By name"), 1)
-      << cvtest::FirstErrorText();
-  cv::TableRecord *selection = cv::FindTable("Selection");
-  ASSERT_NE(selection, nullptr);
-  const std::vector<std::string> selected = Rows(selection);
-  ASSERT_FALSE(selected.empty());
-  ASSERT_EQ(cvtest::RunText("Browse * From Selection"), 1) << cvtest::FirstErrorText();
-  EXPECT_EQ(cvtest::EvalText("WindowInfo(FrontWindow(), 10)"), cvtest::EvalText("SelectionInfo(2)"));
-  EXPECT_EQ(cvtest::EvalText("SelectionInfo(1)"), "sheets");
-
-  const std::string copy = folder_ + "/selected.tab";
-  ASSERT_EQ(cvtest::RunText("Commit Table Selection As \"" + copy + "\""), 1) << cvtest::FirstErrorText();
-  ASSERT_EQ(cvtest::RunText("Open Table \"" + copy + "\" As saved"), 1) << cvtest::FirstErrorText();
-  EXPECT_EQ(Rows(cv::FindTable("saved")), selected);
-  EXPECT_EQ(cvtest::EvalText("TableInfo(saved, 5)"), "T");  // mappable: the objects came along
-
-  // Edits of the result are refused: the rows it reads are a copy.
   cv::ClearErrors();
-  EXPECT_EQ(cvtest::RunText("Update Selection Set name = \"Nowhere\""), 0);
-  EXPECT_TRUE(cv::HasError(891)) << cvtest::FirstErrorText();
-  cv::ClearErrors();
-
-  // An edit of a member shows in the next Select.
-  ASSERT_EQ(cvtest::RunText("Update sheet_d Set name = \"Edited\" Where RowID = 2"), 1)
-      << cvtest::FirstErrorText();
-  ASSERT_EQ(cvtest::RunText("Select name, fips From sheets Where name = \"Edited\" Into edited NoSelect"), 1)
-      << cvtest::FirstErrorText();
-  ASSERT_EQ(Rows(cv::FindTable("edited")).size(), 1u);
-  ASSERT_EQ(cvtest::RunText("Fetch Rec 2 From sheet_d"), 1);
-  ASSERT_EQ(cvtest::RunText("Fetch First From edited"), 1);
-  EXPECT_EQ(cvtest::EvalText("edited.fips"), cvtest::EvalText("sheet_d.fips"));
-  ASSERT_EQ(cvtest::RunText("Rollback Table sheet_d"), 1) << cvtest::FirstErrorText();
-
-  const std::string temp = cv::GetTempFolder();
-  auto tableFiles = [&] {
-    int n = 0;
-    for (const auto &e : std::filesystem::directory_iterator(temp))
-      if (e.path().extension() == ".tab" || e.path().extension() == ".dat") ++n;
-    return n;
-  };
-  EXPECT_GT(tableFiles(), 0);
-  ASSERT_EQ(cvtest::RunText("Close Table sheets"), 1) << cvtest::FirstErrorText();
-  EXPECT_EQ(cv::FindTable("edited"), nullptr);
-  EXPECT_EQ(tableFiles(), 0);
-  EXPECT_EQ(OpenTableCount(), 1);  // the saved copy
+  ASSERT_EQ(cvtest::RunText("Update Selection Set name = \"Changed\""), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Select name From sheet_a Where name = \"Changed\" Into changed NoSelect"), 1);
+  EXPECT_EQ(cvtest::EvalText("TableInfo(changed, 8)"), "3");
+  ASSERT_EQ(cvtest::RunText("Rollback Table sheet_a"), 1) << cvtest::FirstErrorText();
 }
 
 // GetSeamlessSheet: the member picker (dialog 2203) answered as a batch run answers it. A

@@ -29,7 +29,6 @@
 #include "queries/queries.h"
 #include "foundation/res_string.h"
 #include "tables/rows/row_fetch.h"
-#include "tables/seamless_tables.h"
 #include "objects/spatial_aggregate.h"
 #include "foundation/message_ids.h"
 #include "statements/queries/query_statements_internal.h"
@@ -534,9 +533,6 @@ struct SelectParts {
   std::vector<KeyItem> groupKeys, orderKeys;
   bool haveGroup = false;
   bool correlated = false;
-  // A seamless table of the From list is read through the table of its members' rows; the
-  // statement's names still call it by the seamless table's name.
-  std::vector<std::pair<TableRecord *, std::string>> seamlessNames;
   SelectParts() = default;
   SelectParts(const SelectParts &) = delete;
   SelectParts &operator=(const SelectParts &) = delete;
@@ -605,30 +601,7 @@ int BindNamesAsNamed(SelectParts *p, bool subquery, MemHandle *code) {
   return 1;
 }
 
-// For the time of a binding, each members' table of the From list is called by the
-// seamless table's name, so that "states.pop" names a column of the rows read.
-class SeamlessNameScope {
- public:
-  explicit SeamlessNameScope(SelectParts *p) : p_(p) {
-    for (auto &n : p_->seamlessNames) {
-      own_.emplace_back(n.first->name);
-      strcpyn(n.first->name, n.second.c_str(), sizeof n.first->name);
-    }
-  }
-  ~SeamlessNameScope() {
-    for (std::size_t i = 0; i < p_->seamlessNames.size(); ++i)
-      strcpyn(p_->seamlessNames[i].first->name, own_[i].c_str(), sizeof p_->seamlessNames[i].first->name);
-  }
-  SeamlessNameScope(const SeamlessNameScope &) = delete;
-  SeamlessNameScope &operator=(const SeamlessNameScope &) = delete;
-
- private:
-  SelectParts *p_;
-  std::vector<std::string> own_;
-};
-
 int BindNames(SelectParts *p, bool subquery, MemHandle *code) {
-  SeamlessNameScope names(p);
   return BindNamesAsNamed(p, subquery, code);
 }
 
@@ -661,15 +634,11 @@ int ParseSelectParts(SelectParts *p, ClauseCapture *capture, bool subquery, char
       PostTableNotOpen(kMsgTableNotOpen, name);
       return 0;
     }
-    if (t->tableType == kTableRaster || t->tableType == kTableThematic) {
+    // A seamless table's rows are its catalogue; the rows it stands for are its members',
+    // each a table of its own that a Select names.
+    if (t->tableType == kTableRaster || t->tableType == kTableThematic || t->tableType == kTableSeamless) {
       PostError(4, kMsgTableNotUsable, name, nullptr);
       return 0;
-    }
-    if (t->tableType == kTableSeamless) {
-      TableRecord *rows = GetSeamlessUnionTable(t);
-      if (!rows) return 0;
-      p->seamlessNames.emplace_back(rows, t->name);
-      t = rows;
     }
     if (p->sources.size() == static_cast<std::size_t>(kMaxSourceTables)) {
       PostError(4, kMsgTooManyTables, std::to_string(kMaxSourceTables).c_str(), nullptr);
@@ -827,11 +796,8 @@ int RerunParts(void *parts, TableRecord **result) {
   if (!q) return 0;
   build.live = 1;
   int ok = 0;
-  {
-    SeamlessNameScope names(p);
-    ok = BuildKeyList(&build, true, p->groupKeys, p->sources) &&
-         BuildKeyList(&build, false, p->orderKeys, p->sources);
-  }
+  ok = BuildKeyList(&build, true, p->groupKeys, p->sources) &&
+       BuildKeyList(&build, false, p->orderKeys, p->sources);
   ok = ok && ExecuteQuery(&build);
   FreeQueryBuild(&build);
   if (!ok) {
@@ -907,10 +873,7 @@ int ParseAndRunSelect(int create, int subquery, TableRecord **result, const char
     }
     strcpyn(q->name, into, sizeof q->name);
   }
-  if (ok) {
-    SeamlessNameScope names(p);
-    ok = BuildKeyList(&build, true, p->groupKeys, p->sources) && BuildKeyList(&build, false, p->orderKeys, p->sources);
-  }
+  if (ok) ok = BuildKeyList(&build, true, p->groupKeys, p->sources) && BuildKeyList(&build, false, p->orderKeys, p->sources);
   if (!keepParts) {
     delete p;
     p = nullptr;

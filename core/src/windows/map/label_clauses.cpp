@@ -19,6 +19,7 @@
 #include "foundation/mbstring.h"
 #include "language/expressions/name_binding.h"
 #include "windows/map/map_window.h"
+#include "windows/map/seamless_layers.h"
 #include "statements/objects/object_statements.h"
 #include "render/style_clause.h"
 #include "tables/table_record.h"
@@ -127,13 +128,16 @@ int ParseLabelClause(LabelSettings *s, LayerRecord *layer, MapWindowRecord *map)
       return LabelClauseFail(kMsgArgumentOutOfRange, "Label Object", value.c_str());
     }
     if (IsKeyword(kKwTable)) {
-      // Only the layer's own table: members of seamless tables are not labelled yet.
       NextToken();
       char name[64] = "";
       if (!ParseQualifiedNameClause(name)) return 0;
-      if (!compiling && (!layer->table || !StringsEqualNoCase(name, layer->table->name)))
+      if (!compiling && (!layer->table || !StringsEqualNoCase(name, layer->table->name)) &&
+          !IsSeamlessLayer(layer))
         return LabelClauseFail(311, name);
     }
+    // The rows of a seamless layer's members are labelled by the layer's settings alone
+    // and take no label edits of their own: refused, rather than kept where no label reads it.
+    if (!compiling && IsSeamlessLayer(layer)) return LabelClauseFail(kMsgSeamlessLabelEdit, layer->table->name);
   }
   int items = 0;
   for (;; ++items) {
@@ -299,10 +303,10 @@ int ParseLabelClause(LabelSettings *s, LayerRecord *layer, MapWindowRecord *map)
           typed[0] = '\0';
         RestoreErrors(&saved);
       }
-      // Every name must be a column of the layer's table: checked now, before anything of
-      // the statement changes.
-      void *tables[1] = {layer->table};
-      if (!layer->table || !ResolveExpressionNames(1, tables, &code)) {
+      // Every name must be a column of the layer's table (a seamless layer's: its members'):
+      // checked now, before anything of the statement changes.
+      void *tables[1] = {LabelColumnsTable(layer)};
+      if (!tables[0] || !ResolveExpressionNames(1, tables, &code)) {
         if (code) ffree2(&code);
         if (!GetErrorCode()) return LabelClauseFail(kMsgLabelClauseInvalid);
         return 0;

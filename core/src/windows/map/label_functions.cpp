@@ -122,13 +122,16 @@ int EvalLabelFindByID(Value **top, const BuiltinFunctionRow *row) {
   }
   char name[260] = "";
   ValueToText(BuiltinArgument(*top, row, 4), name, sizeof name, -1);
-  if (name[0] && (!a.layer->table || !StringsEqualNoCase(name, a.layer->table->name)))
+  // The name is the layer's table, or on a seamless layer one of its members.
+  const bool seamless = a.layer->table && a.layer->table->tableType == kTableSeamless;
+  if (name[0] && !seamless && (!a.layer->table || !StringsEqualNoCase(name, a.layer->table->name)))
     return PostBadArgument(row, 4);
   const bool editedOnly = ValueToBool(BuiltinArgument(*top, row, 5)) != 0;
   int found = -1;
   for (int i = NextLayerLabel(a.map, a.layer, -1, editedOnly); i >= 0;
        i = NextLayerLabel(a.map, a.layer, i, editedOnly))
-    if ((*GetPlacedLabels(a.map, true))[static_cast<std::size_t>(i)].row == id) {
+    if (const PlacedLabel &l = (*GetPlacedLabels(a.map, true))[static_cast<std::size_t>(i)];
+        l.row == id && (!name[0] || !seamless || StringsEqualNoCase(name, PlacedLabelTable(l)->name))) {
       found = i;
       break;
     }
@@ -160,7 +163,7 @@ int EvalLabelInfo(Value **top, const BuiltinFunctionRow *row) {
       if (!h) return 0;
       // The label's object goes in its table's system; with no room left for that system
       // among those in use (posted), none is made in another.
-      if (!FindOrAddCoordSys(&a.layer->tableCs, &csIndex)) {
+      if (!FindOrAddCoordSys(&PlacedLabelRowLayer(l)->tableCs, &csIndex)) {
         FreeObject(&h);
         return 0;
       }
@@ -179,9 +182,10 @@ int EvalLabelInfo(Value **top, const BuiltinFunctionRow *row) {
       return 1;
     }
     case 3: case 4: {
-      if (!FindOrAddCoordSys(&a.layer->tableCs, &csIndex)) return 0;
+      const CoordSys *cs = &PlacedLabelRowLayer(l)->tableCs;
+      if (!FindOrAddCoordSys(cs, &csIndex)) return 0;
       DblPoint p{};
-      IntPointsToCurrentCoords(&a.layer->tableCs, csIndex, &l.labelPoint, &p, 1);
+      IntPointsToCurrentCoords(cs, csIndex, &l.labelPoint, &p, 1);
       FreeValue(slot);
       SetValueFromDouble(code == 3 ? p.x : p.y, kTagFloat, slot);
       return 1;
@@ -202,7 +206,8 @@ int EvalLabelInfo(Value **top, const BuiltinFunctionRow *row) {
     }
     case 7: {
       FreeValue(slot);
-      return MakeValue(slot, kTagChar, a.layer->table ? a.layer->table->name : "");
+      const TableRecord *table = PlacedLabelTable(l);
+      return MakeValue(slot, kTagChar, table ? table->name : "");
     }
     case 8: return StoreLabelLogical(slot, l.edited);
     case 9: return StoreLabelLogical(slot, (given & kLabelEditVisible) && edit && !edit->visible);

@@ -87,7 +87,7 @@ void ShowLabelExpression(FwObject dialog, LabelOptionsState *state, const std::s
 // Expression dialog over the table. The layer's expression is the one chosen; a layer
 // given none is labelled with its table's default, which is shown then.
 void FillLabelWith(FwObject dialog, LabelOptionsState *state) {
-  DialogTable table = state->layer ? state->layer->table : nullptr;
+  DialogTable table = LabelColumnsTable(state->layer);
   FillColumnCombo(dialog, kLabelCtlExpression, &table, 1, nullptr, kWithExpressionItem);
   state->customShown = false;
   std::string current = state->working->expression;
@@ -115,7 +115,7 @@ void LabelWithChosen(FwObject dialog, LabelOptionsState *state) {
   }
   char text[256] = "";
   strcpyn(text, state->expression.c_str(), sizeof text);
-  TableRecord *table = state->layer ? state->layer->table : nullptr;
+  TableRecord *table = LabelColumnsTable(state->layer);
   const std::string chosen = EditExpression(text, sizeof text, &table, 1, 0) ? std::string(text) : state->expression;
   ShowLabelExpression(dialog, state, chosen);
 }

@@ -18,6 +18,7 @@
 #include "render/fonts.h"
 #include "windows/map/label_settings.h"
 #include "windows/map/map_clipping.h"
+#include "windows/map/seamless_layers.h"
 #include "windows/map/label_geometry.h"
 #include "render/object_drawing.h"
 #include "coordsys/object_extent.h"
@@ -289,6 +290,9 @@ class LabelPass {
 
  private:
   bool Prepare(LayerRecord *layer, DisplayContext *ctx);
+  // The automatic labels of a layer's rows (of a seamless layer's member when given, with
+  // the layer's settings s); the number placed.
+  std::uint32_t AutoLabelsOf(LayerRecord *owner, const std::shared_ptr<LayerRecord> &member, LabelSettings *s);
   bool RetryCurvedLabel(PlacedLabel *l, LabelPathRun *run, const std::vector<DblPoint> &path,
                         const DisplayContext &ctx, int first, int percentOver);
   void Draw(const PlacedLabel &l, const DisplayContext &ctx);
@@ -367,7 +371,7 @@ void LabelPass::Draw(const PlacedLabel &l, const DisplayContext &ctx) {
 void LabelPass::EditedLabels(LayerRecord *layer) {
   DisplayContext ctx;
   LabelSettings *s = GetLayerLabels(layer);
-  if (!s || s->edits.empty() || !Prepare(layer, &ctx)) return;
+  if (!s || s->edits.empty() || IsSeamlessLayer(layer) || !Prepare(layer, &ctx)) return;
   RowCursor cursor;
   if (!RowCursorOpen(&cursor, layer->table)) return;
   ObjectHandle handle = nullptr;
@@ -447,9 +451,33 @@ void LabelPass::EditedLabels(LayerRecord *layer) {
 }
 
 void LabelPass::AutoLabels(LayerRecord *layer) {
-  DisplayContext ctx;
   LabelSettings *s = GetLayerLabels(layer);
-  if (!s || !IsLabelAuto(s) || !Prepare(layer, &ctx)) return;
+  if (!s || !IsLabelAuto(s)) return;
+  if (!IsSeamlessLayer(layer)) {
+    AutoLabelsOf(layer, nullptr, s);
+    return;
+  }
+  // A seamless layer labels the members in view one after the other, each read as a layer
+  // of its own, with the layer's one set of label settings: Max counts across them.
+  const std::uint32_t max = s->maxLabels;
+  DisplayContext ctx;
+  if (!Prepare(layer, &ctx)) return;
+  IntRect search{};
+  const bool bounded = SearchRectForLayer(&ctx, &layer->tableCs, &device_, &search);
+  for (std::shared_ptr<LayerRecord> &member : SeamlessMemberLayers(layer, bounded ? &search : nullptr)) {
+    const std::uint32_t placed = AutoLabelsOf(layer, member, s);
+    if (placed >= s->maxLabels) break;
+    s->maxLabels -= placed;
+  }
+  s->maxLabels = max;
+}
+
+std::uint32_t LabelPass::AutoLabelsOf(LayerRecord *owner, const std::shared_ptr<LayerRecord> &member,
+                                      LabelSettings *s) {
+  LayerRecord *layer = member ? member.get() : owner;
+  DisplayContext ctx;
+  if (!Prepare(owner, &ctx)) return 0;
+  InitCoordTransform(&ctx, display_, &layer->tableCs);
   // The rows in view, then their labels in row id order: the same labels win whatever
   // order the spatial search gave the rows in.
   RowCursor cursor;
@@ -457,12 +485,12 @@ void LabelPass::AutoLabels(LayerRecord *layer) {
   const bool bounded = SearchRectForLayer(&ctx, &layer->tableCs, &device_, &search);
   if (!(bounded ? RowCursorOpenSearchInWindow(&cursor, layer->table, &search, 0, 1, &ctx)
                 : RowCursorOpen(&cursor, layer->table)))
-    return;
+    return 0;
   ObjectHandle handle = nullptr;
   ObjectRecord *o = nullptr;
   if (!NewObject(&handle, &o, kObjPoint, 0)) {
     RowCursorClose(&cursor);
-    return;
+    return 0;
   }
   std::vector<LabelCandidate> candidates;
   const bool partial = IsLabelPartialSegments(s), curved = s->orientation == 2;
@@ -507,7 +535,7 @@ void LabelPass::AutoLabels(LayerRecord *layer) {
   while (RowCursorNext(&cursor, wholeObjects ? 1 : 0, o)) {
     if (o->type == kObjText) continue;   // texts are their own labels
     const std::int32_t row = static_cast<std::int32_t>(o->rowId);
-    if (s->edits.count(row)) continue;   // an edited label is never made again
+    if (!member && s->edits.count(row)) continue;   // an edited label is never made again
     if (selectionOnly_ && !IsRowSelected(layer->table, row)) continue;
     if (!wholeObjects && (o->type == kObjPolyline || o->type == kObjCollection))
       readAgain.push_back(row);
@@ -549,7 +577,8 @@ void LabelPass::AutoLabels(LayerRecord *layer) {
       IntPointsToDisplay(&c.anchor, &at, &ctx, 1);
       if (!Inside(at)) continue;   // a label belongs to the part of its object in view
       PlacedLabel l;
-      l.layer = layer;
+      l.layer = owner;
+      l.member = member;
       l.row = c.row;
       l.anchor = l.labelPoint = c.anchor;
       l.font = s->font;
@@ -649,9 +678,16 @@ void LabelPass::AutoLabels(LayerRecord *layer) {
     }
   }
   if (alpha >= 0) SetDrawAlpha(target_, alpha);
+  return placedCount;
 }
 
 }  // namespace
+
+const TableRecord *PlacedLabelTable(const PlacedLabel &l) {
+  return l.member ? l.member->table : l.layer ? l.layer->table : nullptr;
+}
+
+const LayerRecord *PlacedLabelRowLayer(const PlacedLabel &l) { return l.member ? l.member.get() : l.layer; }
 
 bool PlacedLabelsOverlap(const PlacedLabel &a, const PlacedLabel &b) {
   const double margin = a.clearance + b.clearance;
@@ -689,7 +725,7 @@ ObjectHandle PlacedLabelTextObject(const PlacedLabel &l) {
   DisplayContext ctx;
   MapWindowRecord *map = l.layer->owner;
   if (map) {
-    InitCoordTransform(&ctx, &map->cs, &l.layer->tableCs);
+    InitCoordTransform(&ctx, &map->cs, &PlacedLabelRowLayer(l)->tableCs);
     DblRect box = l.bounds;
     IntRect world{};
     DisplayRectToWorldIntRect(&box, &world, &ctx);
@@ -830,7 +866,7 @@ int AutoLabelMap(FwObject window, MapWindowRecord *map, LayerRecord *only, bool 
     ObjectHandle h = PlacedLabelTextObject(l);
     if (!h) continue;
     ObjectRecord *r = LockObject(h);
-    if (r && AddObjectToCosmeticLayer(window, r, &l.layer->tableCs)) ++made;
+    if (r && AddObjectToCosmeticLayer(window, r, &PlacedLabelRowLayer(l)->tableCs)) ++made;
     UnlockObject(h);
     FreeObject(&h);
   }

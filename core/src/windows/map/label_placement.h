@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,9 @@ namespace cv {
 
 struct PlacedLabel {
   LayerRecord *layer = nullptr;
+  // A label of a seamless layer's member: the member standing as a layer of its own (its
+  // table holds the row; anchor and label point are in its system); null otherwise.
+  std::shared_ptr<const LayerRecord> member;
   std::int32_t row = 0;
   std::string text;
   DblPoint corners[4]{};     // the box in display pixels of its drawing
@@ -45,6 +49,10 @@ struct PlacedLabel {
   FontStyle font{};
   PenStyle pen{};
 };
+
+// The table whose row a placed label labels, and the layer whose system its points are in.
+const TableRecord *PlacedLabelTable(const PlacedLabel &l);
+const LayerRecord *PlacedLabelRowLayer(const PlacedLabel &l);
 
 struct MapLabelEdits {
   std::vector<PlacedLabel> screen;   // the window as last drawn on screen
@@ -78,7 +86,8 @@ bool IsMapLabelSelected(const MapWindowRecord *map, const LayerRecord *layer, st
 // The number of selected labels, 2 for two or more.
 int CountSelectedMapLabels(const MapWindowRecord *map);
 void ClearMapLabelSelection(MapWindowRecord *map);
-// The topmost label the window shows at a window pixel; null when none.
+// The topmost label the window shows at a window pixel (never one of a seamless layer's
+// members); null when none.
 const PlacedLabel *FindShownLabelAt(const MapWindowRecord *map, DblPoint pixel);
 // A click of the select tool at a window pixel: the topmost label shown there is selected
 // (without toggle the row and label selections are emptied first; with toggle a selected

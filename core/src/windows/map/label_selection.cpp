@@ -30,7 +30,7 @@ const PlacedLabel *ShownLabelOfRow(const MapWindowRecord *map, const LayerRecord
   const std::vector<PlacedLabel> *shown = GetPlacedLabels(map, true);
   if (!shown) return nullptr;
   for (const PlacedLabel &l : *shown)
-    if (l.layer == layer && l.row == row) return &l;
+    if (l.layer == layer && l.row == row && !l.member) return &l;
   return nullptr;
 }
 
@@ -85,7 +85,9 @@ const PlacedLabel *FindShownLabelAt(const MapWindowRecord *map, DblPoint pixel) 
   const std::vector<PlacedLabel> *shown = GetPlacedLabels(map, true);
   if (shown)
     for (auto it = shown->rbegin(); it != shown->rend(); ++it)   // the topmost first
-      if (LabelShapeHolds(*it, pixel)) return &*it;
+      // A label of a seamless layer's member is not picked: such a row takes no label
+      // edit of its own, and a click there reaches the object under it.
+      if (!it->member && LabelShapeHolds(*it, pixel)) return &*it;
   return nullptr;
 }
 

@@ -18,6 +18,7 @@
 #include "tables/open_tables.h"
 #include "render/style_clause.h"
 #include "tables/table_record.h"
+#include "tables/seamless_tables.h"
 #include "foundation/units.h"
 #include "language/statements/statement_files.h"
 
@@ -46,7 +47,7 @@ MemHandle CompileLabelExpression(const std::string &text, const TableRecord *tab
 }
 
 TableRecord *OwnerTable(const LabelSettings *s) {
-  return s && s->owner ? s->owner->table : nullptr;
+  return s ? LabelColumnsTable(s->owner) : nullptr;
 }
 
 }  // namespace
@@ -104,10 +105,18 @@ LabelSettings *CopyLabelSettings(const LabelSettings *source) {
   return copy;
 }
 
+TableRecord *LabelColumnsTable(const LayerRecord *layer) {
+  if (!layer || !layer->table) return nullptr;
+  if (layer->table->tableType == kTableSeamless && layer->table->seamlessState)
+    if (TableRecord *first = GetSeamlessFirstMemberTable(layer->table)) return first;
+  return layer->table;
+}
+
 void InitLayerLabels(LayerRecord *layer) {
   if (!layer || !layer->table) return;
   TableRecord *table = layer->table;
-  if (table->tableType != kTableOrdinary && table->tableType != kTableDrilldown) {
+  if (table->tableType != kTableOrdinary && table->tableType != kTableDrilldown &&
+      table->tableType != kTableSeamless) {
     FreeLabelSettings(&layer->labels);
     return;
   }
@@ -328,7 +337,7 @@ MemHandle HookLabelExpression(const LayerRecord *layer) {
   // The caller frees nothing it is given: answer null when there is no own expression so
   // that it compiles the default itself.
   if (s->expression.empty()) return nullptr;
-  return const_cast<std::uint8_t *>(GetBoundLabelExpression(s, layer->table));
+  return const_cast<std::uint8_t *>(GetBoundLabelExpression(s, LabelColumnsTable(layer)));
 }
 int HookLabelFont(const LayerRecord *layer, FontStyle *out) {
   const LabelSettings *s = GetLayerLabels(layer);

@@ -105,6 +105,9 @@ int NextRetryPosition(int position);
 // the position and call-out that suit the table's dominant kind of object. Nothing for a
 // table that cannot be labelled (the layer then has no settings).
 void InitLayerLabels(LayerRecord *layer);
+// The table whose columns a layer's label expression names: its own, or for a seamless
+// layer the member of the first catalogue row, whose columns stand for every member's.
+TableRecord *LabelColumnsTable(const LayerRecord *layer);
 
 // ---- Values (null record: the values in the comments) ------------------------------------------
 int SetLabelOrientation(LabelSettings *s, int orientation);   // 0..2, else 0 and unchanged

@@ -45,7 +45,7 @@ int HandleLabelTool(FwObject window, WindowEvent *event) {
     if (!PickObjectAtPoint(window, &p, kHitObjects | kHitGrids, cycle, kEvMouseDown, &hit, nullptr)) break;
     // A grid cell has no label.
     if (hit.kind == 2 || (hit.layer && hit.layer->table && hit.layer->table->gridKind)) break;
-    // A seamless layer's members are not labelled: its hits name member rows.
+    // A seamless layer's hits name member rows, which take no label edits of their own.
     if (hit.table == hit.layer->table && PlaceLabelAtPoint(window, hit.layer, hit.row, p)) return 1;
     if (first) {
       start = hit;

@@ -339,22 +339,12 @@ void DrawHighlights(FwObject target, const std::vector<Highlight> &highlights,
 struct HighlightNotes {
   Highlight selected, target;
   bool selection, editTarget;
-  // A Select over a seamless table selects rows of the copy of its members' rows: a
-  // member's row is selected when the row it became there is.
-  TableRecord *unionTable = nullptr;
   explicit HighlightNotes(LayerRecord *layer)
       : selected{layer, {}, nullptr, false}, target{layer, {}, nullptr, true},
-        selection(SelectedRowCount() > 0), editTarget(HasEditTarget() != 0) {
-    TableRecord *table = selection && IsSeamlessMember(layer->table) ? GetSelectionTable() : nullptr;
-    const TableStorage *base = table ? GetTableSourceRecord(table) : nullptr;
-    TableRecord *owner = base ? GetOwnerTable(base) : nullptr;
-    if (owner && SeamlessTableOfUnion(owner) == GetSeamlessOwnerOfMember(layer->table)) unionTable = owner;
-  }
+        selection(SelectedRowCount() > 0), editTarget(HasEditTarget() != 0) {}
   void Note(const TableRecord *table, std::uint32_t row) {
     const auto id = static_cast<std::int32_t>(row);
-    if (selection && (IsRowSelected(table, id) ||
-                      (unionTable && IsRowSelected(unionTable, SeamlessUnionRowOf(unionTable, table, id)))))
-      selected.rows.push_back(row);
+    if (selection && IsRowSelected(table, id)) selected.rows.push_back(row);
     if (editTarget && IsEditTargetRow(table, id)) target.rows.push_back(row);
   }
   void MoveInto(std::vector<Highlight> *highlights, const std::shared_ptr<LayerRecord> &member) {

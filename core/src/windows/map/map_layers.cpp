@@ -148,10 +148,9 @@ LayerRecord *GetEditableLayer(FwObject, MapWindowRecord *map) {
   const TableRecord *baseOwner = base ? GetOwnerTable(base) : nullptr;
   LayerRecord *candidate = nullptr;
   for (auto *l = static_cast<LayerRecord *>(static_cast<void *>(map->layers.first)); l; l = l->next) {
-    // A seamless layer whose member holds the selection shows it (so does one whose
-    // members' rows a Select read); it is only a candidate, its own rows being the catalogue.
-    if (IsSeamlessLayer(l) && baseOwner &&
-        (GetSeamlessOwnerOfMember(baseOwner) == l->table || SeamlessTableOfUnion(baseOwner) == l->table)) {
+    // A seamless layer whose member holds the selection shows it; it is only a candidate,
+    // its own rows being the catalogue.
+    if (IsSeamlessLayer(l) && baseOwner && GetSeamlessOwnerOfMember(baseOwner) == l->table) {
       if (!candidate) candidate = l;
       continue;
     }

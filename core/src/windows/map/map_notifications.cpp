@@ -35,9 +35,7 @@ bool MapShowsStorage(const MapWindowRecord *map, const TableStorage *storage) {
 // layer's table.
 bool MapDrawsStorage(const MapWindowRecord *map, const TableStorage *storage) {
   if (MapShowsStorage(map, storage)) return true;
-  // Or as the copy of a seamless table's members' rows that a query over it reads.
   const TableRecord *seamless = storage ? GetSeamlessOwnerOfMember(storage->owner) : nullptr;
-  if (!seamless && storage) seamless = SeamlessTableOfUnion(storage->owner);
   if (!seamless) return false;
   for (auto *l = static_cast<LayerRecord *>(static_cast<void *>(map->layers.first)); l; l = l->next)
     if (l->table == seamless) return true;

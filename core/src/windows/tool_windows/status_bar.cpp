@@ -12,7 +12,11 @@
 #include "coordsys/coordsys.h"
 #include "dialogs/dialog_runner.h"
 #include "language/interpreter/interpreter.h"
+#include "queries/queries.h"
+#include "tables/open_tables.h"
+#include "tables/table_record.h"
 #include "windows/map/map_tools.h"
+#include "windows/map/seamless_layers.h"
 #include "windows/map/map_window.h"
 #include "foundation/message_ids.h"
 #include "foundation/mbstring.h"
@@ -440,6 +444,13 @@ void RefreshMapStatusPanes(FwObject window) {
   LayerRecord *selected = GetEditableLayer(window, map);
   std::string selection = none;
   if (selected) selection = selected == map->cosmetic ? Text(kMsgCosmeticLayer) : LayerNameOf(selected);
+  // On a seamless layer the rows selected are a member's: the pane names that member, the
+  // table whose rows SelectionInfo, Browse and Update of Selection give.
+  if (selected && IsSeamlessLayer(selected)) {
+    const TableStorage *base = GetTableSourceRecord(GetSelectionTable());
+    if (const TableRecord *member = base ? GetOwnerTable(base) : nullptr; member && member->name[0])
+      selection = member->name;
+  }
   SetStatusPaneText(2, WithName(kMsgSelectionLayer, selection).c_str());
   int snap = 0;
   QuerySnapMode(window, &snap);
