@@ -645,6 +645,14 @@ TEST(DesktopFirstHour, APersonsFirstHourWithRealEvents) {
   hour.ClickInTemplate(layerControl, 355, 106, 420, 330);
   hour.ClickInTemplate(layerControl, 215, 311, 420, 330);
   EXPECT_TRUE(s.Gone("^Layer Control$")) << "Layer Control's OK did not close it";
+  // Map > Options by the menu's keys: its O is the greyed Clip Region On's too, which the
+  // key passes over; Esc closes the dialog.
+  const std::string mapOptions = hour.MenuDialog("alt+m", "o", "^Map Options$");
+  EXPECT_FALSE(mapOptions.empty()) << "the Map menu's O opened no Map Options\n" << s.Log();
+  if (!mapOptions.empty()) {
+    hour.Key("Escape");
+    EXPECT_TRUE(s.Gone("^Map Options$")) << "Esc did not close Map Options";
+  }
   auto green = [&](const Screen &screen) {
     int n = 0;
     for (int y = c[1]; y < c[1] + c[3]; ++y)
