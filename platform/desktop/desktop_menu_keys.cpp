@@ -1,4 +1,4 @@
-// An open menu's letter keys past its greyed items (desktop_menu_keys.h).
+// An open menu's letter keys shared by several items (desktop_menu_keys.h).
 #include "platform/desktop/desktop_menu_keys.h"
 
 #include <QAction>
@@ -10,6 +10,22 @@
 #include <vector>
 
 namespace cvd {
+
+namespace {
+
+void SendKey(QMenu *menu, int key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QCoreApplication::sendEvent(menu, &press);
+}
+
+// The item highlighted as the arrow keys move there, which opens no sub-menu on the way.
+void Highlight(QMenu *menu, QAction *target) {
+  const int steps = static_cast<int>(menu->actions().size()) + 1;
+  for (int i = 0; i < steps && menu->activeAction() != target; ++i) SendKey(menu, Qt::Key_Down);
+  if (menu->activeAction() != target) menu->setActiveAction(target);
+}
+
+}  // namespace
 
 bool TakeMenuLetterKey(QMenu *menu, const QKeyEvent *event) {
   if (!menu || !event) return false;
@@ -26,19 +42,18 @@ bool TakeMenuLetterKey(QMenu *menu, const QKeyEvent *event) {
     if (action->isEnabled()) live.push_back(action);
     else greyed = true;
   }
-  if (!greyed) return false;
+  if (live.size() <= 1 && !greyed) return false;
   if (live.empty()) return true;
   if (live.size() == 1) {
-    menu->setActiveAction(live.front());
-    QKeyEvent choose(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QCoreApplication::sendEvent(menu, &choose);
+    Highlight(menu, live.front());
+    SendKey(menu, Qt::Key_Return);
     return true;
   }
   // Several: the one after the highlighted item, the first again past the last.
   std::size_t next = 0;
   for (std::size_t i = 0; i < live.size(); ++i)
     if (live[i] == menu->activeAction()) next = (i + 1) % live.size();
-  menu->setActiveAction(live[next]);
+  Highlight(menu, live[next]);
   return true;
 }
 

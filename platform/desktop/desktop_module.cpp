@@ -411,7 +411,8 @@ void PopupSelected(unsigned entry, unsigned flags) {
 // The pointer over a greyed item, a separator or a sub-menu's title of the popup: the toolkit
 // highlights none of them, so that the text of the item highlighted before would stay on the
 // status bar; the program hears them as the highlight all the same (a greyed item says what
-// it would do). A letter key a greyed entry shares goes to the entries that can be chosen.
+// it would do). A letter key several entries share goes to the entries that can be chosen
+// (desktop_menu_keys.h).
 class PopupPointerWatch : public QObject {
  public:
   explicit PopupPointerWatch(const std::map<QAction *, int> *ids) : ids_(ids) {}
