@@ -46,6 +46,7 @@
 
 #include <xcb/xcb.h>
 
+#include "platform/desktop/desktop_menu_keys.h"
 #include "platform/desktop/desktop_widgets.h"
 
 namespace cvd {
@@ -925,10 +926,13 @@ const char *const kMenuCommandProperty = "cvCommand";
 // The pointer over a greyed item, a separator or a greyed sub-menu's title: the toolkit
 // highlights none of them, so that the text of the item highlighted before would stay on
 // the status bar; the program hears each item the pointer comes onto as the highlight all
-// the same (a greyed item says what it would do).
+// the same (a greyed item says what it would do). A letter key several items share goes
+// to the items that can be chosen (desktop_menu_keys.h).
 class MenuPointerWatch : public QObject {
  public:
   bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::KeyPress)
+      return TakeMenuLetterKey(qobject_cast<QMenu *>(watched), static_cast<QKeyEvent *>(event));
     if (event->type() != QEvent::MouseMove) return false;
     auto *menu = qobject_cast<QMenu *>(watched);
     if (!menu) return false;

@@ -44,6 +44,7 @@
 #include "platform/desktop/desktop_break_poll.h"
 #include "platform/desktop/desktop_common_dialogs.h"
 #include "platform/desktop/desktop_dialog.h"
+#include "platform/desktop/desktop_menu_keys.h"
 #include "platform/desktop/desktop_widgets.h"
 
 namespace cvd {
@@ -410,11 +411,14 @@ void PopupSelected(unsigned entry, unsigned flags) {
 // The pointer over a greyed item, a separator or a sub-menu's title of the popup: the toolkit
 // highlights none of them, so that the text of the item highlighted before would stay on the
 // status bar; the program hears them as the highlight all the same (a greyed item says what
-// it would do).
+// it would do). A letter key several entries share goes to the entries that can be chosen
+// (desktop_menu_keys.h).
 class PopupPointerWatch : public QObject {
  public:
   explicit PopupPointerWatch(const std::map<QAction *, int> *ids) : ids_(ids) {}
   bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::KeyPress)
+      return TakeMenuLetterKey(qobject_cast<QMenu *>(watched), static_cast<QKeyEvent *>(event));
     if (event->type() != QEvent::MouseMove) return false;
     auto *menu = qobject_cast<QMenu *>(watched);
     if (!menu) return false;

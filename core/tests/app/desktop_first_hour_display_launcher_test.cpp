@@ -645,6 +645,20 @@ TEST(DesktopFirstHour, APersonsFirstHourWithRealEvents) {
   hour.ClickInTemplate(layerControl, 355, 106, 420, 330);
   hour.ClickInTemplate(layerControl, 215, 311, 420, 330);
   EXPECT_TRUE(s.Gone("^Layer Control$")) << "Layer Control's OK did not close it";
+  // Items that share a letter, by the menus' keys; Esc closes each dialog. Map > Options:
+  // its O is the greyed Clip Region On's too, which the key passes over. File > Save Window
+  // As: its W is Open Web Service's too, the sub-menu the first W only highlights, the
+  // second W Save Window As, which Enter chooses.
+  const struct {
+    const char *menu, *keys, *title;
+  } shared[] = {{"alt+m", "o", "^Map Options$"}, {"alt+f", "w w Return", "^Save Window As$"}};
+  for (const auto &item : shared) {
+    const std::string opened = hour.MenuDialog(item.menu, item.keys, item.title);
+    EXPECT_FALSE(opened.empty()) << item.menu << " then " << item.keys << " opened no " << item.title << "\n" << s.Log();
+    if (opened.empty()) continue;
+    hour.Key("Escape");
+    EXPECT_TRUE(s.Gone(item.title)) << "Esc did not close " << item.title;
+  }
   auto green = [&](const Screen &screen) {
     int n = 0;
     for (int y = c[1]; y < c[1] + c[3]; ++y)
