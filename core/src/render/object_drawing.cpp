@@ -921,8 +921,24 @@ int DrawRunAcrossCut(FwObject target, const IntPoint *nodes, int count, const Di
     lo = std::min(lo, p.x);
     hi = std::max(hi, p.x);
   }
+  const std::int64_t slack = MeridianSlack(m);
+  if (!m.foldsItself) {
+    // On a cylinder a run ending within a hair of the cut (the 180th meridian stored as
+    // -180, rounded in the grid) ends on it, on its side of the map.
+    const std::int64_t west = m.centre - m.turn / 2;
+    auto onCut = [&](std::int64_t x) {
+      const double k = std::round(double(x - west) / double(m.turn));
+      const std::int64_t c = west + std::int64_t(k) * m.turn;
+      return std::llabs(x - c) <= 2 * slack + 1 ? c : x;
+    };
+    lo = onCut(lo);
+    hi = onCut(hi);
+  }
   std::int64_t first = 0, last = 0;
   TurnsReached(lo, hi, m, &first, &last);
+  // A run along the cut east of the map's turn (the 180th meridian stored as 180 on a map
+  // about 0) is the map's east edge, not moved to its west one.
+  if (!m.foldsItself && first > last && first >= 1 && hi == m.centre - m.turn / 2 + first * m.turn) --first;
   std::vector<IntPoint> grid;
   if (first > last) {
     // Within one turn: on the map's own, or on a map that folds longitudes itself, node by
@@ -939,7 +955,6 @@ int DrawRunAcrossCut(FwObject target, const IntPoint *nodes, int count, const Di
     return smooth ? DrawSmoothPolylineInDisplay(target, grid.data(), nullptr, ctx, int(grid.size()))
                   : DrawPolylineInDisplay(target, grid.data(), nullptr, ctx, int(grid.size()));
   }
-  const std::int64_t slack = MeridianSlack(m);
   int drawn = 0;
   for (std::int64_t k = first; k <= last; ++k) {
     const std::int64_t middle = m.centre + k * m.turn;

@@ -461,4 +461,42 @@ TEST_F(ReprojectedExtent, ObjectsPastTheCutOfCylindersAndPseudoCylindersShowOnTh
   RunStatement("Rollback Table past");
 }
 
+// A Center past the meridian opposite the central one of a Robinson map is taken on the
+// map's turn, where gdaltransform puts it (before: a turn's width off the map, the window
+// half empty); Zoom Entire over meridians that reach the poles of a Mercator map leaves out
+// the poles, which it cannot hold (before: a view two million kilometres high).
+TEST_F(ReprojectedExtent, ACentrePastTheCutAndPolesOfAMercatorKeepTheViewOnTheMap) {
+  const std::vector<CutPoint> reference = WorldCutPoints();
+  ASSERT_EQ(RunStatement("Set CoordSys Earth"), 1);
+  ASSERT_EQ(RunStatement("Map From places Width 7.2 Units \"in\" Height 3.6 Units \"in\""), 1);
+  for (const double lon0 : {0.0, 150.0, -100.0}) {
+    ASSERT_EQ(RunStatement("Set Map CoordSys Earth Projection 12, 104, \"m\", " + std::to_string(lon0)), 1);
+    ASSERT_EQ(RunStatement("Set Map Center (185, 10)"), 1) << lon0;
+    const CutPoint *at = nullptr;
+    for (const CutPoint &p : reference)
+      if (p.projection == "robinson" && p.lon0 == lon0 && p.lon == 185 && p.lat == 10) at = &p;
+    ASSERT_TRUE(at) << lon0;
+    const cv::DblRect v = FrontMapRecord()->view;
+    EXPECT_NEAR((v.x1 + v.x2) / 2, at->x, 1) << lon0;
+    EXPECT_NEAR((v.y1 + v.y2) / 2, at->y, 1) << lon0;
+  }
+  const std::string dir = cvtest::FreshFolder("mercator_poles");
+  ASSERT_EQ(RunStatement("Create Table poles (name Char(10)) File \"" + dir + "/poles.tab\""), 1);
+  ASSERT_EQ(RunStatement("Create Map For poles CoordSys Earth Projection 1, 104"), 1);
+  ASSERT_EQ(RunStatement("Dim o As Object"), 1);
+  ASSERT_EQ(RunStatement("Create Pline Into Variable o 3 (-60, -90) (-60, 0) (-60, 90)"), 1);
+  ASSERT_EQ(RunStatement("Insert Into poles (name, obj) Values (\"meridian\", o)"), 1);
+  ASSERT_EQ(RunStatement("Insert Into poles (name, obj) Values (\"parallel\", CreateLine(-60, 70, 60, 70))"), 1);
+  ASSERT_EQ(RunStatement("Map From poles Width 7.2 Units \"in\" Height 3.6 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Set Map CoordSys Earth Projection 10, 104, \"m\", 0"), 1);
+  ASSERT_EQ(RunStatement("Set Map Zoom Entire"), 1);
+  const cv::DblRect v = FrontMapRecord()->view;
+  // The equator and the parallel at 70 N (11,060 km north of it) within the view, the poles
+  // left out.
+  EXPECT_LE(std::min(v.y1, v.y2), 0);
+  EXPECT_GE(std::max(v.y1, v.y2), 11.0e6);
+  EXPECT_LT(std::fabs(v.y2 - v.y1), 1e8);
+  RunStatement("Rollback Table poles");
+}
+
 }  // namespace
