@@ -15,6 +15,7 @@
 
 #include "coordsys/coordsys.h"
 #include "map_support.h"
+#include "windows/map/map_tools.h"
 #include "windows/map/map_window.h"
 #include "platform/graphics/graphics.h"
 #include "foundation/units.h"
@@ -384,7 +385,8 @@ std::vector<CutPoint> WorldCutPoints() {
 // longitude/latitude table, on world maps in the cylinders and pseudo-cylinders about 0, 150 E
 // and 100 W: each is drawn within the map's turn about its central meridian, the part past the
 // meridian opposite it at the other edge, where gdaltransform puts it; nothing streaks across
-// the map; Zoom Entire shows the map's turn, centred on its central meridian. Drawn as stored
+// the map; a click there finds the object; Zoom Entire shows the map's turn, centred on its
+// central meridian. Drawn as stored
 // the parts past the cut lay off the map's edge, the polyline ran across the whole map, and
 // Zoom Entire on a map about 150 E centred the world as stored, on 0.
 TEST_F(ReprojectedExtent, ObjectsPastTheCutOfCylindersAndPseudoCylindersShowOnTheMap) {
@@ -444,11 +446,27 @@ TEST_F(ReprojectedExtent, ObjectsPastTheCutOfCylindersAndPseudoCylindersShowOnTh
           }
         return false;
       };
+      // A click where the map draws a node finds the object stored there (rows: the region,
+      // the line, the point, the polyline).
+      auto rowClicked = [&](double x, double y) {
+        double fx = 0, fy = 0;
+        const cv::DblPoint at{x, y};
+        cv::MapCoordsToPixel(map, &at, &fx, &fy);
+        const cv::IntPoint click{int(std::lround(fx)), int(std::lround(fy))};
+        std::vector<cv::MapHit> hits;
+        return cv::CollectHitsAtPoint(FrontMap(), &click, cv::kHitObjects, &hits) == 1 ? hits[0].row : 0;
+      };
       long checked = 0;
       for (const CutPoint &p : reference) {
         if (p.projection != projection.name || p.lon0 != lon0) continue;
         ++checked;
         EXPECT_TRUE(inkedAt(p.x, p.y)) << what << ": " << p.lon << ", " << p.lat;
+        // (The polyline's part past its stored step from 175 E to 176 W is drawn, not
+        // yet found by a click: the pick tests the step as stored.)
+        const int row = p.lat == -20 ? 1 : p.lat == 40 ? 2 : p.lat == 10 ? 3 : 4;
+        if (p.lon != 182) {
+          EXPECT_EQ(rowClicked(p.x, p.y), row) << what << ": " << p.lon << ", " << p.lat;
+        }
       }
       EXPECT_EQ(checked, 7) << what;
       // No streak: nothing a third of the map's width along a row, nothing 60 degrees either
