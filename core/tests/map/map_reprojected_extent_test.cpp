@@ -475,6 +475,25 @@ TEST_F(ReprojectedExtent, ObjectsPastTheCutOfCylindersAndPseudoCylindersShowOnTh
       const double turnWidth = east->x - west->x;
       EXPECT_FALSE(inkedAt(turnWidth / 6, west->y)) << what;
       EXPECT_FALSE(inkedAt(-turnWidth / 6, west->y)) << what;
+      // The selection's highlight (red) where the objects are drawn, on one of the maps.
+      if (lon0 == 150 && std::string(projection.name) == "robinson") {
+        ASSERT_EQ(RunStatement("Select * From past"), 1);
+        cv::PaintMapWindow(FrontMap());
+        for (const CutPoint &p : reference) {
+          if (p.projection != projection.name || p.lon0 != lon0) continue;
+          double fx = 0, fy = 0;
+          const cv::DblPoint at{p.x, p.y};
+          cv::MapCoordsToPixel(map, &at, &fx, &fy);
+          bool red = false;
+          for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx) {
+              const int px = int(std::lround(fx)) + dx, py = int(std::lround(fy)) + dy;
+              red = red || (px >= 0 && py >= 0 && px < w && py < h && cv::GetDrawPixel(bitmap, px, py) == 0xFF0000);
+            }
+          EXPECT_TRUE(red) << what << " selected: " << p.lon << ", " << p.lat;
+        }
+        ASSERT_EQ(RunStatement("Select * From past Where name = \"none\""), 1);
+      }
     }
   RunStatement("Rollback Table past");
 }
