@@ -71,7 +71,7 @@ void CollectObjectNodes(const ObjectRecord *o, std::vector<IntPoint> *nodes) {
 
 // The collected nodes converted and added to box.
 bool ExtendByNodes(const CoordSys *from, const CoordSys *to, int withAffine, DblRect *box,
-                   ConvertedExtentScratch *scratch) {
+                   ConvertedExtentScratch *scratch, bool placesOnly = false) {
   std::vector<IntPoint> &nodes = scratch->nodes;
   std::vector<DblPoint> &converted = scratch->points;
   if (nodes.empty()) return false;
@@ -86,6 +86,8 @@ bool ExtendByNodes(const CoordSys *from, const CoordSys *to, int withAffine, Dbl
   bool found = false;
   for (const DblPoint &p : converted) {
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) continue;
+    // A node the target cannot hold (a pole of a Mercator, at its stand-in for infinity).
+    if (placesOnly && (std::fabs(p.x) >= 1e9 || std::fabs(p.y) >= 1e9)) continue;
     ExtendDblRect(box, &p);
     found = true;
   }
@@ -136,7 +138,7 @@ bool ExtendConvertedObjectExtent(const ObjectRecord *object, const CoordSys *fro
   if (!object || !from || !to || !box || !scratch) return false;
   scratch->nodes.clear();
   CollectObjectNodes(object, &scratch->nodes);
-  return ExtendByNodes(from, to, withAffine, box, scratch);
+  return ExtendByNodes(from, to, withAffine, box, scratch, true);
 }
 
 bool ConvertedRectExtent(const IntRect *rect, const CoordSys *from, const CoordSys *to, DblRect *out) {

@@ -20,7 +20,8 @@ struct ConvertedExtentScratch {
 
 // Extends box by the object's nodes converted from `from` into the coordinates of `to`
 // (withAffine 0: before its affine part, as a map window's coordinates are). False when
-// no node has a position in `to` (box untouched).
+// no node has a position in `to` (box untouched); a node at the stand-in for infinity
+// (a pole of a Mercator) has none.
 bool ExtendConvertedObjectExtent(const ObjectRecord *object, const CoordSys *from, const CoordSys *to,
                                  int withAffine, DblRect *box, ConvertedExtentScratch *scratch);
 // The extent of a rectangle of `from` (an ellipse's or a box's) in the coordinates of

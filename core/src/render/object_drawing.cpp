@@ -508,6 +508,22 @@ struct Meridian {
     c = zero + (((c - zero) % turn + turn + turn / 2) % turn) - turn / 2;
     return (a < c) != (b < c);
   }
+  // Whether the map's projection folds longitudes into the half turn about its central
+  // meridian by itself (the conics). The cylinders and pseudo-cylinders draw longitudes as
+  // they run: a node a turn away is drawn a turn's width off the map unless it is moved.
+  bool foldsItself = false;
+  // The turn about the central meridian (0 the map's own, 1 the next east ...) x lies in.
+  std::int64_t TurnOf(std::int64_t x) const {
+    const std::int64_t d = x - (centre - turn / 2);
+    return d >= 0 ? d / turn : -((-d + turn - 1) / turn);
+  }
+  // Whether x lies outside the turn about the central meridian on a map that draws
+  // longitudes as they run, so that it has to be moved a turn or more to show on the map.
+  bool OffTheMap(std::int64_t x) const {
+    if (!folds || foldsItself) return false;
+    const std::int64_t slack = std::max<std::int64_t>(1, turn / 36000000);
+    return x < centre - turn / 2 - slack || x > centre + turn / 2 + slack;
+  }
   // Whether the step from a to b crosses the 180th meridian.
   bool Crosses(std::int32_t a, std::int32_t b) const {
     const std::int64_t dx = std::int64_t(b) - a;
@@ -518,12 +534,32 @@ struct Meridian {
 };
 
 // Whether a projection folds longitudes into the half turn either side of its central
-// meridian, as the conics do: their cone is cut at the meridian opposite it. The others draw
-// longitudes as they run (a cylinder or a pseudo-cylinder moved along), or are periodic in
-// them all round (the azimuthal and transverse ones), and have no such cut.
-bool FoldsAboutItsOrigin(std::int16_t type) {
+// meridian, as the conics do: their cone is cut at the meridian opposite it.
+bool FoldsItself(std::int16_t type) {
   return type == kProjLambertConic || type == kProjEquidistantConic || type == kProjAlbersConic ||
          type == kProjLambertConicBelgium;
+}
+
+// Whether a world map in a projection is cut at the meridian opposite its central one: the
+// conics, and the cylinders and pseudo-cylinders (Mercator, Miller, Gall, the equal-area
+// cylinder, Robinson, Mollweide, the Eckerts, the sinusoidal), whose maps span one turn
+// about the central meridian. The others are periodic in longitude all round (the azimuthal
+// and transverse ones) and have no such cut.
+bool FoldsAboutItsOrigin(std::int16_t type) {
+  if (FoldsItself(type)) return true;
+  switch (type) {
+    case kProjCylEqualArea:
+    case kProjMercator:
+    case kProjMercatorTrueScale:
+    case kProjMiller:
+    case kProjGall:
+    case kProjRobinson:
+    case kProjMollweide:
+    case kProjEckertIV:
+    case kProjEckertVI:
+    case kProjSinusoidal: return true;
+    default: return false;
+  }
 }
 
 // The meridian in the object's grid when the object is in longitude and latitude, whatever
@@ -545,6 +581,7 @@ Meridian ObjectMeridianOf(const DisplayContext *ctx, bool *displayLongLat) {
     m.turn = turn;
     m.centre = m.zero;
     m.folds = !*displayLongLat && FoldsAboutItsOrigin(display->projectionType);
+    m.foldsItself = m.folds && FoldsItself(display->projectionType);
     const double lon0 = std::remainder(display->originLongitude, 360.0);
     if (m.folds && std::isfinite(lon0) && std::fabs(lon0) > 1e-9)
       // The grid may run west: the central meridian lies the way 90 degrees east does.
@@ -619,6 +656,8 @@ bool GroupMeetsMeridian(const ObjectRecord *r, const ObjectSection *first, int r
     for (int j = 0; j < n; ++j) {
       const IntPoint &a = nodes[j], &b = nodes[(j + 1) % n];
       if (IsMeridianCut(a.x, b.x, m) || m.Crosses(a.x, b.x) || m.PassesCut(a.x, b.x)) return true;
+      // On a cylinder or a pseudo-cylinder a ring past its cut is moved onto the map.
+      if (m.OffTheMap(a.x)) return true;
       // On a map of the degrees a ring stored across the meridian with longitudes past 180
       // shows its part past it on the other side too.
       if (displayLongLat && PastTheMeridian(a.x, m)) return true;
@@ -701,7 +740,7 @@ int DrawGroupAtMeridian(FwObject target, const ObjectRecord *r, const ObjectSect
   // clipped to the turn about its central meridian, and the edges the clip and the stored
   // rings leave long (along the cut, along a pole) are followed a degree at a time, so that
   // they bend as the map bends its meridians and parallels.
-  const bool ownCut = !displayLongLat && m.CutElsewhere();
+  const bool ownCut = !displayLongLat && (m.CutElsewhere() || (m.folds && !m.foldsItself));
   const std::int64_t middle = ownCut ? m.centre : m.zero;
   const std::int64_t lo = middle - m.turn / 2 + slack, hi = middle + m.turn / 2 - slack;
   std::vector<std::int64_t> shifts{0};
@@ -723,7 +762,7 @@ int DrawGroupAtMeridian(FwObject target, const ObjectRecord *r, const ObjectSect
       std::vector<GridPoint> ring = base[std::size_t(k)];
       for (GridPoint &p : ring) p.x += shift;
       if (!displayLongLat) ring = ClipRingToBand(ring, lo, hi);
-      if (ownCut && ring.size() >= 3) ring = densify(ring);
+      if (ownCut && m.CutElsewhere() && ring.size() >= 3) ring = densify(ring);
       std::vector<IntPoint> grid;
       bool fits = ring.size() >= 3;
       for (const GridPoint &p : ring) {
@@ -871,7 +910,8 @@ std::vector<std::vector<GridPoint>> ClipRunToBand(const std::vector<GridPoint> &
 // A node run of a longitude/latitude object on a folding map that passes the map's cut: cut
 // there (a hair inside it, so that no node is projected to the far side of the map), each
 // piece drawn at its side of the map with its edges followed a degree at a time. Answers
-// -1 when the run passes no cut and is drawn node by node.
+// -1 when the run passes no cut and is drawn node by node as stored: it lies in the map's
+// own turn, or the map's projection folds it there itself.
 int DrawRunAcrossCut(FwObject target, const IntPoint *nodes, int count, const DisplayContext *ctx,
                      const Meridian &m, bool smooth) {
   if (count < 2) return -1;
@@ -881,12 +921,41 @@ int DrawRunAcrossCut(FwObject target, const IntPoint *nodes, int count, const Di
     lo = std::min(lo, p.x);
     hi = std::max(hi, p.x);
   }
+  const std::int64_t slack = MeridianSlack(m);
+  if (!m.foldsItself) {
+    // On a cylinder a run ending within a hair of the cut (the 180th meridian stored as
+    // -180, rounded in the grid) ends on it, on its side of the map.
+    const std::int64_t west = m.centre - m.turn / 2;
+    auto onCut = [&](std::int64_t x) {
+      const double k = std::round(double(x - west) / double(m.turn));
+      const std::int64_t c = west + std::int64_t(k) * m.turn;
+      return std::llabs(x - c) <= 2 * slack + 1 ? c : x;
+    };
+    lo = onCut(lo);
+    hi = onCut(hi);
+  }
   std::int64_t first = 0, last = 0;
   TurnsReached(lo, hi, m, &first, &last);
-  if (first > last) return -1;
-  const std::int64_t slack = MeridianSlack(m);
-  int drawn = 0;
+  // A run along the cut east of the map's turn (the 180th meridian stored as 180 on a map
+  // about 0) is the map's east edge, not moved to its west one.
+  if (!m.foldsItself && first > last && first >= 1 && hi == m.centre - m.turn / 2 + first * m.turn) --first;
   std::vector<IntPoint> grid;
+  if (first > last) {
+    // Within one turn: on the map's own, or on a map that folds longitudes itself, node by
+    // node; on a cylinder or a pseudo-cylinder a turn away, moved back onto the map.
+    // A run stored with steps round the 180th meridian is drawn continuous.
+    bool stepsRound = false;
+    for (int k = 0; k < count; ++k) stepsRound = stepsRound || run[std::size_t(k)].x != nodes[k].x;
+    if (m.foldsItself || (first == 0 && !stepsRound)) return -1;
+    for (const GridPoint &p : run) {
+      const std::int64_t x = p.x - first * m.turn;
+      if (x < INT32_MIN || x > INT32_MAX) return 0;
+      grid.push_back({std::int32_t(x), std::int32_t(p.y)});
+    }
+    return smooth ? DrawSmoothPolylineInDisplay(target, grid.data(), nullptr, ctx, int(grid.size()))
+                  : DrawPolylineInDisplay(target, grid.data(), nullptr, ctx, int(grid.size()));
+  }
+  int drawn = 0;
   for (std::int64_t k = first; k <= last; ++k) {
     const std::int64_t middle = m.centre + k * m.turn;
     for (std::vector<GridPoint> &piece : ClipRunToBand(run, middle - m.turn / 2 + slack, middle + m.turn / 2 - slack)) {
@@ -932,6 +1001,18 @@ int DrawRunTurnAway(FwObject target, const IntPoint *nodes, int count, const Int
 }
 
 }  // namespace
+
+bool MapMovesObjectsOntoItsTurn(std::int16_t projectionType) {
+  return FoldsAboutItsOrigin(projectionType) && !FoldsItself(projectionType);
+}
+
+IntPoint NodeOnTheMapsTurn(const DisplayContext *ctx, const IntPoint &node) {
+  Meridian m;
+  if (!ctx || !FoldingMeridianOf(ctx, &m) || !m.OffTheMap(node.x)) return node;
+  const std::int64_t x = node.x - m.TurnOf(node.x) * m.turn;
+  if (x < INT32_MIN || x > INT32_MAX) return node;
+  return {std::int32_t(x), node.y};
+}
 
 int DrawPolylineObject(FwObject target, const ObjectRecord *r, const DisplayContext *ctx) {
   if (!r || (r->type != kObjPolyline && r->type != kObjRegion) || !r->nodeBlock) return 0;

@@ -100,6 +100,18 @@ int DrawStackedTextInDisplay(FwObject target, std::int32_t x, std::int32_t y,
                              const DisplayContext *ctx, const char *text, int maxChars);
 bool IsRectInUpdateArea(FwObject target, const IntRect *rect, const DisplayContext *ctx);
 
+// Whether a world map in a projection is cut at the meridian opposite its central one and
+// draws longitudes as they run, so that a longitude/latitude object a turn or more away is
+// moved onto the map's turn, one passing the cut drawn on both sides of it: the cylinders and
+// pseudo-cylinders (the conics fold longitudes in their projection).
+bool MapMovesObjectsOntoItsTurn(std::int16_t projectionType);
+
+// A node of a longitude/latitude object moved by whole turns into the turn about the map's
+// central meridian, on a world map cut at the meridian opposite it whose projection draws
+// longitudes as they run (the cylinders and pseudo-cylinders): a point stored at 185 E
+// shows at 175 W on a map about 0. Elsewhere the node as it is.
+IntPoint NodeOnTheMapsTurn(const DisplayContext *ctx, const IntPoint &node);
+
 // Converts count nodes to device pixels (into a scratch of this layer, never in place) and
 // clips them to clip (the device range when null) into out, which has room for 2 x count
 // points; *count receives the points kept. True when more than one point remains.

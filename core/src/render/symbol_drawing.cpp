@@ -7,6 +7,7 @@
 
 #include "foundation/charset.h"
 #include "render/custom_symbols.h"
+#include "render/object_drawing.h"
 #include "coordsys/display_transform.h"
 #include "render/fonts.h"
 #include "render/symbols.h"
@@ -252,8 +253,10 @@ int DrawSymbolStyle(FwObject window, const IntRect *rect, const SymbolStyle *sym
 
 int DrawSymbolInDisplay(FwObject window, const IntPoint *world, const DisplayContext *ctx,
                         const SymbolStyle *symbol, int raise) {
+  // A point past a world map's cut shows where the map draws its longitude.
+  const IntPoint at = NodeOnTheMapsTurn(ctx, *world);
   IntPoint d;
-  WorldToDisplayPointsClamped(world, &d, ctx, 1);
+  WorldToDisplayPointsClamped(&at, &d, ctx, 1);
   bool keep = g_raise;
   g_raise = raise != 0;
   int r = DrawSymbolAtPoint(window, &d, symbol);

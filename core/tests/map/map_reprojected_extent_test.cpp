@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "coordsys/coordsys.h"
 #include "map_support.h"
+#include "windows/map/map_tools.h"
 #include "windows/map/map_window.h"
 #include "platform/graphics/graphics.h"
 #include "foundation/units.h"
@@ -345,6 +347,193 @@ TEST_F(ReprojectedExtent, ObjectsPastTheDateLineShowTheirPartOnTheOtherSide) {
     EXPECT_FALSE(inked(0, lat)) << lat;
   }
   RunStatement("Rollback Table crossing");
+}
+
+}  // namespace
+
+namespace {
+
+// Where a world map puts a node, by gdaltransform (data/world_cut_points.csv, written by
+// scripts/make_world_cut_reference.sh).
+struct CutPoint {
+  std::string projection;
+  double lon0 = 0, lon = 0, lat = 0, x = 0, y = 0;
+};
+
+std::vector<CutPoint> WorldCutPoints() {
+  std::vector<CutPoint> points;
+  std::ifstream in(std::string(CV_SOURCE_DIR) + "/core/tests/map/data/world_cut_points.csv");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::stringstream s(line);
+    CutPoint p;
+    std::string field[5];
+    std::getline(s, p.projection, ',');
+    for (std::string &f : field) std::getline(s, f, ',');
+    p.lon0 = std::stod(field[0]);
+    p.lon = std::stod(field[1]);
+    p.lat = std::stod(field[2]);
+    p.x = std::stod(field[3]);
+    p.y = std::stod(field[4]);
+    points.push_back(p);
+  }
+  return points;
+}
+
+// A region, a line, a point and a polyline stored past 180 E or across it in a
+// longitude/latitude table, on world maps in the cylinders and pseudo-cylinders about 0, 150 E
+// and 100 W: each is drawn within the map's turn about its central meridian, the part past the
+// meridian opposite it at the other edge, where gdaltransform puts it; nothing streaks across
+// the map; a click there finds the object; Zoom Entire shows the map's turn, centred on its
+// central meridian. Drawn as stored
+// the parts past the cut lay off the map's edge, the polyline ran across the whole map, and
+// Zoom Entire on a map about 150 E centred the world as stored, on 0.
+TEST_F(ReprojectedExtent, ObjectsPastTheCutOfCylindersAndPseudoCylindersShowOnTheMap) {
+  const std::vector<CutPoint> reference = WorldCutPoints();
+  ASSERT_EQ(reference.size(), 189u);
+  const std::string dir = cvtest::FreshFolder("world_cut_objects");
+  ASSERT_EQ(RunStatement("Create Table past (name Char(10)) File \"" + dir + "/past.tab\""), 1);
+  ASSERT_EQ(RunStatement("Create Map For past CoordSys Earth Projection 1, 104"), 1);
+  ASSERT_EQ(RunStatement("Dim o As Object"), 1);
+  ASSERT_EQ(RunStatement("Create Region Into Variable o 1 4 (170, -30) (190, -30) (190, -10) (170, -10)"), 1);
+  ASSERT_EQ(RunStatement("Insert Into past (name, obj) Values (\"region\", o)"), 1);
+  ASSERT_EQ(RunStatement("Insert Into past (name, obj) Values (\"line\", CreateLine(160, 40, 200, 40))"), 1);
+  ASSERT_EQ(RunStatement("Insert Into past (name, obj) Values (\"point\", CreatePoint(185, 10))"), 1);
+  ASSERT_EQ(RunStatement("Create Pline Into Variable o 3 (165, 20) (175, 20) (-176, 20)"), 1);
+  ASSERT_EQ(RunStatement("Insert Into past (name, obj) Values (\"pline\", o)"), 1);
+  ASSERT_EQ(RunStatement("Map From past Width 7.2 Units \"in\" Height 3.6 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer past Display Global Global Line (1, 2, 255) Global Pen (1, 2, 255) "
+                         "Global Brush (2, 255, 255) Global Symbol (34, 255, 12)"),
+            1);
+  const struct {
+    const char *name, *clause;
+  } projections[] = {
+      {"robinson", "12, 104, \"m\", %g"},   {"mercator", "10, 104, \"m\", %g"},
+      {"mollweide", "13, 104, \"m\", %g"},  {"sinusoidal", "16, 104, \"m\", %g"},
+      {"eckert4", "14, 104, \"m\", %g"},    {"eckert6", "15, 104, \"m\", %g"},
+      {"miller", "11, 104, \"m\", %g"},     {"gall", "17, 104, \"m\", %g"},
+      {"equalarea", "2, 104, \"m\", %g, 30"},
+  };
+  for (const auto &projection : projections)
+    for (const double lon0 : {0.0, 150.0, -100.0}) {
+      char clause[96];
+      std::snprintf(clause, sizeof clause, projection.clause, lon0);
+      const std::string what = std::string(projection.name) + " about " + std::to_string(int(lon0));
+      ASSERT_EQ(RunStatement(std::string("Set Map CoordSys Earth Projection ") + clause), 1) << what;
+      ASSERT_EQ(RunStatement("Set Map Zoom Entire"), 1) << what;
+      cv::MapWindowRecord *map = FrontMapRecord();
+      // The map's turn: its central meridian in the middle, both edges within the view.
+      const CutPoint *west = nullptr, *east = nullptr;
+      for (const CutPoint &p : reference)
+        if (p.projection == projection.name && p.lon0 == lon0 && p.lat == 20) (p.lon == 182 ? west : east) = &p;
+      ASSERT_TRUE(west && east) << what;
+      EXPECT_NEAR((map->view.x1 + map->view.x2) / 2, 0, 1000) << what;
+      EXPECT_LT(map->view.x1, west->x) << what;
+      EXPECT_GT(map->view.x2, east->x) << what;
+      cv::FwObject bitmap = cv::GetOffscreenTarget(FrontMap());
+      ASSERT_NE(bitmap, 0);
+      int w = 0, h = 0;
+      cv::GetDrawTargetSize(bitmap, &w, &h);
+      auto inkedAt = [&](double x, double y) {
+        double fx = 0, fy = 0;
+        const cv::DblPoint at{x, y};
+        cv::MapCoordsToPixel(map, &at, &fx, &fy);
+        for (int dy = -2; dy <= 2; ++dy)
+          for (int dx = -2; dx <= 2; ++dx) {
+            const int px = int(std::lround(fx)) + dx, py = int(std::lround(fy)) + dy;
+            if (px >= 0 && py >= 0 && px < w && py < h && cv::GetDrawPixel(bitmap, px, py) == 0x0000FF) return true;
+          }
+        return false;
+      };
+      // A click where the map draws a node finds the object stored there (rows: the region,
+      // the line, the point, the polyline).
+      auto rowClicked = [&](double x, double y) {
+        double fx = 0, fy = 0;
+        const cv::DblPoint at{x, y};
+        cv::MapCoordsToPixel(map, &at, &fx, &fy);
+        const cv::IntPoint click{int(std::lround(fx)), int(std::lround(fy))};
+        std::vector<cv::MapHit> hits;
+        return cv::CollectHitsAtPoint(FrontMap(), &click, cv::kHitObjects, &hits) == 1 ? hits[0].row : 0;
+      };
+      long checked = 0;
+      for (const CutPoint &p : reference) {
+        if (p.projection != projection.name || p.lon0 != lon0) continue;
+        ++checked;
+        EXPECT_TRUE(inkedAt(p.x, p.y)) << what << ": " << p.lon << ", " << p.lat;
+        // (The polyline's part past its stored step from 175 E to 176 W is drawn, not
+        // yet found by a click: the pick tests the step as stored.)
+        const int row = p.lat == -20 ? 1 : p.lat == 40 ? 2 : p.lat == 10 ? 3 : 4;
+        if (p.lon != 182) {
+          EXPECT_EQ(rowClicked(p.x, p.y), row) << what << ": " << p.lon << ", " << p.lat;
+        }
+      }
+      EXPECT_EQ(checked, 7) << what;
+      // No streak: nothing a third of the map's width along a row, nothing 60 degrees either
+      // side of the central meridian on the polyline's parallel.
+      EXPECT_LT(MeasureRowInk(bitmap, 0x0000FF).longestRun, w / 3) << what;
+      const double turnWidth = east->x - west->x;
+      EXPECT_FALSE(inkedAt(turnWidth / 6, west->y)) << what;
+      EXPECT_FALSE(inkedAt(-turnWidth / 6, west->y)) << what;
+      // The selection's highlight (red) where the objects are drawn, on one of the maps.
+      if (lon0 == 150 && std::string(projection.name) == "robinson") {
+        ASSERT_EQ(RunStatement("Select * From past"), 1);
+        cv::PaintMapWindow(FrontMap());
+        for (const CutPoint &p : reference) {
+          if (p.projection != projection.name || p.lon0 != lon0) continue;
+          double fx = 0, fy = 0;
+          const cv::DblPoint at{p.x, p.y};
+          cv::MapCoordsToPixel(map, &at, &fx, &fy);
+          bool red = false;
+          for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx) {
+              const int px = int(std::lround(fx)) + dx, py = int(std::lround(fy)) + dy;
+              red = red || (px >= 0 && py >= 0 && px < w && py < h && cv::GetDrawPixel(bitmap, px, py) == 0xFF0000);
+            }
+          EXPECT_TRUE(red) << what << " selected: " << p.lon << ", " << p.lat;
+        }
+        ASSERT_EQ(RunStatement("Select * From past Where name = \"none\""), 1);
+      }
+    }
+  RunStatement("Rollback Table past");
+}
+
+// A Center past the meridian opposite the central one of a Robinson map is taken on the
+// map's turn, where gdaltransform puts it (before: a turn's width off the map, the window
+// half empty); Zoom Entire over meridians that reach the poles of a Mercator map leaves out
+// the poles, which it cannot hold (before: a view two million kilometres high).
+TEST_F(ReprojectedExtent, ACentrePastTheCutAndPolesOfAMercatorKeepTheViewOnTheMap) {
+  const std::vector<CutPoint> reference = WorldCutPoints();
+  ASSERT_EQ(RunStatement("Set CoordSys Earth"), 1);
+  ASSERT_EQ(RunStatement("Map From places Width 7.2 Units \"in\" Height 3.6 Units \"in\""), 1);
+  for (const double lon0 : {0.0, 150.0, -100.0}) {
+    ASSERT_EQ(RunStatement("Set Map CoordSys Earth Projection 12, 104, \"m\", " + std::to_string(lon0)), 1);
+    ASSERT_EQ(RunStatement("Set Map Center (185, 10)"), 1) << lon0;
+    const CutPoint *at = nullptr;
+    for (const CutPoint &p : reference)
+      if (p.projection == "robinson" && p.lon0 == lon0 && p.lon == 185 && p.lat == 10) at = &p;
+    ASSERT_TRUE(at) << lon0;
+    const cv::DblRect v = FrontMapRecord()->view;
+    EXPECT_NEAR((v.x1 + v.x2) / 2, at->x, 1) << lon0;
+    EXPECT_NEAR((v.y1 + v.y2) / 2, at->y, 1) << lon0;
+  }
+  const std::string dir = cvtest::FreshFolder("mercator_poles");
+  ASSERT_EQ(RunStatement("Create Table poles (name Char(10)) File \"" + dir + "/poles.tab\""), 1);
+  ASSERT_EQ(RunStatement("Create Map For poles CoordSys Earth Projection 1, 104"), 1);
+  ASSERT_EQ(RunStatement("Dim o As Object"), 1);
+  ASSERT_EQ(RunStatement("Create Pline Into Variable o 3 (-60, -90) (-60, 0) (-60, 90)"), 1);
+  ASSERT_EQ(RunStatement("Insert Into poles (name, obj) Values (\"meridian\", o)"), 1);
+  ASSERT_EQ(RunStatement("Insert Into poles (name, obj) Values (\"parallel\", CreateLine(-60, 70, 60, 70))"), 1);
+  ASSERT_EQ(RunStatement("Map From poles Width 7.2 Units \"in\" Height 3.6 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Set Map CoordSys Earth Projection 10, 104, \"m\", 0"), 1);
+  ASSERT_EQ(RunStatement("Set Map Zoom Entire"), 1);
+  const cv::DblRect v = FrontMapRecord()->view;
+  // The equator and the parallel at 70 N (11,060 km north of it) within the view, the poles
+  // left out.
+  EXPECT_LE(std::min(v.y1, v.y2), 0);
+  EXPECT_GE(std::max(v.y1, v.y2), 11.0e6);
+  EXPECT_LT(std::fabs(v.y2 - v.y1), 1e8);
+  RunStatement("Rollback Table poles");
 }
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "objects/object_record.h"
 #include "objects/object_values.h"
 #include "rasters/raster_tables.h"
+#include "render/object_drawing.h"
 #include "foundation/message_ids.h"
 #include "statements/map/map_statements_internal.h"
 #include "tables/table_versions.h"
@@ -745,10 +746,32 @@ int CheckSetMapCentre(const MapWindowRecord *map, const SetMapValues &v) {
 // along the meridian of the map's ellipsoid, and east or west by the map's width per
 // distance at the centre (what its zoom measures, along the centre's parallel); on a
 // projected map both go by that width.
+// A Center in longitude and latitude on a world map that spans one turn about its central
+// meridian (a cylinder, a pseudo-cylinder) is taken on that turn, where the map draws its
+// longitude: 200 E on a map about 0 is 160 W. Elsewhere the point as given.
+DblPoint CentreOnTheMapsTurn(const MapWindowRecord *map, const DblPoint &p) {
+  CoordSys current{};
+  if (!MapMovesObjectsOntoItsTurn(map->cs.projectionType) || !GetCurrentCoordSys(&current) ||
+      current.projectionType != kProjLongLat)
+    return p;
+  const double west = map->cs.originLongitude - 180;
+  if (!std::isfinite(west) || !std::isfinite(p.x) || (p.x >= west && p.x <= west + 360)) return p;
+  return DblPoint{p.x - 360 * std::floor((p.x - west) / 360), p.y};
+}
+
+// The point of a Center clause in the map's system.
+void CentreInTheMap(const MapWindowRecord *map, const SetMapValues &v, DblPoint *c) {
+  if (v.coordSys) {
+    ApplyInverseAffine(&v.centre, c, &map->cs, 1);
+    return;
+  }
+  const DblPoint given = CentreOnTheMapsTurn(map, v.centre);
+  CurrentPointToMap(map, &given, c);
+}
+
 DblPoint PannedCentre(const MapWindowRecord *map, const SetMapValues &v) {
   DblPoint c{};
-  if (v.center && v.coordSys) ApplyInverseAffine(&v.centre, &c, &map->cs, 1);
-  else if (v.center) CurrentPointToMap(map, &v.centre, &c);
+  if (v.center) CentreInTheMap(map, v, &c);
   else DblRectCenter(&map->view, &c);
   const bool longLat = GetCoordSysProjection(&map->cs) == kProjLongLat;
   if (v.panDegrees) {
@@ -1198,8 +1221,7 @@ int ApplySetMapValues(FwObject window, MapWindowRecord *map, const SetMapValues 
     // A Center in the same statement as a CoordSys clause is in that system (as the
     // statements that recreate a map write it); otherwise in the system in force.
     DblPoint c{};
-    if (v.coordSys) ApplyInverseAffine(&v.centre, &c, &map->cs, 1);
-    else CurrentPointToMap(map, &v.centre, &c);
+    CentreInTheMap(map, v, &c);
     double zoom = map->zoom;
     GetMapCentreZoom(map, nullptr, &zoom);
     SetMapViewCentreZoom(window, map, &c, zoom, 0, 1);

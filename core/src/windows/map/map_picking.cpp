@@ -10,9 +10,11 @@
 #include "coordsys/display_transform.h"
 #include "foundation/error_stack.h"
 #include "render/fonts.h"
+#include "render/object_drawing.h"
 #include "windows/map/map_tools.h"
 #include "windows/map/seamless_layers.h"
 #include "objects/object_geometry.h"
+#include "objects/object_operations.h"
 #include "objects/object_record.h"
 #include "tables/edits/row_edit.h"
 #include "tables/rows/row_fetch.h"
@@ -128,30 +130,61 @@ MapHit ServiceHit(LayerRecord *layer, int kind, IntPoint point) {
   return h;
 }
 
+// The turn of longitude in the grid of a longitude/latitude table (negative where the grid
+// runs west) shown on a world map that draws such objects moved onto its turn about the
+// central meridian (a cylinder, a pseudo-cylinder); 0 elsewhere.
+std::int64_t TurnMovedOntoTheMap(const MapWindowRecord *map, const CoordSys *tableCs) {
+  if (!MapMovesObjectsOntoItsTurn(map->cs.projectionType) || tableCs->projectionType != kProjLongLat) return 0;
+  const DblPoint degrees[2] = {{0, 0}, {90, 0}};
+  IntPoint grid[2];
+  CoordsToIntPoints(degrees, grid, tableCs, 2);
+  return 4 * (std::int64_t(grid[1].x) - grid[0].x);
+}
+
 // The hits of one searched layer (a seamless layer's member copy searched for its owner).
+// On a world map that moves objects onto its turn, the objects stored a turn east or west
+// of the point are looked for too, each tested where the map draws it.
 void HitsOfLayer(MapWindowRecord *map, LayerRecord *searched, LayerRecord *owner, const IntRect *device,
                  const IntPoint *point, ObjectRecord *o, std::vector<MapHit> *hits) {
   DisplayContext ctx;
   InitCoordTransform(&ctx, &map->cs, &searched->tableCs);
   IntRect search{};
-  RowCursor cursor;
   // Widened by the layer's symbols and pens, so that a large symbol whose centre lies
   // beyond the few pixels is found too.
   const bool bounded = SearchRectForLayer(&ctx, &searched->tableCs, device, &search);
-  if (!(bounded ? RowCursorOpenSearchInWindow(&cursor, searched->table, &search, 0, 1, &ctx)
-                : RowCursorOpen(&cursor, searched->table)))
-    return;
-  while (RowCursorNext(&cursor, 1, o)) {
-    if (!HitTestObject(&ctx, point, o, kPickTolerance)) continue;
-    MapHit h;
-    h.row = static_cast<std::int32_t>(o->rowId);
-    h.layer = owner;
-    h.table = searched->table;
-    h.kind = 3;
-    h.point = *point;
-    hits->push_back(h);
+  const std::int64_t turn = bounded ? TurnMovedOntoTheMap(map, &searched->tableCs) : 0;
+  const std::size_t before = hits->size();
+  for (const std::int64_t shift : {std::int64_t(0), turn, -turn}) {
+    IntRect moved = search;
+    if (shift) {
+      const std::int64_t x1 = std::int64_t(search.x1) + shift, x2 = std::int64_t(search.x2) + shift;
+      if (x1 < INT32_MIN || x2 > INT32_MAX) continue;
+      moved.x1 = std::int32_t(x1);
+      moved.x2 = std::int32_t(x2);
+    }
+    RowCursor cursor;
+    if (!(bounded ? RowCursorOpenSearchInWindow(&cursor, searched->table, &moved, 0, 1, &ctx)
+                  : RowCursorOpen(&cursor, searched->table)))
+      return;
+    while (RowCursorNext(&cursor, 1, o)) {
+      // The object as the map draws it, a turn back from where it is stored.
+      if (shift) OffsetObject(o, std::int32_t(-shift), 0);
+      if (!HitTestObject(&ctx, point, o, kPickTolerance)) continue;
+      const std::int32_t row = static_cast<std::int32_t>(o->rowId);
+      if (std::any_of(hits->begin() + std::ptrdiff_t(before), hits->end(),
+                      [&](const MapHit &h) { return h.table == searched->table && h.row == row; }))
+        continue;
+      MapHit h;
+      h.row = row;
+      h.layer = owner;
+      h.table = searched->table;
+      h.kind = 3;
+      h.point = *point;
+      hits->push_back(h);
+    }
+    RowCursorClose(&cursor);
+    if (turn == 0) break;
   }
-  RowCursorClose(&cursor);
 }
 
 }  // namespace

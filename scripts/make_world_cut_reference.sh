@@ -1,0 +1,35 @@
+#!/bin/sh
+# Writes where a world map in a cylinder or a pseudo-cylinder puts a few nodes of objects
+# stored past 180 E (core/tests/map/data/world_cut_points.csv), with gdaltransform as the
+# oracle: PROJ brings a longitude into the half turn either side of the central meridian,
+# as the map draws it. Each line: projection name, central meridian, longitude, latitude,
+# x, y (metres). Run from the source tree; look at the diff before committing the table.
+set -e
+out=core/tests/map/data/world_cut_points.csv
+# The nodes: inside the region 170..190 E by 30..10 S, on the line 160..200 E at 40 N,
+# the point at 185 E 10 N, on the polyline from 165 E through 175 E to 176 W at 20 N.
+points="175 -20
+185 -20
+165 40
+195 40
+185 10
+170 20
+182 20"
+{
+  echo "# name,lon0,lon,lat,x,y: gdaltransform from EPSG:4326"
+  for p in "robinson|+proj=robin +R=6378137" "mercator|+proj=merc +datum=WGS84" \
+           "mollweide|+proj=moll +R=6378137" "sinusoidal|+proj=sinu +R=6378137" \
+           "eckert4|+proj=eck4 +R=6378137" "eckert6|+proj=eck6 +R=6378137" \
+           "miller|+proj=mill +R=6378137" "gall|+proj=gall +R=6378137" \
+           "equalarea|+proj=cea +lat_ts=30 +R=6378137"; do
+    name=${p%%|*}
+    proj=${p#*|}
+    for lon0 in 0 150 -100; do
+      echo "$points" | while read -r lon lat; do
+        set -- $(echo "$lon $lat" | gdaltransform -s_srs EPSG:4326 \
+                 -t_srs "$proj +lon_0=$lon0 +units=m +no_defs" -output_xy)
+        printf '%s,%s,%s,%s,%.3f,%.3f\n' "$name" "$lon0" "$lon" "$lat" "$1" "$2"
+      done
+    done
+  done
+} > "$out"
