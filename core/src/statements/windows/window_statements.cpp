@@ -187,7 +187,8 @@ int RunCloseWindowStatement(int) {
       WindowEvent e{};
       e.code = kEvClose;
       DispatchWindowEvent(t.window, &e);
-      return 1;
+      // An Info window holding a value it cannot write stays open (the write posted why).
+      return t.type == kWinInfo && IsWindowShown(t.window) ? 0 : 1;
     }
     case kWinLexaform: ShowLexaformWindow(0); return 1;
     case kWinFrame: SetToolWindowsVisible(0); return 1;

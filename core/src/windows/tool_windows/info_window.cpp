@@ -20,6 +20,7 @@
 #include "windows/map/map_labels.h"
 #include "tables/open_tables.h"
 #include "foundation/res_string.h"
+#include "tables/edits/edit_store.h"
 #include "tables/edits/row_edit.h"
 #include "tables/rows/row_fetch.h"
 #include "tables/table_hooks.h"
@@ -170,6 +171,7 @@ void CollectTypedValues(InfoWindowRecord *rec) {
 void ShowInfoValues(InfoWindowRecord *rec) {
   rec->shownValues.clear();
   rec->pending.clear();
+  rec->writeRefused = 0;
   if (!rec->table || rec->listMode) return;
   if (!FetchInfoRow(rec)) {
     rec->row = 0;
@@ -761,6 +763,7 @@ int CommitInfoEdits() {
   }
   for (ColumnAssignment &a : edits) FreeValue(&a.value);
   rec->committing = 0;
+  rec->writeRefused = ok ? 0 : 1;
   if (ok && !edits.empty()) {
     ShowInfoValues(rec);
     Repaint(GetInfoWindow());
@@ -772,6 +775,11 @@ bool InfoHoldsTypedValues(const TableRecord *table) {
   const InfoWindowRecord *rec = GetInfoRecord();
   return rec && table && rec->table == table && rec->row && rec->editsMarked && !rec->readOnly &&
          !rec->accessReadOnly && !rec->listMode;
+}
+
+bool InfoHoldsRefusedValue() {
+  const InfoWindowRecord *rec = GetInfoRecord();
+  return rec && rec->writeRefused && InfoHoldsTypedValues(rec->table);
 }
 
 int UndoInfoEdits() {
@@ -922,8 +930,9 @@ int HandleInfoEvent(FwObject window, WindowEvent *event, void **) {
       if (rec) PaintInfoWindow(window, rec);
       return 1;
     case kEvClose:
-      // Closing writes the edits back and only hides it.
-      CommitInfoEdits();
+      // Closing writes the edits back and only hides it; a value that cannot be written
+      // keeps it open, the value in its box for the user to put right or undo.
+      if (!CommitInfoEdits()) return 1;
       ShowToolWindow(window, 0);
       return 1;
     case kEvActivate:
@@ -1077,9 +1086,21 @@ void InfoLostToWindow(FwObject window) {
 
 // A menu command is about to run (File > Save Table, Close Table, Exit, a ButtonPad's
 // button, a key of the menus, Run Menu Command): what was typed into the boxes is written
-// first, so that the command finds it in the row. Undo then takes the written change back.
-void InfoBeforeMenuCommand(long) {
-  if (GetInfoRecord()) CommitInfoEdits();
+// first, so that the command finds it in the row. A value that cannot be written (text in
+// a number's box, a date that is none, a number too large for its column) holds the
+// command back: the error says why, and the box keeps what was typed for the user to put
+// right, or to take back with Undo. Undo itself, with values typed, takes them back from
+// the boxes and writes nothing (the table's own last change stays).
+int InfoBeforeMenuCommand(long id) {
+  InfoWindowRecord *rec = GetInfoRecord();
+  if (!rec) return kMenuCommandGoesOn;
+  if (id == kUndoCommand && InfoHoldsTypedValues(rec->table) && !rec->committing) {
+    CollectTypedValues(rec);
+    if (!rec->pending.empty() && UndoInfoEdits()) return kMenuCommandDoneHere;
+  }
+  if (CommitInfoEdits()) return kMenuCommandGoesOn;
+  PostError(4, kMsgInfoValueHoldsCommand, nullptr, nullptr);
+  return kMenuCommandHeldBack;
 }
 
 void InfoStorageRowsChanged(TableStorage *storage) {
