@@ -360,8 +360,9 @@ TEST_F(InfoTool, LeavingTheBoxWritesWhatWasTyped) {
 }
 
 // A value typed that cannot be written (text in the Integer box) is not lost to what the
-// user does next: a menu command, a statement typed into the statement window and the
-// window's own close are held back, the error telling why, and the box keeps the value.
+// user does next: a menu command, a statement typed into the statement window, the
+// window's own close, another object clicked and the switch to read-only are held back,
+// the error telling why, and the box keeps the value.
 // Undo from the menus takes the typed value back and writes nothing, leaving the table's
 // own last change alone.
 TEST_F(InfoTool, AValueThatCannotBeWrittenHoldsBackWhatWouldLoseIt) {
@@ -394,6 +395,12 @@ TEST_F(InfoTool, AValueThatCannotBeWrittenHoldsBackWhatWouldLoseIt) {
     EXPECT_EQ(Lines()[0], "id: 7x");
     EXPECT_EQ(Id(1), "1");
   }
+  // A click on another object keeps the window on the row and the value in its box.
+  mouse::Click(mouse::ToPixel(-40, -60));
+  EXPECT_EQ(Lines()[0], "id: 7x");
+  EXPECT_EQ(Id(1), "1");
+  EXPECT_EQ(RunStatement("Set Window Info ReadOnly"), 0);
+  EXPECT_NE(cv::GetInfoEditBox(0), nullptr);
   // Put right, the value is written by the next command, which runs.
   ASSERT_EQ(cv::TypeInfoValue(0, "8"), 1);
   EXPECT_EQ(RunStatement("Run Menu Command 610"), 1);

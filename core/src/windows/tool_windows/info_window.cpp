@@ -546,7 +546,8 @@ int SetInfoWindowRow(TableRecord *table, std::uint32_t rowNumber, int show, int 
   if (!window) window = CreateInfoWindow(nullptr);
   InfoWindowRecord *rec = RecordOf(window);
   if (!rec) return 0;
-  CommitInfoEdits();
+  // A typed value that cannot be written keeps the window on its row, the value in its box.
+  if (!CommitInfoEdits()) return 0;
   rec->listMode = 0;
   ClearServiceHit(rec);
   if (!keepHits) {
@@ -572,8 +573,8 @@ int SetInfoWindowReadOnly(int on) {
   if (!rec) return 0;
   const std::uint16_t flag = on ? 1 : 0;
   if (flag == rec->accessReadOnly) return 1;
-  // What was typed is the user's: written before the boxes go.
-  if (flag) CommitInfoEdits();
+  // What was typed is the user's: written before the boxes go, which stay when it cannot be.
+  if (flag && !CommitInfoEdits()) return 0;
   rec->accessReadOnly = flag;
   if (!rec->listMode && rec->table) {
     DestroyBoxes(rec);
@@ -589,7 +590,8 @@ void ShowInfoHits(FwObject source, const std::vector<MapHit> &found) {
   if (!window) window = CreateInfoWindow(nullptr);
   InfoWindowRecord *rec = RecordOf(window);
   if (!rec) return;
-  CommitInfoEdits();
+  // The window stays on the row whose typed value cannot be written (the error says why).
+  if (!CommitInfoEdits()) return;
   if (source != rec->sourceWindow) {
     AddWindowLink(false, source, window, 1);
     rec->sourceWindow = source;
@@ -642,11 +644,12 @@ void ShowInfoHits(FwObject source, const std::vector<MapHit> &found) {
 int ChooseInfoHit(int index) {
   InfoWindowRecord *rec = GetInfoRecord();
   if (!rec || index < 0 || index >= static_cast<int>(rec->hits.size())) return 0;
+  // A typed value that cannot be written keeps the hit shown, the value in its box.
+  if (!CommitInfoEdits()) return 0;
   rec->chosenHit = index;
   const InfoHit h = rec->hits[static_cast<std::size_t>(index)];
   if (IsServiceKind(h.kind)) {
     FwObject window = GetInfoWindow();
-    CommitInfoEdits();
     ShowServiceHit(window, rec, h);
     UpdateInfoButtons(rec);
     Repaint(window);
@@ -662,7 +665,7 @@ int ShowInfoHitList() {
   FwObject window = GetInfoWindow();
   InfoWindowRecord *rec = RecordOf(window);
   if (!rec || rec->hits.size() < 2) return 0;
-  CommitInfoEdits();
+  if (!CommitInfoEdits()) return 0;
   ClearServiceHit(rec);
   SetInfoTable(window, rec, nullptr);
   EnterListMode(window, rec);
