@@ -170,9 +170,18 @@ void RunSourceLine(std::string line, LineOrigin origin, const char *file, long n
   NoteNonEventLine();
   // A statement typed: the keyboard is in the statement window, not in the Info window's
   // box, and what was typed there is written before the statement reads, saves or closes
-  // its table.
+  // its table. A value there that cannot be written keeps the statement from running (it
+  // would save or close the table without it): the error says why, the box keeps the value.
   if (const FwObject info = GetInfoWindow()) {
     DeliverFwFocusLost(info);
+    if (InfoHoldsRefusedValue()) {
+      if (named) SetStatementSource(source, number);
+      PostError(4, kMsgInfoValueHoldsCommand, nullptr, nullptr);
+      ReportErrors(1);
+      NoteAppError();
+      SetStatementSource(nullptr, 0);
+      return;
+    }
     ReportErrors(1);
   }
   // The terminal types into the statement window: an open one keeps every line run (a

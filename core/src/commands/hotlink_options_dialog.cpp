@@ -39,11 +39,16 @@ constexpr unsigned kTextModes = 3455;         // 3455 labels, 3456 objects, 3457
 constexpr unsigned kTextRelativeOn = 3464;
 constexpr unsigned kTextRelativeOff = 3465;
 constexpr unsigned kTextOff = 58111;          // after a row that is not in use
+// Where the rows' columns start (list units, 4 to a character), under the column titles
+// the template sets above the list: the expression 175 template units wide, the objects it
+// activates on 125, the path 100, then whether it is in use.
+constexpr unsigned kTextColumnStops = 58113;
 
 enum HotlinkControl : int {
   kCtlHelp = 9, kCtlRows = 100, kCtlAdd = 101, kCtlRemove = 102, kCtlUp = 103, kCtlDown = 104,
   kCtlExpression = 105, kCtlRelative = 106, kCtlLabels = 107, kCtlObjects = 108, kCtlBoth = 109,
-  kCtlDefaults = 110, kCtlEnabled = 111, kCtlPlaceholder = 1006,
+  kCtlDefaults = 110, kCtlEnabled = 111, kCtlFirstTitle = 121, kCtlLastTitle = 123,
+  kCtlPlaceholder = 1006,
 };
 
 struct HotlinkState {
@@ -92,6 +97,7 @@ void ShowCurrent(FwObject dialog, HotlinkState *s) {
   EnableWin(GetDlgCtl(dialog, kCtlUp), any && s->current > 0);
   EnableWin(GetDlgCtl(dialog, kCtlDown), any && s->current + 1 < n);
   ShowDialogControl(dialog, kCtlRows, any ? 1 : 0);
+  for (int id = kCtlFirstTitle; id <= kCtlLastTitle; ++id) ShowDialogControl(dialog, id, any ? 1 : 0);
   ShowDialogControl(dialog, kCtlPlaceholder, any ? 0 : 1);
   if (any) {
     const MapHotlink &h = s->rows[static_cast<std::size_t>(s->current)];
@@ -170,6 +176,7 @@ int HotlinkProc(FwObject dialog, FwEvent *event) {
     char title[160];
     std::snprintf(title, sizeof title, LoadResString(kTitleFormat), name);
     SetDialogTitle(dialog, title);
+    SetListTabStops(dialog, kCtlRows, kTextColumnStops);
     for (const std::string &c : s->columns) FillComboList(dialog, kCtlExpression, c.c_str(), 0);
     FillComboList(dialog, kCtlExpression, LoadResString(kTextNone), 0);
     FillComboList(dialog, kCtlExpression, LoadResString(kTextExpression), 0);

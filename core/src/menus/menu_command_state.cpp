@@ -18,6 +18,7 @@
 #include "language/programs/programs.h"
 #include "language/statements/statement_files.h"
 #include "foundation/value.h"
+#include "windows/tool_windows/info_window.h"
 
 namespace cv {
 
@@ -158,8 +159,11 @@ bool FindById(std::uint16_t itemId, MenuRecord **record, int *position) {
 // their window comes to the front or changes); the items bound to a command show them.
 void FollowUndoCommand() {
   // Undo follows the last table operation at once: enabled while it can be undone (or
-  // redone), named after it ("Undo Update", "Redo Update").
-  EnableFwMenuCommand(kUndoCommand, UndoCommandEnabled() ? 1 : 0);
+  // redone), named after it ("Undo Update", "Redo Update"); and while values typed into the
+  // Info window are not written yet, which it takes back from the boxes.
+  const InfoWindowRecord *info = GetInfoRecord();
+  const bool typed = info && InfoHoldsTypedValues(info->table);
+  EnableFwMenuCommand(kUndoCommand, UndoCommandEnabled() || typed ? 1 : 0);
   const char *text = UndoCommandText();
   const char *shown = GetFwMenuCommandText(kUndoCommand);
   if (text && *text && (!shown || std::strcmp(shown, text) != 0)) SetFwMenuCommandText(kUndoCommand, text);

@@ -146,6 +146,8 @@ int RegistrationFromImageGeoInfo(RasterImageState *image, ControlPointSetup *set
     }
   }
   if (!points.empty()) ReplacePoints(setup, points.data(), static_cast<int>(points.size()));
+  // An answer that places nothing and names no system is no georeference: the set-up stays
+  // as it was, so that the user is asked whether to open the image unregistered.
   CoordSys read{};
   char clause[1024];
   if (info->wkt && *info->wkt &&
@@ -153,7 +155,7 @@ int RegistrationFromImageGeoInfo(RasterImageState *image, ControlPointSetup *set
       CoordSysFromClauseText(&read, clause, 1)) {
     setup->cs = read;
     if (known) *known = 1;
-  } else {
+  } else if (!points.empty()) {
     PreferredCoordSys(&setup->cs);
   }
   RestoreErrors(&saved);

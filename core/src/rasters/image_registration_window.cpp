@@ -24,6 +24,7 @@
 #include "windows/map/map_window.h"
 #include "foundation/message_ids.h"
 #include "platform/framework/fw_dialogs.h"
+#include "platform/framework/fw_display.h"
 #include "platform/framework/fw_menus.h"
 #include "rasters/raster_images.h"
 #include "foundation/res_string.h"
@@ -609,8 +610,18 @@ int OpenRegistrationWindow(RasterImageState *image, ControlPointSetup *setup, Ta
         const std::size_t slash = base.find_last_of('/');
         if (slash != std::string::npos) base = base.substr(slash + 1);
         const std::string text = ExpandResText(kMsgOpenUnregistered, {base});
-        answer = ShowButtonBox(LoadResString(kTextOpenUnregistered), LoadResString(kTextRegister), nullptr,
-                               text.c_str());
+        answer = ShowButtonBox(LoadResString(kTextOpenUnregistered), LoadResString(kTextRegister),
+                               LoadResString(kMsgCancelButton), text.c_str());
+        // Cancel, Esc or the close box, or nobody there to answer: the open ends with
+        // nothing written (the .TAB prepared for it goes). Only the user's own choice
+        // ends it quietly; a run left unanswered is told what the image lacks.
+        const bool answered = LastButtonBoxAnswered();
+        if (answer == 2 || !answered) {
+          if (job && job->userCancelled && (answered || IsFwDisplayOpen())) *job->userCancelled = 1;
+          FreeRecord(r);
+          if (completion) completion(context, 0);
+          return 1;
+        }
       }
     }
     if (answer == 0) {

@@ -21,6 +21,7 @@
 #include "windows/map/label_settings.h"
 #include "windows/map/layer_styles.h"
 #include "dialogs/dialog_controls.h"
+#include "platform/framework/fw_dialogs.h"
 #include "script_step_faults.h"
 #include "test_support.h"
 #include "windows/registry/window_registry.h"
@@ -393,6 +394,39 @@ TEST_F(LayerControl, HotlinkOptionsReachTheMap) {
   EXPECT_EQ(cv::GetLayerHotlinkCount(Layer(1)), 0);
   EXPECT_EQ(Metadata("states", "\\ActiveObject\\Expr"), "name");
   cv::SetStatementEchoSink(previous);
+}
+
+// The HotLink options' rows are tab-separated columns: each column starts where its title
+// above the list stands (the list's stops are 4 to a character, the template's units 6),
+// and every column the rows hold has a stop inside the list.
+TEST(HotlinkOptionsLayout, TheRowsColumnsStartUnderTheirTitles) {
+  cv::FwDialogTemplate t;
+  ASSERT_TRUE(cv::LoadDialogTemplate(5040, &t));
+  auto control = [&t](int id) -> const cv::FwControlDef * {
+    for (const cv::FwControlDef &c : t.controls)
+      if (c.id == id) return &c;
+    return nullptr;
+  };
+  const cv::FwControlDef *list = control(100);
+  ASSERT_NE(list, nullptr);
+  std::vector<int> stops;
+  const std::string text = cv::LoadResString(58113);
+  for (std::size_t at = 0; at < text.size();) {
+    stops.push_back(std::stoi(text.substr(at)));
+    const std::size_t semi = text.find(';', at);
+    at = semi == std::string::npos ? text.size() : semi + 1;
+  }
+  ASSERT_EQ(stops.size(), 3u) << text;
+  const cv::FwControlDef *first = control(121);
+  ASSERT_NE(first, nullptr);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const cv::FwControlDef *title = control(122 + i);
+    ASSERT_NE(title, nullptr);
+    EXPECT_NEAR(title->rect[0] - first->rect[0], stops[static_cast<std::size_t>(i)] * 6 / 4, 2);
+    EXPECT_LT(title->rect[0], list->rect[2]);
+  }
+  EXPECT_LT(list->rect[0] + stops.back() * 6 / 4 + 60, list->rect[2]) << "no room for the last column";
 }
 
 // The Default Styles button: on an editable layer the table's metadata takes the styles;

@@ -10,6 +10,8 @@
 
 #include "app/app.h"
 #include "app/input_event_lines.h"
+#include "foundation/error_stack.h"
+#include "foundation/message_ids.h"
 #include "tables/edits/edit_store.h"
 #include "windows/tool_windows/info_window.h"
 #include "windows/map/map_tools.h"
@@ -355,6 +357,63 @@ TEST_F(InfoTool, LeavingTheBoxWritesWhatWasTyped) {
   ASSERT_EQ(RunStatement("Run Menu Command 201"), 1);
   EXPECT_EQ(Id(1), "11");
   EXPECT_EQ(Lines()[0], "id: 11");
+}
+
+// A value typed that cannot be written (text in the Integer box) is not lost to what the
+// user does next: a menu command, a statement typed into the statement window, the
+// window's own close, another object clicked and the switch to read-only are held back,
+// the error telling why, and the box keeps the value.
+// Undo from the menus takes the typed value back and writes nothing, leaving the table's
+// own last change alone.
+TEST_F(InfoTool, AValueThatCannotBeWrittenHoldsBackWhatWouldLoseIt) {
+  ASSERT_EQ(RunStatement("Update shapes Set id = 5 Where RowID = 2"), 1);
+  mouse::Click(mouse::ToPixel(5, 5));
+  ASSERT_EQ(cv::TypeInfoValue(0, "7x"), 1);
+  const struct {
+    const char *how;
+    int result;
+  } cases[] = {{"Run Menu Command 610", 0}, {"typed", 1}, {"Close Window Info", 0}, {"@focus-out", 1}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.how);
+    const std::string how = c.how;
+    unsigned error = 0;
+    if (how == "typed") {
+      cv::ClearErrors();
+      cv::RunStatementWindowLine("Close Table shapes");
+      EXPECT_NE(cv::FindTable("shapes"), nullptr) << "the typed statement ran";
+      EXPECT_TRUE(cv::HasError(cv::kMsgInfoValueHoldsCommand));
+      cv::ClearErrors();
+    } else if (how[0] == '@') {
+      ASSERT_EQ(cv::RunInputEventLine("@window \"Info\""), 1);
+      ASSERT_EQ(cv::RunInputEventLine(c.how), 1);
+      ASSERT_EQ(cv::RunInputEventLine("@window"), 1);
+    } else {
+      EXPECT_EQ(RunStatement(c.how, &error), c.result);
+      EXPECT_EQ(error, cv::kMsgInfoValueNotRead);
+    }
+    EXPECT_TRUE(cv::IsWindowShown(cv::GetInfoWindow()));
+    EXPECT_EQ(Lines()[0], "id: 7x");
+    EXPECT_EQ(Id(1), "1");
+  }
+  // A click on another object keeps the window on the row and the value in its box.
+  mouse::Click(mouse::ToPixel(-40, -60));
+  EXPECT_EQ(Lines()[0], "id: 7x");
+  EXPECT_EQ(Id(1), "1");
+  EXPECT_EQ(RunStatement("Set Window Info ReadOnly"), 0);
+  EXPECT_NE(cv::GetInfoEditBox(0), nullptr);
+  // Put right, the value is written by the next command, which runs.
+  ASSERT_EQ(cv::TypeInfoValue(0, "8"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 610"), 1);
+  EXPECT_EQ(Id(1), "8");
+  // Typed wrong again, then Undo: the box shows the row's value, nothing is written, and
+  // the Update before stays.
+  ASSERT_EQ(cv::TypeInfoValue(0, "8y"), 1);
+  EXPECT_EQ(RunStatement("Run Menu Command 610"), 0);
+  EXPECT_EQ(RunStatement("Run Menu Command 201"), 1);
+  EXPECT_EQ(Lines()[0], "id: 8");
+  EXPECT_EQ(Id(1), "8");
+  EXPECT_EQ(Id(2), "5");
+  EXPECT_EQ(RunStatement("Run Menu Command 610"), 1);
 }
 
 // A list of more hits than the window has lines for scrolls: its bar's range ends where the

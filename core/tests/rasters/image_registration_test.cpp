@@ -203,17 +203,21 @@ TEST_F(ImageTableTest, AnAsciiGridOpensAsAnImageTable) {
 
 TEST_F(ImageTableTest, AnImageWithoutGeoreferenceIsRegisteredInTheWindowOrNotOpened) {
   fs::copy_file(Reference("plain.png"), folder_ + "/plain.png");
-  // Nobody answers the window, or its answer is used up with the window open: nothing is
-  // written, the table does not open, and the run is told what the image lacks. Its user
-  // cancelling it (its Cancel button, Esc) cancels the open and no more: nothing is shown.
+  // The user is asked first whether to open the image unregistered or to register it.
+  // Nobody answers the question or the window, or the window's answer is used up with it
+  // open: nothing is written, the table does not open, and the run is told what the image
+  // lacks. Its user cancelling the question (its Cancel button) or the window (its Cancel,
+  // Esc) cancels the open and no more: nothing is shown.
   const struct {
     const char *what, *answer;
     unsigned error;
   } cancels[] = {
       {"unanswered", "", cv::kMsgRasterNoGeoreference},
-      {"answer used up", "dialog 6370\npress 19\n", cv::kMsgRasterNoGeoreference},
-      {"Cancel pressed", "dialog 6370\npress 19\npress 5\n", cv::kMsgSilentFailure},
-      {"Esc", "dialog 6370\ncancel\n", cv::kMsgSilentFailure},
+      {"window unanswered", "message 3800\npress \"Register\"\n", cv::kMsgRasterNoGeoreference},
+      {"answer used up", "message 3800\npress 2\ndialog 6370\npress 19\n", cv::kMsgRasterNoGeoreference},
+      {"question cancelled", "message 3800\npress \"Cancel\"\n", cv::kMsgSilentFailure},
+      {"Cancel pressed", "message 3800\npress 2\ndialog 6370\npress 19\npress 5\n", cv::kMsgSilentFailure},
+      {"Esc", "message 3800\npress 2\ndialog 6370\ncancel\n", cv::kMsgSilentFailure},
   };
   for (const auto &c : cancels) {
     SCOPED_TRACE(c.what);
@@ -227,8 +231,18 @@ TEST_F(ImageTableTest, AnImageWithoutGeoreferenceIsRegisteredInTheWindowOrNotOpe
     EXPECT_EQ(cv::FindTable("plain"), nullptr);
   }
   cv::ClearErrors();
+  // Opened unregistered: a plane in a unit square, no window.
+  Answers("message 3800\npress \"Open Unregistered\"\n");
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder_ + "/plain.png\" As u"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(cv::DialogAnswersLeft(), 0u);
+  EXPECT_EQ(cv::IsRegistrationWindowOpen(), 0);
+  const std::string plane = cvtest::ReadWhole(folder_ + "/plain.TAB");
+  EXPECT_NE(plane.find("CoordSys NonEarth"), std::string::npos) << plane;
+  ASSERT_EQ(cvtest::RunText("Close Table u"), 1);
+  fs::remove(folder_ + "/plain.TAB");
   // Three points placed: written and opened.
-  Answers("dialog 6370\npress 19\npress 8\npress 19\npress 8\npress 19\npress 8\npress 4\n"
+  Answers("message 3800\npress 2\n"
+          "dialog 6370\npress 19\npress 8\npress 19\npress 8\npress 19\npress 8\npress 4\n"
           "dialog 6360\nset 5 10\nset 6 20\nok\n"
           "dialog 6360\nset 7 120\nset 5 11\nset 6 20\nok\n"
           "dialog 6360\nset 7 120\nset 8 80\nset 5 11\nset 6 19\nok\n");

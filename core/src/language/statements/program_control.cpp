@@ -483,7 +483,11 @@ int EndMenuCommand(int result, std::uint32_t dialogMark) {
 
 // The last handler added is asked first.
 int RunMenuCommandChain(long id) {
-  MenuCommandStarting().Notify(id);
+  switch (MenuCommandStarting().Offer(id)) {
+    case kMenuCommandGoesOn: break;
+    case kMenuCommandDoneHere: return 1;
+    default: return 0;
+  }
   const std::vector<int (*)(long)> &handlers = MenuCommandHandlers();
   const std::uint32_t dialogMark = DialogOutcomeMark();
   for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) {
@@ -495,9 +499,9 @@ int RunMenuCommandChain(long id) {
 
 }  // namespace
 
-ListenerList<long> &MenuCommandStarting() {
-  static ListenerList<long> listeners;
-  return listeners;
+HandlerList<long> &MenuCommandStarting() {
+  static HandlerList<long> handlers;
+  return handlers;
 }
 
 void AddMenuCommandHandler(int (*handler)(long id)) {

@@ -160,10 +160,16 @@ int PostMenuCommandNotAvailable(long id);
 constexpr int kMenuCommandNotMine = -1;
 void AddMenuCommandHandler(int (*handler)(long id));
 // A menu command is about to run, whoever asked for it (the menu bar, a ButtonPad, a key of
-// the menus, a shortcut menu, Run Menu Command): its listeners hear the command first, so
-// that what the user typed into a tool window and has not written yet is written before
-// the command saves, closes or reads the table.
-ListenerList<long> &MenuCommandStarting();
+// the menus, a shortcut menu, Run Menu Command): it is offered to these handlers first, so
+// that what the user typed into a tool window and has not written yet is written before the
+// command saves, closes or reads the table. A handler answers kMenuCommandGoesOn to let the
+// command run; kMenuCommandDoneHere when it did the command's work itself (the command
+// succeeds without running); kMenuCommandHeldBack when the command must not run now (what
+// the user typed cannot be written): the command fails with the errors the handler posted.
+constexpr int kMenuCommandGoesOn = 0;
+constexpr int kMenuCommandDoneHere = 1;
+constexpr int kMenuCommandHeldBack = 2;
+HandlerList<long> &MenuCommandStarting();
 
 // Registers the handlers of this group, the assignment hook and the clause parsers'
 // integer reader with the interpreter (done once when the library loads; harmless to

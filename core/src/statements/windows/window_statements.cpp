@@ -187,7 +187,8 @@ int RunCloseWindowStatement(int) {
       WindowEvent e{};
       e.code = kEvClose;
       DispatchWindowEvent(t.window, &e);
-      return 1;
+      // An Info window holding a value it cannot write stays open (the write posted why).
+      return t.type == kWinInfo && IsWindowShown(t.window) ? 0 : 1;
     }
     case kWinLexaform: ShowLexaformWindow(0); return 1;
     case kWinFrame: SetToolWindowsVisible(0); return 1;
@@ -499,6 +500,9 @@ int RunSetWindowStatement(int) {
     if (!t.window) return finish(IsLexaformWindowShown() ? 1 : 0);
     hasPos = hasW = hasH = false;
   }
+  // The Info window's typed values are written before it turns read-only or shows another
+  // row; one that cannot be written fails the statement before it changes anything.
+  if (t.type == kWinInfo && (readOnly == 1 || infoRowTable) && !CommitInfoEdits()) return finish(0);
   if (extraPending) g_extraCommit(t.window, 1);
   extraPending = false;
   if (hasTitle) {

@@ -20,6 +20,7 @@
 #include "windows/map/map_labels.h"
 #include "tables/open_tables.h"
 #include "foundation/res_string.h"
+#include "tables/edits/edit_store.h"
 #include "tables/edits/row_edit.h"
 #include "tables/rows/row_fetch.h"
 #include "tables/table_hooks.h"
@@ -170,6 +171,7 @@ void CollectTypedValues(InfoWindowRecord *rec) {
 void ShowInfoValues(InfoWindowRecord *rec) {
   rec->shownValues.clear();
   rec->pending.clear();
+  rec->writeRefused = 0;
   if (!rec->table || rec->listMode) return;
   if (!FetchInfoRow(rec)) {
     rec->row = 0;
@@ -544,7 +546,8 @@ int SetInfoWindowRow(TableRecord *table, std::uint32_t rowNumber, int show, int 
   if (!window) window = CreateInfoWindow(nullptr);
   InfoWindowRecord *rec = RecordOf(window);
   if (!rec) return 0;
-  CommitInfoEdits();
+  // A typed value that cannot be written keeps the window on its row, the value in its box.
+  if (!CommitInfoEdits()) return 0;
   rec->listMode = 0;
   ClearServiceHit(rec);
   if (!keepHits) {
@@ -570,8 +573,8 @@ int SetInfoWindowReadOnly(int on) {
   if (!rec) return 0;
   const std::uint16_t flag = on ? 1 : 0;
   if (flag == rec->accessReadOnly) return 1;
-  // What was typed is the user's: written before the boxes go.
-  if (flag) CommitInfoEdits();
+  // What was typed is the user's: written before the boxes go, which stay when it cannot be.
+  if (flag && !CommitInfoEdits()) return 0;
   rec->accessReadOnly = flag;
   if (!rec->listMode && rec->table) {
     DestroyBoxes(rec);
@@ -587,7 +590,8 @@ void ShowInfoHits(FwObject source, const std::vector<MapHit> &found) {
   if (!window) window = CreateInfoWindow(nullptr);
   InfoWindowRecord *rec = RecordOf(window);
   if (!rec) return;
-  CommitInfoEdits();
+  // The window stays on the row whose typed value cannot be written (the error says why).
+  if (!CommitInfoEdits()) return;
   if (source != rec->sourceWindow) {
     AddWindowLink(false, source, window, 1);
     rec->sourceWindow = source;
@@ -640,11 +644,12 @@ void ShowInfoHits(FwObject source, const std::vector<MapHit> &found) {
 int ChooseInfoHit(int index) {
   InfoWindowRecord *rec = GetInfoRecord();
   if (!rec || index < 0 || index >= static_cast<int>(rec->hits.size())) return 0;
+  // A typed value that cannot be written keeps the hit shown, the value in its box.
+  if (!CommitInfoEdits()) return 0;
   rec->chosenHit = index;
   const InfoHit h = rec->hits[static_cast<std::size_t>(index)];
   if (IsServiceKind(h.kind)) {
     FwObject window = GetInfoWindow();
-    CommitInfoEdits();
     ShowServiceHit(window, rec, h);
     UpdateInfoButtons(rec);
     Repaint(window);
@@ -660,7 +665,7 @@ int ShowInfoHitList() {
   FwObject window = GetInfoWindow();
   InfoWindowRecord *rec = RecordOf(window);
   if (!rec || rec->hits.size() < 2) return 0;
-  CommitInfoEdits();
+  if (!CommitInfoEdits()) return 0;
   ClearServiceHit(rec);
   SetInfoTable(window, rec, nullptr);
   EnterListMode(window, rec);
@@ -761,6 +766,7 @@ int CommitInfoEdits() {
   }
   for (ColumnAssignment &a : edits) FreeValue(&a.value);
   rec->committing = 0;
+  rec->writeRefused = ok ? 0 : 1;
   if (ok && !edits.empty()) {
     ShowInfoValues(rec);
     Repaint(GetInfoWindow());
@@ -772,6 +778,11 @@ bool InfoHoldsTypedValues(const TableRecord *table) {
   const InfoWindowRecord *rec = GetInfoRecord();
   return rec && table && rec->table == table && rec->row && rec->editsMarked && !rec->readOnly &&
          !rec->accessReadOnly && !rec->listMode;
+}
+
+bool InfoHoldsRefusedValue() {
+  const InfoWindowRecord *rec = GetInfoRecord();
+  return rec && rec->writeRefused && InfoHoldsTypedValues(rec->table);
 }
 
 int UndoInfoEdits() {
@@ -922,8 +933,9 @@ int HandleInfoEvent(FwObject window, WindowEvent *event, void **) {
       if (rec) PaintInfoWindow(window, rec);
       return 1;
     case kEvClose:
-      // Closing writes the edits back and only hides it.
-      CommitInfoEdits();
+      // Closing writes the edits back and only hides it; a value that cannot be written
+      // keeps it open, the value in its box for the user to put right or undo.
+      if (!CommitInfoEdits()) return 1;
       ShowToolWindow(window, 0);
       return 1;
     case kEvActivate:
@@ -1077,9 +1089,21 @@ void InfoLostToWindow(FwObject window) {
 
 // A menu command is about to run (File > Save Table, Close Table, Exit, a ButtonPad's
 // button, a key of the menus, Run Menu Command): what was typed into the boxes is written
-// first, so that the command finds it in the row. Undo then takes the written change back.
-void InfoBeforeMenuCommand(long) {
-  if (GetInfoRecord()) CommitInfoEdits();
+// first, so that the command finds it in the row. A value that cannot be written (text in
+// a number's box, a date that is none, a number too large for its column) holds the
+// command back: the error says why, and the box keeps what was typed for the user to put
+// right, or to take back with Undo. Undo itself, with values typed, takes them back from
+// the boxes and writes nothing (the table's own last change stays).
+int InfoBeforeMenuCommand(long id) {
+  InfoWindowRecord *rec = GetInfoRecord();
+  if (!rec) return kMenuCommandGoesOn;
+  if (id == kUndoCommand && InfoHoldsTypedValues(rec->table) && !rec->committing) {
+    CollectTypedValues(rec);
+    if (!rec->pending.empty() && UndoInfoEdits()) return kMenuCommandDoneHere;
+  }
+  if (CommitInfoEdits()) return kMenuCommandGoesOn;
+  PostError(4, kMsgInfoValueHoldsCommand, nullptr, nullptr);
+  return kMenuCommandHeldBack;
 }
 
 void InfoStorageRowsChanged(TableStorage *storage) {

@@ -52,6 +52,9 @@ struct InfoWindowRecord {
   std::vector<std::string> shownValues;   // per column: the value the box was filled with
   std::map<int, std::string> pending;     // typed texts of columns whose boxes are not shown
   std::uint16_t editsMarked = 0, committing = 0;
+  // The last write of what was typed was refused (a value that does not read for its
+  // column, or that the table refused): the boxes hold it until it is put right or undone.
+  std::uint16_t writeRefused = 0;
   std::vector<InfoHit> hits;
   FwObject sourceWindow = 0;
   std::uint16_t listMode = 0;
@@ -115,6 +118,10 @@ int CommitInfoEdits();
 // Whether the user typed into a box of a row of the table and it is not written yet: the
 // table counts as edited (Save Table is offered; choosing it writes the value first).
 bool InfoHoldsTypedValues(const TableRecord *table);
+// Whether the boxes hold a typed value whose last write was refused: a statement or menu
+// command that would save, close or read the row does not run until it is put right or
+// undone.
+bool InfoHoldsRefusedValue();
 // Puts the row's values back into the boxes (Undo with pending edits); 1 when some were
 // pending.
 int UndoInfoEdits();
