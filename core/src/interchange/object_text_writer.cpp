@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "coordsys/coordsys.h"
 #include "foundation/error_stack.h"
 #include "foundation/mbstring.h"
 #include "foundation/message_ids.h"
@@ -23,6 +24,24 @@
 namespace cv {
 
 namespace {
+
+// The rectangle a Create Text statement gives for a text: the unturned box, which the
+// statement turns counter-clockwise on the page or map about its lower-left corner. Where
+// a layout's grid runs down the page (its table's), the turn is undone with y upwards, as
+// the statement read in the layout's inches will make it: undone in the grid's own axes, a
+// turned layout text came back from a workspace moved up the page.
+IntRect StatementTextBox(const TextTail &t, const CoordSys *cs) {
+  if (t.angle % 3600 == 0) return t.textBox;
+  IntPoint g[2] = {{0, 0}, {0, 1}};
+  DblPoint d[2] = {};
+  IntPointsToCoords(g, d, cs, 2);
+  const bool gridDownThePage = IsLayoutCoordSys(cs) && d[1].y > d[0].y;
+  if (!gridDownThePage) return UnrotatedTextBox(t.textBox, t.textHeight, t.angle);
+  const IntRect &b = t.textBox;
+  const IntRect upwards{b.x1, -b.y2, b.x2, -b.y1};
+  const IntRect u = UnrotatedTextBox(upwards, t.textHeight, t.angle);
+  return IntRect{u.x1, -u.y2, u.x2, -u.y1};
+}
 
 struct Writer {
   std::string *out;
@@ -340,7 +359,7 @@ int WriteObjectText(std::string *out, const ObjectRecord *o, const CoordSys *cs,
       w.Add("    ");
       // A Create Text statement gives the text's own rectangle and turns it by its angle;
       // interchange files keep the bounds of the turned text, as the object does.
-      if (form == kObjectTextStatement) w.Rect(UnrotatedTextBox(t.textBox, t.textHeight, t.angle));
+      if (form == kObjectTextStatement) w.Rect(StatementTextBox(t, cs));
       else w.Rect(t.textBox);
       w.Add("\n");
       w.Font(t.font);

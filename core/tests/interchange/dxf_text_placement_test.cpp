@@ -7,7 +7,7 @@
 // back as a TEXT whose baseline starts where the original's did (as ezdxf read our export
 // when the reference was made, data/dxf/ezdxf_texts.export.ezdxf.csv); importing the
 // export again gives the same boxes. Texts made by Create Text, justified left, centre or
-// right, come back where they were.
+// right, come back where they were; lines spaced wider keep their height and stand apart.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -299,6 +299,70 @@ TEST_F(DxfTextPlacement, CreatedTextsComeBackInTheirRectangles) {
       EXPECT_LT(Distance(b.corners[k], a.corners[k]), 1e-3)
           << "corner " << k << " back at (" << b.corners[k].x << ", " << b.corners[k].y << "), was (" << a.corners[k].x
           << ", " << a.corners[k].y << ")";
+  }
+}
+
+// Two lines on a rectangle 3 high, single, one and a half and double spaced (three line
+// heights at double spacing): each exported line keeps the height a line of the rectangle
+// has, and the lines stand apart by the spacing, the last on the rectangle's bottom.
+TEST_F(DxfTextPlacement, SpacedLinesKeepTheirHeightAndStandApart) {
+  const std::string folder = cvtest::FreshFolder("dxf-text-spaced");
+  for (const std::string &statement :
+       {"Create Table spaced (n Integer) File \"" + folder + "/spaced.tab\"",
+        std::string("Create Map For spaced CoordSys NonEarth Units \"m\" Bounds (0, 0) (1000, 1000)"),
+        std::string("Set CoordSys Table spaced"), std::string("Dim o As Object")})
+    ASSERT_EQ(1, ictest::RunText(statement)) << statement << ": " << ictest::FirstErrorText();
+  struct Case {
+    const char *spacing;
+    double lineHeights;  // line heights the rectangle holds
+    double apart;        // baseline to baseline, in line heights
+  } cases[] = {{"1", 2, 0.75}, {"1.5", 2.5, 1.25}, {"2", 3, 1.75}};
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const double x = 100 + 40 * static_cast<double>(k);
+    std::ostringstream s;
+    s << "Create Text Into Variable o \"top" << k << "\" + Chr$(10) + \"low" << k << "\" (" << x << ", 300) (" << x + 8
+      << ", 303) Spacing " << cases[k].spacing;
+    ASSERT_EQ(1, ictest::RunText(s.str())) << ictest::FirstErrorText();
+    ASSERT_EQ(1, ictest::RunText("Insert Into spaced (n, obj) Values (" + std::to_string(k) + ", o)")) << ictest::FirstErrorText();
+  }
+  ASSERT_EQ(1, ictest::RunText("Commit Table spaced")) << ictest::FirstErrorText();
+  const std::string dxf = folder + "/spaced.dxf";
+  ASSERT_EQ(1, ictest::RunText("Export spaced Into \"" + dxf + "\" Type \"DXF\"")) << ictest::FirstErrorText();
+  // Each TEXT's string, baseline height (group 20) and text height (group 40).
+  struct Line {
+    double y = 0, height = 0;
+  };
+  std::map<std::string, Line> lines;
+  std::ifstream in(dxf);
+  std::string code, value, text;
+  bool inText = false;
+  Line line;
+  while (std::getline(in, code) && std::getline(in, value)) {
+    if (!value.empty() && value.back() == '\r') value.pop_back();
+    const int c = std::stoi(code);
+    if (c == 0) {
+      if (inText && !text.empty()) lines[text] = line;
+      inText = value == "TEXT";
+      text.clear();
+      line = Line{};
+    } else if (inText && c == 1) {
+      text = value;
+    } else if (inText && c == 20) {
+      line.y = std::stod(value);
+    } else if (inText && c == 40) {
+      line.height = std::stod(value);
+    }
+  }
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    SCOPED_TRACE(cases[k].spacing);
+    const std::string top = "top" + std::to_string(k), low = "low" + std::to_string(k);
+    ASSERT_EQ(lines.count(top), 1u);
+    ASSERT_EQ(lines.count(low), 1u);
+    const double lineHeight = 3 / cases[k].lineHeights;
+    EXPECT_NEAR(lines[top].height, 0.75 * lineHeight, 1e-3);
+    EXPECT_NEAR(lines[low].height, 0.75 * lineHeight, 1e-3);
+    EXPECT_NEAR(lines[low].y, 300 + 0.25 * lineHeight, 1e-3);
+    EXPECT_NEAR(lines[top].y - lines[low].y, cases[k].apart * lineHeight, 1e-3);
   }
 }
 

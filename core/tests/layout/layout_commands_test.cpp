@@ -373,16 +373,52 @@ TEST_F(LayoutCommands, NewLayoutOfEveryWindowPutsNoFrameOverAnother) {
       EXPECT_GE(a.y2 - a.y1 + 2, legendHeight * 1440 / sy);
     }
   }
-  // The legend window among those one frame may show.
+  // The legend window among those one frame may show. The map brings its shown theme
+  // legend along; the browser and the legend come alone.
   bool legendFramed = false;
-  for (int item = 0; item < 3 && !legendFramed; ++item) {
+  for (int item = 0; item < 3; ++item) {
+    SCOPED_TRACE(item);
     ASSERT_EQ(Answer("dialog 1570\nset 4 on\nitem 7 " + std::to_string(item) + "\nok\n", 604), 1);
     layout_ = layouttest::FrontLayout();
     const auto one = frames();
-    ASSERT_EQ(one.size(), 1u);
-    legendFramed = one[0].key == cv::FrameWindowKey(legend);
+    ASSERT_FALSE(one.empty());
+    if (one[0].key == cv::FrameWindowKey(map)) {
+      ASSERT_EQ(one.size(), 2u);
+      EXPECT_EQ(one[1].key, cv::FrameWindowKey(legend));
+    } else {
+      ASSERT_EQ(one.size(), 1u);
+      legendFramed = legendFramed || one[0].key == cv::FrameWindowKey(legend);
+    }
   }
   EXPECT_TRUE(legendFramed);
+  // The map's cartographic legends come with it too, each at its place on screen; a legend
+  // hidden from view stays off the page.
+  ASSERT_EQ(RunStatement("Create Cartographic Legend From Window " + std::to_string(static_cast<long>(map)) +
+                         " Position (5, 1) Units \"in\" Width 2 Units \"in\" Height 2 Units \"in\" Frame From Layer 1"),
+            1);
+  const cv::FwObject cart = static_cast<cv::FwObject>(std::stoll(layouttest::EvalTextQuiet("FrontWindow()")));
+  int cartType = 0;
+  ASSERT_TRUE(cv::GetWindowTypeAndData(cart, &cartType, nullptr));
+  ASSERT_EQ(cartType, cv::kWinCartLegend);
+  struct Case {
+    const char *legendState;
+    std::vector<cv::FwObject> framed;
+  } cases[] = {{"Show", {map, cart, legend}}, {"Hide", {map, cart}}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.legendState);
+    ASSERT_EQ(RunStatement("Set Window " + std::to_string(static_cast<long>(legend)) + " " + c.legendState), 1);
+    std::string answers;
+    for (int item = 0; item < 4 && answers.empty(); ++item) {
+      ASSERT_EQ(Answer("dialog 1570\nset 4 on\nitem 7 " + std::to_string(item) + "\nok\n", 604), 1);
+      layout_ = layouttest::FrontLayout();
+      const auto one = frames();
+      if (one.empty() || one[0].key != cv::FrameWindowKey(map)) continue;
+      answers = "map";
+      ASSERT_EQ(one.size(), c.framed.size());
+      for (std::size_t i = 0; i < one.size(); ++i) EXPECT_EQ(one[i].key, cv::FrameWindowKey(c.framed[i])) << i;
+    }
+    EXPECT_EQ(answers, "map") << "no list item framed the map";
+  }
 }
 
 // The Edit menu in a layout: Select All takes every object, Clear deletes the selected

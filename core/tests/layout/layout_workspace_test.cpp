@@ -1,7 +1,7 @@
 // Layouts in workspaces: the statements written for a layout (its objects, frames by the
 // title of their window, page extents, ruler, page breaks, frame contents, zoom, centre,
 // opacity) and a workspace saved here read back by a new launcher process into a layout
-// whose picture is the same, pixel for pixel; frames of legends that share one title read
+// whose picture is the same, pixel for pixel, turned texts included; frames of legends that share one title read
 // back showing their own legends, and legends read back follow their map's title.
 #include <gtest/gtest.h>
 
@@ -42,6 +42,11 @@ class LayoutWorkspace : public ::testing::Test {
     ASSERT_EQ(RunStatement("Create Frame (1, 1.5) (7, 6) Pen (1, 2, 0) Brush (2, 16777215, 16777215) Title \"states Map\" FillFrame On"), 1);
     ASSERT_EQ(RunStatement("Create Text \"United States\" (1, 0.5) (5, 1.2) Font (\"DejaVu Sans\", 1, 24, 0)"), 1);
     ASSERT_EQ(RunStatement("Create Rect (1, 7) (7, 8) Pen (2, 2, 255) Brush (2, 16744448, 16777215)"), 1);
+    // Texts turned into each quarter: each reads back where it was, not moved along the page.
+    const char *turned[] = {"(1.5, 9.5) (3, 9.8) Angle 45", "(4.5, 9.5) (6, 9.8) Angle 120",
+                            "(2.5, 10.5) (4, 10.8) Angle 200", "(5, 10.2) (6.5, 10.5) Angle 300"};
+    for (const char *t : turned)
+      ASSERT_EQ(RunStatement(std::string("Create Text \"Turned\" ") + t + " Font (\"DejaVu Sans\", 0, 14, 255)"), 1);
     ASSERT_EQ(RunStatement("Set Layout Extents (1, 2) Ruler Off Pagebreaks Off Frame Contents On Zoom 75 Objects Alpha 200"), 1);
   }
   void TearDown() override {
@@ -223,7 +228,7 @@ TEST_F(LayoutWorkspace, FramedWindowBroughtForwardTakesNothingReadBack) {
   const cv::FwObject read = cv::GetTopWindowOfType(cv::kWinLayout);
   ASSERT_NE(read, 0);
   ASSERT_EQ(TypeOf(cv::GetFrontWindow()), cv::kWinMap);  // the fault needs the map in front
-  EXPECT_EQ(cv::GetTableRowCount(cv::GetLayoutTable(read)), 3);  // frame, text, rectangle
+  EXPECT_EQ(cv::GetTableRowCount(cv::GetLayoutTable(read)), 7);  // frame, text, rectangle, turned texts
   const cv::TableRecord *cosmetic = cv::GetMapCosmeticTable(cv::GetMapRecord(cv::GetFrontWindow()));
   EXPECT_TRUE(!cosmetic || cv::GetTableRowCount(cosmetic) == 0);
   const cv::LayoutRecord *l = cv::GetLayoutRecord(read);

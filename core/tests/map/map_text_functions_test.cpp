@@ -157,6 +157,8 @@ TEST_F(MapText, BadArgumentsAreRefused) {
   ASSERT_EQ(RunStatement("Create Point Into Variable p (1, 2)"), 1);
   ASSERT_EQ(RunStatement("Create Text Into Variable t \"x\" (1, 2) (3, 4) Font (\"Arial\", 0, 12, 0)"), 1);
   const std::string map = Id(FrontMap());
+  ASSERT_EQ(RunStatement("Layout"), 1);
+  const std::string layout = Id(cv::GetTopWindowOfType(cv::kWinLayout));
   struct Case {
     std::string expression;
     std::string result;
@@ -169,6 +171,8 @@ TEST_F(MapText, BadArgumentsAreRefused) {
       {"CreateText(987654, 1, 2, \"x\", 0, 1, 0)", "error 590"},
       {"TextSize(" + map + ", p)", "error 651"},
       {"TextSize(" + map + ", t)", "error 315"},   // a text keeping its own point size
+      {"TextSize(" + layout + ", t)", "12"},       // which a layout shows it at
+      {"TextSize(" + layout + ", p)", "error 651"},
       {"TextSize(" + map + ", 3)", "error 305"},
       {"TextSize(987654, t)", "error 590"},
   };

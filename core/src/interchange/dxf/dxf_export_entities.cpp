@@ -284,9 +284,14 @@ bool ExportText(Exporter *x, const ObjectRecord *o) {
   double W = 0;
   UnrotatedTextFrame(DblRect{x1, y1, x2, y2}, frameHeight, degrees, &corner, &W);
   // Each line's box is a quarter descender below its baseline, like the import's; lines
-  // are a cap height apart, the last one at the bottom of the rectangle.
-  const double H = frameHeight * 0.75;
-  const double n = static_cast<double>(lines.size()), h = H / n;
+  // are a cap height apart, the last one at the bottom of the rectangle. A rectangle of
+  // wider spacing holds more than one line height per line (two lines at double spacing
+  // take three): the lines keep their own height and move apart by the spacing's extra.
+  const double n = static_cast<double>(lines.size());
+  const int spacing = static_cast<int>((o->u.text.textFlags & kTextSpacingMask) >> 3);
+  const double extra = spacing == 1 ? 0.5 : spacing == 2 ? 1.0 : 0.0;
+  const double lineHeight = frameHeight / (n + extra * (n - 1));
+  const double h = lineHeight * 0.75, pitch = h + extra * lineHeight;
   const double ux = -std::sin(theta), uy = std::cos(theta), dx = std::cos(theta), dy = std::sin(theta);
   const int justify = static_cast<int>((o->u.text.textFlags & kTextJustifyMask) >> 1);
   Style st{NearestAciColour(o->u.text.font.foreColor), "CONTINUOUS"};
@@ -301,7 +306,7 @@ bool ExportText(Exporter *x, const ObjectRecord *o) {
   for (std::size_t i = 1; i <= lines.size(); ++i) {
     const std::string &t = lines[i - 1];
     if (t.empty()) continue;
-    const double raise = (n - static_cast<double>(i)) * h + h / 3;
+    const double raise = (n - static_cast<double>(i)) * pitch + h / 3;
     double bx = corner.x + raise * ux, by = corner.y + raise * uy;
     const double tw = estimate(t) * stretch;
     if (justify == 1) bx += (W - tw) / 2 * dx, by += (W - tw) / 2 * dy;

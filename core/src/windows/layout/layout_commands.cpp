@@ -150,7 +150,10 @@ std::string WindowRef(FwObject w) { return std::to_string(static_cast<long long>
 
 // The frame statement of a window at a place on the page (inches) of the layout window:
 // named, not taken as the front window, which a desktop may change while the frames are
-// made (a frame stored in whatever window was in front instead is refused).
+// made (a frame stored in whatever window was in front instead is refused). The title
+// tells the reader which window it is; the window itself is named by its id, as two
+// windows may bear one title (a map's cartographic legend and its theme legend are both
+// "Legend of" the map), and a title alone framed the first of them twice.
 int CreateFrameOf(FwObject layout, FwObject w, int type, double x, double y, double width, double height) {
   char title[kWindowTitleSize + 8] = "";
   GetWindowTitle(type, w, title, sizeof title);
@@ -159,7 +162,7 @@ int CreateFrameOf(FwObject layout, FwObject w, int type, double x, double y, dou
   const std::string statement = "Create Frame Into Window " + WindowRef(layout) + " (" + Num(x) + "," + Num(y) + ") (" +
                                 Num(x + width) + "," +
                                 Num(y + height) + ") Pen (1,2,0) Brush (2,16777215,16777215) Title " + quoted +
-                                (type == kWinCartLegend ? " FillFrame Off" : " FillFrame On");
+                                " From Window " + WindowRef(w) + (type == kWinCartLegend ? " FillFrame Off" : " FillFrame On");
   return RunStatementText(statement.c_str(), 1);
 }
 
@@ -212,6 +215,25 @@ int FrameOneWindow(FwObject layout, FwObject w, int type) {
   x = std::max(mx, std::min(x, mx + uw - width));
   y = std::max(my, std::min(y, my + uh - height));
   return CreateFrameOf(layout, w, type, x, y, width, height);
+}
+
+// The legends a framed window brings along: every cartographic legend made of a map, at
+// its place on screen, and the shown theme legend window that holds the window's theme
+// legends. The frame of a map alone left its legends off the page.
+int FrameLegendsOf(FwObject layout, FwObject w, int type) {
+  if (type == kWinThemeLegend || type == kWinCartLegend) return 1;
+  const AppWindowRecord *r = GetWindowRecord(w);
+  std::vector<std::pair<FwObject, int>> legends;
+  for (std::int32_t i = 0; r && r->links && i < r->linkCount; ++i) {
+    const AppWindowRecord *d = GetWindowRecord(r->links[i].window);
+    if (!d || d->closing) continue;
+    if (type == kWinMap && d->type == kWinCartLegend) legends.emplace_back(d->window, d->type);
+  }
+  for (const auto &[legend, legendType] : legends)
+    if (!FrameOneWindow(layout, legend, legendType)) return 0;
+  const FwObject themes = LegendWindowOf(w);
+  if (themes && IsAppWindowShown(themes) && !FrameOneWindow(layout, themes, kWinThemeLegend)) return 0;
+  return 1;
 }
 
 struct FramePlace {
@@ -376,7 +398,7 @@ int RunNewLayoutCommand() {
   int ok = 0;
   if (s.option == 4) {
     const auto &[w, type] = s.windows[static_cast<std::size_t>(s.selected)];
-    ok = FrameOneWindow(layout, w, type);
+    ok = FrameOneWindow(layout, w, type) && FrameLegendsOf(layout, w, type);
   } else {
     ok = FrameEveryWindow(layout);
   }

@@ -140,6 +140,8 @@ void DrawLayoutRulers(FwObject window, LayoutRecord *layout, FwObject target);
 // The document window a frame names (its stored window key), or 0 when none is open.
 FwObject FindFramedWindow(std::uint32_t key, int *type);
 std::uint32_t FrameWindowKey(FwObject window);
+// The theme legend window a map or graph window shows its legends in; 0 when none.
+FwObject LegendWindowOf(FwObject window);
 // How many frames of the layout show the window.
 int CountFramesOfWindow(LayoutRecord *layout, FwObject window);
 // A frame drawn with the frame tool (its rectangle set): it takes the frame's styles and

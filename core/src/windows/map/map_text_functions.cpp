@@ -1,7 +1,8 @@
 // The text built-ins that need a map window's display: CreateText places a text object at
 // a point by anchor position and offset, sized so that the current font's point size shows
 // at the map's present zoom; TextSize gives the point size a text object shows at in a map
-// (the font fitted to its box as the window's pixels see it). Both measure on the window's
+// (the font fitted to its box as the window's pixels see it), or in a layout the size the
+// text keeps. Both measure on the window's
 // own bitmap, which is what the map draws on.
 #include <cmath>
 #include <cstdio>
@@ -75,8 +76,15 @@ int EvalTextSize(Value **topAddress, const BuiltinFunctionRow *row) {
     GetObjectTypeName(object, type, sizeof type);
     PostError(4, kMsgObjectTypeNotAllowed, ArgumentNumberTexts[2], type);
   } else if (object->u.text.font.pointSize != 0) {
-    // A text that keeps its own point size belongs to a layout.
-    PostError(4, kMsgLayoutWindowRequired, nullptr, nullptr);
+    // A text that keeps its own point size belongs to a layout, which shows it at that
+    // size; a map has no size of its own to give for it.
+    int type = 0;
+    if (GetWindowTypeAndData(window, &type, nullptr) && type == kWinLayout) {
+      size = object->u.text.font.pointSize;
+      ok = 1;
+    } else {
+      PostError(4, kMsgLayoutWindowRequired, nullptr, nullptr);
+    }
   } else if (MapWindowRecord *map = GetMapRecord(window)) {
     // Measured in the map's own projection (the cosmetic layer's system), where the text's
     // box and height keep their shape on the way to the window's pixels.
