@@ -21,6 +21,7 @@
 #include "windows/map/map_window.h"
 #include "windows/tool_windows/status_bar.h"
 #include "tables/open_tables.h"
+#include "platform/framework/framework.h"
 #include "platform/graphics/graphics.h"
 #include "tables/seamless_tables.h"
 #include "test_support.h"
@@ -472,7 +473,7 @@ TEST_F(SeamlessMap, LabelsTheMembersRowsWithTheLayersSettings) {
     RunStatement("Close Window FrontWindow()");
   }
   // A name that is no column of the members is refused, as on any layer; so is an edit of
-  // one label (no label would read it).
+  // one label that names no member (a row id alone is a row of every member).
   ASSERT_EQ(RunStatement("Map From sheets"), 1);
   const struct {
     const char *clause;
@@ -480,7 +481,9 @@ TEST_F(SeamlessMap, LabelsTheMembersRowsWithTheLayersSettings) {
   } refused[] = {
       {"Label With nosuch Auto On", 0},
       {"Label Object 3 Visibility Off", 59507},
-      {"Label Object 3 Table sheet_a Text \"x\"", 59507},
+      {"Label Object 3 Table nosuch Text \"x\"", 59508},
+      {"Label Object 3 Table plain Text \"x\"", 59508},
+      {"Label Object 3 Table sheet_a Text \"x\" Max 3", 0},
   };
   for (const auto &r : refused) {
     unsigned error = 0;
@@ -491,6 +494,78 @@ TEST_F(SeamlessMap, LabelsTheMembersRowsWithTheLayersSettings) {
       EXPECT_NE(error, 0u) << r.clause;
     }
   }
+}
+
+// One label of a member's row: the label tool's click places it as an edited label of that
+// member's row alone (the same row id of the other members keeps its automatic label), a
+// statement edits it further, a workspace keeps it, and a CWS document, which cannot name
+// the member, refuses the window rather than lose it.
+TEST_F(SeamlessMap, OneLabelOfAMembersRowIsEditedAndKept) {
+  toolmouse::ToolClock clock;
+  const std::string view = "Set Map Layer 1 Display Global Global Pen (1, 1, 0) Brush (1, 0, 16777215) "
+                           "CoordSys Earth Projection 1, 74 Center (-98, 39) Zoom 3000 Units \"mi\"";
+  ASSERT_EQ(RunStatement("Map From sheets Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement(view), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label Auto On Overlap On Duplicates On"), 1);
+  std::string w = Id(FrontMap());
+  ASSERT_EQ(PrintValue("LabelFindFirst(" + w + ", 1, 0)"), "T");
+  const std::string member = PrintValue("LabelInfo(" + w + ", 1, 7)");
+  const std::string row = PrintValue("LabelInfo(" + w + ", 1, 6)");
+  const double x = std::atof(PrintValue("LabelInfo(" + w + ", 1, 3)").c_str());
+  const double y = std::atof(PrintValue("LabelInfo(" + w + ", 1, 4)").c_str());
+  // The same row id of another member, labelled automatically.
+  std::string other;
+  for (std::string found = "T"; found == "T"; found = PrintValue("LabelFindNext(" + w + ", 1)"))
+    if (PrintValue("LabelInfo(" + w + ", 1, 7)") != member && PrintValue("LabelInfo(" + w + ", 1, 6)") == row)
+      other = PrintValue("LabelInfo(" + w + ", 1, 7)");
+  ASSERT_FALSE(other.empty());
+  EXPECT_EQ(PrintValue("LabelFindByID(" + w + ", 1, " + row + ", \"" + member + "\", 1)"), "F");
+
+  const int beeps = cv::GetBeepCount();
+  cv::SetCurrentToolByCommand(1708);
+  toolmouse::Click(toolmouse::ToPixel(x, y));
+  cv::SetCurrentMapTool(0);
+  EXPECT_EQ(cv::GetBeepCount(), beeps);
+  const std::string clause = "Label Object " + row + " Table " + member + " Anchor (";
+  EXPECT_NE(PrintValue("WindowInfo(" + w + ", 15)").find(clause), std::string::npos)
+      << PrintValue("WindowInfo(" + w + ", 15)");
+  const cv::DblPoint at = toolmouse::ToMap(toolmouse::ToPixel(x, y));
+  auto edited = [&](const std::string &table) {
+    return PrintValue("LabelFindByID(" + w + ", 1, " + row + ", \"" + table + "\", 1)");
+  };
+  ASSERT_EQ(edited(member), "T");
+  EXPECT_EQ(PrintValue("LabelInfo(" + w + ", 1, 7)"), member);
+  EXPECT_NEAR(std::atof(PrintValue("LabelInfo(" + w + ", 1, 3)").c_str()), at.x, 1e-6);
+  EXPECT_NEAR(std::atof(PrintValue("LabelInfo(" + w + ", 1, 4)").c_str()), at.y, 1e-6);
+  EXPECT_EQ(edited(other), "F");
+  EXPECT_EQ(PrintValue("LabelFindByID(" + w + ", 1, " + row + ", \"" + other + "\", 0)"), "T");
+
+  // Edited further by statement, then hidden and shown again by a workspace.
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label Object " + row + " Table " + member + " Text \"Edited\""), 1);
+  EXPECT_EQ(edited(member), "T");
+  const std::string folder = cvtest::FreshFolder("seamless-label-edit");
+  unsigned error = 0;
+  ASSERT_EQ(RunStatement("Save Workspace As \"" + folder + "/session.wor\"", &error), 1) << error;
+  const std::string saved = cvtest::ReadWhole(folder + "/session.wor");
+  EXPECT_NE(saved.find(clause), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Text \"Edited\""), std::string::npos) << saved;
+  error = 0;
+  EXPECT_EQ(RunStatement("Save CWS Window (" + w + ") Default " + w + " As \"" + folder + "/session.cws\"", &error), 0);
+  EXPECT_EQ(error, 54005u);
+  EXPECT_FALSE(std::filesystem::exists(folder + "/session.cws"));
+  CloseAll();
+  ASSERT_EQ(RunStatement("Run Application \"" + folder + "/session.wor\"", &error), 1) << error << saved;
+  ASSERT_NE(FrontMapRecord(), nullptr);
+  w = Id(FrontMap());
+  RunStatement("Set Map Redraw On");
+  ASSERT_EQ(edited(member), "T");
+  EXPECT_NEAR(std::atof(PrintValue("LabelInfo(" + w + ", 1, 3)").c_str()), at.x, 1e-6);
+  EXPECT_NEAR(std::atof(PrintValue("LabelInfo(" + w + ", 1, 4)").c_str()), at.y, 1e-6);
+  EXPECT_EQ(edited(other), "F");
+  // Hidden, it is no longer shown, and the automatic label does not come back.
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label Object " + row + " Table " + member + " Visibility Off"), 1);
+  EXPECT_EQ(PrintValue("LabelFindByID(" + w + ", 1, " + row + ", \"" + member + "\", 0)"), "F");
+  EXPECT_EQ(PrintValue("LabelFindByID(" + w + ", 1, " + row + ", \"" + other + "\", 0)"), "T");
 }
 
 }  // namespace seamless_map_test

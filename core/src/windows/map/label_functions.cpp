@@ -154,7 +154,8 @@ int EvalLabelInfo(Value **top, const BuiltinFunctionRow *row) {
     return 0;
   }
   const PlacedLabel &l = (*labels)[static_cast<std::size_t>(*cursor / 2)];
-  const LabelRowEdit *edit = l.edited ? FindLabelRowEdit(a.layer->labels, l.row) : nullptr;
+  const LabelRowEdit *edit =
+      l.edited ? FindLabelRowEdit(a.layer->labels, l.row, l.member ? l.member->table->name : nullptr) : nullptr;
   const std::uint32_t given = edit ? edit->given : 0;
   int csIndex = 0;
   switch (code) {
