@@ -221,9 +221,9 @@ int EvalLabelInfo(Value **top, const BuiltinFunctionRow *row) {
     case 16: return StoreLabelLogical(slot, given & kLabelEditAngle);
     case 17: return StoreLabelLogical(slot, given & kLabelEditPosition);
     case 18: return StoreLabelLogical(slot, given & kLabelEditCallout);
-    case 19: return StoreLabelLogical(slot, IsMapLabelSelected(a.map, a.layer, l.row));
+    case 19: return StoreLabelLogical(slot, IsMapLabelSelected(a.map, a.layer, l.row, PlacedLabelMember(l)));
     // The label's flag word: set when the label is selected or edited.
-    default: return StoreLabelLogical(slot, l.edited || IsMapLabelSelected(a.map, a.layer, l.row));
+    default: return StoreLabelLogical(slot, l.edited || IsMapLabelSelected(a.map, a.layer, l.row, PlacedLabelMember(l)));
   }
 }
 

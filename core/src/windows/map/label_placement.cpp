@@ -710,6 +710,10 @@ const TableRecord *PlacedLabelTable(const PlacedLabel &l) {
   return l.member ? l.member->table : l.layer ? l.layer->table : nullptr;
 }
 
+const char *PlacedLabelMember(const PlacedLabel &l) {
+  return l.member && l.member->table ? l.member->table->name : nullptr;
+}
+
 const LayerRecord *PlacedLabelRowLayer(const PlacedLabel &l) { return l.member ? l.member.get() : l.layer; }
 
 bool PlacedLabelsOverlap(const PlacedLabel &a, const PlacedLabel &b) {
@@ -785,7 +789,7 @@ int DrawMapLabels(MapWindowRecord *map, FwObject target, const IntRect *device,
     FwPen pen{1, 2, 0, 0x000000};
     SetPen(target, &pen);
     for (const PlacedLabel &l : placed) {
-      if (!IsMapLabelSelected(map, l.layer, l.row)) continue;
+      if (!IsMapLabelSelected(map, l.layer, l.row, PlacedLabelMember(l))) continue;
       IntPoint frame[5];
       for (int i = 0; i < 4; ++i)
         frame[i] = l.curved ? IntPoint{static_cast<std::int32_t>(std::lround(i == 1 || i == 2 ? l.bounds.x2 : l.bounds.x1)),
