@@ -33,7 +33,7 @@ bool SingleColumnLabel(const LayerRecord *layer) {
 std::string LabelExpression(const LayerRecord *layer) {
   if (!layer->labels->expression.empty()) return layer->labels->expression;
   char text[2048] = "";
-  if (layer->table && DefaultLabelExpressionText(layer->table, text, sizeof text)) return text;
+  if (layer->table && DefaultLabelExpressionText(LabelColumnsTable(layer), text, sizeof text)) return text;
   return "";
 }
 

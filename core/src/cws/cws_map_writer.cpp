@@ -268,6 +268,23 @@ bool WriteCwsMapWindow(CwsDocument *document, FwObject window) {
   return walk;
 }
 
+// The document keys an edited label by its row alone: the edited labels of a seamless
+// layer's members (rows of several tables) have no place in it. Such a window is refused
+// (the seamless table named, posted) rather than written without them.
+static bool HasMemberLabelEdits(const long *windows, int count) {
+  for (int i = 0; i < count; ++i) {
+    const MapWindowRecord *record = GetMapRecord(static_cast<FwObject>(windows[i]));
+    for (int l = 0, n = record ? GetMapLayerCount(record) : 0; l < n; ++l) {
+      const LayerRecord *layer = GetMapLayer(record, l);
+      if (layer && layer->labels && !layer->labels->memberEdits.empty()) {
+        PostError(4, kMsgCwsMemberLabelEdits, layer->table ? layer->table->name : "", nullptr);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 // ---- The statement's work ----
 
 int SaveCwsDocument(const long *windows, int count, long defaultWindow, const char *file) {
@@ -275,6 +292,7 @@ int SaveCwsDocument(const long *windows, int count, long defaultWindow, const ch
     PostError(4, kMsgCwsNotCreated, file ? file : "", nullptr);
     return 0;
   }
+  if (HasMemberLabelEdits(windows, count)) return 0;
   if (!XmlTreeAvailable()) {
     PostError(4, kMsgCwsNoLibrary, file, nullptr);
     return 0;

@@ -5,6 +5,7 @@
 // tools select rows of the member under them, highlighted as the unsplit table's are.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,10 +18,13 @@
 #include "queries/queries.h"
 #include "tool_mouse_support.h"
 #include "windows/map/label_placement.h"
+#include "windows/map/label_style_dialog.h"
 #include "windows/map/map_tools.h"
 #include "windows/map/map_window.h"
 #include "windows/tool_windows/status_bar.h"
 #include "tables/open_tables.h"
+#include "platform/framework/framework.h"
+#include "platform/framework/fw_dialogs.h"
 #include "platform/graphics/graphics.h"
 #include "tables/seamless_tables.h"
 #include "test_support.h"
@@ -457,22 +461,26 @@ TEST_F(SeamlessMap, LabelsTheMembersRowsWithTheLayersSettings) {
     const std::string w = Id(FrontMap());
     EXPECT_EQ(PrintValue("LabelFindByID(" + w + ", 1, " + row + ", \"" + member + "\", 0)"), "T");
     EXPECT_EQ(PrintValue("LabelInfo(" + w + ", 1, 7)"), member);
-    // A click of the select tool on the label selects the member's row under it: a
-    // member's label takes no edits, so it is not picked itself.
+    // A click of the select tool on the label selects that label, of that member's row
+    // alone (the same row id of another member is another label).
     const double x = std::atof(PrintValue("LabelInfo(" + w + ", 1, 3)").c_str());
     const double y = std::atof(PrintValue("LabelInfo(" + w + ", 1, 4)").c_str());
     cv::SetCurrentMapTool(0);
     toolmouse::Click(toolmouse::ToPixel(x, y));
-    EXPECT_EQ(cv::CountSelectedMapLabels(FrontMapRecord()), 0);
-    EXPECT_EQ(PrintValue("SelectionInfo(1)"), member);
-    EXPECT_EQ(PrintValue("SelectionInfo(3)"), "1");
-    RunStatement("Fetch First From Selection");
-    EXPECT_EQ(PrintValue("Selection.RowID"), row);
-    cv::ClearSelection();
+    EXPECT_EQ(cv::CountSelectedMapLabels(FrontMapRecord()), 1);
+    EXPECT_EQ(PrintValue("LabelFindByID(" + w + ", 1, " + row + ", \"" + member + "\", 0)"), "T");
+    EXPECT_EQ(PrintValue("LabelInfo(" + w + ", 1, 19)"), "T");
+    int selected = 0;
+    for (std::string found = PrintValue("LabelFindFirst(" + w + ", 1, 0)"); found == "T";
+         found = PrintValue("LabelFindNext(" + w + ", 1)"))
+      selected += PrintValue("LabelInfo(" + w + ", 1, 19)") == "T";
+    EXPECT_EQ(selected, 1);
+    EXPECT_EQ(PrintValue("SelectionInfo(3)"), "0");
+    cv::ClearMapLabelSelection(FrontMapRecord());
     RunStatement("Close Window FrontWindow()");
   }
   // A name that is no column of the members is refused, as on any layer; so is an edit of
-  // one label (no label would read it).
+  // one label that names no member (a row id alone is a row of every member).
   ASSERT_EQ(RunStatement("Map From sheets"), 1);
   const struct {
     const char *clause;
@@ -480,7 +488,9 @@ TEST_F(SeamlessMap, LabelsTheMembersRowsWithTheLayersSettings) {
   } refused[] = {
       {"Label With nosuch Auto On", 0},
       {"Label Object 3 Visibility Off", 59507},
-      {"Label Object 3 Table sheet_a Text \"x\"", 59507},
+      {"Label Object 3 Table nosuch Text \"x\"", 59508},
+      {"Label Object 3 Table plain Text \"x\"", 59508},
+      {"Label Object 3 Table sheet_a Text \"x\" Max 3", 0},
   };
   for (const auto &r : refused) {
     unsigned error = 0;
@@ -491,6 +501,113 @@ TEST_F(SeamlessMap, LabelsTheMembersRowsWithTheLayersSettings) {
       EXPECT_NE(error, 0u) << r.clause;
     }
   }
+}
+
+// One label of a member's row: the label tool's click places it as an edited label of that
+// member's row alone (the same row id of the other members keeps its automatic label), a
+// statement edits it further, a workspace keeps it, and a CWS document, which cannot name
+// the member, refuses the window rather than lose it.
+TEST_F(SeamlessMap, OneLabelOfAMembersRowIsEditedAndKept) {
+  toolmouse::ToolClock clock;
+  const std::string view = "Set Map Layer 1 Display Global Global Pen (1, 1, 0) Brush (1, 0, 16777215) "
+                           "CoordSys Earth Projection 1, 74 Center (-98, 39) Zoom 3000 Units \"mi\"";
+  ASSERT_EQ(RunStatement("Map From sheets Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement(view), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label Auto On Overlap On Duplicates On"), 1);
+  std::string w = Id(FrontMap());
+  ASSERT_EQ(PrintValue("LabelFindFirst(" + w + ", 1, 0)"), "T");
+  const std::string member = PrintValue("LabelInfo(" + w + ", 1, 7)");
+  const std::string row = PrintValue("LabelInfo(" + w + ", 1, 6)");
+  const double x = std::atof(PrintValue("LabelInfo(" + w + ", 1, 3)").c_str());
+  const double y = std::atof(PrintValue("LabelInfo(" + w + ", 1, 4)").c_str());
+  // The same row id of another member, labelled automatically.
+  std::string other;
+  for (std::string found = "T"; found == "T"; found = PrintValue("LabelFindNext(" + w + ", 1)"))
+    if (PrintValue("LabelInfo(" + w + ", 1, 7)") != member && PrintValue("LabelInfo(" + w + ", 1, 6)") == row)
+      other = PrintValue("LabelInfo(" + w + ", 1, 7)");
+  ASSERT_FALSE(other.empty());
+  EXPECT_EQ(PrintValue("LabelFindByID(" + w + ", 1, " + row + ", \"" + member + "\", 1)"), "F");
+
+  const int beeps = cv::GetBeepCount();
+  cv::SetCurrentToolByCommand(1708);
+  toolmouse::Click(toolmouse::ToPixel(x, y));
+  cv::SetCurrentMapTool(0);
+  EXPECT_EQ(cv::GetBeepCount(), beeps);
+  const std::string clause = "Label Object " + row + " Table " + member + " Anchor (";
+  EXPECT_NE(PrintValue("WindowInfo(" + w + ", 15)").find(clause), std::string::npos)
+      << PrintValue("WindowInfo(" + w + ", 15)");
+  const cv::DblPoint at = toolmouse::ToMap(toolmouse::ToPixel(x, y));
+  auto edited = [&](const std::string &table) {
+    return PrintValue("LabelFindByID(" + w + ", 1, " + row + ", \"" + table + "\", 1)");
+  };
+  ASSERT_EQ(edited(member), "T");
+  EXPECT_EQ(PrintValue("LabelInfo(" + w + ", 1, 7)"), member);
+  EXPECT_NEAR(std::atof(PrintValue("LabelInfo(" + w + ", 1, 3)").c_str()), at.x, 1e-6);
+  EXPECT_NEAR(std::atof(PrintValue("LabelInfo(" + w + ", 1, 4)").c_str()), at.y, 1e-6);
+  EXPECT_EQ(edited(other), "F");
+  EXPECT_EQ(PrintValue("LabelFindByID(" + w + ", 1, " + row + ", \"" + other + "\", 0)"), "T");
+
+  // Edited further by statement, then hidden and shown again by a workspace.
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label Object " + row + " Table " + member + " Text \"Edited\""), 1);
+  EXPECT_EQ(edited(member), "T");
+  const std::string folder = cvtest::FreshFolder("seamless-label-edit");
+  unsigned error = 0;
+  ASSERT_EQ(RunStatement("Save Workspace As \"" + folder + "/session.wor\"", &error), 1) << error;
+  const std::string saved = cvtest::ReadWhole(folder + "/session.wor");
+  EXPECT_NE(saved.find(clause), std::string::npos) << saved;
+  EXPECT_NE(saved.find("Text \"Edited\""), std::string::npos) << saved;
+  error = 0;
+  EXPECT_EQ(RunStatement("Save CWS Window (" + w + ") Default " + w + " As \"" + folder + "/session.cws\"", &error), 0);
+  EXPECT_EQ(error, 54005u);
+  EXPECT_FALSE(std::filesystem::exists(folder + "/session.cws"));
+  CloseAll();
+  ASSERT_EQ(RunStatement("Run Application \"" + folder + "/session.wor\"", &error), 1) << error << saved;
+  ASSERT_NE(FrontMapRecord(), nullptr);
+  w = Id(FrontMap());
+  RunStatement("Set Map Redraw On");
+  ASSERT_EQ(edited(member), "T");
+  EXPECT_NEAR(std::atof(PrintValue("LabelInfo(" + w + ", 1, 3)").c_str()), at.x, 1e-6);
+  EXPECT_NEAR(std::atof(PrintValue("LabelInfo(" + w + ", 1, 4)").c_str()), at.y, 1e-6);
+  EXPECT_EQ(edited(other), "F");
+  // The select tool picks it and a drag moves it, in the member's own system; the style
+  // dialog (the information tool's click on it) edits it as a label of that member's row.
+  auto middle = [&]() -> cv::IntPoint {
+    if (const std::vector<cv::PlacedLabel> *shown = cv::GetPlacedLabels(FrontMapRecord(), true))
+      for (const cv::PlacedLabel &l : *shown)
+        if (cv::PlacedLabelMember(l) && member == cv::PlacedLabelMember(l) && std::to_string(l.row) == row)
+          return cv::IntPoint{static_cast<int>((l.corners[0].x + l.corners[2].x) / 2),
+                              static_cast<int>((l.corners[0].y + l.corners[2].y) / 2)};
+    return cv::IntPoint{-1, -1};
+  };
+  ASSERT_EQ(RunStatement("Set Drag Threshold 0.5"), 1);
+  cv::SetCurrentMapTool(0);
+  const cv::IntPoint from = middle();
+  ASSERT_GE(from.x, 0);
+  toolmouse::Click(from);
+  EXPECT_EQ(cv::CountSelectedMapLabels(FrontMapRecord()), 1);
+  const cv::IntPoint to{from.x + 40, from.y + 25};
+  toolmouse::Drag(from, to);
+  EXPECT_NEAR(middle().x - from.x, 40, 2);
+  EXPECT_NEAR(middle().y - from.y, 25, 2);
+  ASSERT_EQ(edited(member), "T");
+  EXPECT_GT(std::abs(std::atof(PrintValue("LabelInfo(" + w + ", 1, 3)").c_str()) - at.x), 1e-3);
+  EXPECT_EQ(edited(other), "F");
+  cv::FwDialogScript script{cv::kLabelStyleDialog, {cv::FwType(20, "From the dialog"), cv::FwPress(1)}};
+  script.strict = true;
+  cv::PushScriptedDialog(script);
+  const cv::IntPoint now = middle();
+  EXPECT_EQ(cv::RunLabelStyleDialogAt(FrontMap(), FrontMapRecord(), cv::DblPoint{double(now.x), double(now.y)}), 1);
+  EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+  cv::ClearScriptedDialogs();
+  const std::string clauses = PrintValue("WindowInfo(" + w + ", 15)");
+  EXPECT_NE(clauses.find(clause), std::string::npos) << clauses;
+  EXPECT_NE(clauses.find("Text \"From the dialog\""), std::string::npos) << clauses;
+  EXPECT_EQ(clauses.find("Label Object " + row + " Anchor"), std::string::npos) << clauses;
+  EXPECT_EQ(clauses.find("Table " + other), std::string::npos) << clauses;
+  // Hidden, it is no longer shown, and the automatic label does not come back.
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label Object " + row + " Table " + member + " Visibility Off"), 1);
+  EXPECT_EQ(PrintValue("LabelFindByID(" + w + ", 1, " + row + ", \"" + member + "\", 0)"), "F");
+  EXPECT_EQ(PrintValue("LabelFindByID(" + w + ", 1, " + row + ", \"" + other + "\", 0)"), "T");
 }
 
 }  // namespace seamless_map_test

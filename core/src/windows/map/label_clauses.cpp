@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "language/clauses/clause_parsers.h"
@@ -20,6 +21,7 @@
 #include "language/expressions/name_binding.h"
 #include "windows/map/map_window.h"
 #include "windows/map/seamless_layers.h"
+#include "tables/seamless_tables.h"
 #include "statements/objects/object_statements.h"
 #include "render/style_clause.h"
 #include "tables/table_record.h"
@@ -119,6 +121,9 @@ int ParseLabelClause(LabelSettings *s, LayerRecord *layer, MapWindowRecord *map)
   std::int32_t row = 0;
   bool objectMode = false;
   LabelRowEdit edit;
+  std::string member;                          // the member table of a seamless layer's row
+  std::shared_ptr<LayerRecord> memberLayer;    // it, standing as a layer of its own
+  const LayerRecord *pointLayer = layer;       // the layer whose system the points are in
   if (IsKeyword(kKwObject)) {
     NextToken();
     objectMode = true;
@@ -127,17 +132,25 @@ int ParseLabelClause(LabelSettings *s, LayerRecord *layer, MapWindowRecord *map)
       std::string value = std::to_string(row);
       return LabelClauseFail(kMsgArgumentOutOfRange, "Label Object", value.c_str());
     }
+    char name[64] = "";
     if (IsKeyword(kKwTable)) {
       NextToken();
-      char name[64] = "";
       if (!ParseQualifiedNameClause(name)) return 0;
       if (!compiling && (!layer->table || !StringsEqualNoCase(name, layer->table->name)) &&
           !IsSeamlessLayer(layer))
         return LabelClauseFail(311, name);
     }
-    // The rows of a seamless layer's members are labelled by the layer's settings alone
-    // and take no label edits of their own: refused, rather than kept where no label reads it.
-    if (!compiling && IsSeamlessLayer(layer)) return LabelClauseFail(kMsgSeamlessLabelEdit, layer->table->name);
+    // A row of a seamless layer is a row of one of its members: the clause names the member,
+    // whose own coordinates the label's points are kept in.
+    if (!compiling && IsSeamlessLayer(layer)) {
+      if (!*name) return LabelClauseFail(kMsgSeamlessLabelEdit, layer->table->name);
+      TableRecord *table = FindSeamlessMemberByName(layer->table, name);
+      if (!table) return LabelClauseFail(kMsgNotSeamlessMember, name, layer->table->name);
+      member = table->name;
+      memberLayer = SeamlessMemberLayer(layer, table);
+      if (!memberLayer) return LabelClauseFail(kMsgOutOfMemory);
+      pointLayer = memberLayer.get();
+    }
   }
   int items = 0;
   for (;; ++items) {
@@ -350,7 +363,7 @@ int ParseLabelClause(LabelSettings *s, LayerRecord *layer, MapWindowRecord *map)
       NextToken();
       double x = 0, y = 0;
       if (!ParsePointClause(&x, &y)) return 0;
-      const IntPoint p = MapPointToLayer(map, layer, DblPoint{x, y});
+      const IntPoint p = MapPointToLayer(map, pointLayer, DblPoint{x, y});
       if (anchor) {
         edit.anchor = p;
         edit.given |= kLabelEditAnchor;
@@ -366,7 +379,7 @@ int ParseLabelClause(LabelSettings *s, LayerRecord *layer, MapWindowRecord *map)
     if (!GetErrorCode()) PostError(4, kMsgLabelClauseInvalid, nullptr, nullptr);
     return 0;
   }
-  if (objectMode && !compiling) ApplyLabelRowEdit(s, row, edit);
+  if (objectMode && !compiling) ApplyLabelRowEdit(s, row, edit, member.c_str());
   return 1;
 }
 
@@ -375,11 +388,13 @@ std::string EditedLabelClausesText(const LabelSettings *s, const TableRecord *) 
   if (!s) return out;
   const MapWindowRecord *map = s->owner ? s->owner->owner : nullptr;
   char clause[512];
-  for (const auto &[row, e] : s->edits) {
+  auto write = [&](const std::string &member, const LayerRecord *pointLayer, std::int32_t row,
+                   const LabelRowEdit &e) {
     out += "    Label Object " + std::to_string(row);
+    if (!member.empty()) out += " Table " + member;
     if (e.given & kLabelEditVisible) out += e.visible ? " Visibility On" : " Visibility Off";
     if (e.given & kLabelEditAnchor) {
-      const DblPoint p = LayerPointToMap(map, s->owner, e.anchor);
+      const DblPoint p = LayerPointToMap(map, pointLayer, e.anchor);
       out += " Anchor (" + LabelNumberText(p.x) + "," + LabelNumberText(p.y) + ")";
     }
     if (e.given & kLabelEditText) out += " Text " + QuotedLabelText(e.text);
@@ -402,10 +417,18 @@ std::string EditedLabelClausesText(const LabelSettings *s, const TableRecord *) 
       out += e.lineType == 1 ? " Line Simple" : e.lineType == 2 ? " Line Arrow" : " Line None";
     if (e.given & kLabelEditOffset) out += " Offset " + std::to_string(e.offset);
     if (e.given & kLabelEditCallout) {
-      const DblPoint p = LayerPointToMap(map, s->owner, e.callout);
+      const DblPoint p = LayerPointToMap(map, pointLayer, e.callout);
       out += " Callout (" + LabelNumberText(p.x) + "," + LabelNumberText(p.y) + ")";
     }
     out += "\n";
+  };
+  for (const auto &[row, e] : s->edits) write(std::string(), s->owner, row, e);
+  // A seamless layer's: each names its member, in whose coordinates its points are kept.
+  for (const auto &[name, edits] : s->memberEdits) {
+    TableRecord *table = IsSeamlessLayer(s->owner) ? FindSeamlessMemberByName(s->owner->table, name.c_str()) : nullptr;
+    std::shared_ptr<LayerRecord> memberLayer = SeamlessMemberLayer(s->owner, table);
+    if (!memberLayer) continue;
+    for (const auto &[row, e] : edits) write(name, memberLayer.get(), row, e);
   }
   return out;
 }
@@ -416,7 +439,7 @@ std::string LabelExpressionOf(const LabelSettings *s) {
   std::string expression = s->expression;
   if (expression.empty() && s->owner && s->owner->table) {
     char text[300] = "";
-    if (DefaultLabelExpressionText(s->owner->table, text, sizeof text)) expression = text;
+    if (DefaultLabelExpressionText(LabelColumnsTable(s->owner), text, sizeof text)) expression = text;
   }
   return expression;
 }

@@ -154,7 +154,8 @@ int EvalLabelInfo(Value **top, const BuiltinFunctionRow *row) {
     return 0;
   }
   const PlacedLabel &l = (*labels)[static_cast<std::size_t>(*cursor / 2)];
-  const LabelRowEdit *edit = l.edited ? FindLabelRowEdit(a.layer->labels, l.row) : nullptr;
+  const LabelRowEdit *edit =
+      l.edited ? FindLabelRowEdit(a.layer->labels, l.row, l.member ? l.member->table->name : nullptr) : nullptr;
   const std::uint32_t given = edit ? edit->given : 0;
   int csIndex = 0;
   switch (code) {
@@ -220,9 +221,9 @@ int EvalLabelInfo(Value **top, const BuiltinFunctionRow *row) {
     case 16: return StoreLabelLogical(slot, given & kLabelEditAngle);
     case 17: return StoreLabelLogical(slot, given & kLabelEditPosition);
     case 18: return StoreLabelLogical(slot, given & kLabelEditCallout);
-    case 19: return StoreLabelLogical(slot, IsMapLabelSelected(a.map, a.layer, l.row));
+    case 19: return StoreLabelLogical(slot, IsMapLabelSelected(a.map, a.layer, l.row, PlacedLabelMember(l)));
     // The label's flag word: set when the label is selected or edited.
-    default: return StoreLabelLogical(slot, l.edited || IsMapLabelSelected(a.map, a.layer, l.row));
+    default: return StoreLabelLogical(slot, l.edited || IsMapLabelSelected(a.map, a.layer, l.row, PlacedLabelMember(l)));
   }
 }
 

@@ -25,6 +25,7 @@
 #include "objects/object_geometry.h"
 #include "objects/object_record.h"
 #include "tables/open_tables.h"
+#include "tables/seamless_tables.h"
 #include "platform/graphics/graphics.h"
 #include "queries/queries.h"
 #include "tables/rows/row_fetch.h"
@@ -277,6 +278,8 @@ class LabelPass {
       : map_(map), target_(target), device_(*device), display_(display), board_(placed) {}
 
   void EditedLabels(LayerRecord *layer);
+  // The edited labels of a layer's rows (of a seamless layer's member when given).
+  void EditedLabelsOf(LayerRecord *owner, const std::shared_ptr<LayerRecord> &member, const LabelRowEdits &edits);
   void AutoLabels(LayerRecord *layer);
   int drawn() const { return drawn_; }
   // Places without drawing (AutoLabel makes text objects of what was placed).
@@ -369,9 +372,28 @@ void LabelPass::Draw(const PlacedLabel &l, const DisplayContext &ctx) {
 }
 
 void LabelPass::EditedLabels(LayerRecord *layer) {
-  DisplayContext ctx;
   LabelSettings *s = GetLayerLabels(layer);
-  if (!s || s->edits.empty() || IsSeamlessLayer(layer) || !Prepare(layer, &ctx)) return;
+  if (!s) return;
+  if (!IsSeamlessLayer(layer)) {
+    if (!s->edits.empty()) EditedLabelsOf(layer, nullptr, s->edits);
+    return;
+  }
+  // A seamless layer's edited labels are kept by member: each member's are drawn over its
+  // own table and system.
+  for (const auto &[name, edits] : s->memberEdits) {
+    TableRecord *table = FindSeamlessMemberByName(layer->table, name.c_str());
+    std::shared_ptr<LayerRecord> member = SeamlessMemberLayer(layer, table);
+    if (member) EditedLabelsOf(layer, member, edits);
+  }
+}
+
+void LabelPass::EditedLabelsOf(LayerRecord *owner, const std::shared_ptr<LayerRecord> &member,
+                               const LabelRowEdits &edits) {
+  DisplayContext ctx;
+  LabelSettings *s = GetLayerLabels(owner);
+  LayerRecord *layer = member ? member.get() : owner;
+  if (!Prepare(owner, &ctx)) return;
+  InitCoordTransform(&ctx, display_, &layer->tableCs);
   RowCursor cursor;
   if (!RowCursorOpen(&cursor, layer->table)) return;
   ObjectHandle handle = nullptr;
@@ -382,12 +404,13 @@ void LabelPass::EditedLabels(LayerRecord *layer) {
   }
   const int alpha = s->alpha < 255 ? SetDrawAlpha(target_, s->alpha) : -1;
   HeldClip clip(ClipObjectForLabels(map_, layer));
-  for (const auto &[row, e] : s->edits) {
+  for (const auto &[row, e] : edits) {
     if ((e.given & kLabelEditVisible) && !e.visible) continue;
     if (!RowCursorReadRow(&cursor, static_cast<std::uint32_t>(row), 1, o)) continue;
     if (IsClippedAwayByCentroid(o, clip.object)) continue;
     PlacedLabel l;
-    l.layer = layer;
+    l.layer = owner;
+    l.member = member;
     l.row = row;
     l.edited = true;
     IntPoint segment[2]{};
@@ -535,7 +558,7 @@ std::uint32_t LabelPass::AutoLabelsOf(LayerRecord *owner, const std::shared_ptr<
   while (RowCursorNext(&cursor, wholeObjects ? 1 : 0, o)) {
     if (o->type == kObjText) continue;   // texts are their own labels
     const std::int32_t row = static_cast<std::int32_t>(o->rowId);
-    if (!member && s->edits.count(row)) continue;   // an edited label is never made again
+    if (FindLabelRowEdit(s, row, member ? member->table->name : nullptr)) continue;   // an edited label is never made again
     if (selectionOnly_ && !IsRowSelected(layer->table, row)) continue;
     if (!wholeObjects && (o->type == kObjPolyline || o->type == kObjCollection))
       readAgain.push_back(row);
@@ -687,6 +710,10 @@ const TableRecord *PlacedLabelTable(const PlacedLabel &l) {
   return l.member ? l.member->table : l.layer ? l.layer->table : nullptr;
 }
 
+const char *PlacedLabelMember(const PlacedLabel &l) {
+  return l.member && l.member->table ? l.member->table->name : nullptr;
+}
+
 const LayerRecord *PlacedLabelRowLayer(const PlacedLabel &l) { return l.member ? l.member.get() : l.layer; }
 
 bool PlacedLabelsOverlap(const PlacedLabel &a, const PlacedLabel &b) {
@@ -762,7 +789,7 @@ int DrawMapLabels(MapWindowRecord *map, FwObject target, const IntRect *device,
     FwPen pen{1, 2, 0, 0x000000};
     SetPen(target, &pen);
     for (const PlacedLabel &l : placed) {
-      if (!IsMapLabelSelected(map, l.layer, l.row)) continue;
+      if (!IsMapLabelSelected(map, l.layer, l.row, PlacedLabelMember(l))) continue;
       IntPoint frame[5];
       for (int i = 0; i < 4; ++i)
         frame[i] = l.curved ? IntPoint{static_cast<std::int32_t>(std::lround(i == 1 || i == 2 ? l.bounds.x2 : l.bounds.x1)),

@@ -52,14 +52,22 @@ struct PlacedLabel {
 
 // The table whose row a placed label labels, and the layer whose system its points are in.
 const TableRecord *PlacedLabelTable(const PlacedLabel &l);
+// The name of the member table a seamless layer's label labels a row of; null otherwise.
+const char *PlacedLabelMember(const PlacedLabel &l);
 const LayerRecord *PlacedLabelRowLayer(const PlacedLabel &l);
 
 struct MapLabelEdits {
   std::vector<PlacedLabel> screen;   // the window as last drawn on screen
   std::vector<PlacedLabel> output;   // the last print or export
   std::vector<std::pair<const LayerRecord *, int>> cursors;   // the label functions' cursor
-  // The selected labels by layer and row: kept across drawings, as the user chose them.
-  std::vector<std::pair<const LayerRecord *, std::int32_t>> selected;
+  // The selected labels by layer and row (and the member table of a seamless layer's row):
+  // kept across drawings, as the user chose them.
+  struct Selected {
+    const LayerRecord *layer = nullptr;
+    std::int32_t row = 0;
+    std::string member;
+  };
+  std::vector<Selected> selected;
   // What the last AutoLabel allowed (the menu command labels the same way again).
   bool autoLabelOverlap = false, autoLabelDuplicates = false;
 };
@@ -79,15 +87,17 @@ const std::vector<PlacedLabel> *GetPlacedLabels(const MapWindowRecord *map, bool
 void FreeMapLabelEdits(MapWindowRecord *map);
 
 // ---- Label selection ----------------------------------------------------------------------------
-// Selects or deselects the label of a layer's row that the window shows; 1 when its state
-// changed (a row without a label on screen cannot be selected).
-int SelectMapLabel(MapWindowRecord *map, const LayerRecord *layer, std::int32_t row, bool select);
-bool IsMapLabelSelected(const MapWindowRecord *map, const LayerRecord *layer, std::int32_t row);
+// Selects or deselects the label of a layer's row that the window shows (of a row of the
+// member table named, on a seamless layer); 1 when its state changed (a row without a label
+// on screen cannot be selected).
+int SelectMapLabel(MapWindowRecord *map, const LayerRecord *layer, std::int32_t row, bool select,
+                   const char *member = nullptr);
+bool IsMapLabelSelected(const MapWindowRecord *map, const LayerRecord *layer, std::int32_t row,
+                        const char *member = nullptr);
 // The number of selected labels, 2 for two or more.
 int CountSelectedMapLabels(const MapWindowRecord *map);
 void ClearMapLabelSelection(MapWindowRecord *map);
-// The topmost label the window shows at a window pixel (never one of a seamless layer's
-// members); null when none.
+// The topmost label the window shows at a window pixel; null when none.
 const PlacedLabel *FindShownLabelAt(const MapWindowRecord *map, DblPoint pixel);
 // A click of the select tool at a window pixel: the topmost label shown there is selected
 // (without toggle the row and label selections are emptied first; with toggle a selected
@@ -100,7 +110,7 @@ int HideSelectedMapLabels(FwObject window, MapWindowRecord *map);
 // A selected label dragged by the select tool from one window pixel to another: its anchor
 // moves as far (an edited label of its row, written back with the map); 1 when moved.
 int MoveMapLabel(FwObject window, MapWindowRecord *map, const LayerRecord *layer, std::int32_t row, IntPoint from,
-                 IntPoint to);
+                 IntPoint to, const char *member = nullptr);
 // The AutoLabel menu command: AutoLabel of the window with the rules of the last AutoLabel.
 int RunAutoLabelCommand(FwObject window, MapWindowRecord *map);
 // Remembers the rules of an AutoLabel for the menu command.

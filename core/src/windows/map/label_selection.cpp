@@ -14,6 +14,7 @@
 #include "queries/queries.h"
 #include "windows/registry/window_registry.h"
 #include "windows/map/label_geometry.h"
+#include "foundation/mbstring.h"
 
 namespace cv {
 
@@ -25,13 +26,26 @@ MapLabelEdits *LabelSelectionRecord(MapWindowRecord *map) {
   return map->labelEdits;
 }
 
+bool SameMember(const char *a, const char *b) {
+  const bool none = !a || !*a, other = !b || !*b;
+  if (none || other) return none == other;
+  return StringsEqualNoCase(a, b);
+}
+
 const PlacedLabel *ShownLabelOfRow(const MapWindowRecord *map, const LayerRecord *layer,
-                                   std::int32_t row) {
+                                   std::int32_t row, const char *member) {
   const std::vector<PlacedLabel> *shown = GetPlacedLabels(map, true);
   if (!shown) return nullptr;
   for (const PlacedLabel &l : *shown)
-    if (l.layer == layer && l.row == row && !l.member) return &l;
+    if (l.layer == layer && l.row == row && SameMember(PlacedLabelMember(l), member)) return &l;
   return nullptr;
+}
+
+auto FindSelected(std::vector<MapLabelEdits::Selected> &s, const LayerRecord *layer, std::int32_t row,
+                  const char *member) {
+  return std::find_if(s.begin(), s.end(), [&](const MapLabelEdits::Selected &e) {
+    return e.layer == layer && e.row == row && SameMember(e.member.c_str(), member);
+  });
 }
 
 bool LabelShapeHolds(const PlacedLabel &l, DblPoint p) {
@@ -51,25 +65,26 @@ bool LabelShapeHolds(const PlacedLabel &l, DblPoint p) {
 
 }  // namespace
 
-int SelectMapLabel(MapWindowRecord *map, const LayerRecord *layer, std::int32_t row, bool select) {
+int SelectMapLabel(MapWindowRecord *map, const LayerRecord *layer, std::int32_t row, bool select,
+                   const char *member) {
   MapLabelEdits *e = LabelSelectionRecord(map);
   if (!e) return 0;
-  const std::pair<const LayerRecord *, std::int32_t> key{layer, row};
-  auto it = std::find(e->selected.begin(), e->selected.end(), key);
+  auto it = FindSelected(e->selected, layer, row, member);
   if (!select) {
     if (it == e->selected.end()) return 0;
     e->selected.erase(it);
     return 1;
   }
-  if (it != e->selected.end() || !ShownLabelOfRow(map, layer, row)) return 0;
-  e->selected.push_back(key);
+  if (it != e->selected.end() || !ShownLabelOfRow(map, layer, row, member)) return 0;
+  e->selected.push_back(MapLabelEdits::Selected{layer, row, member ? member : ""});
   return 1;
 }
 
-bool IsMapLabelSelected(const MapWindowRecord *map, const LayerRecord *layer, std::int32_t row) {
+bool IsMapLabelSelected(const MapWindowRecord *map, const LayerRecord *layer, std::int32_t row,
+                        const char *member) {
   if (!map || !map->labelEdits) return false;
-  const auto &s = map->labelEdits->selected;
-  return std::find(s.begin(), s.end(), std::make_pair(layer, row)) != s.end();
+  auto &s = map->labelEdits->selected;
+  return FindSelected(s, layer, row, member) != s.end();
 }
 
 int CountSelectedMapLabels(const MapWindowRecord *map) {
@@ -85,9 +100,7 @@ const PlacedLabel *FindShownLabelAt(const MapWindowRecord *map, DblPoint pixel) 
   const std::vector<PlacedLabel> *shown = GetPlacedLabels(map, true);
   if (shown)
     for (auto it = shown->rbegin(); it != shown->rend(); ++it)   // the topmost first
-      // A label of a seamless layer's member is not picked: such a row takes no label
-      // edit of its own, and a click there reaches the object under it.
-      if (!it->member && LabelShapeHolds(*it, pixel)) return &*it;
+      if (LabelShapeHolds(*it, pixel)) return &*it;
   return nullptr;
 }
 
@@ -99,14 +112,14 @@ int SelectMapLabelAt(FwObject window, MapWindowRecord *map, DblPoint pixel, bool
       ClearSelection();
       ClearMapLabelSelection(map);
     }
-  } else if (!IsMapLabelSelected(map, hit->layer, hit->row)) {
+  } else if (!IsMapLabelSelected(map, hit->layer, hit->row, PlacedLabelMember(*hit))) {
     if (!toggle || CountSelectedMapLabels(map) == 0) {
       ClearSelection();
       ClearMapLabelSelection(map);
     }
-    result = SelectMapLabel(map, hit->layer, hit->row, true);
+    result = SelectMapLabel(map, hit->layer, hit->row, true, PlacedLabelMember(*hit));
   } else {
-    result = toggle ? SelectMapLabel(map, hit->layer, hit->row, false) : 1;
+    result = toggle ? SelectMapLabel(map, hit->layer, hit->row, false, PlacedLabelMember(*hit)) : 1;
   }
   if (window && IsWindowInList(window)) RedrawMapWindow(window);
   return result;
@@ -120,12 +133,12 @@ int HideSelectedMapLabels(FwObject window, MapWindowRecord *map) {
   for (int i = 0; i < GetMapLayerCount(map); ++i) {
     LayerRecord *layer = GetMapLayer(map, i);
     if (!layer || !layer->labels) continue;
-    for (const auto &[owner, row] : selected) {
-      if (owner != layer) continue;
+    for (const MapLabelEdits::Selected &chosen : selected) {
+      if (chosen.layer != layer) continue;
       LabelRowEdit edit;
       edit.given = kLabelEditVisible;
       edit.visible = 0;
-      ApplyLabelRowEdit(layer->labels, row, edit);
+      ApplyLabelRowEdit(layer->labels, chosen.row, edit, chosen.member.c_str());
       ++hidden;
     }
   }
@@ -134,25 +147,25 @@ int HideSelectedMapLabels(FwObject window, MapWindowRecord *map) {
 }
 
 int MoveMapLabel(FwObject window, MapWindowRecord *map, const LayerRecord *layer, std::int32_t row, IntPoint from,
-                 IntPoint to) {
+                 IntPoint to, const char *member) {
   if (!map || !layer || (from.x == to.x && from.y == to.y)) return 0;
-  const PlacedLabel *label = ShownLabelOfRow(map, layer, row);
+  const PlacedLabel *label = ShownLabelOfRow(map, layer, row, member);
   LayerRecord *owner = nullptr;
   for (int i = 0; i < GetMapLayerCount(map) && !owner; ++i)
     if (GetMapLayer(map, i) == layer) owner = GetMapLayer(map, i);
   if (!label || !owner || !owner->labels) return 0;
   // The pointer's movement in the layer's coordinates moves the label's point, where its text
   // stands (what the Anchor of an edited label gives), as much; the point on the object
-  // stays.
+  // stays. A seamless layer's label moves in its member's system.
   DisplayContext ctx;
-  InitCoordTransform(&ctx, &map->cs, &owner->tableCs);
+  InitCoordTransform(&ctx, &map->cs, &PlacedLabelRowLayer(*label)->tableCs);
   const IntPoint pixels[2] = {from, to};
   IntPoint world[2] = {};
   DisplayToWorldPointsCopy(pixels, world, &ctx, 2);
   LabelRowEdit edit;
   edit.given = kLabelEditAnchor;
   edit.anchor = IntPoint{label->labelPoint.x + (world[1].x - world[0].x), label->labelPoint.y + (world[1].y - world[0].y)};
-  ApplyLabelRowEdit(owner->labels, row, edit);
+  ApplyLabelRowEdit(owner->labels, row, edit, member);
   if (window && IsWindowInList(window)) RedrawMapWindow(window);
   return 1;
 }

@@ -4,6 +4,8 @@
 // and kept until another table asks.
 #include "windows/map/label_settings.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "foundation/error_stack.h"
@@ -279,20 +281,46 @@ bool LabelSettingsEqual(const LabelSettings *a, const LabelSettings *b) {
          a->expression == b->expression;
 }
 
+bool LabelMemberNameLess::operator()(const std::string &a, const std::string &b) const {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+namespace {
+
+std::size_t EditedLabelCount(const LabelSettings *s) {
+  std::size_t n = s->edits.size();
+  for (const auto &[member, edits] : s->memberEdits) n += edits.size();
+  return n;
+}
+
+}  // namespace
+
 int CountEditedLabels(const LabelSettings *s) {
   if (!s) return 0;
-  return s->edits.size() >= 2 ? 2 : static_cast<int>(s->edits.size());
+  const std::size_t n = EditedLabelCount(s);
+  return n >= 2 ? 2 : static_cast<int>(n);
 }
 
-const LabelRowEdit *FindLabelRowEdit(const LabelSettings *s, std::int32_t row) {
+const LabelRowEdits *FindMemberLabelEdits(const LabelSettings *s, const char *member) {
+  if (!s || !member || !*member) return nullptr;
+  auto it = s->memberEdits.find(member);
+  return it == s->memberEdits.end() ? nullptr : &it->second;
+}
+
+const LabelRowEdit *FindLabelRowEdit(const LabelSettings *s, std::int32_t row, const char *member) {
   if (!s) return nullptr;
-  auto it = s->edits.find(row);
-  return it == s->edits.end() ? nullptr : &it->second;
+  const LabelRowEdits *edits = (member && *member) ? FindMemberLabelEdits(s, member) : &s->edits;
+  if (!edits) return nullptr;
+  auto it = edits->find(row);
+  return it == edits->end() ? nullptr : &it->second;
 }
 
-void ApplyLabelRowEdit(LabelSettings *s, std::int32_t row, const LabelRowEdit &edit) {
+void ApplyLabelRowEdit(LabelSettings *s, std::int32_t row, const LabelRowEdit &edit, const char *member) {
   if (!s || row <= 0) return;
-  LabelRowEdit &e = s->edits[row];
+  LabelRowEdits &edits = (member && *member) ? s->memberEdits[member] : s->edits;
+  LabelRowEdit &e = edits[row];
   const std::uint32_t g = edit.given;
   if (g & kLabelEditPosition) e.position = edit.position;
   if (g & kLabelEditFont) e.font = edit.font;
@@ -306,14 +334,16 @@ void ApplyLabelRowEdit(LabelSettings *s, std::int32_t row, const LabelRowEdit &e
   if (g & kLabelEditCallout) e.callout = edit.callout;
   e.given |= g;
   // Shown again with nothing else changed: the row is labelled automatically again.
-  if (e.given == kLabelEditVisible && e.visible == 1) s->edits.erase(row);
+  if (e.given == kLabelEditVisible && e.visible == 1) edits.erase(row);
+  if (member && *member && edits.empty()) s->memberEdits.erase(member);
   // With no edited label left there is nothing to lose.
-  SetLabelEditsSaved(s, s->edits.empty());
+  SetLabelEditsSaved(s, EditedLabelCount(s) == 0);
 }
 
 void DiscardLabelRowEdits(LabelSettings *s) {
   if (!s) return;
   s->edits.clear();
+  s->memberEdits.clear();
   SetLabelEditsSaved(s, true);
 }
 

@@ -70,6 +70,13 @@ struct LabelRowEdit {
   IntPoint callout{};
 };
 
+using LabelRowEdits = std::map<std::int32_t, LabelRowEdit>;   // by row id
+
+// Member table names compared as the language compares names: without regard to case.
+struct LabelMemberNameLess {
+  bool operator()(const std::string &a, const std::string &b) const;
+};
+
 struct LabelSettings {
   FontStyle font{};
   PenStyle linePen{};
@@ -88,7 +95,10 @@ struct LabelSettings {
   std::uint16_t retryPosition = 1;
   std::uint16_t alpha = 255;
   LayerRecord *owner = nullptr;
-  std::map<std::int32_t, LabelRowEdit> edits;   // by row id
+  LabelRowEdits edits;
+  // A seamless layer's edited labels, by the name of the member table whose row each
+  // labels; points are in that member's own coordinates.
+  std::map<std::string, LabelRowEdits, LabelMemberNameLess> memberEdits;
   bool editsSaved = true;
 };
 
@@ -152,9 +162,14 @@ bool HasUnsavedLabelEdits(const LabelSettings *s);
 // Marks them kept (a workspace holds them) or changed; what a workspace does while it loads
 // changes nothing.
 void SetLabelEditsSaved(LabelSettings *s, bool saved);
-const LabelRowEdit *FindLabelRowEdit(const LabelSettings *s, std::int32_t row);
-// Merges edit into the row's edited label (a new one when the row has none).
-void ApplyLabelRowEdit(LabelSettings *s, std::int32_t row, const LabelRowEdit &edit);
+// The edited label of a row of the layer's table, or with member given (not empty) of a
+// row of that member table of a seamless layer; null when it has none.
+const LabelRowEdit *FindLabelRowEdit(const LabelSettings *s, std::int32_t row, const char *member = nullptr);
+// The edited labels of one member of a seamless layer; null when none.
+const LabelRowEdits *FindMemberLabelEdits(const LabelSettings *s, const char *member);
+// Merges edit into the row's edited label (a new one when the row has none); member as
+// for FindLabelRowEdit.
+void ApplyLabelRowEdit(LabelSettings *s, std::int32_t row, const LabelRowEdit &edit, const char *member = nullptr);
 void DiscardLabelRowEdits(LabelSettings *s);
 bool LayerHasLabelsToDraw(const LayerRecord *layer);
 

@@ -200,7 +200,7 @@ int LayerNumberOf(const MapWindowRecord *map, const LayerRecord *layer) {
 }  // namespace
 
 int RunLabelStyleDialog(FwObject window, LayerRecord *layer, std::int32_t row,
-                        const ObjectRecord *label) {
+                        const ObjectRecord *label, const char *member) {
   if (!layer || !layer->labels || !label || label->type != kObjText || row <= 0) return 0;
   MapWindowRecord *map = layer->owner;
   const int number = map ? LayerNumberOf(map, layer) : 0;
@@ -223,9 +223,10 @@ int RunLabelStyleDialog(FwObject window, LayerRecord *layer, std::int32_t row,
   if (!state.accepted) return 1;
   const std::string items = ChangedLabelItems(old, e);
   if (items.empty()) return 1;
-  char head[128];
-  std::snprintf(head, sizeof head, "Set Map Window %ld Layer %d Label Object %ld",
-                static_cast<long>(window), number, static_cast<long>(row));
+  char head[200];
+  std::snprintf(head, sizeof head, "Set Map Window %ld Layer %d Label Object %ld%s%s",
+                static_cast<long>(window), number, static_cast<long>(row), member && *member ? " Table " : "",
+                member && *member ? member : "");
   if (!RunStatementText((head + items).c_str(), 1)) {
     ShowMessage("%s", LoadResString(kMsgLabelEditNotApplied));
     return 0;
@@ -238,11 +239,12 @@ int RunLabelStyleDialogAt(FwObject window, MapWindowRecord *map, DblPoint pixel)
   if (!hit) return -1;
   LayerRecord *layer = hit->layer;
   const std::int32_t row = hit->row;
+  const std::string member = PlacedLabelMember(*hit) ? PlacedLabelMember(*hit) : "";
   ObjectHandle h = PlacedLabelTextObject(*hit);
   if (!h) return 0;
   // The dialog runs statements that redraw the window: the pick is copied first.
   ObjectRecord *r = LockObject(h);
-  const int result = r ? RunLabelStyleDialog(window, layer, row, r) : 0;
+  const int result = r ? RunLabelStyleDialog(window, layer, row, r, member.c_str()) : 0;
   UnlockObject(h);
   FreeObject(&h);
   return result;

@@ -22,8 +22,9 @@ enum LabelStyleDialogText : unsigned {
 // that cannot be taken (an angle outside 0..360, an offset outside 0..200: the dialog stays
 // open) leave the layer as it was. Emptying the text hides the label and keeps its text.
 // 0 when the label cannot be read (no dialog then) or the clause failed (message 3288).
+// member names the member table of a seamless layer's row.
 int RunLabelStyleDialog(FwObject window, LayerRecord *layer, std::int32_t row,
-                        const ObjectRecord *label);
+                        const ObjectRecord *label, const char *member = nullptr);
 // The dialog for the topmost label the window shows at a window pixel (the information
 // tool's pick of a label): -1 when no label is shown there, else RunLabelStyleDialog's answer.
 int RunLabelStyleDialogAt(FwObject window, MapWindowRecord *map, DblPoint pixel);

@@ -17,7 +17,8 @@
 
 namespace cv {
 
-int PlaceLabelAtPoint(FwObject window, LayerRecord *layer, std::int32_t row, IntPoint pixel) {
+int PlaceLabelAtPoint(FwObject window, LayerRecord *layer, std::int32_t row, IntPoint pixel,
+                      const TableRecord *member) {
   MapWindowRecord *map = GetMapRecord(window);
   if (!map || !layer || !layer->labels || row <= 0) return 0;
   // Labels the layer never shows cannot be placed.
@@ -26,9 +27,12 @@ int PlaceLabelAtPoint(FwObject window, LayerRecord *layer, std::int32_t row, Int
   if (index < 0) return 0;
   DblPoint at{};
   MapPixelToCoords(map, pixel.x, pixel.y, &at);
-  char statement[256];
-  std::snprintf(statement, sizeof statement, "Set Map Window %ld Layer %d Label Object %ld Anchor (%.17g, %.17g)",
-                static_cast<long>(window), index + 1, static_cast<long>(row), at.x, at.y);
+  // A seamless layer's row is one of a member table's, named as such.
+  char table[80] = "";
+  if (member && member != layer->table) std::snprintf(table, sizeof table, " Table %s", member->name);
+  char statement[320];
+  std::snprintf(statement, sizeof statement, "Set Map Window %ld Layer %d Label Object %ld%s Anchor (%.17g, %.17g)",
+                static_cast<long>(window), index + 1, static_cast<long>(row), table, at.x, at.y);
   return RunStatementText(statement, 1) ? 1 : 0;
 }
 
@@ -45,8 +49,7 @@ int HandleLabelTool(FwObject window, WindowEvent *event) {
     if (!PickObjectAtPoint(window, &p, kHitObjects | kHitGrids, cycle, kEvMouseDown, &hit, nullptr)) break;
     // A grid cell has no label.
     if (hit.kind == 2 || (hit.layer && hit.layer->table && hit.layer->table->gridKind)) break;
-    // A seamless layer's hits name member rows, which take no label edits of their own.
-    if (hit.table == hit.layer->table && PlaceLabelAtPoint(window, hit.layer, hit.row, p)) return 1;
+    if (PlaceLabelAtPoint(window, hit.layer, hit.row, p, hit.table)) return 1;
     if (first) {
       start = hit;
       first = false;

@@ -128,7 +128,7 @@ int LayerLabelInfo(Value *slot, const LayerRecord *layer, int code) {
       std::string text = s->expression;
       if (text.empty() && layer->labels && layer->table) {
         char standard[300] = "";
-        if (DefaultLabelExpressionText(layer->table, standard, sizeof standard)) text = standard;
+        if (DefaultLabelExpressionText(LabelColumnsTable(layer), standard, sizeof standard)) text = standard;
       }
       return StoreText(slot, layer->labels ? text.c_str() : "");
     }

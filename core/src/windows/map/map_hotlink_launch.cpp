@@ -156,6 +156,8 @@ int CollectHotlinkTargetsAt(FwObject window, int x, int y, std::size_t limit, st
   std::vector<MapHit> hits;
   CollectHitsAtPoint(window, &point, kHitObjects, &hits);
   const PlacedLabel *label = FindShownLabelAt(map, DblPoint{static_cast<double>(x), static_cast<double>(y)});
+  // A seamless layer's HotLinks read the catalogue's rows: a member's label gives none.
+  if (label && label->member) label = nullptr;
   const auto full = [&] { return limit && out->size() >= limit; };
   // The HotLinks of the layer that fit a hit (labels: modes 0 and 2; objects: 1 and 2),
   // one entry per distinct target of a row and layer.

@@ -1091,10 +1091,11 @@ int ShowSelectedObjectInfo(FwObject window) {
   if (!map) return -1;
   // One selected label: its style dialog.
   if (CountSelectedMapLabels(map) == 1 && map->labelEdits) {
-    const auto [layer, row] = map->labelEdits->selected.front();
+    const MapLabelEdits::Selected chosen = map->labelEdits->selected.front();
     if (const std::vector<PlacedLabel> *shown = GetPlacedLabels(map, true))
       for (const PlacedLabel &l : *shown)
-        if (l.layer == layer && l.row == row)
+        if (l.layer == chosen.layer && l.row == chosen.row &&
+            chosen.member == (PlacedLabelMember(l) ? PlacedLabelMember(l) : ""))
           return RunLabelStyleDialogAt(window, map, DblPoint{(l.corners[0].x + l.corners[2].x) / 2,
                                                              (l.corners[0].y + l.corners[2].y) / 2}) >= 0 ? 1 : 0;
     return 0;

@@ -13,6 +13,22 @@ bool IsSeamlessLayer(const LayerRecord *layer) {
   return layer && layer->table && layer->table->tableType == kTableSeamless && layer->table->seamlessState;
 }
 
+std::shared_ptr<LayerRecord> SeamlessMemberLayer(const LayerRecord *layer, TableRecord *member) {
+  if (!layer || !member) return nullptr;
+  auto *copy = new (std::nothrow) LayerRecord(*layer);
+  if (!copy) return nullptr;
+  copy->next = nullptr;
+  copy->table = member;
+  copy->theme = nullptr;
+  copy->labels = nullptr;
+  copy->styleList = nullptr;
+  copy->hotlinks = nullptr;
+  copy->rasterMesh = nullptr;
+  if (!GetTableCoordSys(member, &copy->tableCs)) copy->tableCs = layer->tableCs;
+  if (layer->owner) InitCoordTransform(&copy->display, &layer->owner->cs, &copy->tableCs);
+  return std::shared_ptr<LayerRecord>(copy);
+}
+
 std::vector<std::shared_ptr<LayerRecord>> SeamlessMemberLayers(const LayerRecord *layer,
                                                                 const IntRect *catalogueRect) {
   std::vector<std::shared_ptr<LayerRecord>> out;
@@ -20,18 +36,9 @@ std::vector<std::shared_ptr<LayerRecord>> SeamlessMemberLayers(const LayerRecord
   std::vector<TableRecord *> members;
   if (!CollectSeamlessMembersInRect(layer->table, catalogueRect, &members)) return out;
   for (TableRecord *member : members) {
-    auto *copy = new (std::nothrow) LayerRecord(*layer);
+    std::shared_ptr<LayerRecord> copy = SeamlessMemberLayer(layer, member);
     if (!copy) break;
-    copy->next = nullptr;
-    copy->table = member;
-    copy->theme = nullptr;
-    copy->labels = nullptr;
-    copy->styleList = nullptr;
-    copy->hotlinks = nullptr;
-    copy->rasterMesh = nullptr;
-    if (!GetTableCoordSys(member, &copy->tableCs)) copy->tableCs = layer->tableCs;
-    if (layer->owner) InitCoordTransform(&copy->display, &layer->owner->cs, &copy->tableCs);
-    out.emplace_back(copy);
+    out.push_back(std::move(copy));
   }
   return out;
 }

@@ -14,6 +14,8 @@ bool IsSeamlessLayer(const LayerRecord *layer);
 // Copies of the layer for each member whose catalogue extent meets the rectangle (in the
 // catalogue's grid; null: every member), a later catalogue row first. The copies own
 // nothing of the layer (no theme, labels, style list or HotLinks).
+// The copy of the layer for one member table; null when it cannot be made.
+std::shared_ptr<LayerRecord> SeamlessMemberLayer(const LayerRecord *layer, TableRecord *member);
 std::vector<std::shared_ptr<LayerRecord>> SeamlessMemberLayers(const LayerRecord *layer,
                                                                 const IntRect *catalogueRect);
 

@@ -57,6 +57,7 @@ struct LabelDrag {
   FwObject window = 0;
   const LayerRecord *layer = nullptr;
   std::int32_t row = 0;
+  std::string member;   // the member table of a seamless layer's row
   IntPoint press{};
   std::uint32_t pressTick = 0;
 };
@@ -69,12 +70,13 @@ bool PressOnLabel(FwObject window, MapWindowRecord *map, IntPoint p, bool shift)
   const DblPoint pixel{static_cast<double>(p.x), static_cast<double>(p.y)};
   const PlacedLabel *label = FindShownLabelAt(map, pixel);
   if (!label) return false;
-  if (!shift && IsMapLabelSelected(map, label->layer, label->row)) {
+  if (!shift && IsMapLabelSelected(map, label->layer, label->row, PlacedLabelMember(*label))) {
     g_labelDrag = LabelDrag{};
     g_labelDrag.tracking = true;
     g_labelDrag.window = window;
     g_labelDrag.layer = label->layer;
     g_labelDrag.row = label->row;
+    g_labelDrag.member = PlacedLabelMember(*label) ? PlacedLabelMember(*label) : "";
     g_labelDrag.press = p;
     g_labelDrag.pressTick = GetFwTickHundredths();
     return true;
@@ -333,7 +335,7 @@ int HandleSelectTool(FwObject window, WindowEvent *event) {
       if (g_labelDrag.tracking && g_labelDrag.window == window) {
         const LabelDrag drag = g_labelDrag;
         g_labelDrag = LabelDrag{};
-        if (drag.dragging) MoveMapLabel(window, map, drag.layer, drag.row, drag.press, p);
+        if (drag.dragging) MoveMapLabel(window, map, drag.layer, drag.row, drag.press, p, drag.member.c_str());
         return 1;
       }
       if (!g_drag.tracking || g_drag.window != window) return 1;
