@@ -358,7 +358,11 @@ TEST(TerminationLauncher, APackAndADrawingExportStopWithinASecondAndChangeNothin
 // A signal that comes before the program has started anything is the request to end all
 // the same: the run ends through the application's exit (failed, its input not run), not
 // killed by the signal. The signal is made to come first by starting the launcher with
-// it blocked, as a parent may: it waits there, pending, until the launcher takes it.
+// it blocked and already sent, as a parent may: it waits there, pending, until the
+// launcher takes it. The input is in the pipe before the launcher starts, so it is left
+// unrun whenever the launcher takes the signal; sent from here after the start, the
+// signal could be taken before the input had come, and a run with nothing left to run
+// ends as a success.
 TEST(TerminationLauncher, ASignalBeforeTheStartEndsTheRunAsALaterOneDoes) {
   const std::string launcher = std::string(CV_BINARY_DIR) + "/bin/zodavozi";
   for (int signal : {SIGTERM, SIGHUP}) {
@@ -368,6 +372,8 @@ TEST(TerminationLauncher, ASignalBeforeTheStartEndsTheRunAsALaterOneDoes) {
     ASSERT_EQ(::pipe(in), 0);
     ASSERT_EQ(::pipe(out), 0);
     ASSERT_EQ(::pipe2(started, O_CLOEXEC), 0);
+    const std::string input = "Print \"one\"\nPrint \"two\"\n";
+    ASSERT_EQ(::write(in[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
     const pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
@@ -375,6 +381,7 @@ TEST(TerminationLauncher, ASignalBeforeTheStartEndsTheRunAsALaterOneDoes) {
       sigemptyset(&held);
       sigaddset(&held, signal);
       ::sigprocmask(SIG_BLOCK, &held, nullptr);
+      ::kill(::getpid(), signal);
       if (::chdir(folder.c_str()) != 0) ::_exit(126);
       ::dup2(in[0], 0);
       ::dup2(out[1], 1);
@@ -393,17 +400,6 @@ TEST(TerminationLauncher, ASignalBeforeTheStartEndsTheRunAsALaterOneDoes) {
     }
     ::close(started[0]);
     Child c{pid, out[0]};
-    ::kill(pid, signal);
-    // The launcher may take the signal and end before it reads a byte: its input is then
-    // gone, and the write fails (without ending this process) as a parent's would.
-    const std::string input = "Print \"one\"\nPrint \"two\"\n";
-    struct sigaction ignore {}, before {};
-    ignore.sa_handler = SIG_IGN;
-    ::sigaction(SIGPIPE, &ignore, &before);
-    const ssize_t wrote = ::write(in[1], input.data(), input.size());
-    const int writeError = errno;
-    ::sigaction(SIGPIPE, &before, nullptr);
-    EXPECT_TRUE(wrote == static_cast<ssize_t>(input.size()) || (wrote < 0 && writeError == EPIPE)) << writeError;
     ::close(in[1]);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
