@@ -5,13 +5,69 @@
 #include <algorithm>
 #include <cmath>
 
+#include "coordsys/coordsys.h"
+
 namespace cv {
 
 namespace {
 
 std::int32_t ClampToGrid(double v) { return static_cast<std::int32_t>(std::llround(std::clamp(v, -1e9, 1e9))); }
 
+// Which grid axes run against the axes as seen: x to the right (east), y up the map or up
+// the page (a layout's system counts its inches down the page).
+struct GridMirror {
+  bool x = false, y = false;
+};
+
+GridMirror GridMirrorOf(const CoordSys *cs) {
+  GridMirror m;
+  if (!cs) return m;
+  const IntPoint g[3] = {{0, 0}, {1000, 0}, {0, 1000}};
+  DblPoint d[3] = {};
+  IntPointsToCoords(g, d, cs, 3);
+  m.x = d[1].x < d[0].x;
+  m.y = d[2].y < d[0].y;
+  if (IsLayoutCoordSys(cs)) m.y = !m.y;
+  return m;
+}
+
+// The rectangle mirrored by the axes that run the other way; its own inverse.
+IntRect Mirrored(const IntRect &r, const GridMirror &m) {
+  IntRect o = r;
+  if (m.x) o.x1 = -r.x2, o.x2 = -r.x1;
+  if (m.y) o.y1 = -r.y2, o.y2 = -r.y1;
+  return o;
+}
+
 }  // namespace
+
+void RotateTextBoundsAsSeen(IntRect *rect, int angle, const CoordSys *cs) {
+  if (angle % 3600 == 0) return;
+  const GridMirror m = GridMirrorOf(cs);
+  IntRect seen = Mirrored(*rect, m);
+  RotateTextBounds(&seen, angle);
+  *rect = Mirrored(seen, m);
+}
+
+IntRect UnrotatedTextBoxAsSeen(const IntRect &bounds, std::int32_t height, int angle, const CoordSys *cs) {
+  if (angle % 3600 == 0) return bounds;
+  const GridMirror m = GridMirrorOf(cs);
+  return Mirrored(UnrotatedTextBox(Mirrored(bounds, m), height, angle), m);
+}
+
+void TextFrameCornersAsSeen(const IntRect &bounds, std::int32_t height, int angle, const CoordSys *cs,
+                            IntPoint corners[4]) {
+  const GridMirror m = GridMirrorOf(cs);
+  const IntRect box = UnrotatedTextBox(Mirrored(bounds, m), height, angle);
+  const double a = angle * M_PI / 1800.0, c = std::cos(a), sn = std::sin(a);
+  const double w = double(box.x2) - box.x1, h = double(box.y2) - box.y1;
+  const double xs[4] = {0, w, w, 0}, ys[4] = {0, 0, h, h};
+  for (int i = 0; i < 4; ++i) {
+    const std::int32_t x = ClampToGrid(box.x1 + xs[i] * c - ys[i] * sn);
+    const std::int32_t y = ClampToGrid(box.y1 + xs[i] * sn + ys[i] * c);
+    corners[i] = IntPoint{m.x ? -x : x, m.y ? -y : y};
+  }
+}
 
 void RotateTextBounds(IntRect *rect, int angle) {
   if (angle % 3600 == 0) return;

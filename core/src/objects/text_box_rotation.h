@@ -10,6 +10,8 @@
 
 namespace cv {
 
+struct CoordSys;
+
 // The bounds of a text rectangle turned by angle (tenths of degrees, counter-clockwise on
 // the internal grid) about its first corner, rounded to whole grid units.
 void RotateTextBounds(IntRect *rect, int angle);
@@ -19,6 +21,18 @@ void RotateTextBounds(IntRect *rect, int angle);
 IntRect UnrotatedTextBox(const IntRect &bounds, std::int32_t height, int angle);
 // The same in unrounded units, for a rectangle turned by `degrees` counter-clockwise in
 // the units' own axes: its first corner (the one the rectangle turns about) and its width.
+// A text's angle turns it counter-clockwise as it is seen, x to the right and y up the
+// map or page. Some internal grids run an axis the other way (longitude and latitude: x
+// is the negated longitude); the three below mirror the grid into the axes as seen, turn
+// there and mirror back, so that a text's bounds are the ones that it is drawn in and
+// that other readers of the file take. The first corner turned about is the lower-left
+// one as seen.
+void RotateTextBoundsAsSeen(IntRect *rect, int angle, const CoordSys *cs);
+IntRect UnrotatedTextBoxAsSeen(const IntRect &bounds, std::int32_t height, int angle, const CoordSys *cs);
+// The four corners of the text's turned rectangle on the grid, from its first corner as
+// seen, counter-clockwise as seen.
+void TextFrameCornersAsSeen(const IntRect &bounds, std::int32_t height, int angle, const CoordSys *cs,
+                            IntPoint corners[4]);
 void UnrotatedTextFrame(const DblRect &bounds, double height, double degrees, DblPoint *corner, double *width);
 
 }  // namespace cv
