@@ -33,6 +33,11 @@ IntRect UnrotatedTextBoxAsSeen(const IntRect &bounds, std::int32_t height, int a
 // seen, counter-clockwise as seen.
 void TextFrameCornersAsSeen(const IntRect &bounds, std::int32_t height, int angle, const CoordSys *cs,
                             IntPoint corners[4]);
+// The height on the grid of the text whose turned rectangle has these bounds, for a file
+// that keeps the bounds and the angle alone: the bounds are w|cos| + h|sin| wide and
+// w|sin| + h|cos| high as seen, which give both back but where the text is turned by an
+// odd multiple of 45 degrees (or the bounds fit no rectangle); `fallback` there.
+std::int32_t TurnedTextHeightAsSeen(const IntRect &bounds, int angle, const CoordSys *cs, std::int32_t fallback);
 void UnrotatedTextFrame(const DblRect &bounds, double height, double degrees, DblPoint *corner, double *width);
 
 }  // namespace cv
