@@ -21,12 +21,15 @@ void RotateTextBounds(IntRect *rect, int angle);
 IntRect UnrotatedTextBox(const IntRect &bounds, std::int32_t height, int angle);
 // The same in unrounded units, for a rectangle turned by `degrees` counter-clockwise in
 // the units' own axes: its first corner (the one the rectangle turns about) and its width.
+void UnrotatedTextFrame(const DblRect &bounds, double height, double degrees, DblPoint *corner, double *width);
+
 // A text's angle turns it counter-clockwise as it is seen, x to the right and y up the
-// map or page. Some internal grids run an axis the other way (longitude and latitude: x
-// is the negated longitude); the three below mirror the grid into the axes as seen, turn
-// there and mirror back, so that a text's bounds are the ones that it is drawn in and
-// that other readers of the file take. The first corner turned about is the lower-left
-// one as seen.
+// map or page, in the units of its system. Internal grids may run an axis the other way
+// (longitude and latitude: x is the negated longitude; a layout's page) and scale their
+// axes apart (a projected table's); the functions below take the grid rectangle into the
+// system's units as seen, turn there and take it back, so that a text's bounds are the
+// ones it is drawn in and other readers of the file take. The corner turned about is the
+// lower-left one as seen.
 void RotateTextBoundsAsSeen(IntRect *rect, int angle, const CoordSys *cs);
 IntRect UnrotatedTextBoxAsSeen(const IntRect &bounds, std::int32_t height, int angle, const CoordSys *cs);
 // The four corners of the text's turned rectangle on the grid, from its first corner as
@@ -38,6 +41,5 @@ void TextFrameCornersAsSeen(const IntRect &bounds, std::int32_t height, int angl
 // w|sin| + h|cos| high as seen, which give both back but where the text is turned by an
 // odd multiple of 45 degrees (or the bounds fit no rectangle); `fallback` there.
 std::int32_t TurnedTextHeightAsSeen(const IntRect &bounds, int angle, const CoordSys *cs, std::int32_t fallback);
-void UnrotatedTextFrame(const DblRect &bounds, double height, double degrees, DblPoint *corner, double *width);
 
 }  // namespace cv
