@@ -18,6 +18,7 @@
 #include "foundation/charset.h"
 #include "foundation/error_stack.h"
 #include "interchange/object_text.h"
+#include "objects/text_box_rotation.h"
 #include "render/style_clause.h"
 #include "foundation/message_ids.h"
 
@@ -436,7 +437,7 @@ struct Reader {
         if (!SetObjectAttr(o, kAttrTextString, s.c_str()) || !GridRect(&box)) return false;
         o->u.text.textBox = box;
         // The text's height is its rectangle's, as a Create Text gives it (without it the
-        // text has no size and is never seen).
+        // text has no size and is never seen); a turned text's follows from its angle.
         o->u.text.textHeight = static_cast<std::int32_t>(
             std::min<std::int64_t>(std::llabs(static_cast<std::int64_t>(box.y2) - box.y1), INT32_MAX));
         o->u.text.font = styles.font;
@@ -502,6 +503,9 @@ struct Reader {
         return Fail();
     }
     if (!Trailing(o, &centre, &hasCentre)) return false;
+    // A turned text's height is not in the file: its bounds and angle give it back.
+    if (type == kObjText)
+      o->u.text.textHeight = TurnedTextHeightAsSeen(o->u.text.textBox, o->u.text.angle, cs, o->u.text.textHeight);
     if (type != kObjPoint && type != kObjLine && type != kObjText) NormalizeObject(o, 1);
     if (hasCentre && type == kObjRegion) o->u.poly.centroid = centre;
     return true;

@@ -26,21 +26,10 @@ namespace cv {
 namespace {
 
 // The rectangle a Create Text statement gives for a text: the unturned box, which the
-// statement turns counter-clockwise on the page or map about its lower-left corner. Where
-// a layout's grid runs down the page (its table's), the turn is undone with y upwards, as
-// the statement read in the layout's inches will make it: undone in the grid's own axes, a
-// turned layout text came back from a workspace moved up the page.
+// statement turns counter-clockwise as seen about its lower-left corner as seen (up the
+// page in a layout, east and north on a map, whichever way the grid runs its axes).
 IntRect StatementTextBox(const TextTail &t, const CoordSys *cs) {
-  if (t.angle % 3600 == 0) return t.textBox;
-  IntPoint g[2] = {{0, 0}, {0, 1}};
-  DblPoint d[2] = {};
-  IntPointsToCoords(g, d, cs, 2);
-  const bool gridDownThePage = IsLayoutCoordSys(cs) && d[1].y > d[0].y;
-  if (!gridDownThePage) return UnrotatedTextBox(t.textBox, t.textHeight, t.angle);
-  const IntRect &b = t.textBox;
-  const IntRect upwards{b.x1, -b.y2, b.x2, -b.y1};
-  const IntRect u = UnrotatedTextBox(upwards, t.textHeight, t.angle);
-  return IntRect{u.x1, -u.y2, u.x2, -u.y1};
+  return UnrotatedTextBoxAsSeen(t.textBox, t.textHeight, t.angle, cs);
 }
 
 struct Writer {

@@ -23,6 +23,7 @@
 #include "language/expressions/name_binding.h"
 #include "foundation/mbstring.h"
 #include "foundation/memory_handle.h"
+#include "interchange/object_text.h"
 #include "objects/object_record.h"
 #include "tables/rows/object_store.h"
 #include "tables/open_tables.h"
@@ -469,6 +470,79 @@ TEST(OgrWrittenTables, OgrinfoReadsWhatWeWrote) {
       ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/dbf.tab\" As t"), 1);
     }
     ExpectAgreesWithOgrinfo(data + w.name + ".csv", w.name, w.planarArea, true);
+    ASSERT_EQ(ictest::RunText("Close Table t"), 1);
+  }
+  ictest::CloseEverything();
+}
+
+// Turned texts in a lon/lat table, whose grid runs x against the longitude, and in a UTM
+// table, whose grid scales its axes apart, at angles into each quarter: each is stored
+// where it is drawn, as ogrinfo reads it from our table (its angle and the corner it starts
+// from, data/ogr_written/texts*.csv), and the statement written for it (a workspace's)
+// starts from the corner the user gave, in the table and in the interchange pair it was
+// exported to.
+TEST(OgrWrittenTables, TurnedTextsStartWhereOgrinfoReadsThem) {
+  const std::string data = std::string(CV_SOURCE_DIR) + "/core/tests/interchange/data/ogr_written/";
+  const std::string folder = ictest::FreshFolder("ogrtexts");
+  ictest::RunStatementsFile(data + "texts.txt", folder);
+  if (HasFatalFailure()) return;
+  struct Written {
+    const char *reference;
+    std::string open;
+    double tolerance;  // in the table's units: about a grid step
+  } written[] = {
+      {"texts", "Open Table \"" + folder + "/texts.tab\" As t", 2e-6},
+      {"texts_utm", "Open Table \"" + folder + "/texts_utm.tab\" As t", 0.01},
+      {"texts_export", "Import \"" + folder + "/texts_export.cvf\" Into \"" + folder + "/back.tab\"", 2e-6},
+      {"texts_utm_export", "Import \"" + folder + "/texts_utm_export.cvf\" Into \"" + folder + "/uback.tab\"", 0.01},
+  };
+  for (const Written &w : written) {
+    SCOPED_TRACE(w.reference);
+    ASSERT_EQ(ictest::RunText(w.open), 1) << ictest::FirstErrorText();
+    for (const char *back : {"back", "uback"})
+      if (w.open.find(std::string("/") + back + ".tab") != std::string::npos) {
+        ASSERT_EQ(ictest::RunText(std::string("Close Table ") + back), 1);
+        ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/" + back + ".tab\" As t"), 1);
+      }
+    const auto reference = cvtest::ReadCsvRows(data + w.reference + ".csv");
+    cv::TableRecord *t = cv::FindTable("t");
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(ictest::EvalValue("TableInfo(t, 8)"), std::to_string(reference.size() - 1));
+    const cv::CoordSys *cs = cv::GetObjectStoreCoordSys(&cv::GetTableSourceRecord(t)->objects);
+    ASSERT_NE(cs, nullptr);
+    cv::RowCursor cursor;
+    ASSERT_TRUE(cv::RowCursorOpen(&cursor, t));
+    cv::ObjectHandle h = nullptr;
+    cv::ObjectRecord *o = nullptr;
+    ASSERT_TRUE(cv::NewObject(&h, &o, cv::kObjPoint, 0));
+    for (std::size_t r = 1; r < reference.size(); ++r) {
+      const std::vector<std::string> &want = reference[r];  // name, angle, x, y
+      ASSERT_EQ(want.size(), 4u);
+      SCOPED_TRACE(want[0]);
+      const auto row = static_cast<std::int32_t>(r);
+      ASSERT_EQ(ictest::RunText("Fetch Rec " + std::to_string(row) + " From t"), 1);
+      EXPECT_EQ(ictest::EvalValue("t.name"), want[0]);
+      const double x0 = EvalNumber("t.x0"), y0 = EvalNumber("t.y0");
+      ASSERT_EQ(cv::RowCursorReadRow(&cursor, row, 1, o), 1);
+      ASSERT_EQ(o->type, cv::kObjText);
+      EXPECT_EQ(o->u.text.angle / 10.0, std::stod(want[1]));
+      std::string statement;
+      ASSERT_EQ(cv::WriteObjectText(&statement, o, cs, cv::kObjectTextStatement), 1);
+      double ax = 0, ay = 0, bx = 0, by = 0;
+      const std::size_t at = statement.find(") (");
+      ASSERT_NE(at, std::string::npos) << statement;
+      ASSERT_EQ(std::sscanf(statement.c_str() + statement.rfind('(', at), "(%lf,%lf) (%lf,%lf)", &ax, &ay, &bx, &by), 4)
+          << statement;
+      const double cx = std::min(ax, bx), cy = std::min(ay, by);
+      EXPECT_NEAR(cx, x0, w.tolerance) << statement;
+      EXPECT_NEAR(cy, y0, w.tolerance) << statement;
+      if (!want[2].empty()) {
+        EXPECT_NEAR(cx, std::stod(want[2]), w.tolerance) << statement;
+        EXPECT_NEAR(cy, std::stod(want[3]), w.tolerance) << statement;
+      }
+    }
+    cv::FreeObject(&h);
+    cv::RowCursorClose(&cursor);
     ASSERT_EQ(ictest::RunText("Close Table t"), 1);
   }
   ictest::CloseEverything();

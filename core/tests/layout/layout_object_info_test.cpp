@@ -4,6 +4,7 @@
 // shows which window it frames and at what scale a map.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -15,6 +16,7 @@
 #include "dialogs/dialog_controls.h"
 #include "dialogs/dialog_poll.h"
 #include "foundation/error_stack.h"
+#include "interchange/object_text.h"
 #include "language/interpreter/interpreter.h"
 #include "layout_support.h"
 #include "windows/layout/layout_window.h"
@@ -395,6 +397,42 @@ TEST_F(LayoutInfoInPaperUnits, FieldsShowAndTakeTheLayoutsPaperUnit) {
   std::snprintf(moved, sizeof moved, "%.10g", Number(shown.at(6)) + 2.54);
   Run(3470, {cv::FwValue(6, moved), cv::FwPress(1)});
   ExpectRect(FirstRect(), before.x1 + 1, before.y1, before.x2 + 1, before.y2);
+}
+
+// A turned text in a layout turns counter-clockwise up the page about its lower-left
+// corner on the page: its bounds are the ones worked out here with y up the page, and the
+// statement written for it (a workspace's) gives back the rectangle it was made from.
+TEST_F(LayoutObjectInfo, ATurnedTextTurnsUpThePageAndItsStatementGivesItBack) {
+  const double x0 = 2, y0 = 3.5, w = 2, h = 0.5;  // lower-left on the page, inches down it
+  for (const int angle : {0, 30, 120, 200, 300}) {
+    SCOPED_TRACE(angle);
+    ASSERT_EQ(RunStatement("Delete From " + std::string(layouttest::FrontRecord()->table->name)), 1);
+    ASSERT_EQ(RunStatement("Create Text \"Turned\" (2, 3) (4, 3.5) Angle " + std::to_string(angle)), 1);
+    const double a = angle * M_PI / 180, c = std::cos(a), s = std::sin(a);
+    const double ups[4][2] = {{0, 0}, {w * c, w * s}, {w * c - h * s, w * s + h * c}, {-h * s, h * c}};
+    double x1 = 1e9, y1 = 1e9, x2 = -1e9, y2 = -1e9;
+    for (const auto &u : ups) {
+      x1 = std::min(x1, x0 + u[0]), x2 = std::max(x2, x0 + u[0]);
+      y1 = std::min(y1, y0 - u[1]), y2 = std::max(y2, y0 - u[1]);
+    }
+    ExpectRect(FirstRect(), x1, y1, x2, y2);
+    cv::RowCursor cursor;
+    ASSERT_TRUE(cv::RowCursorOpen(&cursor, layouttest::FrontRecord()->table));
+    cv::ObjectHandle handle = nullptr;
+    cv::ObjectRecord *o = nullptr;
+    ASSERT_TRUE(cv::NewObject(&handle, &o, cv::kObjPoint, 0));
+    std::string statement;
+    if (cv::RowCursorNext(&cursor, 1, o))
+      cv::WriteObjectText(&statement, o, &layouttest::FrontRecord()->tableCs, cv::kObjectTextStatement);
+    cv::FreeObject(&handle);
+    cv::RowCursorClose(&cursor);
+    double ax = 0, ay = 0, bx = 0, by = 0;
+    const std::size_t at = statement.find(") (");
+    ASSERT_NE(at, std::string::npos) << statement;
+    ASSERT_EQ(std::sscanf(statement.c_str() + statement.rfind('(', at), "(%lf,%lf) (%lf,%lf)", &ax, &ay, &bx, &by), 4)
+        << statement;
+    ExpectRect(cv::DblRect{std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)}, 2, 3, 4, 3.5);
+  }
 }
 
 }  // namespace layout_object_info_test

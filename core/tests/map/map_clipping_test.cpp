@@ -128,12 +128,14 @@ TEST_F(MapClipping, ATextClipsByItsBox) {
   EXPECT_GT(Count(bitmap, kansas.x, kansas.y, 3, kGreen), 40);
   EXPECT_EQ(Count(bitmap, florida.x, florida.y, 3, kGreen), 0);
   EXPECT_EQ(Count(bitmap, texas.x, texas.y, 3, kGreen), 0);
-  // A turned text clips by its box turned as the text shows (counter-clockwise): of the
-  // corners of its bounds the lower right and the upper left lie outside it.
+  // A turned text clips by its box turned as the text shows (counter-clockwise about the
+  // corner it was given): (-103.5, 38.2) lies inside it (and outside its mirror across the
+  // box), and of the corners of its bounds (-108, 34) (-93.9, 44.5) the lower right and the
+  // upper left lie outside it.
   ASSERT_EQ(RunStatement("Create Text Into Variable t \"Clip\" (-106, 34) (-92, 38) Angle 30"), 1);
   ASSERT_EQ(RunStatement("Set Map Clipping Object t"), 1);
   cv::PaintMapWindow(FrontMap());
-  const Pixel middle = At(-97, 39.2), lowerRight = At(-92, 36), upperLeft = At(-102, 42.5);
+  const Pixel middle = At(-103.5, 38.2), lowerRight = At(-95, 35.5), upperLeft = At(-105.5, 43);
   EXPECT_GT(Count(bitmap, middle.x, middle.y, 3, kGreen), 40);
   EXPECT_EQ(Count(bitmap, lowerRight.x, lowerRight.y, 3, kGreen), 0);
   EXPECT_EQ(Count(bitmap, upperLeft.x, upperLeft.y, 3, kGreen), 0);

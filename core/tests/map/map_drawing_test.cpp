@@ -235,6 +235,41 @@ TEST_F(MapDrawing, TheSelectionIsMarkedWithThePreferenceStyles) {
   cv::FreePreferences();
 }
 
+// The selection frame of a turned text in a lon/lat table, whose grid runs x against the
+// longitude, is the text's box turned counter-clockwise on the map about its lower-left
+// corner: its far corner is marked, the corner mirrored across the box is not.
+TEST_F(MapDrawing, TheFrameOfATurnedTextTurnsAsTheTextOnALonLatMap) {
+  cv::AllocPreferences();
+  constexpr std::uint32_t kPenColour = 0x0000E0;
+  cv::StoredPen pen{};
+  cv::PackPen(cv::PenStyle{2, 2, 0, kPenColour}, &pen);
+  ASSERT_EQ(cv::SetPreference(pen.bytes, cv::kPrefMap, 38, sizeof pen.bytes), 1);
+  const std::string folder = cvtest::FreshFolder("turned-frame");
+  ASSERT_EQ(RunStatement("Create Table turned (angle Integer) File \"" + folder + "/turned.tab\""), 1);
+  ASSERT_EQ(RunStatement("Create Map For turned CoordSys Earth Projection 1, 104"), 1);
+  ASSERT_EQ(RunStatement("Set CoordSys Earth Projection 1, 104"), 1);
+  ASSERT_EQ(RunStatement("Map From turned Width 6 Units \"in\" Height 2 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Set Map Center (50, 0) Zoom 150 Units \"degree\""), 1);
+  cv::MapWindowRecord *map = FrontMapRecord();
+  cv::FwObject bitmap = cv::GetOffscreenTarget(FrontMap());
+  struct Case {
+    int angle;
+    cv::DblPoint far, mirrored;  // the frame's corner across from the anchor, and its mirror
+  } cases[] = {{30, {71.96, 0}, {28.04, 0}}, {120, {-10, 21.96}, {110, 21.96}}};
+  ASSERT_EQ(RunStatement("Dim o As Object"), 1);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.angle);
+    ASSERT_EQ(RunStatement("Delete From turned"), 1);
+    ASSERT_EQ(RunStatement("Create Text Into Variable o \"Turned\" (20, -30) (80, -15) Angle " + std::to_string(c.angle)), 1);
+    ASSERT_EQ(RunStatement("Insert Into turned (angle, obj) Values (" + std::to_string(c.angle) + ", o)"), 1);
+    ASSERT_EQ(RunStatement("Select * From turned"), 1);
+    cv::PaintMapWindow(FrontMap());
+    EXPECT_GT(CountColour(bitmap, map, {c.far.x, c.far.y, c.far.x, c.far.y}, kPenColour), 3);
+    EXPECT_EQ(CountColour(bitmap, map, {c.mirrored.x, c.mirrored.y, c.mirrored.x, c.mirrored.y}, kPenColour), 0);
+  }
+  cv::FreePreferences();
+}
+
 // A layer that shows centroids marks each region's centroid, one that shows nodes marks
 // every node, in red on white; the marks go when the switches go off. The layer is drawn in
 // a global style without red, so red is only ever a mark.

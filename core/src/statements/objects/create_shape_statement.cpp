@@ -402,7 +402,9 @@ int BuildText(ObjectRecord *r, const CoordSys *cs, const CreateTransformBlock *t
       break;
     }
   }
-  RotateTextBounds(&r->u.text.textBox, r->u.text.angle);
+  // Turned counter-clockwise as the text is seen about its lower-left corner as seen,
+  // whichever way the grid runs its axes.
+  RotateTextBoundsAsSeen(&r->u.text.textBox, r->u.text.angle, cs);
   r->mbr = r->u.text.textBox;
   if (label) {
     const IntPoint &e = r->u.text.labelEnd;

@@ -142,26 +142,11 @@ const ObjectRecord *ClipInLayer(const MapWindowRecord *map, const LayerRecord *l
 namespace {
 
 // A text's box as a region: the rectangle of the text's height whose bounds, turned by the
-// text's angle about its first corner, are the text's bounds. The angle is the one the text
-// shows at; a system whose internal grid runs one axis the other way (longitude and
-// latitude: x is the negated longitude) turns it the other way on the grid.
+// text's angle about its first corner as seen, are the text's bounds.
 ObjectRecord *TextBoxRegion(const ObjectRecord *text, const CoordSys *cs) {
   const TextTail &t = text->u.text;
-  int angle = t.angle;
-  if (cs) {
-    const int q = GetCoordSysDisplayQuadrant(cs);
-    const bool flipX = q == 2 || q == 3, flipY = q == 3 || q == 4;
-    if (flipX != flipY) angle = -angle;
-  }
-  const IntRect box = UnrotatedTextBox(t.textBox, t.textHeight, angle);
-  const double a = angle * M_PI / 1800.0, c = std::cos(a), sn = std::sin(a);
-  const double ox = box.x1, oy = box.y1;
-  const double xs[4] = {0, static_cast<double>(box.x2) - ox, static_cast<double>(box.x2) - ox, 0};
-  const double ys[4] = {0, 0, static_cast<double>(box.y2) - oy, static_cast<double>(box.y2) - oy};
   IntPoint corners[4];
-  for (int i = 0; i < 4; ++i)
-    corners[i] = IntPoint{static_cast<std::int32_t>(std::lround(ox + xs[i] * c - ys[i] * sn)),
-                          static_cast<std::int32_t>(std::lround(oy + xs[i] * sn + ys[i] * c))};
+  TextFrameCornersAsSeen(t.textBox, t.textHeight, t.angle, cs, corners);
   return MakePolyObjectFromNodes(corners, 4, 1);
 }
 

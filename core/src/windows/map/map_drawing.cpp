@@ -265,7 +265,7 @@ void DrawCornerOutline(FwObject target, const IntPoint *corners, int count, cons
 // around its symbol drawn with the pen; a text gets its frame drawn with the pen; lines
 // are drawn over with the pen, regions and the other closed shapes filled over with the
 // brush (their border is left as drawn).
-void DrawObjectHighlight(FwObject target, const ObjectRecord *o, const DisplayContext *ctx,
+void DrawObjectHighlight(FwObject target, const ObjectRecord *o, const CoordSys *cs, const DisplayContext *ctx,
                          const HighlightStyle &style, StyleSet styles) {
   const FwPen pen = PenStyleToFwPen(style.pen);
   if (o->type == kObjText) {
@@ -276,14 +276,8 @@ void DrawObjectHighlight(FwObject target, const ObjectRecord *o, const DisplayCo
     if (t.textFlags & kTextCurved) {
       std::copy(std::begin(t.frameCorners), std::end(t.frameCorners), corners);
     } else {
-      // Turned counter-clockwise on the internal grid, as the box's bounds were.
-      const IntRect box = UnrotatedTextBox(t.textBox, t.textHeight, t.angle);
-      const double a = t.angle * M_PI / 1800.0, c = std::cos(a), sn = std::sin(a);
-      const double w = double(box.x2) - box.x1, h = double(box.y2) - box.y1;
-      const double xs[4] = {0, w, w, 0}, ys[4] = {0, 0, h, h};
-      for (int i = 0; i < 4; ++i)
-        corners[i] = {static_cast<std::int32_t>(std::lround(box.x1 + xs[i] * c - ys[i] * sn)),
-                      static_cast<std::int32_t>(std::lround(box.y1 + xs[i] * sn + ys[i] * c))};
+      // Turned counter-clockwise as seen, as the box's bounds were.
+      TextFrameCornersAsSeen(t.textBox, t.textHeight, t.angle, cs, corners);
     }
     SetPen(target, &pen);
     DrawCornerOutline(target, corners, 4, ctx);
@@ -327,7 +321,7 @@ void DrawHighlights(FwObject target, const std::vector<Highlight> &highlights,
         if (!RowCursorReadRow(&cursor, row, 1, o)) continue;
         StyleSet styles;
         StylesFor(h.layer, o, &styles);
-        DrawObjectHighlight(target, o, &ctx, h.target ? editTarget : selection, styles);
+        DrawObjectHighlight(target, o, &h.layer->tableCs, &ctx, h.target ? editTarget : selection, styles);
       }
       RowCursorClose(&cursor);
     }
