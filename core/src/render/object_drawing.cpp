@@ -1014,6 +1014,23 @@ IntPoint NodeOnTheMapsTurn(const DisplayContext *ctx, const IntPoint &node) {
   return {std::int32_t(x), node.y};
 }
 
+bool SectionLongitudesAsDrawn(const DisplayContext *ctx, const IntPoint *nodes, int count, bool ring,
+                              std::vector<std::int64_t> *xs) {
+  Meridian m;
+  if (!ctx || !nodes || !xs || count < 2 || !FoldingMeridianOf(ctx, &m) || m.foldsItself) return false;
+  if (ring) {
+    *xs = ContinuousRing(nodes, count, m);
+    return !xs->empty();
+  }
+  const std::vector<GridPoint> run = ContinuousRun(nodes, count, m);
+  bool steps = false;
+  for (int k = 0; k < count; ++k) steps = steps || run[std::size_t(k)].x != nodes[k].x;
+  if (!steps) return false;
+  xs->clear();
+  for (const GridPoint &p : run) xs->push_back(p.x);
+  return true;
+}
+
 int DrawPolylineObject(FwObject target, const ObjectRecord *r, const DisplayContext *ctx) {
   if (!r || (r->type != kObjPolyline && r->type != kObjRegion) || !r->nodeBlock) return 0;
   bool smooth = r->type == kObjPolyline && (r->u.poly.polyFlags & 1);

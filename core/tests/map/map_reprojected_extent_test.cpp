@@ -385,10 +385,12 @@ std::vector<CutPoint> WorldCutPoints() {
 // longitude/latitude table, on world maps in the cylinders and pseudo-cylinders about 0, 150 E
 // and 100 W: each is drawn within the map's turn about its central meridian, the part past the
 // meridian opposite it at the other edge, where gdaltransform puts it; nothing streaks across
-// the map; a click there finds the object; Zoom Entire shows the map's turn, centred on its
-// central meridian. Drawn as stored
-// the parts past the cut lay off the map's edge, the polyline ran across the whole map, and
-// Zoom Entire on a map about 150 E centred the world as stored, on 0.
+// the map; a click there finds the object, the part of the polyline past its stored step
+// round 180 included, and a click where that step runs as stored finds nothing; Zoom Entire
+// shows the map's turn, centred on its central meridian. Drawn as stored the parts past the
+// cut lay off the map's edge, the polyline ran across the whole map (and a click found it
+// there, not past its step), and Zoom Entire on a map about 150 E centred the world as
+// stored, on 0.
 TEST_F(ReprojectedExtent, ObjectsPastTheCutOfCylindersAndPseudoCylindersShowOnTheMap) {
   const std::vector<CutPoint> reference = WorldCutPoints();
   ASSERT_EQ(reference.size(), 189u);
@@ -461,12 +463,8 @@ TEST_F(ReprojectedExtent, ObjectsPastTheCutOfCylindersAndPseudoCylindersShowOnTh
         if (p.projection != projection.name || p.lon0 != lon0) continue;
         ++checked;
         EXPECT_TRUE(inkedAt(p.x, p.y)) << what << ": " << p.lon << ", " << p.lat;
-        // (The polyline's part past its stored step from 175 E to 176 W is drawn, not
-        // yet found by a click: the pick tests the step as stored.)
         const int row = p.lat == -20 ? 1 : p.lat == 40 ? 2 : p.lat == 10 ? 3 : 4;
-        if (p.lon != 182) {
-          EXPECT_EQ(rowClicked(p.x, p.y), row) << what << ": " << p.lon << ", " << p.lat;
-        }
+        EXPECT_EQ(rowClicked(p.x, p.y), row) << what << ": " << p.lon << ", " << p.lat;
       }
       EXPECT_EQ(checked, 7) << what;
       // No streak: nothing a third of the map's width along a row, nothing 60 degrees either
@@ -475,6 +473,9 @@ TEST_F(ReprojectedExtent, ObjectsPastTheCutOfCylindersAndPseudoCylindersShowOnTh
       const double turnWidth = east->x - west->x;
       EXPECT_FALSE(inkedAt(turnWidth / 6, west->y)) << what;
       EXPECT_FALSE(inkedAt(-turnWidth / 6, west->y)) << what;
+      // Nor does a click there, where the polyline's stored step from 175 E to 176 W runs,
+      // find it: the step is drawn across the 180th meridian.
+      for (const double x : {0.0, turnWidth / 6, -turnWidth / 6}) EXPECT_EQ(rowClicked(x, west->y), 0) << what << ": " << x;
       // The selection's highlight (red) where the objects are drawn, on one of the maps.
       if (lon0 == 150 && std::string(projection.name) == "robinson") {
         ASSERT_EQ(RunStatement("Select * From past"), 1);
