@@ -937,8 +937,12 @@ int DrawRunAcrossCut(FwObject target, const IntPoint *nodes, int count, const Di
   std::int64_t first = 0, last = 0;
   TurnsReached(lo, hi, m, &first, &last);
   // A run along the cut east of the map's turn (the 180th meridian stored as 180 on a map
-  // about 0) is the map's east edge, not moved to its west one.
-  if (!m.foldsItself && first > last && first >= 1 && hi == m.centre - m.turn / 2 + first * m.turn) --first;
+  // about 0) is the map's east edge, not moved to its west one: it lies in the turn before,
+  // and passes no cut there either.
+  if (!m.foldsItself && first > last && first >= 1 && hi == m.centre - m.turn / 2 + first * m.turn) {
+    --first;
+    --last;
+  }
   std::vector<IntPoint> grid;
   if (first > last) {
     // Within one turn: on the map's own, or on a map that folds longitudes itself, node by

@@ -393,7 +393,7 @@ std::vector<CutPoint> WorldCutPoints() {
 // stored, on 0.
 TEST_F(ReprojectedExtent, ObjectsPastTheCutOfCylindersAndPseudoCylindersShowOnTheMap) {
   const std::vector<CutPoint> reference = WorldCutPoints();
-  ASSERT_EQ(reference.size(), 189u);
+  ASSERT_EQ(reference.size(), 243u);
   const std::string dir = cvtest::FreshFolder("world_cut_objects");
   ASSERT_EQ(RunStatement("Create Table past (name Char(10)) File \"" + dir + "/past.tab\""), 1);
   ASSERT_EQ(RunStatement("Create Map For past CoordSys Earth Projection 1, 104"), 1);
@@ -404,6 +404,11 @@ TEST_F(ReprojectedExtent, ObjectsPastTheCutOfCylindersAndPseudoCylindersShowOnTh
   ASSERT_EQ(RunStatement("Insert Into past (name, obj) Values (\"point\", CreatePoint(185, 10))"), 1);
   ASSERT_EQ(RunStatement("Create Pline Into Variable o 3 (165, 20) (175, 20) (-176, 20)"), 1);
   ASSERT_EQ(RunStatement("Insert Into past (name, obj) Values (\"pline\", o)"), 1);
+  // The 180th meridian to a pole, stored as -180 and as 180.
+  ASSERT_EQ(RunStatement("Create Pline Into Variable o 3 (-180, 35) (-180, 60) (-180, 90)"), 1);
+  ASSERT_EQ(RunStatement("Insert Into past (name, obj) Values (\"west\", o)"), 1);
+  ASSERT_EQ(RunStatement("Create Pline Into Variable o 3 (180, -90) (180, -60) (180, -35)"), 1);
+  ASSERT_EQ(RunStatement("Insert Into past (name, obj) Values (\"east\", o)"), 1);
   ASSERT_EQ(RunStatement("Map From past Width 7.2 Units \"in\" Height 3.6 Units \"in\""), 1);
   ASSERT_EQ(RunStatement("Set Map Layer past Display Global Global Line (1, 2, 255) Global Pen (1, 2, 255) "
                          "Global Brush (2, 255, 255) Global Symbol (34, 255, 12)"),
@@ -433,6 +438,7 @@ TEST_F(ReprojectedExtent, ObjectsPastTheCutOfCylindersAndPseudoCylindersShowOnTh
       EXPECT_NEAR((map->view.x1 + map->view.x2) / 2, 0, 1000) << what;
       EXPECT_LT(map->view.x1, west->x) << what;
       EXPECT_GT(map->view.x2, east->x) << what;
+
       cv::FwObject bitmap = cv::GetOffscreenTarget(FrontMap());
       ASSERT_NE(bitmap, 0);
       int w = 0, h = 0;
@@ -449,7 +455,7 @@ TEST_F(ReprojectedExtent, ObjectsPastTheCutOfCylindersAndPseudoCylindersShowOnTh
         return false;
       };
       // A click where the map draws a node finds the object stored there (rows: the region,
-      // the line, the point, the polyline).
+      // the line, the point, the polyline, the meridians).
       auto rowClicked = [&](double x, double y) {
         double fx = 0, fy = 0;
         const cv::DblPoint at{x, y};
@@ -463,10 +469,10 @@ TEST_F(ReprojectedExtent, ObjectsPastTheCutOfCylindersAndPseudoCylindersShowOnTh
         if (p.projection != projection.name || p.lon0 != lon0) continue;
         ++checked;
         EXPECT_TRUE(inkedAt(p.x, p.y)) << what << ": " << p.lon << ", " << p.lat;
-        const int row = p.lat == -20 ? 1 : p.lat == 40 ? 2 : p.lat == 10 ? 3 : 4;
+        const int row = p.lat == -20 ? 1 : p.lat == 40 ? 2 : p.lat == 10 ? 3 : p.lat == 60 ? 5 : p.lat == -60 ? 6 : 4;
         EXPECT_EQ(rowClicked(p.x, p.y), row) << what << ": " << p.lon << ", " << p.lat;
       }
-      EXPECT_EQ(checked, 7) << what;
+      EXPECT_EQ(checked, 9) << what;
       // No streak: nothing a third of the map's width along a row, nothing 60 degrees either
       // side of the central meridian on the polyline's parallel.
       EXPECT_LT(MeasureRowInk(bitmap, 0x0000FF).longestRun, w / 3) << what;
