@@ -488,6 +488,33 @@ TEST_F(ReprojectedExtent, ObjectsPastTheCutOfCylindersAndPseudoCylindersShowOnTh
       // Nor does a click there, where the polyline's stored step from 175 E to 176 W runs,
       // find it: the step is drawn across the 180th meridian.
       for (const double x : {0.0, turnWidth / 6, -turnWidth / 6}) EXPECT_EQ(rowClicked(x, west->y), 0) << what << ": " << x;
+      // The point's label beside it where it is drawn, on the Robinson maps: more ink to
+      // its right with the labels on than off.
+      if (std::string(projection.name) == "robinson") {
+        const CutPoint *point = nullptr;
+        for (const CutPoint &p : reference)
+          if (p.projection == projection.name && p.lon0 == lon0 && p.lat == 10) point = &p;
+        ASSERT_TRUE(point) << what;
+        auto inkRightOf = [&](const CutPoint &p) {
+          double fx = 0, fy = 0;
+          const cv::DblPoint at{p.x, p.y};
+          cv::MapCoordsToPixel(map, &at, &fx, &fy);
+          long ink = 0;
+          for (int dy = -8; dy <= 8; ++dy)
+            for (int dx = 6; dx <= 40; ++dx) {
+              const int px = int(std::lround(fx)) + dx, py = int(std::lround(fy)) + dy;
+              ink += px >= 0 && py >= 0 && px < w && py < h && cv::GetDrawPixel(bitmap, px, py) != 0xFFFFFF;
+            }
+          return ink;
+        };
+        const long unlabelled = inkRightOf(*point);
+        ASSERT_EQ(RunStatement("Set Map Layer past Label With name Auto On"), 1);
+        cv::PaintMapWindow(FrontMap());
+        const long labelled = inkRightOf(*point);
+        ASSERT_EQ(RunStatement("Set Map Layer past Label Auto Off"), 1);
+        cv::PaintMapWindow(FrontMap());
+        EXPECT_GT(labelled, unlabelled + 10) << what;
+      }
       // The selection's highlight (red) where the objects are drawn, on two of the maps.
       if (lon0 != -100 && std::string(projection.name) == "robinson") {
         ASSERT_EQ(RunStatement("Select * From past"), 1);
