@@ -7,14 +7,19 @@
 set -e
 out=core/tests/map/data/world_cut_points.csv
 # The nodes: inside the region 170..190 E by 30..10 S, on the line 160..200 E at 40 N,
-# the point at 185 E 10 N, on the polyline from 165 E through 175 E to 176 W at 20 N.
+# the point at 185 E 10 N, on the polyline from 165 E through 175 E to 176 W at 20 N, on
+# the 180th meridian stored as -180 (35..90 N) and as 180 (90..35 S), in the middle of a
+# text at 186..193 E by 50..45 S.
 points="175 -20
 185 -20
 165 40
 195 40
 185 10
 170 20
-182 20"
+182 20
+-180 60
+180 -60
+189.5 -47.5"
 {
   echo "# name,lon0,lon,lat,x,y: gdaltransform from EPSG:4326"
   for p in "robinson|+proj=robin +R=6378137" "mercator|+proj=merc +datum=WGS84" \

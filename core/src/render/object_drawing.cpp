@@ -937,8 +937,12 @@ int DrawRunAcrossCut(FwObject target, const IntPoint *nodes, int count, const Di
   std::int64_t first = 0, last = 0;
   TurnsReached(lo, hi, m, &first, &last);
   // A run along the cut east of the map's turn (the 180th meridian stored as 180 on a map
-  // about 0) is the map's east edge, not moved to its west one.
-  if (!m.foldsItself && first > last && first >= 1 && hi == m.centre - m.turn / 2 + first * m.turn) --first;
+  // about 0) is the map's east edge, not moved to its west one: it lies in the turn before,
+  // and passes no cut there either.
+  if (!m.foldsItself && first > last && first >= 1 && hi == m.centre - m.turn / 2 + first * m.turn) {
+    --first;
+    --last;
+  }
   std::vector<IntPoint> grid;
   if (first > last) {
     // Within one turn: on the map's own, or on a map that folds longitudes itself, node by
@@ -1012,6 +1016,23 @@ IntPoint NodeOnTheMapsTurn(const DisplayContext *ctx, const IntPoint &node) {
   const std::int64_t x = node.x - m.TurnOf(node.x) * m.turn;
   if (x < INT32_MIN || x > INT32_MAX) return node;
   return {std::int32_t(x), node.y};
+}
+
+bool SectionLongitudesAsDrawn(const DisplayContext *ctx, const IntPoint *nodes, int count, bool ring,
+                              std::vector<std::int64_t> *xs) {
+  Meridian m;
+  if (!ctx || !nodes || !xs || count < 2 || !FoldingMeridianOf(ctx, &m) || m.foldsItself) return false;
+  if (ring) {
+    *xs = ContinuousRing(nodes, count, m);
+    return !xs->empty();
+  }
+  const std::vector<GridPoint> run = ContinuousRun(nodes, count, m);
+  bool steps = false;
+  for (int k = 0; k < count; ++k) steps = steps || run[std::size_t(k)].x != nodes[k].x;
+  if (!steps) return false;
+  xs->clear();
+  for (const GridPoint &p : run) xs->push_back(p.x);
+  return true;
 }
 
 int DrawPolylineObject(FwObject target, const ObjectRecord *r, const DisplayContext *ctx) {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "coordsys/coordsys.h"
 #include "objects/object_record.h"
@@ -111,6 +112,13 @@ bool MapMovesObjectsOntoItsTurn(std::int16_t projectionType);
 // longitudes as they run (the cylinders and pseudo-cylinders): a point stored at 185 E
 // shows at 175 W on a map about 0. Elsewhere the node as it is.
 IntPoint NodeOnTheMapsTurn(const DisplayContext *ctx, const IntPoint &node);
+
+// The longitudes of a section (a polyline's run, a region's ring) of a longitude/latitude
+// object as a cylinder or pseudo-cylinder world map draws it: its stored steps round the
+// 180th meridian taken across it, a ring's only where it comes back and so is drawn
+// continuous. False, xs untouched, where the section is drawn as stored.
+bool SectionLongitudesAsDrawn(const DisplayContext *ctx, const IntPoint *nodes, int count, bool ring,
+                              std::vector<std::int64_t> *xs);
 
 // Converts count nodes to device pixels (into a scratch of this layer, never in place) and
 // clips them to clip (the device range when null) into out, which has room for 2 x count

@@ -385,13 +385,15 @@ std::vector<CutPoint> WorldCutPoints() {
 // longitude/latitude table, on world maps in the cylinders and pseudo-cylinders about 0, 150 E
 // and 100 W: each is drawn within the map's turn about its central meridian, the part past the
 // meridian opposite it at the other edge, where gdaltransform puts it; nothing streaks across
-// the map; a click there finds the object; Zoom Entire shows the map's turn, centred on its
-// central meridian. Drawn as stored
-// the parts past the cut lay off the map's edge, the polyline ran across the whole map, and
-// Zoom Entire on a map about 150 E centred the world as stored, on 0.
+// the map; a click there finds the object, the part of the polyline past its stored step
+// round 180 included, and a click where that step runs as stored finds nothing; Zoom Entire
+// shows the map's turn, centred on its central meridian. Drawn as stored the parts past the
+// cut lay off the map's edge, the polyline ran across the whole map (and a click found it
+// there, not past its step), and Zoom Entire on a map about 150 E centred the world as
+// stored, on 0.
 TEST_F(ReprojectedExtent, ObjectsPastTheCutOfCylindersAndPseudoCylindersShowOnTheMap) {
   const std::vector<CutPoint> reference = WorldCutPoints();
-  ASSERT_EQ(reference.size(), 189u);
+  ASSERT_EQ(reference.size(), 270u);
   const std::string dir = cvtest::FreshFolder("world_cut_objects");
   ASSERT_EQ(RunStatement("Create Table past (name Char(10)) File \"" + dir + "/past.tab\""), 1);
   ASSERT_EQ(RunStatement("Create Map For past CoordSys Earth Projection 1, 104"), 1);
@@ -402,6 +404,13 @@ TEST_F(ReprojectedExtent, ObjectsPastTheCutOfCylindersAndPseudoCylindersShowOnTh
   ASSERT_EQ(RunStatement("Insert Into past (name, obj) Values (\"point\", CreatePoint(185, 10))"), 1);
   ASSERT_EQ(RunStatement("Create Pline Into Variable o 3 (165, 20) (175, 20) (-176, 20)"), 1);
   ASSERT_EQ(RunStatement("Insert Into past (name, obj) Values (\"pline\", o)"), 1);
+  // The 180th meridian to a pole, stored as -180 and as 180.
+  ASSERT_EQ(RunStatement("Create Pline Into Variable o 3 (-180, 35) (-180, 60) (-180, 90)"), 1);
+  ASSERT_EQ(RunStatement("Insert Into past (name, obj) Values (\"west\", o)"), 1);
+  ASSERT_EQ(RunStatement("Create Pline Into Variable o 3 (180, -90) (180, -60) (180, -35)"), 1);
+  ASSERT_EQ(RunStatement("Insert Into past (name, obj) Values (\"east\", o)"), 1);
+  ASSERT_EQ(RunStatement("Create Text Into Variable o \"MMM\" (186, -50) (193, -45) Font (\"Arial\", 1, 12, 255)"), 1);
+  ASSERT_EQ(RunStatement("Insert Into past (name, obj) Values (\"text\", o)"), 1);
   ASSERT_EQ(RunStatement("Map From past Width 7.2 Units \"in\" Height 3.6 Units \"in\""), 1);
   ASSERT_EQ(RunStatement("Set Map Layer past Display Global Global Line (1, 2, 255) Global Pen (1, 2, 255) "
                          "Global Brush (2, 255, 255) Global Symbol (34, 255, 12)"),
@@ -435,19 +444,24 @@ TEST_F(ReprojectedExtent, ObjectsPastTheCutOfCylindersAndPseudoCylindersShowOnTh
       ASSERT_NE(bitmap, 0);
       int w = 0, h = 0;
       cv::GetDrawTargetSize(bitmap, &w, &h);
-      auto inkedAt = [&](double x, double y) {
+      // Ink within a few pixels of a place; about a text's middle, any ink a little further
+      // (between its letters, smoothed).
+      auto inkedAt = [&](double x, double y, bool text = false) {
         double fx = 0, fy = 0;
         const cv::DblPoint at{x, y};
         cv::MapCoordsToPixel(map, &at, &fx, &fy);
-        for (int dy = -2; dy <= 2; ++dy)
-          for (int dx = -2; dx <= 2; ++dx) {
+        const int reach = text ? 6 : 2;
+        for (int dy = -reach; dy <= reach; ++dy)
+          for (int dx = -reach; dx <= reach; ++dx) {
             const int px = int(std::lround(fx)) + dx, py = int(std::lround(fy)) + dy;
-            if (px >= 0 && py >= 0 && px < w && py < h && cv::GetDrawPixel(bitmap, px, py) == 0x0000FF) return true;
+            if (px < 0 || py < 0 || px >= w || py >= h) continue;
+            const std::uint32_t c = cv::GetDrawPixel(bitmap, px, py);
+            if (text ? c != 0xFFFFFF : c == 0x0000FF) return true;
           }
         return false;
       };
       // A click where the map draws a node finds the object stored there (rows: the region,
-      // the line, the point, the polyline).
+      // the line, the point, the polyline, the meridians, the text).
       auto rowClicked = [&](double x, double y) {
         double fx = 0, fy = 0;
         const cv::DblPoint at{x, y};
@@ -460,23 +474,49 @@ TEST_F(ReprojectedExtent, ObjectsPastTheCutOfCylindersAndPseudoCylindersShowOnTh
       for (const CutPoint &p : reference) {
         if (p.projection != projection.name || p.lon0 != lon0) continue;
         ++checked;
-        EXPECT_TRUE(inkedAt(p.x, p.y)) << what << ": " << p.lon << ", " << p.lat;
-        // (The polyline's part past its stored step from 175 E to 176 W is drawn, not
-        // yet found by a click: the pick tests the step as stored.)
-        const int row = p.lat == -20 ? 1 : p.lat == 40 ? 2 : p.lat == 10 ? 3 : 4;
-        if (p.lon != 182) {
-          EXPECT_EQ(rowClicked(p.x, p.y), row) << what << ": " << p.lon << ", " << p.lat;
-        }
+        EXPECT_TRUE(inkedAt(p.x, p.y, p.lat == -47.5)) << what << ": " << p.lon << ", " << p.lat;
+        const int row = p.lat == -20 ? 1 : p.lat == 40 ? 2 : p.lat == 10 ? 3 : p.lat == 60 ? 5 : p.lat == -60 ? 6 : p.lat == -47.5 ? 7 : 4;
+        EXPECT_EQ(rowClicked(p.x, p.y), row) << what << ": " << p.lon << ", " << p.lat;
       }
-      EXPECT_EQ(checked, 7) << what;
+      EXPECT_EQ(checked, 10) << what;
       // No streak: nothing a third of the map's width along a row, nothing 60 degrees either
       // side of the central meridian on the polyline's parallel.
       EXPECT_LT(MeasureRowInk(bitmap, 0x0000FF).longestRun, w / 3) << what;
       const double turnWidth = east->x - west->x;
       EXPECT_FALSE(inkedAt(turnWidth / 6, west->y)) << what;
       EXPECT_FALSE(inkedAt(-turnWidth / 6, west->y)) << what;
-      // The selection's highlight (red) where the objects are drawn, on one of the maps.
-      if (lon0 == 150 && std::string(projection.name) == "robinson") {
+      // Nor does a click there, where the polyline's stored step from 175 E to 176 W runs,
+      // find it: the step is drawn across the 180th meridian.
+      for (const double x : {0.0, turnWidth / 6, -turnWidth / 6}) EXPECT_EQ(rowClicked(x, west->y), 0) << what << ": " << x;
+      // The point's label beside it where it is drawn, on the Robinson maps: more ink to
+      // its right with the labels on than off.
+      if (std::string(projection.name) == "robinson") {
+        const CutPoint *point = nullptr;
+        for (const CutPoint &p : reference)
+          if (p.projection == projection.name && p.lon0 == lon0 && p.lat == 10) point = &p;
+        ASSERT_TRUE(point) << what;
+        auto inkRightOf = [&](const CutPoint &p) {
+          double fx = 0, fy = 0;
+          const cv::DblPoint at{p.x, p.y};
+          cv::MapCoordsToPixel(map, &at, &fx, &fy);
+          long ink = 0;
+          for (int dy = -8; dy <= 8; ++dy)
+            for (int dx = 6; dx <= 40; ++dx) {
+              const int px = int(std::lround(fx)) + dx, py = int(std::lround(fy)) + dy;
+              ink += px >= 0 && py >= 0 && px < w && py < h && cv::GetDrawPixel(bitmap, px, py) != 0xFFFFFF;
+            }
+          return ink;
+        };
+        const long unlabelled = inkRightOf(*point);
+        ASSERT_EQ(RunStatement("Set Map Layer past Label With name Auto On"), 1);
+        cv::PaintMapWindow(FrontMap());
+        const long labelled = inkRightOf(*point);
+        ASSERT_EQ(RunStatement("Set Map Layer past Label Auto Off"), 1);
+        cv::PaintMapWindow(FrontMap());
+        EXPECT_GT(labelled, unlabelled + 10) << what;
+      }
+      // The selection's highlight (red) where the objects are drawn, on two of the maps.
+      if (lon0 != -100 && std::string(projection.name) == "robinson") {
         ASSERT_EQ(RunStatement("Select * From past"), 1);
         cv::PaintMapWindow(FrontMap());
         for (const CutPoint &p : reference) {
@@ -485,8 +525,9 @@ TEST_F(ReprojectedExtent, ObjectsPastTheCutOfCylindersAndPseudoCylindersShowOnTh
           const cv::DblPoint at{p.x, p.y};
           cv::MapCoordsToPixel(map, &at, &fx, &fy);
           bool red = false;
-          for (int dy = -3; dy <= 3; ++dy)
-            for (int dx = -3; dx <= 3; ++dx) {
+          const int reach = p.lat == -47.5 ? 6 : 3;
+          for (int dy = -reach; dy <= reach; ++dy)
+            for (int dx = -reach; dx <= reach; ++dx) {
               const int px = int(std::lround(fx)) + dx, py = int(std::lround(fy)) + dy;
               red = red || (px >= 0 && py >= 0 && px < w && py < h && cv::GetDrawPixel(bitmap, px, py) == 0xFF0000);
             }

@@ -552,6 +552,15 @@ std::uint32_t LabelPass::AutoLabelsOf(LayerRecord *owner, const std::shared_ptr<
       if (curved) c.path = std::move(cut.path);
     } else if (curved) {
       LabelPathOfObject(o, &ctx, &c.path);
+    } else {
+      // On a world map that draws the object a turn from where it is stored (a point at
+      // 185 E at 175 W on a map about 0), its label hangs where it is drawn.
+      const std::int64_t dx = std::int64_t(NodeOnTheMapsTurn(&ctx, c.anchor).x) - c.anchor.x;
+      if (dx != 0 && dx > INT32_MIN && dx < INT32_MAX) {
+        c.anchor.x = std::int32_t(c.anchor.x + dx);
+        if (c.haveSegment)
+          for (IntPoint &p : c.segment) p.x = std::int32_t(std::clamp<std::int64_t>(p.x + dx, INT32_MIN, INT32_MAX));
+      }
     }
     candidates.push_back(std::move(c));
   };

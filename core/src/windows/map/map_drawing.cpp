@@ -24,6 +24,7 @@
 #include "platform/graphics/graphics.h"
 #include "render/drawing.h"
 #include "render/object_drawing.h"
+#include "objects/object_operations.h"
 #include "objects/object_record.h"
 #include "tables/open_tables.h"
 #include "tables/seamless_tables.h"
@@ -300,6 +301,18 @@ void DrawObjectHighlight(FwObject target, const ObjectRecord *o, const CoordSys 
   DrawStyledOpenPath(target, box, 5);
 }
 
+// A text of a longitude/latitude table on a cylinder or pseudo-cylinder world map whose
+// middle lies a turn or more from the map's central meridian, moved by whole turns onto the
+// map's turn as the map's other objects are (a text at 185 E shows at 175 W on a map about
+// 0); a text along a curve stays where it is stored.
+void MoveTextOntoTheMapsTurn(ObjectRecord *o, const DisplayContext *ctx) {
+  if (o->type != kObjText || (o->u.text.textFlags & kTextCurved)) return;
+  const IntPoint middle{std::int32_t((std::int64_t(o->mbr.x1) + o->mbr.x2) / 2),
+                        std::int32_t((std::int64_t(o->mbr.y1) + o->mbr.y2) / 2)};
+  const std::int64_t dx = std::int64_t(NodeOnTheMapsTurn(ctx, middle).x) - middle.x;
+  if (dx != 0 && dx > INT32_MIN && dx < INT32_MAX) OffsetObject(o, std::int32_t(dx), 0);
+}
+
 // The selection's and the editing target's rows, each with its own highlight style, the
 // target's beneath the selection's.
 void DrawHighlights(FwObject target, const std::vector<Highlight> &highlights,
@@ -321,6 +334,7 @@ void DrawHighlights(FwObject target, const std::vector<Highlight> &highlights,
         if (!RowCursorReadRow(&cursor, row, 1, o)) continue;
         StyleSet styles;
         StylesFor(h.layer, o, &styles);
+        MoveTextOntoTheMapsTurn(o, &ctx);
         DrawObjectHighlight(target, o, &h.layer->tableCs, &ctx, h.target ? editTarget : selection, styles);
       }
       RowCursorClose(&cursor);
@@ -388,6 +402,7 @@ int DrawLayerPass(FwObject target, LayerRecord *layer, const CoordSys *display, 
     StylesFor(layer, o, &styles);
     if (pass == -1 && restyle && !g_themeDraw.resolveStyles(restyle, o, &styles)) continue;
     if (pass >= 0 && !g_themeDraw.resolvePass(restyle, pass, o, &styles)) continue;
+    MoveTextOntoTheMapsTurn(o, &ctx);
     if (DrawObjectClipped(target, o, layer, &ctx, &styles, clip)) ++drawn;
     // A long drawing shows how far it got every few seconds.
     FlushOffscreenDrawIfDue();

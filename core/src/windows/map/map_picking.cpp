@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "coordsys/display_transform.h"
 #include "foundation/error_stack.h"
@@ -141,9 +142,49 @@ std::int64_t TurnMovedOntoTheMap(const MapWindowRecord *map, const CoordSys *tab
   return 4 * (std::int64_t(grid[1].x) - grid[0].x);
 }
 
+// A polyline or region of a longitude/latitude table as a cylinder or pseudo-cylinder map
+// draws it where its stored nodes step round the 180th meridian: a copy continuous across
+// it (175 E, 176 W becoming 175 E, 184 E); 0 when it is drawn as stored.
+ObjectHandle ContinuousAcrossTheMeridian(const DisplayContext *ctx, const ObjectRecord *o) {
+  if ((o->type != kObjPolyline && o->type != kObjRegion) || !o->nodeBlock) return 0;
+  ObjectHandle copy = 0;
+  ObjectRecord *r = nullptr;
+  std::vector<std::int64_t> xs;
+  const auto *sections = static_cast<const ObjectSection *>(o->nodeBlock);
+  for (std::int32_t i = 0; i < o->u.poly.sectionCount; ++i) {
+    const IntPoint *nodes = SectionNodes(o->nodeBlock, &sections[i]);
+    if (!SectionLongitudesAsDrawn(ctx, nodes, sections[i].nodeCount, o->type == kObjRegion, &xs)) continue;
+    if (std::any_of(xs.begin(), xs.end(), [](std::int64_t x) { return x < INT32_MIN || x > INT32_MAX; })) continue;
+    if (!r) {
+      copy = DuplicateObject(o);
+      r = copy ? LockObject(copy) : nullptr;
+      if (!r) {
+        FreeObject(&copy);
+        return 0;
+      }
+    }
+    IntPoint *moved = SectionNodes(r->nodeBlock, &static_cast<ObjectSection *>(r->nodeBlock)[i]);
+    for (std::size_t k = 0; k < xs.size(); ++k) moved[k].x = std::int32_t(xs[k]);
+  }
+  if (!r) return 0;
+  RecomputeObjectMBR(r);
+  UnlockObject(copy);
+  return copy;
+}
+
+// Whether a click at x (the layer's grid) lies within the ten degrees either side of the
+// 180th meridian where the part of a step stored round it is drawn.
+bool NearTheMeridian(std::int64_t x, std::int64_t zero, std::int64_t turn, std::int64_t reach) {
+  const std::int64_t t = std::llabs(turn);
+  const std::int64_t d = ((x - zero) % t + t) % t;
+  return std::llabs(d - t / 2) <= t / 36 + reach;
+}
+
 // The hits of one searched layer (a seamless layer's member copy searched for its owner).
 // On a world map that moves objects onto its turn, the objects stored a turn east or west
-// of the point are looked for too, each tested where the map draws it.
+// of the point are looked for too, each tested where the map draws it; near the 180th
+// meridian so are those whose stored nodes step round it, found across the map (their
+// bounds span it), each tested continuous across the meridian.
 void HitsOfLayer(MapWindowRecord *map, LayerRecord *searched, LayerRecord *owner, const IntRect *device,
                  const IntPoint *point, ObjectRecord *o, std::vector<MapHit> *hits) {
   DisplayContext ctx;
@@ -153,8 +194,26 @@ void HitsOfLayer(MapWindowRecord *map, LayerRecord *searched, LayerRecord *owner
   // beyond the few pixels is found too.
   const bool bounded = SearchRectForLayer(&ctx, &searched->tableCs, device, &search);
   const std::int64_t turn = bounded ? TurnMovedOntoTheMap(map, &searched->tableCs) : 0;
+  std::vector<std::int64_t> shifts{0};
+  if (turn) {
+    shifts.push_back(turn);
+    shifts.push_back(-turn);
+    // A step round the meridian has both its ends within ten degrees of it: its object's
+    // bounds take in 170 E.
+    const DblPoint degrees[1] = {{0, 0}};
+    IntPoint zero{};
+    CoordsToIntPoints(degrees, &zero, &searched->tableCs, 1);
+    const std::int64_t middle = (std::int64_t(search.x1) + search.x2) / 2;
+    if (NearTheMeridian(middle, zero.x, turn, (std::int64_t(search.x2) - search.x1) / 2))
+      shifts.push_back(std::int64_t(zero.x) + turn * 17 / 36 - middle);
+  }
   const std::size_t before = hits->size();
-  for (const std::int64_t shift : {std::int64_t(0), turn, -turn}) {
+  auto found = [&](std::int32_t row) {
+    return std::any_of(hits->begin() + std::ptrdiff_t(before), hits->end(),
+                       [&](const MapHit &h) { return h.table == searched->table && h.row == row; });
+  };
+  for (std::size_t s = 0; s < shifts.size(); ++s) {
+    const std::int64_t shift = shifts[s];
     IntRect moved = search;
     if (shift) {
       const std::int64_t x1 = std::int64_t(search.x1) + shift, x2 = std::int64_t(search.x2) + shift;
@@ -167,13 +226,25 @@ void HitsOfLayer(MapWindowRecord *map, LayerRecord *searched, LayerRecord *owner
                   : RowCursorOpen(&cursor, searched->table)))
       return;
     while (RowCursorNext(&cursor, 1, o)) {
-      // The object as the map draws it, a turn back from where it is stored.
-      if (shift) OffsetObject(o, std::int32_t(-shift), 0);
-      if (!HitTestObject(&ctx, point, o, kPickTolerance)) continue;
       const std::int32_t row = static_cast<std::int32_t>(o->rowId);
-      if (std::any_of(hits->begin() + std::ptrdiff_t(before), hits->end(),
-                      [&](const MapHit &h) { return h.table == searched->table && h.row == row; }))
-        continue;
+      if (found(row)) continue;
+      bool hit = false;
+      if (ObjectHandle continuous = turn ? ContinuousAcrossTheMeridian(&ctx, o) : 0) {
+        // Drawn continuous across the meridian, on the map's turn and a turn either side.
+        ObjectRecord *c = LockObject(continuous);
+        for (const std::int64_t by : {std::int64_t(0), turn, -2 * turn}) {
+          if (by && (by < INT32_MIN || by > INT32_MAX)) break;
+          if (by) OffsetObject(c, std::int32_t(by), 0);
+          if ((hit = HitTestObject(&ctx, point, c, kPickTolerance) != 0)) break;
+        }
+        UnlockObject(continuous);
+        FreeObject(&continuous);
+      } else {
+        // The object as the map draws it, a turn back from where it is stored.
+        if (s == 1 || s == 2) OffsetObject(o, std::int32_t(-shift), 0);
+        hit = HitTestObject(&ctx, point, o, kPickTolerance) != 0;
+      }
+      if (!hit) continue;
       MapHit h;
       h.row = row;
       h.layer = owner;
