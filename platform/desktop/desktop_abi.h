@@ -194,8 +194,9 @@ typedef struct CvdHost {
   void (*modal)(int on);
   void (*serveWatches)(void);
   /* A window's scroll bar worked (vertical 1, horizontal 0): 1 a line up or left, 2 a line
-     down or right, 3 a page up or left, 4 a page down or right, 5 the thumb dragged to
-     position (the scene's "bars" line gives the bars' ranges and positions). */
+     down or right, 3 a page up or left, 4 a page down or right, 5 the thumb taken to the
+     position (also when a drag lets it go there), 6 the thumb being dragged at the position
+     (the scene's "bars" line gives the bars' ranges and positions). */
   void (*scrolled)(CvdWindow window, int vertical, int action, int position);
   /* An item of an open menu of the bar highlighted (by the pointer or the keys): its
      command and flags 0, a sub-menu's title with flags 0x10; the menus closed: flags

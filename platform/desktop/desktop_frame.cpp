@@ -355,12 +355,19 @@ void Canvas::SetBars(const SceneWindow &w) {
           case QAbstractSlider::SliderSingleStepAdd: a = 2; break;
           case QAbstractSlider::SliderPageStepSub: a = 3; break;
           case QAbstractSlider::SliderPageStepAdd: a = 4; break;
-          case QAbstractSlider::SliderMove: a = 5; break;
+          // The thumb being dragged (6) until it is let go (5, below); a jump of the thumb
+          // without a drag is the thumb taken there.
+          case QAbstractSlider::SliderMove: a = bar->isSliderDown() ? 6 : 5; break;
           default: return;
         }
         if (Frame *frame = TheFrame(); frame && frame->Applying()) return;
         NoteHostCalled();
         if (Host()->scrolled) Host()->scrolled(id_, vertical ? 1 : 0, a, bar->sliderPosition());
+      });
+      QObject::connect(bar, &QAbstractSlider::sliderReleased, this, [this, vertical, bar] {
+        if (Frame *frame = TheFrame(); frame && frame->Applying()) return;
+        NoteHostCalled();
+        if (Host()->scrolled) Host()->scrolled(id_, vertical ? 1 : 0, 5, bar->sliderPosition());
       });
     }
     QScrollBar *bar = bars_[b];

@@ -186,9 +186,9 @@ void Describe(std::string *out) {
         s += "\n";
       }
     }
-    // The scroll bars of a browser (the kind that scrolls by its bars' actions): each bar's
-    // range, position, page and whether it shows.
-    if (r->type == kWinBrowser && (r->hScrollBar || r->vScrollBar)) {
+    // The scroll bars of a browser or a map (the kinds that scroll by their bars' actions):
+    // each bar's range, position, page and whether it shows.
+    if ((r->type == kWinBrowser || r->type == kWinMap) && (r->hScrollBar || r->vScrollBar)) {
       s += "bars\t" + std::to_string(static_cast<long long>(r->window));
       for (int bar = 0; bar < 2; ++bar) {
         const FwObject control = bar == 0 ? r->hScrollBar : r->vScrollBar;

@@ -2,7 +2,8 @@
 // moves the centre along the meridian of the map's ellipsoid, to where geod takes it
 // (scripts/make_map_pan_reference.sh), not by the map's east-west scale; a Pan in
 // degrees moves it by that many degrees, east or north; a distance east keeps going by
-// the map's width per distance at its centre.
+// the map's width per distance at its centre. Its scroll bars' arrows and troughs pan it
+// along one axis each.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -78,6 +79,12 @@ TEST(MapPan, OnLongitudeLatitudeMapsDistancesAndDegreesMoveAsOnTheEarth) {
   input += Centre(-100, 40);
   input += "Set Map Window w Pan 100 Units \"km\" East\n";
   input += kPrintCentre;
+  // The map's scroll bars, shown on the map made without them: the right arrow pans east
+  // alone; the left arrow back and the trough above the thumb pan north alone.
+  input += "Set Window w ScrollBars On\n" + Centre(-100, 40) + "@scroll horizontal right\n";
+  input += kPrintCentre;
+  input += "@scroll horizontal left\n@scroll vertical page-up\n";
+  input += kPrintCentre;
   const auto r = apptest::RunLauncher("", input, "", folder);
   EXPECT_EQ(r.status, 0) << r.err;
   std::istringstream out(r.out);
@@ -100,6 +107,12 @@ TEST(MapPan, OnLongitudeLatitudeMapsDistancesAndDegreesMoveAsOnTheEarth) {
   // 100 km along the parallel of 40 degrees on the sphere of the map's distances.
   EXPECT_NEAR(x, -100 + 100 / (6370.997 * M_PI / 180 * std::cos(40 * M_PI / 180)), 2e-3);
   EXPECT_NEAR(y, 40, 1e-6);
+  ASSERT_TRUE(out >> x >> y) << r.out;
+  EXPECT_GT(x, -100 + 0.5);  // a tenth of the window of 1000 km
+  EXPECT_NEAR(y, 40, 1e-6);
+  ASSERT_TRUE(out >> x >> y) << r.out;
+  EXPECT_NEAR(x, -100, 1e-6);
+  EXPECT_GT(y, 40 + 2);  // nine tenths of it
 }
 
 }  // namespace map_pan_launcher_test

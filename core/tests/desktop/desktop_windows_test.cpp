@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "platform/framework/fw_window_services.h"
 #include "platform/framework/framework_app.h"
 #include "windows/browser/browser_window.h"
+#include "windows/map/map_window.h"
 #include "windows/registry/window_registry.h"
 
 namespace {
@@ -743,6 +745,95 @@ TEST(DesktopWindows, ABrowsersScrollBarsFollowAndScrollIt) {
   EXPECT_FALSE(staleStepped) << "the lower arrow";
   EXPECT_FALSE(staleArrowed) << "the right arrow";
   EXPECT_FALSE(stalePaged) << "the trough";
+}
+
+// A map made without scroll bars shows both once Set Window ... ScrollBars On is typed; the
+// thumbs stand where the view is and follow it; the right arrow pans east, the trough below
+// the thumb south, the thumb dragged and let go pans once to where it was let go; Off takes
+// the bars away.
+TEST(DesktopWindows, AMapsScrollBarsShowWhenTurnedOnAndPanIt) {
+  using namespace desktop_browser_bars;
+  using namespace desktoptest;
+  const std::string folder = cvtest::FreshFolder("desktop_map_bars");
+  const std::string states = cvtest::CopyFixtureTable("us/states", folder);
+  std::string before, shown, afterOff;
+  int lo = 0, hi = 0, first = -1, afterPan = -1, vFirst = -1;
+  // The view's centre in the map's own coordinates: each bar pans along its own axis.
+  cv::DblPoint start{}, arrowed{}, paged{}, dragged{}, beforeDrag{}, previous{};
+  int afterDrag = -1;
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    RunStatement("Map From states Width 5 Units \"in\" Height 4 Units \"in\"");
+    RunStatement("Set Map Center (-95, 38) Zoom 800 Units \"mi\"");
+    const auto window = static_cast<cv::FwObject>(std::stoll(EvalTextQuiet("FrontWindow()")));
+    const std::string id = std::to_string(static_cast<long long>(window));
+    before = Line(Dump(), "bars\t" + id + "\t");
+    RunStatement("Set Window FrontWindow() ScrollBars On");
+    std::string dump = Dump();
+    shown = Line(dump, "bars\t" + id + "\t");
+    first = BarValue(dump, window, "hbar ", &lo, &hi);
+    vFirst = BarValue(dump, window, "vbar ");
+    RunStatement("Set Map Center (-85, 38)");
+    afterPan = BarValue(Dump(), window, "hbar ");
+    RunStatement("Set Map Center (-95, 38)");
+    auto centre = [window] {
+      cv::DblPoint c{};
+      if (const cv::MapWindowRecord *map = cv::GetMapRecord(window)) cv::DblRectCenter(&map->view, &c);
+      return c;
+    };
+    start = centre();
+    const std::string bars = Line(Dump(), "bars\t" + id + "\t");
+    const std::size_t size = bars.find(' ', bars.find("(", bars.find("hbar ")));
+    const int barWidth = size == std::string::npos ? 0 : std::atoi(bars.c_str() + size + 1);
+    Display()->trigger(("bardrag " + id + " horizontal " + std::to_string(barWidth - 4) + " 8 " +
+                        std::to_string(barWidth - 4) + " 8").c_str());  // the right arrow
+    arrowed = centre();
+    RunStatement("Set Map Center (-95, 38)");
+    Dump();
+    // The vertical bar's trough near its foot, below the thumb.
+    const std::string vbars = Line(Dump(), "bars\t" + id + "\t");
+    const std::size_t vsize = vbars.find('x', vbars.find("(", vbars.find("vbar ")));
+    const int barHeight = vsize == std::string::npos ? 0 : std::atoi(vbars.c_str() + vsize + 1);
+    Display()->trigger(("bardrag " + id + " vertical 8 " + std::to_string(barHeight - 24) + " 8 " +
+                        std::to_string(barHeight - 24)).c_str());
+    paged = centre();
+    RunStatement("Set Map Center (-95, 38)");
+    Dump();
+    beforeDrag = centre();
+    // The thumb, taken at its middle (the track between the two arrows of the bar's
+    // thickness), dragged a quarter of the bar left.
+    const cv::AppWindowRecord *r = cv::GetWindowRecord(window);
+    const double page = r && r->hScrollBar ? cv::GetScrollBarPage(r->hScrollBar, cv::kFwBarControl) : 0;
+    const double at = BarValue(Dump(), window, "hbar ");
+    const int thumb = 16 + static_cast<int>((barWidth - 32) * (at + page / 2) / (16384 + page));
+    Display()->trigger(("bardrag " + id + " horizontal " + std::to_string(thumb) + " 8 " +
+                        std::to_string(thumb - barWidth / 4) + " 8").c_str());
+    dragged = centre();
+    // One pan, where the thumb was let go: the view before it is the one the drag began at.
+    if (const cv::MapWindowRecord *map = cv::GetMapRecord(window)) cv::DblRectCenter(&map->previousView, &previous);
+    afterDrag = BarValue(Dump(), window, "hbar ");
+    RunStatement("Set Window FrontWindow() ScrollBars Off");
+    afterOff = Line(Dump(), "bars\t" + id + "\t");
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  EXPECT_EQ(before.find("bar "), std::string::npos) << before;
+  EXPECT_EQ(lo, 0) << shown;
+  EXPECT_EQ(hi, 16384) << shown;
+  EXPECT_GT(first, 0) << shown;
+  EXPECT_LT(first, 16384) << shown;
+  EXPECT_GT(vFirst, 0) << shown;
+  EXPECT_GT(afterPan, first) << shown;  // the view east: the thumb right
+  const double tiny = 1e-6 * std::max(1.0, std::fabs(start.x) + std::fabs(start.y));
+  EXPECT_GT(arrowed.x, start.x);
+  EXPECT_NEAR(arrowed.y, start.y, tiny);
+  EXPECT_NEAR(paged.x, start.x, tiny);
+  EXPECT_LT(paged.y, start.y);
+  EXPECT_LT(dragged.x, start.x);
+  EXPECT_NEAR(dragged.y, start.y, tiny);
+  EXPECT_NEAR(previous.x, beforeDrag.x, tiny);
+  EXPECT_NEAR(previous.y, beforeDrag.y, tiny);
+  EXPECT_LT(afterDrag, first) << shown;
+  EXPECT_EQ(afterOff.find("bar "), std::string::npos) << afterOff;
 }
 
 // A maximised window is drawn at the size the area shows it: the program's window is as

@@ -1,7 +1,8 @@
 // The map's scroll bars: the position arithmetic against hand computations (views smaller
 // and larger than the world, axes running either way), the positions of a real map's view
 // (the top of the map is position 0 of the vertical bar), and a scroll event moving the view
-// along one axis only.
+// along one axis only; the bars of a map made without them shown by Set Window ... ScrollBars
+// On, following the view, panning by their arrows and troughs, hidden again by Off.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "map_support.h"
 #include "windows/map/map_window.h"
 #include "windows/registry/window_registry.h"
+#include "windows/registry/window_scrolling.h"
 
 using namespace maptest;
 
@@ -72,7 +74,8 @@ TEST_F(MapScroll, TheBarsFollowTheViewAndMoveIt) {
   const double y = now.y;
   cv::WindowEvent e{};
   e.code = cv::kEvHScroll;
-  e.param1 = 0;
+  e.param1 = 5;  // the thumb taken to the position
+  e.param2 = 0;
   cv::DispatchWindowEvent(FrontMap(), &e);
   cv::DblRectCenter(&map->view, &now);
   EXPECT_NEAR(now.x, want.x, 2 * pixel);
@@ -82,12 +85,101 @@ TEST_F(MapScroll, TheBarsFollowTheViewAndMoveIt) {
   // The vertical bar to 16384: towards the bottom of the world.
   cv::ScrollPositionToCentre(map, map->scroll.posX, 16384, &want);
   e.code = cv::kEvVScroll;
-  e.param1 = 16384;
+  e.param1 = 5;
+  e.param2 = 16384;
   cv::DispatchWindowEvent(FrontMap(), &e);
   cv::DblRectCenter(&map->view, &now);
   EXPECT_NEAR(now.y, want.y, 2 * pixel);
   EXPECT_GT(map->scroll.posY, 16084);
   EXPECT_LT(map->view.y1, map->worldBounds.y1 + pixel);
+}
+
+// A map made while new maps have no scroll bars: Set Window ... ScrollBars On gives it both
+// (the client area gives them their strips), their thumbs stand where the view does and
+// follow pans and zooms; an arrow pans a tenth of the window, the trough the window less
+// its tenth, each along its own axis; a thumb being dragged moves nothing until it is let
+// go; Off hides them and gives the strips back.
+TEST_F(MapScroll, ScrollBarsShownOnAMapFollowItAndPanIt) {
+  ASSERT_EQ(RunStatement("Map From states Width 6 Units \"in\" Height 4 Units \"in\""), 1);
+  const cv::FwObject window = FrontMap();
+  cv::MapWindowRecord *map = FrontMapRecord();
+  ASSERT_EQ(map->scrollBars, 0);
+  EXPECT_EQ(cv::DeliverScrollBarAction(window, 0, 2, 0), 0);  // no bar to work yet
+  int before[4] = {0, 0, 0, 0};
+  cv::GetWindowClientRect(window, before);
+  ASSERT_EQ(RunStatement("Set Window FrontWindow() ScrollBars On"), 1);
+  ASSERT_EQ(PrintValue("ZarareVave(FrontWindow(), 14)"), "T");
+  const cv::AppWindowRecord *r = cv::GetWindowRecord(window);
+  ASSERT_TRUE(r && r->hScrollBar && r->vScrollBar);
+  int client[4] = {0, 0, 0, 0};
+  cv::GetWindowClientRect(window, client);
+  EXPECT_LT(client[2], before[2]);
+  EXPECT_LT(client[3], before[3]);
+  EXPECT_EQ(map->clientWidth, client[2] - client[0]);  // the map took the smaller area
+  EXPECT_EQ(map->clientHeight, client[3] - client[1]);
+  ASSERT_EQ(RunStatement("Set Map Center (-90, 38) Zoom 800 Units \"mi\""), 1);
+  auto shown = [&](int bar) {
+    int lo = -1, hi = -1;
+    cv::GetWindowScrollRange(window, bar, &lo, &hi);
+    EXPECT_EQ(lo, 0);
+    EXPECT_EQ(hi, 16384);
+    EXPECT_TRUE(cv::IsWindowScrollBarEnabled(window, bar));
+    return cv::GetWindowScrollPos(window, bar);
+  };
+  EXPECT_EQ(shown(0), map->scroll.posX);
+  EXPECT_EQ(shown(1), map->scroll.posY);
+  const int page = cv::GetScrollBarPage(r->hScrollBar, cv::kFwBarControl);
+  ASSERT_EQ(RunStatement("Set Map Zoom 1600 Units \"mi\""), 1);
+  EXPECT_GT(cv::GetScrollBarPage(r->hScrollBar, cv::kFwBarControl), page);  // a longer thumb
+  ASSERT_EQ(RunStatement("Set Map Zoom 800 Units \"mi\""), 1);
+  // Each action from the same view: the centre's move in pixels (x east, y north).
+  const int w = map->clientWidth, h = map->clientHeight;
+  const struct {
+    int vertical, action;
+    double east, north;
+  } cases[] = {
+      {0, 1, -(w / 10), 0},         // the left arrow
+      {0, 2, w / 10, 0},            // the right arrow
+      {0, 3, -(w - w / 10), 0},     // the trough left of the thumb
+      {0, 4, w - w / 10, 0},        // right of it
+      {1, 1, 0, h / 10},            // the upper arrow: north
+      {1, 2, 0, -(h / 10)},
+      {1, 3, 0, h - h / 10},
+      {1, 4, 0, -(h - h / 10)},
+      {0, 6, 0, 0},                 // the thumb being dragged
+      {1, 6, 0, 0},
+  };
+  for (const auto &c : cases) {
+    ASSERT_EQ(RunStatement("Set Map Center (-90, 38)"), 1);
+    cv::DblPoint was{}, now{};
+    cv::DblRectCenter(&map->view, &was);
+    const double px = (map->view.x2 - map->view.x1) / w, py = (map->view.y2 - map->view.y1) / h;
+    EXPECT_EQ(cv::DeliverScrollBarAction(window, c.vertical, c.action, 0), 1);
+    cv::DblRectCenter(&map->view, &now);
+    EXPECT_NEAR((now.x - was.x) / px, c.east, 0.01) << c.vertical << " " << c.action;
+    EXPECT_NEAR((now.y - was.y) / py, c.north, 0.01) << c.vertical << " " << c.action;
+    EXPECT_EQ(cv::GetWindowScrollPos(window, 0), map->scroll.posX) << c.vertical << " " << c.action;
+    EXPECT_EQ(cv::GetWindowScrollPos(window, 1), map->scroll.posY) << c.vertical << " " << c.action;
+  }
+  // The right arrow moved the thumb right, the lower one down.
+  ASSERT_EQ(RunStatement("Set Map Center (-90, 38)"), 1);
+  const int x0 = cv::GetWindowScrollPos(window, 0), y0 = cv::GetWindowScrollPos(window, 1);
+  cv::DeliverScrollBarAction(window, 0, 2, 0);
+  cv::DeliverScrollBarAction(window, 1, 2, 0);
+  EXPECT_GT(cv::GetWindowScrollPos(window, 0), x0);
+  EXPECT_GT(cv::GetWindowScrollPos(window, 1), y0);
+  // The thumb let go at the start of the bar: the west end of the world comes into view.
+  EXPECT_EQ(cv::DeliverScrollBarAction(window, 0, 5, 0), 1);
+  EXPECT_LT(cv::GetWindowScrollPos(window, 0), 300);
+  EXPECT_LT(map->view.x1, map->worldBounds.x1 + (map->view.x2 - map->view.x1) / w);
+  // Off: the bars go, the map has its whole area again, a bar works no more.
+  ASSERT_EQ(RunStatement("Set Window FrontWindow() ScrollBars Off"), 1);
+  ASSERT_EQ(PrintValue("ZarareVave(FrontWindow(), 14)"), "F");
+  cv::GetWindowClientRect(window, client);
+  EXPECT_EQ(client[2], before[2]);
+  EXPECT_EQ(client[3], before[3]);
+  EXPECT_EQ(map->clientWidth, before[2] - before[0]);
+  EXPECT_EQ(cv::DeliverScrollBarAction(window, 1, 2, 0), 0);
 }
 
 }  // namespace

@@ -515,10 +515,7 @@ int RunSetWindowStatement(int) {
   if (infoRowTable) SetInfoWindowRow(infoRowTable, static_cast<std::uint32_t>(infoRow < 0 ? 0 : infoRow), 1, 0);
   if (timeOn >= 0) SetDrawTimeCapture(t.window, timeOn);
   if (scrollBars >= 0) {
-    if (MapWindowRecord *map = GetMapRecord(t.window)) {
-      map->scrollBars = scrollBars ? 1 : 0;
-      UpdateMapScrollBars(map);
-    }
+    if (MapWindowRecord *map = GetMapRecord(t.window)) ShowMapScrollBars(t.window, map, scrollBars);
   }
   if (autoscroll >= 0) {
     SetAutoscroll(t.window, autoscroll);

@@ -1,12 +1,14 @@
 // The map window's scroll bars: both run from 0 to 16384 over the map's world bounds (the
 // union of its layers' extents), laid out along the system's axes so that the top of the
 // map is position 0 of the vertical bar. The positions follow the view's centre after
-// every view change; a scroll event moves the centre to the position asked for. The
-// framework shows no bars of its own yet: their ranges and positions are kept in the map.
+// every view change and are given to the window's bars, whose thumbs are as long against
+// the bar as the view against the world. An arrow pans a tenth of the window, a click in
+// the trough the window less that tenth, the thumb let go the centre to where it stands.
 #include <algorithm>
 #include <cmath>
 
 #include "windows/map/map_window.h"
+#include "windows/registry/window_scrolling.h"
 
 namespace cv {
 
@@ -75,6 +77,32 @@ void UpdateMapScrollBars(MapWindowRecord *map) {
   ClampCoordPoint(&c);
   s.posX = AxisPosition(c.x, s.viewWidth, s.originX, s.width);
   s.posY = AxisPosition(c.y, s.viewHeight, s.originY, s.height);
+  // The window's bars, when it has them: a bar's values run over the world less the view,
+  // so a thumb of p over 16384 + p is the view's share of the world.
+  const FwObject window = map->window;
+  if (!window || !FwObjectExists(window)) return;
+  for (int bar = 0; bar < 2; ++bar) {
+    const double view = std::fabs(bar == 0 ? s.viewWidth : s.viewHeight);
+    const double extent = std::fabs(bar == 0 ? s.width : s.height);
+    double page = view < extent ? kScrollMax * view / (extent - view) : kScrollMax;
+    page = std::clamp(std::round(page), 1.0, 1048576.0);
+    SetWindowScrollRange(window, bar, 0, bar == 0 ? s.rangeX : s.rangeY);
+    SetWindowScrollPage(window, bar, static_cast<int>(page));
+    SetWindowScrollPos(window, bar, bar == 0 ? s.posX : s.posY);
+  }
+}
+
+int ShowMapScrollBars(FwObject window, MapWindowRecord *map, int on) {
+  if (!map) return 0;
+  map->scrollBars = on ? 1 : 0;
+  // The bars' strips come from the map's area or go back to it: the window's resize
+  // gives the map its new size, then the bars take the view.
+  if (!ShowWindowScrollBars(window, on != 0)) {
+    UpdateMapScrollBars(map);
+    return 0;
+  }
+  UpdateMapScrollBars(map);
+  return 1;
 }
 
 void ScrollPositionToCentre(const MapWindowRecord *map, int posX, int posY, DblPoint *centre) {
@@ -97,6 +125,38 @@ int ScrollMapTo(FwObject window, MapWindowRecord *map, int bar, int position) {
   if (bar == 0) c.y = now.y;
   else c.x = now.x;
   SetMapCentre(window, map, &c);
+  return 1;
+}
+
+int ScrollMapByBar(FwObject window, MapWindowRecord *map, int bar, int action, int position) {
+  if (!map) return 0;
+  if ((bar == 0 ? map->scroll.rangeX : map->scroll.rangeY) == 0) return 0;
+  if (action == 5) return ScrollMapTo(window, map, bar, position);
+  // The contents move by a tenth of the window (an arrow) or the window less its tenth (the
+  // trough): up and left bring what lies above or left of the view into it.
+  const int size = bar == 0 ? map->clientWidth : map->clientHeight;
+  const int line = size / 10, page = size - size / 10;
+  int shift = 0;
+  switch (action) {
+    case 1: shift = line; break;
+    case 2: shift = -line; break;
+    case 3: shift = page; break;
+    case 4: shift = -page; break;
+    default: return 0;
+  }
+  if (shift == 0) return 0;
+  DblPoint c{};
+  DblRectCenter(&map->view, &c);
+  double px = 0, py = 0;
+  MapCoordsToPixel(map, &c, &px, &py);
+  if (bar == 0) px -= shift;
+  else py -= shift;
+  DblPoint moved{};
+  MapPixelToCoords(map, px, py, &moved);
+  // Only the axis scrolled moves.
+  if (bar == 0) moved.y = c.y;
+  else moved.x = c.x;
+  SetMapCentre(window, map, &moved);
   return 1;
 }
 

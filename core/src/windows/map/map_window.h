@@ -568,6 +568,13 @@ void UpdateMapScrollBars(MapWindowRecord *map);
 std::int16_t ComputeScrollPosition(double centre, double viewSize, double origin, double extentSize);
 void ScrollPositionToCentre(const MapWindowRecord *map, int posX, int posY, DblPoint *centre);
 int ScrollMapTo(FwObject window, MapWindowRecord *map, int bar, int position);
+// A bar worked by the user (actions 1..5 of the window's scroll events: a line up or left,
+// down or right, a page each way, the thumb taken to the position); 0 when the bar is
+// disabled or the action moves nothing.
+int ScrollMapByBar(FwObject window, MapWindowRecord *map, int bar, int action, int position);
+// Shows (on) or hides the window's scroll bars and sets the map's setting; 0 when the bars
+// cannot be made (the setting is kept).
+int ShowMapScrollBars(FwObject window, MapWindowRecord *map, int on);
 
 // Converts between window pixels and map coordinates through the map's display system.
 void MapPixelToCoords(const MapWindowRecord *map, double px, double py, DblPoint *out);

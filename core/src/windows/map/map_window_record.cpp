@@ -286,8 +286,9 @@ int HandleMapEvent(FwObject window, WindowEvent *event, void **typeRecord) {
       return done;
     }
     case kEvHScroll: case kEvVScroll:
-      // The position the bar was taken to.
-      ScrollMapTo(window, map, event->code == kEvHScroll ? 0 : 1, static_cast<int>(event->param1));
+      // The bar's action, and the position the thumb was taken to.
+      ScrollMapByBar(window, map, event->code == kEvHScroll ? 0 : 1, static_cast<int>(event->param1),
+                     static_cast<int>(static_cast<std::uint16_t>(event->param2)));
       return 1;
     case kEvCommand: {
       // The map's own commands first; the others go on as for any document window.

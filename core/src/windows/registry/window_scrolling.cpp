@@ -7,6 +7,7 @@
 #include "platform/framework/fw_window_services.h"
 #include "windows/registry/window_registry.h"
 #include "windows/registry/window_scrolling.h"
+#include "windows/windows_internal.h"
 
 namespace cv {
 
@@ -84,6 +85,33 @@ bool IsWindowScrollBarEnabled(FwObject window, int bar) {
   return lo < hi;
 }
 
+bool ShowWindowScrollBars(FwObject window, bool shown) {
+  AppWindowRecord *r = GetWindowRecord(window);
+  if (!r || !FwObjectExists(window)) return false;
+  const std::uint32_t hidden = kWinFlagHBarHidden | kWinFlagVBarHidden;
+  const std::uint32_t before = r->flags & hidden;
+  const bool had = (r->hScrollBar && FwObjectExists(r->hScrollBar)) || (r->vScrollBar && FwObjectExists(r->vScrollBar));
+  if (shown) {
+    // Made off the window's area, as at the window's creation, then laid out.
+    for (FwObject *control : {&r->hScrollBar, &r->vScrollBar}) {
+      if (*control && FwObjectExists(*control)) continue;
+      *control = CreateFwObject(control == &r->hScrollBar ? kFwKindHScrollBar : kFwKindVScrollBar, window);
+      if (!*control) return false;
+      MoveWin(*control, -100, -100, -50, -50);
+    }
+  }
+  if (shown) r->flags &= ~hidden;
+  else r->flags |= hidden;
+  LayoutScrollBars(window, nullptr);
+  // Nothing shown or hidden: the client area is as it was.
+  if (!had && !shown) return true;
+  if (had && before == (r->flags & hidden)) return true;
+  WindowEvent e{};
+  e.code = kEvResize;
+  DispatchWindowEvent(window, &e);
+  return true;
+}
+
 void ScrollWindowContents(FwObject window, const int *rect, int dx, int dy) {
   if (!window || (dx == 0 && dy == 0)) return;
   InvalidateWindow(window, rect);
@@ -91,6 +119,22 @@ void ScrollWindowContents(FwObject window, const int *rect, int dx, int dy) {
 
 int DeliverScrollBarAction(FwObject window, int vertical, int action, int position) {
   AppWindowRecord *r = GetWindowRecord(window);
+  // A map's bar goes through the window's control notification, which lets a thumb being
+  // dragged by until it is released: the map moves once, where the thumb was let go.
+  if (r && r->type == kWinMap && action >= 1 && action <= 6) {
+    const FwObject control = vertical ? r->vScrollBar : r->hScrollBar;
+    if (!control || !FwObjectExists(control) || (r->flags & (vertical ? kWinFlagVBarHidden : kWinFlagHBarHidden)))
+      return 0;
+    WindowEvent e{};
+    e.code = kEvControl;
+    e.param1 = vertical ? 2 : 1;
+    e.button = static_cast<std::uint32_t>(action);
+    e.position = static_cast<std::uint16_t>(std::clamp(position, 0, 65535));
+    DispatchWindowEvent(window, &e);
+    return 1;
+  }
+  // The other windows follow a thumb being dragged.
+  if (action == 6) action = 5;
   // The Info window scrolls its lines by its own vertical bar, the statistics window its
   // figures by both of its bars: the window's scroll event.
   if (r && ((r->type == kWinInfo && vertical) || r->type == kWinStatistics) && action >= 1 && action <= 5) {
