@@ -134,18 +134,20 @@ TEST_F(MapScroll, ScrollBarsShownOnAMapFollowItAndPanIt) {
   ASSERT_EQ(RunStatement("Set Map Zoom 800 Units \"mi\""), 1);
   // Each action from the same view: the centre's move in pixels (x east, y north).
   const int w = map->clientWidth, h = map->clientHeight;
+  // The arrow's step and the trough's page, in whole pixels as the map takes them.
+  const double arrowX = w / 10, pageX = w - w / 10, arrowY = h / 10, pageY = h - h / 10;
   const struct {
     int vertical, action;
     double east, north;
   } cases[] = {
-      {0, 1, -(w / 10), 0},         // the left arrow
-      {0, 2, w / 10, 0},            // the right arrow
-      {0, 3, -(w - w / 10), 0},     // the trough left of the thumb
-      {0, 4, w - w / 10, 0},        // right of it
-      {1, 1, 0, h / 10},            // the upper arrow: north
-      {1, 2, 0, -(h / 10)},
-      {1, 3, 0, h - h / 10},
-      {1, 4, 0, -(h - h / 10)},
+      {0, 1, -arrowX, 0},         // the left arrow
+      {0, 2, arrowX, 0},            // the right arrow
+      {0, 3, -pageX, 0},     // the trough left of the thumb
+      {0, 4, pageX, 0},        // right of it
+      {1, 1, 0, arrowY},            // the upper arrow: north
+      {1, 2, 0, -arrowY},
+      {1, 3, 0, pageY},
+      {1, 4, 0, -pageY},
       {0, 6, 0, 0},                 // the thumb being dragged
       {1, 6, 0, 0},
   };
