@@ -117,6 +117,21 @@ void ScrollWindowContents(FwObject window, const int *rect, int dx, int dy) {
   InvalidateWindow(window, rect);
 }
 
+namespace {
+
+// The bar's action as the window's control notification: the control (1 horizontal, 2
+// vertical), the action and the thumb's position.
+void DispatchBarControlEvent(FwObject window, int vertical, int action, int position) {
+  WindowEvent e{};
+  e.code = kEvControl;
+  e.param1 = vertical ? 2 : 1;
+  e.button = static_cast<std::uint32_t>(action);
+  e.position = static_cast<std::uint16_t>(std::clamp(position, 0, 65535));
+  DispatchWindowEvent(window, &e);
+}
+
+}  // namespace
+
 int DeliverScrollBarAction(FwObject window, int vertical, int action, int position) {
   AppWindowRecord *r = GetWindowRecord(window);
   // A map's bar goes through the window's control notification, which lets a thumb being
@@ -125,12 +140,7 @@ int DeliverScrollBarAction(FwObject window, int vertical, int action, int positi
     const FwObject control = vertical ? r->vScrollBar : r->hScrollBar;
     if (!control || !FwObjectExists(control) || (r->flags & (vertical ? kWinFlagVBarHidden : kWinFlagHBarHidden)))
       return 0;
-    WindowEvent e{};
-    e.code = kEvControl;
-    e.param1 = vertical ? 2 : 1;
-    e.button = static_cast<std::uint32_t>(action);
-    e.position = static_cast<std::uint16_t>(std::clamp(position, 0, 65535));
-    DispatchWindowEvent(window, &e);
+    DispatchBarControlEvent(window, vertical, action, position);
     return 1;
   }
   // The other windows follow a thumb being dragged.
@@ -145,16 +155,10 @@ int DeliverScrollBarAction(FwObject window, int vertical, int action, int positi
     DispatchWindowEvent(window, &e);
     return 1;
   }
-  // The browser's bars take every action; a map's bars are only ever taken to a position,
-  // which its handler reads in the place of the action.
+  // The browser's bars take every action.
   if (!r || r->type != kWinBrowser || action < 1 || action > 5 || !(vertical ? r->vScrollBar : r->hScrollBar))
     return 0;
-  WindowEvent e{};
-  e.code = kEvControl;
-  e.param1 = vertical ? 2 : 1;
-  e.button = static_cast<std::uint32_t>(action);
-  e.position = static_cast<std::uint16_t>(std::clamp(position, 0, 65535));
-  DispatchWindowEvent(window, &e);
+  DispatchBarControlEvent(window, vertical, action, position);
   return 1;
 }
 
