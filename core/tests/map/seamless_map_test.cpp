@@ -505,8 +505,8 @@ TEST_F(SeamlessMap, LabelsTheMembersRowsWithTheLayersSettings) {
 
 // One label of a member's row: the label tool's click places it as an edited label of that
 // member's row alone (the same row id of the other members keeps its automatic label), a
-// statement edits it further, a workspace keeps it, and a CWS document, which cannot name
-// the member, refuses the window rather than lose it.
+// statement edits it further, a workspace keeps it (also once the member's file has gone),
+// and a CWS document, which cannot name the member, refuses the window rather than lose it.
 TEST_F(SeamlessMap, OneLabelOfAMembersRowIsEditedAndKept) {
   toolmouse::ToolClock clock;
   const std::string view = "Set Map Layer 1 Display Global Global Pen (1, 1, 0) Brush (1, 0, 16777215) "
@@ -556,6 +556,22 @@ TEST_F(SeamlessMap, OneLabelOfAMembersRowIsEditedAndKept) {
   const std::string saved = cvtest::ReadWhole(folder + "/session.wor");
   EXPECT_NE(saved.find(clause), std::string::npos) << saved;
   EXPECT_NE(saved.find("Text \"Edited\""), std::string::npos) << saved;
+  {
+    // A member whose file has gone since its label was edited (moved away, then closed)
+    // keeps that label in a workspace saved then, at the same place.
+    const std::string file = folder_ + "/sheets/" + member + ".tab";
+    std::filesystem::rename(file, file + ".gone");
+    ASSERT_EQ(RunStatement("Close Table " + member), 1);
+    error = 0;
+    const int savedWithout = RunStatement("Save Workspace As \"" + folder + "/gone.wor\"", &error);
+    std::filesystem::rename(file + ".gone", file);
+    ASSERT_EQ(savedWithout, 1) << error;
+    const std::size_t start = saved.find(clause);
+    ASSERT_NE(start, std::string::npos);
+    const std::string line = saved.substr(start, saved.find('\n', start) - start);
+    const std::string kept = cvtest::ReadWhole(folder + "/gone.wor");
+    EXPECT_NE(kept.find(line), std::string::npos) << line << "\n" << kept;
+  }
   error = 0;
   EXPECT_EQ(RunStatement("Save CWS Window (" + w + ") Default " + w + " As \"" + folder + "/session.cws\"", &error), 0);
   EXPECT_EQ(error, 54005u);
