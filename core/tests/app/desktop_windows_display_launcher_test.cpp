@@ -141,8 +141,16 @@ TEST(DesktopWindowsDisplay, TheMiddleButtonHeldScrollsA3DWindowTowardThePointer)
   const Camera home = ReadCamera(run, "WindowID(2)");
   run.Xdo("mousemove " + at(cx, cy) + " mousedown 1 mousemove " + at(cx - 10, cy) + " mousemove " + at(cx - 25, cy) +
           " mouseup 1");
-  Pause(800);
-  const Camera panned = ReadCamera(run, "WindowID(2)");
+  // The drag's events are taken in turn: the camera read once it has stopped moving, so that
+  // a machine under load does not measure the tick by a drag half taken.
+  Camera panned = ReadCamera(run, "WindowID(2)");
+  for (int i = 0; i < 50; ++i) {
+    Pause(200);
+    const Camera now = ReadCamera(run, "WindowID(2)");
+    const bool still = now.f[0] == panned.f[0] && now.p[0] == panned.p[0];
+    panned = now;
+    if (still && panned.f[0] != home.f[0]) break;
+  }
   const double step = (panned.f[0] - home.f[0]) / 2;
   ASSERT_GT(step, 1.0) << "the pan tool's drag did not move the camera east";
   ASSERT_EQ(run.Do(kAboveKansas), "()");
