@@ -325,6 +325,7 @@ void InstallThemeLayers() {
   hooks.layerName = ThemeLayerName;
   hooks.writeTheme = WriteLayerTheme;
   hooks.keepTheme = KeepLayerTheme;
+  hooks.layerRank = ThemeLayerRank;
   SetMapThemeHooks(hooks);
 }
 

@@ -222,4 +222,38 @@ TEST_F(ThemeStatementWriter, MapWorkspaceTextMakesTheThemesAgain) {
   EXPECT_EQ(cv::GetMapLayer(map, 1)->table, cv::FindTable("places"));
 }
 
+// Themes stacked over one base in an order their Shade statements alone would not make (a
+// ranged theme shaded onto a graduated one stands above it, though a Shade over the base
+// puts a graduated layer above ranges) come back from the workspace text in the same order,
+// each with its own legend settings.
+TEST_F(ThemeStatementWriter, MapWorkspaceTextKeepsTheOrderOfStackedThemes) {
+  ASSERT_EQ(WriterRun("Map From places, countries"), 1);
+  ASSERT_EQ(WriterRun("Shade 2 With area_deg Graduated 0 : 0 1000 : 24"), 1);
+  ASSERT_EQ(WriterRun("Shade 2 With area_deg Ranges 0 : 10 Brush (2, 255, 0), 10 : 1000"), 1);
+  ASSERT_EQ(WriterRun("Shade 2 With parts Density 1 : 2"), 1);
+  ASSERT_EQ(WriterRun("Shade 1 With name Values \"a\", \"b\""), 1);
+  const int kinds[] = {cv::kThemeValues, -1, cv::kThemeDensity, cv::kThemeRanges, cv::kThemeGraduated, -1};
+  auto check = [&](cv::MapWindowRecord *map, const std::string &text) {
+    ASSERT_EQ(cv::GetMapLayerCount(map), 6) << text;
+    for (int i = 0; i < 6; ++i) {
+      const cv::LayerRecord *l = cv::GetMapLayer(map, i);
+      EXPECT_EQ(l->theme ? l->theme->themeType : -1, kinds[i]) << i << "\n" << text;
+      if (l->theme) {
+        EXPECT_EQ(std::string(l->theme->legendTitle), "title " + std::to_string(i + 1)) << i << "\n" << text;
+      }
+    }
+  };
+  for (int i : {1, 3, 4, 5})
+    ASSERT_EQ(WriterRun("Set Legend Layer " + std::to_string(i) + " Title \"title " + std::to_string(i) + "\""), 1);
+  check(WriterMap(), "");
+  const std::string path = cvtest::FreshFolder("stacked_themes") + "/stacked.wor";
+  ASSERT_EQ(WriterRun("Save Workspace As \"" + path + "\""), 1);
+  const std::string text = cvtest::ReadWhole(path);
+  cv::CloseAllAppWindows();
+  unsigned error = 0;
+  ASSERT_EQ(WriterRun("Run Application \"" + path + "\"", &error), 1) << text << " error " << error;
+  ASSERT_NE(WriterMap(), nullptr);
+  check(WriterMap(), text);
+}
+
 }  // namespace

@@ -116,6 +116,9 @@ struct MapThemeHooks {
   // The styles a thematic layer gives a value (its bin's, or the default bin's when no bin
   // holds it); 0 when the layer has no bins.
   int (*valueStyles)(const LayerRecord *layer, const Value *value, StyleSet *out) = nullptr;
+  // The rank that places a new thematic layer among the thematic layers over its base
+  // (a layer that is not thematic ranks highest).
+  int (*layerRank)(const LayerRecord *layer) = nullptr;
 };
 void SetMapThemeHooks(const MapThemeHooks &hooks);
 const MapThemeHooks &GetMapThemeHooks();

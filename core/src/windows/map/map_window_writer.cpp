@@ -568,11 +568,29 @@ int WriteMapWindowText(FwObject window, MapWindowRecord *map, std::string *out, 
         continue;
       }
       s += text;
-      // It stands where it stands now among the layers already built.
-      auto place = built.begin();
-      while (place != built.end() && GetMapLayerIndex(map, *place) < i) ++place;
-      built.insert(place, l);
+      // The statement puts it over its base and then above the thematic layers there that
+      // do not outrank it, which need not be where it stands now.
+      std::size_t place = static_cast<std::size_t>(at - built.begin());
+      if (themeHooks.layerRank) {
+        const int rank = themeHooks.layerRank(l);
+        while (place > 0 && themeHooks.layerRank(built[place - 1]) <= rank) --place;
+      }
+      built.insert(built.begin() + static_cast<std::ptrdiff_t>(place), l);
     }
+  }
+  // Layers the statements stacked otherwise than the map has them are put back in its order.
+  std::vector<const LayerRecord *> ordered = built;
+  std::stable_sort(ordered.begin(), ordered.end(), [map](const LayerRecord *a, const LayerRecord *b) {
+    return GetMapLayerIndex(map, a) < GetMapLayerIndex(map, b);
+  });
+  if (ordered != built) {
+    std::string order;
+    for (const LayerRecord *l : ordered) {
+      const auto k = std::find(built.begin(), built.end(), l) - built.begin();
+      order += (order.empty() ? "" : ", ") + std::to_string(k + 1);
+    }
+    s += "Set Map Order " + order + "\n";
+    built = ordered;
   }
   if (map->cosmetic && (map->cosmetic->flags & kLayerSelectable) && !(map->cosmetic->flags & kLayerEditable) &&
       map->editable != map->cosmetic)
