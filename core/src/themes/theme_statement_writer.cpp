@@ -10,6 +10,7 @@
 
 #include "themes/default_theme.h"
 #include "foundation/error_stack.h"
+#include "language/expressions/expression.h"
 #include "language/expressions/expression_text.h"
 #include "language/interpreter/interpreter.h"
 #include "language/expressions/name_binding.h"
@@ -45,12 +46,12 @@ std::string Number(double d) { return RoundTripDoubleText(d); }
 
 
 // Whether the text binds to the table's columns again.
-bool ReadsBackOnTable(const std::string &text, TableRecord *table) {
+bool ReadsBackOnTable(const std::string &text, TableRecord *table, MemHandle expected) {
   SavedErrors saved;
   SaveErrors(&saved);
   MemHandle code = ParseExpressionText(text.c_str(), 0);
   void *tables[1] = {table};
-  const bool ok = code && ResolveExpressionNames(1, tables, &code);
+  const bool ok = code && ResolveExpressionNames(1, tables, &code) && MatchBlocks(code, expected);
   if (code) ffree2(&code);
   RestoreErrors(&saved);
   return ok;
@@ -74,8 +75,9 @@ int ExpressionText(const ThemeRecord *t, int i, int form, std::string *out) {
     return 0;
   *out = text.c_str();
   // A column alias of a query is written as the column of the query's source table, which
-  // the query itself does not have: then the expression goes as it was typed.
-  if (source && *source && t->baseTable && !ReadsBackOnTable(*out, t->baseTable)) *out = source;
+  // the query may not have, or may have as another of its columns (an alias of a joined
+  // table's column of the same name): then the expression goes as it was typed.
+  if (source && *source && t->baseTable && !ReadsBackOnTable(*out, t->baseTable, code)) *out = source;
   return 1;
 }
 

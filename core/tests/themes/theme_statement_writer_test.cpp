@@ -256,4 +256,29 @@ TEST_F(ThemeStatementWriter, MapWorkspaceTextKeepsTheOrderOfStackedThemes) {
   check(WriterMap(), text);
 }
 
+// A theme on a joined query's alias of a column whose name the query has for another of its
+// columns (the states' name beside the counties' name) is written by the alias, not by the
+// name that would read back as the other column.
+TEST_F(ThemeStatementWriter, AJoinedColumnAliasIsWrittenAsTheAlias) {
+  for (const char *t : {"us/states.tab", "us/counties.tab"})
+    ASSERT_EQ(WriterRun("Open Table \"" + cvtest::FixturePath(t) + "\""), 1);
+  ASSERT_EQ(WriterRun("Select counties.name, states.name \"st\", counties.area_sqdeg \"ca\" From counties, states "
+                      "Where counties.state_fips = states.fips Into j"),
+            1);
+  ASSERT_EQ(WriterRun("Map From j"), 1);
+  const struct {
+    const char *statement, *head;
+  } cases[] = {
+      {"Shade 1 With st Values \"Kansas\" Brush (2, 255, 0), \"Texas\" Brush (2, 65280, 0)", "shade 2 with st values"},
+      {"Shade 1 With name Values \"Kansas\" Brush (2, 255, 0)", "shade 2 with name values"},
+      {"Shade 1 With ca Ranges 0 : 1, 1 : 100", "shade 2 with ca ranges"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.statement);
+    ASSERT_EQ(WriterRun(c.statement), 1);
+    const std::string text = WriterText(WriterTopTheme(), cv::kThemeWorkspaceForm);
+    EXPECT_EQ(text.rfind(c.head, 0), 0u) << text;
+  }
+}
+
 }  // namespace
