@@ -20,7 +20,33 @@ import csv
 import math
 import os
 
-import numpy as np
+try:
+    import numpy as np
+except ImportError:  # the same sums in plain Python, where numpy is not installed
+    import statistics
+
+    class _NumpyFallback:
+        @staticmethod
+        def asarray(v):
+            return list(v)
+
+        @staticmethod
+        def std(a, ddof=0):
+            return statistics.stdev(a) if ddof == 1 else statistics.pstdev(a)
+
+        @staticmethod
+        def mean(a):
+            return statistics.fmean(a)
+
+        @staticmethod
+        def sum(a):
+            return math.fsum(a)
+
+        @staticmethod
+        def argsort(a, kind="stable"):
+            return sorted(range(len(a)), key=lambda i: a[i])
+
+    np = _NumpyFallback()
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 FIXTURES = os.environ.get("CV_FIXTURES") or os.path.join(os.path.dirname(ROOT), "shared", "fixtures")
@@ -28,8 +54,15 @@ OUT = os.path.join(ROOT, "core", "tests", "themes", "data", "range_reference.csv
 
 
 def column(table, name):
+    """The values of a column, or of a column negated ("-col") or shifted ("col - N")."""
+    sign, shift = 1.0, 0.0
+    if name.startswith("-"):
+        sign, name = -1.0, name[1:]
+    if " - " in name:
+        name, by = name.split(" - ")
+        shift = float(by)
     with open(os.path.join(FIXTURES, "expected", table + ".csv"), newline="", encoding="utf-8") as f:
-        return [float(r[name]) for r in csv.DictReader(f)]
+        return [sign * float(r[name]) - shift for r in csv.DictReader(f)]
 
 
 def round_multiple(v, step):
@@ -319,6 +352,18 @@ CASES = [
     ("counties_count5", "counties", "area_sqdeg", 1, 5, 0, 0, 0, ""),
     ("counties_natural5_r001", "counties", "area_sqdeg", 3, 5, 0.01, 0, 0, ""),
     ("counties_count2_mean", "counties", "area_sqdeg", 1, 2, 0.001, 1, 0, ""),
+    # Negative values, and values on both sides of 0, where breaks round toward minus infinity.
+    ("countries_neg_count4_r1", "countries", "-area_deg", 1, 4, 1, 0, 0, ""),
+    ("countries_neg_ranges4_r10", "countries", "-area_deg", 2, 4, 10, 0, 0, ""),
+    ("countries_neg_natural4_r1", "countries", "-area_deg", 3, 4, 1, 0, 0, ""),
+    ("countries_neg_stddev4_r10", "countries", "-area_deg", 4, 4, 10, 0, 0, ""),
+    ("countries_neg_quantile4_parts", "countries", "-area_deg", 5, 4, 1, 0, 0, "parts"),
+    ("countries_mixed_count5_r10", "countries", "area_deg - 100", 1, 5, 10, 0, 0, ""),
+    ("countries_mixed_count4_at0", "countries", "area_deg - 100", 1, 4, 1, 3, 0, ""),
+    ("countries_mixed_ranges4_at0", "countries", "area_deg - 100", 2, 4, 10, 3, 0, ""),
+    ("countries_mixed_natural5_r1", "countries", "area_deg - 100", 3, 5, 1, 0, 0, ""),
+    ("countries_mixed_stddev5_r1", "countries", "area_deg - 100", 4, 5, 1, 0, 0, ""),
+    ("countries_negparts_count4", "countries", "-parts", 1, 4, 0, 0, 0, ""),
 ]
 
 
