@@ -212,6 +212,42 @@ TEST_F(SeamlessTables, RefusesChangesThroughTheSeamlessTableAndToMemberFiles) {
   EXPECT_EQ(Names("sheet_b").at(2), "Renamed");
 }
 
+// A member the seamless table opened for itself is the seamless table's: the user's Close
+// Table is refused (it would close nothing) before any question about its edits, and the
+// member keeps serving the seamless table. One the user opened too is closed for the user
+// (hidden) and stays the seamless table's until that closes.
+TEST_F(SeamlessTables, CloseTableOfAMemberIsRefusedUnlessTheUserOpenedItToo) {
+  cv::TableRecord *t = OpenSeamless();
+  ASSERT_NE(t, nullptr);
+  cv::TableRecord *b = cv::FindSeamlessMemberByName(t, "sheet_b");
+  ASSERT_NE(b, nullptr);
+  for (const char *statement : {"Close Table sheet_b", "Close Table sheet_b Interactive"}) {
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunText(statement), 0) << statement;
+    EXPECT_TRUE(cv::HasError(1330)) << statement << ": " << cvtest::FirstErrorText();
+    EXPECT_EQ(cv::FindTable("sheet_b"), b) << statement;
+    EXPECT_FALSE(b->closing) << statement;
+    EXPECT_TRUE(cv::IsSeamlessMember(b)) << statement;
+  }
+  cv::ClearErrors();
+  EXPECT_EQ(Names("sheet_b").size(), 14u);
+
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder_ + "/sheets/sheet_b.tab\""), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(cv::FindTable("sheet_b"), b);
+  EXPECT_FALSE(b->hidden);
+  ASSERT_EQ(cvtest::RunText("Close Table sheet_b"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(cv::FindTable("sheet_b"), b);
+  EXPECT_TRUE(b->hidden);
+  EXPECT_TRUE(cv::IsSeamlessMember(b));
+  // Given back to the seamless table alone, it is refused again.
+  EXPECT_EQ(cvtest::RunText("Close Table sheet_b"), 0);
+  EXPECT_TRUE(cv::HasError(1330)) << cvtest::FirstErrorText();
+  cv::ClearErrors();
+  ASSERT_EQ(cvtest::RunText("Close Table sheets"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(cv::FindTable("sheet_b"), nullptr);
+  EXPECT_EQ(OpenTableCount(), 0);
+}
+
 TEST_F(SeamlessTables, SetTableSeamlessOffClosesTheMembersAndOnOpensTheFirstAgain) {
   cv::TableRecord *t = OpenSeamless();
   ASSERT_NE(t, nullptr);
