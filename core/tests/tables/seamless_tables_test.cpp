@@ -173,7 +173,7 @@ TEST_F(SeamlessTables, FindsMembersByTableNameWithoutRegardToCase) {
 }
 
 // What would change the seamless table, or a member's files under it, is refused and
-// leaves the files as they were; the member's rows stay editable as a table of their own.
+// leaves the files as they were (a packed member's map window read a freed record); the member's rows stay editable as a table of their own.
 TEST_F(SeamlessTables, RefusesChangesThroughTheSeamlessTableAndToMemberFiles) {
   cv::TableRecord *t = OpenSeamless();
   ASSERT_NE(t, nullptr);
@@ -192,6 +192,9 @@ TEST_F(SeamlessTables, RefusesChangesThroughTheSeamlessTableAndToMemberFiles) {
       {"Alter Table sheet_b (Drop area_sqdeg)", 683},
       {"Drop Table sheet_b", 1330},
       {"Rename Table sheet_b As \"renamed.tab\"", 1330},
+      // Packed, it would open anew under the seamless table's old record of it.
+      {"Pack Table sheet_b Graphic Data", 1330},
+      {"Pack Table sheet_b Data Interactive", 1330},
   };
   const std::string before = cvtest::ReadWhole(folder_ + "/sheets/sheet_b.dat");
   for (const Case &c : cases) {
