@@ -68,6 +68,14 @@ Create Map For NE CoordSys NonEarth Units "m" Bounds (-1000, -500) (3000, 2500)
 Set CoordSys Table NE
 Insert Into NE (n, Obj) Values ("p", CreatePoint(812.5, -377.25))
 Commit Table NE
+Create Table DL (n Char(8)) File "@/dl.tab"
+Create Map For DL CoordSys Earth Projection 1, 104
+Set CoordSys Table DL
+Create Pline Into Variable o 3 (170, 0) (180, 20) (-170, 40)
+Insert Into DL (n, Obj) Values ("over180", o)
+Create Pline Into Variable o 2 (170, -20) (-170, -40)
+Insert Into DL (n, Obj) Values ("across0", o)
+Commit Table DL
 Register Table "%/shape/borders.shp" Type SHAPEFILE CoordSys Auto Into "@/bor.tab"
 Open Table "@/bor.tab" As BO
 Commit Table BO As "@/boc.tab"
@@ -208,6 +216,16 @@ def main():
                 if len(ga) != len(gb) or any(abs(p[0] - q[0]) > 1e-6 or abs(p[1] - q[1]) > 1e-6
                                              for p, q in zip(ga, gb)):
                     faults.append(f"{tab} row {i + 1}: geometry differs from the source")
+        # Lines that pass 180 degrees or go from 170 to -170 are stored and read as written:
+        # the long way round, the extent spanning what they pass (the map draws them so).
+        got = features(os.path.join(work, "dl.tab"))
+        want = [("over180", "LINESTRING (170 0,180 20,-170 40)"), ("across0", "LINESTRING (170 -20,-170 -40)")]
+        if [(r[0].get("n"), r[2]) for r in got] != want:
+            faults.append(f"dl.tab: rows {[(r[0].get('n'), r[2]) for r in got]}")
+        info = subprocess.run(["ogrinfo", "-al", "-so", os.path.join(work, "dl.tab")], capture_output=True,
+                              text=True).stdout
+        if "Extent: (-170.000000, -40.000000) - (180.000000, 40.000000)" not in info:
+            faults.append("dl.tab: extent " + "".join(l for l in info.splitlines() if l.startswith("Extent")))
         # Rows of Z points keep their values; GDAL gives them no geometry (its limit).
         got = features(os.path.join(work, "pzc.tab"))
         if [r[0].get("Name") for r in got] != ["hill", "lake"]:

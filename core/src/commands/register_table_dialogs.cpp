@@ -48,6 +48,7 @@ constexpr unsigned kTitleCsv = 3286;            // "Comma-Separated Text Options
 constexpr unsigned kTitleShapefileTab = 4325;   // where a shapefile's table goes
 constexpr unsigned kTitleOtherPlace = 652;      // a folder that cannot be written
 constexpr unsigned kTextOwnSystem = 58122;      // the shapefile's own system
+constexpr unsigned kTextSystemOffered = 58123;  // its .prj gives none: the preferred one offered
 
 enum OptionControl : int {
   kCtlDelimiter = 3, kCtlTitles = 4, kCtlCharset = 5, kCtlCache = 6,
@@ -88,6 +89,9 @@ struct OptionsState {
   RegistrationChoices *choices;
   CoordSys cs{};
   bool csChosen = false;
+  // A shapefile whose .prj is missing or names a system with no form here: its own
+  // system cannot be chosen, and the preferences' table system is offered instead.
+  bool ownUnreadable = false;
   bool accepted = false;
 };
 
@@ -95,7 +99,11 @@ void ShowSystemName(FwObject dialog, OptionsState *s) {
   char text[512] = "";
   if (s->csChosen) CoordSysToText(&s->cs, text, sizeof text, 0);
   else strcpyn(text, LoadResString(kTextOwnSystem), sizeof text);
-  SetDialogText(dialog, kCtlSystemName, text);
+  if (s->ownUnreadable) {
+    SetDialogText(dialog, kCtlSystemName, ExpandResText(kTextSystemOffered, {text}).c_str());
+  } else {
+    SetDialogText(dialog, kCtlSystemName, text);
+  }
   EnableWin(GetDlgCtl(dialog, kCtlProjection), IsCtlChecked(GetDlgCtl(dialog, kCtlChosenSystem)) != 0);
 }
 
@@ -165,7 +173,9 @@ int OptionsProc(FwObject dialog, FwEvent *event) {
     if (s->fileKind == kFileTypeDelimited || s->fileKind == kFileTypeCsv)
       SetCtlChecked(GetDlgCtl(dialog, kCtlTitles), c.titles);
     if (s->fileKind == kFileTypeShapefile) {
-      CheckRadioInGroup(dialog, kCtlOwnSystem, kCtlOwnSystem, kCtlChosenSystem);
+      CheckRadioInGroup(dialog, s->ownUnreadable ? kCtlChosenSystem : kCtlOwnSystem, kCtlOwnSystem,
+                        kCtlChosenSystem);
+      if (s->ownUnreadable) EnableWin(GetDlgCtl(dialog, kCtlOwnSystem), 0);
       SetCtlChecked(GetDlgCtl(dialog, kCtlCache), c.persistentCache);
       ShowSystemName(dialog, s);
     }
@@ -353,6 +363,19 @@ int RunRegisterTableDialog(const char *dataPath, int fileKind, std::string *tabP
   OptionsState state;
   state.fileKind = fileKind;
   state.choices = &choices;
+  if (fileKind == kFileTypeShapefile) {
+    // Without a system of its own the registration would be refused ("CoordSys Auto"
+    // finds none): the user starts from the preferred system, and may pick another.
+    SavedErrors before{};
+    SaveErrors(&before);
+    CoordSys own{};
+    if (!ReadShapefileCoordSys(dataPath, &own)) {
+      state.ownUnreadable = true;
+      PreferredCoordSys(&state.cs);
+      state.csChosen = true;
+    }
+    RestoreErrors(&before);
+  }
   RunDialog(kDialogKindModal, dialog, kDialogStyle, OptionsProc, &state);
   if (!state.accepted) return 0;
   return registerInto(tab, choices);

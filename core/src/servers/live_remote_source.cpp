@@ -700,6 +700,20 @@ int LiveReadRecord(TableSource *source, std::int32_t row, FieldDef *columns) {
   return 1;
 }
 
+// The row as it was read last since the save (the block's, or one kept), without asking the
+// server; 0 when it is not kept, or when it was deleted through this table.
+int LiveReadHeldRecord(TableSource *source, std::int32_t row, FieldDef *columns) {
+  LiveSource *live = State(source);
+  double key = 0;
+  if (!live || row < 1 || !live->map.KeyOfRow(row, &key)) return 0;
+  const RowValues *values = live->Original(row);
+  TableStorage *s = live->storage;
+  if (!values || static_cast<int>(values->size()) != s->fieldCount) return 0;
+  for (int k = 0; k < s->fieldCount; ++k)
+    if (!StoreColumnValue(&columns[k], (*values)[static_cast<std::size_t>(k)])) return 0;
+  return 1;
+}
+
 void LiveFreeHeader(TableSource *source) { FreeLive(source); }
 
 // The remote part of the .TAB: the type line and the link metadata (never a password).
@@ -1012,6 +1026,7 @@ void InstallLiveRemoteSource() {
   ops.use = LiveUse;
   ops.release = LiveRelease;
   ops.readRecord = LiveReadRecord;
+  ops.readHeldRecord = LiveReadHeldRecord;
   ops.freeHeader = LiveFreeHeader;
   ops.settleRowCount = SettleLiveRowCount;
   SetSourceKindOps(kSourceKindRemote, ops);

@@ -95,6 +95,9 @@ int SetTableDatum(const char *name, int datum);
 // ---- Registration and closing -----------------------------------------------------------------
 int RegisterOpenTable(TableRecord *record);
 int CloseTableByName(const char *name, int byProgram);
+// Whether the user may close the table: a member that a seamless table holds open, and
+// that the user never opened, is the seamless table's (1330 posted, 0 returned).
+int CheckUserMayCloseTable(const TableRecord *record);
 void CloseTable(TableRecord *record);
 void CloseTableCore(TableRecord *record, int forced);
 void ForgetTableReferences(TableRecord *record);

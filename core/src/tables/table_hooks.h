@@ -179,6 +179,10 @@ struct SourceKindOps {
   int (*release)(TableSource *source) = nullptr;
   int (*readColumns)(TableSource *source, FieldDef **columns, int *count) = nullptr;
   int (*readRecord)(TableSource *source, std::int32_t row, FieldDef *columns) = nullptr;
+  // A kind whose rows are read from elsewhere (a server) and that keeps a row as it last
+  // read it: that row's values without asking for it again; 0 when it keeps none. Null
+  // for kinds whose reads are local.
+  int (*readHeldRecord)(TableSource *source, std::int32_t row, FieldDef *columns) = nullptr;
   int (*append)(TableSource *source, std::int32_t *row, FieldDef *columns) = nullptr;
   int (*replace)(TableSource *source, std::int32_t row, FieldDef *columns) = nullptr;
   int (*remove)(TableSource *source, std::int32_t row) = nullptr;

@@ -17,6 +17,7 @@
 #include "foundation/res_string.h"
 #include "tables/edits/row_edit.h"
 #include "tables/rows/row_object_reads.h"
+#include "tables/seamless_tables.h"
 #include "language/statements/statement_files.h"
 #include "tables/table_hooks.h"
 #include "tables/indexes/table_indexes.h"
@@ -492,6 +493,16 @@ void CloseTable(TableRecord *record) {
   GetTableEngineHooks().refreshMenus();
 }
 
+int CheckUserMayCloseTable(const TableRecord *record) {
+  // A user's close of such a member would only hide what is hidden already: the member
+  // stays open for its seamless table, so saying it closed would be untrue.
+  if (record && !record->userOpen && record->hiddenOpenCount > 0 && IsSeamlessMember(record)) {
+    PostError(4, kMsgTableHeldByComponent, record->name, nullptr);
+    return 0;
+  }
+  return 1;
+}
+
 int CloseTableByName(const char *name, int byProgram) {
   const TableEngineHooks &h = GetTableEngineHooks();
   if (name && StringsEqualNoCase(name, kSelectionName)) {
@@ -512,6 +523,7 @@ int CloseTableByName(const char *name, int byProgram) {
     PostTableNotOpen(kMsgTableNotOpen, name);
     return 0;
   }
+  if (!byProgram && !CheckUserMayCloseTable(t)) return 0;
   if (byProgram) {
     if (t->hiddenOpenCount > 0) --t->hiddenOpenCount;
   } else {

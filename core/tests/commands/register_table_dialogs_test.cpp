@@ -10,6 +10,8 @@
 
 #include "commands_support.h"
 #include "commands/register_table_dialogs.h"
+#include "coordsys/coordsys.h"
+#include "tables/open_tables.h"
 #include "test_support.h"
 
 using namespace cmdtest;
@@ -152,6 +154,58 @@ TEST_F(RegisterTableDialogs, TheCopyBoxOpensANativeCopy) {
   EXPECT_EQ(RunStatement("Run Menu Command 102"), 1) << cvtest::TakeShownMessages();
   EXPECT_NE(cvtest::ReadWhole(folder_ + "/others.TAB").find("others.csv"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(folder_ + "/others.DAT"));
+}
+
+// A shapefile whose .prj is missing, or names a system that has no form here, is not
+// refused after its dialog: the dialog offers the preferences' table system (its own
+// system cannot be chosen) and the table opens in it. The statement that asks for the
+// shapefile's own system still refuses it, and writes no table.
+TEST_F(RegisterTableDialogs, AShapefileWithoutAUsablePrjOpensInTheOfferedSystem) {
+  for (const char *ext : {".shp", ".shx", ".dbf", ".cpg"}) Copy(std::string("shape/places") + ext);
+  const std::string shp = folder_ + "/places.shp";
+  cv::CoordSys preferred{};
+  cv::PreferredCoordSys(&preferred);
+  char want[512] = "";
+  cv::CoordSysToText(&preferred, want, sizeof want, 1);
+  const struct {
+    const char *prj;  // "" for none
+  } cases[] = {
+      {""},
+      {"PROJCS[\"World_Equidistant_Cylindrical\",GEOGCS[\"GCS_WGS_1984\",DATUM[\"D_WGS_1984\","
+       "SPHEROID[\"WGS_1984\",6378137.0,298.257223563]],PRIMEM[\"Greenwich\",0.0],"
+       "UNIT[\"Degree\",0.0174532925199433]],PROJECTION[\"Equidistant_Cylindrical\"],"
+       "PARAMETER[\"False_Easting\",0.0],PARAMETER[\"False_Northing\",0.0],"
+       "PARAMETER[\"Central_Meridian\",0.0],PARAMETER[\"Standard_Parallel_1\",0.0],UNIT[\"Meter\",1.0]]"},
+  };
+  int n = 0;
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.prj);
+    std::filesystem::remove(folder_ + "/places.prj");
+    if (k.prj[0]) cvtest::WriteWhole(folder_ + "/places.prj", k.prj);
+    const std::string tab = folder_ + "/offered" + std::to_string(++n) + ".tab";
+    unsigned error = 0;
+    Script(0, {cv::FwValue(1136, "ESRI Shapefiles"), cv::FwType(1152, "\"" + shp + "\""),
+               cv::FwValue(514, "New Browser"), cv::FwPress(1)});
+    Script(0, {cv::FwType(1152, tab), cv::FwPress(1)});
+    Script(2725, {cv::FwPress(1)});
+    EXPECT_EQ(RunStatement("Run Menu Command 102", &error), 1) << error << cvtest::TakeShownMessages();
+    EXPECT_EQ(cv::ScriptedDialogsLeft(), 0u);
+    const std::string alias = "offered" + std::to_string(n);
+    EXPECT_EQ(PrintValue("TableInfo(" + alias + ", 8)"), "177");
+    cv::TableRecord *t = cv::FindTable(alias.c_str());
+    cv::CoordSys cs{};
+    ASSERT_TRUE(t && cv::GetTableCoordSys(t, &cs));
+    char got[512] = "";
+    cv::CoordSysToText(&cs, got, sizeof got, 1);
+    EXPECT_STREQ(got, want);
+    RunStatement("Close Table " + alias);
+
+    const std::string refused = folder_ + "/refused" + std::to_string(n) + ".tab";
+    EXPECT_EQ(RunStatement("Register Table \"" + shp + "\" Type SHAPEFILE Charset \"WindowsLatin1\" "
+                           "CoordSys Auto Into \"" + refused + "\"", &error), 0);
+    EXPECT_EQ(error, 1707u);
+    EXPECT_FALSE(std::filesystem::exists(refused));
+  }
 }
 
 // A wrong option keeps the dialog open with the reason; Cancel writes nothing and is no

@@ -557,11 +557,14 @@ TEST_F(SeamlessMap, OneLabelOfAMembersRowIsEditedAndKept) {
   EXPECT_NE(saved.find(clause), std::string::npos) << saved;
   EXPECT_NE(saved.find("Text \"Edited\""), std::string::npos) << saved;
   {
-    // A member whose file has gone since its label was edited (moved away, then closed)
-    // keeps that label in a workspace saved then, at the same place.
+    // A member whose file has gone since its label was edited (moved away while the
+    // seamless table holds it, which the user cannot close: 1330) keeps that label in a
+    // workspace saved then, at the same place.
     const std::string file = folder_ + "/sheets/" + member + ".tab";
     std::filesystem::rename(file, file + ".gone");
-    ASSERT_EQ(RunStatement("Close Table " + member), 1);
+    error = 0;
+    ASSERT_EQ(RunStatement("Close Table " + member, &error), 0);
+    EXPECT_EQ(error, 1330u);
     error = 0;
     const int savedWithout = RunStatement("Save Workspace As \"" + folder + "/gone.wor\"", &error);
     std::filesystem::rename(file + ".gone", file);

@@ -173,7 +173,7 @@ TEST_F(SeamlessTables, FindsMembersByTableNameWithoutRegardToCase) {
 }
 
 // What would change the seamless table, or a member's files under it, is refused and
-// leaves the files as they were; the member's rows stay editable as a table of their own.
+// leaves the files as they were (a packed member's map window read a freed record); the member's rows stay editable as a table of their own.
 TEST_F(SeamlessTables, RefusesChangesThroughTheSeamlessTableAndToMemberFiles) {
   cv::TableRecord *t = OpenSeamless();
   ASSERT_NE(t, nullptr);
@@ -192,6 +192,9 @@ TEST_F(SeamlessTables, RefusesChangesThroughTheSeamlessTableAndToMemberFiles) {
       {"Alter Table sheet_b (Drop area_sqdeg)", 683},
       {"Drop Table sheet_b", 1330},
       {"Rename Table sheet_b As \"renamed.tab\"", 1330},
+      // Packed, it would open anew under the seamless table's old record of it.
+      {"Pack Table sheet_b Graphic Data", 1330},
+      {"Pack Table sheet_b Data Interactive", 1330},
   };
   const std::string before = cvtest::ReadWhole(folder_ + "/sheets/sheet_b.dat");
   for (const Case &c : cases) {
@@ -210,6 +213,42 @@ TEST_F(SeamlessTables, RefusesChangesThroughTheSeamlessTableAndToMemberFiles) {
   ASSERT_EQ(cvtest::RunText("Close Table sheets"), 1);
   ASSERT_EQ(cvtest::RunText("Open Table \"" + folder_ + "/sheets/sheet_b.tab\""), 1);
   EXPECT_EQ(Names("sheet_b").at(2), "Renamed");
+}
+
+// A member the seamless table opened for itself is the seamless table's: the user's Close
+// Table is refused (it would close nothing) before any question about its edits, and the
+// member keeps serving the seamless table. One the user opened too is closed for the user
+// (hidden) and stays the seamless table's until that closes.
+TEST_F(SeamlessTables, CloseTableOfAMemberIsRefusedUnlessTheUserOpenedItToo) {
+  cv::TableRecord *t = OpenSeamless();
+  ASSERT_NE(t, nullptr);
+  cv::TableRecord *b = cv::FindSeamlessMemberByName(t, "sheet_b");
+  ASSERT_NE(b, nullptr);
+  for (const char *statement : {"Close Table sheet_b", "Close Table sheet_b Interactive"}) {
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunText(statement), 0) << statement;
+    EXPECT_TRUE(cv::HasError(1330)) << statement << ": " << cvtest::FirstErrorText();
+    EXPECT_EQ(cv::FindTable("sheet_b"), b) << statement;
+    EXPECT_FALSE(b->closing) << statement;
+    EXPECT_TRUE(cv::IsSeamlessMember(b)) << statement;
+  }
+  cv::ClearErrors();
+  EXPECT_EQ(Names("sheet_b").size(), 14u);
+
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder_ + "/sheets/sheet_b.tab\""), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(cv::FindTable("sheet_b"), b);
+  EXPECT_FALSE(b->hidden);
+  ASSERT_EQ(cvtest::RunText("Close Table sheet_b"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(cv::FindTable("sheet_b"), b);
+  EXPECT_TRUE(b->hidden);
+  EXPECT_TRUE(cv::IsSeamlessMember(b));
+  // Given back to the seamless table alone, it is refused again.
+  EXPECT_EQ(cvtest::RunText("Close Table sheet_b"), 0);
+  EXPECT_TRUE(cv::HasError(1330)) << cvtest::FirstErrorText();
+  cv::ClearErrors();
+  ASSERT_EQ(cvtest::RunText("Close Table sheets"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(cv::FindTable("sheet_b"), nullptr);
+  EXPECT_EQ(OpenTableCount(), 0);
 }
 
 TEST_F(SeamlessTables, SetTableSeamlessOffClosesTheMembersAndOnOpensTheFirstAgain) {

@@ -77,6 +77,8 @@ int HandleCloseTableStatement(int) {
   }
   if (t) {
     if (t->closing) return 1;
+    // Refused before the user is asked about its edits.
+    if (!CheckUserMayCloseTable(t)) return 0;
     TableStorage *s = t->storageClass == kClassBase && t->memberCount > 0 ? t->members[0] : nullptr;
     if (s && s->closing) return 1;
     t->closing = 1;

@@ -595,7 +595,9 @@ int ApplyRowValuesEdit(EditStore *es, std::uint32_t row, int kind, const Value *
   }
   const bool recording = IsRecording(es);
   int existed = 1;
-  if (recording || kind == kEditDeleteRow) existed = ReadMergedRow(es, row, es->scratch);
+  // A delete keeps (for its undo) the row as it was read last: a server table's row the
+  // statement's own reading or the user's browsing brought in is not asked for again.
+  if (recording || kind == kEditDeleteRow) existed = ReadMergedRow(es, row, es->scratch, kind == kEditDeleteRow);
   if (existed < 0) return 0;
   if (kind == kEditDeleteRow && !existed) return 1;  // nothing left to delete
   if (!JournalBeforeChange(es, row, false)) return 0;
@@ -757,12 +759,15 @@ void LoadColumnValue(FieldDef *c, const Value &v) {
   c->value = v;
 }
 
-int ReadMergedRow(EditStore *es, std::uint32_t row, FieldDef *columns) {
+int ReadMergedRow(EditStore *es, std::uint32_t row, FieldDef *columns, bool heldWillDo) {
   const IndexEntry *ie = es->index.Find(row);
   if (ie && ie->rowState) {
     if (ie->rowState == kEntryRowDeleted) return 0;
     return LoadEditStoreValues(es, ie->location, columns);
   }
+  if (heldWillDo && row >= 1 && static_cast<std::int32_t>(row) <= es->savedRows &&
+      ReadHeldSourceRecord(&es->storage->source, columns, static_cast<std::int32_t>(row)))
+    return 1;
   return ReadRowFromTable(es, row, columns);
 }
 

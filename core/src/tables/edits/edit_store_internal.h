@@ -184,7 +184,9 @@ void FreeColumnBuffers(FieldDef **columns, int count);
 // Puts a value into a column buffer (texts copied into its block, cut to its width).
 void LoadColumnValue(FieldDef *column, const Value &value);
 // Reads the row as the edits left it into the buffers: 1 read, 0 the row does not exist.
-int ReadMergedRow(EditStore *store, std::uint32_t row, FieldDef *columns);
+// The row as the edits leave it: the store's values, else the table's. With `heldWillDo`
+// a server table's row as it was last read serves, without asking the server again.
+int ReadMergedRow(EditStore *store, std::uint32_t row, FieldDef *columns, bool heldWillDo = false);
 // Undo recording.
 void FreeUndoQueue(EditStore *store);
 void ResetUndoBudgets(EditStore *store, int undoOn);

@@ -528,6 +528,12 @@ int ReadSourceColumns(TableSource *s, FieldDef **columns, int *count) {
   }
 }
 
+int ReadHeldSourceRecord(TableSource *s, FieldDef *columns, std::int32_t row) {
+  if (!s || row < 1) return 0;
+  const SourceKindOps *o = OpsOf(s->kind);
+  return o && o->readHeldRecord ? o->readHeldRecord(s, row, columns) : 0;
+}
+
 int ReadSourceRecord(TableSource *s, FieldDef *columns, std::int32_t row) {
   if (!s || row < 1) return 0;
   int ok = 0;

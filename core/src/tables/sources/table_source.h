@@ -47,6 +47,9 @@ int ReleaseTableSource(TableSource *source);
 void AbandonTableSourceWrites(TableSource *source, std::uint8_t keepUses);
 int ReadSourceColumns(TableSource *source, FieldDef **columns, int *count);
 int ReadSourceRecord(TableSource *source, FieldDef *columns, std::int32_t row);
+// The row as the source last read it, when it keeps it (a server table's row read since its
+// last save); 0 otherwise, and for kinds that read their rows locally.
+int ReadHeldSourceRecord(TableSource *source, FieldDef *columns, std::int32_t row);
 int AppendSourceRecord(TableSource *source, FieldDef *columns, std::int32_t *row);
 int WriteSourceRecord(TableSource *source, FieldDef *columns, std::int32_t row);
 int DeleteSourceRecord(TableSource *source, std::int32_t row);

@@ -20,6 +20,7 @@
 #include "objects/object_record.h"
 #include "tables/rows/object_store.h"
 #include "tables/open_tables.h"
+#include "tables/seamless_tables.h"
 #include "foundation/paths.h"
 #include "dialogs/progress_meter.h"
 #include "tables/edits/row_edit.h"
@@ -93,6 +94,12 @@ int PackTable(const char *name, int parts) {
   if (t->tableType != kTableOrdinary || t->storageClass != kClassBase || !t->ownsMembers ||
       t->memberCount < 1 || !t->members[0] || t->sourceTableCount > 0) {
     PostError(4, kMsgTableNotUsable, t->name, nullptr);
+    return 0;
+  }
+  // A pack opens the table anew over its new files: a seamless table holding it open as a
+  // member would go on with the record that closed.
+  if (IsSeamlessMember(t)) {
+    PostError(4, kMsgTableHeldByComponent, t->name, nullptr);
     return 0;
   }
   TableStorage *s = t->members[0];
