@@ -508,6 +508,17 @@ struct Meridian {
     c = zero + (((c - zero) % turn + turn + turn / 2) % turn) - turn / 2;
     return (a < c) != (b < c);
   }
+  // Whether the short step from a to b runs on past the cut of a conic map about 0, the
+  // 180th meridian itself, as an object stored past 180 does (170 to 190); a step that only ends on
+  // it, as a ring cut along the meridian does, runs on past nothing.
+  bool RunsPastTheMeridian(std::int32_t a, std::int32_t b) const {
+    if (!turn || !foldsItself || CutElsewhere() || std::llabs(std::int64_t(b) - a) >= turn / 2) return false;
+    const std::int64_t lo = std::min<std::int64_t>(a, b), hi = std::max<std::int64_t>(a, b);
+    const std::int64_t slack = 2 * std::max<std::int64_t>(1, turn / 36000000) + 1;
+    const std::int64_t first = zero + turn / 2, d = hi - first;
+    const std::int64_t c = first + (d >= 0 ? d / turn : -((-d + turn - 1) / turn)) * turn;
+    return lo < c - slack && hi > c + slack;
+  }
   // Whether the map's projection folds longitudes into the half turn about its central
   // meridian by itself (the conics). The cylinders and pseudo-cylinders draw longitudes as
   // they run: a node a turn away is drawn a turn's width off the map unless it is moved.
@@ -655,7 +666,9 @@ bool GroupMeetsMeridian(const ObjectRecord *r, const ObjectSection *first, int r
     const int n = first[k].nodeCount;
     for (int j = 0; j < n; ++j) {
       const IntPoint &a = nodes[j], &b = nodes[(j + 1) % n];
-      if (IsMeridianCut(a.x, b.x, m) || m.Crosses(a.x, b.x) || m.PassesCut(a.x, b.x)) return true;
+      if (IsMeridianCut(a.x, b.x, m) || m.Crosses(a.x, b.x) || m.PassesCut(a.x, b.x) ||
+          (!displayLongLat && m.RunsPastTheMeridian(a.x, b.x)))
+        return true;
       // On a cylinder or a pseudo-cylinder a ring past its cut is moved onto the map.
       if (m.OffTheMap(a.x)) return true;
       // On a map of the degrees a ring stored across the meridian with longitudes past 180
@@ -723,10 +736,12 @@ int DrawGroupAtMeridian(FwObject target, const ObjectRecord *r, const ObjectSect
                         const DisplayContext *ctx, const Meridian &m, bool displayLongLat,
                         const StyleSet *styles) {
   std::vector<std::vector<GridPoint>> base(static_cast<std::size_t>(rings));
-  bool continuous = false, crossing = false;
+  bool continuous = false, crossing = false, runsPast = false;
   for (int k = 0; k < rings; ++k) {
     const IntPoint *nodes = SectionNodes(r->nodeBlock, &first[k]);
     const int n = std::max(0, first[k].nodeCount);
+    for (int j = 0; j < n && !displayLongLat && !runsPast; ++j)
+      runsPast = m.RunsPastTheMeridian(nodes[j].x, nodes[(j + 1) % n].x);
     const std::vector<std::int64_t> xs = ContinuousRing(nodes, n, m);
     if (!xs.empty()) continuous = true;
     bool crosses = false;
@@ -740,7 +755,9 @@ int DrawGroupAtMeridian(FwObject target, const ObjectRecord *r, const ObjectSect
   // clipped to the turn about its central meridian, and the edges the clip and the stored
   // rings leave long (along the cut, along a pole) are followed a degree at a time, so that
   // they bend as the map bends its meridians and parallels.
-  const bool ownCut = !displayLongLat && (m.CutElsewhere() || (m.folds && !m.foldsItself));
+  // So is a conic map about 0 where a ring runs on past the 180th meridian (a region
+  // 170..190): its part past the meridian is drawn at the other side of the cone.
+  const bool ownCut = !displayLongLat && (m.CutElsewhere() || (m.folds && !m.foldsItself) || runsPast);
   const std::int64_t middle = ownCut ? m.centre : m.zero;
   const std::int64_t lo = middle - m.turn / 2 + slack, hi = middle + m.turn / 2 - slack;
   std::vector<std::int64_t> shifts{0};
@@ -762,7 +779,7 @@ int DrawGroupAtMeridian(FwObject target, const ObjectRecord *r, const ObjectSect
       std::vector<GridPoint> ring = base[std::size_t(k)];
       for (GridPoint &p : ring) p.x += shift;
       if (!displayLongLat) ring = ClipRingToBand(ring, lo, hi);
-      if (ownCut && m.CutElsewhere() && ring.size() >= 3) ring = densify(ring);
+      if (ownCut && (m.CutElsewhere() || runsPast) && ring.size() >= 3) ring = densify(ring);
       std::vector<IntPoint> grid;
       bool fits = ring.size() >= 3;
       for (const GridPoint &p : ring) {
@@ -1163,6 +1180,22 @@ bool IsRectInUpdateArea(FwObject target, const IntRect *rect, const DisplayConte
 
 // ---- Whole objects --------------------------------------------------------------------------------
 
+namespace {
+
+// A shape given by its box (a rectangle, a rounded rectangle, an ellipse, an arc's ellipse)
+// moved by whole turns as its middle is onto a world map's turn (a box at 185..195 E shows at
+// 175..165 W on a map about 0); as it is elsewhere.
+IntRect BoxOnTheMapsTurn(const DisplayContext *ctx, const IntRect &box) {
+  const IntPoint middle{std::int32_t((std::int64_t(box.x1) + box.x2) / 2),
+                        std::int32_t((std::int64_t(box.y1) + box.y2) / 2)};
+  const std::int64_t dx = std::int64_t(NodeOnTheMapsTurn(ctx, middle).x) - middle.x;
+  const std::int64_t x1 = box.x1 + dx, x2 = box.x2 + dx;
+  if (dx == 0 || std::min(x1, x2) < INT32_MIN || std::max(x1, x2) > INT32_MAX) return box;
+  return {std::int32_t(x1), box.y1, std::int32_t(x2), box.y2};
+}
+
+}  // namespace
+
 int DrawObject(FwObject target, const ObjectRecord *r, const DisplayContext *ctx,
                const StyleSet *styles, std::uint16_t showDirection, std::uint16_t showCentroid,
                std::uint16_t showNodes, std::uint8_t partMask) {
@@ -1198,11 +1231,12 @@ int DrawObject(FwObject target, const ObjectRecord *r, const DisplayContext *ctx
       }
       break;
     }
-    case kObjArc:
+    case kObjArc: {
       SelectPen(target, styles->linePen);
-      drawn = DrawArcInDisplay(target, &r->u.arc.ellipseRect, r->u.arc.startAngle,
-                               r->u.arc.endAngle, ctx);
+      const IntRect box = BoxOnTheMapsTurn(ctx, r->u.arc.ellipseRect);
+      drawn = DrawArcInDisplay(target, &box, r->u.arc.startAngle, r->u.arc.endAngle, ctx);
       break;
+    }
     case kObjPolyline:
       SelectPen(target, styles->linePen);
       drawn = DrawPolylineObject(target, r, ctx);
@@ -1231,22 +1265,28 @@ int DrawObject(FwObject target, const ObjectRecord *r, const DisplayContext *ctx
       break;
     }
     case kObjRect:
-    case kObjFrame:
+    case kObjFrame: {
       SelectPen(target, styles->borderPen);
       ApplyBrushStyle(target, styles->brush);
-      drawn = DrawRectangleInDisplay(target, &r->mbr, ctx);
+      const IntRect box = r->type == kObjRect ? BoxOnTheMapsTurn(ctx, r->mbr) : r->mbr;
+      drawn = DrawRectangleInDisplay(target, &box, ctx);
       break;
-    case kObjRoundrect:
+    }
+    case kObjRoundrect: {
       SelectPen(target, styles->borderPen);
       ApplyBrushStyle(target, styles->brush);
-      drawn = DrawRoundRectInDisplay(target, &r->mbr, r->u.roundrect.cornerWidth,
+      const IntRect box = BoxOnTheMapsTurn(ctx, r->mbr);
+      drawn = DrawRoundRectInDisplay(target, &box, r->u.roundrect.cornerWidth,
                                      r->u.roundrect.cornerHeight, ctx);
       break;
-    case kObjEllipse:
+    }
+    case kObjEllipse: {
       SelectPen(target, styles->borderPen);
       ApplyBrushStyle(target, styles->brush);
-      drawn = DrawEllipseInDisplay(target, &r->mbr, ctx, styles);
+      const IntRect box = BoxOnTheMapsTurn(ctx, r->mbr);
+      drawn = DrawEllipseInDisplay(target, &box, ctx, styles);
       break;
+    }
     case kObjMultipoint:
       if (g_hooks.drawSymbolsAtNodes)
         drawn = g_hooks.drawSymbolsAtNodes(target, r, ctx, &styles->symbol, legend ? 0 : 1);
