@@ -84,4 +84,17 @@ shape_points="190 -55
       done
     done
   done
+  # Where a Mercator map about 0 ends: the half width of the map (x of 180 E), and the
+  # parallel whose northing is that (the map of the world is square), as gdaltransform's
+  # inverse gives it; with the middle of a cap at 20 E 80 S and the meridian 60 W.
+  merc="+proj=merc +datum=WGS84 +lon_0=0 +units=m +no_defs"
+  set -- $(echo "180 0" | gdaltransform -s_srs EPSG:4326 -t_srs "$merc" -output_xy)
+  half=$1
+  printf 'mercator_edge,0,180,0,%.3f,%.3f\n' "$1" "$2"
+  set -- $(echo "0 $half" | gdaltransform -i -s_srs EPSG:4326 -t_srs "$merc" -output_xy)
+  printf 'mercator_edge,0,0,%.9f,0.000,%.3f\n' "$2" "$half"
+  for p in "20 -80" "-60 0"; do
+    set -- $(echo "$p" | gdaltransform -s_srs EPSG:4326 -t_srs "$merc" -output_xy)
+    printf 'mercator_edge,0,%s,%s,%.3f,%.3f\n' ${p% *} ${p#* } "$1" "$2"
+  done
 } > "$out"

@@ -535,6 +535,12 @@ struct Meridian {
     const std::int64_t slack = std::max<std::int64_t>(1, turn / 36000000);
     return x < centre - turn / 2 - slack || x > centre + turn / 2 + slack;
   }
+  // On a Mercator map, which cannot hold the poles, the grid's y of the parallels where the
+  // map's height equals its width (about 85.08 degrees on WGS 84): the map ends there, and
+  // what lies poleward of them is left out. lowY == highY where the map holds every latitude.
+  std::int64_t lowY = 0, highY = 0;
+  bool EndsAtParallels() const { return lowY < highY; }
+  bool PastTheParallels(std::int64_t y) const { return EndsAtParallels() && (y < lowY || y > highY); }
   // Whether the step from a to b crosses the 180th meridian.
   bool Crosses(std::int32_t a, std::int32_t b) const {
     const std::int64_t dx = std::int64_t(b) - a;
@@ -573,6 +579,22 @@ bool FoldsAboutItsOrigin(std::int16_t type) {
   }
 }
 
+// The latitude (degrees) whose Mercator northing is half a turn of the equator, so that the
+// map of the world between it and its southern twin is square: the isometric latitude is pi,
+// the conformal one atan(sinh pi), and the geodetic one follows on the ellipsoid of
+// eccentricity squared e2.
+double MercatorSquareLatitude(double e2) {
+  constexpr double kPi = 3.14159265358979323846;
+  const double chi = std::atan(std::sinh(kPi));
+  const double e = std::sqrt(std::max(0.0, e2));
+  double phi = chi;
+  for (int k = 0; k < 12; ++k) {
+    const double es = e * std::sin(phi);
+    phi = 2 * std::atan(std::tan(kPi / 4 + chi / 2) * std::pow((1 + es) / (1 - es), e / 2)) - kPi / 2;
+  }
+  return phi * 180 / kPi;
+}
+
 // The meridian in the object's grid when the object is in longitude and latitude, whatever
 // the map's system; a turn of 0 otherwise.
 Meridian ObjectMeridianOf(const DisplayContext *ctx, bool *displayLongLat) {
@@ -597,6 +619,14 @@ Meridian ObjectMeridianOf(const DisplayContext *ctx, bool *displayLongLat) {
     if (m.folds && std::isfinite(lon0) && std::fabs(lon0) > 1e-9)
       // The grid may run west: the central meridian lies the way 90 degrees east does.
       m.centre = m.zero + std::llround(lon0 / 90.0 * double(std::int64_t(grid[1].x) - grid[0].x));
+    if (m.folds && (display->projectionType == kProjMercator || display->projectionType == kProjMercatorTrueScale)) {
+      const double limit = MercatorSquareLatitude(display->ellipsoid.e2);
+      const DblPoint parallels[2] = {{0, -limit}, {0, limit}};
+      IntPoint rows[2];
+      CoordsToIntPoints(parallels, rows, object, 2);
+      m.lowY = std::min(rows[0].y, rows[1].y);
+      m.highY = std::max(rows[0].y, rows[1].y);
+    }
   }
   return m;
 }
@@ -669,8 +699,9 @@ bool GroupMeetsMeridian(const ObjectRecord *r, const ObjectSection *first, int r
       if (IsMeridianCut(a.x, b.x, m) || m.Crosses(a.x, b.x) || m.PassesCut(a.x, b.x) ||
           (!displayLongLat && m.RunsPastTheMeridian(a.x, b.x)))
         return true;
-      // On a cylinder or a pseudo-cylinder a ring past its cut is moved onto the map.
-      if (m.OffTheMap(a.x)) return true;
+      // On a cylinder or a pseudo-cylinder a ring past its cut is moved onto the map; on a
+      // Mercator one reaching towards a pole is cut where the map ends.
+      if (m.OffTheMap(a.x) || m.PastTheParallels(a.y)) return true;
       // On a map of the degrees a ring stored across the meridian with longitudes past 180
       // shows its part past it on the other side too.
       if (displayLongLat && PastTheMeridian(a.x, m)) return true;
@@ -703,6 +734,14 @@ std::vector<GridPoint> ClipRingToBand(const std::vector<GridPoint> &ring, std::i
   std::vector<GridPoint> r = clip(ring, hi, true);
   if (r.size() >= 3) r = clip(r, lo, false);
   return r;
+}
+
+// A ring cut to the rows lo..hi of the grid.
+std::vector<GridPoint> ClipRingToRows(std::vector<GridPoint> ring, std::int64_t lo, std::int64_t hi) {
+  for (GridPoint &p : ring) std::swap(p.x, p.y);
+  ring = ClipRingToBand(ring, lo, hi);
+  for (GridPoint &p : ring) std::swap(p.x, p.y);
+  return ring;
 }
 
 // The nodes of a ring (closed) or a run (open) with their long edges followed a degree at a
@@ -766,8 +805,10 @@ int DrawGroupAtMeridian(FwObject target, const ObjectRecord *r, const ObjectSect
   if (continuous || ownCut || (displayLongLat && !crossing)) shifts = {0, m.turn, -m.turn};
   auto densify = [&m](const std::vector<GridPoint> &ring) { return Densified(ring, m, true); };
   // An edge the clip made along the cut: not a coast or a border.
-  auto onCut = [ownCut, lo, hi](const IntPoint &a, const IntPoint &b) {
-    return ownCut && ((a.x == lo && b.x == lo) || (a.x == hi && b.x == hi));
+  // Nor one along the parallel where a Mercator map ends.
+  auto onCut = [ownCut, lo, hi, &m](const IntPoint &a, const IntPoint &b) {
+    return (ownCut && ((a.x == lo && b.x == lo) || (a.x == hi && b.x == hi))) ||
+           (m.EndsAtParallels() && ((a.y == m.lowY && b.y == m.lowY) || (a.y == m.highY && b.y == m.highY)));
   };
   int drawn = 0;
   std::vector<std::vector<IntPoint>> pieces;
@@ -779,6 +820,7 @@ int DrawGroupAtMeridian(FwObject target, const ObjectRecord *r, const ObjectSect
       std::vector<GridPoint> ring = base[std::size_t(k)];
       for (GridPoint &p : ring) p.x += shift;
       if (!displayLongLat) ring = ClipRingToBand(ring, lo, hi);
+      if (m.EndsAtParallels() && ring.size() >= 3) ring = ClipRingToRows(std::move(ring), m.lowY, m.highY);
       if (ownCut && (m.CutElsewhere() || runsPast) && ring.size() >= 3) ring = densify(ring);
       std::vector<IntPoint> grid;
       bool fits = ring.size() >= 3;
@@ -924,6 +966,15 @@ std::vector<std::vector<GridPoint>> ClipRunToBand(const std::vector<GridPoint> &
   return pieces;
 }
 
+// The parts of an open run within the rows lo..hi of the grid.
+std::vector<std::vector<GridPoint>> ClipRunToRows(std::vector<GridPoint> run, std::int64_t lo, std::int64_t hi) {
+  for (GridPoint &p : run) std::swap(p.x, p.y);
+  std::vector<std::vector<GridPoint>> pieces = ClipRunToBand(run, lo, hi);
+  for (std::vector<GridPoint> &piece : pieces)
+    for (GridPoint &p : piece) std::swap(p.x, p.y);
+  return pieces;
+}
+
 // A node run of a longitude/latitude object on a folding map that passes the map's cut: cut
 // there (a hair inside it, so that no node is projected to the far side of the map), each
 // piece drawn at its side of the map with its edges followed a degree at a time. Answers
@@ -932,6 +983,29 @@ std::vector<std::vector<GridPoint>> ClipRunToBand(const std::vector<GridPoint> &
 int DrawRunAcrossCut(FwObject target, const IntPoint *nodes, int count, const DisplayContext *ctx,
                      const Meridian &m, bool smooth) {
   if (count < 2) return -1;
+  // On a Mercator map a run reaching towards a pole (a meridian of a graticule) ends where
+  // the map does; each part within it is drawn as any run.
+  bool pastTheParallels = false;
+  for (int k = 0; k < count && !pastTheParallels; ++k) pastTheParallels = m.PastTheParallels(nodes[k].y);
+  if (pastTheParallels) {
+    int drawn = 0;
+    std::vector<IntPoint> grid;
+    for (const std::vector<GridPoint> &piece : ClipRunToRows(ContinuousRun(nodes, count, m), m.lowY, m.highY)) {
+      grid.clear();
+      bool fits = true;
+      for (const GridPoint &p : piece) {
+        fits = fits && p.x >= INT32_MIN && p.x <= INT32_MAX && p.y >= INT32_MIN && p.y <= INT32_MAX;
+        grid.push_back({std::int32_t(p.x), std::int32_t(p.y)});
+      }
+      if (!fits || grid.size() < 2) continue;
+      const int n = int(grid.size());
+      const int cut = DrawRunAcrossCut(target, grid.data(), n, ctx, m, smooth);
+      drawn |= cut >= 0 ? cut
+               : smooth ? DrawSmoothPolylineInDisplay(target, grid.data(), nullptr, ctx, n)
+                        : DrawPolylineInDisplay(target, grid.data(), nullptr, ctx, n);
+    }
+    return drawn;
+  }
   const std::vector<GridPoint> run = ContinuousRun(nodes, count, m);
   std::int64_t lo = run[0].x, hi = run[0].x;
   for (const GridPoint &p : run) {

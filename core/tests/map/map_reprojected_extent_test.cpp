@@ -705,4 +705,64 @@ TEST_F(ReprojectedExtent, ACentrePastTheCutAndPolesOfAMercatorKeepTheViewOnTheMa
   RunStatement("Rollback Table poles");
 }
 
+// A cap about the south pole, one about the north pole and a meridian from pole to pole,
+// on a Mercator map about 0 zoomed out past the world: the map ends at the parallels whose
+// northing is half its width (the world is square, gdaltransform's inverse gives 85.08
+// degrees), and what lies poleward of them is not drawn. Before, the caps and the meridian
+// ran on to the window's edges, the poles at the projection's stand-in for infinity.
+TEST_F(ReprojectedExtent, AMercatorMapEndsWhereItIsSquare) {
+  const std::vector<CutPoint> reference = WorldCutPoints("world_cut_shapes.csv");
+  const CutPoint *half = nullptr, *cap = nullptr, *meridian = nullptr;
+  for (const CutPoint &p : reference) {
+    if (p.projection != "mercator_edge") continue;
+    if (p.lon == 180) half = &p;
+    if (p.lon == 0) EXPECT_NEAR(p.y, half ? half->x : 0, 0.01) << "the edge's parallel";
+    if (p.lon == 20) cap = &p;
+    if (p.lon == -60) meridian = &p;
+  }
+  ASSERT_TRUE(half && cap && meridian);
+  const std::string dir = cvtest::FreshFolder("mercator_edge");
+  ASSERT_EQ(RunStatement("Create Table poles (name Char(10)) File \"" + dir + "/poles.tab\""), 1);
+  ASSERT_EQ(RunStatement("Create Map For poles CoordSys Earth Projection 1, 104"), 1);
+  ASSERT_EQ(RunStatement("Dim o As Object"), 1);
+  ASSERT_EQ(RunStatement("Create Pline Into Variable o 3 (-60, -90) (-60, 0) (-60, 90)"), 1);
+  ASSERT_EQ(RunStatement("Insert Into poles (name, obj) Values (\"meridian\", o)"), 1);
+  ASSERT_EQ(RunStatement("Create Region Into Variable o 1 4 (0, -90) (40, -90) (40, -70) (0, -70)"), 1);
+  ASSERT_EQ(RunStatement("Insert Into poles (name, obj) Values (\"south\", o)"), 1);
+  ASSERT_EQ(RunStatement("Create Region Into Variable o 1 4 (0, 90) (40, 90) (40, 70) (0, 70)"), 1);
+  ASSERT_EQ(RunStatement("Insert Into poles (name, obj) Values (\"north\", o)"), 1);
+  ASSERT_EQ(RunStatement("Map From poles Width 7.2 Units \"in\" Height 3.6 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer poles Display Global Global Line (1, 2, 255) Global Pen (1, 2, 255) "
+                         "Global Brush (2, 255, 255)"),
+            1);
+  ASSERT_EQ(RunStatement("Set Map CoordSys Earth Projection 10, 104, \"m\", 0"), 1);
+  ASSERT_EQ(RunStatement("Set Map Center (0, 0) Zoom 150000 Units \"km\""), 1);
+  cv::FwObject bitmap = cv::GetOffscreenTarget(FrontMap());
+  ASSERT_NE(bitmap, 0);
+  int w = 0, h = 0;
+  cv::GetDrawTargetSize(bitmap, &w, &h);
+  // Whether the pixel dy rows below where the map puts a place is blue.
+  auto blueAt = [&](double x, double y, int dy) {
+    double fx = 0, fy = 0;
+    const cv::DblPoint at{x, y};
+    cv::MapCoordsToPixel(FrontMapRecord(), &at, &fx, &fy);
+    const int px = int(std::lround(fx)), py = int(std::lround(fy)) + dy;
+    return px >= 0 && py >= 0 && px < w && py < h && cv::GetDrawPixel(bitmap, px, py) == 0x0000FF;
+  };
+  const double edge = half->x;
+  // Inside the map next to its south and north edges, and beyond them.
+  EXPECT_TRUE(blueAt(cap->x, -edge, -3)) << "the south cap inside the map";
+  EXPECT_FALSE(blueAt(cap->x, -edge, 3)) << "the south cap past the map's edge";
+  EXPECT_TRUE(blueAt(cap->x, edge, 3)) << "the north cap inside the map";
+  EXPECT_FALSE(blueAt(cap->x, edge, -3)) << "the north cap past the map's edge";
+  EXPECT_TRUE(blueAt(meridian->x, -edge, -3)) << "the meridian inside the map";
+  EXPECT_FALSE(blueAt(meridian->x, -edge, 3)) << "the meridian past the map's south edge";
+  EXPECT_TRUE(blueAt(meridian->x, edge, 3)) << "the meridian inside the map";
+  EXPECT_FALSE(blueAt(meridian->x, edge, -3)) << "the meridian past the map's north edge";
+  // Nothing in the window's top and bottom rows.
+  for (const int y : {0, h - 1})
+    for (int x = 0; x < w; ++x) ASSERT_NE(cv::GetDrawPixel(bitmap, x, y), 0x0000FFu) << x << ", " << y;
+  RunStatement("Rollback Table poles");
+}
+
 }  // namespace
