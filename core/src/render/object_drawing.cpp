@@ -508,6 +508,17 @@ struct Meridian {
     c = zero + (((c - zero) % turn + turn + turn / 2) % turn) - turn / 2;
     return (a < c) != (b < c);
   }
+  // Whether the short step from a to b runs on past the cut of a conic map about 0, the
+  // 180th meridian itself, as an object stored past 180 does (170 to 190); a step that only ends on
+  // it, as a ring cut along the meridian does, runs on past nothing.
+  bool RunsPastTheMeridian(std::int32_t a, std::int32_t b) const {
+    if (!turn || !foldsItself || CutElsewhere() || std::llabs(std::int64_t(b) - a) >= turn / 2) return false;
+    const std::int64_t lo = std::min<std::int64_t>(a, b), hi = std::max<std::int64_t>(a, b);
+    const std::int64_t slack = 2 * std::max<std::int64_t>(1, turn / 36000000) + 1;
+    const std::int64_t first = zero + turn / 2, d = hi - first;
+    const std::int64_t c = first + (d >= 0 ? d / turn : -((-d + turn - 1) / turn)) * turn;
+    return lo < c - slack && hi > c + slack;
+  }
   // Whether the map's projection folds longitudes into the half turn about its central
   // meridian by itself (the conics). The cylinders and pseudo-cylinders draw longitudes as
   // they run: a node a turn away is drawn a turn's width off the map unless it is moved.
@@ -524,6 +535,12 @@ struct Meridian {
     const std::int64_t slack = std::max<std::int64_t>(1, turn / 36000000);
     return x < centre - turn / 2 - slack || x > centre + turn / 2 + slack;
   }
+  // On a Mercator map, which cannot hold the poles, the grid's y of the parallels where the
+  // map's height equals its width (about 85.08 degrees on WGS 84): the map ends there, and
+  // what lies poleward of them is left out. lowY == highY where the map holds every latitude.
+  std::int64_t lowY = 0, highY = 0;
+  bool EndsAtParallels() const { return lowY < highY; }
+  bool PastTheParallels(std::int64_t y) const { return EndsAtParallels() && (y < lowY || y > highY); }
   // Whether the step from a to b crosses the 180th meridian.
   bool Crosses(std::int32_t a, std::int32_t b) const {
     const std::int64_t dx = std::int64_t(b) - a;
@@ -562,6 +579,22 @@ bool FoldsAboutItsOrigin(std::int16_t type) {
   }
 }
 
+// The latitude (degrees) whose Mercator northing is half a turn of the equator, so that the
+// map of the world between it and its southern twin is square: the isometric latitude is pi,
+// the conformal one atan(sinh pi), and the geodetic one follows on the ellipsoid of
+// eccentricity squared e2.
+double MercatorSquareLatitude(double e2) {
+  constexpr double kPi = 3.14159265358979323846;
+  const double chi = std::atan(std::sinh(kPi));
+  const double e = std::sqrt(std::max(0.0, e2));
+  double phi = chi;
+  for (int k = 0; k < 12; ++k) {
+    const double es = e * std::sin(phi);
+    phi = 2 * std::atan(std::tan(kPi / 4 + chi / 2) * std::pow((1 + es) / (1 - es), e / 2)) - kPi / 2;
+  }
+  return phi * 180 / kPi;
+}
+
 // The meridian in the object's grid when the object is in longitude and latitude, whatever
 // the map's system; a turn of 0 otherwise.
 Meridian ObjectMeridianOf(const DisplayContext *ctx, bool *displayLongLat) {
@@ -586,6 +619,14 @@ Meridian ObjectMeridianOf(const DisplayContext *ctx, bool *displayLongLat) {
     if (m.folds && std::isfinite(lon0) && std::fabs(lon0) > 1e-9)
       // The grid may run west: the central meridian lies the way 90 degrees east does.
       m.centre = m.zero + std::llround(lon0 / 90.0 * double(std::int64_t(grid[1].x) - grid[0].x));
+    if (m.folds && (display->projectionType == kProjMercator || display->projectionType == kProjMercatorTrueScale)) {
+      const double limit = MercatorSquareLatitude(display->ellipsoid.e2);
+      const DblPoint parallels[2] = {{0, -limit}, {0, limit}};
+      IntPoint rows[2];
+      CoordsToIntPoints(parallels, rows, object, 2);
+      m.lowY = std::min(rows[0].y, rows[1].y);
+      m.highY = std::max(rows[0].y, rows[1].y);
+    }
   }
   return m;
 }
@@ -655,9 +696,12 @@ bool GroupMeetsMeridian(const ObjectRecord *r, const ObjectSection *first, int r
     const int n = first[k].nodeCount;
     for (int j = 0; j < n; ++j) {
       const IntPoint &a = nodes[j], &b = nodes[(j + 1) % n];
-      if (IsMeridianCut(a.x, b.x, m) || m.Crosses(a.x, b.x) || m.PassesCut(a.x, b.x)) return true;
-      // On a cylinder or a pseudo-cylinder a ring past its cut is moved onto the map.
-      if (m.OffTheMap(a.x)) return true;
+      if (IsMeridianCut(a.x, b.x, m) || m.Crosses(a.x, b.x) || m.PassesCut(a.x, b.x) ||
+          (!displayLongLat && m.RunsPastTheMeridian(a.x, b.x)))
+        return true;
+      // On a cylinder or a pseudo-cylinder a ring past its cut is moved onto the map; on a
+      // Mercator one reaching towards a pole is cut where the map ends.
+      if (m.OffTheMap(a.x) || m.PastTheParallels(a.y)) return true;
       // On a map of the degrees a ring stored across the meridian with longitudes past 180
       // shows its part past it on the other side too.
       if (displayLongLat && PastTheMeridian(a.x, m)) return true;
@@ -692,6 +736,14 @@ std::vector<GridPoint> ClipRingToBand(const std::vector<GridPoint> &ring, std::i
   return r;
 }
 
+// A ring cut to the rows lo..hi of the grid.
+std::vector<GridPoint> ClipRingToRows(std::vector<GridPoint> ring, std::int64_t lo, std::int64_t hi) {
+  for (GridPoint &p : ring) std::swap(p.x, p.y);
+  ring = ClipRingToBand(ring, lo, hi);
+  for (GridPoint &p : ring) std::swap(p.x, p.y);
+  return ring;
+}
+
 // The nodes of a ring (closed) or a run (open) with their long edges followed a degree at a
 // time, at most 720 steps an edge, so that they bend as a projected map bends its meridians
 // and parallels.
@@ -723,10 +775,12 @@ int DrawGroupAtMeridian(FwObject target, const ObjectRecord *r, const ObjectSect
                         const DisplayContext *ctx, const Meridian &m, bool displayLongLat,
                         const StyleSet *styles) {
   std::vector<std::vector<GridPoint>> base(static_cast<std::size_t>(rings));
-  bool continuous = false, crossing = false;
+  bool continuous = false, crossing = false, runsPast = false;
   for (int k = 0; k < rings; ++k) {
     const IntPoint *nodes = SectionNodes(r->nodeBlock, &first[k]);
     const int n = std::max(0, first[k].nodeCount);
+    for (int j = 0; j < n && !displayLongLat && !runsPast; ++j)
+      runsPast = m.RunsPastTheMeridian(nodes[j].x, nodes[(j + 1) % n].x);
     const std::vector<std::int64_t> xs = ContinuousRing(nodes, n, m);
     if (!xs.empty()) continuous = true;
     bool crosses = false;
@@ -740,7 +794,9 @@ int DrawGroupAtMeridian(FwObject target, const ObjectRecord *r, const ObjectSect
   // clipped to the turn about its central meridian, and the edges the clip and the stored
   // rings leave long (along the cut, along a pole) are followed a degree at a time, so that
   // they bend as the map bends its meridians and parallels.
-  const bool ownCut = !displayLongLat && (m.CutElsewhere() || (m.folds && !m.foldsItself));
+  // So is a conic map about 0 where a ring runs on past the 180th meridian (a region
+  // 170..190): its part past the meridian is drawn at the other side of the cone.
+  const bool ownCut = !displayLongLat && (m.CutElsewhere() || (m.folds && !m.foldsItself) || runsPast);
   const std::int64_t middle = ownCut ? m.centre : m.zero;
   const std::int64_t lo = middle - m.turn / 2 + slack, hi = middle + m.turn / 2 - slack;
   std::vector<std::int64_t> shifts{0};
@@ -749,8 +805,10 @@ int DrawGroupAtMeridian(FwObject target, const ObjectRecord *r, const ObjectSect
   if (continuous || ownCut || (displayLongLat && !crossing)) shifts = {0, m.turn, -m.turn};
   auto densify = [&m](const std::vector<GridPoint> &ring) { return Densified(ring, m, true); };
   // An edge the clip made along the cut: not a coast or a border.
-  auto onCut = [ownCut, lo, hi](const IntPoint &a, const IntPoint &b) {
-    return ownCut && ((a.x == lo && b.x == lo) || (a.x == hi && b.x == hi));
+  // Nor one along the parallel where a Mercator map ends.
+  auto onCut = [ownCut, lo, hi, &m](const IntPoint &a, const IntPoint &b) {
+    return (ownCut && ((a.x == lo && b.x == lo) || (a.x == hi && b.x == hi))) ||
+           (m.EndsAtParallels() && ((a.y == m.lowY && b.y == m.lowY) || (a.y == m.highY && b.y == m.highY)));
   };
   int drawn = 0;
   std::vector<std::vector<IntPoint>> pieces;
@@ -762,7 +820,8 @@ int DrawGroupAtMeridian(FwObject target, const ObjectRecord *r, const ObjectSect
       std::vector<GridPoint> ring = base[std::size_t(k)];
       for (GridPoint &p : ring) p.x += shift;
       if (!displayLongLat) ring = ClipRingToBand(ring, lo, hi);
-      if (ownCut && m.CutElsewhere() && ring.size() >= 3) ring = densify(ring);
+      if (m.EndsAtParallels() && ring.size() >= 3) ring = ClipRingToRows(std::move(ring), m.lowY, m.highY);
+      if (ownCut && (m.CutElsewhere() || runsPast) && ring.size() >= 3) ring = densify(ring);
       std::vector<IntPoint> grid;
       bool fits = ring.size() >= 3;
       for (const GridPoint &p : ring) {
@@ -907,6 +966,15 @@ std::vector<std::vector<GridPoint>> ClipRunToBand(const std::vector<GridPoint> &
   return pieces;
 }
 
+// The parts of an open run within the rows lo..hi of the grid.
+std::vector<std::vector<GridPoint>> ClipRunToRows(std::vector<GridPoint> run, std::int64_t lo, std::int64_t hi) {
+  for (GridPoint &p : run) std::swap(p.x, p.y);
+  std::vector<std::vector<GridPoint>> pieces = ClipRunToBand(run, lo, hi);
+  for (std::vector<GridPoint> &piece : pieces)
+    for (GridPoint &p : piece) std::swap(p.x, p.y);
+  return pieces;
+}
+
 // A node run of a longitude/latitude object on a folding map that passes the map's cut: cut
 // there (a hair inside it, so that no node is projected to the far side of the map), each
 // piece drawn at its side of the map with its edges followed a degree at a time. Answers
@@ -915,6 +983,29 @@ std::vector<std::vector<GridPoint>> ClipRunToBand(const std::vector<GridPoint> &
 int DrawRunAcrossCut(FwObject target, const IntPoint *nodes, int count, const DisplayContext *ctx,
                      const Meridian &m, bool smooth) {
   if (count < 2) return -1;
+  // On a Mercator map a run reaching towards a pole (a meridian of a graticule) ends where
+  // the map does; each part within it is drawn as any run.
+  bool pastTheParallels = false;
+  for (int k = 0; k < count && !pastTheParallels; ++k) pastTheParallels = m.PastTheParallels(nodes[k].y);
+  if (pastTheParallels) {
+    int drawn = 0;
+    std::vector<IntPoint> grid;
+    for (const std::vector<GridPoint> &piece : ClipRunToRows(ContinuousRun(nodes, count, m), m.lowY, m.highY)) {
+      grid.clear();
+      bool fits = true;
+      for (const GridPoint &p : piece) {
+        fits = fits && p.x >= INT32_MIN && p.x <= INT32_MAX && p.y >= INT32_MIN && p.y <= INT32_MAX;
+        grid.push_back({std::int32_t(p.x), std::int32_t(p.y)});
+      }
+      if (!fits || grid.size() < 2) continue;
+      const int n = int(grid.size());
+      const int cut = DrawRunAcrossCut(target, grid.data(), n, ctx, m, smooth);
+      drawn |= cut >= 0 ? cut
+               : smooth ? DrawSmoothPolylineInDisplay(target, grid.data(), nullptr, ctx, n)
+                        : DrawPolylineInDisplay(target, grid.data(), nullptr, ctx, n);
+    }
+    return drawn;
+  }
   const std::vector<GridPoint> run = ContinuousRun(nodes, count, m);
   std::int64_t lo = run[0].x, hi = run[0].x;
   for (const GridPoint &p : run) {
@@ -1163,6 +1254,22 @@ bool IsRectInUpdateArea(FwObject target, const IntRect *rect, const DisplayConte
 
 // ---- Whole objects --------------------------------------------------------------------------------
 
+namespace {
+
+// A shape given by its box (a rectangle, a rounded rectangle, an ellipse, an arc's ellipse)
+// moved by whole turns as its middle is onto a world map's turn (a box at 185..195 E shows at
+// 175..165 W on a map about 0); as it is elsewhere.
+IntRect BoxOnTheMapsTurn(const DisplayContext *ctx, const IntRect &box) {
+  const IntPoint middle{std::int32_t((std::int64_t(box.x1) + box.x2) / 2),
+                        std::int32_t((std::int64_t(box.y1) + box.y2) / 2)};
+  const std::int64_t dx = std::int64_t(NodeOnTheMapsTurn(ctx, middle).x) - middle.x;
+  const std::int64_t x1 = box.x1 + dx, x2 = box.x2 + dx;
+  if (dx == 0 || std::min(x1, x2) < INT32_MIN || std::max(x1, x2) > INT32_MAX) return box;
+  return {std::int32_t(x1), box.y1, std::int32_t(x2), box.y2};
+}
+
+}  // namespace
+
 int DrawObject(FwObject target, const ObjectRecord *r, const DisplayContext *ctx,
                const StyleSet *styles, std::uint16_t showDirection, std::uint16_t showCentroid,
                std::uint16_t showNodes, std::uint8_t partMask) {
@@ -1198,11 +1305,12 @@ int DrawObject(FwObject target, const ObjectRecord *r, const DisplayContext *ctx
       }
       break;
     }
-    case kObjArc:
+    case kObjArc: {
       SelectPen(target, styles->linePen);
-      drawn = DrawArcInDisplay(target, &r->u.arc.ellipseRect, r->u.arc.startAngle,
-                               r->u.arc.endAngle, ctx);
+      const IntRect box = BoxOnTheMapsTurn(ctx, r->u.arc.ellipseRect);
+      drawn = DrawArcInDisplay(target, &box, r->u.arc.startAngle, r->u.arc.endAngle, ctx);
       break;
+    }
     case kObjPolyline:
       SelectPen(target, styles->linePen);
       drawn = DrawPolylineObject(target, r, ctx);
@@ -1231,22 +1339,28 @@ int DrawObject(FwObject target, const ObjectRecord *r, const DisplayContext *ctx
       break;
     }
     case kObjRect:
-    case kObjFrame:
+    case kObjFrame: {
       SelectPen(target, styles->borderPen);
       ApplyBrushStyle(target, styles->brush);
-      drawn = DrawRectangleInDisplay(target, &r->mbr, ctx);
+      const IntRect box = r->type == kObjRect ? BoxOnTheMapsTurn(ctx, r->mbr) : r->mbr;
+      drawn = DrawRectangleInDisplay(target, &box, ctx);
       break;
-    case kObjRoundrect:
+    }
+    case kObjRoundrect: {
       SelectPen(target, styles->borderPen);
       ApplyBrushStyle(target, styles->brush);
-      drawn = DrawRoundRectInDisplay(target, &r->mbr, r->u.roundrect.cornerWidth,
+      const IntRect box = BoxOnTheMapsTurn(ctx, r->mbr);
+      drawn = DrawRoundRectInDisplay(target, &box, r->u.roundrect.cornerWidth,
                                      r->u.roundrect.cornerHeight, ctx);
       break;
-    case kObjEllipse:
+    }
+    case kObjEllipse: {
       SelectPen(target, styles->borderPen);
       ApplyBrushStyle(target, styles->brush);
-      drawn = DrawEllipseInDisplay(target, &r->mbr, ctx, styles);
+      const IntRect box = BoxOnTheMapsTurn(ctx, r->mbr);
+      drawn = DrawEllipseInDisplay(target, &box, ctx, styles);
       break;
+    }
     case kObjMultipoint:
       if (g_hooks.drawSymbolsAtNodes)
         drawn = g_hooks.drawSymbolsAtNodes(target, r, ctx, &styles->symbol, legend ? 0 : 1);

@@ -360,9 +360,9 @@ struct CutPoint {
   double lon0 = 0, lon = 0, lat = 0, x = 0, y = 0;
 };
 
-std::vector<CutPoint> WorldCutPoints() {
+std::vector<CutPoint> WorldCutPoints(const char *file = "world_cut_points.csv") {
   std::vector<CutPoint> points;
-  std::ifstream in(std::string(CV_SOURCE_DIR) + "/core/tests/map/data/world_cut_points.csv");
+  std::ifstream in(std::string(CV_SOURCE_DIR) + "/core/tests/map/data/" + file);
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
@@ -539,6 +539,134 @@ TEST_F(ReprojectedExtent, ObjectsPastTheCutOfCylindersAndPseudoCylindersShowOnTh
   RunStatement("Rollback Table past");
 }
 
+// Whether a map draws ink of a colour (any but white when colour is -1, any but white and
+// blue when it is -2) within reach pixels of a place in its own coordinates.
+bool InkedNear(cv::FwObject bitmap, double x, double y, int reach, long colour = -1) {
+  int w = 0, h = 0;
+  cv::GetDrawTargetSize(bitmap, &w, &h);
+  double fx = 0, fy = 0;
+  const cv::DblPoint at{x, y};
+  cv::MapCoordsToPixel(FrontMapRecord(), &at, &fx, &fy);
+  for (int dy = -reach; dy <= reach; ++dy)
+    for (int dx = -reach; dx <= reach; ++dx) {
+      const int px = int(std::lround(fx)) + dx, py = int(std::lround(fy)) + dy;
+      if (px < 0 || py < 0 || px >= w || py >= h) continue;
+      const std::uint32_t c = cv::GetDrawPixel(bitmap, px, py);
+      if (colour == -2 ? c != 0xFFFFFF && c != 0x0000FF : colour < 0 ? c != 0xFFFFFF : c == std::uint32_t(colour))
+        return true;
+    }
+  return false;
+}
+
+// A region across the 180th meridian (170..190 E), a line and a polyline across it, a point
+// and a region wholly past it, stored so in a longitude/latitude table, on an Albers and a
+// Lambert conic map about 0, whose cone is cut at the 180th meridian: each part is drawn at
+// its side of the cone, where gdaltransform puts its nodes, and nothing streaks across the
+// map. Drawn node by node, the region's fill ran in a band across the whole map.
+TEST_F(ReprojectedExtent, ObjectsPastTheMeridianOnAConicAboutNoughtAreCutThere) {
+  const std::vector<CutPoint> reference = WorldCutPoints("world_cut_shapes.csv");
+  const std::string dir = cvtest::FreshFolder("world_cut_conics");
+  ASSERT_EQ(RunStatement("Create Table past (name Char(10)) File \"" + dir + "/past.tab\""), 1);
+  ASSERT_EQ(RunStatement("Create Map For past CoordSys Earth Projection 1, 104"), 1);
+  ASSERT_EQ(RunStatement("Dim o As Object"), 1);
+  ASSERT_EQ(RunStatement("Create Region Into Variable o 1 4 (170, -30) (190, -30) (190, -10) (170, -10)"), 1);
+  ASSERT_EQ(RunStatement("Insert Into past (name, obj) Values (\"region\", o)"), 1);
+  ASSERT_EQ(RunStatement("Insert Into past (name, obj) Values (\"line\", CreateLine(160, 40, 200, 40))"), 1);
+  ASSERT_EQ(RunStatement("Insert Into past (name, obj) Values (\"point\", CreatePoint(185, 10))"), 1);
+  ASSERT_EQ(RunStatement("Create Pline Into Variable o 3 (165, 20) (175, 20) (-176, 20)"), 1);
+  ASSERT_EQ(RunStatement("Insert Into past (name, obj) Values (\"pline\", o)"), 1);
+  ASSERT_EQ(RunStatement("Create Region Into Variable o 1 4 (185, 50) (195, 50) (195, 60) (185, 60)"), 1);
+  ASSERT_EQ(RunStatement("Insert Into past (name, obj) Values (\"away\", o)"), 1);
+  ASSERT_EQ(RunStatement("Map From past Width 7.2 Units \"in\" Height 4.8 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer past Display Global Global Line (1, 2, 255) Global Pen (1, 2, 255) "
+                         "Global Brush (2, 255, 255) Global Symbol (34, 255, 12)"),
+            1);
+  const struct {
+    const char *name, *clause;
+  } conics[] = {{"albers", "9, 104, \"m\", 0, 0, 20, 60, 0, 0"}, {"lambert", "3, 104, \"m\", 0, 10, 20, 60, 0, 0"}};
+  for (const auto &conic : conics) {
+    ASSERT_EQ(RunStatement(std::string("Set Map CoordSys Earth Projection ") + conic.clause), 1) << conic.name;
+    ASSERT_EQ(RunStatement("Set Map Center (0, 60) Zoom 45000 Units \"km\""), 1) << conic.name;
+    cv::FwObject bitmap = cv::GetOffscreenTarget(FrontMap());
+    ASSERT_NE(bitmap, 0);
+    int w = 0, h = 0;
+    cv::GetDrawTargetSize(bitmap, &w, &h);
+    long checked = 0;
+    for (const CutPoint &p : reference) {
+      if (p.projection != conic.name) continue;
+      ++checked;
+      EXPECT_TRUE(InkedNear(bitmap, p.x, p.y, 2, 0x0000FF)) << conic.name << ": " << p.lon << ", " << p.lat;
+    }
+    EXPECT_EQ(checked, 8) << conic.name;
+    // Nothing a third of the map's width along a row, nor on the cone's axis between the
+    // region's two parts.
+    EXPECT_LT(MeasureRowInk(bitmap, 0x0000FF).longestRun, w / 3) << conic.name;
+    const CutPoint *east = nullptr, *west = nullptr;
+    for (const CutPoint &p : reference)
+      if (p.projection == conic.name && p.lat == -20) (p.lon < 180 ? east : west) = &p;
+    ASSERT_TRUE(east && west) << conic.name;
+    EXPECT_FALSE(InkedNear(bitmap, (east->x + west->x) / 2, east->y, 4)) << conic.name;
+  }
+  RunStatement("Rollback Table past");
+}
+
+// A rectangle, a rounded rectangle, an ellipse and an arc stored past 180 E, and a polyline
+// whose label follows it, on cylinder and pseudo-cylinder world maps about 0, 150 E and
+// 100 W: each is drawn where gdaltransform puts its middle, moved onto the map's turn as the
+// map's other objects are, and the label along the polyline stands beside it there. Before,
+// the shapes were drawn a turn's width off the map, and the curved label with them.
+TEST_F(ReprojectedExtent, ShapesAndCurvedLabelsPastTheCutAreMovedOntoTheMap) {
+  const std::vector<CutPoint> reference = WorldCutPoints("world_cut_shapes.csv");
+  const std::string dir = cvtest::FreshFolder("world_cut_shapes");
+  ASSERT_EQ(RunStatement("Create Table past (name Char(10)) File \"" + dir + "/past.tab\""), 1);
+  ASSERT_EQ(RunStatement("Create Map For past CoordSys Earth Projection 1, 104"), 1);
+  ASSERT_EQ(RunStatement("Dim o As Object"), 1);
+  ASSERT_EQ(RunStatement("Create Rect Into Variable o (185, -60) (195, -50)"), 1);
+  ASSERT_EQ(RunStatement("Insert Into past (name, obj) Values (\"\", o)"), 1);
+  ASSERT_EQ(RunStatement("Create RoundRect Into Variable o (200, -60) (210, -50) 2"), 1);
+  ASSERT_EQ(RunStatement("Insert Into past (name, obj) Values (\"\", o)"), 1);
+  ASSERT_EQ(RunStatement("Create Ellipse Into Variable o (185, -75) (195, -65)"), 1);
+  ASSERT_EQ(RunStatement("Insert Into past (name, obj) Values (\"\", o)"), 1);
+  ASSERT_EQ(RunStatement("Create Arc Into Variable o (200, -75) (210, -65) 0 180"), 1);
+  ASSERT_EQ(RunStatement("Insert Into past (name, obj) Values (\"\", o)"), 1);
+  ASSERT_EQ(RunStatement("Create Pline Into Variable o 3 (190, 0) (220, 0) (250, 0)"), 1);
+  ASSERT_EQ(RunStatement("Insert Into past (name, obj) Values (\"WWWWW\", o)"), 1);
+  ASSERT_EQ(RunStatement("Map From past Width 7.2 Units \"in\" Height 3.6 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer past Display Global Global Line (1, 2, 255) Global Pen (1, 2, 255) "
+                         "Global Brush (2, 255, 255) Label With name Auto On Follow Path Font (\"Arial\", 1, 12, 0)"),
+            1);
+  const struct {
+    const char *name, *clause;
+  } projections[] = {{"robinson", "12, 104, \"m\", %g"},
+                     {"mercator", "10, 104, \"m\", %g"},
+                     {"mollweide", "13, 104, \"m\", %g"},
+                     {"sinusoidal", "16, 104, \"m\", %g"}};
+  for (const auto &projection : projections)
+    for (const double lon0 : {0.0, 150.0, -100.0}) {
+      char clause[96];
+      std::snprintf(clause, sizeof clause, projection.clause, lon0);
+      const std::string what = std::string(projection.name) + " about " + std::to_string(int(lon0));
+      ASSERT_EQ(RunStatement(std::string("Set Map CoordSys Earth Projection ") + clause), 1) << what;
+      ASSERT_EQ(RunStatement("Set Map Center (" + std::to_string(lon0) + ", -20) Zoom 45000 Units \"km\""), 1) << what;
+      cv::FwObject bitmap = cv::GetOffscreenTarget(FrontMap());
+      ASSERT_NE(bitmap, 0);
+      long checked = 0;
+      for (const CutPoint &p : reference) {
+        if (p.projection != projection.name || p.lon0 != lon0) continue;
+        ++checked;
+        // The label's letters (black, smoothed) about the line's middle, over the line; the
+        // arc's top a few pixels off where the pseudo-cylinders bound its ellipse; the
+        // others' fill where gdaltransform puts their middles. A turn away is hundreds of
+        // pixels off.
+        if (p.lat == 0) EXPECT_TRUE(InkedNear(bitmap, p.x, p.y, 14, -2)) << what << ": label";
+        const int reach = p.lat == 0 || p.lat == -65 ? 14 : 3;
+        EXPECT_TRUE(InkedNear(bitmap, p.x, p.y, reach, 0x0000FF)) << what << ": " << p.lon << ", " << p.lat;
+      }
+      EXPECT_EQ(checked, 5) << what;
+    }
+  RunStatement("Rollback Table past");
+}
+
 // A Center past the meridian opposite the central one of a Robinson map is taken on the
 // map's turn, where gdaltransform puts it (before: a turn's width off the map, the window
 // half empty); Zoom Entire over meridians that reach the poles of a Mercator map leaves out
@@ -574,6 +702,66 @@ TEST_F(ReprojectedExtent, ACentrePastTheCutAndPolesOfAMercatorKeepTheViewOnTheMa
   EXPECT_LE(std::min(v.y1, v.y2), 0);
   EXPECT_GE(std::max(v.y1, v.y2), 11.0e6);
   EXPECT_LT(std::fabs(v.y2 - v.y1), 1e8);
+  RunStatement("Rollback Table poles");
+}
+
+// A cap about the south pole, one about the north pole and a meridian from pole to pole,
+// on a Mercator map about 0 zoomed out past the world: the map ends at the parallels whose
+// northing is half its width (the world is square, gdaltransform's inverse gives 85.08
+// degrees), and what lies poleward of them is not drawn. Before, the caps and the meridian
+// ran on to the window's edges, the poles at the projection's stand-in for infinity.
+TEST_F(ReprojectedExtent, AMercatorMapEndsWhereItIsSquare) {
+  const std::vector<CutPoint> reference = WorldCutPoints("world_cut_shapes.csv");
+  const CutPoint *half = nullptr, *cap = nullptr, *meridian = nullptr;
+  for (const CutPoint &p : reference) {
+    if (p.projection != "mercator_edge") continue;
+    if (p.lon == 180) half = &p;
+    if (p.lon == 0) EXPECT_NEAR(p.y, half ? half->x : 0, 0.01) << "the edge's parallel";
+    if (p.lon == 20) cap = &p;
+    if (p.lon == -60) meridian = &p;
+  }
+  ASSERT_TRUE(half && cap && meridian);
+  const std::string dir = cvtest::FreshFolder("mercator_edge");
+  ASSERT_EQ(RunStatement("Create Table poles (name Char(10)) File \"" + dir + "/poles.tab\""), 1);
+  ASSERT_EQ(RunStatement("Create Map For poles CoordSys Earth Projection 1, 104"), 1);
+  ASSERT_EQ(RunStatement("Dim o As Object"), 1);
+  ASSERT_EQ(RunStatement("Create Pline Into Variable o 3 (-60, -90) (-60, 0) (-60, 90)"), 1);
+  ASSERT_EQ(RunStatement("Insert Into poles (name, obj) Values (\"meridian\", o)"), 1);
+  ASSERT_EQ(RunStatement("Create Region Into Variable o 1 4 (0, -90) (40, -90) (40, -70) (0, -70)"), 1);
+  ASSERT_EQ(RunStatement("Insert Into poles (name, obj) Values (\"south\", o)"), 1);
+  ASSERT_EQ(RunStatement("Create Region Into Variable o 1 4 (0, 90) (40, 90) (40, 70) (0, 70)"), 1);
+  ASSERT_EQ(RunStatement("Insert Into poles (name, obj) Values (\"north\", o)"), 1);
+  ASSERT_EQ(RunStatement("Map From poles Width 7.2 Units \"in\" Height 3.6 Units \"in\""), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer poles Display Global Global Line (1, 2, 255) Global Pen (1, 2, 255) "
+                         "Global Brush (2, 255, 255)"),
+            1);
+  ASSERT_EQ(RunStatement("Set Map CoordSys Earth Projection 10, 104, \"m\", 0"), 1);
+  ASSERT_EQ(RunStatement("Set Map Center (0, 0) Zoom 150000 Units \"km\""), 1);
+  cv::FwObject bitmap = cv::GetOffscreenTarget(FrontMap());
+  ASSERT_NE(bitmap, 0);
+  int w = 0, h = 0;
+  cv::GetDrawTargetSize(bitmap, &w, &h);
+  // Whether the pixel dy rows below where the map puts a place is blue.
+  auto blueAt = [&](double x, double y, int dy) {
+    double fx = 0, fy = 0;
+    const cv::DblPoint at{x, y};
+    cv::MapCoordsToPixel(FrontMapRecord(), &at, &fx, &fy);
+    const int px = int(std::lround(fx)), py = int(std::lround(fy)) + dy;
+    return px >= 0 && py >= 0 && px < w && py < h && cv::GetDrawPixel(bitmap, px, py) == 0x0000FF;
+  };
+  const double edge = half->x;
+  // Inside the map next to its south and north edges, and beyond them.
+  EXPECT_TRUE(blueAt(cap->x, -edge, -3)) << "the south cap inside the map";
+  EXPECT_FALSE(blueAt(cap->x, -edge, 3)) << "the south cap past the map's edge";
+  EXPECT_TRUE(blueAt(cap->x, edge, 3)) << "the north cap inside the map";
+  EXPECT_FALSE(blueAt(cap->x, edge, -3)) << "the north cap past the map's edge";
+  EXPECT_TRUE(blueAt(meridian->x, -edge, -3)) << "the meridian inside the map";
+  EXPECT_FALSE(blueAt(meridian->x, -edge, 3)) << "the meridian past the map's south edge";
+  EXPECT_TRUE(blueAt(meridian->x, edge, 3)) << "the meridian inside the map";
+  EXPECT_FALSE(blueAt(meridian->x, edge, -3)) << "the meridian past the map's north edge";
+  // Nothing in the window's top and bottom rows.
+  for (const int y : {0, h - 1})
+    for (int x = 0; x < w; ++x) ASSERT_NE(cv::GetDrawPixel(bitmap, x, y), 0x0000FFu) << x << ", " << y;
   RunStatement("Rollback Table poles");
 }
 

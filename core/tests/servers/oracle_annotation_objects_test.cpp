@@ -188,6 +188,62 @@ TEST(AnnotationText, LinesTurnTheTextAndLeadersEndItsLabelLine) {
   }
 }
 
+// The frame a turned text is drawn in (and highlighted), in the units of its system.
+std::vector<cv::DblPoint> DrawnFrame(const cv::ObjectRecord *o, const cv::CoordSys *cs) {
+  cv::IntPoint corners[4];
+  cv::TextFrameCornersAsSeen(o->u.text.textBox, o->u.text.textHeight, o->u.text.angle, cs, corners);
+  std::vector<cv::DblPoint> c(4);
+  cv::IntPointsToCoords(corners, c.data(), cs, 4);
+  return c;
+}
+
+// A text along a line of 45 degrees in a system whose grid scales its axes apart (a
+// hundred times finer north than east) is drawn where it is in a system of the same units
+// on an even grid: the frame the map draws it in has the same corners, and it goes back as
+// the same line. Turned on the grid, its bounds were those of a rectangle sheared in the
+// system's units, and the frame drawn from them was 0.3 m long for a text of 8 mm.
+TEST(AnnotationText, ATurnedTextIsDrawnWhereItStandsWhateverTheGridsScales) {
+  cv::CoordSys scaled{};
+  ASSERT_TRUE(cv::CoordSysFromClauseText(&scaled, "NonEarth Units \"m\" Bounds (-1000, -10) (1000, 10)", 1));
+  const cv::IntPoint g[3] = {{0, 0}, {1000, 0}, {0, 1000}};
+  cv::DblPoint u[3];
+  cv::IntPointsToCoords(g, u, &scaled, 3);
+  ASSERT_GT(std::fabs(u[1].x - u[0].x), 10 * std::fabs(u[2].y - u[0].y)) << "the grid's axes are scaled apart";
+  const cv::CoordSys even = Plane();
+  cv::AnnotationMetadata m = Layer();
+  m.baseScale = 1;
+  const std::string text = "ST_ANNOTATION_TEXT(ST_ANNOT_TEXTELEMENT_ARRAY(ST_ANNOT_TEXTELEMENT('Elm', "
+                           "MDSYS.SDO_GEOMETRY(2002, NULL, NULL, MDSYS.SDO_ELEM_INFO_ARRAY(1, 2, 1), "
+                           "MDSYS.SDO_ORDINATE_ARRAY(1, 1, 6, 6)), NULL, "
+                           "'verticalalignment=\"bottom\" horizontalalignment=\"start\"')))";
+  cv::ObjectHandle o = nullptr, plain = nullptr;
+  ASSERT_EQ(cv::MakeAnnotationTextObject(m, Element(text), &scaled, &o), 1);
+  ASSERT_EQ(cv::MakeAnnotationTextObject(m, Element(text), &even, &plain), 1);
+  EXPECT_EQ(o->u.text.angle, 450);
+  const std::vector<cv::DblPoint> c = DrawnFrame(o, &scaled), want = DrawnFrame(plain, &even);
+  const double along = std::hypot(want[1].x - want[0].x, want[1].y - want[0].y);
+  ASSERT_GT(along, 1e-3);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_NEAR(c[k].x, want[k].x, along / 50) << "corner " << k;
+    EXPECT_NEAR(c[k].y, want[k].y, along / 50) << "corner " << k;
+  }
+  // Written back, the same line's direction and the same object again.
+  cv::AnnotationElement back;
+  ASSERT_EQ(cv::TextObjectToAnnotationElement(o, m, &scaled, &back), 1);
+  ASSERT_EQ(back.location.ordinates.size(), 4u);
+  const std::vector<double> &b = back.location.ordinates;
+  EXPECT_NEAR(std::atan2(b[3] - b[1], b[2] - b[0]) * 180 / 3.14159265358979323846, 45, 0.5);
+  cv::ObjectHandle again = nullptr;
+  ASSERT_EQ(cv::MakeAnnotationTextObject(m, Element(cv::FormatAnnotationText(back)), &scaled, &again), 1);
+  EXPECT_EQ(again->u.text.angle, 450);
+  // Its box to within the rounding of its turned bounds on the grid (a tenth of a millimetre).
+  cv::DblRect x{}, y{};
+  cv::IntRectToCoords(&o->u.text.textBox, &x, &scaled);
+  cv::IntRectToCoords(&again->u.text.textBox, &y, &scaled);
+  EXPECT_LE(std::fabs(x.x1 - y.x1) + std::fabs(x.y1 - y.y1) + std::fabs(x.x2 - y.x2) + std::fabs(x.y2 - y.y2), 1e-4);
+  for (cv::ObjectHandle h : {o, plain, again}) cv::FreeObject(&h);
+}
+
 // Every alignment at several angles: written back and read again, the same object.
 TEST(AnnotationText, TextObjectsGoBackAsElementsThatMakeThemAgain) {
   const cv::CoordSys cs = Plane();

@@ -256,7 +256,9 @@ int MakeAnnotationTextObject(const AnnotationMetadata &metadata, const Annotatio
   NormalizeIntRect(&r->u.text.textBox);
   r->u.text.textHeight = r->u.text.textBox.y2 - r->u.text.textBox.y1;
   r->u.text.angle = static_cast<std::int16_t>(angle);
-  RotateTextBounds(&r->u.text.textBox, angle);
+  // Turned as the text is drawn: counter-clockwise as seen, in the units of the system,
+  // whichever way and at whatever scales the grid runs its axes.
+  RotateTextBoundsAsSeen(&r->u.text.textBox, angle, cs);
   r->mbr = r->u.text.textBox;
   IntRectCenterSafe(&r->mbr, &r->u.text.labelEnd);
   // The leader's last point is the end of the text's label line.
@@ -286,9 +288,11 @@ int TextObjectToAnnotationElement(const ObjectRecord *o, const AnnotationMetadat
   out->hasText = true;
   out->text = text ? text : "";
   // The unturned box, and the line along the text that gives it back at its alignment.
-  const IntRect unturned = UnrotatedTextBox(o->u.text.textBox, o->u.text.textHeight, o->u.text.angle);
+  const IntRect unturned = UnrotatedTextBoxAsSeen(o->u.text.textBox, o->u.text.textHeight, o->u.text.angle, cs);
   DblRect box{0, 0, 0, 0};
   IntRectToCoords(&unturned, &box, cs);
+  // In the units as seen, whichever way the grid runs.
+  box = DblRect{std::min(box.x1, box.x2), std::min(box.y1, box.y2), std::max(box.x1, box.x2), std::max(box.y1, box.y2)};
   const double w = box.x2 - box.x1, h = box.y2 - box.y1;
   const double a = o->u.text.angle * kPi / 1800;
   const DblPoint u{std::cos(a), std::sin(a)}, n{-std::sin(a), std::cos(a)};

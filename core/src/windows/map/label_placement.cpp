@@ -23,6 +23,7 @@
 #include "render/object_drawing.h"
 #include "coordsys/object_extent.h"
 #include "objects/object_geometry.h"
+#include "objects/object_operations.h"
 #include "objects/object_record.h"
 #include "tables/open_tables.h"
 #include "tables/seamless_tables.h"
@@ -49,6 +50,20 @@ int LabelSegmentAngle(DblPoint a, DblPoint b) {
   int tenths = static_cast<int>(std::lround(std::atan2(-dy, dx) * 1800.0 / kLabelPi)) % 3600;
   if (tenths < 0) tenths += 3600;
   return tenths;
+}
+
+// A copy of a line, polyline or arc of a longitude/latitude table moved by whole turns as
+// its middle is onto a world map's turn, where the map draws it; null where it is drawn
+// as stored.
+ObjectHandle MovedOntoTheMapsTurn(const ObjectRecord *o, const DisplayContext *ctx) {
+  if (!o || !IsLinearObject(o->type)) return nullptr;
+  const IntPoint middle{std::int32_t((std::int64_t(o->mbr.x1) + o->mbr.x2) / 2),
+                        std::int32_t((std::int64_t(o->mbr.y1) + o->mbr.y2) / 2)};
+  const std::int64_t dx = std::int64_t(NodeOnTheMapsTurn(ctx, middle).x) - middle.x;
+  if (dx == 0 || dx <= INT32_MIN || dx >= INT32_MAX) return nullptr;
+  ObjectHandle moved = DuplicateObject(o);
+  if (moved) OffsetObject(moved, std::int32_t(dx), 0);
+  return moved;
 }
 
 double LabelOffsetInPixels(int offset) {
@@ -550,9 +565,13 @@ std::uint32_t LabelPass::AutoLabelsOf(LayerRecord *owner, const std::shared_ptr<
       c.haveSegment = cut.haveSegment;
       if (cut.haveSegment) DisplayDblToWorldIntPoints(cut.segment, c.segment, &ctx, 2);
       if (curved) c.path = std::move(cut.path);
-    } else if (curved) {
-      LabelPathOfObject(o, &ctx, &c.path);
-    } else {
+    } else if (ObjectHandle moved = curved ? MovedOntoTheMapsTurn(o, &ctx) : nullptr) {
+      // On a world map that draws a line a turn from where it is stored (185..210 E at
+      // 175..150 W on a map about 0), the label follows it where it is drawn.
+      c.haveSegment = FindLabelAnchor(moved, &c.anchor, c.segment);
+      LabelPathOfObject(moved, &ctx, &c.path);
+      FreeObject(&moved);
+    } else if (!curved || !LabelPathOfObject(o, &ctx, &c.path)) {
       // On a world map that draws the object a turn from where it is stored (a point at
       // 185 E at 175 W on a map about 0), its label hangs where it is drawn.
       const std::int64_t dx = std::int64_t(NodeOnTheMapsTurn(&ctx, c.anchor).x) - c.anchor.x;

@@ -131,16 +131,17 @@ bool SearchRectForLayer(const DisplayContext *ctx, const CoordSys *tableCs, cons
     y2 += gy;
   }
   // A view of the degrees reaching past the 180th meridian shows the other side's objects
-  // there too (the parts cut at the meridian are drawn a turn away): all longitudes are
-  // searched.
+  // there too (the parts cut at the meridian are drawn a turn away), and so does a world map
+  // whose turn about its central meridian reaches past it: all longitudes are searched, those
+  // of objects stored a turn past the meridian too (185..250 E, drawn at 175..110 W).
   if (tableCs && tableCs->projectionType == kProjLongLat && !(tableCs->flags & kCsDisplay)) {
     const DblPoint edges[2] = {{-180, 0}, {180, 0}};
     IntPoint grid[2];
     CoordsToIntPoints(edges, grid, tableCs, 2);
     const double lo = std::min(grid[0].x, grid[1].x), hi = std::max(grid[0].x, grid[1].x);
     if (x1 < lo || x2 > hi) {
-      x1 = std::min(x1, lo);
-      x2 = std::max(x2, hi);
+      x1 = std::min(x1, lo - (hi - lo));
+      x2 = std::max(x2, hi + (hi - lo));
     }
   }
   // Beyond the integer grid the whole table is in view.
