@@ -366,6 +366,50 @@ TEST(FileStatements, AnItemThatDoesNotConvertLeavesTheVariable) {
   EXPECT_EQ(Output(), "failed|failed|failed|failed|5|2|2.5|7|");
 }
 
+// Input # reads its whole record before it sets a variable: an item that does not convert
+// (the date, the second of three) leaves every variable as it was, the first too, and the
+// next statement reads the next record, not the rest of the failed one.
+const char *kRecordThatDoesNotConvert = R"(
+global N integer
+global D date
+global M integer
+global S char
+proc Main
+  code 234 246 >trap
+       252 kw:Open kw:File 253 "DIR/record.txt" 255 kw:For kw:Output kw:As 253 #1 255 254
+       252 kw:Print kw:# 253 #1 255 kw:, 253 "7,notadate,8" 255 254
+       252 kw:Print kw:# 253 #1 255 kw:, 253 "4,20080102,6" 255 254
+       252 kw:Close kw:File 253 #1 255 254
+       235 G:N #5 255
+       235 G:D #20080103 255
+       235 G:M #9 255
+       252 kw:Open kw:File 253 "DIR/record.txt" 255 kw:For kw:Input kw:As 253 #2 255 254
+       252 kw:Input kw:# 253 #2 255 kw:, G:N kw:, G:D kw:, G:M 254
+       252 kw:Print 253 G:N 255 254
+       252 kw:Print 253 G:D 245 fn:Day 1 255 254
+       252 kw:Print 253 G:M 255 254
+       252 kw:Input kw:# 253 #2 255 kw:, G:N kw:, G:D kw:, G:M 254
+       252 kw:Print 253 G:N 255 254
+       252 kw:Print 253 G:D 245 fn:Day 1 255 254
+       252 kw:Print 253 G:M 255 254
+       235 G:S "kept" 255
+       252 kw:Input kw:# 253 #2 255 kw:, G:S kw:, G:N 254
+       252 kw:Print 253 G:S 255 254
+       252 kw:Print 253 G:N 255 254
+       252 kw:Print 253 #2 245 fn:EOF 1 255 254
+       252 kw:Close kw:File 253 #2 255 254
+       248
+       @trap: 252 kw:Print 253 "failed" 255 254
+              233 1
+endproc
+)";
+
+TEST(FileStatements, ARecordWithAnItemThatDoesNotConvertSetsNoVariable) {
+  ASSERT_EQ(RunListing(kRecordThatDoesNotConvert), 1) << Errors() << Output();
+  // At the end of the file a text variable keeps what it held.
+  EXPECT_EQ(Output(), "failed|5|3|9|4|2|6|kept|4|T|");
+}
+
 // A folder is no file: opened in any mode it is refused, and nothing is read from it as
 // if it were an empty file.
 TEST(FileStatements, AFolderIsNotOpenedAsAFile) {

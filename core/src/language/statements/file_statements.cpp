@@ -438,15 +438,9 @@ int ReadLine(ProgramFile *f, std::string *line) {
   return 1;
 }
 
-int ReadSequentialItem(ProgramFile *f, Value *target, bool wholeLine) {
-  if (f->mode == kOutput || f->mode == kRandom || f->mode == kBinary) {
-    PostError(4, kMsgWrongFileMode, nullptr, nullptr);
-    return 0;
-  }
-  if (f->mode == kAppend && f->access == kWrite) {
-    PostError(4, kMsgWriteOnlyFile, std::to_string(f->number).c_str(), nullptr);
-    return 0;
-  }
+// Reads the next item into target, converted to its type; with no target the item is
+// only passed over (as one read into a variable of the kind `text` tells).
+int ReadSequentialItem(ProgramFile *f, Value *target, bool text, bool wholeLine) {
   long start = std::ftell(f->stream);
   std::string line;
   if (!ReadLine(f, &line)) {
@@ -458,7 +452,7 @@ int ReadSequentialItem(ProgramFile *f, Value *target, bool wholeLine) {
     std::size_t i = 0;
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
     std::size_t resume = std::string::npos;
-    if (IsStringTag(target->tag) && i < line.size() && line[i] == '"') {
+    if (text && i < line.size() && line[i] == '"') {
       // Write # doubles the quotes inside a text: two quotes there are one of the text's,
       // so what Write # wrote reads back whole.
       item.clear();
@@ -488,7 +482,7 @@ int ReadSequentialItem(ProgramFile *f, Value *target, bool wholeLine) {
   else std::ungetc(c, f->stream);
   // Items are split on the file's own bytes (commas and quotes are never part of a
   // character in the sets converted), then the item alone is converted.
-  return StoreTextInto(target, FromFileSet(f, item).c_str());
+  return target ? StoreTextInto(target, FromFileSet(f, item).c_str()) : 1;
 }
 
 int WriteText(ProgramFile *f, const std::string &text) {
@@ -561,6 +555,8 @@ int InputStatement(bool wholeLine) {
   if (!ReadNumber(&number)) return 0;
   ProgramFile *f = FindOpenFile(number);
   if (!f) return 0;
+  // Every variable is named and checked before anything is read.
+  std::vector<Value *> slots;
   while (IsKeyword(kKwComma)) {
     Value *array = nullptr, *slot = nullptr;
     std::uint16_t index = 0;
@@ -570,10 +566,49 @@ int InputStatement(bool wholeLine) {
       PostError(4, kMsgWrongValueType, nullptr, nullptr);
       return 0;
     }
-    if (!ReadSequentialItem(f, slot, wholeLine)) return 0;
+    slots.push_back(slot);
     if (wholeLine) break;
   }
-  return 1;
+  if (f->mode == kOutput || f->mode == kRandom || f->mode == kBinary) {
+    PostError(4, kMsgWrongFileMode, nullptr, nullptr);
+    return 0;
+  }
+  if (f->mode == kAppend && f->access == kWrite) {
+    PostError(4, kMsgWriteOnlyFile, std::to_string(f->number).c_str(), nullptr);
+    return 0;
+  }
+  // The items are read into copies of the variables; only when every one of them has
+  // converted are the variables set. An item that fails leaves all of them as they were;
+  // the rest of the record is passed over, so the next statement reads the next record.
+  std::vector<Value> read(slots.size(), Value{});
+  bool ok = true;
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    const bool text = IsStringTag(slots[i]->tag);
+    if (!ok) {
+      ReadSequentialItem(f, nullptr, text, wholeLine);
+      continue;
+    }
+    // A text variable takes the item's text as it is; any other converts it.
+    if (slots[i]->tag == kTagChar) {
+      read[i].tag = kTagChar;
+      read[i].u.text.offset = -1;
+    } else {
+      ok = DuplicateValue(&read[i], slots[i]) != 0;
+    }
+    ok = ok && ReadSequentialItem(f, &read[i], text, wholeLine);
+  }
+  for (std::size_t i = 0; i < slots.size() && ok; ++i) {
+    if (slots[i]->tag == kTagChar) {
+      if (!read[i].u.text.block) continue;  // the file ended before this item
+      FreeValue(slots[i]);
+      *slots[i] = read[i];
+      read[i] = Value{};
+    } else {
+      ok = CopyValue(slots[i], &read[i]);
+    }
+  }
+  for (Value &v : read) FreeValue(&v);
+  return ok ? 1 : 0;
 }
 
 int RunInputStatement(int) {
