@@ -410,6 +410,43 @@ TEST(FileStatements, ARecordWithAnItemThatDoesNotConvertSetsNoVariable) {
   EXPECT_EQ(Output(), "failed|5|3|9|4|2|6|kept|4|T|");
 }
 
+// Write # puts each number in the file with the digits it needs to read back the same:
+// a coordinate such as 151.2093456 was written as 151.209 (six significant digits), so
+// Input # read back another number than the one written.
+const char *kNumbersWrittenAndReadBack = R"(
+global F float
+global R float
+global K logical
+proc Main
+  code 235 G:F VALUE 255
+       252 kw:Open kw:File 253 "DIR/numbers.txt" 255 kw:For kw:Output kw:As 253 #1 255 254
+       252 kw:Write kw:# 253 #1 255 kw:, 253 G:F 255 kw:, 253 "next" 255 254
+       252 kw:Close kw:File 253 #1 255 254
+       252 kw:Open kw:File 253 "DIR/numbers.txt" 255 kw:For kw:Input kw:As 253 #2 255 254
+       252 kw:Input kw:# 253 #2 255 kw:, G:R 254
+       252 kw:Close kw:File 253 #2 255 254
+       235 G:K G:R G:F 20 255
+       252 kw:Print 253 G:K 255 254
+       248
+endproc
+)";
+
+TEST(FileStatements, WriteKeepsEveryDigitOfANumber) {
+  const struct {
+    const char *value;  // postfix items of the number
+    const char *written;
+  } cases[] = {
+      {"#151.2093456", "151.2093456"}, {"#1 #3 15", "0.3333333333333333"}, {"#0.1", "0.1"},
+      {"#-2.5", "-2.5"}, {"#12", "12"}, {"#0.000012345678", "1.2345678e-05"},
+      {"#123456789012345680000", "123456789012345683968"}, {"#0 #-1 14", "0"},
+  };
+  for (const auto &c : cases) {
+    ASSERT_EQ(RunListing(Replace(kNumbersWrittenAndReadBack, "VALUE", c.value)), 1) << c.value << Errors();
+    EXPECT_EQ(ReadFile(cvtest::TempDir() + "/numbers.txt"), std::string(c.written) + ",\"next\"\n") << c.value;
+    EXPECT_EQ(Output(), "T|") << c.value;
+  }
+}
+
 // A folder is no file: opened in any mode it is refused, and nothing is read from it as
 // if it were an empty file.
 TEST(FileStatements, AFolderIsNotOpenedAsAFile) {

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -499,7 +501,21 @@ int WriteText(ProgramFile *f, const std::string &text) {
   return WriteBytes(f, stored.data(), stored.size(), false);
 }
 
+// A number as Write # puts it in a file: the fewest digits that read back as the same
+// double, so that Input # gets the number that was written (the text form values take
+// elsewhere keeps six significant digits below 1000: 151.2093456 would come back 151.209).
+std::string RoundTripNumber(double d) {
+  if (d == 0) return "0";  // negative zero too
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, d);
+  return end.ec == std::errc() ? std::string(text, end.ptr) : std::string();
+}
+
 std::string ValueText(const Value *v, bool quote) {
+  if (quote && (v->tag == kTagFloat || v->tag == kTagDecimal) && std::isfinite(v->u.number)) {
+    const std::string text = RoundTripNumber(v->u.number);
+    if (!text.empty()) return text;
+  }
   std::vector<char> buffer(kMaxLine);
   ValueToText(v, buffer.data(), static_cast<int>(buffer.size()), -1);
   std::string text = buffer.data();
