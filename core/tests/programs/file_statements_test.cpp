@@ -447,6 +447,30 @@ TEST(FileStatements, WriteKeepsEveryDigitOfANumber) {
   }
 }
 
+// Blanks after a quoted text, before its comma or at the end of its line, are no item:
+// the number after the comma was read as an empty item (0), and the rest of the line
+// then as the first item of the next statement.
+const char *kBlanksAfterQuotedTexts = R"(
+global S char
+global N integer
+proc Main
+  code 252 kw:Open kw:File 253 "DIR/blanks.txt" 255 kw:For kw:Input kw:As 253 #1 255 254
+       252 kw:Input kw:# 253 #1 255 kw:, G:S kw:, G:N 254
+       252 kw:Print 253 G:S "/" 37 G:N 37 255 254
+       252 kw:Input kw:# 253 #1 255 kw:, G:S kw:, G:N 254
+       252 kw:Print 253 G:S "/" 37 G:N 37 255 254
+       252 kw:Input kw:# 253 #1 255 kw:, G:S kw:, G:N 254
+       252 kw:Print 253 G:S "/" 37 G:N 37 255 254
+       248
+endproc
+)";
+
+TEST(FileStatements, BlanksAfterAQuotedTextAreNoItem) {
+  std::ofstream(cvtest::TempDir() + "/blanks.txt", std::ios::binary) << "\"a\" , 5\n\"b\"\t \n6\n\"c\",7\n";
+  ASSERT_EQ(RunListing(kBlanksAfterQuotedTexts), 1) << Errors() << Output();
+  EXPECT_EQ(Output(), "a/5|b/6|c/7|");
+}
+
 // A folder is no file: opened in any mode it is refused, and nothing is read from it as
 // if it were an empty file.
 TEST(FileStatements, AFolderIsNotOpenedAsAFile) {

@@ -469,7 +469,10 @@ int ReadSequentialItem(ProgramFile *f, Value *target, bool text, bool wholeLine)
           break;
         }
       }
+      // Blanks between the closing quote and its comma (or the line's end) belong to no
+      // item: the next item is the one after the comma, or on the next line.
       std::size_t after = close + 1;
+      while (after < line.size() && (line[after] == ' ' || line[after] == '\t')) ++after;
       if (after < line.size()) resume = line[after] == ',' ? after + 1 : after;
     } else {
       std::size_t comma = line.find(',', i);
