@@ -471,6 +471,38 @@ TEST(FileStatements, BlanksAfterAQuotedTextAreNoItem) {
   EXPECT_EQ(Output(), "a/5|b/6|c/7|");
 }
 
+// A file open under two numbers is one file: the line Print # wrote through one number is
+// read through the other (it was still held by the first one's stream: the read found an
+// empty file, while LOF said 9 bytes), and so is a line written after the reader met the
+// end; an Append through a third goes after what the first wrote (it went to the start,
+// and the first number's line then overwrote it).
+const char *kOneFileUnderTwoNumbers = R"(
+global S char
+proc Main
+  code 252 kw:Open kw:File 253 "DIR/two.txt" 255 kw:For kw:Output kw:As 253 #1 255 254
+       252 kw:Print kw:# 253 #1 255 kw:, 253 "one" 255 254
+       252 kw:Open kw:File 253 "DIR/two.txt" 255 kw:For kw:Input kw:As 253 #2 255 254
+       252 kw:Line kw:Input kw:# 253 #2 255 kw:, G:S 254
+       252 kw:Print 253 G:S #2 245 fn:EOF 1 37 255 254
+       252 kw:Print kw:# 253 #1 255 kw:, 253 "two" 255 254
+       252 kw:Line kw:Input kw:# 253 #2 255 kw:, G:S 254
+       252 kw:Print 253 G:S 255 254
+       252 kw:Print kw:# 253 #1 255 kw:, 253 "three" 255 254
+       252 kw:Open kw:File 253 "DIR/two.txt" 255 kw:For kw:Append kw:As 253 #3 255 254
+       252 kw:Print kw:# 253 #3 255 kw:, 253 "four" 255 254
+       252 kw:Close kw:File 253 #3 255 254
+       252 kw:Close kw:File 253 #2 255 254
+       252 kw:Close kw:File 253 #1 255 254
+       248
+endproc
+)";
+
+TEST(FileStatements, AFileOpenUnderTwoNumbersIsOneFile) {
+  ASSERT_EQ(RunListing(kOneFileUnderTwoNumbers), 1) << Errors() << Output();
+  EXPECT_EQ(Output(), "oneT|two|");
+  EXPECT_EQ(ReadFile(cvtest::TempDir() + "/two.txt"), "one\ntwo\nthree\nfour\n");
+}
+
 // A folder is no file: opened in any mode it is refused, and nothing is read from it as
 // if it were an empty file.
 TEST(FileStatements, AFolderIsNotOpenedAsAFile) {

@@ -54,6 +54,8 @@ struct ProgramFile {
   std::uint16_t atEnd;
   int charset;  // the set of the file's texts when it differs from the system's, else 0
   int writeError = 0;  // why the first write, flush or close that failed did (errno)
+  dev_t device = 0;    // the file itself, to know the other numbers open on it
+  ino_t inode = 0;
 };
 
 std::vector<ProgramFile> g_files;
@@ -128,6 +130,24 @@ int WriteBytes(ProgramFile *f, const void *bytes, std::size_t size, bool flush) 
   if (!f->writeError) f->writeError = errno ? errno : EIO;
   PostWriteError(f->path.c_str(), f->writeError);
   return 0;
+}
+
+// A file open under several numbers is one file: what one number wrote is read through
+// another, and an Append through one goes after what the others wrote. The bytes the other
+// numbers still hold are handed to the system, and this number's stream is set at its
+// own place again, so that it reads or seeks from the file and not from what it kept.
+void MeetOtherNumbers(ProgramFile *f) {
+  bool flushed = false;
+  for (ProgramFile &other : g_files) {
+    if (&other == f || other.device != f->device || other.inode != f->inode) continue;
+    if (other.mode == kInput || other.access == kRead) continue;
+    errno = 0;
+    if (std::fflush(other.stream) != 0 && !other.writeError) other.writeError = errno ? errno : EIO;
+    flushed = true;
+  }
+  if (!flushed) return;
+  const long at = std::ftell(f->stream);
+  if (at >= 0) std::fseek(f->stream, at, SEEK_SET);
 }
 
 // Closes the file's stream; 0 when what was written to it did not all reach the file
@@ -404,7 +424,8 @@ int RunOpenFileStatement(int) {
   }
   if (!access) access = kReadWrite;
   g_files.push_back(
-      ProgramFile{Owner(), stream, path, mode, access, number, length, highLow, 0, fileCharset, 0});
+      ProgramFile{Owner(), stream, path, mode, access, number, length, highLow, 0, fileCharset, 0,
+                  opened.st_dev, opened.st_ino});
   return 1;
 }
 
@@ -499,7 +520,10 @@ int WriteText(ProgramFile *f, const std::string &text) {
     PostError(4, kMsgWrongFileMode, nullptr, nullptr);
     return 0;
   }
-  if (f->mode == kAppend) std::fseek(f->stream, 0, SEEK_END);
+  if (f->mode == kAppend) {
+    MeetOtherNumbers(f);
+    std::fseek(f->stream, 0, SEEK_END);
+  }
   const std::string stored = ToFileSet(f, text);
   return WriteBytes(f, stored.data(), stored.size(), false);
 }
@@ -596,6 +620,7 @@ int InputStatement(bool wholeLine) {
     PostError(4, kMsgWriteOnlyFile, std::to_string(f->number).c_str(), nullptr);
     return 0;
   }
+  MeetOtherNumbers(f);
   // The items are read into copies of the variables; only when every one of them has
   // converted are the variables set. An item that fails leaves all of them as they were;
   // the rest of the record is passed over, so the next statement reads the next record.
@@ -702,6 +727,7 @@ int GetPut(bool put) {
     return 0;
   }
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size), 0);
+  if (!put) MeetOtherNumbers(f);
   std::fseek(f->stream, offset, SEEK_SET);
   if (put) {
     if (text) {
