@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -311,6 +312,40 @@ endproc
   }
   ASSERT_EQ(RunListing(kBadBytes), 1) << Errors();
   EXPECT_EQ(Output(), "854|854|10|1|");
+}
+
+// Eight bytes that make no number (NaN, as grids of doubles mark "no data", and the
+// infinities) are refused as a Get of a Float, as bytes that make no date are, and the
+// variable keeps its value: no value of the language is such a number, and the text
+// conversions refuse "nan" and "inf" too.
+TEST(FileStatements, BytesThatMakeNoNumberAreRefused) {
+  const char *listing = R"(
+global F float
+proc Main
+  code 234 246 >trap
+       235 G:F #1.5 255
+       252 kw:Open kw:File 253 "DIR/doubles.bin" 255 kw:For kw:Binary kw:As 253 #1 255 254
+       252 kw:Get 253 #1 255 kw:, 253 #1 255 kw:, G:F 254
+       252 kw:Print 253 G:F 255 254
+       252 kw:Get 253 #1 255 kw:, 253 #9 255 kw:, G:F 254
+       252 kw:Print 253 G:F 255 254
+       252 kw:Get 253 #1 255 kw:, 253 #17 255 kw:, G:F 254
+       252 kw:Print 253 G:F 255 254
+       252 kw:Get 253 #1 255 kw:, 253 #25 255 kw:, G:F 254
+       252 kw:Print 253 G:F 255 254
+       248
+       @trap: 252 kw:Print 253 245 fn:Err 0 255 254
+              233 1
+endproc
+)";
+  {
+    const double values[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(), 2.25};
+    std::ofstream out(cvtest::TempDir() + "/doubles.bin", std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(values), sizeof values);
+  }
+  ASSERT_EQ(RunListing(listing), 1) << Errors();
+  EXPECT_EQ(Output(), "854|1.5|854|1.5|854|1.5|2.25|");
 }
 
 TEST(FileStatements, RefusedOutsideProgramsAndForUnknownNumbers) {

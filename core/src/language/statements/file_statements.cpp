@@ -211,6 +211,16 @@ bool StoredDateTimeIsSound(std::uint8_t tag, const std::uint8_t *bytes) {
   }
 }
 
+// Whether the eight bytes read for a Float or Decimal make a number: a file may hold the
+// patterns of an infinity or of no number (NaN, a grid's "no data"), which no value of the
+// language is, and which every later conversion would take for a number.
+bool StoredNumberIsSound(std::uint8_t tag, const std::uint8_t *bytes) {
+  if (tag != kTagFloat && tag != kTagDecimal) return true;
+  double d = 0;
+  std::memcpy(&d, bytes, sizeof d);
+  return std::isfinite(d);
+}
+
 // The stored bytes of a value as a high-low file holds them, or back: each number is
 // reversed in place. A date, a time and a datetime keep the order of their parts and
 // reverse only their 16-bit year and milliseconds.
@@ -768,7 +778,7 @@ int GetPut(bool put) {
     if (!StoreTextInto(slot, t.c_str())) return 0;
   } else {
     if (f->highLow) ReverseStored(bytes.data(), slot->tag, size);
-    if (!StoredDateTimeIsSound(slot->tag, bytes.data())) {
+    if (!StoredDateTimeIsSound(slot->tag, bytes.data()) || !StoredNumberIsSound(slot->tag, bytes.data())) {
       PostError(4, kMsgBadConversion, nullptr, nullptr);
       return 0;
     }
