@@ -445,6 +445,31 @@ TEST(FileStatements, ARecordWithAnItemThatDoesNotConvertSetsNoVariable) {
   EXPECT_EQ(Output(), "failed|5|3|9|4|2|6|kept|4|T|");
 }
 
+// The items are still read in order: a subscript may name a variable the same Input #
+// read before it, and a failure after it gives that variable back its old value too.
+const char *kSubscriptReadBefore = R"(
+global A integer[3]
+global I integer
+proc Main
+  code 234 246 >trap
+       235 G:I #1 255
+       252 kw:Open kw:File 253 "DIR/indexed.txt" 255 kw:For kw:Input kw:As 253 #1 255 254
+       252 kw:Input kw:# 253 #1 255 kw:, G:I kw:, G:A/1 G:I 255 254
+       252 kw:Print 253 G:I G:A/1 #2 255 37 255 254
+       252 kw:Input kw:# 253 #1 255 kw:, G:I kw:, G:A/1 G:I 255 254
+       252 kw:Print 253 G:I G:A/1 #3 255 37 255 254
+       248
+       @trap: 252 kw:Print 253 "failed" 255 254
+              233 1
+endproc
+)";
+
+TEST(FileStatements, ASubscriptMayNameAVariableReadBeforeIt) {
+  std::ofstream(cvtest::TempDir() + "/indexed.txt", std::ios::binary) << "2,7\n3,x\n";
+  ASSERT_EQ(RunListing(kSubscriptReadBefore), 1) << Errors() << Output();
+  EXPECT_EQ(Output(), "27|failed|20|");
+}
+
 // Write # puts each number in the file with the digits it needs to read back the same:
 // a coordinate such as 151.2093456 was written as 151.209 (six significant digits), so
 // Input # read back another number than the one written.

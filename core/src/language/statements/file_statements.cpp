@@ -608,20 +608,6 @@ int InputStatement(bool wholeLine) {
   if (!ReadNumber(&number)) return 0;
   ProgramFile *f = FindOpenFile(number);
   if (!f) return 0;
-  // Every variable is named and checked before anything is read.
-  std::vector<Value *> slots;
-  while (IsKeyword(kKwComma)) {
-    Value *array = nullptr, *slot = nullptr;
-    std::uint16_t index = 0;
-    if (!ParseVariableRef(&array, &slot, &index, 0)) return 0;
-    bool text = IsStringTag(slot->tag);
-    if ((wholeLine && !text) || slot->tag == kStackTagArray || slot->tag == kStackTagRecord) {
-      PostError(4, kMsgWrongValueType, nullptr, nullptr);
-      return 0;
-    }
-    slots.push_back(slot);
-    if (wholeLine) break;
-  }
   if (f->mode == kOutput || f->mode == kRandom || f->mode == kBinary) {
     PostError(4, kMsgWrongFileMode, nullptr, nullptr);
     return 0;
@@ -631,37 +617,58 @@ int InputStatement(bool wholeLine) {
     return 0;
   }
   MeetOtherNumbers(f);
-  // The items are read into copies of the variables; only when every one of them has
-  // converted are the variables set. An item that fails leaves all of them as they were;
-  // the rest of the record is passed over, so the next statement reads the next record.
-  std::vector<Value> read(slots.size(), Value{});
-  bool ok = true;
-  for (std::size_t i = 0; i < slots.size(); ++i) {
-    const bool text = IsStringTag(slots[i]->tag);
-    if (!ok) {
+  // The items are read in order, each into its variable, so that a subscript may name a
+  // variable read before it (Input # n, i, a(i)); what every variable held is kept. An
+  // item that does not convert (or a variable that cannot be named) fails the statement:
+  // the rest of the record is passed over, so the next statement reads the next record,
+  // and every variable set gets back what it held.
+  struct Kept {
+    Value *slot;
+    Value before;
+  };
+  std::vector<Kept> kept;
+  bool ok = true, failed = false;
+  while (IsKeyword(kKwComma)) {
+    Value *array = nullptr, *slot = nullptr;
+    std::uint16_t index = 0;
+    if (!ParseVariableRef(&array, &slot, &index, 0)) {
+      ok = false;
+      break;
+    }
+    const bool text = IsStringTag(slot->tag);
+    if ((wholeLine && !text) || slot->tag == kStackTagArray || slot->tag == kStackTagRecord) {
+      PostError(4, kMsgWrongValueType, nullptr, nullptr);
+      ok = false;
+      break;
+    }
+    if (!failed) {
+      Value before{};
+      if (!DuplicateValue(&before, slot)) {
+        // A text variable that holds no text yet is kept as that.
+        if (slot->tag != kTagChar || slot->u.text.block) {
+          ok = false;
+          break;
+        }
+        before = Value{};
+        before.tag = kTagChar;
+        before.u.text.offset = -1;
+      }
+      kept.push_back(Kept{slot, before});
+      failed = !ReadSequentialItem(f, slot, text, wholeLine);
+    } else {
       ReadSequentialItem(f, nullptr, text, wholeLine);
-      continue;
     }
-    // A text variable takes the item's text as it is; any other converts it.
-    if (slots[i]->tag == kTagChar) {
-      read[i].tag = kTagChar;
-      read[i].u.text.offset = -1;
-    } else {
-      ok = DuplicateValue(&read[i], slots[i]) != 0;
-    }
-    ok = ok && ReadSequentialItem(f, &read[i], text, wholeLine);
+    if (wholeLine) break;
   }
-  for (std::size_t i = 0; i < slots.size() && ok; ++i) {
-    if (slots[i]->tag == kTagChar) {
-      if (!read[i].u.text.block) continue;  // the file ended before this item
-      FreeValue(slots[i]);
-      *slots[i] = read[i];
-      read[i] = Value{};
+  ok = ok && !failed;
+  for (std::size_t i = kept.size(); i-- > 0;) {
+    if (!ok) {
+      FreeValue(kept[i].slot);
+      *kept[i].slot = kept[i].before;
     } else {
-      ok = CopyValue(slots[i], &read[i]);
+      FreeValue(&kept[i].before);
     }
   }
-  for (Value &v : read) FreeValue(&v);
   return ok ? 1 : 0;
 }
 
