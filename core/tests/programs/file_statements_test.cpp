@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -313,6 +314,40 @@ endproc
   EXPECT_EQ(Output(), "854|854|10|1|");
 }
 
+// Eight bytes that make no number (NaN, as grids of doubles mark "no data", and the
+// infinities) are refused as a Get of a Float, as bytes that make no date are, and the
+// variable keeps its value: no value of the language is such a number, and the text
+// conversions refuse "nan" and "inf" too.
+TEST(FileStatements, BytesThatMakeNoNumberAreRefused) {
+  const char *listing = R"(
+global F float
+proc Main
+  code 234 246 >trap
+       235 G:F #1.5 255
+       252 kw:Open kw:File 253 "DIR/doubles.bin" 255 kw:For kw:Binary kw:As 253 #1 255 254
+       252 kw:Get 253 #1 255 kw:, 253 #1 255 kw:, G:F 254
+       252 kw:Print 253 G:F 255 254
+       252 kw:Get 253 #1 255 kw:, 253 #9 255 kw:, G:F 254
+       252 kw:Print 253 G:F 255 254
+       252 kw:Get 253 #1 255 kw:, 253 #17 255 kw:, G:F 254
+       252 kw:Print 253 G:F 255 254
+       252 kw:Get 253 #1 255 kw:, 253 #25 255 kw:, G:F 254
+       252 kw:Print 253 G:F 255 254
+       248
+       @trap: 252 kw:Print 253 245 fn:Err 0 255 254
+              233 1
+endproc
+)";
+  {
+    const double values[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(), 2.25};
+    std::ofstream out(cvtest::TempDir() + "/doubles.bin", std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(values), sizeof values);
+  }
+  ASSERT_EQ(RunListing(listing), 1) << Errors();
+  EXPECT_EQ(Output(), "854|1.5|854|1.5|854|1.5|2.25|");
+}
+
 TEST(FileStatements, RefusedOutsideProgramsAndForUnknownNumbers) {
   cv::ClearErrors();
   EXPECT_EQ(cv::RunStatementQuiet("Open File \"x.txt\" For Output As #1", 0), 0);
@@ -364,6 +399,168 @@ endproc
 TEST(FileStatements, AnItemThatDoesNotConvertLeavesTheVariable) {
   ASSERT_EQ(RunListing(kItemsThatDoNotConvert), 1) << Errors() << Output();
   EXPECT_EQ(Output(), "failed|failed|failed|failed|5|2|2.5|7|");
+}
+
+// Input # reads its whole record before it sets a variable: an item that does not convert
+// (the date, the second of three) leaves every variable as it was, the first too, and the
+// next statement reads the next record, not the rest of the failed one.
+const char *kRecordThatDoesNotConvert = R"(
+global N integer
+global D date
+global M integer
+global S char
+proc Main
+  code 234 246 >trap
+       252 kw:Open kw:File 253 "DIR/record.txt" 255 kw:For kw:Output kw:As 253 #1 255 254
+       252 kw:Print kw:# 253 #1 255 kw:, 253 "7,notadate,8" 255 254
+       252 kw:Print kw:# 253 #1 255 kw:, 253 "4,20080102,6" 255 254
+       252 kw:Close kw:File 253 #1 255 254
+       235 G:N #5 255
+       235 G:D #20080103 255
+       235 G:M #9 255
+       252 kw:Open kw:File 253 "DIR/record.txt" 255 kw:For kw:Input kw:As 253 #2 255 254
+       252 kw:Input kw:# 253 #2 255 kw:, G:N kw:, G:D kw:, G:M 254
+       252 kw:Print 253 G:N 255 254
+       252 kw:Print 253 G:D 245 fn:Day 1 255 254
+       252 kw:Print 253 G:M 255 254
+       252 kw:Input kw:# 253 #2 255 kw:, G:N kw:, G:D kw:, G:M 254
+       252 kw:Print 253 G:N 255 254
+       252 kw:Print 253 G:D 245 fn:Day 1 255 254
+       252 kw:Print 253 G:M 255 254
+       235 G:S "kept" 255
+       252 kw:Input kw:# 253 #2 255 kw:, G:S kw:, G:N 254
+       252 kw:Print 253 G:S 255 254
+       252 kw:Print 253 G:N 255 254
+       252 kw:Print 253 #2 245 fn:EOF 1 255 254
+       252 kw:Close kw:File 253 #2 255 254
+       248
+       @trap: 252 kw:Print 253 "failed" 255 254
+              233 1
+endproc
+)";
+
+TEST(FileStatements, ARecordWithAnItemThatDoesNotConvertSetsNoVariable) {
+  ASSERT_EQ(RunListing(kRecordThatDoesNotConvert), 1) << Errors() << Output();
+  // At the end of the file a text variable keeps what it held.
+  EXPECT_EQ(Output(), "failed|5|3|9|4|2|6|kept|4|T|");
+}
+
+// The items are still read in order: a subscript may name a variable the same Input #
+// read before it, and a failure after it gives that variable back its old value too.
+const char *kSubscriptReadBefore = R"(
+global A integer[3]
+global I integer
+proc Main
+  code 234 246 >trap
+       235 G:I #1 255
+       252 kw:Open kw:File 253 "DIR/indexed.txt" 255 kw:For kw:Input kw:As 253 #1 255 254
+       252 kw:Input kw:# 253 #1 255 kw:, G:I kw:, G:A/1 G:I 255 254
+       252 kw:Print 253 G:I G:A/1 #2 255 37 255 254
+       252 kw:Input kw:# 253 #1 255 kw:, G:I kw:, G:A/1 G:I 255 254
+       252 kw:Print 253 G:I G:A/1 #3 255 37 255 254
+       248
+       @trap: 252 kw:Print 253 "failed" 255 254
+              233 1
+endproc
+)";
+
+TEST(FileStatements, ASubscriptMayNameAVariableReadBeforeIt) {
+  std::ofstream(cvtest::TempDir() + "/indexed.txt", std::ios::binary) << "2,7\n3,x\n";
+  ASSERT_EQ(RunListing(kSubscriptReadBefore), 1) << Errors() << Output();
+  EXPECT_EQ(Output(), "27|failed|20|");
+}
+
+// Write # puts each number in the file with the digits it needs to read back the same:
+// a coordinate such as 151.2093456 was written as 151.209 (six significant digits), so
+// Input # read back another number than the one written.
+const char *kNumbersWrittenAndReadBack = R"(
+global F float
+global R float
+global K logical
+proc Main
+  code 235 G:F VALUE 255
+       252 kw:Open kw:File 253 "DIR/numbers.txt" 255 kw:For kw:Output kw:As 253 #1 255 254
+       252 kw:Write kw:# 253 #1 255 kw:, 253 G:F 255 kw:, 253 "next" 255 254
+       252 kw:Close kw:File 253 #1 255 254
+       252 kw:Open kw:File 253 "DIR/numbers.txt" 255 kw:For kw:Input kw:As 253 #2 255 254
+       252 kw:Input kw:# 253 #2 255 kw:, G:R 254
+       252 kw:Close kw:File 253 #2 255 254
+       235 G:K G:R G:F 20 255
+       252 kw:Print 253 G:K 255 254
+       248
+endproc
+)";
+
+TEST(FileStatements, WriteKeepsEveryDigitOfANumber) {
+  const struct {
+    const char *value;  // postfix items of the number
+    const char *written;
+  } cases[] = {
+      {"#151.2093456", "151.2093456"}, {"#1 #3 15", "0.3333333333333333"}, {"#0.1", "0.1"},
+      {"#-2.5", "-2.5"}, {"#12", "12"}, {"#0.000012345678", "1.2345678e-05"},
+      {"#123456789012345680000", "123456789012345683968"}, {"#0 #-1 14", "0"},
+  };
+  for (const auto &c : cases) {
+    ASSERT_EQ(RunListing(Replace(kNumbersWrittenAndReadBack, "VALUE", c.value)), 1) << c.value << Errors();
+    EXPECT_EQ(ReadFile(cvtest::TempDir() + "/numbers.txt"), std::string(c.written) + ",\"next\"\n") << c.value;
+    EXPECT_EQ(Output(), "T|") << c.value;
+  }
+}
+
+// Blanks after a quoted text, before its comma or at the end of its line, are no item:
+// the number after the comma was read as an empty item (0), and the rest of the line
+// then as the first item of the next statement.
+const char *kBlanksAfterQuotedTexts = R"(
+global S char
+global N integer
+proc Main
+  code 252 kw:Open kw:File 253 "DIR/blanks.txt" 255 kw:For kw:Input kw:As 253 #1 255 254
+       252 kw:Input kw:# 253 #1 255 kw:, G:S kw:, G:N 254
+       252 kw:Print 253 G:S "/" 37 G:N 37 255 254
+       252 kw:Input kw:# 253 #1 255 kw:, G:S kw:, G:N 254
+       252 kw:Print 253 G:S "/" 37 G:N 37 255 254
+       252 kw:Input kw:# 253 #1 255 kw:, G:S kw:, G:N 254
+       252 kw:Print 253 G:S "/" 37 G:N 37 255 254
+       248
+endproc
+)";
+
+TEST(FileStatements, BlanksAfterAQuotedTextAreNoItem) {
+  std::ofstream(cvtest::TempDir() + "/blanks.txt", std::ios::binary) << "\"a\" , 5\n\"b\"\t \n6\n\"c\",7\n";
+  ASSERT_EQ(RunListing(kBlanksAfterQuotedTexts), 1) << Errors() << Output();
+  EXPECT_EQ(Output(), "a/5|b/6|c/7|");
+}
+
+// A file open under two numbers is one file: the line Print # wrote through one number is
+// read through the other (it was still held by the first one's stream: the read found an
+// empty file, while LOF said 9 bytes), and so is a line written after the reader met the
+// end; an Append through a third goes after what the first wrote (it went to the start,
+// and the first number's line then overwrote it).
+const char *kOneFileUnderTwoNumbers = R"(
+global S char
+proc Main
+  code 252 kw:Open kw:File 253 "DIR/two.txt" 255 kw:For kw:Output kw:As 253 #1 255 254
+       252 kw:Print kw:# 253 #1 255 kw:, 253 "one" 255 254
+       252 kw:Open kw:File 253 "DIR/two.txt" 255 kw:For kw:Input kw:As 253 #2 255 254
+       252 kw:Line kw:Input kw:# 253 #2 255 kw:, G:S 254
+       252 kw:Print 253 G:S #2 245 fn:EOF 1 37 255 254
+       252 kw:Print kw:# 253 #1 255 kw:, 253 "two" 255 254
+       252 kw:Line kw:Input kw:# 253 #2 255 kw:, G:S 254
+       252 kw:Print 253 G:S 255 254
+       252 kw:Print kw:# 253 #1 255 kw:, 253 "three" 255 254
+       252 kw:Open kw:File 253 "DIR/two.txt" 255 kw:For kw:Append kw:As 253 #3 255 254
+       252 kw:Print kw:# 253 #3 255 kw:, 253 "four" 255 254
+       252 kw:Close kw:File 253 #3 255 254
+       252 kw:Close kw:File 253 #2 255 254
+       252 kw:Close kw:File 253 #1 255 254
+       248
+endproc
+)";
+
+TEST(FileStatements, AFileOpenUnderTwoNumbersIsOneFile) {
+  ASSERT_EQ(RunListing(kOneFileUnderTwoNumbers), 1) << Errors() << Output();
+  EXPECT_EQ(Output(), "oneT|two|");
+  EXPECT_EQ(ReadFile(cvtest::TempDir() + "/two.txt"), "one\ntwo\nthree\nfour\n");
 }
 
 // A folder is no file: opened in any mode it is refused, and nothing is read from it as

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -52,6 +54,8 @@ struct ProgramFile {
   std::uint16_t atEnd;
   int charset;  // the set of the file's texts when it differs from the system's, else 0
   int writeError = 0;  // why the first write, flush or close that failed did (errno)
+  dev_t device = 0;    // the file itself, to know the other numbers open on it
+  ino_t inode = 0;
 };
 
 std::vector<ProgramFile> g_files;
@@ -128,6 +132,24 @@ int WriteBytes(ProgramFile *f, const void *bytes, std::size_t size, bool flush) 
   return 0;
 }
 
+// A file open under several numbers is one file: what one number wrote is read through
+// another, and an Append through one goes after what the others wrote. The bytes the other
+// numbers still hold are handed to the system, and this number's stream is set at its
+// own place again, so that it reads or seeks from the file and not from what it kept.
+void MeetOtherNumbers(ProgramFile *f) {
+  bool flushed = false;
+  for (ProgramFile &other : g_files) {
+    if (&other == f || other.device != f->device || other.inode != f->inode) continue;
+    if (other.mode == kInput || other.access == kRead) continue;
+    errno = 0;
+    if (std::fflush(other.stream) != 0 && !other.writeError) other.writeError = errno ? errno : EIO;
+    flushed = true;
+  }
+  if (!flushed) return;
+  const long at = std::ftell(f->stream);
+  if (at >= 0) std::fseek(f->stream, at, SEEK_SET);
+}
+
 // Closes the file's stream; 0 when what was written to it did not all reach the file
 // (the write error then names the file and why). `toldOnce`: a file whose failed write was
 // told of already is not told of again.
@@ -187,6 +209,16 @@ bool StoredDateTimeIsSound(std::uint8_t tag, const std::uint8_t *bytes) {
     case kTagDateTime: return dateSound(bytes) && timeSound(bytes + sizeof(DateRec));
     default: return true;
   }
+}
+
+// Whether the eight bytes read for a Float or Decimal make a number: a file may hold the
+// patterns of an infinity or of no number (NaN, a grid's "no data"), which no value of the
+// language is, and which every later conversion would take for a number.
+bool StoredNumberIsSound(std::uint8_t tag, const std::uint8_t *bytes) {
+  if (tag != kTagFloat && tag != kTagDecimal) return true;
+  double d = 0;
+  std::memcpy(&d, bytes, sizeof d);
+  return std::isfinite(d);
 }
 
 // The stored bytes of a value as a high-low file holds them, or back: each number is
@@ -402,7 +434,8 @@ int RunOpenFileStatement(int) {
   }
   if (!access) access = kReadWrite;
   g_files.push_back(
-      ProgramFile{Owner(), stream, path, mode, access, number, length, highLow, 0, fileCharset, 0});
+      ProgramFile{Owner(), stream, path, mode, access, number, length, highLow, 0, fileCharset, 0,
+                  opened.st_dev, opened.st_ino});
   return 1;
 }
 
@@ -438,15 +471,9 @@ int ReadLine(ProgramFile *f, std::string *line) {
   return 1;
 }
 
-int ReadSequentialItem(ProgramFile *f, Value *target, bool wholeLine) {
-  if (f->mode == kOutput || f->mode == kRandom || f->mode == kBinary) {
-    PostError(4, kMsgWrongFileMode, nullptr, nullptr);
-    return 0;
-  }
-  if (f->mode == kAppend && f->access == kWrite) {
-    PostError(4, kMsgWriteOnlyFile, std::to_string(f->number).c_str(), nullptr);
-    return 0;
-  }
+// Reads the next item into target, converted to its type; with no target the item is
+// only passed over (as one read into a variable of the kind `text` tells).
+int ReadSequentialItem(ProgramFile *f, Value *target, bool text, bool wholeLine) {
   long start = std::ftell(f->stream);
   std::string line;
   if (!ReadLine(f, &line)) {
@@ -458,7 +485,7 @@ int ReadSequentialItem(ProgramFile *f, Value *target, bool wholeLine) {
     std::size_t i = 0;
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
     std::size_t resume = std::string::npos;
-    if (IsStringTag(target->tag) && i < line.size() && line[i] == '"') {
+    if (text && i < line.size() && line[i] == '"') {
       // Write # doubles the quotes inside a text: two quotes there are one of the text's,
       // so what Write # wrote reads back whole.
       item.clear();
@@ -473,7 +500,10 @@ int ReadSequentialItem(ProgramFile *f, Value *target, bool wholeLine) {
           break;
         }
       }
+      // Blanks between the closing quote and its comma (or the line's end) belong to no
+      // item: the next item is the one after the comma, or on the next line.
       std::size_t after = close + 1;
+      while (after < line.size() && (line[after] == ' ' || line[after] == '\t')) ++after;
       if (after < line.size()) resume = line[after] == ',' ? after + 1 : after;
     } else {
       std::size_t comma = line.find(',', i);
@@ -488,7 +518,7 @@ int ReadSequentialItem(ProgramFile *f, Value *target, bool wholeLine) {
   else std::ungetc(c, f->stream);
   // Items are split on the file's own bytes (commas and quotes are never part of a
   // character in the sets converted), then the item alone is converted.
-  return StoreTextInto(target, FromFileSet(f, item).c_str());
+  return target ? StoreTextInto(target, FromFileSet(f, item).c_str()) : 1;
 }
 
 int WriteText(ProgramFile *f, const std::string &text) {
@@ -500,12 +530,29 @@ int WriteText(ProgramFile *f, const std::string &text) {
     PostError(4, kMsgWrongFileMode, nullptr, nullptr);
     return 0;
   }
-  if (f->mode == kAppend) std::fseek(f->stream, 0, SEEK_END);
+  if (f->mode == kAppend) {
+    MeetOtherNumbers(f);
+    std::fseek(f->stream, 0, SEEK_END);
+  }
   const std::string stored = ToFileSet(f, text);
   return WriteBytes(f, stored.data(), stored.size(), false);
 }
 
+// A number as Write # puts it in a file: the fewest digits that read back as the same
+// double, so that Input # gets the number that was written (the text form values take
+// elsewhere keeps six significant digits below 1000: 151.2093456 would come back 151.209).
+std::string RoundTripNumber(double d) {
+  if (d == 0) return "0";  // negative zero too
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, d);
+  return end.ec == std::errc() ? std::string(text, end.ptr) : std::string();
+}
+
 std::string ValueText(const Value *v, bool quote) {
+  if (quote && (v->tag == kTagFloat || v->tag == kTagDecimal) && std::isfinite(v->u.number)) {
+    const std::string text = RoundTripNumber(v->u.number);
+    if (!text.empty()) return text;
+  }
   std::vector<char> buffer(kMaxLine);
   ValueToText(v, buffer.data(), static_cast<int>(buffer.size()), -1);
   std::string text = buffer.data();
@@ -561,19 +608,68 @@ int InputStatement(bool wholeLine) {
   if (!ReadNumber(&number)) return 0;
   ProgramFile *f = FindOpenFile(number);
   if (!f) return 0;
+  if (f->mode == kOutput || f->mode == kRandom || f->mode == kBinary) {
+    PostError(4, kMsgWrongFileMode, nullptr, nullptr);
+    return 0;
+  }
+  if (f->mode == kAppend && f->access == kWrite) {
+    PostError(4, kMsgWriteOnlyFile, std::to_string(f->number).c_str(), nullptr);
+    return 0;
+  }
+  MeetOtherNumbers(f);
+  // The items are read in order, each into its variable, so that a subscript may name a
+  // variable read before it (Input # n, i, a(i)); what every variable held is kept. An
+  // item that does not convert (or a variable that cannot be named) fails the statement:
+  // the rest of the record is passed over, so the next statement reads the next record,
+  // and every variable set gets back what it held.
+  struct Kept {
+    Value *slot;
+    Value before;
+  };
+  std::vector<Kept> kept;
+  bool ok = true, failed = false;
   while (IsKeyword(kKwComma)) {
     Value *array = nullptr, *slot = nullptr;
     std::uint16_t index = 0;
-    if (!ParseVariableRef(&array, &slot, &index, 0)) return 0;
-    bool text = IsStringTag(slot->tag);
+    if (!ParseVariableRef(&array, &slot, &index, 0)) {
+      ok = false;
+      break;
+    }
+    const bool text = IsStringTag(slot->tag);
     if ((wholeLine && !text) || slot->tag == kStackTagArray || slot->tag == kStackTagRecord) {
       PostError(4, kMsgWrongValueType, nullptr, nullptr);
-      return 0;
+      ok = false;
+      break;
     }
-    if (!ReadSequentialItem(f, slot, wholeLine)) return 0;
+    if (!failed) {
+      Value before{};
+      if (!DuplicateValue(&before, slot)) {
+        // A text variable that holds no text yet is kept as that.
+        if (slot->tag != kTagChar || slot->u.text.block) {
+          ok = false;
+          break;
+        }
+        before = Value{};
+        before.tag = kTagChar;
+        before.u.text.offset = -1;
+      }
+      kept.push_back(Kept{slot, before});
+      failed = !ReadSequentialItem(f, slot, text, wholeLine);
+    } else {
+      ReadSequentialItem(f, nullptr, text, wholeLine);
+    }
     if (wholeLine) break;
   }
-  return 1;
+  ok = ok && !failed;
+  for (std::size_t i = kept.size(); i-- > 0;) {
+    if (!ok) {
+      FreeValue(kept[i].slot);
+      *kept[i].slot = kept[i].before;
+    } else {
+      FreeValue(&kept[i].before);
+    }
+  }
+  return ok ? 1 : 0;
 }
 
 int RunInputStatement(int) {
@@ -648,6 +744,7 @@ int GetPut(bool put) {
     return 0;
   }
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size), 0);
+  if (!put) MeetOtherNumbers(f);
   std::fseek(f->stream, offset, SEEK_SET);
   if (put) {
     if (text) {
@@ -688,7 +785,7 @@ int GetPut(bool put) {
     if (!StoreTextInto(slot, t.c_str())) return 0;
   } else {
     if (f->highLow) ReverseStored(bytes.data(), slot->tag, size);
-    if (!StoredDateTimeIsSound(slot->tag, bytes.data())) {
+    if (!StoredDateTimeIsSound(slot->tag, bytes.data()) || !StoredNumberIsSound(slot->tag, bytes.data())) {
       PostError(4, kMsgBadConversion, nullptr, nullptr);
       return 0;
     }
