@@ -3,17 +3,21 @@
 // two hundred faults in the core's code, data and stack; on a virtual machine (where our
 // CI and many desktops run) a fault of a page that must be zeroed or copied costs
 // microseconds, and asking the kernel to map a whole range at once (MADV_POPULATE_WRITE,
-// Linux 5.14) costs less. On an older kernel the requests fail and nothing changes. The
-// price is resident memory: the core's writable data and the stack are a few hundred
-// kilobytes. The code is not mapped ahead: its pages are the file's, which the kernel maps
-// many at a time around each fault (the more so as the file is cached in large pieces, see
-// cv_rewrite_in_large_writes), and mapping the start's code whole (some 160 pages) made the
-// indexed query run 3-4% slower than the faults of the pages it touches. Nor is the heap: a
-// short query run touches some seventy of the pages the allocator takes from the system at
-// first, scattered over twice as many, and mapping them all took longer than the faults of
-// those it touches (a run of an indexed query 5% longer). The allocator only keeps a wide
-// margin beyond its top, so that a block freed does not give the room back to the system
-// to be faulted in again by the next.
+// Linux 5.14) costs a little less a page (1.08 against 1.20 microseconds for a zero page
+// here), so it pays only over a range the run writes nearly whole. On an older kernel the
+// requests fail and nothing changes. The price is resident memory: the core's writable
+// data, some hundred kilobytes. The code is not mapped ahead: its pages are the file's,
+// which the kernel maps many at a time around each fault (the more so as the file is
+// cached in large pieces, see cv_rewrite_in_large_writes), and mapping the start's code
+// whole (some 160 pages) made the indexed query run 3-4% slower than the faults of the
+// pages it touches. Nor is the heap: a short query run touches some seventy of the pages
+// the allocator takes from the system at first, scattered over twice as many, and mapping
+// them all took longer than the faults of those it touches (a run of an indexed query 5%
+// longer). The allocator only keeps a wide margin beyond its top, so that a block freed
+// does not give the room back to the system to be faulted in again by the next. Nor is
+// the stack: of the 120 KB the start once mapped, the indexed runs wrote some 92 KB and
+// `Print 1` far less, and the pages never written cost more than the faults saved (left
+// to the faults, those runs came out 0.3-1.6% faster).
 // Linked into the product only (the library, and the launcher that links the core's objects
 // itself, where the segments mapped are the program's): the test and benchmark library keeps
 // the ordinary faults, and the peak memory its benchmarks report.
@@ -39,9 +43,6 @@ namespace {
 #ifndef MADV_POPULATE_WRITE
 constexpr int MADV_POPULATE_WRITE = 23;
 #endif
-
-// The most of the stack mapped at once: a short run uses less.
-constexpr std::size_t kStackReach = 120 * 1024;
 
 std::uintptr_t g_page = 4096;
 
@@ -112,15 +113,6 @@ void KeepHeapMargin() {
   ::mallopt(M_MMAP_THRESHOLD, static_cast<int>(kMappedBlock));
 }
 
-// The stack below this frame, as far as the kernel has set it up (the first tries reach
-// past its end when the process was started with little room, and fail harmlessly).
-void MapStack() {
-  volatile char here = 0;
-  const auto top = PageDown(reinterpret_cast<std::uintptr_t>(&here));
-  for (std::size_t reach = kStackReach; reach >= 16 * 1024; reach /= 2)
-    if (Populate(top - reach, top, MADV_POPULATE_WRITE)) break;
-}
-
 // Before every other initialiser of the library (they touch its pages too). Not in the
 // sanitizer builds, whose shadow memory and instrumented code would make it map far
 // more than a run touches.
@@ -139,7 +131,6 @@ __attribute__((constructor(101))) void MapStartPages() {
   const long page = ::sysconf(_SC_PAGESIZE);
   if (page > 0) g_page = static_cast<std::uintptr_t>(page);
   MapOwnSegments();
-  MapStack();
   KeepHeapMargin();
 }
 
