@@ -907,6 +907,16 @@ void Frame::ApplyWindows(const Scene &scene) {
     if (it != windows_.end() && it->second.sub && area_->activeSubWindow() != it->second.sub)
       area_->setActiveSubWindow(it->second.sub);
   }
+  // The program stacks its windows otherwise than the area does (several brought forward
+  // in one run, as a workspace does): the area stacks them so, the one in front last.
+  std::vector<QMdiSubWindow *> wanted, shown;
+  for (CvdWindow id : scene.stack)
+    if (auto it = windows_.find(id); it != windows_.end() && it->second.sub && it->second.scene.shown)
+      wanted.push_back(it->second.sub);
+  for (QMdiSubWindow *sub : area_->subWindowList(QMdiArea::StackingOrder))
+    if (std::find(wanted.begin(), wanted.end(), sub) != wanted.end()) shown.push_back(sub);
+  if (shown != wanted)
+    for (QMdiSubWindow *sub : wanted) sub->raise();
 }
 
 // ---- Menus --------------------------------------------------------------------------------------
@@ -1264,6 +1274,12 @@ std::string Frame::Dump() const {
     // A text window's lines, each break shown as "\n".
     if (s.text) out << "text\t" << id << '\t' << s.text->toPlainText().replace('\n', "\\n").toStdString() << '\n';
   }
+  // The document windows as the area stacks them, the one behind the others first.
+  out << "stacked";
+  for (QMdiSubWindow *sub : area_->subWindowList(QMdiArea::StackingOrder))
+    for (const auto &[id, s] : windows_)
+      if (s.sub == sub) out << '\t' << id;
+  out << '\n';
   const QSize area = area_->viewport()->size();
   out << "documents\t" << area.width() << ' ' << area.height() << '\n';
   return out.str();

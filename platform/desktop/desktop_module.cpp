@@ -791,6 +791,8 @@ Scene ReadScene(const char *text) {
       scene.ending = Int(f, 1) != 0;
     } else if (word == "front") {
       scene.front = static_cast<CvdWindow>(Long(f, 1));
+    } else if (word == "stack") {
+      for (std::size_t i = 1; i < f.size(); ++i) scene.stack.push_back(static_cast<CvdWindow>(Long(f, i)));
     } else if (word == "window") {
       SceneWindow w;
       w.id = static_cast<CvdWindow>(Long(f, 1));

@@ -76,6 +76,8 @@ struct ScenePad {
 struct Scene {
   std::string frameTitle, status;
   CvdWindow front = 0;
+  // The document windows as the program stacks them, the one behind the others first.
+  std::vector<CvdWindow> stack;
   bool ending = false;  // the run was asked to end
   bool padTips = true;  // the ButtonPads' buttons show their tooltips
   bool statusBarShown = true;  // Options > Hide Status Bar hides it

@@ -134,6 +134,11 @@ void Describe(std::string *out) {
   s += std::string("tips\t") + (ButtonTooltipsShown() ? "1" : "0") + "\n";
   s += std::string("statusbar\t") + (IsStatusBarShown() ? "1" : "0") + "\n";
   s += "front\t" + std::to_string(static_cast<long long>(GetFrontWindow())) + "\n";
+  // How the document windows are stacked: several brought forward by one run of statements
+  // (a workspace's windows) stand in that order, not in the order they were made.
+  s += "stack";
+  for (FwObject w : GetWindowActivationOrder()) s += "\t" + std::to_string(static_cast<long long>(w));
+  s += "\n";
   // Window > Arrange Icons: the display's document area lines up its icons.
   s += "icons\t" + std::to_string(IconArrangements()) + "\n";
   // The run was asked to end (SIGTERM, SIGHUP): the boxes and menus open close, and the

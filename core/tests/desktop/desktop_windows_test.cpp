@@ -1007,6 +1007,46 @@ TEST(DesktopWindows, AWorkspacesWindowsBehindAMaximisedMapStandAtTheirPlaces) {
   EXPECT_EQ(f[5], "384x192") << line;
 }
 
+// A workspace brings its windows forward at its end in the order they were stacked when
+// it was saved: the area stacks them so, not in the order the statements made them (a map
+// made first and brought forward stands above the browser made after it).
+TEST(DesktopWindows, AWorkspacesWindowsAreStackedAsItBringsThemForward) {
+  using namespace desktoptest;
+  const std::string folder = cvtest::FreshFolder("desktop_workspace_stack");
+  const std::string states = cvtest::CopyFixtureTable("us/states", folder);
+  const std::string wor = folder + "/stack.wor";
+  cvtest::WriteWhole(wor, "!Workspace\n!Version 950\n!Charset WindowsLatin1\nOpen Table \"" + states +
+                              "\" As states Interactive\n"
+                              "Map From states Position (0,0) Units \"in\" Width 4 Units \"in\" Height 3 Units \"in\"\n"
+                              "Dim WorkspaceWindow1 As Integer\nWorkspaceWindow1 = FrontWindow()\n"
+                              "Browse * From states Position (0.5,0.5) Units \"in\" Width 4 Units \"in\" Height 2 Units \"in\"\n"
+                              "Dim WorkspaceWindow2 As Integer\nWorkspaceWindow2 = FrontWindow()\n"
+                              "Graph name, area_sqdeg From states Position (1,1) Units \"in\" Width 4 Units \"in\" Height 2 Units \"in\"\n"
+                              "Dim WorkspaceWindow3 As Integer\nWorkspaceWindow3 = FrontWindow()\n"
+                              "Set Window WorkspaceWindow2 Front\nSet Window WorkspaceWindow1 Front\n"
+                              "Set Window WorkspaceWindow3 Front\n");
+  struct Case {
+    const char *after;  // a statement run after the workspace ("" none)
+    std::vector<int> order;  // the windows by WindowID, the one behind the others first
+  };
+  const std::vector<Case> cases = {
+      {"", {2, 1, 3}},
+      // One brought forward afterwards by a statement of its own goes on top.
+      {"Set Window WindowID(2) Front", {1, 3, 2}},
+  };
+  for (const Case &c : cases) {
+    std::string stacked, expected = "stacked";
+    const int rc = RunOnDesktop("", [&] {
+      RunStatement("Run Application \"" + wor + "\"");
+      if (*c.after) RunStatement(c.after);
+      for (int n : c.order) expected += "\t" + EvalTextQuiet("WindowID(" + std::to_string(n) + ")");
+      stacked = Line(Dump(), "stacked");
+    });
+    ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+    EXPECT_EQ(stacked, expected) << c.after;
+  }
+}
+
 // A browser of the selection edits its table on the desktop as the table's own browser
 // does: a click in a name cell opens the edit, the typed name and Enter write the state's
 // row as a pending edit.
