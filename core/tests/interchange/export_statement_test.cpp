@@ -358,6 +358,11 @@ TEST_F(ExportStatement, RefusedTargetsAndClauses) {
       {"Export places Into \"" + folder + "/y.dxf\" Titles", 1315},     // not a DXF clause
       {"Export places Into \"" + folder + "/y.dbf\" Titles", 1315},
       {"Export places Into \"" + folder + "/y.txt\" Delimiter", 852},
+      // A quote or a line break between the values would be read as part of them.
+      {"Export places Into \"" + folder + "/y.txt\" Delimiter \"\"\"\"", cv::kMsgExportDelimiterUnreadable},
+      {"Export places Into \"" + folder + "/y.csv\" Type \"CSV\" Delimiter 34", cv::kMsgExportDelimiterUnreadable},
+      {"Export places Into \"" + folder + "/y.txt\" Type \"ASCII\" Delimiter 10", cv::kMsgExportDelimiterUnreadable},
+      {"Export places Into \"" + folder + "/y.txt\" Delimiter 13", cv::kMsgExportDelimiterUnreadable},
       // A set no conversion exists for is refused, never written unconverted under its name.
       {"Export places Into \"" + folder + "/y.cvf\" Charset \"LMBCS\"", cv::kMsgStatementNotAvailable},
       {"Export places Into \"" + folder + "/y.cvf\" Charset \"Klingon\"", 1283},
@@ -378,6 +383,8 @@ TEST_F(ExportStatement, RefusedTargetsAndClauses) {
       << ictest::FirstErrorText();
   EXPECT_FALSE(std::filesystem::exists(folder + "/y.dxf"));
   EXPECT_FALSE(std::filesystem::exists(folder + "/y.dbf"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/y.txt"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/y.csv"));
   EXPECT_FALSE(std::filesystem::exists(folder + "/y"));
 }
 

@@ -564,10 +564,11 @@ int RunExportStatement(int) {
       }
       NextToken();
       const Token *t = CurrentToken();
+      char given = 0;
       if (t && t->tag == kTokenString) {
         char *d = nullptr;
         if (!ParseTextHandle(&d)) return 0;
-        if (kind == kFormatText && d[0]) o.delimiter = d[0];
+        given = d[0];
         ffree2(&d);
       } else {
         std::int32_t code = 0;
@@ -575,8 +576,17 @@ int RunExportStatement(int) {
           PostError(4, kMsgExportDelimiter, nullptr, nullptr);
           return 0;
         }
-        if (kind == kFormatText) o.delimiter = static_cast<char>(code);
+        given = static_cast<char>(code);
       }
+      // A quote or a line break between the values makes a file no reader takes apart
+      // again (the quotes of the texts, the lines of the rows): refused before any file is
+      // written.
+      if (given == '"' || given == '\r' || given == '\n') {
+        const char *shown = given == '"' ? "Chr$(34)" : given == '\r' ? "Chr$(13)" : "Chr$(10)";
+        PostError(4, kMsgExportDelimiterUnreadable, shown, nullptr);
+        return 0;
+      }
+      if (kind == kFormatText && given) o.delimiter = given;
     } else if (IsKeyword(kKwCharset)) {
       std::int16_t charset = 0;
       if (!ParseCharsetWordClause(&charset)) return 0;
