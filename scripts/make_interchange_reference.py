@@ -7,7 +7,8 @@ knows, and writes what ogrinfo read (one line per feature: the geometry as WKT, 
 attribute values) into core/tests/interchange/data/exported_NAME.csv. Tables exported as
 dBASE (Export ... Into x.dbf) are read the same way into exported_NAME_dbf.csv (the
 attribute values only), and the language driver byte of dBASE exports with a Charset
-clause, as ogrinfo decodes it, into dbf_language_drivers.csv. The tests export the same
+clause, as ogrinfo decodes it, into dbf_language_drivers.csv, and the .cpg of exports in
+sets that byte cannot name, with ogrinfo's reading of it, into dbf_code_page_files.csv. The tests export the same
 tables and compare their files, read back, with these tables; no test runs ogrinfo. Usage: scripts/make_interchange_reference.py [BUILD-DIR] (default build/asan)."""
 import csv
 import os
@@ -84,6 +85,37 @@ def language_drivers(launcher, work):
     return rows
 
 
+# Sets a dBASE export names by a .cpg beside the file: those its language driver byte cannot
+# name, and one that it can (over a .cpg left by an earlier export in another set).
+CPG_CHARSETS = ["UTF-8", "ISO8859_1", "ISO8859_2", "WindowsLatin1"]
+
+
+def code_page_files(launcher, work):
+    """What GDAL reads from the .cpg of a dBASE export of the countries per Charset:
+    charset, the .cpg's text, the encoding ogrinfo takes from it, and the name of the
+    countries' row 61 as ogrinfo decodes it (UTF-8)."""
+    rows = []
+    for charset in CPG_CHARSETS:
+        dbf = os.path.join(work, "cpg_%s.dbf" % charset)
+        # A .cpg of another set already there is replaced by the export's.
+        with open(dbf[:-4] + ".cpg", "w") as f:
+            f.write("UTF-8" if charset != "UTF-8" else "1252")
+        text = 'Open Table "%s.tab" As t\nExport t Into "%s" Charset "%s" Overwrite\n' % (
+            os.path.join(FIXTURES, "world/countries"), dbf, charset)
+        subprocess.run([launcher], input=text, text=True, check=True)
+        with open(dbf[:-4] + ".cpg") as f:
+            cpg = f.read()
+        out = subprocess.run(["ogrinfo", "-so", "-al", "-mdd", "all", dbf], check=True,
+                             capture_output=True, text=True).stdout
+        meta = dict(line.strip().split("=", 1) for line in out.splitlines()
+                    if line.strip().startswith("SOURCE_ENCODING="))
+        names = subprocess.run(["ogrinfo", "-q", "-al", "-fid", "60", dbf], check=True,
+                               capture_output=True, text=True, encoding="utf-8").stdout
+        name = re.search(r"^  NAME \(String\) = (.*)$", names, re.M)
+        rows.append([charset, cpg, meta.get("SOURCE_ENCODING", ""), name.group(1) if name else ""])
+    return rows
+
+
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "asan")
     launcher = os.path.join(build, "bin", "zodavozi")
@@ -118,6 +150,12 @@ def main():
             w = csv.writer(f)
             w.writerow(["charset", "byte", "encoding"])
             for row in language_drivers(launcher, work):
+                w.writerow(row)
+        target = os.path.join(ROOT, "core", "tests", "interchange", "data", "dbf_code_page_files.csv")
+        with open(target, "w", newline="", encoding="utf-8") as f:
+            w = csv.writer(f, lineterminator="\n")
+            w.writerow(["charset", "cpg", "encoding", "row61"])
+            for row in code_page_files(launcher, work):
                 w.writerow(row)
     finally:
         shutil.rmtree(work)

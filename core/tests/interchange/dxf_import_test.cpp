@@ -402,13 +402,15 @@ TEST_F(DxfImport, FailuresLeaveNoTable) {
     const char *name;
     std::string text;
     unsigned message;
+    int line = 0;  // the line the message names (the file's own numbering, from 1)
   };
   const Case cases[] = {
-      {"code", "  0\nSECTION\n  2\nENTITIES\nnot a code\nLINE\n", cv::kMsgDxfCodeLine},
-      {"range", "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n1234\nx\n", cv::kMsgDxfBadCode},
-      {"real", "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\n1.5.5\n", cv::kMsgDxfBadReal},
-      {"integer", "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 62\n40000\n", cv::kMsgDxfBadInteger},
-      {"long", "  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n  1\n" + std::string(256, 'x') + "\n", cv::kMsgDxfLongValue},
+      {"code", "  0\nSECTION\n  2\nENTITIES\nnot a code\nLINE\n", cv::kMsgDxfCodeLine, 5},
+      {"range", "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n1234\nx\n", cv::kMsgDxfBadCode, 7},
+      {"real", "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 10\n1.5.5\n", cv::kMsgDxfBadReal, 8},
+      {"integer", "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n 62\n40000\n", cv::kMsgDxfBadInteger, 8},
+      {"long", "  0\nSECTION\n  2\nENTITIES\n  0\nTEXT\n  1\n" + std::string(256, 'x') + "\n", cv::kMsgDxfLongValue, 8},
+      {"first", "SECTION\n  2\n", cv::kMsgDxfCodeLine, 1},
       {"noentities", "  0\nEOF\n", cv::kMsgDxfNoEntities},
       {"tables", "  0\nSECTION\n  2\nTABLES\n  0\nTABLE\n  2\nLAYER\n 70\nabc\n", cv::kMsgDxfBadTables},
       // A damaged or cut class list is a damaged file: the entities after it are not
@@ -423,6 +425,13 @@ TEST_F(DxfImport, FailuresLeaveNoTable) {
     cv::ClearErrors();
     EXPECT_EQ(0, ictest::RunText("Import \"" + dxf + "\" Type \"DXF\"")) << c.name;
     EXPECT_TRUE(cv::HasError(c.message)) << c.name << ": " << ictest::FirstErrorText();
+    if (c.line) {
+      const std::string text = ictest::FirstErrorText();
+      const std::string number = "line " + std::to_string(c.line);
+      const std::string at = "at " + std::to_string(c.line) + " ";
+      EXPECT_TRUE(text.find(number) != std::string::npos || text.find(at) != std::string::npos)
+          << c.name << ": " << text;
+    }
     EXPECT_FALSE(std::filesystem::exists(folder + "/" + c.name + ".tab")) << c.name;
     EXPECT_FALSE(std::filesystem::exists(folder + "/" + c.name + ".TAB")) << c.name;
   }

@@ -358,6 +358,11 @@ TEST_F(ExportStatement, RefusedTargetsAndClauses) {
       {"Export places Into \"" + folder + "/y.dxf\" Titles", 1315},     // not a DXF clause
       {"Export places Into \"" + folder + "/y.dbf\" Titles", 1315},
       {"Export places Into \"" + folder + "/y.txt\" Delimiter", 852},
+      // A quote or a line break between the values would be read as part of them.
+      {"Export places Into \"" + folder + "/y.txt\" Delimiter \"\"\"\"", cv::kMsgExportDelimiterUnreadable},
+      {"Export places Into \"" + folder + "/y.csv\" Type \"CSV\" Delimiter 34", cv::kMsgExportDelimiterUnreadable},
+      {"Export places Into \"" + folder + "/y.txt\" Type \"ASCII\" Delimiter 10", cv::kMsgExportDelimiterUnreadable},
+      {"Export places Into \"" + folder + "/y.txt\" Delimiter 13", cv::kMsgExportDelimiterUnreadable},
       // A set no conversion exists for is refused, never written unconverted under its name.
       {"Export places Into \"" + folder + "/y.cvf\" Charset \"LMBCS\"", cv::kMsgStatementNotAvailable},
       {"Export places Into \"" + folder + "/y.cvf\" Charset \"Klingon\"", 1283},
@@ -378,6 +383,8 @@ TEST_F(ExportStatement, RefusedTargetsAndClauses) {
       << ictest::FirstErrorText();
   EXPECT_FALSE(std::filesystem::exists(folder + "/y.dxf"));
   EXPECT_FALSE(std::filesystem::exists(folder + "/y.dbf"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/y.txt"));
+  EXPECT_FALSE(std::filesystem::exists(folder + "/y.csv"));
   EXPECT_FALSE(std::filesystem::exists(folder + "/y"));
 }
 
@@ -510,6 +517,36 @@ TEST_F(ExportStatement, TheLanguageDriverByteNamesTheCharset) {
     const int codePage = cv::CharsetCodePage(cv::CharsetFromName(charset.c_str()));
     EXPECT_EQ(reference[r][2], byte ? "CP" + std::to_string(codePage) : "");
   }
+}
+
+// A dBASE export in a set its language driver byte cannot name (UTF-8, the ISO sets) has a
+// .cpg beside it that names the set as GDAL reads it (data/dbf_code_page_files.csv: the
+// .cpg's text, ogrinfo's encoding from it and its reading of a row with an accent); one
+// left beside the target by an export in another set is replaced. Registered again without
+// a Charset clause, the file reads back in its own set.
+TEST_F(ExportStatement, ACodePageFileNamesTheSetTheByteCannot) {
+  const auto reference =
+      cvtest::ReadCsvRows(std::string(CV_SOURCE_DIR) + "/core/tests/interchange/data/dbf_code_page_files.csv");
+  ASSERT_GT(reference.size(), 3u);
+  ASSERT_EQ(ictest::RunText("Open Table \"" + cvtest::FixturePath("world/countries.tab") + "\" As t"), 1);
+  for (std::size_t r = 1; r < reference.size(); ++r) {
+    const std::string &charset = reference[r][0];
+    SCOPED_TRACE(charset);
+    const std::string stem = folder + "/cpg_" + charset;
+    ictest::WriteWhole(stem + ".cpg", charset != "UTF-8" ? "UTF-8" : "1252");
+    ASSERT_EQ(ictest::RunText("Export t Into \"" + stem + ".dbf\" Charset \"" + charset + "\" Overwrite"), 1)
+        << ictest::FirstErrorText();
+    EXPECT_EQ(ictest::ReadWhole(stem + ".cpg"), reference[r][1]);
+    ASSERT_EQ(ictest::RunText("Register Table \"" + stem + ".dbf\" Type DBF Into \"" + stem + "_dbf.tab\""), 1)
+        << ictest::FirstErrorText();
+    ASSERT_EQ(ictest::RunText("Open Table \"" + stem + "_dbf.tab\" As d"), 1) << ictest::FirstErrorText();
+    ASSERT_EQ(ictest::RunText("Fetch Rec 61 From d"), 1) << ictest::FirstErrorText();
+    EXPECT_EQ(ictest::Latin1ToUtf8(ictest::EvalValue("d.name")), reference[r][3]);
+    ASSERT_EQ(ictest::RunText("Close Table d"), 1);
+  }
+  // A set the byte names needs no .cpg when none is there.
+  ASSERT_EQ(ictest::RunText("Export t Into \"" + folder + "/plain.dbf\" Charset \"WindowsLatin1\""), 1);
+  EXPECT_FALSE(std::filesystem::exists(folder + "/plain.cpg"));
 }
 
 // The header's version is the oldest reader that can take the file: it rises with date

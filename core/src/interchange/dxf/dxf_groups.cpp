@@ -247,8 +247,9 @@ bool GroupReader::Read(Group *g) {
         return false;
       }
       std::int64_t v = 0;
+      // Lines are named from 1: the line that failed is the one after the line_ read.
       if (!ParseLong(line, &v, false) || v < INT32_MIN || v > INT32_MAX) {
-        SetError(kErrCodeLine, line_);
+        SetError(kErrCodeLine, line_ + 1);
         return false;
       }
       code = static_cast<int>(v);
@@ -288,8 +289,9 @@ bool GroupReader::Read(Group *g) {
         return false;
       }
       while (!value.empty() && static_cast<unsigned char>(value.back()) <= ' ') value.pop_back();
+      // A value that does not read is named by its own line, the one after its code's.
       if (value.size() > 255) {
-        SetError(kErrLongValue, line_);
+        SetError(kErrLongValue, line_ + 1);
         return false;
       }
       if (kind == kValueComment) {
@@ -300,7 +302,7 @@ bool GroupReader::Read(Group *g) {
         strcpyn(out.text, value.c_str(), sizeof out.text);
       } else if (kind == kValueReal) {
         if (!ParseReal(value, &out.d)) {
-          SetError(kErrBadReal, line_);
+          SetError(kErrBadReal, line_ + 1);
           return false;
         }
       } else {
@@ -309,7 +311,7 @@ bool GroupReader::Read(Group *g) {
         if (ok && (kind == kValueInt16 || kind == kValueInt8)) ok = v >= -32768 && v <= 32767;
         if (ok && (kind == kValueInt32)) ok = v >= INT32_MIN && v <= INT32_MAX;
         if (!ok) {
-          SetError(kErrBadInteger, line_);
+          SetError(kErrBadInteger, line_ + 1);
           return false;
         }
         if (kind == kValueInt8) v = static_cast<std::int8_t>(v & 0xff);

@@ -6,6 +6,7 @@
 // order, with the values as the value formatter writes them (texts quoted, a quote
 // doubled) and each row's object as its object clause in the table's coordinate system.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "foundation/charset.h"
+#include "tables/formats/dbase/dbase_file.h"
 #include "language/clauses/clause_parsers.h"
 #include "statements/interchange/dxf_clauses.h"
 #include "interchange/dxf/dxf_import.h"
@@ -394,9 +396,48 @@ int ExportRows(TableRecord *t, const char *path, int kind, const ExportOptions &
   return ok;
 }
 
+// The name a .cpg beside a dBASE file of the set gives its readers ("UTF-8", "1252",
+// "ISO-8859-5"), empty for a set no such name reads back as.
+std::string CodePageFileName(int charset) {
+  std::string name;
+  if (charset == kCharsetUtf8) {
+    name = "UTF-8";
+  } else if (const int page = CharsetCodePage(charset); page > 0 && DbfLanguageDriver(page) != 0) {
+    name = std::to_string(page);
+  } else if (const char *encoding = CharsetEncodingName(charset)) {
+    // In capitals, as GDAL writes and reads them ("ISO-8859-1").
+    for (const char *c = encoding; *c; ++c) name += static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+  }
+  return !name.empty() && CharsetFromCodePageName(name.c_str()) == charset ? name : std::string();
+}
+
+// The .cpg of a dBASE file written in the set: needed when its header's language driver
+// byte cannot name the set (UTF-8, the ISO sets), else the file read back in another set;
+// rewritten when one lies beside the target already, which would otherwise name the set
+// of the file replaced. Written into the work folder; `cpg` is then its path there, empty
+// when the file needs none. 0 when it cannot be written.
+int WriteCodePageFile(const char *work, const char *target, int charset, std::string *cpg) {
+  cpg->clear();
+  char beside[kMaxPath];
+  strcpyn(beside, target, sizeof beside);
+  ReplaceExtension(beside, ".cpg");
+  const bool needed = DbfLanguageDriver(CharsetCodePage(charset)) == 0 || CheckFileAccess(beside, 0) == 0;
+  const std::string name = needed ? CodePageFileName(charset) : std::string();
+  if (name.empty()) return 1;
+  const std::string path = std::string(work) + "/export.cpg";
+  char os[kMaxPath * 4];
+  std::FILE *f = PathToOs(path.c_str(), os, sizeof os) ? std::fopen(os, "wb") : nullptr;
+  bool ok = f && std::fwrite(name.data(), 1, name.size(), f) == name.size();
+  if (f && std::fclose(f) != 0) ok = false;
+  if (!ok) return 0;  // the caller names the target
+  *cpg = path;
+  return 1;
+}
+
 // dBASE: the table engine writes a dBASE copy of the table (its rows as the user reads
 // them, in the Charset asked for) in a private folder beside the target; only its .dbf
-// is then moved to the target, so a failed copy leaves the target as it was.
+// (with the .cpg that names its set, where one is needed) is then moved to the target, so
+// a failed copy leaves the target as it was.
 int ExportDbase(TableRecord *t, const char *path, const ExportOptions &o) {
   std::string folder = path;
   const std::size_t slash = folder.find_last_of('/');
@@ -448,7 +489,15 @@ int ExportDbase(TableRecord *t, const char *path, const ExportOptions &o) {
     ReplaceExtension(dbf, ".dbf");
     char found[kMaxPath];
     if (CheckFileAccess(dbf, 0) != 0 && FindPathIgnoringCase(dbf, found, sizeof found)) strcpyn(dbf, found, sizeof dbf);
-    ok = CommitFileBeside(dbf, path);
+    std::string cpg;
+    ok = WriteCodePageFile(work, path, options.charset, &cpg);
+    if (ok) ok = CommitFileBeside(dbf, path);
+    if (ok && !cpg.empty()) {
+      char target[kMaxPath];
+      strcpyn(target, path, sizeof target);
+      ReplaceExtension(target, ".cpg");
+      ok = CommitFileBeside(cpg, target);
+    }
     if (!ok && !HasDiskFullError()) PostError(4, 923, path, nullptr);
   }
   RemoveDirectoryTree(work);
@@ -515,10 +564,11 @@ int RunExportStatement(int) {
       }
       NextToken();
       const Token *t = CurrentToken();
+      char given = 0;
       if (t && t->tag == kTokenString) {
         char *d = nullptr;
         if (!ParseTextHandle(&d)) return 0;
-        if (kind == kFormatText && d[0]) o.delimiter = d[0];
+        given = d[0];
         ffree2(&d);
       } else {
         std::int32_t code = 0;
@@ -526,8 +576,17 @@ int RunExportStatement(int) {
           PostError(4, kMsgExportDelimiter, nullptr, nullptr);
           return 0;
         }
-        if (kind == kFormatText) o.delimiter = static_cast<char>(code);
+        given = static_cast<char>(code);
       }
+      // A quote or a line break between the values makes a file no reader takes apart
+      // again (the quotes of the texts, the lines of the rows): refused before any file is
+      // written.
+      if (given == '"' || given == '\r' || given == '\n') {
+        const char *shown = given == '"' ? "Chr$(34)" : given == '\r' ? "Chr$(13)" : "Chr$(10)";
+        PostError(4, kMsgExportDelimiterUnreadable, shown, nullptr);
+        return 0;
+      }
+      if (kind == kFormatText && given) o.delimiter = given;
     } else if (IsKeyword(kKwCharset)) {
       std::int16_t charset = 0;
       if (!ParseCharsetWordClause(&charset)) return 0;
