@@ -416,8 +416,11 @@ void WriteWindowOutputSettings(FwObject window, std::string *out) {
   if (s->printerSet) {
     char name[600] = "\"\"";
     if (!QuoteStatementLiteral(s->printerName, name, sizeof name)) ClearErrors();
-    std::snprintf(text, sizeof text, "  Name %s Orientation %s Copies %ld Papersize %d\n", name,
-                  s->orientation == 2 ? "Landscape" : "Portrait", static_cast<long>(s->copies), s->paperSize);
+    // No orientation given is none written: the printer's own is kept when it is read back.
+    const char *orientation = s->orientation == 2 ? " Orientation Landscape"
+                              : s->orientation == 1 ? " Orientation Portrait" : "";
+    std::snprintf(text, sizeof text, "  Name %s%s Copies %ld Papersize %d\n", name, orientation,
+                  static_cast<long>(s->copies), s->paperSize);
     *out += text;
     *out += "  Margins Left " + Exact(s->margins[0]) + " Right " + Exact(s->margins[1]) + " Top " +
             Exact(s->margins[2]) + " Bottom " + Exact(s->margins[3]) + " Units \"in\"\n";

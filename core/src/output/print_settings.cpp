@@ -84,7 +84,7 @@ void ResetWindowPrinterSettings(WindowPrintSettings *s) {
   s->printerSet = 0;
   s->printerOptionsSet = 0;
   s->printerName[0] = '\0';
-  s->orientation = 1;
+  s->orientation = 0;  // the printer's own until one is given
   s->copies = 1;
   s->paperSize = 0;
   for (double &m : s->margins) m = 0;
@@ -220,7 +220,9 @@ PrinterDevice GetWindowPrinter(FwObject window) {
     p = named;
   else if (s->printerName[0] && strcasecmp(s->printerName, kVirtualPrinterName) != 0 && SystemPrintersFailure()[0])
     p = UnknownSystemPrinter(s->printerName);
-  p.orientation = s->orientation == 2 ? 2 : 1;
+  // A window that names a printer and no orientation prints the way that printer turns its
+  // sheet (a plotter set to landscape stays landscape).
+  if (s->orientation == 1 || s->orientation == 2) p.orientation = s->orientation;
   if (s->copies > 0) p.copies = s->copies;
   if (s->paperSize) PaperOfCode(s->paperSize, &p);
   return p;

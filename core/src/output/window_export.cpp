@@ -54,6 +54,28 @@ const WindowPrintSettings *g_exportOptions = nullptr;
 // pixel wide or high is then that size, not a request for the window's own.
 bool g_sizeGiven = false;
 
+// The last pixel of a picture of `pixels` screen pixels at `factor` times the screen's
+// resolution: the picture covers the same inches, so 384 pixels at 300 dpi are 1200.
+int ExportedRight(double pixels, double factor) {
+  return std::max(1, static_cast<int>(std::lround(pixels * factor))) - 1;
+}
+
+// The export rectangle of a window saved at its own size, `fx` and `fy` times the screen's
+// resolution: its client area (a layout's page), a map's divided by its size factor.
+void WindowExportRect(FwObject window, int windowType, double fx, double fy, IntRect *rect) {
+  int client[4];
+  PictureClientRect(window, windowType, client);
+  double cw = client[2] - client[0], ch = client[3] - client[1];
+  const double factor = windowType == kWinMap && g_mapHooks.sizeFactor
+                            ? g_mapHooks.sizeFactor(window) : 0.0;
+  if (factor != 0.0) {
+    cw /= factor;
+    ch /= factor;
+  }
+  rect->x2 = rect->x1 + ExportedRight(cw, fx);
+  rect->y2 = rect->y1 + ExportedRight(ch, fy);
+}
+
 // Refuses a size beyond the type's limits, saying what the size came to.
 bool ExportSizeFits(int width, int height, int minimum, int maximum) {
   if (width >= minimum && height >= minimum && width <= maximum && height <= maximum) return true;
@@ -316,14 +338,11 @@ FwMetafile *ExportWindowMetafile(FwObject window, IntRect *rect, int horizontal,
     return nullptr;
   }
   if (!g_sizeGiven && (rect->x2 == 0 || rect->y2 == 0)) {
-    int client[4];
-    PictureClientRect(window, windowType, client);
     int sx = 96, sy = 96;
     ScreenDpi(&sx, &sy);
     const double fx = horizontal > 0 ? static_cast<double>(horizontal) / sx : 1.0;
     const double fy = vertical > 0 ? static_cast<double>(vertical) / sy : 1.0;
-    rect->x2 = static_cast<int>(std::trunc((client[2] - client[0] - 1) * fx));
-    rect->y2 = static_cast<int>(std::trunc((client[3] - client[1] - 1) * fy));
+    WindowExportRect(window, windowType, fx, fy, rect);
   }
   if (!CheckMetafileSize(type, *rect)) return nullptr;
   FwMetafile *metafile = RecordWindowMetafile(window, drawer, rect, nullptr, horizontal,
@@ -477,18 +496,7 @@ int RenderWindowImage(FwObject window, FwObject target, const IntRect *clip, int
     return 0;
   }
   if (!g_sizeGiven && (rect->x2 == 0 || rect->y2 == 0)) {
-    int client[4];
-    PictureClientRect(window, windowType, client);
-    const int cw = client[2] - client[0], ch = client[3] - client[1];
-    const double factor = windowType == kWinMap && g_mapHooks.sizeFactor
-                              ? g_mapHooks.sizeFactor(window) : 0.0;
-    if (factor != 0.0) {
-      rect->x2 = static_cast<int>(std::lround((cw - 1) / factor * fx));
-      rect->y2 = static_cast<int>(std::lround((ch - 1) / factor * fy));
-    } else {
-      rect->x2 = static_cast<int>(std::trunc((cw - 1) * fx));
-      rect->y2 = static_cast<int>(std::trunc((ch - 1) * fy));
-    }
+    WindowExportRect(window, windowType, fx, fy, rect);
   }
   if (IsMetafileExportType(type)) {
     if (handle) return 0;  // pictures are handed back by ExportWindowMetafile

@@ -75,6 +75,15 @@ TEST(PrintServerLauncher, WindowsPrintOnTheServersPrintersAndSheets) {
       // browser on its own sheet, turned as it turns it (A3, landscape): all its rows, on two.
       {"File > Print, the plotter chosen", "Browse * From states\nRun Menu Command 112\n",
        "dialog 1741\nset 1139 " + plot + "\nok\n", plot, "A3 landscape", "2", "Rhode Island"},
+      // A window that names the plotter prints as the plotter turns its sheet, unless it
+      // says otherwise; the workspace it saves keeps that.
+      {"Set Window names the plotter",
+       "Map From states\nSet Window FrontWindow() Printer Name \"" + plot + "\" Copies 1\n"
+       "Save Workspace As \"plotter.wor\"\nClose All\nRun Application \"plotter.wor\"\nPrintWin\n",
+       "", plot, "A3 landscape", "1", ""},
+      {"Set Window names the plotter, upright",
+       "Map From states\nSet Window FrontWindow() Printer Name \"" + plot + "\" Orientation Portrait\nPrintWin\n",
+       "", plot, "A3 portrait", "1", ""},
       // Printer Setup offers the plotter's sheets; A4 chosen, the plotter's landscape kept.
       {"Printer Setup, the plotter on A4", "Run Menu Command 217\nMap From states\nPrintWin\n",
        "dialog 1746\nset 11 on\nset 1136 " + plot + "\nset 1137 A4\nok\n", plot,

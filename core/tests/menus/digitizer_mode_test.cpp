@@ -500,11 +500,17 @@ TEST_F(DigitizerMode, TheStatementSetsTheTabletUpFromControlPoints) {
       {"another tablet", "Set Digitizer (0, 0) (5000, 5000), (10, 0) (7000, 5000), (0, 10) (5000, 7000) "
                          "CoordSys Earth Projection 1, 104 Width 30000 Mode On", kMsgDigitizerOtherTablet},
   };
+  // A refused switch fails the statement, and the setup stays the one before it.
   for (const Case &c : refused) {
     ClearErrors();
     EXPECT_EQ(RunStatementQuiet(c.statement, 0), 0) << c.what;
     EXPECT_TRUE(Posted(c.message)) << c.what;
     EXPECT_EQ(IsDigitizingOn(), 0) << c.what;
+    ASSERT_EQ(st->points.size(), 3u) << c.what;
+    EXPECT_DOUBLE_EQ(st->points[1].mapX, 3000) << c.what;
+    EXPECT_EQ(st->points[1].tabletX, 100) << c.what;
+    EXPECT_NE(st->flags & kDigitizerTransformValid, 0u) << c.what;
+    EXPECT_EQ(st->setupSize[0], 0) << c.what;
   }
 
   // A statement that does not parse whole changes nothing.

@@ -162,7 +162,9 @@ TEST_F(PrintDialogs, PageSetupStoresMarginsPaperAndOrientation) {
         << shown;
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(w->margins[i], c.inches[i], 1e-9) << i;
     EXPECT_EQ(holder->printer.orientation, c.refused || !c.landscape ? 1 : 2);
-    EXPECT_EQ(w->orientation, c.refused || !c.landscape ? 1 : 2);
+    // A sheet changed gives the window its way up; a sheet left as it was leaves the window
+    // printing as its printer does (0).
+    EXPECT_EQ(w->orientation, c.refused ? 0 : c.landscape ? 2 : c.paperCode ? 1 : 0);
     if (c.paperCode) {
       EXPECT_EQ(w->paperSize, c.paperCode);
       EXPECT_NEAR(holder->printer.paperWidthMm, 215.9, 1e-9);

@@ -311,7 +311,8 @@ TEST_F(Printing, SetWindowPrinterAndExportItemsRoundTrip) {
   }
   ASSERT_EQ(Run("Set Window " + id_ + " Printer Default Export Default"), 0u);
   EXPECT_EQ(s->printerSet, 0);
-  EXPECT_EQ(s->orientation, 1);
+  EXPECT_EQ(s->orientation, 0);  // as the printer turns its sheet
+  EXPECT_EQ(GetWindowPrinter(window_).orientation, GetWindowPrinter(0).orientation);
   EXPECT_EQ(s->margins[0], 0.0);
   EXPECT_EQ(s->antialiasing, 0);
   EXPECT_EQ(Run("Set Window Message Printer Copies 2"), 823u);

@@ -244,6 +244,37 @@ TEST_F(SaveWindow, RefusalsLeaveNoFile) {
   EXPECT_FALSE(Exists(Path("x.png")));
 }
 
+// A window saved at its own size and another resolution covers the same inches: 240 x 160
+// screen pixels are 2.5 x 1.67 inches, so 750 x 500 pixels at 300 per inch, in a raster
+// and in a metafile's bounds alike.
+TEST_F(SaveWindow, OwnSizeAtAResolutionKeepsTheWindowsInches) {
+  struct Case {
+    int resolution, width, height;
+  };
+  const Case cases[] = {{96, 240, 160}, {300, 750, 500}, {150, 375, 250}, {72, 180, 120}, {100, 250, 167}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.resolution);
+    const std::string path = Path("own.png");
+    std::remove(path.c_str());
+    ASSERT_EQ(Run("Save Window " + id_ + " As \"" + path + "\" Type \"PNG\" Resolution " +
+                  std::to_string(c.resolution)), 0u);
+    Image im;
+    ASSERT_TRUE(ReadImage(path, &im));
+    EXPECT_EQ(im.width, c.width);
+    EXPECT_EQ(im.height, c.height);
+    // The header's bounds: left, top, right and bottom pixels after the record's type and size.
+    const std::string emf = Path("own.emf");
+    ASSERT_EQ(Run("Save Window " + id_ + " As \"" + emf + "\" Type \"EMF\" Resolution " +
+                  std::to_string(c.resolution)), 0u);
+    std::ifstream in(emf, std::ios::binary);
+    unsigned char header[24] = {};
+    ASSERT_TRUE(in.read(reinterpret_cast<char *>(header), sizeof header));
+    auto word = [&](int at) { return header[at] | header[at + 1] << 8 | header[at + 2] << 16 | header[at + 3] << 24; };
+    EXPECT_EQ(word(16) - word(8) + 1, c.width);
+    EXPECT_EQ(word(20) - word(12) + 1, c.height);
+  }
+}
+
 // The image has the size asked for, down to one pixel a side (a rectangle one pixel wide is
 // no request for the window's own size), and a refused size says what it came to.
 TEST_F(SaveWindow, GivenSizesDownToOnePixel) {
@@ -476,7 +507,8 @@ TEST_F(SaveWindow, ExportRectangleFollowsTheResolution) {
   struct Case {
     int resolution, right, bottom;
   };
-  for (const Case &c : {Case{300, 2500, 1875}, Case{96, 800, 600}, Case{0, 800, 600}}) {
+  // 801 x 601 screen pixels are 2503.1 x 1878.1 pixels at 300 per inch.
+  for (const Case &c : {Case{300, 2502, 1877}, Case{96, 800, 600}, Case{0, 800, 600}}) {
     IntRect rect{0, 0, 0, 0};
     FwObject bitmap = 0;
     ASSERT_EQ(RenderWindowImage(window_, window_, nullptr, c.resolution, c.resolution, nullptr,

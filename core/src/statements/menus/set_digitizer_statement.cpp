@@ -8,8 +8,9 @@
 // (x, y) is a point's map position in the statement's units (the system's own unless
 // Units names others), (a, b) where it lies on the tablet in counts. Every clause is read
 // before the setup changes; the transform is fitted from the points, and digitizing is
-// switched only when Mode says so.
+// switched only when Mode says so (a Mode On that cannot start keeps the setup before).
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -73,7 +74,23 @@ int RunControlPointForm() {
     std::strncpy(r.name, p.name.c_str(), sizeof r.name - 1);
     setup.points.push_back(r);
   }
-  return StoreDigitizerSetup(setup, read.mode);
+  DigitizerState *st = GetDigitizerState();
+  if (read.mode != 1 || !st) return StoreDigitizerSetup(setup, read.mode);
+  // Mode On checks the new setup against the tablet: when digitizing cannot start, the
+  // statement has failed and the setup it replaced comes back.
+  const DigitizerState before = *st;
+  if (StoreDigitizerSetup(setup, 1)) return 1;
+  st->points = before.points;
+  st->coordSys = before.coordSys;
+  st->setupCoordSys = before.setupCoordSys;
+  constexpr std::uint32_t kSetupFlags = kDigitizerGeographic | kDigitizerTransformValid;
+  st->flags = (st->flags & ~kSetupFlags) | (before.flags & kSetupFlags);
+  st->buttons = before.buttons;
+  std::copy(before.setupSize, before.setupSize + 2, st->setupSize);
+  std::copy(before.setupResolution, before.setupResolution + 2, st->setupResolution);
+  st->transform = before.transform;
+  st->pointBounds = before.pointBounds;
+  return 0;
 }
 
 int RunSetDigitizerStatement(int) {
