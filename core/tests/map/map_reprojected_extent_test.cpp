@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "coordsys/coordsys.h"
@@ -122,6 +123,26 @@ class ReprojectedExtent : public ::testing::Test {
     double miles = 0;
     cv::ConvertUnits(&miles, cv::kUnitMile, std::fabs(map->view.x2 - map->view.x1) / k, cv::kUnitMeter);
     return miles;
+  }
+  // A longitude/latitude table NAME in a fresh folder of that name, a row for each pair: its
+  // name, and either a statement that makes the object into the variable o ("Create Region
+  // Into Variable o ...") or an expression that gives it ("CreateLine(...)").
+  void MakeWorldTable(const std::string &folder, const std::string &name,
+                      const std::vector<std::pair<std::string, std::string>> &rows) {
+    const std::string dir = cvtest::FreshFolder(folder);
+    ASSERT_EQ(RunStatement("Create Table " + name + " (name Char(10)) File \"" + dir + "/" + name + ".tab\""), 1);
+    ASSERT_EQ(RunStatement("Create Map For " + name + " CoordSys Earth Projection 1, 104"), 1);
+    ASSERT_EQ(RunStatement("Dim o As Object"), 1);
+    for (const auto &[row, object] : rows) {
+      const bool statement = object.rfind("Create ", 0) == 0;
+      if (statement) {
+        ASSERT_EQ(RunStatement(object), 1) << object;
+      }
+      ASSERT_EQ(RunStatement("Insert Into " + name + " (name, obj) Values (\"" + row + "\", " +
+                             (statement ? std::string("o") : object) + ")"),
+                1)
+          << row;
+    }
   }
   std::vector<Place> places;
 };
@@ -288,12 +309,8 @@ TEST_F(ReprojectedExtent, LinesPastTheConesCutAreDrawnOnEachSide) {
 // such a grid the central meridian came out at 96 E and the cut at 84 W: the ring was joined
 // across the top of the map (a run of 187 of 576 pixels).
 TEST_F(ReprojectedExtent, RingsOfAGridRunningWestAreCutAtTheConesCut) {
-  const std::string dir = cvtest::FreshFolder("west_grid_ring");
-  ASSERT_EQ(RunStatement("Create Table westward (name Char(10)) File \"" + dir + "/westward.tab\""), 1);
-  ASSERT_EQ(RunStatement("Create Map For westward CoordSys Earth Projection 1, 104"), 1);
-  ASSERT_EQ(RunStatement("Dim o As Object"), 1);
-  ASSERT_EQ(RunStatement("Create Region Into Variable o 1 4 (60, 40) (110, 40) (110, 55) (60, 55)"), 1);
-  ASSERT_EQ(RunStatement("Insert Into westward (name, obj) Values (\"astride\", o)"), 1);
+  ASSERT_NO_FATAL_FAILURE(MakeWorldTable("west_grid_ring", "westward",
+      {{"astride", "Create Region Into Variable o 1 4 (60, 40) (110, 40) (110, 55) (60, 55)"}}));
   ASSERT_EQ(RunStatement("Map From westward, countries Width 6 Units \"in\" Height 4 Units \"in\""), 1);
   ASSERT_EQ(RunStatement("Set Map CoordSys Table states"), 1);
   ASSERT_EQ(RunStatement("Set Map Zoom Entire Layer countries"), 1);
@@ -314,15 +331,10 @@ TEST_F(ReprojectedExtent, RingsOfAGridRunningWestAreCutAtTheConesCut) {
 // at the map's west edge, a turn away, as the parts of rings cut there do; before, they ran
 // off the east edge and the west edge stayed empty.
 TEST_F(ReprojectedExtent, ObjectsPastTheDateLineShowTheirPartOnTheOtherSide) {
-  const std::string dir = cvtest::FreshFolder("date_line_objects");
-  ASSERT_EQ(RunStatement("Create Table crossing (name Char(10)) File \"" + dir + "/crossing.tab\""), 1);
-  ASSERT_EQ(RunStatement("Create Map For crossing CoordSys Earth Projection 1, 104"), 1);
-  ASSERT_EQ(RunStatement("Insert Into crossing (name, obj) Values (\"line\", CreateLine(166, 40, 194, 40))"), 1);
-  ASSERT_EQ(RunStatement("Dim o As Object"), 1);
-  ASSERT_EQ(RunStatement("Create Pline Into Variable o 3 (166, 20) (180, 21) (194, 20)"), 1);
-  ASSERT_EQ(RunStatement("Insert Into crossing (name, obj) Values (\"pline\", o)"), 1);
-  ASSERT_EQ(RunStatement("Create Region Into Variable o 1 4 (166, -30) (194, -30) (194, -10) (166, -10)"), 1);
-  ASSERT_EQ(RunStatement("Insert Into crossing (name, obj) Values (\"region\", o)"), 1);
+  ASSERT_NO_FATAL_FAILURE(MakeWorldTable("date_line_objects", "crossing",
+      {{"line", "CreateLine(166, 40, 194, 40)"},
+       {"pline", "Create Pline Into Variable o 3 (166, 20) (180, 21) (194, 20)"},
+       {"region", "Create Region Into Variable o 1 4 (166, -30) (194, -30) (194, -10) (166, -10)"}}));
   ASSERT_EQ(RunStatement("Map From crossing Width 7.2 Units \"in\" Height 3.6 Units \"in\""), 1);
   ASSERT_EQ(RunStatement("Set Map Center (0, 0) Zoom 360 Units \"degree\""), 1);
   ASSERT_EQ(RunStatement("Set Map Layer crossing Display Global Global Line (1, 2, 255) Global Pen (1, 2, 255) "
@@ -394,23 +406,15 @@ std::vector<CutPoint> WorldCutPoints(const char *file = "world_cut_points.csv") 
 TEST_F(ReprojectedExtent, ObjectsPastTheCutOfCylindersAndPseudoCylindersShowOnTheMap) {
   const std::vector<CutPoint> reference = WorldCutPoints();
   ASSERT_EQ(reference.size(), 270u);
-  const std::string dir = cvtest::FreshFolder("world_cut_objects");
-  ASSERT_EQ(RunStatement("Create Table past (name Char(10)) File \"" + dir + "/past.tab\""), 1);
-  ASSERT_EQ(RunStatement("Create Map For past CoordSys Earth Projection 1, 104"), 1);
-  ASSERT_EQ(RunStatement("Dim o As Object"), 1);
-  ASSERT_EQ(RunStatement("Create Region Into Variable o 1 4 (170, -30) (190, -30) (190, -10) (170, -10)"), 1);
-  ASSERT_EQ(RunStatement("Insert Into past (name, obj) Values (\"region\", o)"), 1);
-  ASSERT_EQ(RunStatement("Insert Into past (name, obj) Values (\"line\", CreateLine(160, 40, 200, 40))"), 1);
-  ASSERT_EQ(RunStatement("Insert Into past (name, obj) Values (\"point\", CreatePoint(185, 10))"), 1);
-  ASSERT_EQ(RunStatement("Create Pline Into Variable o 3 (165, 20) (175, 20) (-176, 20)"), 1);
-  ASSERT_EQ(RunStatement("Insert Into past (name, obj) Values (\"pline\", o)"), 1);
-  // The 180th meridian to a pole, stored as -180 and as 180.
-  ASSERT_EQ(RunStatement("Create Pline Into Variable o 3 (-180, 35) (-180, 60) (-180, 90)"), 1);
-  ASSERT_EQ(RunStatement("Insert Into past (name, obj) Values (\"west\", o)"), 1);
-  ASSERT_EQ(RunStatement("Create Pline Into Variable o 3 (180, -90) (180, -60) (180, -35)"), 1);
-  ASSERT_EQ(RunStatement("Insert Into past (name, obj) Values (\"east\", o)"), 1);
-  ASSERT_EQ(RunStatement("Create Text Into Variable o \"MMM\" (186, -50) (193, -45) Font (\"Arial\", 1, 12, 255)"), 1);
-  ASSERT_EQ(RunStatement("Insert Into past (name, obj) Values (\"text\", o)"), 1);
+  ASSERT_NO_FATAL_FAILURE(MakeWorldTable("world_cut_objects", "past",
+      {{"region", "Create Region Into Variable o 1 4 (170, -30) (190, -30) (190, -10) (170, -10)"},
+       {"line", "CreateLine(160, 40, 200, 40)"},
+       {"point", "CreatePoint(185, 10)"},
+       {"pline", "Create Pline Into Variable o 3 (165, 20) (175, 20) (-176, 20)"},
+       // The 180th meridian to a pole, stored as -180 and as 180.
+       {"west", "Create Pline Into Variable o 3 (-180, 35) (-180, 60) (-180, 90)"},
+       {"east", "Create Pline Into Variable o 3 (180, -90) (180, -60) (180, -35)"},
+       {"text", "Create Text Into Variable o \"MMM\" (186, -50) (193, -45) Font (\"Arial\", 1, 12, 255)"}}));
   ASSERT_EQ(RunStatement("Map From past Width 7.2 Units \"in\" Height 3.6 Units \"in\""), 1);
   ASSERT_EQ(RunStatement("Set Map Layer past Display Global Global Line (1, 2, 255) Global Pen (1, 2, 255) "
                          "Global Brush (2, 255, 255) Global Symbol (34, 255, 12)"),
@@ -565,18 +569,12 @@ bool InkedNear(cv::FwObject bitmap, double x, double y, int reach, long colour =
 // map. Drawn node by node, the region's fill ran in a band across the whole map.
 TEST_F(ReprojectedExtent, ObjectsPastTheMeridianOnAConicAboutNoughtAreCutThere) {
   const std::vector<CutPoint> reference = WorldCutPoints("world_cut_shapes.csv");
-  const std::string dir = cvtest::FreshFolder("world_cut_conics");
-  ASSERT_EQ(RunStatement("Create Table past (name Char(10)) File \"" + dir + "/past.tab\""), 1);
-  ASSERT_EQ(RunStatement("Create Map For past CoordSys Earth Projection 1, 104"), 1);
-  ASSERT_EQ(RunStatement("Dim o As Object"), 1);
-  ASSERT_EQ(RunStatement("Create Region Into Variable o 1 4 (170, -30) (190, -30) (190, -10) (170, -10)"), 1);
-  ASSERT_EQ(RunStatement("Insert Into past (name, obj) Values (\"region\", o)"), 1);
-  ASSERT_EQ(RunStatement("Insert Into past (name, obj) Values (\"line\", CreateLine(160, 40, 200, 40))"), 1);
-  ASSERT_EQ(RunStatement("Insert Into past (name, obj) Values (\"point\", CreatePoint(185, 10))"), 1);
-  ASSERT_EQ(RunStatement("Create Pline Into Variable o 3 (165, 20) (175, 20) (-176, 20)"), 1);
-  ASSERT_EQ(RunStatement("Insert Into past (name, obj) Values (\"pline\", o)"), 1);
-  ASSERT_EQ(RunStatement("Create Region Into Variable o 1 4 (185, 50) (195, 50) (195, 60) (185, 60)"), 1);
-  ASSERT_EQ(RunStatement("Insert Into past (name, obj) Values (\"away\", o)"), 1);
+  ASSERT_NO_FATAL_FAILURE(MakeWorldTable("world_cut_conics", "past",
+      {{"region", "Create Region Into Variable o 1 4 (170, -30) (190, -30) (190, -10) (170, -10)"},
+       {"line", "CreateLine(160, 40, 200, 40)"},
+       {"point", "CreatePoint(185, 10)"},
+       {"pline", "Create Pline Into Variable o 3 (165, 20) (175, 20) (-176, 20)"},
+       {"away", "Create Region Into Variable o 1 4 (185, 50) (195, 50) (195, 60) (185, 60)"}}));
   ASSERT_EQ(RunStatement("Map From past Width 7.2 Units \"in\" Height 4.8 Units \"in\""), 1);
   ASSERT_EQ(RunStatement("Set Map Layer past Display Global Global Line (1, 2, 255) Global Pen (1, 2, 255) "
                          "Global Brush (2, 255, 255) Global Symbol (34, 255, 12)"),
@@ -617,20 +615,12 @@ TEST_F(ReprojectedExtent, ObjectsPastTheMeridianOnAConicAboutNoughtAreCutThere) 
 // the shapes were drawn a turn's width off the map, and the curved label with them.
 TEST_F(ReprojectedExtent, ShapesAndCurvedLabelsPastTheCutAreMovedOntoTheMap) {
   const std::vector<CutPoint> reference = WorldCutPoints("world_cut_shapes.csv");
-  const std::string dir = cvtest::FreshFolder("world_cut_shapes");
-  ASSERT_EQ(RunStatement("Create Table past (name Char(10)) File \"" + dir + "/past.tab\""), 1);
-  ASSERT_EQ(RunStatement("Create Map For past CoordSys Earth Projection 1, 104"), 1);
-  ASSERT_EQ(RunStatement("Dim o As Object"), 1);
-  ASSERT_EQ(RunStatement("Create Rect Into Variable o (185, -60) (195, -50)"), 1);
-  ASSERT_EQ(RunStatement("Insert Into past (name, obj) Values (\"\", o)"), 1);
-  ASSERT_EQ(RunStatement("Create RoundRect Into Variable o (200, -60) (210, -50) 2"), 1);
-  ASSERT_EQ(RunStatement("Insert Into past (name, obj) Values (\"\", o)"), 1);
-  ASSERT_EQ(RunStatement("Create Ellipse Into Variable o (185, -75) (195, -65)"), 1);
-  ASSERT_EQ(RunStatement("Insert Into past (name, obj) Values (\"\", o)"), 1);
-  ASSERT_EQ(RunStatement("Create Arc Into Variable o (200, -75) (210, -65) 0 180"), 1);
-  ASSERT_EQ(RunStatement("Insert Into past (name, obj) Values (\"\", o)"), 1);
-  ASSERT_EQ(RunStatement("Create Pline Into Variable o 3 (190, 0) (220, 0) (250, 0)"), 1);
-  ASSERT_EQ(RunStatement("Insert Into past (name, obj) Values (\"WWWWW\", o)"), 1);
+  ASSERT_NO_FATAL_FAILURE(MakeWorldTable("world_cut_shapes", "past",
+      {{"", "Create Rect Into Variable o (185, -60) (195, -50)"},
+       {"", "Create RoundRect Into Variable o (200, -60) (210, -50) 2"},
+       {"", "Create Ellipse Into Variable o (185, -75) (195, -65)"},
+       {"", "Create Arc Into Variable o (200, -75) (210, -65) 0 180"},
+       {"WWWWW", "Create Pline Into Variable o 3 (190, 0) (220, 0) (250, 0)"}}));
   ASSERT_EQ(RunStatement("Map From past Width 7.2 Units \"in\" Height 3.6 Units \"in\""), 1);
   ASSERT_EQ(RunStatement("Set Map Layer past Display Global Global Line (1, 2, 255) Global Pen (1, 2, 255) "
                          "Global Brush (2, 255, 255) Label With name Auto On Follow Path Font (\"Arial\", 1, 12, 0)"),
@@ -658,7 +648,9 @@ TEST_F(ReprojectedExtent, ShapesAndCurvedLabelsPastTheCutAreMovedOntoTheMap) {
         // arc's top a few pixels off where the pseudo-cylinders bound its ellipse; the
         // others' fill where gdaltransform puts their middles. A turn away is hundreds of
         // pixels off.
-        if (p.lat == 0) EXPECT_TRUE(InkedNear(bitmap, p.x, p.y, 14, -2)) << what << ": label";
+        if (p.lat == 0) {
+          EXPECT_TRUE(InkedNear(bitmap, p.x, p.y, 14, -2)) << what << ": label";
+        }
         const int reach = p.lat == 0 || p.lat == -65 ? 14 : 3;
         EXPECT_TRUE(InkedNear(bitmap, p.x, p.y, reach, 0x0000FF)) << what << ": " << p.lon << ", " << p.lat;
       }
@@ -686,13 +678,9 @@ TEST_F(ReprojectedExtent, ACentrePastTheCutAndPolesOfAMercatorKeepTheViewOnTheMa
     EXPECT_NEAR((v.x1 + v.x2) / 2, at->x, 1) << lon0;
     EXPECT_NEAR((v.y1 + v.y2) / 2, at->y, 1) << lon0;
   }
-  const std::string dir = cvtest::FreshFolder("mercator_poles");
-  ASSERT_EQ(RunStatement("Create Table poles (name Char(10)) File \"" + dir + "/poles.tab\""), 1);
-  ASSERT_EQ(RunStatement("Create Map For poles CoordSys Earth Projection 1, 104"), 1);
-  ASSERT_EQ(RunStatement("Dim o As Object"), 1);
-  ASSERT_EQ(RunStatement("Create Pline Into Variable o 3 (-60, -90) (-60, 0) (-60, 90)"), 1);
-  ASSERT_EQ(RunStatement("Insert Into poles (name, obj) Values (\"meridian\", o)"), 1);
-  ASSERT_EQ(RunStatement("Insert Into poles (name, obj) Values (\"parallel\", CreateLine(-60, 70, 60, 70))"), 1);
+  ASSERT_NO_FATAL_FAILURE(MakeWorldTable("mercator_poles", "poles",
+      {{"meridian", "Create Pline Into Variable o 3 (-60, -90) (-60, 0) (-60, 90)"},
+       {"parallel", "CreateLine(-60, 70, 60, 70)"}}));
   ASSERT_EQ(RunStatement("Map From poles Width 7.2 Units \"in\" Height 3.6 Units \"in\""), 1);
   ASSERT_EQ(RunStatement("Set Map CoordSys Earth Projection 10, 104, \"m\", 0"), 1);
   ASSERT_EQ(RunStatement("Set Map Zoom Entire"), 1);
@@ -716,21 +704,17 @@ TEST_F(ReprojectedExtent, AMercatorMapEndsWhereItIsSquare) {
   for (const CutPoint &p : reference) {
     if (p.projection != "mercator_edge") continue;
     if (p.lon == 180) half = &p;
-    if (p.lon == 0) EXPECT_NEAR(p.y, half ? half->x : 0, 0.01) << "the edge's parallel";
+    if (p.lon == 0) {
+      EXPECT_NEAR(p.y, half ? half->x : 0, 0.01) << "the edge's parallel";
+    }
     if (p.lon == 20) cap = &p;
     if (p.lon == -60) meridian = &p;
   }
   ASSERT_TRUE(half && cap && meridian);
-  const std::string dir = cvtest::FreshFolder("mercator_edge");
-  ASSERT_EQ(RunStatement("Create Table poles (name Char(10)) File \"" + dir + "/poles.tab\""), 1);
-  ASSERT_EQ(RunStatement("Create Map For poles CoordSys Earth Projection 1, 104"), 1);
-  ASSERT_EQ(RunStatement("Dim o As Object"), 1);
-  ASSERT_EQ(RunStatement("Create Pline Into Variable o 3 (-60, -90) (-60, 0) (-60, 90)"), 1);
-  ASSERT_EQ(RunStatement("Insert Into poles (name, obj) Values (\"meridian\", o)"), 1);
-  ASSERT_EQ(RunStatement("Create Region Into Variable o 1 4 (0, -90) (40, -90) (40, -70) (0, -70)"), 1);
-  ASSERT_EQ(RunStatement("Insert Into poles (name, obj) Values (\"south\", o)"), 1);
-  ASSERT_EQ(RunStatement("Create Region Into Variable o 1 4 (0, 90) (40, 90) (40, 70) (0, 70)"), 1);
-  ASSERT_EQ(RunStatement("Insert Into poles (name, obj) Values (\"north\", o)"), 1);
+  ASSERT_NO_FATAL_FAILURE(MakeWorldTable("mercator_edge", "poles",
+      {{"meridian", "Create Pline Into Variable o 3 (-60, -90) (-60, 0) (-60, 90)"},
+       {"south", "Create Region Into Variable o 1 4 (0, -90) (40, -90) (40, -70) (0, -70)"},
+       {"north", "Create Region Into Variable o 1 4 (0, 90) (40, 90) (40, 70) (0, 70)"}}));
   ASSERT_EQ(RunStatement("Map From poles Width 7.2 Units \"in\" Height 3.6 Units \"in\""), 1);
   ASSERT_EQ(RunStatement("Set Map Layer poles Display Global Global Line (1, 2, 255) Global Pen (1, 2, 255) "
                          "Global Brush (2, 255, 255)"),
