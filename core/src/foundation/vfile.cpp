@@ -13,12 +13,14 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <mutex>
 #include <vector>
 
 #include "foundation/charset.h"
 #include "foundation/error_stack.h"
 #include "foundation/file_kinds.h"
+#include "foundation/file_replacement.h"
 #include "foundation/mbstring.h"
 #include "foundation/memory_handle.h"
 #include "foundation/message_box.h"
@@ -1060,10 +1062,12 @@ int IsFileLocked(const char *path) {
 
 namespace {
 
-// Creates the file only when nothing of that name is there (O_EXCL: not a file another
-// process has just made, not the target of a dangling link), then removes it again, and
-// only when what is there is still the file made here. 1 made and removed, 0 could not
-// be made, -1 something appeared under the name meanwhile.
+// Whether a file could be made under the name, without ever making one there: a run
+// killed while it looked would leave an empty file under the name the user gave. The
+// name itself must be free (a dangling link counts as taken) and short enough for its
+// folder, and a file of a hidden name of our own (removed at once, or by the next writer
+// in the folder when the run is killed meanwhile) must be made in the folder. 1 it could,
+// 0 it could not, -1 something is under the name.
 int ProbeByCreating(const char *path) {
   FileRecord record;
   if (!MakeFileRecord(path, &record, kKindRaster)) return 0;
@@ -1071,15 +1075,20 @@ int ProbeByCreating(const char *path) {
   FileRecordPath(&record, full);
   char os[4 * kMaxPath];
   if (!PathToOs(full, os, sizeof os)) return 0;
-  int fd = ::open(os, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return errno == EEXIST ? -1 : 0;
-  ForgetFolderNameMemo();
-  struct stat made;
-  bool known = ::fstat(fd, &made) == 0;
+  struct stat there;
+  if (::lstat(os, &there) == 0) return -1;
+  if (errno != ENOENT) return 0;
+  std::string osPath = os;
+  const std::size_t slash = osPath.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : osPath.substr(0, slash);
+  const std::string name = slash == std::string::npos ? osPath : osPath.substr(slash + 1);
+  const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  if (name.empty() || (longest > 0 && name.size() > static_cast<std::size_t>(longest))) return 0;
+  const std::string probe = HiddenNameBeside(folder, ".probe");
+  int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return 0;
   ::close(fd);
-  struct stat now;
-  if (known && ::lstat(os, &now) == 0 && now.st_dev == made.st_dev && now.st_ino == made.st_ino)
-    ::unlink(os);
+  ::unlink(probe.c_str());
   return 1;
 }
 

@@ -10,6 +10,10 @@
  * "<snapshots>/<n>": what a kill at step n would have left, for one whole run instead of one
  * run killed at each step (the process's other threads are held at their own steps while
  * the copy is made).
+ * With CV_STEP_KILL_WRITES set, each write into a file of the folder (write, pwrite, writev,
+ * ftruncate on a descriptor of a file inside it) is a step too: a writer that changes a
+ * file in place is then stopped between two of its writes. The writes stdio makes inside
+ * the C library are not seen, only those a program makes itself.
  * Nothing else is changed: every call goes on to the system's own. */
 #define _GNU_SOURCE
 #include <dirent.h>
@@ -24,6 +28,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 static char g_folder[PATH_MAX];
@@ -33,6 +38,7 @@ static int g_signal = SIGKILL;
 static int g_log = -1;
 static atomic_long g_steps;
 static int g_ready;
+static int g_writes;
 static char g_snapshots[PATH_MAX];
 static pthread_mutex_t g_snapshotLock = PTHREAD_MUTEX_INITIALIZER;
 
@@ -50,6 +56,8 @@ static void Setup(void) {
   g_killAt = at ? strtol(at, NULL, 10) : 0;
   const char *snapshots = getenv("CV_STEP_KILL_SNAPSHOTS");
   if (snapshots && *snapshots && strlen(snapshots) + 32 < sizeof g_snapshots) strcpy(g_snapshots, snapshots);
+  const char *writes = getenv("CV_STEP_KILL_WRITES");
+  g_writes = writes && *writes && *writes != '0';
   const char *signal = getenv("CV_STEP_KILL_SIGNAL");
   if (signal && *signal) g_signal = (int)strtol(signal, NULL, 10);
   if (log && *log) {
@@ -60,7 +68,10 @@ static void Setup(void) {
 
 static void WriteLog(const char *text) {
   if (g_log < 0) return;
-  ssize_t ignored = write(g_log, text, strlen(text));
+  static ssize_t (*realWrite)(int, const void *, size_t);
+  if (!realWrite) realWrite = (ssize_t(*)(int, const void *, size_t))dlsym(RTLD_NEXT, "write");
+  if (!realWrite) return;
+  ssize_t ignored = realWrite(g_log, text, strlen(text));
   (void)ignored;
 }
 
@@ -280,4 +291,48 @@ FILE *freopen(const char *path, const char *mode, FILE *stream) {
   NEXT(freopen);
   if (path && WritesMode(mode)) Step("open", AT_FDCWD, path, NULL);
   return real(path, mode, stream);
+}
+
+/* A write through a descriptor: a step when the descriptor is a file of the folder and
+ * writes are counted. */
+static void WriteStep(const char *call, int fd) {
+  Setup();
+  if (!g_writes || fd < 0 || fd == g_log || !g_folderLength) return;
+  char link[64], path[PATH_MAX];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  const ssize_t n = readlink(link, path, sizeof path - 1);
+  if (n <= 0) return;
+  path[n] = 0;
+  if (path[0] != '/') return;
+  Step(call, AT_FDCWD, path, NULL);
+}
+
+ssize_t write(int fd, const void *buffer, size_t size) {
+  NEXT(write);
+  WriteStep("write", fd);
+  return real(fd, buffer, size);
+}
+
+ssize_t pwrite(int fd, const void *buffer, size_t size, off_t offset) {
+  NEXT(pwrite);
+  WriteStep("write", fd);
+  return real(fd, buffer, size, offset);
+}
+
+ssize_t pwrite64(int fd, const void *buffer, size_t size, off64_t offset) {
+  NEXT(pwrite64);
+  WriteStep("write", fd);
+  return real(fd, buffer, size, offset);
+}
+
+ssize_t writev(int fd, const struct iovec *parts, int count) {
+  NEXT(writev);
+  WriteStep("write", fd);
+  return real(fd, parts, count);
+}
+
+int ftruncate(int fd, off_t length) {
+  NEXT(ftruncate);
+  WriteStep("truncate", fd);
+  return real(fd, length);
 }

@@ -67,6 +67,9 @@ struct Writer {
   const char *subfolder = "";
   // The answers to the write's dialogs ("": none), "@DIR@" standing for the folder.
   std::string answers{};
+  // Each write into a file of the folder is a step too: a file changed in place is caught
+  // between two of its writes.
+  bool writes = false;
 };
 
 std::string ManyPoints(const std::string &folder, int rows);
@@ -106,7 +109,32 @@ std::vector<Writer> Writers() {
   const std::string spread = "Import \"in.dxf\" Type \"DXF\" Layer \"NOTES\" Into \"notes.tab\" Layer \"WALLS\" Into \"into/walls.tab\"";
   const std::string spreadDrawing = "Save File \"" + std::string(CV_SOURCE_DIR) + "/core/tests/interchange/data/dxf/entities.dxf\" As \"in.dxf\"\n" + spread + "\nClose All\n";
   const std::string grid = "Register Table \"terrain.asc\" Type \"GRID\"" + kUtm + " Into \"terrain\"\n";
+  const std::string twoTables = points + open + "Map From pts\nClose All\n";
+  const std::string layout = open + "Map From pts\nDim m As Integer\nm = FrontWindow()\nLayout\nDim l As Integer\n"
+                             "l = FrontWindow()\nSet CoordSys Layout Units \"in\"\n"
+                             "Create Frame Into Window l (0.5, 0.5) (4, 3) From Window m\n";
   return {
+      // Files copied, appended to and renamed: the copy's many writes never leave a part.
+      {"Save File over a file", "Save File \"terrain.prj\" As \"log.txt\"\n", "Save File \"terrain.asc\" As \"log.txt\"\n",
+       "", 0, "", "", true},
+      {"Save File Append", "Save File \"terrain.prj\" As \"log.txt\"\n",
+       "Save File \"terrain.asc\" As \"log.txt\" Append\n", "", 0, "", "", true},
+      {"Rename File into another folder", "Save File \"terrain.asc\" As \"log.txt\"\n",
+       "Rename File \"log.txt\" As \"into/log.txt\"\n", "", 0, "into", "", true},
+      {"Save Window", twoTables, open + "Map From pts\nSave Window FrontWindow() As \"map.png\" Type \"PNG\"\n", "", 0,
+       "", "", true},
+      {"Save Window over a picture", twoTables + open + "Map From pts\nSave Window FrontWindow() As \"map.png\" Type \"PNG\" Width 2 Units \"in\"\nClose All\n",
+       open + "Map From pts\nSave Window FrontWindow() As \"map.png\" Type \"PNG\"\n", "", 0, "", "", true},
+      {"Print of a layout to a file", points, layout + "PrintWin Window l File \"layout.pdf\"\n", "", 0, "", "", true},
+      {"Save Workspace over a workspace", points + open + "Save Workspace As \"work.wor\"\nClose All\n",
+       open + "Map From pts\nSave Workspace As \"work.wor\"\n", "", 0, "", "", true},
+      {"Export over a file", points + open + "Export pts Into \"out.csv\" Type \"CSV\"\nClose All\n",
+       open + "Export pts Into \"out.csv\" Type \"CSV\" Delimiter \";\" Overwrite\n", "", 0, "", "", true},
+      {"Commit Table As dBASE", points, open + "Commit Table pts As \"copy.dbf\" Type DBF\n", "", 0, "", "", true},
+      {"Commit Table As a query", points, open + "Select * From pts Where id > 1 Into q\nCommit Table q As \"q.tab\" Type QUERY\n",
+       "Open Table \"q.tab\" As q\nPrint TableInfo(q, 8)\n", 0, "", "", true},
+      {"Commit Table As of its writes", points, open + "Commit Table pts As \"copy.tab\"\n",
+       "Open Table \"copy.tab\" As c\nPrint TableInfo(c, 8)\n", 0, "", "", true},
       {"Commit Table As", points, open + "Commit Table pts As \"copy.tab\"\n",
        "Open Table \"copy.tab\" As c\nPrint TableInfo(c, 8)\n"},
       {"Commit Table As over a table", points + open + "Select * From pts Where id = 1 Into one\n"
@@ -288,7 +316,9 @@ TEST(WriterStepKills, EachWriterKilledAtEachStepLeavesTheOldFilesOrTheNewOnesWho
       cvtest::WriteWhole(file, text);
       args = "--answers '" + file + "'";
     }
-    const auto whole = apptest::RunLauncher(args, w.write, apptest::StepSnapshotEnvironment(folder, log, kept), folder);
+    const std::string environment =
+        apptest::StepSnapshotEnvironment(folder, log, kept) + (w.writes ? " CV_STEP_KILL_WRITES=1" : "");
+    const auto whole = apptest::RunLauncher(args, w.write, environment, folder);
     ASSERT_EQ(whole.status, 0) << whole.err;
     const int steps = apptest::StepKillerSteps(log);
     ASSERT_GT(steps, 0) << "the write changed nothing";

@@ -624,6 +624,32 @@ TEST(SaveFile, CopiesAppendsAndRefusesFilesInUse) {
   std::remove(copy.c_str());
 }
 
+// An append takes the target's place as a whole new file: the file keeps its permissions,
+// and a link named as the target stays a link to the file, which gets the bytes.
+TEST(SaveFile, AnAppendKeepsTheTargetsPermissionsAndLinks) {
+  namespace fs = std::filesystem;
+  const std::string folder = cvtest::FreshFolder("save_file_append_kept");
+  const std::string source = cvtest::FixturePath("world/countries.tab");
+  const std::string file = folder + "/kept.txt", link = folder + "/link.txt";
+  cvtest::WriteWhole(file, "the old file\n");
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink("kept.txt", link);
+  for (const std::string &target : {file, link}) {
+    SCOPED_TRACE(target);
+    const std::string before = ReadFile(file);
+    cv::ClearErrors();
+    ASSERT_EQ(cv::RunStatementQuiet(("Save File \"" + source + "\" As \"" + target + "\" Append").c_str(), 0), 1)
+        << Errors();
+    EXPECT_EQ(ReadFile(file), before + ReadFile(source));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    std::vector<std::string> names;
+    for (const auto &e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"kept.txt", "link.txt"}));
+  }
+}
+
 // A file the program has open with Open File cannot be the source or the target.
 const char *kSaveOpenFile = R"(
 proc Main

@@ -1,5 +1,5 @@
 // The Save statements: "save" and the word of the form, dispatched here. Save File copies
-// a file whole or not at all (appending with Append, taken back when it fails); the other forms (Workspace, CWS, Window) belong to the
+// a file whole or not at all (appending with Append as a whole new file too); the other forms (Workspace, CWS, Window) belong to the
 // layers that write those things, which register their handlers with RegisterSaveForm,
 // and say they are not available until then. Rename File, its neighbour, renames a file
 // that nothing in the system holds open.
@@ -86,39 +86,29 @@ int RunSaveFileStatement(int) {
   }
   char full[kMaxPath] = "";
   if (VFileGetPath(to, full) < 0 || !full[0]) strcpyn(full, target.c_str(), sizeof full);
+  // The copy is made beside the target and takes its place once whole: a full disk or a
+  // process killed on the way leaves the old file (or no file) rather than a part of the
+  // new one. An append copies the target's own bytes first and the source after them.
   int ok = 0;
-  if (append) {
-    // Appended in place; a copy the disk would not take is cut off again, so the file
-    // stays as it was.
-    struct stat st;
-    const bool existed = StatFile(full, &st) == 0 && S_ISREG(st.st_mode);
-    ok = VFileCopy(from, to, 1);
-    if (!ok) {
-      char os[4 * kMaxPath];
-      if (PathToOs(full, os, sizeof os)) {
-        if (existed) {
-          if (::truncate(os, st.st_size) != 0) {}  // nothing more can be done for it
-        } else {
-          struct stat now;
-          if (::stat(os, &now) == 0 && S_ISREG(now.st_mode)) ::unlink(os);
-        }
-      }
-    }
-  } else {
-    // The copy is made beside the target and takes its place once whole: a full disk
-    // leaves the old file (or no file) rather than a part of the new one.
-    std::string temp;
-    if (MakeFileBeside(full, &temp)) {
-      // What goes wrong is told of the file the user named, not of the copy's own name.
-      const std::string target = full;
-      PushShownName(temp.substr(temp.rfind('/') + 1).c_str(), target.substr(target.rfind('/') + 1).c_str());
-      int fresh = NewVFileHandleUnchecked(temp.c_str(), 0);
-      ok = fresh && VFileCopy(from, fresh, 0);
-      if (fresh && VFileEntryOf(fresh)) VFileFree(fresh);
-      if (ok) ok = CommitFileBeside(temp, full);
-      else DiscardFileBeside(temp);
-      PopShownName();
-    }
+  struct stat st;
+  const bool existed = append && StatFile(full, &st) == 0;
+  // An append needs a file to append to, and one whose bytes can be copied.
+  if (append && (!existed || !S_ISREG(st.st_mode))) {
+    PostError(4, existed ? kMsgNotRegularFile : kMsgFileNotFound, full, nullptr);
+  }
+  std::string temp;
+  if ((!append || (existed && S_ISREG(st.st_mode))) && MakeFileBeside(full, &temp)) {
+    // What goes wrong is told of the file the user named, not of the copy's own name.
+    const std::string named = full;
+    PushShownName(temp.substr(temp.rfind('/') + 1).c_str(), named.substr(named.rfind('/') + 1).c_str());
+    int fresh = NewVFileHandleUnchecked(temp.c_str(), 0);
+    ok = fresh != 0;
+    if (ok && existed) ok = VFileCopy(to, fresh, 0);
+    if (ok) ok = VFileCopy(from, fresh, existed ? 1 : 0);
+    if (fresh && VFileEntryOf(fresh)) VFileFree(fresh);
+    if (ok) ok = CommitFileBeside(temp, full);
+    else DiscardFileBeside(temp);
+    PopShownName();
   }
   // The copy closes the files; the handles that are left are freed quietly.
   for (int handle : {from, to})
