@@ -60,6 +60,28 @@ TEST(ThemeWizardTemplatesLauncher, SaveTemplateOfTheLastStepIsTakenByTheNextRun)
   EXPECT_FALSE(saved.empty());
 }
 
+// A template file cut short is listed by its header but cannot be read: the first step
+// keeps Next disabled while it is chosen, and nothing is made.
+TEST(ThemeWizardTemplatesLauncher, ADamagedTemplateCannotBeTakenAndMakesNothing) {
+  const std::string dir = cvtest::FreshFolder("theme_wizard_templates_damaged");
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  const std::string name = "wizard damaged " + std::to_string(getpid());
+  const std::string file = TemplateFile(name);
+  const std::string whole = cvtest::ReadWhole(TemplateFile("Region Ranges Default"));
+  ASSERT_GT(whole.size(), 40u);
+  cvtest::WriteWhole(file, whole.substr(0, 40));
+  cvtest::WriteWhole(dir + "/answers.txt", "dialog 5050\nset 8 on\nset 16 \"" + name + "\"\npress 5\n");
+  auto run = apptest::RunLauncher("-nosplash --answers '" + dir + "/answers.txt'",
+                                  "Open Table \"" + states + "\" As states\n"
+                                  "Map From states\n"
+                                  "Run Menu Command 307\n"
+                                  "Print LayerInfo(FrontWindow(), 1, 1)\n",
+                                  "", dir);
+  std::filesystem::remove(file);
+  EXPECT_NE(run.err.find("control 5 is disabled"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "states\n") << run.err;
+}
+
 TEST(ThemeWizardTemplatesLauncher, ATableWithoutRowsIsSaidAndTheTableStepComesBack) {
   const std::string dir = cvtest::FreshFolder("theme_wizard_templates_empty");
   cvtest::WriteWhole(dir + "/answers.txt",
