@@ -87,6 +87,8 @@ struct CartLegendRecord {
   std::int32_t columns = 1, lines = 1;
   bool scrollbars = true;
   bool autoscroll = false, smartPan = false;   // window settings kept for the workspace
+  // How far the view is scrolled into the frames' extent, in screen pixels.
+  int scrollX = 0, scrollY = 0;
   bool redrawOff = false;
   bool changed = false;
   // The frame the select tool picked (0-based, -1 none), and a press being dragged.

@@ -31,6 +31,7 @@
 #include "themes/theme_record.h"
 #include "output/window_export.h"
 #include "windows/registry/window_registry.h"
+#include "windows/registry/window_scrolling.h"
 
 namespace cv {
 
@@ -420,7 +421,7 @@ void MarkChanged(CartLegendRecord *r) {
 IntRect FramePixels(const CartLegendRecord *r, const CartFrame *f) {
   double left = 0, top = 0, right = 0, bottom = 0;
   CartLegendExtent(r, &left, &top, &right, &bottom);
-  const int x = Px(f->x - left), y = Px(top - f->y);
+  const int x = Px(f->x - left) - r->scrollX, y = Px(top - f->y) - r->scrollY;
   return IntRect{x, y, x + Px(f->width), y + Px(f->height)};
 }
 
@@ -440,13 +441,37 @@ void DrawSelection(FwObject target, const CartLegendRecord *r) {
     }
 }
 
+// The scroll bars span the frames' extent against the client area; the view stays within
+// the extent (a view the frames no longer fill goes back toward their corner).
+void UpdateScrollBars(FwObject window, CartLegendRecord *r) {
+  double left = 0, top = 0, right = 0, bottom = 0;
+  CartLegendExtent(r, &left, &top, &right, &bottom);
+  int client[4] = {0, 0, 0, 0};
+  GetWindowClientRect(window, client);
+  const int spanX = std::max(0, Px(right - left) - (client[2] - client[0]));
+  const int spanY = std::max(0, Px(top - bottom) - (client[3] - client[1]));
+  if (!r->scrollbars) {
+    r->scrollX = r->scrollY = 0;
+    return;
+  }
+  r->scrollX = std::clamp(r->scrollX, 0, spanX);
+  r->scrollY = std::clamp(r->scrollY, 0, spanY);
+  SetWindowScrollRange(window, 0, 0, spanX);
+  SetWindowScrollRange(window, 1, 0, spanY);
+  SetWindowScrollPage(window, 0, client[2] - client[0]);
+  SetWindowScrollPage(window, 1, client[3] - client[1]);
+  SetWindowScrollPos(window, 0, r->scrollX);
+  SetWindowScrollPos(window, 1, r->scrollY);
+}
+
 void Redraw(FwObject window, CartLegendRecord *r) {
   if (r->redrawOff) return;
   if (!HasOffscreenBitmap(window)) CreateOffscreenBitmap(window, nullptr);
   FwObject target = GetOffscreenTarget(window);
   if (!target || !BeginOffscreenDraw(window, 0)) return;
+  UpdateScrollBars(window, r);
   ClearDrawTarget(target, 0xFFFFFF);
-  PaintCartLegend(target, r, 0, 0);
+  PaintCartLegend(target, r, -r->scrollX, -r->scrollY);
   DrawSelection(target, r);
   EndOffscreenDraw(window, 1);
   InvalidateWindow(window, nullptr);
@@ -580,6 +605,25 @@ CartLegendRecord *RecordOf(FwObject window) {
   return static_cast<CartLegendRecord *>(data);
 }
 
+// A scroll bar's action: a line is a sixth of an inch, a page the client area; 5 takes
+// the thumb's position.
+void ScrollBy(FwObject window, CartLegendRecord *r, bool vertical, int action, int position) {
+  int client[4] = {0, 0, 0, 0};
+  GetWindowClientRect(window, client);
+  const int page = vertical ? client[3] - client[1] : client[2] - client[0];
+  int &at = vertical ? r->scrollY : r->scrollX;
+  switch (action) {
+    case 1: at -= Px(1 / 6.0); break;
+    case 2: at += Px(1 / 6.0); break;
+    case 3: at -= std::max(1, page); break;
+    case 4: at += std::max(1, page); break;
+    case 5: at = position; break;
+    default: return;
+  }
+  if (at < 0) at = 0;
+  Redraw(window, r);   // clamps the view to the extent
+}
+
 int HandleCartEvent(FwObject window, WindowEvent *event, void **typeRecord) {
   auto *r = typeRecord ? static_cast<CartLegendRecord *>(*typeRecord) : nullptr;
   if (!r || !event) return DocWindowDefaultEvent(window, event, nullptr);
@@ -598,6 +642,10 @@ int HandleCartEvent(FwObject window, WindowEvent *event, void **typeRecord) {
     case kEvMouseDown: case kEvMouseMove: case kEvMouseUp: case kEvDoubleClick:
       if (HandleCartLegendMouse(window, r, event)) return 1;
       break;
+    case kEvVScroll: case kEvHScroll:
+      if (!r->scrollbars) return 1;
+      ScrollBy(window, r, code == kEvVScroll, static_cast<int>(event->param1), static_cast<int>(event->param2));
+      return 1;
     case kEvActivate: {
       const int done = DocWindowDefaultEvent(window, event, nullptr);
       if (event->param1 != 0 && IsWindowInList(window)) UpdateCartLegendMenus(window, r);
@@ -934,6 +982,7 @@ FwObject CreateCartLegendWindow(CartLegendRequest *request) {
   const std::string title = DefaultCartLegendTitle(request->window);
   a.title = request->titleGiven ? request->title.c_str() : title.c_str();
   a.background = 0xFFFFFF;
+  a.vertical = a.horizontal = r->scrollbars ? 1 : -1;
   a.type = kWinCartLegend;
   CartLegendRecord *record = r.release();
   a.typeRecord = record;

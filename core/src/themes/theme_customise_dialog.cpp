@@ -21,6 +21,7 @@
 #include "platform/framework/fw_dialogs.h"
 #include "platform/graphics/graphics.h"
 #include "foundation/res_string.h"
+#include "tables/open_tables.h"
 #include "tables/table_versions.h"
 #include "themes/grid_theme_part.h"
 #include "themes/theme_dialogs.h"
@@ -438,6 +439,10 @@ int CustomiseTheme(ThemeWizardRecord *record) {
     const bool initialised = InitThemeFromData(theme) && (!matched || ApplyThemeSettings(theme, matched));
     FreeThemeHandle(&matched);
     if (!initialised) {
+      // A table without rows gives the scan nothing to read: the user is told so before
+      // the wizard goes back to the choice of the table.
+      TableRecord *table = GetBaseTable(theme);
+      if (!GetErrorCode() && table && GetTableRowCount(table) < 1) PostError(4, kMsgThemeTableEmpty, table->name, nullptr);
       if (GetErrorCode()) ReportErrors(0);
       FreeThemeHandle(&record->backup);
       g_wizardState = kWizardBack;

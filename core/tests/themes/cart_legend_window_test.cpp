@@ -26,6 +26,7 @@
 #include "tables/metadata/table_metadata.h"
 #include "test_support.h"
 #include "windows/registry/window_registry.h"
+#include "windows/registry/window_scrolling.h"
 
 namespace {
 
@@ -359,6 +360,36 @@ TEST_F(CartLegendWindow, TheFramesPageNotesALayerDrawnInOneStyle) {
   ASSERT_EQ(cv::ActivateAppWindow(map_), 1);
   EXPECT_EQ(Answer(pick + touchNote, "Run Menu Command 1903"), 1);
   EXPECT_NE(cv::GetTopWindowOfType(cv::kWinCartLegend), 0);
+}
+
+// A legend window smaller than its frames scrolls over them by its bars: a page down
+// moves the frames up under the pointer, the view never passes the frames' end, and
+// with the bars turned off the view is back at the corner and the bars take nothing.
+TEST_F(CartLegendWindow, TheScrollBarsMoveTheViewOverTheFrames) {
+  cv::MoveAppWindow(legend_, 0, 0, 120, 90);
+  cv::RelayoutCartLegend(legend_);
+  EXPECT_TRUE(cv::IsWindowScrollBarEnabled(legend_, 1));
+  int client[4] = {0, 0, 0, 0};
+  cv::GetWindowClientRect(legend_, client);
+  const int x = 20, y = (client[3] - client[1]) - 4;
+  const int before = cv::CartFrameAt(record_, x, y);
+  ASSERT_EQ(cv::DeliverScrollBarAction(legend_, 1, 4, 0), 1);
+  EXPECT_GT(record_->scrollY, 0);
+  EXPECT_EQ(cv::GetWindowScrollPos(legend_, 1), record_->scrollY);
+  // What stood a page below is now under the point; the frame there was not.
+  const int scrolled = record_->scrollY;
+  EXPECT_EQ(cv::CartFrameAt(record_, x, y - scrolled), before);
+  for (int i = 0; i < 50; ++i) cv::DeliverScrollBarAction(legend_, 1, 4, 0);
+  int low = 0, high = 0;
+  cv::GetWindowScrollRange(legend_, 1, &low, &high);
+  EXPECT_EQ(record_->scrollY, high);
+  ASSERT_EQ(CartWinRun("Set Window " + CartWinId(legend_) + " ScrollBars Off"), 1);
+  EXPECT_EQ(record_->scrollY, 0);
+  EXPECT_EQ(cv::DeliverScrollBarAction(legend_, 1, 4, 0), 0);
+  EXPECT_EQ(record_->scrollY, 0);
+  ASSERT_EQ(CartWinRun("Set Window " + CartWinId(legend_) + " ScrollBars On"), 1);
+  EXPECT_EQ(cv::DeliverScrollBarAction(legend_, 1, 2, 0), 1);
+  EXPECT_GT(record_->scrollY, 0);
 }
 
 }  // namespace

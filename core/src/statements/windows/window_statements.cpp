@@ -32,6 +32,7 @@
 #include "foundation/units.h"
 #include "windows/layout/layout_window.h"
 #include "windows/registry/window_registry.h"
+#include "windows/registry/window_scrolling.h"
 #include "windows/lexaform_window.h"
 #include "statements/windows/help_window_statements.h"
 #include "windows/map/map_window.h"
@@ -522,7 +523,10 @@ int RunSetWindowStatement(int) {
     SetLayoutAutoscroll(t.window, autoscroll);
   }
   if (CartLegendRecord *legend = GetCartLegendRecord(t.window)) {
-    if (scrollBars >= 0) legend->scrollbars = scrollBars != 0;
+    if (scrollBars >= 0) {
+      legend->scrollbars = scrollBars != 0;
+      ShowWindowScrollBars(t.window, legend->scrollbars);
+    }
     if (autoscroll >= 0) legend->autoscroll = autoscroll != 0;
     if (smartPan >= 0) legend->smartPan = smartPan != 0;
   }

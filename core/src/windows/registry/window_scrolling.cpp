@@ -146,8 +146,13 @@ int DeliverScrollBarAction(FwObject window, int vertical, int action, int positi
   // The other windows follow a thumb being dragged.
   if (action == 6) action = 5;
   // The Info window scrolls its lines by its own vertical bar, the statistics window its
-  // figures by both of its bars: the window's scroll event.
-  if (r && ((r->type == kWinInfo && vertical) || r->type == kWinStatistics) && action >= 1 && action <= 5) {
+  // figures and a cartographic legend its frames by both of their bars: the window's
+  // scroll event.
+  // A cartographic legend scrolls over its frames by both bars while they are shown.
+  const bool legendBar = r && r->type == kWinCartLegend && (vertical ? r->vScrollBar : r->hScrollBar) &&
+                         !(r->flags & (vertical ? kWinFlagVBarHidden : kWinFlagHBarHidden));
+  if (r && ((r->type == kWinInfo && vertical) || r->type == kWinStatistics || legendBar) && action >= 1 &&
+      action <= 5) {
     WindowEvent e{};
     e.code = vertical ? kEvVScroll : kEvHScroll;
     e.param1 = static_cast<std::uint32_t>(action);

@@ -1,0 +1,106 @@
+// Create Thematic Map's templates as a user reaches them through the launcher's answers:
+// Save Template in the last step opens the save dialog (its answer follows the whole
+// answer of the step that pressed it), writes the template and lists it, and a later
+// run's first step takes it for another table and column. A table without rows is said
+// before the wizard goes back to the choice of the table.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "app_support.h"
+#include "test_support.h"
+
+namespace {
+namespace theme_wizard_templates_launcher_test {
+
+// The launcher keeps its templates in the program's template folder.
+std::string TemplateFile(const std::string &name) {
+  return std::string(CV_BINARY_DIR) + "/lib/ThemeTemplates/" + name + ".thm";
+}
+
+TEST(ThemeWizardTemplatesLauncher, SaveTemplateOfTheLastStepIsTakenByTheNextRun) {
+  const std::string dir = cvtest::FreshFolder("theme_wizard_templates_save");
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  const std::string countries = cvtest::CopyFixtureTable("world/countries", dir);
+  const std::string name = "wizard saved " + std::to_string(getpid());
+  const std::string file = TemplateFile(name);
+  std::filesystem::remove(file);
+  cvtest::WriteWhole(dir + "/save.txt",
+                     "dialog 5050\nset 8 on\npress 5\n"
+                     "dialog 5060\nset 8 states\nset 9 area_sqdeg\npress 5\n"
+                     // The step's answer is whole before the answer of the dialog it opens.
+                     "dialog 5080\npress 13\nok\n"
+                     "dialog 5085\nset 5 \"" + name + "\"\nok\n");
+  auto one = apptest::RunLauncher("-nosplash --answers '" + dir + "/save.txt'",
+                                  "Open Table \"" + states + "\" As states\n"
+                                  "Map From states\n"
+                                  "Run Menu Command 307\n"
+                                  "Print LayerInfo(FrontWindow(), 1, 1)\n",
+                                  "", dir);
+  ASSERT_EQ(one.status, 0) << one.err;
+  EXPECT_EQ(one.out, "states (Ranges)\n") << one.err;
+  ASSERT_TRUE(std::filesystem::exists(file)) << file;
+  const std::string saved = cvtest::ReadWhole(file);
+  // A second run picks the template in the first step for another table's column.
+  cvtest::WriteWhole(dir + "/load.txt",
+                     "dialog 5050\nset 8 on\nset 16 \"" + name + "\"\npress 5\n"
+                     "dialog 5060\nset 8 countries\nset 9 area_deg\npress 5\n"
+                     "dialog 5080\nok\n");
+  auto two = apptest::RunLauncher("-nosplash --answers '" + dir + "/load.txt'",
+                                  "Open Table \"" + countries + "\" As countries\n"
+                                  "Map From countries\n"
+                                  "Run Menu Command 307\n"
+                                  "Print LayerInfo(FrontWindow(), 1, 1)\n",
+                                  "", dir);
+  std::filesystem::remove(file);
+  ASSERT_EQ(two.status, 0) << two.err;
+  EXPECT_EQ(two.out, "countries (Ranges)\n") << two.err;
+  EXPECT_FALSE(saved.empty());
+}
+
+// A template file cut short is listed by its header but cannot be read: the first step
+// keeps Next disabled while it is chosen, and nothing is made.
+TEST(ThemeWizardTemplatesLauncher, ADamagedTemplateCannotBeTakenAndMakesNothing) {
+  const std::string dir = cvtest::FreshFolder("theme_wizard_templates_damaged");
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  const std::string name = "wizard damaged " + std::to_string(getpid());
+  const std::string file = TemplateFile(name);
+  const std::string whole = cvtest::ReadWhole(TemplateFile("Region Ranges Default"));
+  ASSERT_GT(whole.size(), 40u);
+  cvtest::WriteWhole(file, whole.substr(0, 40));
+  cvtest::WriteWhole(dir + "/answers.txt", "dialog 5050\nset 8 on\nset 16 \"" + name + "\"\npress 5\n");
+  auto run = apptest::RunLauncher("-nosplash --answers '" + dir + "/answers.txt'",
+                                  "Open Table \"" + states + "\" As states\n"
+                                  "Map From states\n"
+                                  "Run Menu Command 307\n"
+                                  "Print LayerInfo(FrontWindow(), 1, 1)\n",
+                                  "", dir);
+  std::filesystem::remove(file);
+  EXPECT_NE(run.err.find("control 5 is disabled"), std::string::npos) << run.err;
+  EXPECT_EQ(run.out, "states\n") << run.err;
+}
+
+TEST(ThemeWizardTemplatesLauncher, ATableWithoutRowsIsSaidAndTheTableStepComesBack) {
+  const std::string dir = cvtest::FreshFolder("theme_wizard_templates_empty");
+  cvtest::WriteWhole(dir + "/answers.txt",
+                     "dialog 5050\nset 8 on\npress 5\n"
+                     "dialog 5060\nset 8 e\nset 9 v\npress 5\n"
+                     // Back at the table step the user gives up.
+                     "dialog 5060\ncancel\n");
+  auto run = apptest::RunLauncher("-nosplash --answers '" + dir + "/answers.txt'",
+                                  "Create Table e (v Integer) File \"" + dir + "/e.tab\"\n"
+                                  "Create Map For e\n"
+                                  "Map From e\n"
+                                  "Run Menu Command 307\n"
+                                  "Print LayerInfo(FrontWindow(), 1, 1)\n",
+                                  "", dir);
+  EXPECT_NE(run.err.find("Table e has no rows to make a theme of"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("answer"), std::string::npos) << run.err;
+  // Nothing was made: the map's top layer is the table's own.
+  EXPECT_EQ(run.out, "e\n") << run.err;
+}
+
+}  // namespace theme_wizard_templates_launcher_test
+}  // namespace
