@@ -535,3 +535,18 @@ TEST_F(GraphPictures, XYPointsStandAtTheirAxisLabels) {
     cv::CloseAppWindow(graphtest::FrontGraph());
   }
 }
+
+// A rotated XY graph of wide X values over narrow Y values shows its X labels whole.
+TEST_F(GraphPictures, ARotatedXYGraphShowsItsXLabelsWhole) {
+  Make("name, area_deg * 1000 \"wide\", parts / 1000 \"narrow\"", "Type XY Rotated On");
+  cv::GraphWindowRecord *g = graphtest::FrontRecord();
+  ASSERT_NE(g, nullptr);
+  cv::FwObject bitmap = cv::GetOffscreenTarget(graphtest::FrontGraph());
+  int labels = 0;
+  for (const cv::GraphAxisTick &t : cv::GraphAxisTicks(g, bitmap, true)) {
+    if (!t.major) continue;
+    ++labels;
+    EXPECT_EQ(t.label.find("..."), std::string::npos) << t.label;
+  }
+  EXPECT_GE(labels, 2);
+}
