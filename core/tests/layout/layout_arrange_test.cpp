@@ -202,6 +202,48 @@ TEST_F(LayoutArrange, FrontAndBackMoveTheSelectedObjectsAndKeepTheirOrder) {
   EXPECT_EQ(cv::GetLayoutRecord(layout_)->modified, 1);
 }
 
+// ---- Align ------------------------------------------------------------------------------------
+
+// A text aligned with a rectangle lines up by its letters as drawn, not by the wider box
+// it was created in: right-aligned, its last letter ends at the rectangle's right edge;
+// centred, its letters stand about the rectangle's middle.
+TEST_F(LayoutArrange, AlignedTextLinesUpByItsDrawnLetters) {
+  struct Case {
+    int item;          // horizontal action: 2 centre, 3 right
+    double right;    // where the letters must end (inches; below 0: centred about 3)
+  };
+  for (const Case c : {Case{3, 5.0}, Case{2, -1}}) {
+    SCOPED_TRACE(c.item);
+    ASSERT_EQ(RunStatement("Layout Width 6 Units \"in\" Height 5 Units \"in\""), 1);
+    layout_ = layouttest::FrontLayout();
+    table_ = layouttest::EvalTextQuiet("WindowInfo(FrontWindow(), 10)");
+    ASSERT_EQ(RunStatement("Set CoordSys Layout Units \"in\""), 1);
+    ASSERT_EQ(RunStatement("Create Rect (1, 1) (5, 2) Pen (1, 2, 255) Brush (1, 0, 16777215)"), 1);
+    ASSERT_EQ(RunStatement("Create Text \"Hello\" (1, 3) (4, 3.5) Font (\"Arial\", 0, 24, 0)"), 1);
+    SelectRows("RowID > 0");
+    ASSERT_EQ(Answer("dialog 1590\nitem 4 " + std::to_string(c.item) + "\nok\n", 908), 1);
+    // The letters' extent on a picture of the text's band, at 100 pixels to the inch.
+    cv::FwObject image = layouttest::DrawLayoutImage(layout_, 0, 0, 6, 5, 600, 500);
+    ASSERT_NE(image, 0);
+    int first = -1, last = -1;
+    for (int x = 0; x < 600; ++x)
+      for (int y = 295; y < 355; ++y)
+        if ((cv::GetDrawPixel(image, x, y) & 0xFFFFFF) == 0) {
+          if (first < 0) first = x;
+          last = x;
+        }
+    cv::DestroyDrawTarget(image);
+    ASSERT_GE(first, 0);
+    if (c.right > 0) {
+      EXPECT_NEAR(last / 100.0, c.right, 0.1);
+    } else {
+      EXPECT_NEAR((first + last) / 200.0, 3.0, 0.1);
+    }
+    cv::CloseAllAppWindows();
+    RunStatement("Close All");
+  }
+}
+
 // ---- Drop shadows ----------------------------------------------------------------------------
 
 TEST_F(LayoutArrange, DropShadowsFallBehindTheirObjectsStyledByKind) {

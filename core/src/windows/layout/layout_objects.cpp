@@ -2,15 +2,19 @@
 // of its Layout table (converted into the layout's twips), and the arrangement of chosen
 // objects: aligned to each other or to the layout, or spread evenly.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <numeric>
 
 #include "coordsys/coordsys.h"
+#include "coordsys/display_transform.h"
 #include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 #include "windows/layout/layout_window.h"
 #include "object_handle.h"
 #include "objects/object_record.h"
+#include "platform/graphics/graphics.h"
+#include "render/text_objects.h"
 #include "rect.h"
 #include "tables/edits/row_edit.h"
 #include "tables/rows/row_fetch.h"
@@ -108,6 +112,34 @@ std::vector<std::int64_t> Shifts(const std::vector<std::int64_t> &low, const std
   return shift;
 }
 
+// The box an arrangement lines up: a text object's lines as they are drawn (the size that
+// fills the text's height, as wide as its widest line), any other object's rectangle.
+IntRect ArrangedBox(const LayoutRecord *l, const ObjectRecord *o, FwObject measure) {
+  const IntRect r = Normal(o->mbr);
+  if (o->type != kObjText || !measure || l->width <= 0 || l->height <= 0) return r;
+  // The page at a fine resolution, so that a pixel is a few twips.
+  constexpr double kPixelsPerInch = 288;
+  const double inchesWide = static_cast<double>(l->width) / kTwipsPerInch;
+  const double inchesHigh = static_cast<double>(l->height) / kTwipsPerInch;
+  const IntRect device{0, 0, static_cast<std::int32_t>(std::lround(inchesWide * kPixelsPerInch)),
+                       static_cast<std::int32_t>(std::lround(inchesHigh * kPixelsPerInch))};
+  const DblRect world{0, 0, inchesWide, inchesHigh};
+  CoordSys display = l->tableCs;
+  SetDisplayCoordSys(&display, &device, &world);
+  DisplayContext ctx;
+  InitCoordTransform(&ctx, &display, &l->tableCs);
+  DblRect shown{};
+  MeasureTextObject(measure, o, &ctx, &shown, 1);
+  const auto twips = [](double pixels) {
+    return static_cast<std::int32_t>(std::lround(pixels / kPixelsPerInch * kTwipsPerInch));
+  };
+  const IntRect box{twips(std::min(shown.x1, shown.x2)), twips(std::min(shown.y1, shown.y2)),
+                    twips(std::max(shown.x1, shown.x2)), twips(std::max(shown.y1, shown.y2))};
+  // A measure that found nothing (no font to fit) keeps the object's own rectangle.
+  if (box.x2 <= box.x1 || box.y2 <= box.y1) return r;
+  return box;
+}
+
 void MoveObject(ObjectRecord *o, std::int32_t dx, std::int32_t dy) {
   CoordTransform t;
   const IntRect from{0, 0, 1000000, 1000000};
@@ -127,11 +159,14 @@ int AlignLayoutObjects(FwObject window, LayoutRecord *l, const std::vector<std::
     if (!RowCursorOpen(&cursor, l->table)) return 0;
     ObjectHandle handle = nullptr;
     ObjectRecord *o = nullptr;
+    FwObject measure = CreateImageDrawTarget(16, 16);
     if (NewObject(&handle, &o, kObjPoint, 0)) {
       for (std::int32_t row : rows)
-        if (RowCursorReadRow(&cursor, static_cast<std::uint32_t>(row), 1, o)) items.push_back({row, Normal(o->mbr)});
+        if (RowCursorReadRow(&cursor, static_cast<std::uint32_t>(row), 1, o))
+          items.push_back({row, ArrangedBox(l, o, measure)});
       FreeObject(&handle);
     }
+    if (measure) DestroyDrawTarget(measure);
     RowCursorClose(&cursor);
   }
   if (items.empty()) return 0;
