@@ -244,6 +244,25 @@ TEST_F(LayoutArrange, AlignedTextLinesUpByItsDrawnLetters) {
   }
 }
 
+// Undo after Align puts back every object it moved and keeps every object there was, also
+// when the first of the selection already stood at the edge the others went to.
+TEST_F(LayoutArrange, UndoAfterAlignPutsEveryObjectBack) {
+  MakeLayout();
+  const std::vector<Shape> before = Shapes();
+  ASSERT_EQ(before.size(), 3u);
+  SelectRows("RowID > 0");
+  ASSERT_EQ(Answer("dialog 1590\nitem 4 1\nok\n", 908), 1);   // left: all to the first's edge
+  for (const Shape &s : Shapes()) EXPECT_NEAR(s.rect.x1, 1.0, 1e-9);
+  ASSERT_EQ(RunStatement("Run Menu Command 201"), 1);
+  const std::vector<Shape> after = Shapes();
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    EXPECT_NEAR(after[i].rect.x1, before[i].rect.x1, 1e-9) << i;
+    EXPECT_NEAR(after[i].rect.y1, before[i].rect.y1, 1e-9) << i;
+    EXPECT_EQ(after[i].type, before[i].type) << i;
+  }
+}
+
 // ---- Drop shadows ----------------------------------------------------------------------------
 
 TEST_F(LayoutArrange, DropShadowsFallBehindTheirObjectsStyledByKind) {

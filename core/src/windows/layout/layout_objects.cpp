@@ -213,6 +213,9 @@ int AlignLayoutObjects(FwObject window, LayoutRecord *l, const std::vector<std::
   reference(false, vReference, vAction, &lo, &hi);
   const std::vector<std::int64_t> dy = Shifts(yl, ys, vAction, lo, hi, vReference, byY);
   int ok = 1;
+  // The first object stored opens the one undo step of the arrangement, whichever it is
+  // (the first of the selection may already stand where it belongs).
+  bool first = true;
   for (std::size_t k = 0; k < n && ok; ++k) {
     if (dx[k] == 0 && dy[k] == 0) continue;
     RowCursor cursor;
@@ -224,7 +227,8 @@ int AlignLayoutObjects(FwObject window, LayoutRecord *l, const std::vector<std::
     RowCursorClose(&cursor);
     if (ok) {
       MoveObject(o, static_cast<std::int32_t>(dx[k]), static_cast<std::int32_t>(dy[k]));
-      ok = StoreRowObject(l->table, items[k].row, o, k == 0 ? 1 : 0, nullptr, 0);
+      ok = StoreRowObject(l->table, items[k].row, o, first ? 1 : 0, nullptr, 0);
+      first = false;
     }
     if (handle) FreeObject(&handle);
   }
