@@ -3,6 +3,7 @@
 // prompt before a changed layout closes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -314,6 +315,33 @@ TEST_F(LayoutArrange, DropShadowsFallBehindTheirObjectsStyledByKind) {
   // The hollow rectangle's shadow leaves its inside white.
   EXPECT_EQ(cv::GetDrawPixel(image, 360, 180) & 0xFFFFFF, 0xFFFFFFu);
   cv::DestroyDrawTarget(image);
+}
+
+// The shadow of a text in a box is that box as drawn, moved by the offsets: it shows below
+// and right of the text's box and no further than its letters, not along the wider box the
+// text was made in.
+TEST_F(LayoutArrange, ABoxedTextCastsTheShadowOfItsDrawnBox) {
+  ASSERT_EQ(RunStatement("Layout Width 6 Units \"in\" Height 5 Units \"in\""), 1);
+  layout_ = layouttest::FrontLayout();
+  table_ = layouttest::EvalTextQuiet("WindowInfo(FrontWindow(), 10)");
+  ASSERT_EQ(RunStatement("Set CoordSys Layout Units \"in\""), 1);
+  // Black letters on a yellow box.
+  ASSERT_EQ(RunStatement("Create Text \"Hello\" (1, 3) (4, 3.5) Font (\"Arial\", 0, 24, 0, 16776960)"), 1);
+  SelectRows("RowID > 0");
+  ASSERT_EQ(Answer("dialog 1580\nset 4 0.1\nset 5 0.1\nok\n", 909), 1) << cvtest::TakeShownMessages();
+  cv::FwObject image = layouttest::DrawLayoutImage(layout_, 0, 0, 6, 5, 600, 500);
+  ASSERT_NE(image, 0);
+  int yellowRight = -1, blackRight = -1;
+  for (int y = 280; y < 380; ++y)
+    for (int x = 0; x < 600; ++x) {
+      const std::uint32_t p = cv::GetDrawPixel(image, x, y) & 0xFFFFFF;
+      if (p == 0xFFFF00) yellowRight = std::max(yellowRight, x);
+      if (p == 0x000000) blackRight = std::max(blackRight, x);
+    }
+  cv::DestroyDrawTarget(image);
+  ASSERT_GT(yellowRight, 100);
+  // The shadow ends a tenth of an inch (10 pixels) right of the box, give or take a few.
+  EXPECT_NEAR(blackRight, yellowRight + 10, 4);
 }
 
 TEST_F(LayoutArrange, DropShadowOffsetsOutOfRangeCastNoShadow) {

@@ -66,6 +66,33 @@ int AddObjectToLayoutWindow(FwObject window, const ObjectRecord *object, const C
   return ok;
 }
 
+IntRect LayoutObjectShownBox(const LayoutRecord *l, const ObjectRecord *o, FwObject measure) {
+  const IntRect &m = o->mbr;
+  const IntRect r{std::min(m.x1, m.x2), std::min(m.y1, m.y2), std::max(m.x1, m.x2), std::max(m.y1, m.y2)};
+  if (o->type != kObjText || !measure || l->width <= 0 || l->height <= 0) return r;
+  // The page at a fine resolution, so that a pixel is a few twips.
+  constexpr double kPixelsPerInch = 288;
+  const double inchesWide = static_cast<double>(l->width) / kTwipsPerInch;
+  const double inchesHigh = static_cast<double>(l->height) / kTwipsPerInch;
+  const IntRect device{0, 0, static_cast<std::int32_t>(std::lround(inchesWide * kPixelsPerInch)),
+                       static_cast<std::int32_t>(std::lround(inchesHigh * kPixelsPerInch))};
+  const DblRect world{0, 0, inchesWide, inchesHigh};
+  CoordSys display = l->tableCs;
+  SetDisplayCoordSys(&display, &device, &world);
+  DisplayContext ctx;
+  InitCoordTransform(&ctx, &display, &l->tableCs);
+  DblRect shown{};
+  MeasureTextObject(measure, o, &ctx, &shown, 1);
+  const auto twips = [](double pixels) {
+    return static_cast<std::int32_t>(std::lround(pixels / kPixelsPerInch * kTwipsPerInch));
+  };
+  const IntRect box{twips(std::min(shown.x1, shown.x2)), twips(std::min(shown.y1, shown.y2)),
+                    twips(std::max(shown.x1, shown.x2)), twips(std::max(shown.y1, shown.y2))};
+  // A measure that found nothing (no font to fit) keeps the object's own rectangle.
+  if (box.x2 <= box.x1 || box.y2 <= box.y1) return r;
+  return box;
+}
+
 namespace {
 
 struct Arranged {
@@ -112,34 +139,6 @@ std::vector<std::int64_t> Shifts(const std::vector<std::int64_t> &low, const std
   return shift;
 }
 
-// The box an arrangement lines up: a text object's lines as they are drawn (the size that
-// fills the text's height, as wide as its widest line), any other object's rectangle.
-IntRect ArrangedBox(const LayoutRecord *l, const ObjectRecord *o, FwObject measure) {
-  const IntRect r = Normal(o->mbr);
-  if (o->type != kObjText || !measure || l->width <= 0 || l->height <= 0) return r;
-  // The page at a fine resolution, so that a pixel is a few twips.
-  constexpr double kPixelsPerInch = 288;
-  const double inchesWide = static_cast<double>(l->width) / kTwipsPerInch;
-  const double inchesHigh = static_cast<double>(l->height) / kTwipsPerInch;
-  const IntRect device{0, 0, static_cast<std::int32_t>(std::lround(inchesWide * kPixelsPerInch)),
-                       static_cast<std::int32_t>(std::lround(inchesHigh * kPixelsPerInch))};
-  const DblRect world{0, 0, inchesWide, inchesHigh};
-  CoordSys display = l->tableCs;
-  SetDisplayCoordSys(&display, &device, &world);
-  DisplayContext ctx;
-  InitCoordTransform(&ctx, &display, &l->tableCs);
-  DblRect shown{};
-  MeasureTextObject(measure, o, &ctx, &shown, 1);
-  const auto twips = [](double pixels) {
-    return static_cast<std::int32_t>(std::lround(pixels / kPixelsPerInch * kTwipsPerInch));
-  };
-  const IntRect box{twips(std::min(shown.x1, shown.x2)), twips(std::min(shown.y1, shown.y2)),
-                    twips(std::max(shown.x1, shown.x2)), twips(std::max(shown.y1, shown.y2))};
-  // A measure that found nothing (no font to fit) keeps the object's own rectangle.
-  if (box.x2 <= box.x1 || box.y2 <= box.y1) return r;
-  return box;
-}
-
 void MoveObject(ObjectRecord *o, std::int32_t dx, std::int32_t dy) {
   CoordTransform t;
   const IntRect from{0, 0, 1000000, 1000000};
@@ -163,7 +162,7 @@ int AlignLayoutObjects(FwObject window, LayoutRecord *l, const std::vector<std::
     if (NewObject(&handle, &o, kObjPoint, 0)) {
       for (std::int32_t row : rows)
         if (RowCursorReadRow(&cursor, static_cast<std::uint32_t>(row), 1, o))
-          items.push_back({row, ArrangedBox(l, o, measure)});
+          items.push_back({row, LayoutObjectShownBox(l, o, measure)});
       FreeObject(&handle);
     }
     if (measure) DestroyDrawTarget(measure);
