@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "graph_support.h"
 #include "pdf_support.h"
@@ -483,3 +484,69 @@ TEST_F(GraphPictures, TheWindowsBorderFramesItsSavedAndPrintedPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where a value of an axis stands on the picture along that axis, read from two of its
+// major ticks: the drawn labels say where each value is.
+double DeviceAlongAxis(const cv::GraphWindowRecord *g, const cv::GraphAxisRecord &axis,
+                       const std::vector<cv::GraphAxisTick> &ticks, double value) {
+  const cv::GraphAxisTick *a = nullptr, *b = nullptr;
+  for (const cv::GraphAxisTick &t : ticks) {
+    if (!t.major) continue;
+    if (!a) a = &t;
+    else if (std::fabs(t.value - a->value) > 1e-9) b = &t;
+  }
+  if (!a || !b) return NAN;
+  const auto at = [&](const cv::GraphAxisTick &t) {
+    const cv::IntRect &r = axis.rect;
+    const cv::IntPoint d = axis.vertical
+                               ? cv::GraphToDevice(g, r.x1, r.y1 + static_cast<std::int32_t>(std::lround((r.y2 - r.y1) * t.fraction)))
+                               : cv::GraphToDevice(g, r.x1 + static_cast<std::int32_t>(std::lround((r.x2 - r.x1) * t.fraction)), r.y1);
+    return static_cast<double>(axis.vertical ? d.y : d.x);
+  };
+  return at(*a) + (value - a->value) / (b->value - a->value) * (at(*b) - at(*a));
+}
+
+}  // namespace
+
+// Each point of an XY graph stands where its axis labels put its X and its Y, whichever way
+// the graph is turned (a rotated graph runs its label axis down the picture).
+TEST_F(GraphPictures, XYPointsStandAtTheirAxisLabels) {
+  for (const char *settings : {"Type XY Rotated Off", "Type XY Rotated On"}) {
+    SCOPED_TRACE(settings);
+    Make("name, parts, area_deg", settings);
+    cv::GraphWindowRecord *g = graphtest::FrontRecord();
+    ASSERT_NE(g, nullptr);
+    cv::FwObject bitmap = cv::GetOffscreenTarget(graphtest::FrontGraph());
+    const auto xTicks = cv::GraphAxisTicks(g, bitmap, true);
+    const auto yTicks = cv::GraphAxisTicks(g, bitmap, false);
+    ASSERT_FALSE(g->items.empty());
+    for (const cv::GraphItemShape &item : g->items) {
+      ASSERT_EQ(item.outline.size(), 4u);
+      const double cx = (item.outline[0].x + item.outline[2].x) / 2.0;
+      const double cy = (item.outline[0].y + item.outline[2].y) / 2.0;
+      const double x = cv::GraphValue(g, item.row, 1), y = cv::GraphValue(g, item.row, item.series);
+      const double onX = DeviceAlongAxis(g, g->s.labelAxis, xTicks, x);
+      const double onY = DeviceAlongAxis(g, g->s.valueAxis, yTicks, y);
+      EXPECT_NEAR(g->s.labelAxis.vertical ? cy : cx, onX, 2.0) << "row " << item.row << " x " << x;
+      EXPECT_NEAR(g->s.valueAxis.vertical ? cy : cx, onY, 2.0) << "row " << item.row << " y " << y;
+    }
+    cv::CloseAppWindow(graphtest::FrontGraph());
+  }
+}
+
+// A rotated XY graph of wide X values over narrow Y values shows its X labels whole.
+TEST_F(GraphPictures, ARotatedXYGraphShowsItsXLabelsWhole) {
+  Make("name, area_deg * 1000 \"wide\", parts / 1000 \"narrow\"", "Type XY Rotated On");
+  cv::GraphWindowRecord *g = graphtest::FrontRecord();
+  ASSERT_NE(g, nullptr);
+  cv::FwObject bitmap = cv::GetOffscreenTarget(graphtest::FrontGraph());
+  int labels = 0;
+  for (const cv::GraphAxisTick &t : cv::GraphAxisTicks(g, bitmap, true)) {
+    if (!t.major) continue;
+    ++labels;
+    EXPECT_EQ(t.label.find("..."), std::string::npos) << t.label;
+  }
+  EXPECT_GE(labels, 2);
+}

@@ -3,6 +3,7 @@
 // prompt before a changed layout closes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,67 @@ TEST_F(LayoutArrange, FrontAndBackMoveTheSelectedObjectsAndKeepTheirOrder) {
   EXPECT_EQ(cv::GetLayoutRecord(layout_)->modified, 1);
 }
 
+// ---- Align ------------------------------------------------------------------------------------
+
+// A text aligned with a rectangle lines up by its letters as drawn, not by the wider box
+// it was created in: right-aligned, its last letter ends at the rectangle's right edge;
+// centred, its letters stand about the rectangle's middle.
+TEST_F(LayoutArrange, AlignedTextLinesUpByItsDrawnLetters) {
+  struct Case {
+    int item;          // horizontal action: 2 centre, 3 right
+    double right;    // where the letters must end (inches; below 0: centred about 3)
+  };
+  for (const Case c : {Case{3, 5.0}, Case{2, -1}}) {
+    SCOPED_TRACE(c.item);
+    ASSERT_EQ(RunStatement("Layout Width 6 Units \"in\" Height 5 Units \"in\""), 1);
+    layout_ = layouttest::FrontLayout();
+    table_ = layouttest::EvalTextQuiet("WindowInfo(FrontWindow(), 10)");
+    ASSERT_EQ(RunStatement("Set CoordSys Layout Units \"in\""), 1);
+    ASSERT_EQ(RunStatement("Create Rect (1, 1) (5, 2) Pen (1, 2, 255) Brush (1, 0, 16777215)"), 1);
+    ASSERT_EQ(RunStatement("Create Text \"Hello\" (1, 3) (4, 3.5) Font (\"Arial\", 0, 24, 0)"), 1);
+    SelectRows("RowID > 0");
+    ASSERT_EQ(Answer("dialog 1590\nitem 4 " + std::to_string(c.item) + "\nok\n", 908), 1);
+    // The letters' extent on a picture of the text's band, at 100 pixels to the inch.
+    cv::FwObject image = layouttest::DrawLayoutImage(layout_, 0, 0, 6, 5, 600, 500);
+    ASSERT_NE(image, 0);
+    int first = -1, last = -1;
+    for (int x = 0; x < 600; ++x)
+      for (int y = 295; y < 355; ++y)
+        if ((cv::GetDrawPixel(image, x, y) & 0xFFFFFF) == 0) {
+          if (first < 0) first = x;
+          last = x;
+        }
+    cv::DestroyDrawTarget(image);
+    ASSERT_GE(first, 0);
+    if (c.right > 0) {
+      EXPECT_NEAR(last / 100.0, c.right, 0.1);
+    } else {
+      EXPECT_NEAR((first + last) / 200.0, 3.0, 0.1);
+    }
+    cv::CloseAllAppWindows();
+    RunStatement("Close All");
+  }
+}
+
+// Undo after Align puts back every object it moved and keeps every object there was, also
+// when the first of the selection already stood at the edge the others went to.
+TEST_F(LayoutArrange, UndoAfterAlignPutsEveryObjectBack) {
+  MakeLayout();
+  const std::vector<Shape> before = Shapes();
+  ASSERT_EQ(before.size(), 3u);
+  SelectRows("RowID > 0");
+  ASSERT_EQ(Answer("dialog 1590\nitem 4 1\nok\n", 908), 1);   // left: all to the first's edge
+  for (const Shape &s : Shapes()) EXPECT_NEAR(s.rect.x1, 1.0, 1e-9);
+  ASSERT_EQ(RunStatement("Run Menu Command 201"), 1);
+  const std::vector<Shape> after = Shapes();
+  ASSERT_EQ(after.size(), before.size());
+  for (std::size_t i = 0; i < after.size(); ++i) {
+    EXPECT_NEAR(after[i].rect.x1, before[i].rect.x1, 1e-9) << i;
+    EXPECT_NEAR(after[i].rect.y1, before[i].rect.y1, 1e-9) << i;
+    EXPECT_EQ(after[i].type, before[i].type) << i;
+  }
+}
+
 // ---- Drop shadows ----------------------------------------------------------------------------
 
 TEST_F(LayoutArrange, DropShadowsFallBehindTheirObjectsStyledByKind) {
@@ -253,6 +315,33 @@ TEST_F(LayoutArrange, DropShadowsFallBehindTheirObjectsStyledByKind) {
   // The hollow rectangle's shadow leaves its inside white.
   EXPECT_EQ(cv::GetDrawPixel(image, 360, 180) & 0xFFFFFF, 0xFFFFFFu);
   cv::DestroyDrawTarget(image);
+}
+
+// The shadow of a text in a box is that box as drawn, moved by the offsets: it shows below
+// and right of the text's box and no further than its letters, not along the wider box the
+// text was made in.
+TEST_F(LayoutArrange, ABoxedTextCastsTheShadowOfItsDrawnBox) {
+  ASSERT_EQ(RunStatement("Layout Width 6 Units \"in\" Height 5 Units \"in\""), 1);
+  layout_ = layouttest::FrontLayout();
+  table_ = layouttest::EvalTextQuiet("WindowInfo(FrontWindow(), 10)");
+  ASSERT_EQ(RunStatement("Set CoordSys Layout Units \"in\""), 1);
+  // Black letters on a yellow box.
+  ASSERT_EQ(RunStatement("Create Text \"Hello\" (1, 3) (4, 3.5) Font (\"Arial\", 0, 24, 0, 16776960)"), 1);
+  SelectRows("RowID > 0");
+  ASSERT_EQ(Answer("dialog 1580\nset 4 0.1\nset 5 0.1\nok\n", 909), 1) << cvtest::TakeShownMessages();
+  cv::FwObject image = layouttest::DrawLayoutImage(layout_, 0, 0, 6, 5, 600, 500);
+  ASSERT_NE(image, 0);
+  int yellowRight = -1, blackRight = -1;
+  for (int y = 280; y < 380; ++y)
+    for (int x = 0; x < 600; ++x) {
+      const std::uint32_t p = cv::GetDrawPixel(image, x, y) & 0xFFFFFF;
+      if (p == 0xFFFF00) yellowRight = std::max(yellowRight, x);
+      if (p == 0x000000) blackRight = std::max(blackRight, x);
+    }
+  cv::DestroyDrawTarget(image);
+  ASSERT_GT(yellowRight, 100);
+  // The shadow ends a tenth of an inch (10 pixels) right of the box, give or take a few.
+  EXPECT_NEAR(blackRight, yellowRight + 10, 4);
 }
 
 TEST_F(LayoutArrange, DropShadowOffsetsOutOfRangeCastNoShadow) {

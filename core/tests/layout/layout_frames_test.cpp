@@ -303,6 +303,34 @@ TEST_F(LayoutFrames, FramesFollowTheirWindowAndEmptyWhenItCloses) {
   cv::DestroyDrawTarget(page);
 }
 
+// Closing a framed window empties its frame but is no edit of the user's: Undo afterwards
+// neither takes the object made last away nor ties the frame to the window that is gone.
+TEST_F(LayoutFrames, UndoAfterAFramedWindowClosesLosesNoObject) {
+  ASSERT_EQ(RunStatement("Create Frame (1, 1) (4, 3) Title \"" + Title(map_) + "\""), 1);
+  ASSERT_EQ(RunStatement("Create Rect (4.5, 3.5) (5.5, 4.5)"), 1);
+  ASSERT_EQ(RunStatement("Close Window " + std::to_string(static_cast<long>(map_))), 1);
+  cv::MakeWindowFront(layout_);
+  RunStatement("Run Menu Command 201");
+  cv::ClearErrors();
+  int rects = 0, frames = 0;
+  cv::RowCursor cursor;
+  ASSERT_TRUE(cv::RowCursorOpen(&cursor, cv::GetLayoutTable(layout_)));
+  cv::ObjectHandle handle = nullptr;
+  cv::ObjectRecord *o = nullptr;
+  ASSERT_TRUE(cv::NewObject(&handle, &o, cv::kObjPoint, 0));
+  while (cv::RowCursorNext(&cursor, 1, o)) {
+    rects += o->type == cv::kObjRect;
+    if (o->type == cv::kObjFrame) {
+      ++frames;
+      EXPECT_EQ(o->u.frame.frameWindow, 0u);
+    }
+  }
+  cv::FreeObject(&handle);
+  cv::RowCursorClose(&cursor);
+  EXPECT_EQ(frames, 1);
+  EXPECT_EQ(rects, 1);
+}
+
 // A layout behind another window keeps showing what its frames' windows draw when one of
 // them changes: a new layout's frames show contents always, unless the layout is told to
 // show them only while it is in front; then the frame is the map's placeholder, labelled

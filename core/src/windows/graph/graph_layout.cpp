@@ -383,9 +383,9 @@ void LayoutGraph(GraphWindowRecord *g, FwObject target, const IntRect &device) {
   s.plotArea = p;
   // Each axis stands at the plot's edge when the other crosses it at its start.
   const GraphAxisRecord &otherOfLabel = s.valueAxis, &otherOfValue = s.labelAxis;
-  FitGraphLabels(g, target, &s.labelAxis, s.rotated == 0,
-            s.rotated && s.type == kGraphXY ? s.valueAxis.widestLabel : s.labelAxis.widestLabel,
-            GraphCrossesAtStart(otherOfLabel));
+  // Each axis leaves the room of its own labels (a rotated XY graph's X labels stand
+  // beside its plot, however narrow the values across are).
+  FitGraphLabels(g, target, &s.labelAxis, s.rotated == 0, s.labelAxis.widestLabel, GraphCrossesAtStart(otherOfLabel));
   FitGraphLabels(g, target, &s.valueAxis, s.rotated != 0, s.valueAxis.widestLabel, GraphCrossesAtStart(otherOfValue));
   // The axes cross where the other axis's cross value lies.
   const std::int32_t y = GraphCrossPosition(p.y1, p.y2, vertical);

@@ -376,7 +376,10 @@ void PlotXY(GraphWindowRecord *g, FwObject target) {
   for (std::int32_t row = 1; row <= g->rowCount; ++row) {
     const double x = GraphValue(g, row, 1);
     if (x < la.minimum - 1e-9 || x > la.maximum + 1e-9) continue;
-    const std::int32_t l = PlotPosition(f.labelStart, f.labelLength, x, la.minimum, la.maximum);
+    // A rotated graph runs its label axis from the top down, and its labels say so: the
+    // X values run that way too.
+    const double along = la.reversed ? la.minimum + la.maximum - x : x;
+    const std::int32_t l = PlotPosition(f.labelStart, f.labelLength, along, la.minimum, la.maximum);
     double running = 0;
     std::int32_t previousY = f.base;
     for (int k = 2; k < n; ++k) {

@@ -12,6 +12,7 @@
 #include "object_handle.h"
 #include "objects/object_operations.h"
 #include "objects/object_record.h"
+#include "platform/graphics/graphics.h"
 #include "queries/queries.h"
 #include "tables/edits/row_edit.h"
 #include "tables/rows/row_fetch.h"
@@ -85,7 +86,8 @@ bool IsFilled(const ObjectRecord *o) { return o->brush.pattern != 1; }
 
 // The shadow of one object, or null when the object casts none (multipoints, collections;
 // a shadow that would be drawn with no pen and no fill).
-ObjectHandle MakeShadow(const ObjectRecord *o, std::int32_t dx, std::int32_t dy) {
+ObjectHandle MakeShadow(const LayoutRecord *l, const ObjectRecord *o, std::int32_t dx, std::int32_t dy,
+                        FwObject measure) {
   const PenStyle pen{1, 2, 0, 0x000000};
   const BrushStyle brush{2, 0x000000, 0xFFFFFF, 0};
   const PenStyle none{1, 1, 0, 0x000000};
@@ -105,7 +107,8 @@ ObjectHandle MakeShadow(const ObjectRecord *o, std::int32_t dx, std::int32_t dy)
       // The frame's content area: a filled box without border.
       return box(o->mbr);
     case kObjText:
-      if (o->u.text.font.opaque) return box(o->mbr);
+      // The box the text's letters fill as drawn, not the wider one it was made in.
+      if (o->u.text.font.opaque) return box(LayoutObjectShownBox(l, o, measure));
       break;
     case kObjPoint: case kObjLine: case kObjArc: case kObjPolyline: case kObjRegion: case kObjRect:
     case kObjRoundrect: case kObjEllipse:
@@ -178,10 +181,17 @@ int CreateLayoutDropShadows(FwObject window, LayoutRecord *l, const std::vector<
   std::vector<ObjectHandle> shadows;
   std::vector<std::size_t> sequence;   // indexes into held (< n) or shadows (>= n)
   const std::size_t n = held.items.size();
+  // A surface to measure texts on, gone with the pass.
+  struct Measure {
+    FwObject target = CreateImageDrawTarget(16, 16);
+    ~Measure() {
+      if (target) DestroyDrawTarget(target);
+    }
+  } measure;
   for (std::size_t k = 0; k < n; ++k) {
     if (std::find(rows.begin(), rows.end(), held.items[k].row) != rows.end()) {
       ObjectRecord *o = LockObject(held.items[k].handle);
-      ObjectHandle s = MakeShadow(o, dx, dy);
+      ObjectHandle s = MakeShadow(l, o, dx, dy, measure.target);
       UnlockObject(held.items[k].handle);
       if (s) {
         sequence.push_back(n + shadows.size());

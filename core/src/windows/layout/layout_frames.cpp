@@ -21,6 +21,7 @@
 #include "platform/graphics/graphics.h"
 #include "platform/graphics/text.h"
 #include "foundation/res_string.h"
+#include "tables/edits/edit_store.h"
 #include "tables/edits/row_edit.h"
 #include "tables/rows/row_fetch.h"
 #include "output/window_export.h"
@@ -280,6 +281,10 @@ int ClearFramesOfWindow(FwObject layoutWindow, LayoutRecord *l, FwObject closing
     }
     FreeObject(&handle);
   }
+  // The frames emptied because their window went, not by an edit of the user's: the
+  // undo of the layout's last edit would now take them back to a window that is gone
+  // (and what it records of them has joined that edit), so it is given up.
+  if (TableStorage *storage = GetTableSourceRecord(l->table); cleared && storage) EndTableOperationStatus(storage);
   (void)layoutWindow;
   return cleared;
 }

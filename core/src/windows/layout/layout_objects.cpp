@@ -2,15 +2,19 @@
 // of its Layout table (converted into the layout's twips), and the arrangement of chosen
 // objects: aligned to each other or to the layout, or spread evenly.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <numeric>
 
 #include "coordsys/coordsys.h"
+#include "coordsys/display_transform.h"
 #include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 #include "windows/layout/layout_window.h"
 #include "object_handle.h"
 #include "objects/object_record.h"
+#include "platform/graphics/graphics.h"
+#include "render/text_objects.h"
 #include "rect.h"
 #include "tables/edits/row_edit.h"
 #include "tables/rows/row_fetch.h"
@@ -60,6 +64,33 @@ int AddObjectToLayoutWindow(FwObject window, const ObjectRecord *object, const C
   FreeObject(&copy);
   if (ok) MarkLayoutChanged(l);
   return ok;
+}
+
+IntRect LayoutObjectShownBox(const LayoutRecord *l, const ObjectRecord *o, FwObject measure) {
+  const IntRect &m = o->mbr;
+  const IntRect r{std::min(m.x1, m.x2), std::min(m.y1, m.y2), std::max(m.x1, m.x2), std::max(m.y1, m.y2)};
+  if (o->type != kObjText || !measure || l->width <= 0 || l->height <= 0) return r;
+  // The page at a fine resolution, so that a pixel is a few twips.
+  constexpr double kPixelsPerInch = 288;
+  const double inchesWide = static_cast<double>(l->width) / kTwipsPerInch;
+  const double inchesHigh = static_cast<double>(l->height) / kTwipsPerInch;
+  const IntRect device{0, 0, static_cast<std::int32_t>(std::lround(inchesWide * kPixelsPerInch)),
+                       static_cast<std::int32_t>(std::lround(inchesHigh * kPixelsPerInch))};
+  const DblRect world{0, 0, inchesWide, inchesHigh};
+  CoordSys display = l->tableCs;
+  SetDisplayCoordSys(&display, &device, &world);
+  DisplayContext ctx;
+  InitCoordTransform(&ctx, &display, &l->tableCs);
+  DblRect shown{};
+  MeasureTextObject(measure, o, &ctx, &shown, 1);
+  const auto twips = [](double pixels) {
+    return static_cast<std::int32_t>(std::lround(pixels / kPixelsPerInch * kTwipsPerInch));
+  };
+  const IntRect box{twips(std::min(shown.x1, shown.x2)), twips(std::min(shown.y1, shown.y2)),
+                    twips(std::max(shown.x1, shown.x2)), twips(std::max(shown.y1, shown.y2))};
+  // A measure that found nothing (no font to fit) keeps the object's own rectangle.
+  if (box.x2 <= box.x1 || box.y2 <= box.y1) return r;
+  return box;
 }
 
 namespace {
@@ -127,11 +158,14 @@ int AlignLayoutObjects(FwObject window, LayoutRecord *l, const std::vector<std::
     if (!RowCursorOpen(&cursor, l->table)) return 0;
     ObjectHandle handle = nullptr;
     ObjectRecord *o = nullptr;
+    FwObject measure = CreateImageDrawTarget(16, 16);
     if (NewObject(&handle, &o, kObjPoint, 0)) {
       for (std::int32_t row : rows)
-        if (RowCursorReadRow(&cursor, static_cast<std::uint32_t>(row), 1, o)) items.push_back({row, Normal(o->mbr)});
+        if (RowCursorReadRow(&cursor, static_cast<std::uint32_t>(row), 1, o))
+          items.push_back({row, LayoutObjectShownBox(l, o, measure)});
       FreeObject(&handle);
     }
+    if (measure) DestroyDrawTarget(measure);
     RowCursorClose(&cursor);
   }
   if (items.empty()) return 0;
@@ -178,6 +212,9 @@ int AlignLayoutObjects(FwObject window, LayoutRecord *l, const std::vector<std::
   reference(false, vReference, vAction, &lo, &hi);
   const std::vector<std::int64_t> dy = Shifts(yl, ys, vAction, lo, hi, vReference, byY);
   int ok = 1;
+  // The first object stored opens the one undo step of the arrangement, whichever it is
+  // (the first of the selection may already stand where it belongs).
+  bool first = true;
   for (std::size_t k = 0; k < n && ok; ++k) {
     if (dx[k] == 0 && dy[k] == 0) continue;
     RowCursor cursor;
@@ -189,7 +226,8 @@ int AlignLayoutObjects(FwObject window, LayoutRecord *l, const std::vector<std::
     RowCursorClose(&cursor);
     if (ok) {
       MoveObject(o, static_cast<std::int32_t>(dx[k]), static_cast<std::int32_t>(dy[k]));
-      ok = StoreRowObject(l->table, items[k].row, o, k == 0 ? 1 : 0, nullptr, 0);
+      ok = StoreRowObject(l->table, items[k].row, o, first ? 1 : 0, nullptr, 0);
+      first = false;
     }
     if (handle) FreeObject(&handle);
   }

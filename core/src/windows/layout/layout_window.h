@@ -185,6 +185,11 @@ int ObjectLiesOnLayoutPage(FwObject window, const ObjectRecord *object, const Co
 // The statements that make the layout again (its objects, its settings).
 int WriteLayoutWindowStatements(FwObject window, std::string *out, int showState, int flags);
 
+// The box an object takes on the page (twips) as arrangements see it: a text object's
+// lines as they are drawn (the size that fills its height, as wide as its widest line,
+// measured on `measure`), any other object's rectangle.
+IntRect LayoutObjectShownBox(const LayoutRecord *layout, const ObjectRecord *object, FwObject measure);
+
 // Arrangement of the selected objects of the layout (align and distribute): actions 0
 // none, 1 left/top, 2 centre, 3 right/bottom, 4 distribute; references 0 the selection's
 // extent, 1 the layout. Applied to the given rows. 1 when every object was stored.
