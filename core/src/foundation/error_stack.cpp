@@ -186,15 +186,23 @@ void AppendWhole(char *area, int *len, const char *src) {
 void SetErrorContextProvider(ErrorContextProvider provider) { g_provider = provider; }
 void SetErrorHandOver(ErrorHandOver handOver) { g_handOver = handOver; }
 
+// The stack lives in static storage: its pages stay untouched until an error is first
+// stored, where a zeroed allocation wrote all its 10.5 KB at every start. A stack freed and
+// made again is zeroed as a new one.
+namespace {
+ErrorStack g_storage;
+bool g_storageUsed = false;
+}  // namespace
+
 int InitErrorStack() {
   if (g_stack) return 1;
-  // Not through falloc2: its failure would post onto the stack being made.
-  g_stack = static_cast<ErrorStack *>(std::calloc(1, sizeof(ErrorStack)));
-  return g_stack ? 1 : 0;
+  if (g_storageUsed) std::memset(&g_storage, 0, sizeof g_storage);
+  g_storageUsed = true;
+  g_stack = &g_storage;
+  return 1;
 }
 
 void FreeErrorStack() {
-  std::free(g_stack);
   g_stack = nullptr;
   g_errorCount = 0;
 }
