@@ -15,6 +15,7 @@
 #include <ctime>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cv {
@@ -43,7 +44,7 @@ struct Store {
 
 int AsciiUpper(int c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
 
-bool SameName(const std::string &a, const std::string &b) {
+bool SameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (AsciiUpper(static_cast<unsigned char>(a[i])) !=
@@ -52,31 +53,27 @@ bool SameName(const std::string &a, const std::string &b) {
   return true;
 }
 
-// A key path without empty components or outer separators: "a\\b\" -> "a\b".
-bool CleanKeyPath(const char *keyPath, std::string *out) {
+// The root's name and the key path after it, without empty components or outer
+// separators ("a\\b\" -> "ROOT\a\b"), made in one buffer: the start reads some thirty
+// settings. A path of 1,024 characters or more past the root is refused.
+bool FullKeyPath(RegRoot root, const char *keyPath, std::string *out) {
+  const char *rootName = RegRootName(root);
+  if (!rootName) return false;
   out->clear();
+  out->reserve(std::strlen(rootName) + 1 + (keyPath ? std::strlen(keyPath) : 0));
+  out->append(rootName);
+  const std::size_t rootLength = out->size();
   if (!keyPath) return true;
-  // Each component taken whole (the start reads some thirty settings).
   for (const char *p = keyPath; *p;) {
     const char *end = p;
     while (*end && *end != '\\' && *end != '/') ++end;
     if (end > p) {
-      if (!out->empty()) *out += '\\';
+      *out += '\\';
       out->append(p, static_cast<std::size_t>(end - p));
     }
     p = *end ? end + 1 : end;
   }
-  return out->size() < 1024;
-}
-
-bool FullKeyPath(RegRoot root, const char *keyPath, std::string *out) {
-  const char *rootName = RegRootName(root);
-  if (!rootName) return false;
-  std::string clean;
-  if (!CleanKeyPath(keyPath, &clean)) return false;
-  *out = rootName;
-  if (!clean.empty()) *out += "\\" + clean;
-  return true;
+  return out->size() == rootLength || out->size() - rootLength - 1 < 1024;
 }
 
 std::string Escape(const std::string &s) {
@@ -335,7 +332,7 @@ RegKeyRec *FindKey(Store *store, const std::string &full) {
 }
 
 RegValue *FindValue(RegKeyRec *key, const char *name) {
-  std::string n = name ? name : "";
+  const std::string_view n = name ? name : "";
   for (RegValue &v : key->values)
     if (SameName(v.name, n)) return &v;
   return nullptr;
@@ -430,9 +427,12 @@ int Modify(Change change) {
 template <typename Query>
 int Read(Query query) {
   std::lock_guard<std::mutex> guard(g_cacheLock);
-  std::string path = g_memoDepth > 0 && g_overridePath.empty() ? g_memoEnvPath : RegStorePath();
-  if (path.empty()) return kRegNotFound;
+  const bool fromMemo = g_memoDepth > 0 && g_overridePath.empty();
   // Queries only look: none changes the store it is given.
+  if (fromMemo && !g_memoEnvPath.empty() && g_memoValid && g_memoPath == g_memoEnvPath)
+    return query(&g_memoStore);
+  std::string path = fromMemo ? g_memoEnvPath : RegStorePath();
+  if (path.empty()) return kRegNotFound;
   if (g_memoDepth > 0 && g_memoValid && g_memoPath == path) return query(&g_memoStore);
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) {

@@ -394,7 +394,6 @@ int AllocPreferences() {
   SetPreferenceRecord(nullptr);
   if (record) ffree2(&record);
   if (!falloc2(kPreferenceRecordSize, &record, nullptr)) return 0;
-  std::memset(record, 0, kPreferenceRecordSize);
   SetPreferenceRecord(record);
   SetPreferenceReadHook(FillPendingLegendFonts);
   g_legendFontsPending = false;

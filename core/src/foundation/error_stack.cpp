@@ -186,15 +186,23 @@ void AppendWhole(char *area, int *len, const char *src) {
 void SetErrorContextProvider(ErrorContextProvider provider) { g_provider = provider; }
 void SetErrorHandOver(ErrorHandOver handOver) { g_handOver = handOver; }
 
+// The stack lives in static storage: its pages stay untouched until an error is first
+// stored, where a zeroed allocation wrote all its 10.5 KB at every start. A stack freed and
+// made again is zeroed as a new one.
+namespace {
+ErrorStack g_storage;
+bool g_storageUsed = false;
+}  // namespace
+
 int InitErrorStack() {
   if (g_stack) return 1;
-  // Not through falloc2: its failure would post onto the stack being made.
-  g_stack = static_cast<ErrorStack *>(std::calloc(1, sizeof(ErrorStack)));
-  return g_stack ? 1 : 0;
+  if (g_storageUsed) std::memset(&g_storage, 0, sizeof g_storage);
+  g_storageUsed = true;
+  g_stack = &g_storage;
+  return 1;
 }
 
 void FreeErrorStack() {
-  std::free(g_stack);
   g_stack = nullptr;
   g_errorCount = 0;
 }
@@ -213,20 +221,30 @@ void PopShownName() {
   if (!g_shownNames.empty()) g_shownNames.pop_back();
 }
 
+namespace {
+
+// How far into the text area the stored entries' texts reach. Past that the area is
+// zero: the clear zeroes up to it, and texts are only ever stored at its end.
+int UsedText(const ErrorStack *s) {
+  int used = 0;
+  const int stored = s->postCount < kErrorEntries ? s->postCount : kErrorEntries;
+  for (int i = 0; i < stored; ++i) {
+    const ErrorEntry &e = s->entries[i];
+    for (int end : {e.prefixOffset + e.prefixLength, e.arg1Offset + e.arg1Length,
+                    e.arg2Offset + e.arg2Length})
+      if (end > used) used = end;
+  }
+  return used > kErrorTextArea ? kErrorTextArea : used;
+}
+
+}  // namespace
+
 void ClearErrors() {
   if (ErrorStack *s = Stack()) {
     // The text area is written only where the stored entries' texts lie: zeroing up to
     // the end of the last of them leaves the whole stack as zeroed as when it was made,
     // without writing its 9,000 bytes at every clear.
-    int used = 0;
-    const int stored = s->postCount < kErrorEntries ? s->postCount : kErrorEntries;
-    for (int i = 0; i < stored; ++i) {
-      const ErrorEntry &e = s->entries[i];
-      for (int end : {e.prefixOffset + e.prefixLength, e.arg1Offset + e.arg1Length,
-                      e.arg2Offset + e.arg2Length})
-        if (end > used) used = end;
-    }
-    if (used > kErrorTextArea) used = kErrorTextArea;
+    const int used = UsedText(s);
     std::memset(s, 0, offsetof(ErrorStack, text));
     std::memset(s->text, 0, static_cast<std::size_t>(used));
     std::memset(s->format, 0, sizeof s->format);
@@ -234,17 +252,31 @@ void ClearErrors() {
   g_errorCount = 0;
 }
 
+// A query sets the stack aside around its planning: only the entries, the part of the
+// text area they use and the format area are copied each way, not the whole 10 KB.
 void SaveErrors(SavedErrors *saved) {
   if (!saved) return;
   ErrorStack *s = Stack();
   saved->valid = s != nullptr;
-  if (s) std::memcpy(&saved->stack, s, sizeof *s);
+  if (s) {
+    std::memcpy(&saved->stack, s, offsetof(ErrorStack, text));
+    std::memcpy(saved->stack.text, s->text, static_cast<std::size_t>(UsedText(s)));
+    std::memcpy(saved->stack.format, s->format, sizeof s->format);
+  }
   saved->count = g_errorCount;
 }
 
 void RestoreErrors(const SavedErrors *saved) {
   if (!saved || !saved->valid) return;
-  if (ErrorStack *s = Stack()) std::memcpy(s, &saved->stack, sizeof *s);
+  if (ErrorStack *s = Stack()) {
+    // What was stored since the save lies past the saved texts: zeroed, the area is again
+    // what it was, zero past its used part.
+    const int kept = UsedText(&saved->stack), now = UsedText(s);
+    if (now > kept) std::memset(s->text + kept, 0, static_cast<std::size_t>(now - kept));
+    std::memcpy(s, &saved->stack, offsetof(ErrorStack, text));
+    std::memcpy(s->text, saved->stack.text, static_cast<std::size_t>(kept));
+    std::memcpy(s->format, saved->stack.format, sizeof s->format);
+  }
   g_errorCount = saved->count;
 }
 

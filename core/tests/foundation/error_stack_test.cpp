@@ -330,6 +330,44 @@ TEST_F(ErrorStackTest, ClearLeavesEveryByteZero) {
   }
 }
 
+// Restoring gives back the stack byte for byte as it was saved, and its count, whatever
+// the probe between did to it: longer texts, the area filled, a clear, a formatted text.
+TEST_F(ErrorStackTest, RestoreGivesBackEveryByteSaved) {
+  const std::string big(8990, 'x');
+  using Args = std::vector<std::pair<const char *, const char *>>;
+  struct Probe {
+    const char *name;
+    Args before, during;
+    bool clearFirst;
+  };
+  const Probe cases[] = {
+      {"nothing saved, texts posted", {}, {{"a longer text than any", "and its second"}}, false},
+      {"texts saved, the area filled", {{"first", "second"}, {nullptr, nullptr}}, {{big.c_str(), "tail"}}, false},
+      {"texts saved, cleared and posted again", {{"kept", nullptr}}, {{"probe", "texts"}}, true},
+      {"the area filled saved, a short text posted", {{big.c_str(), "0123456789012345"}}, {{"x", nullptr}}, true},
+  };
+  for (const Probe &c : cases) {
+    ClearErrors();
+    unsigned id = 1541;
+    for (const auto &a : c.before) PostError(4, id++, a.first, a.second);
+    if (!c.before.empty()) (void)Text();
+    ErrorStack expected;
+    std::memcpy(&expected, GetErrorStack(), sizeof expected);
+    const int count = GetLastErrorCode();
+    SavedErrors saved;
+    SaveErrors(&saved);
+    if (c.clearFirst) ClearErrors();
+    for (const auto &a : c.during) PostError(4, id++, a.first, a.second);
+    (void)Text();
+    RestoreErrors(&saved);
+    EXPECT_EQ(std::memcmp(GetErrorStack(), &expected, sizeof expected), 0) << c.name;
+    EXPECT_EQ(GetLastErrorCode(), count) << c.name;
+    static const ErrorStack zero{};
+    ClearErrors();
+    EXPECT_EQ(std::memcmp(GetErrorStack(), &zero, sizeof zero), 0) << c.name;
+  }
+}
+
 TEST(MathError, CodesFromResultAndErrno) {
   ResetMathError();
   volatile double zero = 0.0;
