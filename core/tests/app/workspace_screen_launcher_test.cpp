@@ -67,5 +67,38 @@ TEST(WorkspaceScreen, WindowsComeBackWithinASmallerScreen) {
   }
 }
 
+// A legend made inside its map (the map as the next document's parent) comes back inside
+// it from a workspace, at its place there: the map's picture and the workspace written
+// again are as they were.
+TEST(WorkspaceScreen, ALegendInsideItsMapComesBack) {
+  const std::string folder = cvtest::FreshFolder("workspace_embedded_legend");
+  fs::create_directories(folder + "/home");
+  const std::string states = cvtest::CopyFixtureTable("us/states", folder);
+  const auto made = RunIn(folder, "Open Table \"" + states + "\" As states\nMap From states\n"
+                                  "Shade Window FrontWindow() states With area_sqdeg Ranges 0:5 Brush (2, 16777088, 0), "
+                                  "5:200 Brush (2, 12582912, 0)\n"
+                                  "Dim m As Integer\nm = FrontWindow()\n"
+                                  "Set Next Document Parent WindowInfo(m, 12) Style 1\n"
+                                  "Create Legend From Window m\n"
+                                  "Set Window FrontWindow() Position (0.5, 0.25)\n"
+                                  "Save Window m As \"" + folder + "/before.png\" Type \"PNG\"\n"
+                                  "Save Workspace As \"" + folder + "/inside.wor\"\n");
+  ASSERT_EQ(made.err, "");
+  const std::string written = cvtest::ReadWhole(folder + "/inside.wor");
+  EXPECT_NE(written.find("Set Next Document Parent WindowInfo(_current_map_or_graph,12) Style 1\n"
+                         "Create Legend From Window _current_map_or_graph Hide\nSet Window WindowID(0)\n"
+                         "  Position (0.5,0.25) Units \"in\"\n  Show\n"),
+            std::string::npos)
+      << written;
+  const auto back = RunIn(folder, "Run Application \"" + folder + "/inside.wor\"\n"
+                                  "Save Window WindowID(1) As \"" + folder + "/after.png\" Type \"PNG\"\n"
+                                  "Save Workspace As \"" + folder + "/again.wor\"\n");
+  ASSERT_EQ(back.err, "");
+  EXPECT_EQ(cvtest::ReadWhole(folder + "/again.wor"), written);
+  const std::string before = cvtest::ReadWhole(folder + "/before.png");
+  ASSERT_FALSE(before.empty());
+  EXPECT_TRUE(before == cvtest::ReadWhole(folder + "/after.png"));
+}
+
 }  // namespace workspace_screen_launcher_test
 }  // namespace
