@@ -100,5 +100,26 @@ TEST(WorkspaceScreen, ALegendInsideItsMapComesBack) {
   EXPECT_TRUE(before == cvtest::ReadWhole(folder + "/after.png"));
 }
 
+// Copy and Paste of a map with its legends, one inside it and one of its own: the copy
+// keeps the legends' map in a variable, which the paste runs, and makes all three again.
+TEST(WorkspaceScreen, AMapWithLegendsIsCopiedAndPasted) {
+  const std::string folder = cvtest::FreshFolder("workspace_legend_copy");
+  fs::create_directories(folder + "/home");
+  const std::string states = cvtest::CopyFixtureTable("us/states", folder);
+  const auto r = RunIn(folder, "Open Table \"" + states + "\" As states\nMap From states\n"
+                               "Shade Window FrontWindow() states With area_sqdeg Ranges 0:5 Brush (2, 16777088, 0), "
+                               "5:200 Brush (2, 12582912, 0)\n"
+                               "Dim m As Integer\nm = FrontWindow()\n"
+                               "Set Next Document Parent WindowInfo(m, 12) Style 1\n"
+                               "Create Legend From Window m\n"
+                               "Create Legend From Window m\n"
+                               "Set Window m Front\n"
+                               "Run Menu Command 203\nRun Menu Command 204\n"
+                               "Print NumWindows()\n"
+                               "Print WindowInfo(FrontWindow(), 1)\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "2\nLegend of states Map\n");
+}
+
 }  // namespace workspace_screen_launcher_test
 }  // namespace
