@@ -1,8 +1,8 @@
 // Theme legend windows in a workspace. A Create Legend window is written right after its
 // map or graph, so that its Create Legend finds that window as the front window and places
 // the legend through WindowID(0): the map's and graph's writers are wrapped, and the legend's own writer writes nothing. The floating Theme Legend
-// window keeps the tool windows' writer. Legends embedded in their map belong to the
-// program that made them and are not written.
+// window keeps the tool windows' writer. A legend embedded in its map is made inside the
+// map again, through the map's window handle.
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -36,15 +36,21 @@ void AppendLegendWindows(FwObject window, std::string *out) {
   while (AppWindowRecord *a = NextWindowRecord(&cursor)) {
     if (a->type != kWinThemeLegend || !a->typeRecord) continue;
     const auto *r = static_cast<const ThemeLegendWindowRecord *>(a->typeRecord);
-    if (r->floating || r->embedded || r->source != window) continue;
+    if (r->floating || r->source != window) continue;
     if (first) *out += "Dim _current_map_or_graph As Integer\n_current_map_or_graph = FrontWindow()\n";
     first = false;
     double x = 0, y = 0, width = 0, height = 0;
     GetWindowPlacementInches(a->window, &x, &y, &width, &height);
+    // A legend inside its map is made inside it again, at its place there; it takes the
+    // size of its legends.
+    if (r->embedded) *out += "Set Next Document Parent WindowInfo(_current_map_or_graph,12) Style 1\n";
     *out += "Create Legend From Window _current_map_or_graph Hide\nSet Window WindowID(0)\n";
     *out += "  Position (" + RoundTripDoubleText(x) + "," + RoundTripDoubleText(y) + ") Units \"in\"\n";
-    *out += "  Width " + RoundTripDoubleText(width) + " Units \"in\" Height " + RoundTripDoubleText(height) +
-            " Units \"in\"" + (IsAppWindowShown(a->window) ? " Show\n" : "\n");
+    if (r->embedded)
+      *out += IsAppWindowShown(a->window) ? "  Show\n" : "  Hide\n";
+    else
+      *out += "  Width " + RoundTripDoubleText(width) + " Units \"in\" Height " + RoundTripDoubleText(height) +
+              " Units \"in\"" + (IsAppWindowShown(a->window) ? " Show\n" : "\n");
     // The legend is the front window now: a layout's frame may name it by its id.
     NameWorkspaceWindowMade(a->window, out);
   }

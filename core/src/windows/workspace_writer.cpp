@@ -440,12 +440,28 @@ const AllowedForm kAllowedForms[] = {
     {"create", "map3d"},   {"create", "prismmap"}, {"set", "map3d"},
 };
 
+// The variables a copy's own statements keep windows in (its legends' map, the windows
+// its frames name, the maximised one), in lower case: only they may be assigned.
+bool IsCopyWindowVariable(const char *name) {
+  if (std::strcmp(name, "_current_map_or_graph") == 0 || std::strcmp(name, "workspacemaximizedwindow") == 0)
+    return true;
+  for (const char *prefix : {"workspaceframedwindow", "workspacewindow"}) {
+    const std::size_t n = std::strlen(prefix);
+    if (std::strncmp(name, prefix, n) != 0 || !name[n]) continue;
+    const char *p = name + n;
+    while (*p >= '0' && *p <= '9') ++p;
+    if (!*p) return true;
+  }
+  return false;
+}
+
 int PasteGate(void *) {
   char first[64] = "", second[64] = "";
   PeekStatementWords(first, sizeof first, second, sizeof second);
   for (char *p : {first, second})
     for (; *p; ++p)
       if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p + 32);
+  if (std::strcmp(second, "=") == 0 && IsCopyWindowVariable(first)) return 1;
   for (const AllowedForm &form : kAllowedForms) {
     if (std::strcmp(first, form.first) != 0) continue;
     if (!form.second || std::strcmp(second, form.second) == 0) return 1;

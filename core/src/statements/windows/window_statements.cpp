@@ -24,6 +24,7 @@
 #include "language/statements/statements_internal.h"
 #include "foundation/memory_handle.h"
 #include "tables/open_tables.h"
+#include "platform/framework/framework.h"
 #include "platform/graphics/graphics.h"
 #include "statements/command_info/program_notifiers.h"
 #include "language/programs/programs.h"
@@ -734,6 +735,17 @@ int RunSetDatumVersionStatement(int) {
 
 bool IsHandleOk(std::int64_t h) { return h == 0 || FwObjectExists(static_cast<FwObject>(h)); }
 
+// A document's parent is named by its window id or by its native window handle
+// (WindowInfo code 12, as a workspace names an attached legend's map); 0 for none.
+bool DocumentParentOf(std::int64_t h, FwObject *parent) {
+  if (IsHandleOk(h)) {
+    *parent = static_cast<FwObject>(h);
+    return true;
+  }
+  *parent = GetWinFromHandle(static_cast<std::intptr_t>(h));
+  return *parent != 0;
+}
+
 void PostBadHandle(std::int64_t h) {
   char text[48];
   std::snprintf(text, sizeof text, "hwnd=%llu", static_cast<unsigned long long>(h));
@@ -768,7 +780,8 @@ int RunSetNextStatement(int) {
       std::int64_t h = 0;
       if (!ParseHandle(&h)) return 0;
       if (IsCompileMode()) continue;
-      if (IsHandleOk(h)) SetNextDocumentParent(static_cast<FwObject>(h));
+      FwObject parent = 0;
+      if (DocumentParentOf(h, &parent)) SetNextDocumentParent(parent);
       else PostBadHandle(h);
     } else if (IsKeyword(kKwStyle)) {
       NextToken();

@@ -12,6 +12,7 @@
 
 #include "foundation/error_stack.h"
 #include "language/interpreter/interpreter.h"
+#include "language/statements/statement_files.h"
 
 #include "foundation/system_services.h"
 #include "foundation/message_ids.h"
@@ -140,6 +141,28 @@ constexpr std::size_t kMostKeptFits = 16;
 
 }  // namespace
 
+bool BringIntoDocumentArea(int rect[4]) {
+  constexpr int kSmallest = 100;
+  int a[4];
+  GetDocumentArea(a);
+  // An area too small for the smallest window (a frame not laid out yet) moves nothing.
+  if (a[2] - a[0] < kSmallest || a[3] - a[1] < kSmallest) return false;
+  // A window of which any part shows can be reached and moved by the user.
+  if (rect[2] > a[0] && rect[3] > a[1] && rect[0] < a[2] && rect[1] < a[3]) return false;
+  const int width = rect[2] - rect[0], height = rect[3] - rect[1];
+  const int left = std::max(a[0], std::min(rect[0], a[2] - width));
+  const int top = std::max(a[1], std::min(rect[1], a[3] - height));
+  rect[0] = left;
+  rect[1] = top;
+  rect[2] = SaturatingAdd(left, width);
+  rect[3] = SaturatingAdd(top, height);
+  return true;
+}
+
+bool PlacedByWorkspaceInFrame(FwObject window) {
+  return IsLoadingWorkspace() && GetWinParent(window) == static_cast<FwObject>(GetWinAttr(kFwApplication, kFwAttrFrame));
+}
+
 bool FitNewWindowInDocumentArea(int rect[4], bool document) {
   if (!g_fitPending || !document) return false;
   g_fitPending = false;
@@ -248,6 +271,15 @@ void SetWindowPlacementInches(FwObject window, const double *x, const double *y,
   width = std::clamp(width, 0, 16777216);
   height = std::clamp(height, 0, 16777216);
   int right = SaturatingAdd(left, width), bottom = SaturatingAdd(top, height);
+  // A workspace written on a larger screen may name a place beyond this one's document
+  // area: the window comes back where the user can see it, at its size.
+  if (PlacedByWorkspaceInFrame(window)) {
+    int rect[4] = {right - width, bottom - height, right, bottom};
+    if (BringIntoDocumentArea(rect)) {
+      right = rect[2];
+      bottom = rect[3];
+    }
+  }
   MoveAppWindow(window, right - width, bottom - height, width, height);
 }
 

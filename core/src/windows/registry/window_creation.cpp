@@ -13,6 +13,7 @@
 #include "windows/layout/layout_window.h"
 #include "foundation/mbstring.h"
 #include "foundation/memory_handle.h"
+#include "language/statements/statement_files.h"
 #include "dialogs/window_painting.h"
 #include "platform/framework/fw_window_services.h"
 #include "windows/windows_internal.h"
@@ -136,6 +137,8 @@ FwObject CreateAppWindow(AppWindowCreate *a) {
     return 0;
   }
   const bool fitted = FitNewWindowInDocumentArea(a->rect, IsActivationType(a->type) && parent == Frame());
+  // A workspace from a larger screen places no window beyond this one's document area.
+  if (!fitted && IsLoadingWorkspace() && parent == Frame()) BringIntoDocumentArea(a->rect);
   MoveWin(window, a->rect[0], a->rect[1], a->rect[2], a->rect[3]);
   if (fitted) KeepFittingDocumentArea(window);
   SetWinText(window, r->title);

@@ -536,6 +536,12 @@ void NextCascadePosition(int *x, int *y);
 // to fit the document area, its frame included (windows made on the way are left alone).
 // Answers whether it was cut so.
 bool FitNewWindowInDocumentArea(int rect[4], bool document);
+// A rectangle (left, top, right, bottom) of which no part lies in the document area is
+// moved, at its size, to the nearest place inside it (its top left corner first when it
+// is larger). Answers whether it was moved.
+bool BringIntoDocumentArea(int rect[4]);
+// Whether a window of the frame is being placed by a workspace that is read.
+bool PlacedByWorkspaceInFrame(FwObject window);
 // A window so cut keeps fitting the area while the frame is laid out (its bars and docked
 // windows placed after it was made): until the user's first input, and while nothing else
 // placed it, it is cut again whenever the display tells a smaller area.
