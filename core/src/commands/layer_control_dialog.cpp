@@ -344,7 +344,9 @@ int AddLayerProc(FwObject dialog, FwEvent *event) {
     for (const std::string &t : s->tables) AddListItem(list, -1, t.c_str());
     SetFwFocus(list);
   } else if (event->code == kFwEventCommand) {
-    if (event->param == 1) {
+    // A double click on a table takes the tables selected then, as OK does.
+    const bool take = event->param == 1 || (event->param == kCtlAddList && event->a == kFwNotifyDoubleClick);
+    if (take) {
       for (int i = 0; i < CountListItems(list); ++i)
         if (IsListItemSelected(list, i)) s->chosen.push_back(s->tables[static_cast<std::size_t>(i)]);
       CloseDialogWindow(dialog);

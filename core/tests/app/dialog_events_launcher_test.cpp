@@ -290,5 +290,23 @@ TEST(DialogEvents, TheApplicationsListsTakeDoubleClicksAndKeys) {
   EXPECT_NE(first.out.find("states"), std::string::npos) << first.out << first.err;
 }
 
+// Layer Control's Add Layer list (the mappable tables, rows of 16 pixels from 24 down) adds
+// the table double-clicked, as OK does with it selected; the region layer goes below the map's.
+TEST(DialogEvents, AddLayerTakesTheTableDoubleClicked) {
+  const Answered run("dialog_add_layer_events");
+  const std::string folder = cvtest::FreshFolder("dialog_add_layer_tables");
+  const std::string states = cvtest::CopyFixtureTable("us/states", folder);
+  const std::string countries = cvtest::CopyFixtureTable("world/countries", folder);
+  const std::string statements = "Open Table \"" + states + "\" As states\nOpen Table \"" + countries +
+                                 "\" As countries\nMap From states\nRun Menu Command 801\n"
+                                 "Print LayerInfo(FrontWindow(), 1, 1) + \",\" + LayerInfo(FrontWindow(), 2, 1)\n";
+  const std::string open = "dialog 1800\npress 12\nok\ndialog 1850\n";
+  const auto clicked = run(open + "@double-click 50 44\n", statements);
+  const auto chosen = run(open + "@click 50 44\nok\n", statements);
+  EXPECT_EQ(clicked.status, 0) << clicked.err;
+  EXPECT_EQ(clicked.out, "countries,states\n") << clicked.err;
+  EXPECT_EQ(chosen.out, clicked.out) << chosen.err;
+}
+
 }  // namespace dialog_events_launcher_test
 }  // namespace

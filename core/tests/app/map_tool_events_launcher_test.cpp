@@ -403,6 +403,20 @@ TEST(MapToolEvents, TheTextToolTypesWhatCreateTextMakes) {
   for (const auto &c : cases) m.ExpectSame(c.what, c.events, c.statements, look);
 }
 
+// A command run while a text is typed stores the text first, as a click elsewhere does:
+// Edit > Undo then takes back the text, not the object drawn before it (and the text is not
+// lost); Undo again brings the text back.
+TEST(MapToolEvents, UndoWhileTypingTakesBackTheText) {
+  const Map m("map_tool_text_undo");
+  const std::string look = "Select * From Cosmetic1 Into kept\nPrint TableInfo(kept, 8)\nFetch Last From kept\n"
+                           "Print ObjectInfo(kept.obj, 1)\n";
+  const std::string line = "Run Menu Command 1712\n@drag 100 100 200 150\n";
+  const std::string typed = "Run Menu Command 1709\n@click 150 120\n@type \"Hello\"\n";
+  m.ExpectSame("undone", line + typed + "Run Menu Command 201\n", line, look);
+  m.ExpectSame("undone twice", line + typed + "Run Menu Command 201\nRun Menu Command 201\n",
+               line + typed + "Run Menu Command 1701\n", look);
+}
+
 // The boundary tool selects, from the first layer that has any, the objects whose centroids
 // lie in the area clicked (the area itself aside): a region of the cosmetic layer takes the
 // states a Select of centroids within it takes.

@@ -254,9 +254,7 @@ constexpr long kMapCommandCut = 202, kMapCommandCopy = 203, kMapCommandPaste = 2
 // to whatever handled them before.
 
 int MapMenuCommand(long id) {
-  // Run Menu Command with a map in front: as for a command picked in the window, a text
-  // being typed in it is stored first unless plain text is pasted into it.
-  if (FwObject front = GetFrontWindow(); GetMapRecord(front)) EndTextTypingBefore(front, kEvCommand, id);
+  // A text being typed was stored as the command started (TextTypingBeforeMenuCommand).
   if (id == kMapCommandSaveCosmetic || id == kMapCommandClearCosmetic || id == kMapCommandOptions ||
       id == kMapCommandOptionsAlt || id == kMapCommandAutoscroll || id == kMapCommandPreviousView ||
       id == kMapCommandViewEntireLayer || id == kMapCommandAutoLabel || id == kMapCommandChangeView ||
@@ -463,6 +461,7 @@ int HandleMapCommandEvent(FwObject window, WindowEvent *event, MapWindowRecord *
 
 void InstallMapCommands() {
   AddMenuCommandHandler(MapMenuCommand);
+  MenuCommandStarting().Add(TextTypingBeforeMenuCommand);
 }
 
 }  // namespace cv

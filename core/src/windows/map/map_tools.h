@@ -165,6 +165,11 @@ int ClipboardHoldsPlainTextOnly();
 // Before a scroll (event code kEvHScroll, kEvVScroll) or a command (kEvCommand) reaches
 // the window, the text typed in it is stored, except for a Paste of plain text.
 void EndTextTypingBefore(FwObject window, int eventCode, long command);
+// Any menu command, whoever runs it (the menus, a key, a ButtonPad, Run Menu Command), first
+// stores the text being typed, in whichever window, as a command picked in it would: so
+// Edit > Undo undoes the text itself instead of losing it (Redraw Window leaves it typed).
+// Always lets the command go on.
+int TextTypingBeforeMenuCommand(long command);
 
 // ---- Reshape mode and node editing ------------------------------------------------------------
 // The node range selected in the reshape object: one section, first..last (closed sections

@@ -12,6 +12,7 @@
 #include "coordsys/display_transform.h"
 #include "tables/edits/edit_store.h"
 #include "windows/layout/layout_window.h"
+#include "language/statements/statement_files.h"
 #include "windows/map/map_tools.h"
 #include "windows/map/map_window.h"
 #include "objects/object_record.h"
@@ -170,6 +171,14 @@ void EndTextTypingBefore(FwObject window, int eventCode, long command) {
   const bool ends = eventCode == kEvHScroll || eventCode == kEvVScroll ||
                     (eventCode == kEvCommand && (command != kPaste || !ClipboardHoldsPlainTextOnly()));
   if (ends) FinishTextTyping(window);
+}
+
+int TextTypingBeforeMenuCommand(long command) {
+  // Redraw Window shows the same view again, the text being typed over it.
+  constexpr long kRedrawWindow = 610;
+  if (command == kRedrawWindow) return kMenuCommandGoesOn;
+  if (g_typing.active && !g_typing.running) EndTextTypingBefore(g_typing.window, kEvCommand, command);
+  return kMenuCommandGoesOn;
 }
 
 int StartTextTyping(FwObject window, IntPoint at) {
