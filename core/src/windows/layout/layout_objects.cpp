@@ -100,10 +100,6 @@ struct Arranged {
   IntRect rect{};
 };
 
-IntRect Normal(const IntRect &r) {
-  return IntRect{std::min(r.x1, r.x2), std::min(r.y1, r.y2), std::max(r.x1, r.x2), std::max(r.y1, r.y2)};
-}
-
 // Moves the objects along one axis: positions are the objects' lower edges, sizes their
 // extents along the axis; the answer is each object's shift.
 std::vector<std::int64_t> Shifts(const std::vector<std::int64_t> &low, const std::vector<std::int64_t> &size,
