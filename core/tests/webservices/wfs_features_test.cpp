@@ -312,5 +312,40 @@ TEST_F(WfsGml, DamagedDocumentsFail) {
   }
 }
 
+// A server's answer that declares entities is refused before anything of it is read: a
+// nest of entities that would grow a few hundred bytes into gigabytes (in a value or in an
+// attribute), and an outside entity naming a local file, which is never opened.
+TEST_F(WfsGml, AnswersDeclaringEntitiesAreRefused) {
+  std::string laughs = "<!DOCTYPE wfs:FeatureCollection [<!ENTITY a0 \"lol\">";
+  for (int k = 1; k < 10; ++k)
+    laughs += "<!ENTITY a" + std::to_string(k) + " \"" + [&] {
+      std::string r;
+      for (int i = 0; i < 10; ++i) r += "&a" + std::to_string(k - 1) + ";";
+      return r;
+    }() + "\">";
+  laughs += "]>";
+  const std::string feature = "<gml:featureMember><ms:l fid=\"l.1\"><ms:g><gml:Point><gml:pos>1 2</gml:pos>"
+                              "</gml:Point></ms:g><ms:name>NAME</ms:name></ms:l></gml:featureMember>";
+  auto with = [&](const std::string &head, const std::string &name, const std::string &fid) {
+    std::string f = feature;
+    f.replace(f.find("NAME"), 4, name);
+    f.replace(f.find("l.1"), 3, fid);
+    return head + kHead2 + f + "</wfs:FeatureCollection>";
+  };
+  const std::string hostile[] = {
+      with(laughs, "&a9;", "l.1"),
+      with(laughs, "x", "&a9;"),
+      with("<!DOCTYPE wfs:FeatureCollection [<!ENTITY f SYSTEM \"file:///etc/hostname\">]>", "&f;", "l.1"),
+      with("<!DOCTYPE wfs:FeatureCollection [<!ENTITY q \"quiet\">]>", "&q;", "l.1"),
+  };
+  for (const std::string &doc : hostile) {
+    const Got got = Read(doc, 0);
+    EXPECT_TRUE(got.fids.empty());
+  }
+  // The same answer without its declarations reads as ever.
+  const Got plain = Read(with("", "x", "l.1"));
+  ASSERT_EQ(plain.fids, (std::vector<std::string>{"l.1"}));
+}
+
 }  // namespace wfs_features_test
 }  // namespace
