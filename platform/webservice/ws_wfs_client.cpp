@@ -618,12 +618,10 @@ int32_t ReadWfsCapabilitiesAnswer(const std::string &url, const std::string &bod
   if (!doc) return -1;
   const xmlNode *root = xmlDocGetRootElement(doc);
   int32_t flags = 0;
-  if (cvws::StoreException(root, url) ||
-      (!cvws::Is(root, "WFS_Capabilities") && !cvws::Is(root, "WFSCapabilities"))) {
-    if (cvws::Is(root, "WFS_Capabilities") || cvws::Is(root, "WFSCapabilities")) {
-    } else if (!cvws::StoreException(root, url)) {
+  // A refusal in the server's words, or a document of another kind, each stored once.
+  if (!cvws::Is(root, "WFS_Capabilities") && !cvws::Is(root, "WFSCapabilities")) {
+    if (!cvws::StoreException(root, url))
       cvws::StoreError(CV_WS_ERR_BAD_ANSWER, url, std::string("no capabilities: ") + cvws::LocalName(root));
-    }
     xmlFreeDoc(doc);
     return -1;
   }
