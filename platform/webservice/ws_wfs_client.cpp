@@ -1,6 +1,7 @@
 // The WFS client: capabilities, feature-type descriptions, GetFeature answers in GML 2 and
 // GML 3 read into (id, properties, WKB geometry) features, and transactions posted whole.
 #include <libxml/parser.h>
+#include "platform/webservice/ws_xml_document.h"
 #include <libxml/tree.h>
 
 #include <algorithm>
@@ -490,8 +491,7 @@ xmlDoc *Parse(const char *data, std::size_t size, const std::string &where) {
     StoreError(CV_WS_ERR_BAD_ANSWER, where, "answer too large");
     return nullptr;
   }
-  xmlDoc *doc = xmlReadMemory(data, static_cast<int>(size), nullptr, nullptr,
-                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
+  xmlDoc *doc = cvws::ReadXmlDocument(data, size, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
   if (!doc) {
     std::string start(data, size < 200 ? size : 200);
     StoreError(CV_WS_ERR_BAD_ANSWER, where, start);
@@ -618,12 +618,10 @@ int32_t ReadWfsCapabilitiesAnswer(const std::string &url, const std::string &bod
   if (!doc) return -1;
   const xmlNode *root = xmlDocGetRootElement(doc);
   int32_t flags = 0;
-  if (cvws::StoreException(root, url) ||
-      (!cvws::Is(root, "WFS_Capabilities") && !cvws::Is(root, "WFSCapabilities"))) {
-    if (cvws::Is(root, "WFS_Capabilities") || cvws::Is(root, "WFSCapabilities")) {
-    } else if (!cvws::StoreException(root, url)) {
+  // A refusal in the server's words, or a document of another kind, each stored once.
+  if (!cvws::Is(root, "WFS_Capabilities") && !cvws::Is(root, "WFSCapabilities")) {
+    if (!cvws::StoreException(root, url))
       cvws::StoreError(CV_WS_ERR_BAD_ANSWER, url, std::string("no capabilities: ") + cvws::LocalName(root));
-    }
     xmlFreeDoc(doc);
     return -1;
   }
@@ -651,8 +649,7 @@ int32_t ReadWfsTransactionAnswer(const std::string &address, const std::string &
                                  const long asked[3], CvWfsInsertedFn fn, void *user) {
   const bool statusOk = status >= 200 && status < 300;
   xmlDoc *doc = answer.empty() ? nullptr
-                               : xmlReadMemory(answer.data(), static_cast<int>(std::min<std::size_t>(answer.size(), INT32_MAX)),
-                                               nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+                               : cvws::ReadXmlDocument(answer.data(), std::min<std::size_t>(answer.size(), INT32_MAX), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   const xmlNode *root = doc ? xmlDocGetRootElement(doc) : nullptr;
   // A refusal as the server words it: its exception report, whatever the status.
   if (root && (cvws::Is(root, "ExceptionReport") || cvws::Is(root, "ServiceExceptionReport"))) {
@@ -878,8 +875,7 @@ int32_t WFS_Transaction(void *client, const char *address, const char *document,
   }
   // What the transaction asks, by action, for the server's summary to answer for.
   long asked[3] = {0, 0, 0};  // inserts, updates, deletes
-  if (xmlDoc *ours = xmlReadMemory(document, static_cast<int>(std::strlen(document)), nullptr, nullptr,
-                                   XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING)) {
+  if (xmlDoc *ours = cvws::ReadXmlDocument(document, std::strlen(document), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING)) {
     for (const xmlNode *n = xmlDocGetRootElement(ours) ? xmlDocGetRootElement(ours)->children : nullptr; n; n = n->next) {
       if (cvws::Is(n, "Insert")) ++asked[0];
       if (cvws::Is(n, "Update")) ++asked[1];

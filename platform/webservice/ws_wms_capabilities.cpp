@@ -4,6 +4,7 @@
 #include "platform/webservice/ws_wms_capabilities.h"
 
 #include <libxml/parser.h>
+#include "platform/webservice/ws_xml_document.h"
 #include <libxml/tree.h>
 
 #include <algorithm>
@@ -61,8 +62,7 @@ struct XmlDoc {
   xmlDocPtr doc = nullptr;
   XmlDoc(const char *data, std::size_t size) {
     if (size > 0 && size < 0x7fffffff)
-      doc = xmlReadMemory(data, static_cast<int>(size), nullptr, nullptr,
-                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+      doc = cvws::ReadXmlDocument(data, size, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   }
   ~XmlDoc() { xmlFreeDoc(doc); }
   const xmlNode *Root() const { return doc ? xmlDocGetRootElement(doc) : nullptr; }

@@ -5,6 +5,7 @@
 #include "platform/webservice/web_service_abi.h"
 
 #include <libxml/parser.h>
+#include "platform/webservice/ws_xml_document.h"
 #include <libxml/tree.h>
 
 #include <algorithm>
@@ -137,8 +138,7 @@ WmsServer *Connect(WmsClient *client, const std::string &address) {
 bool ReadList(WmsClient *client) {
   std::string text;
   if (client->listFile.empty() || !ReadFile(client->listFile.c_str(), &text)) return true;
-  xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,
-                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+  xmlDocPtr doc = cvws::ReadXmlDocument(text.data(), text.size(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
   const xmlNode *root = doc ? xmlDocGetRootElement(doc) : nullptr;
   if (!root || std::strcmp(reinterpret_cast<const char *>(root->name), "WmsServers") != 0) {
     xmlFreeDoc(doc);

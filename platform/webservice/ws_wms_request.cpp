@@ -3,6 +3,7 @@
 #include "platform/webservice/ws_wms_request.h"
 
 #include <libxml/parser.h>
+#include "platform/webservice/ws_xml_document.h"
 #include <libxml/tree.h>
 
 #include <algorithm>
@@ -285,8 +286,7 @@ std::string WriteRequestText(const WmsRequestData &r) {
 
 bool ReadRequestText(const char *data, std::size_t size, WmsRequestData *r, std::string *error) {
   xmlDocPtr doc = size > 0 && size < 0x7fffffff
-                      ? xmlReadMemory(data, static_cast<int>(size), nullptr, nullptr,
-                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING)
+                      ? cvws::ReadXmlDocument(data, size, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING)
                       : nullptr;
   const xmlNode *root = doc ? xmlDocGetRootElement(doc) : nullptr;
   if (!Is(root, "WmsRequest")) {

@@ -341,6 +341,36 @@ TEST_F(DxfImport, StoreAndTransformClauses) {
   EXPECT_TRUE(DxfImportSame(rows[2].high, {160, 260}, grid));
 }
 
+// A spline becomes a polyline through its fit points, or along its control points (then
+// smoothed). A rational spline (weights, as a CAD program writes a NURBS) with control points
+// only used to come in as a row without its object; it now keeps its control points as any
+// spline does. The weights come before the points, as ezdxf writes them.
+TEST_F(DxfImport, SplinesKeepTheirPoints) {
+  const std::string folder = cvtest::FreshFolder("dxf-splines");
+  const std::string dxf = folder + "/sp.dxf";
+  const std::string control = " 10\n0\n 20\n0\n 10\n10\n 20\n10\n 10\n20\n 20\n0\n 10\n30\n 20\n10\n";
+  const std::string knots = " 72\n8\n 40\n0\n 40\n0\n 40\n0\n 40\n0\n 40\n1\n 40\n1\n 40\n1\n 40\n1\n";
+  cvtest::WriteWhole(dxf, "  0\nSECTION\n  2\nENTITIES\n"
+                          "  0\nSPLINE\n  8\n0\n 70\n4\n 71\n3\n" + knots + " 73\n4\n 74\n0\n"
+                          " 41\n1\n 41\n2\n 41\n2\n 41\n1\n" + control +
+                          "  0\nSPLINE\n  8\n0\n 70\n0\n 71\n3\n" + knots + " 73\n4\n 74\n0\n" + control +
+                          "  0\nSPLINE\n  8\n0\n 70\n0\n 71\n3\n 72\n0\n 73\n0\n 74\n3\n"
+                          " 11\n1\n 21\n1\n 11\n2\n 21\n3\n 11\n4\n 21\n1\n"
+                          "  0\nENDSEC\n  0\nEOF\n");
+  ASSERT_EQ(1, ictest::RunText("Import \"" + dxf + "\" Type \"DXF\" Into \"" + folder + "/sp\""))
+      << ictest::FirstErrorText();
+  double grid = 0;
+  const std::vector<DxfImportRow> rows = DxfImportRows(cv::FindTable("sp"), &grid);
+  ASSERT_EQ(3u, rows.size());
+  const std::vector<cv::DblPoint> along = {{0, 0}, {10, 10}, {20, 0}, {30, 10}};
+  const std::vector<std::vector<cv::DblPoint>> want[] = {{along}, {along}, {{{1, 1}, {2, 3}, {4, 1}}}};
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_EQ(want[k].size(), rows[k].sections.size());
+    EXPECT_TRUE(DxfImportSameNodes(rows[k].sections[0], want[k][0], grid));
+  }
+}
+
 // One table per target: two layers into their own tables, the rest left out.
 TEST_F(DxfImport, LayerClausesMakeATablePerTarget) {
   const std::string folder = cvtest::FreshFolder("dxf-layers");

@@ -1,14 +1,22 @@
 // The features of WFS tables before they become rows: columns from a type's description
 // (geometry properties take none and leave none behind), each feature's values to its
 // columns (a feature with too many properties refused, values without a column dropped),
-// Char widths, the request file, and GML 2 and GML 3 documents read by the library.
+// Char widths, the request file, GML 2 and GML 3 documents read by the library (one declaring
+// entities refused), and a server refusing its capabilities.
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/app.h"
+#include "foundation/paths.h"
 #include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 #include "platform/webservice/web_service_abi.h"
@@ -310,6 +318,115 @@ TEST_F(WfsGml, DamagedDocumentsFail) {
                          "</ms:g></ms:l></gml:featureMember></wfs:FeatureCollection>", 0);
     EXPECT_TRUE(got.wkb.empty());
   }
+}
+
+// A server's answer that declares entities is refused before anything of it is read: a
+// nest of entities that would grow a few hundred bytes into gigabytes (in a value or in an
+// attribute), and an outside entity naming a local file, which is never opened.
+TEST_F(WfsGml, AnswersDeclaringEntitiesAreRefused) {
+  std::string laughs = "<!DOCTYPE wfs:FeatureCollection [<!ENTITY a0 \"lol\">";
+  for (int k = 1; k < 10; ++k)
+    laughs += "<!ENTITY a" + std::to_string(k) + " \"" + [&] {
+      std::string r;
+      for (int i = 0; i < 10; ++i) r += "&a" + std::to_string(k - 1) + ";";
+      return r;
+    }() + "\">";
+  laughs += "]>";
+  const std::string feature = "<gml:featureMember><ms:l fid=\"l.1\"><ms:g><gml:Point><gml:pos>1 2</gml:pos>"
+                              "</gml:Point></ms:g><ms:name>NAME</ms:name></ms:l></gml:featureMember>";
+  auto with = [&](const std::string &head, const std::string &name, const std::string &fid) {
+    std::string f = feature;
+    f.replace(f.find("NAME"), 4, name);
+    f.replace(f.find("l.1"), 3, fid);
+    return head + kHead2 + f + "</wfs:FeatureCollection>";
+  };
+  const std::string hostile[] = {
+      with(laughs, "&a9;", "l.1"),
+      with(laughs, "x", "&a9;"),
+      with("<!DOCTYPE wfs:FeatureCollection [<!ENTITY f SYSTEM \"file:///etc/hostname\">]>", "&f;", "l.1"),
+      with("<!DOCTYPE wfs:FeatureCollection [<!ENTITY q \"quiet\">]>", "&q;", "l.1"),
+  };
+  for (const std::string &doc : hostile) {
+    const Got got = Read(doc, 0);
+    EXPECT_TRUE(got.fids.empty());
+  }
+  // The same answer without its declarations reads as ever.
+  const Got plain = Read(with("", "x", "l.1"));
+  ASSERT_EQ(plain.fids, (std::vector<std::string>{"l.1"}));
+}
+
+// A loopback server giving each of its callers one fixed answer, for as long as it lives.
+class CannedServer {
+ public:
+  explicit CannedServer(std::string body) : body_(std::move(body)) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr *>(&a), n) == 0 && ::listen(fd_, 4) == 0 &&
+        ::getsockname(fd_, reinterpret_cast<sockaddr *>(&a), &n) == 0)
+      port_ = ntohs(a.sin_port);
+    if (port_ > 0) thread_ = std::thread([this] { Serve(); });
+  }
+  ~CannedServer() {
+    ::shutdown(fd_, SHUT_RDWR);
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) ::close(fd_);
+  }
+  std::string Address() const { return "http://127.0.0.1:" + std::to_string(port_) + "/wfs?"; }
+  int port() const { return port_; }
+
+ private:
+  void Serve() {
+    for (;;) {
+      const int c = ::accept(fd_, nullptr, nullptr);
+      if (c < 0) return;
+      std::string request;
+      char buf[4096];
+      while (request.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t got = ::recv(c, buf, sizeof buf, 0);
+        if (got <= 0) break;
+        request.append(buf, static_cast<std::size_t>(got));
+      }
+      const std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nConnection: close\r\nContent-Length: " +
+                                 std::to_string(body_.size()) + "\r\n\r\n" + body_;
+      for (std::size_t sent = 0; sent < answer.size();) {
+        const ssize_t put = ::send(c, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
+        if (put <= 0) break;
+        sent += static_cast<std::size_t>(put);
+      }
+      ::close(c);
+    }
+  }
+  std::string body_;
+  int fd_ = -1, port_ = 0;
+  std::thread thread_;
+};
+
+std::size_t Occurrences(const std::string &text, const std::string &part) {
+  std::size_t n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// A server refusing its capabilities in an exception report is reported once, in its own
+// words, where the report used to be stored twice and shown twice over.
+TEST_F(WfsGml, ACapabilitiesRefusalIsReportedOnce) {
+  CannedServer server("<?xml version=\"1.0\"?><ows:ExceptionReport xmlns:ows=\"http://www.opengis.net/ows\">"
+                      "<ows:Exception exceptionCode=\"InvalidParameterValue\"><ows:ExceptionText>no such service here"
+                      "</ows:ExceptionText></ows:Exception></ows:ExceptionReport>");
+  ASSERT_GT(server.port(), 0);
+  auto caps = reinterpret_cast<CvWfsCapabilitiesFn>(cv::ResolveWebServiceEntry("WFS_Capabilities"));
+  ASSERT_NE(caps, nullptr);
+  cv::InitUserFolders();
+  void *client = cv::CreateWfsClient();
+  ASSERT_NE(client, nullptr);
+  cv::RetrieveWebServiceErrors(false);
+  EXPECT_LT(caps(client, server.Address().c_str(), "1.1.0", nullptr, nullptr), 0);
+  ASSERT_TRUE(cv::RetrieveWebServiceErrors(false));
+  const std::string text = cv::GetWebServiceErrorText();
+  EXPECT_EQ(Occurrences(text, "no such service here"), 1u) << text;
 }
 
 }  // namespace wfs_features_test

@@ -203,6 +203,14 @@ TEST_F(WmsRuntime, RegisterTableRefusesADescriptionTheTableCouldNotOpen) {
     if (at != std::string::npos) t.replace(at, from.size(), to);
     return t;
   };
+  std::string nest = "<!DOCTYPE WmsRequest [<!ENTITY a0 \"lol\">";
+  for (int k = 1; k < 10; ++k) {
+    nest += "<!ENTITY a" + std::to_string(k) + " \"";
+    for (int i = 0; i < 10; ++i) nest += "&a" + std::to_string(k - 1) + ";";
+    nest += "\">";
+  }
+  nest += "]>";
+  const std::string xmlPath = folder_ + "/described.xml";
   const struct {
     const char *what;
     std::string text;
@@ -214,6 +222,11 @@ TEST_F(WmsRuntime, RegisterTableRefusesADescriptionTheTableCouldNotOpen) {
       {"a layer without its name", edited("name=\"countries\"", "name=\"\""), "layer's name"},
       {"no layer", good.substr(0, good.find("  <Layer")) + "</WmsRequest>\n", "no layer"},
       {"no SRS", edited("<Image srs=\"EPSG:4326\"", "<Image"), "no SRS"},
+      // A description declaring entities is refused before they grow or open anything.
+      {"an entity nest", edited("<WmsRequest>", nest + "<WmsRequest>").replace(good.find("countries\" style") + nest.size(), 9, "&a9;"),
+       "not a WMS request description"},
+      {"an outside entity", edited("<WmsRequest>", "<!DOCTYPE WmsRequest [<!ENTITY n SYSTEM \"file://" + xmlPath + "\">]><WmsRequest>"),
+       "not a WMS request description"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);

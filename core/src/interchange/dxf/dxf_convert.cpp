@@ -391,8 +391,11 @@ bool ConvertRectangle(Reader *r, Entity *e, ObjectRecord *o) {
 bool ConvertSpline(Reader *r, const Entity &e, ObjectRecord *o) {
   r->code = 0;
   // A spline given by its fit points alone (no control points, as drawings written by
-  // fit-point editors are) is the line through them.
-  const bool fitPoints = e.degree == 0 || e.rational || (e.control.empty() && !e.fit.empty());
+  // fit-point editors are) is the line through them. A rational spline is taken by its fit
+  // points too, but one written with its control points alone (a NURBS as CAD programs
+  // write it) keeps those rather than lose its shape.
+  const bool fitPoints = !e.fit.empty() ? e.degree == 0 || e.rational || e.control.empty()
+                                        : e.control.empty();
   const std::vector<Point3> &src = fitPoints ? e.fit : e.control;
   std::vector<IntPoint> pts(src.size());
   for (std::size_t k = 0; k < src.size(); ++k)
