@@ -427,23 +427,29 @@ void FreeButtonPads() {
   s.currentToolButton = PadButtonRecord{};
 }
 
+// A button's own state given after a change of the tables: the refresh that change put off
+// runs first, so that it does not undo what is given here when it runs later.
 int CheckPadButtonsById(std::uint16_t buttonId, int checked) {
+  SettleMenuStates();
   return ForEachButton([&](const PadButtonRecord &b) { return b.buttonId == buttonId && Checkable(b); },
                        [&](PadButtonRecord &b) { b.checked = checked ? 1 : 0; });
 }
 
 int CheckPadButtonsByCommand(std::uint16_t command, int checked) {
+  SettleMenuStates();
   return ForEachButton([&](const PadButtonRecord &b) { return b.command == command && Checkable(b); },
                        [&](PadButtonRecord &b) { b.checked = checked ? 1 : 0; });
 }
 
 int EnablePadButtonsById(std::uint16_t buttonId, int enabled) {
+  SettleMenuStates();
   if (Pads().holdSync) return 1;
   return ForEachButton([&](const PadButtonRecord &b) { return b.buttonId == buttonId; },
                        [&](PadButtonRecord &b) { b.enabled = enabled ? 1 : 0; });
 }
 
 int EnablePadButtonsByCommand(std::uint16_t command, int enabled) {
+  SettleMenuStates();
   if (Pads().holdSync) return 1;
   return ForEachButton([&](const PadButtonRecord &b) { return b.command == command; },
                        [&](PadButtonRecord &b) { b.enabled = enabled && IsMenuCommandAvailable(command) ? 1 : 0; });
@@ -521,6 +527,7 @@ void PressPadButton(ButtonPadRecord *pad, int index, int *result) {
 
 int PressButtonById(std::uint16_t buttonId, int *result) {
   *result = 1;
+  SettleMenuStates();
   for (auto &pad : Pads().pads) {
     for (std::size_t i = 0; i < pad->buttons.size(); ++i) {
       if (pad->buttons[i].buttonId != buttonId) continue;

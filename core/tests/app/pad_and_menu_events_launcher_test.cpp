@@ -163,5 +163,27 @@ TEST(PadAndMenuEvents, ADockedPadsButtonInItsRowIsPressed) {
   EXPECT_EQ(r.out, "1\n0 F\n");
 }
 
+// A button disabled after a table opened stays disabled: neither a click nor Run Menu
+// Command ID runs its command (Close All here), however the refresh of the open comes.
+TEST(PadAndMenuEvents, AButtonDisabledAfterATableOpensRunsNothing) {
+  const std::string dir = cvtest::FreshFolder("pad_disabled");
+  const std::string table = cvtest::CopyFixtureTable("us/states", dir);
+  const std::string pad = "Create ButtonPad \"Mine\" As PushButton Calling 104 ID 71\n"
+                          "Open Table \"" + table + "\" As states\n";
+  const struct {
+    const char *what;
+    std::string lines;
+  } cases[] = {
+      {"Run Menu Command ID", "Alter Button ID 71 Disable\nRun Menu Command ID 71\n"},
+      {"a click", "Alter Button ID 71 Disable\n@window \"Mine\"\n@click 17 15\n"},
+      {"Alter Button by command", "Alter Button 104 Disable\nRun Menu Command ID 71\n"},
+  };
+  for (const auto &c : cases) {
+    const auto r = apptest::RunLauncher("-nosplash", pad + c.lines + "Print NumTables()\n", "HOME='" + dir + "/home'", dir);
+    EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+    EXPECT_EQ(r.out, "1\n") << c.what << ": " << r.err;
+  }
+}
+
 }  // namespace pad_and_menu_events_launcher_test
 }  // namespace

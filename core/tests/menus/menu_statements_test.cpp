@@ -108,6 +108,18 @@ TEST_F(MenuStatements, AlterMenuAddRemoveAndItemStates) {
   EXPECT_STREQ(FindMenuRecord(id)->items[0].text, "First");
 }
 
+// A new text is shown whole, whatever grammar characters it holds, by command and by ID.
+TEST_F(MenuStatements, AlterMenuItemTextIsShownAsWritten) {
+  ASSERT_TRUE(Run("Create Menu \"Work\" As \"First\" ID 1 Calling 301, \"!On^Off\" ID 2 Calling 302"));
+  const std::uint32_t id = FindMenuIdByName("Work", 0);
+  ASSERT_TRUE(Run("Alter Menu Item 301 Text \"Sum (a;b) ~x? y\""));
+  EXPECT_STREQ(FindMenuRecord(id)->items[0].text, "Sum (a;b) ~x? y");
+  ASSERT_TRUE(Run("Alter Menu Item ID 2 Text \"p;q)r\""));
+  const MenuItemRecord &toggle = FindMenuRecord(id)->items[1];
+  EXPECT_STREQ(toggle.altShown ? toggle.text2 : toggle.text, "p;q)r");
+  EXPECT_EQ(FindMenuRecord(id)->items[1].commandId, 302u);
+}
+
 TEST_F(MenuStatements, RefusedStatementsChangeNothing) {
   ASSERT_TRUE(Run("Create Menu \"Work\" As \"First\" Calling 301"));
   const std::uint32_t id = FindMenuIdByName("Work", 0);

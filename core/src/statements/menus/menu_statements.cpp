@@ -272,8 +272,14 @@ int RunAlterMenuItem() {
       NextToken();
       std::string text;
       if (!ReadText(&text)) return 0;
-      if (text.size() > 80) text.resize(80);
-      changes.push_back({5, text});
+      if (text.size() > 80) {
+        // Cut to 80 bytes, never inside a character.
+        std::size_t cut = 80;
+        while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+        text.resize(cut);
+      }
+      // The text is shown as written: its ")", ";", "?" and "~" are no item grammar.
+      changes.push_back({5, Escaped(text, 0)});
     } else if (IsKeyword(kKwCalling)) {
       NextToken();
       std::uint32_t newCommand = kNoCommand;
