@@ -163,6 +163,13 @@ int BuildCoordSysFromClause(const double *numbers, const char *const *texts, int
     PostNumberText(kMsgInvalidProjectionType, raw);
     return 0;
   }
+  // A type whose projection this build cannot compute would leave the record converting as
+  // longitude and latitude under the type's name: a session, map or table taking it would
+  // give and store degrees as if they were the projection's coordinates.
+  if (!IsProjectionTypeSupported(raw)) {
+    PostNumberText(kMsgProjectionNotAvailable, raw);
+    return 0;
+  }
   int next = 1;
   if (raw == kProjNonEarth) {
     int unit = kUnitMeter;

@@ -331,3 +331,41 @@ TEST_F(CoordSysClause, ATableWhoseClauseHasFlatBoundsReadsItsPlacesWhereTheyAre)
 }
 
 }  // namespace
+
+// The polynomial transverse Mercator grids (types 21, 22 and 23) are not computed here: a
+// clause naming one used to be taken with an error, and the session, map or table then
+// gave and stored degrees under the projection's name (CentroidX of a place at longitude
+// -0.55 answered -0.55 "metres"). Every clause refuses them now and the system in force
+// stays, for the session, a table's map file and a map window.
+TEST_F(CoordSysClause, ProjectionTypesNotComputedAreRefused) {
+  const std::string folder = cvtest::FreshFolder("types_not_computed");
+  ASSERT_EQ(cvtest::RunFresh("Set CoordSys Earth Projection 1, 104"), 1);
+  ASSERT_EQ(cvtest::RunFresh("Create Table pts (a Integer) File \"" + folder + "/pts.tab\""), 1);
+  ASSERT_EQ(cvtest::RunFresh("Create Map For pts CoordSys Earth Projection 1, 104"), 1);
+  ASSERT_EQ(cvtest::RunFresh("Insert Into pts (a, obj) Values (1, CreatePoint(-0.5, 51.5))"), 1);
+  ASSERT_EQ(cvtest::RunFresh("Map From pts"), 1);
+  const int before = GetCurrentCoordSysIndex();
+  const std::string table = cvtest::EvalTextQuiet("TableInfo(pts, 29)");
+  const std::string map = cvtest::EvalTextQuiet("WindowInfo(FrontWindow(), 15)");
+  for (const char *type : {"21", "22", "23"}) {
+    const std::string clause =
+        std::string("CoordSys Earth Projection ") + type + ", 31, \"m\", 173, -41, 0.9996, 500000, 0";
+    unsigned error = 0;
+    EXPECT_EQ(cvtest::RunStatement("Set " + clause, &error), 0) << type;
+    EXPECT_EQ(error, kMsgProjectionNotAvailable) << type;
+    EXPECT_EQ(GetCurrentCoordSysIndex(), before) << type;
+    EXPECT_EQ(cvtest::RunStatement("Set Map " + clause, &error), 0) << type;
+    EXPECT_EQ(error, kMsgProjectionNotAvailable) << type;
+    EXPECT_EQ(cvtest::EvalTextQuiet("WindowInfo(FrontWindow(), 15)"), map) << type;
+    EXPECT_EQ(cvtest::RunStatement("Create Map For pts " + clause, &error), 0) << type;
+    EXPECT_EQ(error, kMsgProjectionNotAvailable) << type;
+    EXPECT_EQ(cvtest::EvalTextQuiet("TableInfo(pts, 29)"), table) << type;
+    CoordSys cs{};
+    EXPECT_EQ(CoordSysFromClauseText(&cs, clause.c_str(), 1), 0) << type;
+  }
+  EXPECT_EQ(cvtest::EvalTextQuiet("Format$(CentroidX(pts.obj), \"0.00\")"), "-0.50");
+  // Type 24 (the same zone by the exact series) is computed and taken.
+  EXPECT_EQ(cvtest::RunFresh("Set CoordSys Earth Projection 24, 104, \"m\", -3, 0, 0.9996, 500000, 0"), 1);
+  EXPECT_NE(GetCurrentCoordSysIndex(), before);
+  cvtest::RunFresh("Close All");
+}
