@@ -184,8 +184,11 @@ namespace {
 
 // ---- Combine ---------------------------------------------------------------------------------------------
 
+// What a union takes: anything with nodes, points, multipoints and collections. A text
+// or a frame has no geometry to give the union, so its row, which the result replaces,
+// would go with nothing of it kept.
 bool CombinableType(int type) {
-  return type != kObjFrame && type != kObjNone;
+  return CanConvertToPoly(type) || type == kObjPoint || type == kObjMultipoint || type == kObjCollection;
 }
 
 }  // namespace
@@ -212,6 +215,10 @@ int RunCombineOperation(OperationRows *source, TableRecord *target, std::int32_t
     if (!t.record) {
       PostRowError(kMsgProcRowUnreadable, targetRow, out);
       ok = 0;
+    } else if (!CombinableType(t.record->type)) {
+      PostError(4, kMsgCombineType, nullptr, nullptr);
+      PostRowError(kMsgProcRowRefused, targetRow, out);
+      ok = 0;
     } else {
       // The target row takes part with its own values: through the Data clause's
       // expressions in its own table, through its columns in another.
@@ -237,6 +244,7 @@ int RunCombineOperation(OperationRows *source, TableRecord *target, std::int32_t
     }
     if (!CombinableType(o.record->type)) {
       PostError(4, kMsgCombineType, nullptr, nullptr);
+      PostRowError(kMsgProcRowRefused, row, source->table);
       ok = 0;
       break;
     }

@@ -77,6 +77,52 @@ TEST_F(ObjectsRowFaults, ARefusedTargetIsNamedAndNothingIsWritten) {
   RunStatementText("Undim dot", 0);
 }
 
+// A text among the rows of a Combine gives the union nothing, yet its row would be deleted
+// with the rows the result replaces: it is refused, naming its row, before anything
+// changes, into a new row or into the target.
+TEST_F(ObjectsRowFaults, CombineRefusesATextRowAndChangesNothing) {
+  OpenCopy("us", "states");
+  RunStatementText("Dim label As Object", 0);
+  ASSERT_TRUE(Do("Create Text Into Variable label \"Label\" (-84, 33) (-83, 33.5)"));
+  ASSERT_TRUE(Do("Insert Into states (name, obj) Values (\"Label\", label)"));
+  const std::int32_t rows = GetTableRowCount(FindTable("states"));
+  const std::string labelRow = "row " + std::to_string(rows) + " of states";
+  auto live = [this] { return Aggregate("Select Count(*) From states"); };
+  auto area = [this](const char *name) {
+    return Aggregate(std::string("Select Area(obj, \"sq km\") From states Where name = \"") + name + "\"");
+  };
+  const double count = live(), georgia = area("Georgia"), alabama = area("Alabama");
+  const struct {
+    const char *target, *select, *statement;
+  } cases[] = {
+      {nullptr, "name = \"Georgia\" Or name = \"Label\"", "Objects Combine Data name = name"},
+      {"name = \"Georgia\"", "name = \"Alabama\" Or name = \"Label\"", "Objects Combine Into Target"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.statement) + " of " + c.select);
+    if (c.target) {
+      ASSERT_TRUE(Do(std::string("Select * From states Where ") + c.target));
+      ASSERT_TRUE(Do("Set Target On"));
+    }
+    ASSERT_TRUE(Do(std::string("Select * From states Where ") + c.select));
+    ClearErrors();
+    EXPECT_FALSE(Do(c.statement));
+    EXPECT_TRUE(Posted(kMsgCombineType)) << ErrorTexts();
+    EXPECT_NE(ErrorTexts().find(labelRow), std::string::npos) << ErrorTexts();
+    EXPECT_EQ(GetTableRowCount(FindTable("states")), rows);
+    EXPECT_EQ(live(), count);
+    EXPECT_EQ(Aggregate("Select ObjectInfo(obj, 1) From states Where name = \"Label\""), 10);  // a text
+    EXPECT_EQ(area("Georgia"), georgia);
+    EXPECT_EQ(area("Alabama"), alabama);
+    Do("Set Target Off");
+  }
+  // Without the text the same Combine goes through.
+  ASSERT_TRUE(Do("Select * From states Where name = \"Georgia\" Or name = \"Alabama\""));
+  EXPECT_TRUE(Do("Objects Combine Data name = \"Both\""));
+  EXPECT_NEAR(area("Both"), georgia + alabama, 1e-6 * (georgia + alabama));
+  RunStatementText("Undim label", 0);
+}
+
 // A piece that cannot be written (its Proportion overflows the Integer column) after
 // others were: the pieces written are taken back, the target stays, the error names it.
 TEST_F(ObjectsRowFaults, AFailedWriteTakesBackTheRowsOfTheRun) {
