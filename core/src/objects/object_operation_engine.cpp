@@ -68,12 +68,17 @@ void PostRowError(unsigned id, std::int32_t row, const TableRecord *table) {
   PostError(4, id, text.c_str(), table ? table->name : "");
 }
 
-ObjectHandle ReadRowObject(TableRecord *table, std::int32_t row) {
+ObjectHandle ReadRowObject(TableRecord *table, std::int32_t row, bool *none) {
+  if (none) *none = false;
   if (!table || !FetchRowById(table, row)) return nullptr;
   char name[64];
   ObjectHandle copy = nullptr;
+  ErrorStack *stack = GetErrorStack();
+  const int before = stack ? stack->entryCount : 0;
   if (!GetRowObjectTypeName(table, name, sizeof name, &copy)) {
     if (copy) FreeObject(&copy);
+    // A row read without a word against it holds no object; a store that fails says so.
+    if (none) *none = !(stack && stack->entryCount > before);
     return nullptr;
   }
   return copy;
@@ -236,7 +241,9 @@ int RunCombineOperation(OperationRows *source, TableRecord *target, std::int32_t
   for (std::size_t i = 0; ok && i < ids.size(); ++i) {
     const std::int32_t row = ids[i];
     if (targetRow && out == source->table && row == targetRow) continue;
-    HeldObject o(ReadRowObject(source->table, row));
+    bool none = false;
+    HeldObject o(ReadRowObject(source->table, row, &none));
+    if (!o.record && none) continue;  // nothing to combine: the row stays as it is
     if (!o.record) {
       PostRowError(kMsgProcRowUnreadable, row, source->table);
       ok = 0;
@@ -380,7 +387,9 @@ int RunDisaggregateOperation(OperationRows *source, TableRecord *output, FieldUp
   std::vector<PendingRow> pending;
   std::vector<std::int32_t> consumed;
   for (std::int32_t row : OperationRowIds(source)) {
-    HeldObject o(ReadRowObject(source->table, row));
+    bool none = false;
+    HeldObject o(ReadRowObject(source->table, row, &none));
+    if (!o.record && none) continue;  // nothing to take apart: the row stays as it is
     if (!o.record) {
       PostRowError(kMsgProcRowUnreadable, row, source->table);
       FreePending(&pending);

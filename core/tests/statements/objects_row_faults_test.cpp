@@ -123,6 +123,36 @@ TEST_F(ObjectsRowFaults, CombineRefusesATextRowAndChangesNothing) {
   RunStatementText("Undim label", 0);
 }
 
+// A row without an object (one never placed on the map) among the selected rows stops
+// neither Disaggregate nor Combine: each leaves it as it is, its values counted nowhere.
+TEST_F(ObjectsRowFaults, RowsWithoutAnObjectArePassedOver) {
+  OpenCopy("us", "states");
+  ASSERT_TRUE(Do("Insert Into states (name, area_sqdeg) Values (\"Nowhere\", 1)"));
+  ASSERT_TRUE(Do("Commit Table states"));
+  auto count = [this](const char *where) {
+    return Aggregate(std::string("Select Count(*) From states Where ") + where);
+  };
+  const char *three = "Select * From states Where name = \"Georgia\" Or name = \"Alabama\" Or name = \"Nowhere\"";
+  const double live = count("1 = 1"),
+               sum = Aggregate("Select Sum(area_sqdeg) From states Where name = \"Georgia\" Or name = \"Alabama\"");
+  ASSERT_TRUE(Do(three));
+  ClearErrors();
+  EXPECT_TRUE(Do("Objects Disaggregate Data name = name, area_sqdeg = area_sqdeg")) << ErrorTexts();
+  EXPECT_FALSE(Posted(kMsgProcRowUnreadable)) << ErrorTexts();
+  EXPECT_EQ(count("name = \"Nowhere\""), 1);
+  EXPECT_GE(count("1 = 1"), live);
+  ASSERT_TRUE(Do("Rollback Table states"));
+  ASSERT_TRUE(Do(three));
+  ClearErrors();
+  EXPECT_TRUE(Do("Objects Combine Data name = \"Both\", area_sqdeg = Sum(area_sqdeg)")) << ErrorTexts();
+  EXPECT_FALSE(Posted(kMsgProcRowUnreadable)) << ErrorTexts();
+  EXPECT_EQ(count("name = \"Georgia\" Or name = \"Alabama\""), 0);
+  EXPECT_EQ(count("name = \"Nowhere\" And area_sqdeg = 1"), 1);
+  EXPECT_EQ(count("1 = 1"), live - 1);
+  EXPECT_NEAR(Aggregate("Select area_sqdeg From states Where name = \"Both\""), sum, 1e-9);
+  EXPECT_EQ(Aggregate("Select ObjectInfo(obj, 1) From states Where name = \"Both\""), 7);  // a region
+}
+
 // A piece that cannot be written (its Proportion overflows the Integer column) after
 // others were: the pieces written are taken back, the target stays, the error names it.
 TEST_F(ObjectsRowFaults, AFailedWriteTakesBackTheRowsOfTheRun) {
