@@ -1,6 +1,7 @@
 // Measures between two objects: the line that connects them (shortest or longest, in
 // the plane or on the sphere), their distance, the area of their overlap and the share
 // of the first one the second covers; and a moved copy of an object.
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -180,6 +181,16 @@ bool ComputeAreaOverlap(const ObjectRecord *a, const ObjectRecord *b, double *ou
     return true;
   }
   double whole = ComputeObjectArea(a, measureIn, unit, kMeasureSpherical, nullptr);
+  if (area > whole) {
+    // A ring that crosses itself measures less than the overlay reads it (the signed
+    // areas of its lobes cancel, a bow tie's to nothing), and the share would pass 1 by
+    // any amount: the object is then taken as the overlay reads it, its overlap with itself.
+    ObjectHandle self = OverlapObjects(a, a, cs);
+    if (self) {
+      whole = std::max(whole, ComputeObjectArea(self, measureIn, unit, kMeasureSpherical, nullptr));
+      FreeObject(&self);
+    }
+  }
   if (whole == 0) whole = 2.220446049250313e-16;
   *out = area / whole;
   return true;

@@ -68,12 +68,17 @@ void PostRowError(unsigned id, std::int32_t row, const TableRecord *table) {
   PostError(4, id, text.c_str(), table ? table->name : "");
 }
 
-ObjectHandle ReadRowObject(TableRecord *table, std::int32_t row) {
+ObjectHandle ReadRowObject(TableRecord *table, std::int32_t row, bool *none) {
+  if (none) *none = false;
   if (!table || !FetchRowById(table, row)) return nullptr;
   char name[64];
   ObjectHandle copy = nullptr;
+  ErrorStack *stack = GetErrorStack();
+  const int before = stack ? stack->entryCount : 0;
   if (!GetRowObjectTypeName(table, name, sizeof name, &copy)) {
     if (copy) FreeObject(&copy);
+    // A row read without a word against it holds no object; a store that fails says so.
+    if (none) *none = !(stack && stack->entryCount > before);
     return nullptr;
   }
   return copy;
@@ -184,8 +189,11 @@ namespace {
 
 // ---- Combine ---------------------------------------------------------------------------------------------
 
+// What a union takes: anything with nodes, points, multipoints and collections. A text
+// or a frame has no geometry to give the union, so its row, which the result replaces,
+// would go with nothing of it kept.
 bool CombinableType(int type) {
-  return type != kObjFrame && type != kObjNone;
+  return CanConvertToPoly(type) || type == kObjPoint || type == kObjMultipoint || type == kObjCollection;
 }
 
 }  // namespace
@@ -212,6 +220,10 @@ int RunCombineOperation(OperationRows *source, TableRecord *target, std::int32_t
     if (!t.record) {
       PostRowError(kMsgProcRowUnreadable, targetRow, out);
       ok = 0;
+    } else if (!CombinableType(t.record->type)) {
+      PostError(4, kMsgCombineType, nullptr, nullptr);
+      PostRowError(kMsgProcRowRefused, targetRow, out);
+      ok = 0;
     } else {
       // The target row takes part with its own values: through the Data clause's
       // expressions in its own table, through its columns in another.
@@ -229,7 +241,9 @@ int RunCombineOperation(OperationRows *source, TableRecord *target, std::int32_t
   for (std::size_t i = 0; ok && i < ids.size(); ++i) {
     const std::int32_t row = ids[i];
     if (targetRow && out == source->table && row == targetRow) continue;
-    HeldObject o(ReadRowObject(source->table, row));
+    bool none = false;
+    HeldObject o(ReadRowObject(source->table, row, &none));
+    if (!o.record && none) continue;  // nothing to combine: the row stays as it is
     if (!o.record) {
       PostRowError(kMsgProcRowUnreadable, row, source->table);
       ok = 0;
@@ -237,6 +251,7 @@ int RunCombineOperation(OperationRows *source, TableRecord *target, std::int32_t
     }
     if (!CombinableType(o.record->type)) {
       PostError(4, kMsgCombineType, nullptr, nullptr);
+      PostRowError(kMsgProcRowRefused, row, source->table);
       ok = 0;
       break;
     }
@@ -372,7 +387,9 @@ int RunDisaggregateOperation(OperationRows *source, TableRecord *output, FieldUp
   std::vector<PendingRow> pending;
   std::vector<std::int32_t> consumed;
   for (std::int32_t row : OperationRowIds(source)) {
-    HeldObject o(ReadRowObject(source->table, row));
+    bool none = false;
+    HeldObject o(ReadRowObject(source->table, row, &none));
+    if (!o.record && none) continue;  // nothing to take apart: the row stays as it is
     if (!o.record) {
       PostRowError(kMsgProcRowUnreadable, row, source->table);
       FreePending(&pending);

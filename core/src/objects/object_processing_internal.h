@@ -42,8 +42,9 @@ std::vector<std::int32_t> OperationRowIds(const OperationRows *rows);
 // Posts the message with the row id and the table's name.
 void PostRowError(unsigned id, std::int32_t row, const TableRecord *table);
 // A copy of the row's object (the caller frees it); null when the row or its object
-// cannot be read. The row becomes the table's current row.
-ObjectHandle ReadRowObject(TableRecord *table, std::int32_t row);
+// cannot be read, and also when the row holds no object, which none (when given) tells
+// apart. The row becomes the table's current row.
+ObjectHandle ReadRowObject(TableRecord *table, std::int32_t row, bool *none = nullptr);
 // Appends a row with the list's values and the object, and selects it (unless select is 0).
 // newRow is the row appended, also when its object could not be stored (0: none).
 int WriteResultRow(TableRecord *table, const FieldUpdateList *fields, const ObjectRecord *object,

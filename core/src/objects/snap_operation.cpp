@@ -145,7 +145,11 @@ int RunSnapOperation(OperationRows *source, const SnapSettings &settings) {
   FieldUpdateList none;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     auto found = results.objects.find(rows[i]);
-    if (found == results.objects.end() || !found->second || IsObjectEmpty(found->second)) continue;
+    // A row the snap gives nothing for keeps its object: a ring along one line comes back
+    // as an object of no kind, which written would take the row's object away.
+    if (found == results.objects.end() || !found->second || found->second->type == kObjNone ||
+        IsObjectEmpty(found->second))
+      continue;
     CopyObjectStyle(found->second, objects[i]);
     if (!UpdateResultRow(table, rows[i], &none, found->second)) {
       PostRowError(kMsgProcRowNotWritten, rows[i], table);

@@ -205,6 +205,28 @@ TEST_F(ObjectFunctions, ResultsInThePlane) {
   }
 }
 
+// A bow tie (a ring that crosses itself) is two triangles of 25 to the overlay, though the
+// signed areas of its lobes cancel: the share of it that another object covers is that of
+// its triangles, never past 1 (it was the overlap's area over the double epsilon).
+TEST_F(ObjectFunctions, ProportionOverlapOfARingThatCrossesItself) {
+  const char *bowTie = "Create Region Into Variable b 1 4 (0, 0) (10, 10) (10, 0) (0, 10)";
+  const struct {
+    const char *other;
+    double share;
+  } cases[] = {
+      {"MBR(CreateLine(-1, -1, 11, 11))", 1},       // covers both triangles
+      {"MBR(CreateLine(-1, -1, 5, 11))", 0.5},      // the left one
+      {"MBR(CreateLine(7.5, -1, 11, 11))", 0.375},  // the part of the right one past x = 7.5
+      {"MBR(CreateLine(20, 20, 30, 30))", 0},
+  };
+  for (const auto &c : cases) {
+    const double v = Number({kPlane, "Dim b As Object", bowTie,
+                             std::string("Print ProportionOverlap(b, ConvertToRegion(") + c.other + "))",
+                             "Undim b"});
+    EXPECT_NEAR(v, c.share, 1e-9) << c.other;
+  }
+}
+
 TEST_F(ObjectFunctions, SecondObjectComesIntoTheFirstOnesSystem) {
   // a in a plane system in metres around (0, 0); b in longitude/latitude; both meet only
   // when b is brought into a's system.

@@ -177,6 +177,22 @@ TEST_F(ObjectsCheckClean, SnapClosesGapsWithinTheToleranceAndKeepsTheSettings) {
   EXPECT_EQ(Rows("snap1").size(), 2u);
 }
 
+// A ring along one line encloses nothing for the snap to give back: its row keeps the
+// object it had (the snap took it away), and the square beside it is snapped as ever.
+TEST_F(ObjectsCheckClean, SnapKeepsARingAlongOneLine) {
+  ASSERT_TRUE(Do("Create Table flat (id Integer) File \"" + dir_ + "/flat.tab\""));
+  ASSERT_TRUE(Do("Create Map For flat CoordSys " + plane_));
+  ASSERT_TRUE(Do("Create Rect Into Variable o (0, 0) (10, 10)"));
+  ASSERT_TRUE(Do("Insert Into flat (id, obj) Values (1, o)"));
+  ASSERT_TRUE(Do("Create Region Into Variable o 1 3 (20, 0) (30, 0) (40, 0)"));
+  ASSERT_TRUE(Do("Insert Into flat (id, obj) Values (2, o)"));
+  const double nodes = Aggregate("Select ObjectInfo(obj, 21) From flat Where id = 2");
+  ASSERT_TRUE(Do("Objects Snap From flat Tolerance Node 0.5 Units \"m\""));
+  EXPECT_EQ(Aggregate("Select ObjectInfo(obj, 1) From flat Where id = 2"), 7);  // a region
+  EXPECT_EQ(Aggregate("Select ObjectInfo(obj, 21) From flat Where id = 2"), nodes);
+  EXPECT_NEAR(Aggregate("Select Area(obj, \"sq m\") From flat Where id = 1"), 100, 1e-6);
+}
+
 TEST_F(ObjectsCheckClean, WrongClausesChangeNothing) {
   ASSERT_TRUE(Do("Create Table lines (id Integer) File \"" + dir_ + "/lines.tab\""));
   ASSERT_TRUE(Do("Create Map For lines CoordSys " + plane_));

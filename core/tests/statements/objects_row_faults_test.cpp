@@ -77,6 +77,82 @@ TEST_F(ObjectsRowFaults, ARefusedTargetIsNamedAndNothingIsWritten) {
   RunStatementText("Undim dot", 0);
 }
 
+// A text among the rows of a Combine gives the union nothing, yet its row would be deleted
+// with the rows the result replaces: it is refused, naming its row, before anything
+// changes, into a new row or into the target.
+TEST_F(ObjectsRowFaults, CombineRefusesATextRowAndChangesNothing) {
+  OpenCopy("us", "states");
+  RunStatementText("Dim label As Object", 0);
+  ASSERT_TRUE(Do("Create Text Into Variable label \"Label\" (-84, 33) (-83, 33.5)"));
+  ASSERT_TRUE(Do("Insert Into states (name, obj) Values (\"Label\", label)"));
+  const std::int32_t rows = GetTableRowCount(FindTable("states"));
+  const std::string labelRow = "row " + std::to_string(rows) + " of states";
+  auto live = [this] { return Aggregate("Select Count(*) From states"); };
+  auto area = [this](const char *name) {
+    return Aggregate(std::string("Select Area(obj, \"sq km\") From states Where name = \"") + name + "\"");
+  };
+  const double count = live(), georgia = area("Georgia"), alabama = area("Alabama");
+  const struct {
+    const char *target, *select, *statement;
+  } cases[] = {
+      {nullptr, "name = \"Georgia\" Or name = \"Label\"", "Objects Combine Data name = name"},
+      {"name = \"Georgia\"", "name = \"Alabama\" Or name = \"Label\"", "Objects Combine Into Target"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.statement) + " of " + c.select);
+    if (c.target) {
+      ASSERT_TRUE(Do(std::string("Select * From states Where ") + c.target));
+      ASSERT_TRUE(Do("Set Target On"));
+    }
+    ASSERT_TRUE(Do(std::string("Select * From states Where ") + c.select));
+    ClearErrors();
+    EXPECT_FALSE(Do(c.statement));
+    EXPECT_TRUE(Posted(kMsgCombineType)) << ErrorTexts();
+    EXPECT_NE(ErrorTexts().find(labelRow), std::string::npos) << ErrorTexts();
+    EXPECT_EQ(GetTableRowCount(FindTable("states")), rows);
+    EXPECT_EQ(live(), count);
+    EXPECT_EQ(Aggregate("Select ObjectInfo(obj, 1) From states Where name = \"Label\""), 10);  // a text
+    EXPECT_EQ(area("Georgia"), georgia);
+    EXPECT_EQ(area("Alabama"), alabama);
+    Do("Set Target Off");
+  }
+  // Without the text the same Combine goes through.
+  ASSERT_TRUE(Do("Select * From states Where name = \"Georgia\" Or name = \"Alabama\""));
+  EXPECT_TRUE(Do("Objects Combine Data name = \"Both\""));
+  EXPECT_NEAR(area("Both"), georgia + alabama, 1e-6 * (georgia + alabama));
+  RunStatementText("Undim label", 0);
+}
+
+// A row without an object (one never placed on the map) among the selected rows stops
+// neither Disaggregate nor Combine: each leaves it as it is, its values counted nowhere.
+TEST_F(ObjectsRowFaults, RowsWithoutAnObjectArePassedOver) {
+  OpenCopy("us", "states");
+  ASSERT_TRUE(Do("Insert Into states (name, area_sqdeg) Values (\"Nowhere\", 1)"));
+  ASSERT_TRUE(Do("Commit Table states"));
+  auto count = [this](const char *where) {
+    return Aggregate(std::string("Select Count(*) From states Where ") + where);
+  };
+  const char *three = "Select * From states Where name = \"Georgia\" Or name = \"Alabama\" Or name = \"Nowhere\"";
+  const double live = count("1 = 1"),
+               sum = Aggregate("Select Sum(area_sqdeg) From states Where name = \"Georgia\" Or name = \"Alabama\"");
+  ASSERT_TRUE(Do(three));
+  ClearErrors();
+  EXPECT_TRUE(Do("Objects Disaggregate Data name = name, area_sqdeg = area_sqdeg")) << ErrorTexts();
+  EXPECT_FALSE(Posted(kMsgProcRowUnreadable)) << ErrorTexts();
+  EXPECT_EQ(count("name = \"Nowhere\""), 1);
+  EXPECT_GE(count("1 = 1"), live);
+  ASSERT_TRUE(Do("Rollback Table states"));
+  ASSERT_TRUE(Do(three));
+  ClearErrors();
+  EXPECT_TRUE(Do("Objects Combine Data name = \"Both\", area_sqdeg = Sum(area_sqdeg)")) << ErrorTexts();
+  EXPECT_FALSE(Posted(kMsgProcRowUnreadable)) << ErrorTexts();
+  EXPECT_EQ(count("name = \"Georgia\" Or name = \"Alabama\""), 0);
+  EXPECT_EQ(count("name = \"Nowhere\" And area_sqdeg = 1"), 1);
+  EXPECT_EQ(count("1 = 1"), live - 1);
+  EXPECT_NEAR(Aggregate("Select area_sqdeg From states Where name = \"Both\""), sum, 1e-9);
+  EXPECT_EQ(Aggregate("Select ObjectInfo(obj, 1) From states Where name = \"Both\""), 7);  // a region
+}
+
 // A piece that cannot be written (its Proportion overflows the Integer column) after
 // others were: the pieces written are taken back, the target stays, the error names it.
 TEST_F(ObjectsRowFaults, AFailedWriteTakesBackTheRowsOfTheRun) {
