@@ -9,6 +9,7 @@
 # they come (no filters: their small PPD files say so). It prints:
 #   CV_TEST_CUPS_SERVER   the server's address, for CUPS_SERVER of a run that is to see it
 #   CV_TEST_CUPS_OUT      the folder where the queue named Q writes each job's file "Q.out"
+#                         (and the copies the job asked for in "Q.copies")
 #   CV_TEST_CUPS_DIR      the server's folder (lpadmin, cupsdisable and lpstat through
 #                         CUPS_SERVER work on it too)
 # Nothing is exported as CUPS_SERVER itself: the other tests keep the machine's printers.
@@ -112,7 +113,9 @@ start() {
   stop
   mkdir -p "$dir"/{bin,conf/ppd,conf/ssl,spool/tmp,cache,state/certs,log,out,ppd}
   # A filter's arguments: job, user, title, copies, options and the file (none: stdin).
-  printf '#!/bin/sh\nexec cat "${6:-/dev/stdin}"\n' >"$dir/bin/pass"
+  # The job's copies are left beside the queue's file as "Q.copies" (the file holds one).
+  printf '#!/bin/sh\numask 022\nprintf "%%s\\n" "$4" >"%s/out/$PRINTER.copies"\nexec cat "${6:-/dev/stdin}"\n' \
+    "$dir" >"$dir/bin/pass"
   chmod 0755 "$dir/bin/pass"
   local port ids
   port="$(free_port)"

@@ -419,8 +419,11 @@ void WriteWindowOutputSettings(FwObject window, std::string *out) {
     // No orientation given is none written: the printer's own is kept when it is read back.
     const char *orientation = s->orientation == 2 ? " Orientation Landscape"
                               : s->orientation == 1 ? " Orientation Portrait" : "";
-    std::snprintf(text, sizeof text, "  Name %s%s Copies %ld Papersize %d\n", name, orientation,
-                  static_cast<long>(s->copies), s->paperSize);
+    // Copies likewise: none given, none written, and the printer's own count is kept.
+    char copies[32] = "";
+    if (s->copies > 0) std::snprintf(copies, sizeof copies, " Copies %ld", static_cast<long>(s->copies));
+    std::snprintf(text, sizeof text, "  Name %s%s%s Papersize %d\n", name, orientation, copies,
+                  s->paperSize);
     *out += text;
     *out += "  Margins Left " + Exact(s->margins[0]) + " Right " + Exact(s->margins[1]) + " Top " +
             Exact(s->margins[2]) + " Bottom " + Exact(s->margins[3]) + " Units \"in\"\n";

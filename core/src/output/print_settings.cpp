@@ -85,7 +85,7 @@ void ResetWindowPrinterSettings(WindowPrintSettings *s) {
   s->printerOptionsSet = 0;
   s->printerName[0] = '\0';
   s->orientation = 0;  // the printer's own until one is given
-  s->copies = 1;
+  s->copies = 0;       // likewise the printer's own copies
   s->paperSize = 0;
   for (double &m : s->margins) m = 0;
   LoadPrinterOptionPreferences(s);
@@ -223,6 +223,7 @@ PrinterDevice GetWindowPrinter(FwObject window) {
   // A window that names a printer and no orientation prints the way that printer turns its
   // sheet (a plotter set to landscape stays landscape).
   if (s->orientation == 1 || s->orientation == 2) p.orientation = s->orientation;
+  // So with the copies: none given keeps the printer's own default count.
   if (s->copies > 0) p.copies = s->copies;
   if (s->paperSize) PaperOfCode(s->paperSize, &p);
   return p;

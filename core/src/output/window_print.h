@@ -29,7 +29,7 @@ struct WindowPrintSettings {
   std::uint16_t printerOptionsSet;   // the output options below were given (else the preferences')
   char printerName[256];
   std::int16_t orientation;          // 1 portrait, 2 landscape, 0 as the printer turns its sheet
-  std::int32_t copies;
+  std::int32_t copies;               // 0 the printer's own
   std::int16_t paperSize;            // a paper code; 0 the printer's
   double margins[4];                 // inches: left, right, top, bottom
   std::int16_t dither, method, trueColor, rasterTransparency, vectorTransparency, border,

@@ -130,6 +130,42 @@ TEST(PrintServerLauncher, WindowsPrintOnTheServersPrintersAndSheets) {
   }
 }
 
+// A window that names a printer prints as many copies as that printer makes by default,
+// unless it gives its own count; its workspace keeps which it was.
+TEST(PrintServerLauncher, AWindowNamingAPrinterKeepsThatPrintersCopies) {
+  ASSERT_EQ(printserver::Missing(), "");
+  ASSERT_TRUE(std::getenv("CV_TEST_DISPLAY")) << "no test display: start one with scripts/servers/xvfb.sh";
+  printserver::Queue queue("cv-tcopies", "laser", false, 3);
+  ASSERT_TRUE(queue.ok());
+  const PrintRun r = Prepare("print_server_copies", printserver::ServerEnv());
+  const std::string q = queue.name();
+  const std::string named = "Map From states\nSet Window FrontWindow() Printer Name \"" + q + "\"";
+  const std::string restored = "\nSave Workspace As \"copies.wor\"\nClose All\nRun Application \"copies.wor\"\n";
+  const struct {
+    const char *what;
+    std::string input, copies;
+  } cases[] = {
+      {"the printer named alone", named + "\n", "3"},
+      {"with its margins", named + " Margins Left 1 Units \"in\"\n", "3"},
+      {"restored from its workspace", named + restored, "3"},
+      {"its own count", named + " Copies 2\n", "2"},
+      {"its own count, restored", named + " Copies 2" + restored, "2"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove(queue.file().c_str());
+    auto run = apptest::RunLauncher("-nosplash",
+                                    "Open Table \"" + r.states + "\" As states\n" + c.input +
+                                        "Print WindowInfo(FrontWindow(), 23)\nPrintWin\n",
+                                    r.env, r.folder);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, c.copies + "\n");
+    ASSERT_NE(printserver::WaitForJob(q), "") << "no job came to " << q << "\n" << run.err;
+    EXPECT_EQ(printserver::QueueCopies(q), c.copies);
+    EXPECT_EQ(PdfInfo(queue.file(), "Pages"), "1");
+  }
+}
+
 TEST(PrintServerLauncher, StoppedRefusingOrUnreachablePrintersPrintNothing) {
   ASSERT_EQ(printserver::Missing(), "");
   ASSERT_TRUE(std::getenv("CV_TEST_DISPLAY")) << "no test display: start one with scripts/servers/xvfb.sh";

@@ -55,18 +55,26 @@ std::string GoneServerEnv() {
   return "CUPS_SERVER='127.0.0.1:" + port + "'";
 }
 
-Queue::Queue(const std::string &prefix, const std::string &model, bool landscape)
+std::string QueueCopies(const std::string &queue) {
+  std::string text = cvtest::ReadWhole(Env("CV_TEST_CUPS_OUT") + "/" + queue + ".copies");
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
+
+Queue::Queue(const std::string &prefix, const std::string &model, bool landscape, int copies)
     : name_(prefix + std::to_string(::getpid())) {
   const std::string dir = Env("CV_TEST_CUPS_DIR");
   std::remove(file().c_str());
+  std::remove((Env("CV_TEST_CUPS_OUT") + "/" + name_ + ".copies").c_str());
   ok_ = Admin("lpadmin -p " + name_ + " -E -v " + Quote("file://" + file()) + " -P " +
               Quote(dir + "/ppd/" + model + ".ppd") + " -o orientation-requested-default=" +
-              (landscape ? "4" : "3")) == 0;
+              (landscape ? "4" : "3") + (copies > 0 ? " -o copies-default=" + std::to_string(copies) : "")) == 0;
 }
 
 Queue::~Queue() {
   Admin("lpadmin -x " + name_);
   std::remove(file().c_str());
+  std::remove((Env("CV_TEST_CUPS_OUT") + "/" + name_ + ".copies").c_str());
 }
 
 DefaultQueueLock::DefaultQueueLock() {

@@ -15,6 +15,8 @@ std::string ServerEnv();
 // The server's own queue that is its default, and the file its jobs go to.
 constexpr const char *kDefaultQueue = "cv-laser";
 std::string QueueFile(const std::string &queue);
+// The copies the queue's last job asked for, as the server handed them on ("" before a job).
+std::string QueueCopies(const std::string &queue);
 // A CUPS command (lpadmin, cupsdisable, lpstat ...) run against the server; its exit status.
 int Admin(const std::string &command);
 // A loopback address where nothing listens (a server that has gone).
@@ -22,10 +24,11 @@ std::string GoneServerEnv();
 
 // A queue of the test's own, made on the server like its two (model "laser": A4, A5,
 // Letter and Legal, A4 by default; "plotter": A3 and A4, A3 by default), removed with the
-// value. Its name starts with the prefix and ends with the process's id.
+// value. Its name starts with the prefix and ends with the process's id. copies, when not 0,
+// is the queue's own default count of copies.
 class Queue {
  public:
-  Queue(const std::string &prefix, const std::string &model, bool landscape);
+  Queue(const std::string &prefix, const std::string &model, bool landscape, int copies = 0);
   ~Queue();
   Queue(const Queue &) = delete;
   Queue &operator=(const Queue &) = delete;

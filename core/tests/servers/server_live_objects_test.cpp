@@ -459,5 +459,31 @@ TEST_F(ServerLiveObjects, TablesCopiedToTheServerKeepTheirObjectsAndEditedObject
   }
 }
 
+// A row whose geometry no object can hold (a circular string) fails a search that reads it
+// with that reason alone: nothing claims the memory ran out.
+TEST_F(ServerLiveObjects, AnUnreadableGeometryIsRefusedForWhatItIs) {
+  Connect(cvtest::PostgresConnectionString());
+  const std::string table = cvtest::ServerTestSchema() + ".live_curves";
+  Sql("DROP TABLE IF EXISTS " + table);
+  ASSERT_TRUE(Sql("CREATE TABLE " + table + " (k integer PRIMARY KEY, name varchar(20), g geometry)"));
+  ASSERT_TRUE(Sql("INSERT INTO " + table + " VALUES (1, 'p', 'SRID=4326;POINT(1 2)'), "
+                  "(2, 'c', 'SRID=4326;CIRCULARSTRING(0 0,1 1,2 0)'), (3, 'n', NULL)"));
+  ASSERT_TRUE(ServerRun("Server " + n_ + " Create Map For \"" + table +
+                        "\" Type ORA_SP \"g\" CoordSys Earth Projection 1, 104 ObjectType All"))
+      << Errors();
+  const std::string tab = cvtest::FreshFolder("live-curves-pg") + "/curves.tab";
+  ASSERT_TRUE(ServerRun("Register Table \"" + table + "\" Type ODBC Table \"" + table + "\" Connection Handle " + n_ +
+                        " Into \"" + tab + "\""))
+      << Errors();
+  ASSERT_TRUE(ServerRun("Open Table \"" + tab + "\" As curves")) << Errors();
+  for (const char *where : {"Not obj", "obj"}) {
+    SCOPED_TRACE(where);
+    EXPECT_FALSE(ServerRun(std::string("Select k From curves Where ") + where + " Into found"));
+    // The geometry's kind not known (46713), and no "Not enough memory for the table" (304).
+    EXPECT_EQ(cvtest::TakeServerErrors(), (std::vector<unsigned>{46713}));
+    cv::ClearErrors();
+  }
+}
+
 }  // namespace server_live_objects_test
 }  // namespace

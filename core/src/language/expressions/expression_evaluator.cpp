@@ -612,11 +612,13 @@ int GetRowObjectValue(Value *v) {
   const ValueHooks &hooks = GetValueHooks();
   Value object{};
   object.tag = kTagObject;
+  const unsigned failures = FailuresPosted();
   if (hooks.rowObjectValue && !hooks.rowObjectValue(source, &object)) {
     FreeValue(&object);
     v->tag = kTagObject;
     v->u = ValuePayload{};
-    PostError(4, kMsgNoMemoryForTable, nullptr, nullptr);
+    // A reader that said why (an object it cannot read) is not made out of memory as well.
+    if (FailuresPosted() == failures) PostError(4, kMsgNoMemoryForTable, nullptr, nullptr);
     return 0;
   }
   *v = object;
