@@ -131,6 +131,25 @@ TEST_F(RedistrictSession, BrowserFollowsEverySelectionAndAssignment) {
   EXPECT_EQ(cv::GetTableRowCount(cv::FindTable("ore")), 36);
 }
 
+// A district left without rows totals exactly nothing, as a grouped Select has no group for
+// it, not what its sum less its parts leaves over.
+TEST_F(RedistrictSession, EmptiedDistrictTotalsNothing) {
+  Create();
+  ASSERT_EQ(RunStatement("Select * From counties Where state_fips = 6 And RowID < 200"), 1);
+  ASSERT_EQ(RunStatement("Run Menu Command 706"), 1);
+  // Nevada's counties counted in California while selected, then assigned to it.
+  for (const char *step : {"Select * From counties Where state_fips = 32", "Run Menu Command 705"}) {
+    SCOPED_TRACE(step);
+    ASSERT_EQ(RunStatement(step), 1);
+    const Shown shown = BrowserContents();
+    ASSERT_TRUE(shown.rows.count("32"));
+    const std::vector<double> &nevada = shown.rows.at("32");
+    ASSERT_GE(nevada.size(), 2u);
+    EXPECT_EQ(nevada[0], 0);   // Count
+    EXPECT_EQ(nevada[1], 0);   // Sum(area_sqdeg), exactly
+  }
+}
+
 TEST_F(RedistrictSession, BrowserFollowsUndoAndEditsOfTheBaseTable) {
   Create();
   // Washington (53) the target; a few Oregon (41) counties, the Undo keeping them all.

@@ -219,29 +219,46 @@ std::string Number(double d) {
 }
 
 // One update statement of a district row: its tallies and count go up (sign +1) or down.
+// A district that loses its last rows is set to nothing rather than to what the subtraction
+// leaves: the sums less their parts are seldom exactly 0.
 std::string TallyStatement(const RedistricterRecord &r, int district, int sign, const std::vector<double> &values,
-                           int rows) {
+                           int rows, bool emptied = false) {
   std::string set;
   const char op = sign > 0 ? '+' : '-';
   for (std::size_t i = 0; i < r.tallies.size(); ++i) {
     const std::string c = "COL" + std::to_string(r.tallies[i].column);
     if (!set.empty()) set += ", ";
-    set += c + " = " + c + " " + op + " " + Number(values[i]);
+    set += emptied ? c + " = 0" : c + " = " + c + " " + op + " " + Number(values[i]);
   }
   if (r.countColumn) {
     const std::string c = "COL" + std::to_string(r.countColumn);
     if (!set.empty()) set += ", ";
-    set += c + " = " + c + " " + op + " " + std::to_string(rows);
+    set += emptied ? c + " = 0" : c + " = " + c + " " + op + " " + std::to_string(rows);
   }
   if (set.empty()) return std::string();
   return "Update " + r.districtTable + " Set " + set + " Where RowID = " +
          std::to_string(r.list[static_cast<std::size_t>(district - 1)].rowId) + " ";
 }
 
+// The rows a district counts now (1-based position), -1 when the browser has no count.
+int DistrictRowCount(RedistricterRecord &r, int district) {
+  if (!r.countColumn || !r.districts) return -1;
+  MemHandle code = BindToTable("COL" + std::to_string(r.countColumn), r.districts);
+  double count = -1;
+  if (code && FetchRowById(r.districts, r.list[static_cast<std::size_t>(district - 1)].rowId)) {
+    if (!EvaluateNumber(code, &count)) count = -1;
+  } else {
+    ClearErrors();
+  }
+  if (code) ffree2(&code);
+  return static_cast<int>(count);
+}
+
 // Moves the sums of rows from one district to another (1-based positions).
 int MoveTallies(RedistricterRecord &r, int from, int to, const std::vector<double> &values, int rows) {
   if (from == to || from < 1 || to < 1 || rows == 0) return 1;
-  const std::string text = TallyStatement(r, from, -1, values, rows) + TallyStatement(r, to, +1, values, rows);
+  const std::string text = TallyStatement(r, from, -1, values, rows, DistrictRowCount(r, from) == rows) +
+                           TallyStatement(r, to, +1, values, rows);
   if (text.empty()) return 1;
   return RunQuiet(text);
 }
