@@ -4,6 +4,7 @@
 // order, the district clauses of Set Redistricter, and what is refused without a change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -508,6 +509,8 @@ TEST_F(RedistrictSession, BadInputIsRefusedBeforeAnythingChanges) {
 
 TEST_F(RedistrictSession, WorkspaceMakesTheSessionAgain) {
   Create(" Hide Unassigned Order \"Alphabetical\"");
+  // A district added with no county yet, in a colour of its own.
+  ASSERT_EQ(RunStatement("Set Redistricter Redistricting Add 99 Brush (2, 255, 0)"), 1);
   const std::string wor = folder_ + "/session.wor";
   ASSERT_EQ(RunStatement("Save Workspace As \"" + wor + "\""), 1);
   const std::string text = cvtest::ReadWhole(wor);
@@ -528,6 +531,8 @@ TEST_F(RedistrictSession, WorkspaceMakesTheSessionAgain) {
   EXPECT_FALSE(cv::GetShowUnassigned());
   EXPECT_EQ(cv::GetRedistrictOrder(), cv::kOrderName);
   EXPECT_EQ(BrowserContents().order, order);
+  EXPECT_NE(std::find(order.begin(), order.end(), "99"), order.end());
+  EXPECT_EQ(DistrictBrushColour(99), 255u);
   // One map with the counties and the one district theme over them.
   cv::MapWindowRecord *map = cv::GetMapRecord(cv::GetRedistrictMap());
   ASSERT_NE(map, nullptr);

@@ -1275,6 +1275,20 @@ std::string RedistricterStatementText(const std::string &mapWord, int layerNumbe
   s += std::string(" Order ") + quoted;
   // Percentages switched back to the column totals after a Percentage From.
   if (!r.percentBase.empty() && r.percentFromColumn) s += "\nSet Redistricter " + r.districtTable + " Percentage From Column";
+  // The districts no base row names (added and not given rows yet) are not made by the
+  // statement's grouping: added again, in their order, before the district theme's styles.
+  std::set<std::string> named;
+  const std::int32_t rows = r.base ? GetTableRowCount(r.base) : 0;
+  for (std::int32_t row = 1; row <= rows; ++row) {
+    if (FetchRowOfPass(r.base, row) <= 0) continue;
+    std::string name;
+    if (EvaluateText(r.districtCode, &name)) named.insert(name);
+  }
+  ClearErrors();
+  std::string added;
+  for (const DistrictNode &n : r.list)
+    if (!n.unassigned && !named.count(n.name)) added += (added.empty() ? " Add " : ", Add ") + TypedName(r, n.name);
+  if (!added.empty()) s += "\nSet Redistricter " + r.districtTable + added;
   return s;
 }
 
