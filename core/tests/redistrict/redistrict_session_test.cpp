@@ -171,6 +171,10 @@ TEST_F(RedistrictSession, BrowserFollowsUndoAndEditsOfTheBaseTable) {
       "Select * From counties Where RowID = 5",
       "Run Menu Command 705",
       "Run Menu Command 201",
+      // Values no district has yet make their districts, as the grouping does.
+      "Update counties Set state_fips = 77 Where RowID = 3",
+      "Insert Into counties (state_fips, area_sqdeg) Values (78, 0.5)",
+      "Run Menu Command 201",
   };
   for (const char *step : steps) {
     unsigned error = 0;

@@ -1298,9 +1298,29 @@ namespace {
 // (an Undo of an assignment, an Update, Insert or Delete the user ran): the district table
 // is counted again from the base rows, the selected rows in the target district, and the
 // districts whose tallies differ are written anew.
+// A value no district has yet (a row inserted or edited with it) makes its district, as the
+// grouping of Create Redistricter would have; 0 when no more districts can be made.
+int AddDistrictOfRows(RedistricterRecord &r, const std::string &name) {
+  if (static_cast<int>(r.list.size()) >= kMaxDistricts || !NameFitsDistrictColumn(r, name)) return 0;
+  const std::int32_t rowId = InsertDistrictRow(r, name);
+  if (!rowId) {
+    ClearErrors();
+    return 0;
+  }
+  r.list.push_back(DistrictNode{name, rowId, false});
+  r.keptEdits = true;
+  const bool busy = r.busy;
+  r.busy = true;
+  RunQuiet(SetShadeClause(r) + "Add " + TypedName(r, name), 0);
+  r.busy = busy;
+  ClearErrors();
+  return static_cast<int>(r.list.size());
+}
+
 void RecountDistricts(RedistricterRecord &r) {
   if (!r.districts || !r.base) return;
-  const std::size_t n = r.list.size();
+  std::size_t n = r.list.size();
+  bool added = false;
   std::vector<std::int32_t> counts(n, 0);
   std::vector<std::vector<double>> sums(n, std::vector<double>(r.tallies.size(), 0.0));
   const std::int32_t rows = GetTableRowCount(r.base);
@@ -1317,6 +1337,16 @@ void RecountDistricts(RedistricterRecord &r) {
     std::string name;
     if (!EvaluateText(r.districtCode, &name)) continue;
     int d = FindDistrict(r, name);
+    if (!d && (d = AddDistrictOfRows(r, name)) != 0) {
+      counts.push_back(0);
+      sums.emplace_back(r.tallies.size(), 0.0);
+      added = true;
+      // The theme's statement may have read other rows.
+      if (FetchRowOfPass(r.base, row) <= 0) {
+        ClearErrors();
+        continue;
+      }
+    }
     auto moved = r.moved.find(rowId);
     if (moved != r.moved.end()) {
       if (!d) {
@@ -1334,6 +1364,7 @@ void RecountDistricts(RedistricterRecord &r) {
     for (std::size_t i = 0; i < values.size(); ++i) sums[static_cast<std::size_t>(d - 1)][i] += values[i];
     if (moved != r.moved.end()) moved->second.values = values;
   }
+  n = r.list.size();
   std::vector<MemHandle> tallyColumns;
   for (const DistrictTally &t : r.tallies) tallyColumns.push_back(BindToTable("COL" + std::to_string(t.column), r.districts));
   MemHandle countColumn = r.countColumn ? BindToTable("COL" + std::to_string(r.countColumn), r.districts) : nullptr;
@@ -1384,6 +1415,7 @@ void RecountDistricts(RedistricterRecord &r) {
     r.busy = false;
     r.keptEdits = true;
   }
+  if (added) RefreshBrowserOrder(r);
   if (totalsChanged) SetBrowserColumns(r);
 }
 
