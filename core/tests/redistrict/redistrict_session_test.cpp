@@ -135,19 +135,30 @@ TEST_F(RedistrictSession, BrowserFollowsEverySelectionAndAssignment) {
 // A district left without rows totals exactly nothing, as a grouped Select has no group for
 // it, not what its sum less its parts leaves over.
 TEST_F(RedistrictSession, EmptiedDistrictTotalsNothing) {
-  Create();
-  ASSERT_EQ(RunStatement("Select * From counties Where state_fips = 6 And RowID < 200"), 1);
-  ASSERT_EQ(RunStatement("Run Menu Command 706"), 1);
-  // Nevada's counties counted in California while selected, then assigned to it.
-  for (const char *step : {"Select * From counties Where state_fips = 32", "Run Menu Command 705"}) {
-    SCOPED_TRACE(step);
-    ASSERT_EQ(RunStatement(step), 1);
-    const Shown shown = BrowserContents();
-    ASSERT_TRUE(shown.rows.count("32"));
-    const std::vector<double> &nevada = shown.rows.at("32");
-    ASSERT_GE(nevada.size(), 2u);
-    EXPECT_EQ(nevada[0], 0);   // Count
-    EXPECT_EQ(nevada[1], 0);   // Sum(area_sqdeg), exactly
+  // With a Count the district's count tells it is empty; without one, its rows do.
+  const struct {
+    const char *with;
+    std::size_t sum;   // the Sum's place among the browser's values
+  } browsers[] = {{"Count, Sum(area_sqdeg)", 1}, {"Sum(area_sqdeg)", 0}};
+  for (const auto &browser : browsers) {
+    SCOPED_TRACE(browser.with);
+    ASSERT_EQ(RunStatement(std::string("Create Redistricter counties By state_fips With ") + browser.with), 1);
+    ASSERT_EQ(RunStatement("Select * From counties Where state_fips = 6 And RowID < 200"), 1);
+    ASSERT_EQ(RunStatement("Run Menu Command 706"), 1);
+    // Nevada's counties counted in California while selected, then assigned to it.
+    for (const char *step : {"Select * From counties Where state_fips = 32", "Run Menu Command 705"}) {
+      SCOPED_TRACE(step);
+      ASSERT_EQ(RunStatement(step), 1);
+      const Shown shown = BrowserContents();
+      ASSERT_TRUE(shown.rows.count("32"));
+      const std::vector<double> &nevada = shown.rows.at("32");
+      ASSERT_GT(nevada.size(), browser.sum);
+      EXPECT_EQ(nevada[browser.sum], 0);   // exactly
+      if (browser.sum > 0) { EXPECT_EQ(nevada[0], 0); }
+    }
+    cv::EndRedistricter();
+    ASSERT_EQ(RunStatement("Run Menu Command 304"), 1);
+    ASSERT_EQ(RunStatement("Rollback Table counties"), 1);
   }
 }
 

@@ -254,10 +254,36 @@ int DistrictRowCount(RedistricterRecord &r, int district) {
   return static_cast<int>(count);
 }
 
+// Whether a district still has rows once `leaving` of them have left it: by its count when
+// the browser has one (the count before the move), else by the base rows as they are
+// counted after it (a row of the selection in the target district).
+bool DistrictKeepsRows(RedistricterRecord &r, int district, int leaving) {
+  const int count = DistrictRowCount(r, district);
+  if (count >= 0) return count > leaving;
+  const std::string &name = r.list[static_cast<std::size_t>(district - 1)].name;
+  const std::int32_t rows = GetTableRowCount(r.base);
+  for (std::int32_t row = 1; row <= rows; ++row) {
+    const int read = FetchRowOfPass(r.base, row);
+    if (read < 0) {
+      ClearErrors();
+      return true;
+    }
+    if (read == 0) continue;
+    if (r.moved.count(RowNumberToRowId(r.base, row))) {
+      if (district == r.target) return true;
+      continue;
+    }
+    std::string value;
+    if (EvaluateText(r.districtCode, &value) && value == name) return true;
+  }
+  ClearErrors();
+  return false;
+}
+
 // Moves the sums of rows from one district to another (1-based positions).
 int MoveTallies(RedistricterRecord &r, int from, int to, const std::vector<double> &values, int rows) {
   if (from == to || from < 1 || to < 1 || rows == 0) return 1;
-  const std::string text = TallyStatement(r, from, -1, values, rows, DistrictRowCount(r, from) == rows) +
+  const std::string text = TallyStatement(r, from, -1, values, rows, !DistrictKeepsRows(r, from, rows)) +
                            TallyStatement(r, to, +1, values, rows);
   if (text.empty()) return 1;
   return RunQuiet(text);
@@ -1012,12 +1038,12 @@ int SetTargetDistrict(int district) {
     for (std::size_t i = 0; i < m.values.size(); ++i) g.first[i] += m.values[i];
     ++g.second;
   }
+  r.moved.clear();
   int ok = 1;
   for (const auto &[name, g] : groups) {
     const int d = FindDistrict(r, name);
     if (d && !MoveTallies(r, r.target, d, g.first, g.second)) ok = 0;
   }
-  r.moved.clear();
   r.target = district;
   FollowSelection(r);
   RefreshBrowserOrder(r);
