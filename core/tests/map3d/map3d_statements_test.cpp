@@ -230,12 +230,16 @@ TEST_F(Map3DStatements, CameraTurnsAddUpAndTheLightColourSplits) {
   EXPECT_NEAR(len(d2), len(d1) / 2, 1e-6 * len(d1));
   ASSERT_EQ(map3dtest::Run("Set Map3D Window FrontWindow() Light Color 255"), 1);
   EXPECT_NE(StatementsOf(w).find("Color 255\n"), std::string::npos) << StatementsOf(w);
-  // A camera standing on its focal point looks nowhere: refused, the camera kept.
+  // A camera standing on its focal point looks nowhere, and a view-up of no length or along
+  // the line of sight tells no up: refused, the camera kept.
   ASSERT_EQ(map3dtest::Run(start), 1);
   double pk[3], fk[3], uk[3];
   ASSERT_EQ(cv::GetMap3DCamera(w, pk, fk, uk), 1);
   for (const char *degenerate : {"Camera Position (25, 25, 0)", "Camera FocalPoint (25, -500, 300)",
-                                 "Camera Pitch 10 Position (1, 1, 1) FocalPoint (1, 1, 1)"}) {
+                                 "Camera Pitch 10 Position (1, 1, 1) FocalPoint (1, 1, 1)",
+                                 "Camera Orientation (0, 0, 0, 0, 0, 0, 0, 0)",
+                                 "Camera Orientation (0, 525, -300, 0, 0, 0, 0, 0)",
+                                 "Camera Position (25, 25, 300) Orientation (0, 0, 1, 0, 0, 0, 0, 0)"}) {
     SCOPED_TRACE(degenerate);
     unsigned error = 0;
     EXPECT_EQ(map3dtest::Run(std::string("Set Map3D Window FrontWindow() ") + degenerate, &error), 0);
@@ -245,6 +249,7 @@ TEST_F(Map3DStatements, CameraTurnsAddUpAndTheLightColourSplits) {
     for (int k = 0; k < 3; ++k) {
       EXPECT_DOUBLE_EQ(pn[k], pk[k]);
       EXPECT_DOUBLE_EQ(fn[k], fk[k]);
+      EXPECT_DOUBLE_EQ(un[k], uk[k]);
     }
   }
   // In compile mode nothing is looked up: no window is needed.

@@ -4,6 +4,7 @@
 // order, the district clauses of Set Redistricter, and what is refused without a change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -131,6 +132,36 @@ TEST_F(RedistrictSession, BrowserFollowsEverySelectionAndAssignment) {
   EXPECT_EQ(cv::GetTableRowCount(cv::FindTable("ore")), 36);
 }
 
+// A district left without rows totals exactly nothing, as a grouped Select has no group for
+// it, not what its sum less its parts leaves over.
+TEST_F(RedistrictSession, EmptiedDistrictTotalsNothing) {
+  // With a Count the district's count tells it is empty; without one, its rows do.
+  const struct {
+    const char *with;
+    std::size_t sum;   // the Sum's place among the browser's values
+  } browsers[] = {{"Count, Sum(area_sqdeg)", 1}, {"Sum(area_sqdeg)", 0}};
+  for (const auto &browser : browsers) {
+    SCOPED_TRACE(browser.with);
+    ASSERT_EQ(RunStatement(std::string("Create Redistricter counties By state_fips With ") + browser.with), 1);
+    ASSERT_EQ(RunStatement("Select * From counties Where state_fips = 6 And RowID < 200"), 1);
+    ASSERT_EQ(RunStatement("Run Menu Command 706"), 1);
+    // Nevada's counties counted in California while selected, then assigned to it.
+    for (const char *step : {"Select * From counties Where state_fips = 32", "Run Menu Command 705"}) {
+      SCOPED_TRACE(step);
+      ASSERT_EQ(RunStatement(step), 1);
+      const Shown shown = BrowserContents();
+      ASSERT_TRUE(shown.rows.count("32"));
+      const std::vector<double> &nevada = shown.rows.at("32");
+      ASSERT_GT(nevada.size(), browser.sum);
+      EXPECT_EQ(nevada[browser.sum], 0);   // exactly
+      if (browser.sum > 0) { EXPECT_EQ(nevada[0], 0); }
+    }
+    cv::EndRedistricter();
+    ASSERT_EQ(RunStatement("Run Menu Command 304"), 1);
+    ASSERT_EQ(RunStatement("Rollback Table counties"), 1);
+  }
+}
+
 TEST_F(RedistrictSession, BrowserFollowsUndoAndEditsOfTheBaseTable) {
   Create();
   // Washington (53) the target; a few Oregon (41) counties, the Undo keeping them all.
@@ -150,6 +181,10 @@ TEST_F(RedistrictSession, BrowserFollowsUndoAndEditsOfTheBaseTable) {
       // One county, written by its row id, and taken back.
       "Select * From counties Where RowID = 5",
       "Run Menu Command 705",
+      "Run Menu Command 201",
+      // Values no district has yet make their districts, as the grouping does.
+      "Update counties Set state_fips = 77 Where RowID = 3",
+      "Insert Into counties (state_fips, area_sqdeg) Values (78, 0.5)",
       "Run Menu Command 201",
   };
   for (const char *step : steps) {
@@ -489,6 +524,8 @@ TEST_F(RedistrictSession, BadInputIsRefusedBeforeAnythingChanges) {
 
 TEST_F(RedistrictSession, WorkspaceMakesTheSessionAgain) {
   Create(" Hide Unassigned Order \"Alphabetical\"");
+  // A district added with no county yet, in a colour of its own.
+  ASSERT_EQ(RunStatement("Set Redistricter Redistricting Add 99 Brush (2, 255, 0)"), 1);
   const std::string wor = folder_ + "/session.wor";
   ASSERT_EQ(RunStatement("Save Workspace As \"" + wor + "\""), 1);
   const std::string text = cvtest::ReadWhole(wor);
@@ -509,6 +546,8 @@ TEST_F(RedistrictSession, WorkspaceMakesTheSessionAgain) {
   EXPECT_FALSE(cv::GetShowUnassigned());
   EXPECT_EQ(cv::GetRedistrictOrder(), cv::kOrderName);
   EXPECT_EQ(BrowserContents().order, order);
+  EXPECT_NE(std::find(order.begin(), order.end(), "99"), order.end());
+  EXPECT_EQ(DistrictBrushColour(99), 255u);
   // One map with the counties and the one district theme over them.
   cv::MapWindowRecord *map = cv::GetMapRecord(cv::GetRedistrictMap());
   ASSERT_NE(map, nullptr);

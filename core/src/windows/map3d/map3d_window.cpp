@@ -1423,6 +1423,20 @@ int ChangeMap3DWindow(FwObject window, Map3DChange *c) {
       PostError(4, kMsgValueOutOfRange, c->hasFocal ? "FocalPoint" : "Position", nullptr);
       return 0;
     }
+    // So is a view-up of no length or along the line of sight: no up could be told from it.
+    if (c->hasOrientation) {
+      const double *up = c->orientation;
+      const double cross[3] = {dy * up[2] - dz * up[1], dz * up[0] - dx * up[2], dx * up[1] - dy * up[0]};
+      const double upLength = std::sqrt(up[0] * up[0] + up[1] * up[1] + up[2] * up[2]);
+      const double sine = std::sqrt(cross[0] * cross[0] + cross[1] * cross[1] + cross[2] * cross[2]) /
+                          (upLength * distance);
+      if (!(upLength > 0) || !std::isfinite(upLength) || !(sine > 1e-9)) {
+        ops->setCamera(m->scene, &before);
+        ffree2(&c->label);
+        PostError(4, kMsgValueOutOfRange, "Orientation", nullptr);
+        return 0;
+      }
+    }
     if (c->hasOrientation) {
       std::memcpy(cam.viewUp, c->orientation, sizeof cam.viewUp);
       cam.clipping[0] = c->orientation[6];

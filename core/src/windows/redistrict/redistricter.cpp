@@ -219,29 +219,72 @@ std::string Number(double d) {
 }
 
 // One update statement of a district row: its tallies and count go up (sign +1) or down.
+// A district that loses its last rows is set to nothing rather than to what the subtraction
+// leaves: the sums less their parts are seldom exactly 0.
 std::string TallyStatement(const RedistricterRecord &r, int district, int sign, const std::vector<double> &values,
-                           int rows) {
+                           int rows, bool emptied = false) {
   std::string set;
   const char op = sign > 0 ? '+' : '-';
   for (std::size_t i = 0; i < r.tallies.size(); ++i) {
     const std::string c = "COL" + std::to_string(r.tallies[i].column);
     if (!set.empty()) set += ", ";
-    set += c + " = " + c + " " + op + " " + Number(values[i]);
+    set += emptied ? c + " = 0" : c + " = " + c + " " + op + " " + Number(values[i]);
   }
   if (r.countColumn) {
     const std::string c = "COL" + std::to_string(r.countColumn);
     if (!set.empty()) set += ", ";
-    set += c + " = " + c + " " + op + " " + std::to_string(rows);
+    set += emptied ? c + " = 0" : c + " = " + c + " " + op + " " + std::to_string(rows);
   }
   if (set.empty()) return std::string();
   return "Update " + r.districtTable + " Set " + set + " Where RowID = " +
          std::to_string(r.list[static_cast<std::size_t>(district - 1)].rowId) + " ";
 }
 
+// The rows a district counts now (1-based position), -1 when the browser has no count.
+int DistrictRowCount(RedistricterRecord &r, int district) {
+  if (!r.countColumn || !r.districts) return -1;
+  MemHandle code = BindToTable("COL" + std::to_string(r.countColumn), r.districts);
+  double count = -1;
+  if (code && FetchRowById(r.districts, r.list[static_cast<std::size_t>(district - 1)].rowId)) {
+    if (!EvaluateNumber(code, &count)) count = -1;
+  } else {
+    ClearErrors();
+  }
+  if (code) ffree2(&code);
+  return static_cast<int>(count);
+}
+
+// Whether a district still has rows once `leaving` of them have left it: by its count when
+// the browser has one (the count before the move), else by the base rows as they are
+// counted after it (a row of the selection in the target district).
+bool DistrictKeepsRows(RedistricterRecord &r, int district, int leaving) {
+  const int count = DistrictRowCount(r, district);
+  if (count >= 0) return count > leaving;
+  const std::string &name = r.list[static_cast<std::size_t>(district - 1)].name;
+  const std::int32_t rows = GetTableRowCount(r.base);
+  for (std::int32_t row = 1; row <= rows; ++row) {
+    const int read = FetchRowOfPass(r.base, row);
+    if (read < 0) {
+      ClearErrors();
+      return true;
+    }
+    if (read == 0) continue;
+    if (r.moved.count(RowNumberToRowId(r.base, row))) {
+      if (district == r.target) return true;
+      continue;
+    }
+    std::string value;
+    if (EvaluateText(r.districtCode, &value) && value == name) return true;
+  }
+  ClearErrors();
+  return false;
+}
+
 // Moves the sums of rows from one district to another (1-based positions).
 int MoveTallies(RedistricterRecord &r, int from, int to, const std::vector<double> &values, int rows) {
   if (from == to || from < 1 || to < 1 || rows == 0) return 1;
-  const std::string text = TallyStatement(r, from, -1, values, rows) + TallyStatement(r, to, +1, values, rows);
+  const std::string text = TallyStatement(r, from, -1, values, rows, !DistrictKeepsRows(r, from, rows)) +
+                           TallyStatement(r, to, +1, values, rows);
   if (text.empty()) return 1;
   return RunQuiet(text);
 }
@@ -995,12 +1038,12 @@ int SetTargetDistrict(int district) {
     for (std::size_t i = 0; i < m.values.size(); ++i) g.first[i] += m.values[i];
     ++g.second;
   }
+  r.moved.clear();
   int ok = 1;
   for (const auto &[name, g] : groups) {
     const int d = FindDistrict(r, name);
     if (d && !MoveTallies(r, r.target, d, g.first, g.second)) ok = 0;
   }
-  r.moved.clear();
   r.target = district;
   FollowSelection(r);
   RefreshBrowserOrder(r);
@@ -1258,6 +1301,20 @@ std::string RedistricterStatementText(const std::string &mapWord, int layerNumbe
   s += std::string(" Order ") + quoted;
   // Percentages switched back to the column totals after a Percentage From.
   if (!r.percentBase.empty() && r.percentFromColumn) s += "\nSet Redistricter " + r.districtTable + " Percentage From Column";
+  // The districts no base row names (added and not given rows yet) are not made by the
+  // statement's grouping: added again, in their order, before the district theme's styles.
+  std::set<std::string> named;
+  const std::int32_t rows = r.base ? GetTableRowCount(r.base) : 0;
+  for (std::int32_t row = 1; row <= rows; ++row) {
+    if (FetchRowOfPass(r.base, row) <= 0) continue;
+    std::string name;
+    if (EvaluateText(r.districtCode, &name)) named.insert(name);
+  }
+  ClearErrors();
+  std::string added;
+  for (const DistrictNode &n : r.list)
+    if (!n.unassigned && !named.count(n.name)) added += (added.empty() ? " Add " : ", Add ") + TypedName(r, n.name);
+  if (!added.empty()) s += "\nSet Redistricter " + r.districtTable + added;
   return s;
 }
 
@@ -1267,9 +1324,29 @@ namespace {
 // (an Undo of an assignment, an Update, Insert or Delete the user ran): the district table
 // is counted again from the base rows, the selected rows in the target district, and the
 // districts whose tallies differ are written anew.
+// A value no district has yet (a row inserted or edited with it) makes its district, as the
+// grouping of Create Redistricter would have; 0 when no more districts can be made.
+int AddDistrictOfRows(RedistricterRecord &r, const std::string &name) {
+  if (static_cast<int>(r.list.size()) >= kMaxDistricts || !NameFitsDistrictColumn(r, name)) return 0;
+  const std::int32_t rowId = InsertDistrictRow(r, name);
+  if (!rowId) {
+    ClearErrors();
+    return 0;
+  }
+  r.list.push_back(DistrictNode{name, rowId, false});
+  r.keptEdits = true;
+  const bool busy = r.busy;
+  r.busy = true;
+  RunQuiet(SetShadeClause(r) + "Add " + TypedName(r, name), 0);
+  r.busy = busy;
+  ClearErrors();
+  return static_cast<int>(r.list.size());
+}
+
 void RecountDistricts(RedistricterRecord &r) {
   if (!r.districts || !r.base) return;
-  const std::size_t n = r.list.size();
+  std::size_t n = r.list.size();
+  bool added = false;
   std::vector<std::int32_t> counts(n, 0);
   std::vector<std::vector<double>> sums(n, std::vector<double>(r.tallies.size(), 0.0));
   const std::int32_t rows = GetTableRowCount(r.base);
@@ -1286,6 +1363,16 @@ void RecountDistricts(RedistricterRecord &r) {
     std::string name;
     if (!EvaluateText(r.districtCode, &name)) continue;
     int d = FindDistrict(r, name);
+    if (!d && (d = AddDistrictOfRows(r, name)) != 0) {
+      counts.push_back(0);
+      sums.emplace_back(r.tallies.size(), 0.0);
+      added = true;
+      // The theme's statement may have read other rows.
+      if (FetchRowOfPass(r.base, row) <= 0) {
+        ClearErrors();
+        continue;
+      }
+    }
     auto moved = r.moved.find(rowId);
     if (moved != r.moved.end()) {
       if (!d) {
@@ -1303,6 +1390,7 @@ void RecountDistricts(RedistricterRecord &r) {
     for (std::size_t i = 0; i < values.size(); ++i) sums[static_cast<std::size_t>(d - 1)][i] += values[i];
     if (moved != r.moved.end()) moved->second.values = values;
   }
+  n = r.list.size();
   std::vector<MemHandle> tallyColumns;
   for (const DistrictTally &t : r.tallies) tallyColumns.push_back(BindToTable("COL" + std::to_string(t.column), r.districts));
   MemHandle countColumn = r.countColumn ? BindToTable("COL" + std::to_string(r.countColumn), r.districts) : nullptr;
@@ -1353,6 +1441,7 @@ void RecountDistricts(RedistricterRecord &r) {
     r.busy = false;
     r.keptEdits = true;
   }
+  if (added) RefreshBrowserOrder(r);
   if (totalsChanged) SetBrowserColumns(r);
 }
 
