@@ -15,9 +15,20 @@
 namespace {
 namespace theme_wizard_templates_launcher_test {
 
-// The launcher keeps its templates in the program's template folder.
-std::string TemplateFile(const std::string &name) {
-  return std::string(CV_BINARY_DIR) + "/lib/ThemeTemplates/" + name + ".thm";
+// Each test's launcher runs with user folders of its own below the test's folder, so that
+// a tree whose program folder has no templates yet keeps them there, the defaults written
+// at their first use; no test depends on another having written them first.
+std::string UserFolders(const std::string &dir) { return apptest::OwnUserFolders(dir + "/user", dir + "/home"); }
+// The launcher keeps its templates in the program's template folder when there is one
+// (a build tree's, once a run has made it), else in the user's: the folder of the two that
+// holds the template after a run, "" when neither does.
+std::string TemplateFile(const std::string &dir, const std::string &name) {
+  for (const std::string &folder :
+       {std::string(CV_BINARY_DIR) + "/lib/ThemeTemplates/", dir + "/user/data/Corvane/Corvane/ThemeTemplates/"}) {
+    const std::string file = folder + name + ".thm";
+    if (std::filesystem::exists(file)) return file;
+  }
+  return "";
 }
 
 TEST(ThemeWizardTemplatesLauncher, SaveTemplateOfTheLastStepIsTakenByTheNextRun) {
@@ -25,8 +36,6 @@ TEST(ThemeWizardTemplatesLauncher, SaveTemplateOfTheLastStepIsTakenByTheNextRun)
   const std::string states = cvtest::CopyFixtureTable("us/states", dir);
   const std::string countries = cvtest::CopyFixtureTable("world/countries", dir);
   const std::string name = "wizard saved " + std::to_string(getpid());
-  const std::string file = TemplateFile(name);
-  std::filesystem::remove(file);
   cvtest::WriteWhole(dir + "/save.txt",
                      "dialog 5050\nset 8 on\npress 5\n"
                      "dialog 5060\nset 8 states\nset 9 area_sqdeg\npress 5\n"
@@ -38,10 +47,11 @@ TEST(ThemeWizardTemplatesLauncher, SaveTemplateOfTheLastStepIsTakenByTheNextRun)
                                   "Map From states\n"
                                   "Run Menu Command 307\n"
                                   "Print LayerInfo(FrontWindow(), 1, 1)\n",
-                                  "", dir);
+                                  UserFolders(dir), dir);
   ASSERT_EQ(one.status, 0) << one.err;
   EXPECT_EQ(one.out, "states (Ranges)\n") << one.err;
-  ASSERT_TRUE(std::filesystem::exists(file)) << file;
+  const std::string file = TemplateFile(dir, name);
+  ASSERT_FALSE(file.empty()) << name;
   const std::string saved = cvtest::ReadWhole(file);
   // A second run picks the template in the first step for another table's column.
   cvtest::WriteWhole(dir + "/load.txt",
@@ -53,7 +63,7 @@ TEST(ThemeWizardTemplatesLauncher, SaveTemplateOfTheLastStepIsTakenByTheNextRun)
                                   "Map From countries\n"
                                   "Run Menu Command 307\n"
                                   "Print LayerInfo(FrontWindow(), 1, 1)\n",
-                                  "", dir);
+                                  UserFolders(dir), dir);
   std::filesystem::remove(file);
   ASSERT_EQ(two.status, 0) << two.err;
   EXPECT_EQ(two.out, "countries (Ranges)\n") << two.err;
@@ -66,9 +76,17 @@ TEST(ThemeWizardTemplatesLauncher, ADamagedTemplateCannotBeTakenAndMakesNothing)
   const std::string dir = cvtest::FreshFolder("theme_wizard_templates_damaged");
   const std::string states = cvtest::CopyFixtureTable("us/states", dir);
   const std::string name = "wizard damaged " + std::to_string(getpid());
-  const std::string file = TemplateFile(name);
-  const std::string whole = cvtest::ReadWhole(TemplateFile("Region Ranges Default"));
+  // A first run that leaves the wizard at its first step writes the default templates.
+  cvtest::WriteWhole(dir + "/first.txt", "dialog 5050\ncancel\n");
+  auto first = apptest::RunLauncher("-nosplash --answers '" + dir + "/first.txt'",
+                                    "Open Table \"" + states + "\" As states\nMap From states\nRun Menu Command 307\n",
+                                    UserFolders(dir), dir);
+  ASSERT_EQ(first.status, 0) << first.err;
+  const std::string defaults = TemplateFile(dir, "Region Ranges Default");
+  ASSERT_FALSE(defaults.empty());
+  const std::string whole = cvtest::ReadWhole(defaults);
   ASSERT_GT(whole.size(), 40u);
+  const std::string file = defaults.substr(0, defaults.rfind('/') + 1) + name + ".thm";
   cvtest::WriteWhole(file, whole.substr(0, 40));
   cvtest::WriteWhole(dir + "/answers.txt", "dialog 5050\nset 8 on\nset 16 \"" + name + "\"\npress 5\n");
   auto run = apptest::RunLauncher("-nosplash --answers '" + dir + "/answers.txt'",
@@ -76,7 +94,7 @@ TEST(ThemeWizardTemplatesLauncher, ADamagedTemplateCannotBeTakenAndMakesNothing)
                                   "Map From states\n"
                                   "Run Menu Command 307\n"
                                   "Print LayerInfo(FrontWindow(), 1, 1)\n",
-                                  "", dir);
+                                  UserFolders(dir), dir);
   std::filesystem::remove(file);
   EXPECT_NE(run.err.find("control 5 is disabled"), std::string::npos) << run.err;
   EXPECT_EQ(run.out, "states\n") << run.err;
@@ -95,7 +113,7 @@ TEST(ThemeWizardTemplatesLauncher, ATableWithoutRowsIsSaidAndTheTableStepComesBa
                                   "Map From e\n"
                                   "Run Menu Command 307\n"
                                   "Print LayerInfo(FrontWindow(), 1, 1)\n",
-                                  "", dir);
+                                  UserFolders(dir), dir);
   EXPECT_NE(run.err.find("Table e has no rows to make a theme of"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("answer"), std::string::npos) << run.err;
   // Nothing was made: the map's top layer is the table's own.
