@@ -12,6 +12,8 @@
 #include "app/input_event_lines.h"
 #include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
+#include "menus/menus_internal.h"
+#include "platform/framework/fw_menus.h"
 #include "tables/edits/edit_store.h"
 #include "windows/tool_windows/info_window.h"
 #include "windows/map/map_tools.h"
@@ -363,8 +365,8 @@ TEST_F(InfoTool, LeavingTheBoxWritesWhatWasTyped) {
 // user does next: a menu command, a statement typed into the statement window, the
 // window's own close, another object clicked and the switch to read-only are held back,
 // the error telling why, and the box keeps the value.
-// Undo from the menus takes the typed value back and writes nothing, leaving the table's
-// own last change alone.
+// Undo from the menus, named for the typing meanwhile, takes the typed value back and writes
+// nothing, leaving the table's own last change alone.
 TEST_F(InfoTool, AValueThatCannotBeWrittenHoldsBackWhatWouldLoseIt) {
   ASSERT_EQ(RunStatement("Update shapes Set id = 5 Where RowID = 2"), 1);
   mouse::Click(mouse::ToPixel(5, 5));
@@ -407,12 +409,19 @@ TEST_F(InfoTool, AValueThatCannotBeWrittenHoldsBackWhatWouldLoseIt) {
   EXPECT_EQ(Id(1), "8");
   // Typed wrong again, then Undo: the box shows the row's value, nothing is written, and
   // the Update before stays.
+  // The Undo item names what it takes back: the typing, not the Update it leaves alone.
   ASSERT_EQ(cv::TypeInfoValue(0, "8y"), 1);
   EXPECT_EQ(RunStatement("Run Menu Command 610"), 0);
+  cv::FollowUndoCommand();
+  ASSERT_NE(cv::GetFwMenuCommandText(cv::kUndoCommand), nullptr);
+  EXPECT_STREQ(cv::GetFwMenuCommandText(cv::kUndoCommand), "Undo Edit");
   EXPECT_EQ(RunStatement("Run Menu Command 201"), 1);
   EXPECT_EQ(Lines()[0], "id: 8");
   EXPECT_EQ(Id(1), "8");
   EXPECT_EQ(Id(2), "5");
+  cv::FollowUndoCommand();
+  EXPECT_STREQ(cv::GetFwMenuCommandText(cv::kUndoCommand), cv::UndoCommandText());
+  EXPECT_STRNE(cv::UndoCommandText(), "Undo Edit");
   EXPECT_EQ(RunStatement("Run Menu Command 610"), 1);
 }
 
