@@ -425,6 +425,34 @@ TEST_F(InfoTool, AValueThatCannotBeWrittenHoldsBackWhatWouldLoseIt) {
   EXPECT_EQ(RunStatement("Run Menu Command 610"), 1);
 }
 
+// Enter on a value that cannot be written says so once: the keyboard then leaving the window
+// (for the refusal's own box) tells it no second time, a command held back still says why,
+// and a value typed over it is written when the keyboard leaves.
+TEST_F(InfoTool, ARefusedValueIsToldOnceWhenTheKeyboardLeaves) {
+  mouse::Click(mouse::ToPixel(5, 5));
+  ASSERT_EQ(cv::TypeInfoValue(0, "7x"), 1);
+  ASSERT_EQ(cv::RunInputEventLine("@window \"Info\""), 1);
+  cv::ClearErrors();
+  const unsigned before = cv::FailuresPosted();
+  ASSERT_EQ(cv::RunInputEventLine("@key Enter"), 1);
+  EXPECT_EQ(cv::FailuresPosted(), before + 1);
+  EXPECT_TRUE(cv::HasError(cv::kMsgInfoValueNotRead));
+  ASSERT_EQ(cv::RunInputEventLine("@focus-out"), 1);
+  EXPECT_EQ(cv::FailuresPosted(), before + 1);
+  ASSERT_EQ(cv::RunInputEventLine("@window"), 1);
+  cv::ClearErrors();
+  unsigned error = 0;
+  EXPECT_EQ(RunStatement("Run Menu Command 610", &error), 0);
+  EXPECT_EQ(error, cv::kMsgInfoValueNotRead);
+  EXPECT_EQ(Lines()[0], "id: 7x");
+  EXPECT_EQ(Id(1), "1");
+  ASSERT_EQ(cv::TypeInfoValue(0, "9"), 1);
+  ASSERT_EQ(cv::RunInputEventLine("@window \"Info\""), 1);
+  ASSERT_EQ(cv::RunInputEventLine("@focus-out"), 1);
+  ASSERT_EQ(cv::RunInputEventLine("@window"), 1);
+  EXPECT_EQ(Id(1), "9");
+}
+
 // A list of more hits than the window has lines for scrolls: its bar's range ends where the
 // last hit shows, and a click on a line chooses the hit shown there; the foot below the
 // lines chooses none.
