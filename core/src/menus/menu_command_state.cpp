@@ -164,7 +164,11 @@ void FollowUndoCommand() {
   const InfoWindowRecord *info = GetInfoRecord();
   const bool typed = info && InfoHoldsTypedValues(info->table);
   EnableFwMenuCommand(kUndoCommand, UndoCommandEnabled() || typed ? 1 : 0);
-  const char *text = UndoCommandText();
+  // What Undo takes back then is the typing, not the table's last operation: the item says
+  // so rather than naming an operation it leaves alone.
+  char typedText[80] = "";
+  if (typed) OperationStatusText(typedText, sizeof typedText, kOperationEdit, 0);
+  const char *text = typed ? typedText : UndoCommandText();
   const char *shown = GetFwMenuCommandText(kUndoCommand);
   if (text && *text && (!shown || std::strcmp(shown, text) != 0)) SetFwMenuCommandText(kUndoCommand, text);
 }

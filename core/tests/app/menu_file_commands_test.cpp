@@ -141,7 +141,8 @@ TEST(MenuFileCommands, EachShortcutKeyRunsOneCommand) {
   EXPECT_EQ(shiftF1->second, std::set<std::uint32_t>{1207});
 }
 
-// What an item says is what its command does; the map's menu offers the legend wizard.
+// What an item says is what its command does, all of its name shown; the map's menu offers
+// the legend wizard.
 TEST(MenuFileCommands, ItemsSayWhatTheirCommandsDo) {
   char saved[600] = "";
   cv::GetFolderPath(cv::kFolderProgram, saved, sizeof saved);
@@ -160,6 +161,8 @@ TEST(MenuFileCommands, ItemsSayWhatTheirCommandsDo) {
       {1804, "Create Work&space..."},
       {1805, "Remove Works&pace..."},
       {1810, "Current Wor&kspace..."},
+      // A slash inside a name is no shortcut key's start.
+      {1620, "Snap/T&hin..."},
   };
   for (const auto &c : cases) EXPECT_EQ(texts[c.command], c.text) << c.command;
   const cv::MenuRecord *map = cv::FindMenuRecord(9);

@@ -12,6 +12,8 @@
 #include "app/input_event_lines.h"
 #include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
+#include "menus/menus_internal.h"
+#include "platform/framework/fw_menus.h"
 #include "tables/edits/edit_store.h"
 #include "windows/tool_windows/info_window.h"
 #include "windows/map/map_tools.h"
@@ -363,8 +365,8 @@ TEST_F(InfoTool, LeavingTheBoxWritesWhatWasTyped) {
 // user does next: a menu command, a statement typed into the statement window, the
 // window's own close, another object clicked and the switch to read-only are held back,
 // the error telling why, and the box keeps the value.
-// Undo from the menus takes the typed value back and writes nothing, leaving the table's
-// own last change alone.
+// Undo from the menus, named for the typing meanwhile, takes the typed value back and writes
+// nothing, leaving the table's own last change alone.
 TEST_F(InfoTool, AValueThatCannotBeWrittenHoldsBackWhatWouldLoseIt) {
   ASSERT_EQ(RunStatement("Update shapes Set id = 5 Where RowID = 2"), 1);
   mouse::Click(mouse::ToPixel(5, 5));
@@ -407,13 +409,48 @@ TEST_F(InfoTool, AValueThatCannotBeWrittenHoldsBackWhatWouldLoseIt) {
   EXPECT_EQ(Id(1), "8");
   // Typed wrong again, then Undo: the box shows the row's value, nothing is written, and
   // the Update before stays.
+  // The Undo item names what it takes back: the typing, not the Update it leaves alone.
   ASSERT_EQ(cv::TypeInfoValue(0, "8y"), 1);
   EXPECT_EQ(RunStatement("Run Menu Command 610"), 0);
+  cv::FollowUndoCommand();
+  ASSERT_NE(cv::GetFwMenuCommandText(cv::kUndoCommand), nullptr);
+  EXPECT_STREQ(cv::GetFwMenuCommandText(cv::kUndoCommand), "Undo Edit");
   EXPECT_EQ(RunStatement("Run Menu Command 201"), 1);
   EXPECT_EQ(Lines()[0], "id: 8");
   EXPECT_EQ(Id(1), "8");
   EXPECT_EQ(Id(2), "5");
+  cv::FollowUndoCommand();
+  EXPECT_STREQ(cv::GetFwMenuCommandText(cv::kUndoCommand), cv::UndoCommandText());
+  EXPECT_STRNE(cv::UndoCommandText(), "Undo Edit");
   EXPECT_EQ(RunStatement("Run Menu Command 610"), 1);
+}
+
+// Enter on a value that cannot be written says so once: the keyboard then leaving the window
+// (for the refusal's own box) tells it no second time, a command held back still says why,
+// and a value typed over it is written when the keyboard leaves.
+TEST_F(InfoTool, ARefusedValueIsToldOnceWhenTheKeyboardLeaves) {
+  mouse::Click(mouse::ToPixel(5, 5));
+  ASSERT_EQ(cv::TypeInfoValue(0, "7x"), 1);
+  ASSERT_EQ(cv::RunInputEventLine("@window \"Info\""), 1);
+  cv::ClearErrors();
+  const unsigned before = cv::FailuresPosted();
+  ASSERT_EQ(cv::RunInputEventLine("@key Enter"), 1);
+  EXPECT_EQ(cv::FailuresPosted(), before + 1);
+  EXPECT_TRUE(cv::HasError(cv::kMsgInfoValueNotRead));
+  ASSERT_EQ(cv::RunInputEventLine("@focus-out"), 1);
+  EXPECT_EQ(cv::FailuresPosted(), before + 1);
+  ASSERT_EQ(cv::RunInputEventLine("@window"), 1);
+  cv::ClearErrors();
+  unsigned error = 0;
+  EXPECT_EQ(RunStatement("Run Menu Command 610", &error), 0);
+  EXPECT_EQ(error, cv::kMsgInfoValueNotRead);
+  EXPECT_EQ(Lines()[0], "id: 7x");
+  EXPECT_EQ(Id(1), "1");
+  ASSERT_EQ(cv::TypeInfoValue(0, "9"), 1);
+  ASSERT_EQ(cv::RunInputEventLine("@window \"Info\""), 1);
+  ASSERT_EQ(cv::RunInputEventLine("@focus-out"), 1);
+  ASSERT_EQ(cv::RunInputEventLine("@window"), 1);
+  EXPECT_EQ(Id(1), "9");
 }
 
 // A list of more hits than the window has lines for scrolls: its bar's range ends where the

@@ -167,11 +167,19 @@ void CollectTypedValues(InfoWindowRecord *rec) {
   }
 }
 
+// Whether the boxes hold just what the last write refused, typed over by nothing since.
+bool RefusalStands(InfoWindowRecord *rec) {
+  if (!rec->writeRefused || rec->committing) return false;
+  CollectTypedValues(rec);
+  return rec->pending == rec->refused;
+}
+
 // Fills the boxes (and the values drawn) from the row.
 void ShowInfoValues(InfoWindowRecord *rec) {
   rec->shownValues.clear();
   rec->pending.clear();
   rec->writeRefused = 0;
+  rec->refused.clear();
   if (!rec->table || rec->listMode) return;
   if (!FetchInfoRow(rec)) {
     rec->row = 0;
@@ -767,6 +775,8 @@ int CommitInfoEdits() {
   for (ColumnAssignment &a : edits) FreeValue(&a.value);
   rec->committing = 0;
   rec->writeRefused = ok ? 0 : 1;
+  if (ok) rec->refused.clear();
+  else rec->refused = rec->pending;
   if (ok && !edits.empty()) {
     ShowInfoValues(rec);
     Repaint(GetInfoWindow());
@@ -939,7 +949,9 @@ int HandleInfoEvent(FwObject window, WindowEvent *event, void **) {
       ShowToolWindow(window, 0);
       return 1;
     case kEvActivate:
-      if (rec && !(event->param1 & 1)) CommitInfoEdits();
+      // The keyboard leaving the window writes what was typed; when what it holds is what
+      // was just refused (the refusal's own box taking the focus), the user has been told.
+      if (rec && !(event->param1 & 1) && !RefusalStands(rec)) CommitInfoEdits();
       return 1;
     case kEvMouseDown: {
       if (!rec || event->button != 0) return 1;
@@ -1084,7 +1096,7 @@ void InfoTableRowsReplaced(TableRecord *table) {
 // typed into its boxes is written to the row (a table saved or closed next has it).
 void InfoLostToWindow(FwObject window) {
   InfoWindowRecord *rec = GetInfoRecord();
-  if (rec && window != GetInfoWindow()) CommitInfoEdits();
+  if (rec && window != GetInfoWindow() && !RefusalStands(rec)) CommitInfoEdits();
 }
 
 // A menu command is about to run (File > Save Table, Close Table, Exit, a ButtonPad's

@@ -55,6 +55,7 @@ struct InfoWindowRecord {
   // The last write of what was typed was refused (a value that does not read for its
   // column, or that the table refused): the boxes hold it until it is put right or undone.
   std::uint16_t writeRefused = 0;
+  std::map<int, std::string> refused;  // the typed texts that refusal was of
   std::vector<InfoHit> hits;
   FwObject sourceWindow = 0;
   std::uint16_t listMode = 0;
