@@ -31,39 +31,42 @@ std::string TemplateFile(const std::string &dir, const std::string &name) {
   return "";
 }
 
+// Runs the launcher with the answers (written to NAME.txt in the folder) on a map of TABLE
+// (the copy at PATH) whose wizard is opened from the menu; it prints the top layer's name.
+apptest::ProcessResult RunWizard(const std::string &dir, const std::string &name, const std::string &answers,
+                                 const std::string &path, const std::string &table) {
+  cvtest::WriteWhole(dir + "/" + name + ".txt", answers);
+  return apptest::RunLauncher("-nosplash --answers '" + dir + "/" + name + ".txt'",
+                              "Open Table \"" + path + "\" As " + table + "\n"
+                              "Map From " + table + "\n"
+                              "Run Menu Command 307\n"
+                              "Print LayerInfo(FrontWindow(), 1, 1)\n",
+                              UserFolders(dir), dir);
+}
+
 TEST(ThemeWizardTemplatesLauncher, SaveTemplateOfTheLastStepIsTakenByTheNextRun) {
   const std::string dir = cvtest::FreshFolder("theme_wizard_templates_save");
   const std::string states = cvtest::CopyFixtureTable("us/states", dir);
   const std::string countries = cvtest::CopyFixtureTable("world/countries", dir);
   const std::string name = "wizard saved " + std::to_string(getpid());
-  cvtest::WriteWhole(dir + "/save.txt",
-                     "dialog 5050\nset 8 on\npress 5\n"
-                     "dialog 5060\nset 8 states\nset 9 area_sqdeg\npress 5\n"
-                     // The step's answer is whole before the answer of the dialog it opens.
-                     "dialog 5080\npress 13\nok\n"
-                     "dialog 5085\nset 5 \"" + name + "\"\nok\n");
-  auto one = apptest::RunLauncher("-nosplash --answers '" + dir + "/save.txt'",
-                                  "Open Table \"" + states + "\" As states\n"
-                                  "Map From states\n"
-                                  "Run Menu Command 307\n"
-                                  "Print LayerInfo(FrontWindow(), 1, 1)\n",
-                                  UserFolders(dir), dir);
+  auto one = RunWizard(dir, "save",
+                       "dialog 5050\nset 8 on\npress 5\n"
+                       "dialog 5060\nset 8 states\nset 9 area_sqdeg\npress 5\n"
+                       // The step's answer is whole before the answer of the dialog it opens.
+                       "dialog 5080\npress 13\nok\n"
+                       "dialog 5085\nset 5 \"" + name + "\"\nok\n",
+                       states, "states");
   ASSERT_EQ(one.status, 0) << one.err;
   EXPECT_EQ(one.out, "states (Ranges)\n") << one.err;
   const std::string file = TemplateFile(dir, name);
   ASSERT_FALSE(file.empty()) << name;
   const std::string saved = cvtest::ReadWhole(file);
   // A second run picks the template in the first step for another table's column.
-  cvtest::WriteWhole(dir + "/load.txt",
-                     "dialog 5050\nset 8 on\nset 16 \"" + name + "\"\npress 5\n"
-                     "dialog 5060\nset 8 countries\nset 9 area_deg\npress 5\n"
-                     "dialog 5080\nok\n");
-  auto two = apptest::RunLauncher("-nosplash --answers '" + dir + "/load.txt'",
-                                  "Open Table \"" + countries + "\" As countries\n"
-                                  "Map From countries\n"
-                                  "Run Menu Command 307\n"
-                                  "Print LayerInfo(FrontWindow(), 1, 1)\n",
-                                  UserFolders(dir), dir);
+  auto two = RunWizard(dir, "load",
+                       "dialog 5050\nset 8 on\nset 16 \"" + name + "\"\npress 5\n"
+                       "dialog 5060\nset 8 countries\nset 9 area_deg\npress 5\n"
+                       "dialog 5080\nok\n",
+                       countries, "countries");
   std::filesystem::remove(file);
   ASSERT_EQ(two.status, 0) << two.err;
   EXPECT_EQ(two.out, "countries (Ranges)\n") << two.err;
@@ -77,10 +80,7 @@ TEST(ThemeWizardTemplatesLauncher, ADamagedTemplateCannotBeTakenAndMakesNothing)
   const std::string states = cvtest::CopyFixtureTable("us/states", dir);
   const std::string name = "wizard damaged " + std::to_string(getpid());
   // A first run that leaves the wizard at its first step writes the default templates.
-  cvtest::WriteWhole(dir + "/first.txt", "dialog 5050\ncancel\n");
-  auto first = apptest::RunLauncher("-nosplash --answers '" + dir + "/first.txt'",
-                                    "Open Table \"" + states + "\" As states\nMap From states\nRun Menu Command 307\n",
-                                    UserFolders(dir), dir);
+  auto first = RunWizard(dir, "first", "dialog 5050\ncancel\n", states, "states");
   ASSERT_EQ(first.status, 0) << first.err;
   const std::string defaults = TemplateFile(dir, "Region Ranges Default");
   ASSERT_FALSE(defaults.empty());
@@ -88,13 +88,7 @@ TEST(ThemeWizardTemplatesLauncher, ADamagedTemplateCannotBeTakenAndMakesNothing)
   ASSERT_GT(whole.size(), 40u);
   const std::string file = defaults.substr(0, defaults.rfind('/') + 1) + name + ".thm";
   cvtest::WriteWhole(file, whole.substr(0, 40));
-  cvtest::WriteWhole(dir + "/answers.txt", "dialog 5050\nset 8 on\nset 16 \"" + name + "\"\npress 5\n");
-  auto run = apptest::RunLauncher("-nosplash --answers '" + dir + "/answers.txt'",
-                                  "Open Table \"" + states + "\" As states\n"
-                                  "Map From states\n"
-                                  "Run Menu Command 307\n"
-                                  "Print LayerInfo(FrontWindow(), 1, 1)\n",
-                                  UserFolders(dir), dir);
+  auto run = RunWizard(dir, "answers", "dialog 5050\nset 8 on\nset 16 \"" + name + "\"\npress 5\n", states, "states");
   std::filesystem::remove(file);
   EXPECT_NE(run.err.find("control 5 is disabled"), std::string::npos) << run.err;
   EXPECT_EQ(run.out, "states\n") << run.err;

@@ -144,6 +144,19 @@ class ReprojectedExtent : public ::testing::Test {
           << row;
     }
   }
+  // TABLE alone in a map 7.2 inches wide and HEIGHT high, its lines, pens and fills blue;
+  // MORE is added to the layer's display clause (a symbol, labels).
+  void MapInBlue(const std::string &table, double height, const std::string &more = "") {
+    ASSERT_EQ(RunStatement("Map From " + table + " Width 7.2 Units \"in\" Height " + Number(height) + " Units \"in\""), 1);
+    ASSERT_EQ(RunStatement("Set Map Layer " + table + " Display Global Global Line (1, 2, 255) Global Pen (1, 2, 255) "
+                           "Global Brush (2, 255, 255)" + (more.empty() ? "" : " " + more)),
+              1);
+  }
+  static std::string Number(double v) {
+    std::ostringstream s;
+    s << v;
+    return s.str();
+  }
   std::vector<Place> places;
 };
 
@@ -415,10 +428,7 @@ TEST_F(ReprojectedExtent, ObjectsPastTheCutOfCylindersAndPseudoCylindersShowOnTh
        {"west", "Create Pline Into Variable o 3 (-180, 35) (-180, 60) (-180, 90)"},
        {"east", "Create Pline Into Variable o 3 (180, -90) (180, -60) (180, -35)"},
        {"text", "Create Text Into Variable o \"MMM\" (186, -50) (193, -45) Font (\"Arial\", 1, 12, 255)"}}));
-  ASSERT_EQ(RunStatement("Map From past Width 7.2 Units \"in\" Height 3.6 Units \"in\""), 1);
-  ASSERT_EQ(RunStatement("Set Map Layer past Display Global Global Line (1, 2, 255) Global Pen (1, 2, 255) "
-                         "Global Brush (2, 255, 255) Global Symbol (34, 255, 12)"),
-            1);
+  ASSERT_NO_FATAL_FAILURE(MapInBlue("past", 3.6, "Global Symbol (34, 255, 12)"));
   const struct {
     const char *name, *clause;
   } projections[] = {
@@ -575,10 +585,7 @@ TEST_F(ReprojectedExtent, ObjectsPastTheMeridianOnAConicAboutNoughtAreCutThere) 
        {"point", "CreatePoint(185, 10)"},
        {"pline", "Create Pline Into Variable o 3 (165, 20) (175, 20) (-176, 20)"},
        {"away", "Create Region Into Variable o 1 4 (185, 50) (195, 50) (195, 60) (185, 60)"}}));
-  ASSERT_EQ(RunStatement("Map From past Width 7.2 Units \"in\" Height 4.8 Units \"in\""), 1);
-  ASSERT_EQ(RunStatement("Set Map Layer past Display Global Global Line (1, 2, 255) Global Pen (1, 2, 255) "
-                         "Global Brush (2, 255, 255) Global Symbol (34, 255, 12)"),
-            1);
+  ASSERT_NO_FATAL_FAILURE(MapInBlue("past", 4.8, "Global Symbol (34, 255, 12)"));
   const struct {
     const char *name, *clause;
   } conics[] = {{"albers", "9, 104, \"m\", 0, 0, 20, 60, 0, 0"}, {"lambert", "3, 104, \"m\", 0, 10, 20, 60, 0, 0"}};
@@ -621,10 +628,7 @@ TEST_F(ReprojectedExtent, ShapesAndCurvedLabelsPastTheCutAreMovedOntoTheMap) {
        {"", "Create Ellipse Into Variable o (185, -75) (195, -65)"},
        {"", "Create Arc Into Variable o (200, -75) (210, -65) 0 180"},
        {"WWWWW", "Create Pline Into Variable o 3 (190, 0) (220, 0) (250, 0)"}}));
-  ASSERT_EQ(RunStatement("Map From past Width 7.2 Units \"in\" Height 3.6 Units \"in\""), 1);
-  ASSERT_EQ(RunStatement("Set Map Layer past Display Global Global Line (1, 2, 255) Global Pen (1, 2, 255) "
-                         "Global Brush (2, 255, 255) Label With name Auto On Follow Path Font (\"Arial\", 1, 12, 0)"),
-            1);
+  ASSERT_NO_FATAL_FAILURE(MapInBlue("past", 3.6, "Label With name Auto On Follow Path Font (\"Arial\", 1, 12, 0)"));
   const struct {
     const char *name, *clause;
   } projections[] = {{"robinson", "12, 104, \"m\", %g"},
@@ -715,10 +719,7 @@ TEST_F(ReprojectedExtent, AMercatorMapEndsWhereItIsSquare) {
       {{"meridian", "Create Pline Into Variable o 3 (-60, -90) (-60, 0) (-60, 90)"},
        {"south", "Create Region Into Variable o 1 4 (0, -90) (40, -90) (40, -70) (0, -70)"},
        {"north", "Create Region Into Variable o 1 4 (0, 90) (40, 90) (40, 70) (0, 70)"}}));
-  ASSERT_EQ(RunStatement("Map From poles Width 7.2 Units \"in\" Height 3.6 Units \"in\""), 1);
-  ASSERT_EQ(RunStatement("Set Map Layer poles Display Global Global Line (1, 2, 255) Global Pen (1, 2, 255) "
-                         "Global Brush (2, 255, 255)"),
-            1);
+  ASSERT_NO_FATAL_FAILURE(MapInBlue("poles", 3.6));
   ASSERT_EQ(RunStatement("Set Map CoordSys Earth Projection 10, 104, \"m\", 0"), 1);
   ASSERT_EQ(RunStatement("Set Map Center (0, 0) Zoom 150000 Units \"km\""), 1);
   cv::FwObject bitmap = cv::GetOffscreenTarget(FrontMap());

@@ -401,9 +401,9 @@ TEST(FileStatements, AnItemThatDoesNotConvertLeavesTheVariable) {
   EXPECT_EQ(Output(), "failed|failed|failed|failed|5|2|2.5|7|");
 }
 
-// Input # reads its whole record before it sets a variable: an item that does not convert
-// (the date, the second of three) leaves every variable as it was, the first too, and the
-// next statement reads the next record, not the rest of the failed one.
+// Input # of a record with an item that does not convert (the date, the second of three)
+// gives every variable back what it held, the first too, and the next statement reads the
+// next record, not the rest of the failed one.
 const char *kRecordThatDoesNotConvert = R"(
 global N integer
 global D date
