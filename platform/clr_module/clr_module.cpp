@@ -321,7 +321,10 @@ void TakeBackRecord(MonoDomain *domain, MonoObject *object, CvClrArg *a) {
 MonoDomain *DomainOf(const std::string &key) {
   auto found = g_domains.find(key);
   if (found != g_domains.end()) return found->second;
-  std::vector<char> name(key.begin(), key.end());
+  // The key is the caller's own text, in its own character set; the domain's friendly
+  // name, a managed string, takes its ASCII letters and a "?" for each other byte.
+  std::vector<char> name;
+  for (unsigned char c : key) name.push_back(c < 0x80 && c >= 0x20 ? static_cast<char>(c) : '?');
   name.push_back(0);
   MonoDomain *domain = mono_domain_create_appdomain(name.data(), nullptr);
   if (domain) g_domains[key] = domain;

@@ -170,6 +170,35 @@ endproc
             "abc       |ab|");
 }
 
+// The program's texts are in the system's character set (Windows Latin 1 here), the
+// runtime's in Unicode: accented letters go in and come back as themselves, as arguments,
+// by reference and as results.
+TEST(ClrAddIns, AccentedTextsCrossTheRuntimeAsThemselves) {
+  ASSERT_FALSE(AddInFolder().empty()) << "mcs could not build the add-in";
+  const std::string listing = std::string(kGlobals) + kMethods +
+                              "proc Main\n"
+                              "  code 235 G:S \"caf\xe9\" \"na\xefve\" 229 w:0 w:0 2 t:char t:char t:char 255\n"
+                              "       252 kw:Print 253 G:S 255 254\n"
+                              "       235 G:W/1 #1 255 \"\xe9t\xe9\" 255\n"
+                              "       235 G:W/1 #2 255 \"s\xfbr\" 255\n"
+                              "       230 w:0 w:5 w:1 t:char[2] G:W\n"
+                              "       252 kw:Print 253 G:W/1 #1 255 255 254\n"
+                              "       252 kw:Print 253 G:W/1 #2 255 255 254\n"
+                              "       235 G:T \"\xe0 la carte\" 255\n"
+                              "       230 w:0 w:6 w:1 t:char G:T\n"
+                              "       252 kw:Print 253 G:T 255 254\n"
+                              "       248\n"
+                              "endproc\n";
+  ASSERT_EQ(RunProgram(listing), 1) << ErrorTexts() << g_printed;
+  EXPECT_EQ(g_printed, "caf\xe9-na\xefve|\xc9T\xc9|S\xdbR|\xe0 la carte and a much longer tail|");
+  // The method's own exception tells its message in the program's characters too.
+  const std::string failing = std::string(kGlobals) + kMethods +
+                              "proc Main\n  code 235 G:S \"d\xe9j\xe0 vu\" 255 230 w:0 w:9 w:1 t:char G:S 248\nendproc\n";
+  EXPECT_EQ(RunProgram(failing), 0);
+  EXPECT_TRUE(cv::HasError(1666)) << ErrorTexts();
+  EXPECT_NE(ErrorTexts().find("d\xe9j\xe0 vu"), std::string::npos) << ErrorTexts();
+}
+
 TEST(ClrAddIns, FailuresBecomeTheirMessages) {
   ASSERT_FALSE(AddInFolder().empty()) << "mcs could not build the add-in";
   struct Case {
