@@ -318,6 +318,20 @@ void TakeBackRecord(MonoDomain *domain, MonoObject *object, CvClrArg *a) {
   }
 }
 
+// Whether the method's result (of type `type`) can become a result of the declared kind: a
+// text for a text, a number or a logical for any number or logical.
+bool ResultFits(int type, int kind) {
+  if (kind == kCvClrString) return type == MONO_TYPE_STRING;
+  if (!IsNumeric(kind)) return true;
+  switch (type) {
+    case MONO_TYPE_I4: case MONO_TYPE_I2: case MONO_TYPE_I8: case MONO_TYPE_R8: case MONO_TYPE_R4:
+    case MONO_TYPE_BOOLEAN:
+      return true;
+    default:
+      return false;
+  }
+}
+
 MonoDomain *DomainOf(const std::string &key) {
   auto found = g_domains.find(key);
   if (found != g_domains.end()) return found->second;
@@ -388,6 +402,13 @@ CV_CLR_EXPORT int cvclr_call(const char *key, const char *assemblyPath, const ch
     return 0;
   }
   MonoMethodSignature *signature = mono_method_signature(method);
+  if (result && result->kind != kCvClrNone &&
+      !ResultFits(mono_type_get_type(mono_signature_get_return_type(signature)), result->kind)) {
+    // Taken as it is, the declared result would be left at nothing while the call seemed
+    // to succeed: refused before the method runs, as an argument that does not fit is.
+    Fail(error, kFailArgument, methodName, "System.ArgumentException, the result does not fit the declared type");
+    return 0;
+  }
   Held held;
   std::vector<Slot> slots(static_cast<std::size_t>(count));
   std::vector<void *> pointers(static_cast<std::size_t>(count));

@@ -213,6 +213,9 @@ TEST(ClrAddIns, FailuresBecomeTheirMessages) {
       // Numbers beyond the parameter's range are no value of it.
       {"230 w:0 w:8 w:2 t:float G:F t:float G:F", 1664, "Bump"},
       {"235 G:F G:N 229 w:0 w:2 1 t:float t:integer 255", 1664, "Half"},
+      // A result of another type than the one declared: refused before the method runs.
+      {"235 G:N \"a\" \"b\" 229 w:0 w:0 2 t:integer t:char t:char 255", 1664, "Join"},
+      {"235 G:S #21 229 w:0 w:1 1 t:char t:integer 255", 1664, "Twice"},
   };
   for (const Case &c : cases) {
     const std::string listing = std::string(kGlobals) + kMethods +
