@@ -35,6 +35,8 @@ namespace Corvane.Tests {
     public static void Bump(ref int n, ref double d) { n += 1; d *= 2; }
     public static void Abc(ref string s) { s = "abc"; }
     public static void Fail(string why) { throw new System.InvalidOperationException(why); }
+    public static long Big() { return 5000000000L; }
+    public static double Huge() { return 1e20; }
   }
 }
 )";
@@ -109,7 +111,8 @@ const char *kMethods =
     "Shout=Corvane.Tests.AddIn.Shout Grow=Corvane.Tests.AddIn.Grow "
     "Shrink=Corvane.Tests.AddIn.Shrink Bump=Corvane.Tests.AddIn.Bump "
     "Fail=Corvane.Tests.AddIn.Fail Missing=Corvane.Tests.AddIn.Missing "
-    "NoClass=Corvane.Tests.Nowhere.Join Abc=Corvane.Tests.AddIn.Abc\n";
+    "NoClass=Corvane.Tests.Nowhere.Join Abc=Corvane.Tests.AddIn.Abc Big=Corvane.Tests.AddIn.Big "
+    "Huge=Corvane.Tests.AddIn.Huge\n";
 
 const char *kGlobals = R"(
 global S char
@@ -216,6 +219,11 @@ TEST(ClrAddIns, FailuresBecomeTheirMessages) {
       // A result of another type than the one declared: refused before the method runs.
       {"235 G:N \"a\" \"b\" 229 w:0 w:0 2 t:integer t:char t:char 255", 1664, "Join"},
       {"235 G:S #21 229 w:0 w:1 1 t:char t:integer 255", 1664, "Twice"},
+      // A result beyond the range of the declared integer is no value of it.
+      {"235 G:N 229 w:0 w:13 0 t:integer 255", 1664, "Big"},
+      {"235 G:N 229 w:0 w:14 0 t:integer 255", 1664, "Huge"},
+      // A small integer the method raised past its range by reference.
+      {"235 G:K #32767 255 230 w:0 w:8 w:2 t:smallint G:K t:float G:F", 1664, "Bump"},
   };
   for (const Case &c : cases) {
     const std::string listing = std::string(kGlobals) + kMethods +
