@@ -254,8 +254,9 @@ bool Fill(MonoDomain *domain, Held *held, MonoType *t, const CvClrArg &a, Slot *
 }
 
 // Writes managed data (at the address of a value of type t) back into the argument,
-// keeping the argument's own kind.
-void TakeBack(int type, void *at, CvClrArg *a) {
+// keeping the argument's own kind; false (the argument left alone) for a number beyond the
+// range of the argument's whole-number kind.
+bool TakeBack(int type, void *at, CvClrArg *a) {
   double n = 0;
   switch (type) {
     case MONO_TYPE_I4: n = *static_cast<std::int32_t *>(at); break;
@@ -265,18 +266,26 @@ void TakeBack(int type, void *at, CvClrArg *a) {
     case MONO_TYPE_R4: n = *static_cast<float *>(at); break;
     case MONO_TYPE_BOOLEAN: n = *static_cast<MonoBoolean *>(at) ? 1 : 0; break;
     case MONO_TYPE_STRING: {
-      if (a->kind != kCvClrString) return;
+      if (a->kind != kCvClrString) return true;
       const std::string text = ManagedText(*static_cast<MonoString **>(at));
       if (a->textReturned) std::free(a->text);
       a->text = strdup(text.c_str());
       a->textReturned = 1;
-      return;
+      return true;
     }
-    default: return;
+    default: return true;
   }
-  if (a->kind == kCvClrDouble) a->number = n;
-  else if (a->kind == kCvClrBoolean) a->integer = n != 0;
-  else if (IsNumeric(a->kind)) a->integer = static_cast<std::int32_t>(n);
+  if (a->kind == kCvClrDouble) {
+    a->number = n;
+  } else if (a->kind == kCvClrBoolean) {
+    a->integer = n != 0;
+  } else if (IsNumeric(a->kind)) {
+    const double low = a->kind == kCvClrInt16 ? -32768.0 : -2147483648.0;
+    const double high = a->kind == kCvClrInt16 ? 32767.0 : 2147483647.0;
+    if (!(std::trunc(n) >= low && std::trunc(n) <= high)) return false;
+    a->integer = static_cast<std::int32_t>(n);
+  }
+  return true;
 }
 
 void TakeBackRecord(MonoDomain *domain, MonoObject *object, CvClrArg *a);
@@ -318,10 +327,27 @@ void TakeBackRecord(MonoDomain *domain, MonoObject *object, CvClrArg *a) {
   }
 }
 
+// Whether the method's result (of type `type`) can become a result of the declared kind: a
+// text for a text, a number or a logical for any number or logical.
+bool ResultFits(int type, int kind) {
+  if (kind == kCvClrString) return type == MONO_TYPE_STRING;
+  if (!IsNumeric(kind)) return true;
+  switch (type) {
+    case MONO_TYPE_I4: case MONO_TYPE_I2: case MONO_TYPE_I8: case MONO_TYPE_R8: case MONO_TYPE_R4:
+    case MONO_TYPE_BOOLEAN:
+      return true;
+    default:
+      return false;
+  }
+}
+
 MonoDomain *DomainOf(const std::string &key) {
   auto found = g_domains.find(key);
   if (found != g_domains.end()) return found->second;
-  std::vector<char> name(key.begin(), key.end());
+  // The key is the caller's own text, in its own character set; the domain's friendly
+  // name, a managed string, takes its ASCII letters and a "?" for each other byte.
+  std::vector<char> name;
+  for (unsigned char c : key) name.push_back(c < 0x80 && c >= 0x20 ? static_cast<char>(c) : '?');
   name.push_back(0);
   MonoDomain *domain = mono_domain_create_appdomain(name.data(), nullptr);
   if (domain) g_domains[key] = domain;
@@ -385,6 +411,13 @@ CV_CLR_EXPORT int cvclr_call(const char *key, const char *assemblyPath, const ch
     return 0;
   }
   MonoMethodSignature *signature = mono_method_signature(method);
+  if (result && result->kind != kCvClrNone &&
+      !ResultFits(mono_type_get_type(mono_signature_get_return_type(signature)), result->kind)) {
+    // Taken as it is, the declared result would be left at nothing while the call seemed
+    // to succeed: refused before the method runs, as an argument that does not fit is.
+    Fail(error, kFailArgument, methodName, "System.ArgumentException, the result does not fit the declared type");
+    return 0;
+  }
   Held held;
   std::vector<Slot> slots(static_cast<std::size_t>(count));
   std::vector<void *> pointers(static_cast<std::size_t>(count));
@@ -433,8 +466,10 @@ CV_CLR_EXPORT int cvclr_call(const char *key, const char *assemblyPath, const ch
       if (a->byRef) TakeBackRecord(domain, static_cast<MonoObject *>(s.ref), a);
     } else if (s.type == MONO_TYPE_VALUETYPE) {
       if (byRef) TakeBackRecord(domain, static_cast<MonoObject *>(s.ref), a);
-    } else if (byRef) {
-      TakeBack(s.type, Address(&s), a);
+    } else if (byRef && !TakeBack(s.type, Address(&s), a)) {
+      Fail(error, kFailArgument, methodName,
+           "System.OverflowException, argument " + std::to_string(k + 1) + " came back beyond its variable's range");
+      return 0;
     }
   }
   if (result && result->kind != kCvClrNone) {
@@ -444,8 +479,10 @@ CV_CLR_EXPORT int cvclr_call(const char *key, const char *assemblyPath, const ch
     if (type == MONO_TYPE_STRING) {
       MonoString *s = reinterpret_cast<MonoString *>(returned);
       TakeBack(type, &s, result);
-    } else if (type != MONO_TYPE_SZARRAY && type != MONO_TYPE_CLASS && type != MONO_TYPE_OBJECT) {
-      TakeBack(type, mono_object_unbox(returned), result);
+    } else if (type != MONO_TYPE_SZARRAY && type != MONO_TYPE_CLASS && type != MONO_TYPE_OBJECT &&
+               !TakeBack(type, mono_object_unbox(returned), result)) {
+      Fail(error, kFailArgument, methodName, "System.OverflowException, the result is beyond the declared type's range");
+      return 0;
     }
   }
   return 1;

@@ -35,6 +35,8 @@ namespace Corvane.Tests {
     public static void Bump(ref int n, ref double d) { n += 1; d *= 2; }
     public static void Abc(ref string s) { s = "abc"; }
     public static void Fail(string why) { throw new System.InvalidOperationException(why); }
+    public static long Big() { return 5000000000L; }
+    public static double Huge() { return 1e20; }
   }
 }
 )";
@@ -109,7 +111,8 @@ const char *kMethods =
     "Shout=Corvane.Tests.AddIn.Shout Grow=Corvane.Tests.AddIn.Grow "
     "Shrink=Corvane.Tests.AddIn.Shrink Bump=Corvane.Tests.AddIn.Bump "
     "Fail=Corvane.Tests.AddIn.Fail Missing=Corvane.Tests.AddIn.Missing "
-    "NoClass=Corvane.Tests.Nowhere.Join Abc=Corvane.Tests.AddIn.Abc\n";
+    "NoClass=Corvane.Tests.Nowhere.Join Abc=Corvane.Tests.AddIn.Abc Big=Corvane.Tests.AddIn.Big "
+    "Huge=Corvane.Tests.AddIn.Huge\n";
 
 const char *kGlobals = R"(
 global S char
@@ -170,6 +173,35 @@ endproc
             "abc       |ab|");
 }
 
+// The program's texts are in the system's character set (Windows Latin 1 here), the
+// runtime's in Unicode: accented letters go in and come back as themselves, as arguments,
+// by reference and as results.
+TEST(ClrAddIns, AccentedTextsCrossTheRuntimeAsThemselves) {
+  ASSERT_FALSE(AddInFolder().empty()) << "mcs could not build the add-in";
+  const std::string listing = std::string(kGlobals) + kMethods +
+                              "proc Main\n"
+                              "  code 235 G:S \"caf\xe9\" \"na\xefve\" 229 w:0 w:0 2 t:char t:char t:char 255\n"
+                              "       252 kw:Print 253 G:S 255 254\n"
+                              "       235 G:W/1 #1 255 \"\xe9t\xe9\" 255\n"
+                              "       235 G:W/1 #2 255 \"s\xfbr\" 255\n"
+                              "       230 w:0 w:5 w:1 t:char[2] G:W\n"
+                              "       252 kw:Print 253 G:W/1 #1 255 255 254\n"
+                              "       252 kw:Print 253 G:W/1 #2 255 255 254\n"
+                              "       235 G:T \"\xe0 la carte\" 255\n"
+                              "       230 w:0 w:6 w:1 t:char G:T\n"
+                              "       252 kw:Print 253 G:T 255 254\n"
+                              "       248\n"
+                              "endproc\n";
+  ASSERT_EQ(RunProgram(listing), 1) << ErrorTexts() << g_printed;
+  EXPECT_EQ(g_printed, "caf\xe9-na\xefve|\xc9T\xc9|S\xdbR|\xe0 la carte and a much longer tail|");
+  // The method's own exception tells its message in the program's characters too.
+  const std::string failing = std::string(kGlobals) + kMethods +
+                              "proc Main\n  code 235 G:S \"d\xe9j\xe0 vu\" 255 230 w:0 w:9 w:1 t:char G:S 248\nendproc\n";
+  EXPECT_EQ(RunProgram(failing), 0);
+  EXPECT_TRUE(cv::HasError(1666)) << ErrorTexts();
+  EXPECT_NE(ErrorTexts().find("d\xe9j\xe0 vu"), std::string::npos) << ErrorTexts();
+}
+
 TEST(ClrAddIns, FailuresBecomeTheirMessages) {
   ASSERT_FALSE(AddInFolder().empty()) << "mcs could not build the add-in";
   struct Case {
@@ -184,6 +216,14 @@ TEST(ClrAddIns, FailuresBecomeTheirMessages) {
       // Numbers beyond the parameter's range are no value of it.
       {"230 w:0 w:8 w:2 t:float G:F t:float G:F", 1664, "Bump"},
       {"235 G:F G:N 229 w:0 w:2 1 t:float t:integer 255", 1664, "Half"},
+      // A result of another type than the one declared: refused before the method runs.
+      {"235 G:N \"a\" \"b\" 229 w:0 w:0 2 t:integer t:char t:char 255", 1664, "Join"},
+      {"235 G:S #21 229 w:0 w:1 1 t:char t:integer 255", 1664, "Twice"},
+      // A result beyond the range of the declared integer is no value of it.
+      {"235 G:N 229 w:0 w:13 0 t:integer 255", 1664, "Big"},
+      {"235 G:N 229 w:0 w:14 0 t:integer 255", 1664, "Huge"},
+      // A small integer the method raised past its range by reference.
+      {"235 G:K #32767 255 230 w:0 w:8 w:2 t:smallint G:K t:float G:F", 1664, "Bump"},
   };
   for (const Case &c : cases) {
     const std::string listing = std::string(kGlobals) + kMethods +

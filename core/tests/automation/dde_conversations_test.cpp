@@ -306,6 +306,29 @@ TEST(DdeConversations, LauncherTalksToAPythonServer) {
   EXPECT_EQ(seen.at("end"), "served");
 }
 
+// A topic whose name is not plain ASCII has the bus name the other application makes of it
+// from its UTF-8 text, lower-cased: the launcher reaches it in any letter case.
+TEST(DdeConversations, AccentedTopicsReachTheOtherApplication) {
+  CV_REQUIRE_DDE_BUS();
+  const std::string folder = cvtest::FreshFolder("dde_accented_topic");
+  const std::string peerOut = folder + "/peer.txt";
+  pid_t peer = Spawn({"/usr/bin/python3", PeerScript(), "server", "Tableur", "Café", "60"},
+                     ::open("/dev/null", O_RDONLY), peerOut);
+  ASSERT_TRUE(WaitForText(peerOut, "ready", 30)) << cvtest::ReadWhole(peerOut);
+  int exitCode = 0;
+  const std::string client = RunStatements(folder,
+                                           "Dim c As Integer\n"
+                                           "c = DDEInitiate(\"Tableur\", \"CAFÉ\")\n"
+                                           "Print \"cell=\" + DDERequest$(c, \"R1C1\")\n"
+                                           "DDETerminate c\n",
+                                           &exitCode);
+  EXPECT_EQ(exitCode, 0) << client;
+  EXPECT_EQ(client, "cell=hello\n");
+  EXPECT_EQ(WaitExit(peer, 30), 0);
+  const auto seen = KeyValues(cvtest::ReadWhole(peerOut));
+  EXPECT_EQ(seen.count("connect") ? seen.at("connect") : std::string(), "CAFÉ");
+}
+
 // A menu item or ButtonPad button bound to another application's topic (Calling DDE
 // server, topic) sends its choice there when chosen: "CV:" and the command information of
 // the choice (the menu item's ID in the eighth place, the button's in the seventh, the other

@@ -13,6 +13,9 @@
 #       a data object of its own serving one "Corvane Window Workspace" block.
 #   ole_drag_source.py files TARGET X Y
 #       dragged files (CF_HDROP) and no window.
+#   ole_drag_source.py gone TARGET X Y
+#       a window copy entered and dropped, its source leaving the bus at once, before the
+#       target has read it.
 import struct
 import sys
 import time
@@ -110,6 +113,12 @@ def main():
             context.iteration(True)
         show('fetched', data.fetched)
         wait_for_more(target, before, 2 if version > 950 else seconds)
+    elif mode == 'gone':
+        target, x, y = sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+        DataObject('/peer/DataObject', b'')
+        drop = dbus.Interface(bus.get_object(target, TARGET), 'org.corvane.DropTarget')
+        show('enter', drop.DragEnter(WORKSPACE + '\n', dbus.Int32(x), dbus.Int32(y)))
+        show('drop', drop.Drop('', '/peer/DataObject', dbus.Int32(x), dbus.Int32(y)))
     elif mode == 'files':
         target, x, y = sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
         drop = dbus.Interface(bus.get_object(target, TARGET), 'org.corvane.DropTarget')

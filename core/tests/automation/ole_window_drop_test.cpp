@@ -232,6 +232,26 @@ TEST(OleWindowDrop, DroppedWindowCopyIsCheckedByVersionAndFilesAreNotTaken) {
 }
 
 
+// A source that leaves the bus before the target has read what it dropped: the drop that
+// was taken opens nothing, and the target's user is told why.
+TEST(OleWindowDrop, DropWhoseSourceLeftIsAnErrorOfTheTarget) {
+  const std::string folder = cvtest::FreshFolder("ole-drop-gone");
+  OwnBus bus;
+  ASSERT_FALSE(bus.Address().empty()) << "dbus-daemon gave no bus address: is dbus-daemon installed?";
+  Session b(bus, folder + "/b.txt");
+  ASSERT_TRUE(b.Run("", "b ready")) << b.Output();
+  auto values = Drag(bus, {"gone", b.BusName(), "300", "300"}, folder + "/gone.txt");
+  EXPECT_EQ(values["drop"], kCopy) << cvtest::ReadWhole(folder + "/gone.txt");
+  // The drop is read when the target's loop is next idle.
+  const char *told = "could not be read from the program it was dragged from";
+  for (int i = 0; i < 100 && b.Output().find(told) == std::string::npos; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_NE(b.Output().find(told), std::string::npos) << b.Output();
+  ASSERT_TRUE(b.Run("Print \"windows: \" + NumWindows()\n", "gone counted")) << b.Output();
+  EXPECT_NE(b.Output().find("windows: 0"), std::string::npos) << b.Output();
+  EXPECT_EQ(b.End(), 1) << b.Output();  // an error of the run
+}
+
 void Mouse(cv::FwObject window, std::int16_t code, cv::IntPoint p) {
   cv::FwEvent e{};
   e.code = code;

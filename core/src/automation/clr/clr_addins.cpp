@@ -4,19 +4,23 @@
 // floats, texts, records and arrays of them; a variable passed by reference gets the
 // method's new data back), the result takes the declared type, and a failure of the runtime, the
 // assembly, the class, the method, an argument or the method's own exception becomes a
-// posted message with its two texts. An add-in's domain ends with its program.
+// posted message with its two texts. An add-in's domain ends with its program. The
+// program's texts are in the system's character set and the runtime's in UTF-8: every text
+// is converted on its way across, so that accented letters stay themselves.
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "foundation/charset.h"
 #include "foundation/error_stack.h"
 #include "language/expressions/expression.h"
 #include "foundation/message_ids.h"
 #include "language/programs/program_internal.h"
 #include "language/programs/managed_methods.h"
 #include "language/expressions/name_binding.h"
+#include "foundation/paths.h"
 #include "platform/clr_host/clr_host.h"
 #include "language/programs/programs.h"
 #include "foundation/value.h"
@@ -66,7 +70,7 @@ bool Convert(Value *v, bool byRef, Converted *c) {
     case kCvClrDouble: return ValueToDouble(v, &c->arg.number) != 0;
     case kCvClrString: {
       const char *text = GetValueString(v);
-      c->text = text ? text : "";
+      c->text = SystemToUtf8(text ? text : "");
       c->arg.text = c->text.data();
       return true;
     }
@@ -97,7 +101,7 @@ bool Apply(Value *v, CvClrArg *a) {
     case kTagChar: {
       if (!a->textReturned) return true;
       Value text{};
-      if (!MakeValue(&text, kTagChar, a->text ? a->text : "")) return false;
+      if (!MakeValue(&text, kTagChar, Utf8ToSystem(a->text ? a->text : "").c_str())) return false;
       FreeValue(v);
       *v = text;
       return true;
@@ -105,10 +109,10 @@ bool Apply(Value *v, CvClrArg *a) {
     case kTagFixedChar: {
       // Cut to the width, then blanks to its end.
       if (!a->textReturned || !v->u.fixed.block) return true;
-      const char *text = a->text ? a->text : "";
+      const std::string text = Utf8ToSystem(a->text ? a->text : "");
       const std::size_t width = v->u.fixed.width;
-      const std::size_t n = std::min(std::strlen(text), width);
-      std::memcpy(v->u.fixed.block, text, n);
+      const std::size_t n = std::min(text.size(), width);
+      std::memcpy(v->u.fixed.block, text.data(), n);
       std::memset(v->u.fixed.block + n, ' ', width - n);
       v->u.fixed.block[width] = 0;
       return true;
@@ -125,10 +129,15 @@ bool Apply(Value *v, CvClrArg *a) {
   }
 }
 
+// The assembly's path for the runtime, which opens it by the operating system's name of it.
 std::string AssemblyPath(const std::string &program, const std::string &assembly) {
-  if (!assembly.empty() && assembly.front() == '/') return assembly;
-  const std::size_t slash = program.rfind('/');
-  return (slash == std::string::npos ? std::string() : program.substr(0, slash + 1)) + assembly;
+  std::string path = assembly;
+  if (assembly.empty() || assembly.front() != '/') {
+    const std::size_t slash = program.rfind('/');
+    path = (slash == std::string::npos ? std::string() : program.substr(0, slash + 1)) + assembly;
+  }
+  std::vector<char> os(path.size() * 3 + 1, '\0');
+  return PathToOs(path.c_str(), os.data(), static_cast<int>(os.size())) ? std::string(os.data()) : path;
 }
 
 int CallManagedMethod(const char *programPath, const char *assembly, const char *managedName,
@@ -174,12 +183,13 @@ int CallManagedMethod(const char *programPath, const char *assembly, const char 
   if (returned.kind == kCvClrString) returned.text = emptyText.data();
   CvClrError error{};
   const int ok = ClrCallMethod(programPath, AssemblyPath(programPath, assembly).c_str(),
-                               className.c_str(), method.c_str(), args.data(), count,
-                               &returned, &error);
+                               SystemToUtf8(className.c_str()).c_str(), SystemToUtf8(method.c_str()).c_str(),
+                               args.data(), count, &returned, &error);
   int done = 1;
   if (!ok) {
+    // The runtime's texts (an exception's message, say) are UTF-8.
     PostError(4, static_cast<unsigned>(error.failed ? error.messageId : kMsgManagedCallFailed),
-              error.text1, error.text2);
+              Utf8ToSystem(error.text1).c_str(), Utf8ToSystem(error.text2).c_str());
     done = 0;
   } else {
     for (int k = 0; k < count && done; ++k) {
@@ -191,7 +201,9 @@ int CallManagedMethod(const char *programPath, const char *assembly, const char 
         case kCvClrBoolean: done = MakeValue(result, kTagLogical, returned.integer != 0); break;
         case kCvClrInt16: case kCvClrInt32: done = SetValueFromLong(returned.integer, resultTag, result); break;
         case kCvClrDouble: done = SetValueFromDouble(returned.number, resultTag, result); break;
-        case kCvClrString: done = MakeValue(result, kTagChar, returned.text ? returned.text : ""); break;
+        case kCvClrString:
+          done = MakeValue(result, kTagChar, Utf8ToSystem(returned.text ? returned.text : "").c_str());
+          break;
         default: break;
       }
     }

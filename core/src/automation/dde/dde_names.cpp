@@ -1,21 +1,27 @@
 // Bus names of DDE services and topics, and how a name designates a program.
-#include <cctype>
 #include <string>
 
 #include "automation/dde/dde_layer.h"
+#include "foundation/charset.h"
 #include "foundation/mbstring.h"
 
 namespace cv {
 
 namespace {
 
-// An element of a bus name: lower-case letters and digits kept, every other byte as _hh; a
+// An element of a bus name: the text lower-cased in the system's code page and written in
+// UTF-8, as every text on the bus is (so that another application finds the same name for
+// "Caf\xe9" as this one), lower-case letters and digits kept, every other byte as _hh; a
 // leading digit is written as a byte too (an element must not begin with one).
-std::string Element(const std::string &text) {
+std::string Element(const std::string &system) {
   static const char kHex[] = "0123456789abcdef";
+  std::string lowered = system;
+  StringToLower(lowered.data());
+  const std::string text = SystemToUtf8(lowered.c_str());
   std::string out;
   for (unsigned char c : text) {
-    const unsigned char lower = static_cast<unsigned char>(std::tolower(c));
+    // ASCII letters only: the bytes of other characters are written as they are.
+    const unsigned char lower = c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c + 32) : c;
     const bool letter = lower >= 'a' && lower <= 'z';
     const bool digit = lower >= '0' && lower <= '9';
     if (letter || (digit && !out.empty())) {

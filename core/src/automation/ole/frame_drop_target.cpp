@@ -22,6 +22,7 @@
 #include "automation/ole/ole_layer.h"
 #include "foundation/error_stack.h"
 #include "foundation/mbstring.h"
+#include "foundation/message_ids.h"
 #include "platform/session_bus_host/session_bus.h"
 #include "platform/framework/framework_app.h"
 #include "platform/framework/fw_display.h"
@@ -139,15 +140,16 @@ int HexDigit(char c) {
   return -1;
 }
 
-// The window copy block of the dropped data, asked of its data object ("" when none came).
-std::string FetchWorkspaceBlock(const PendingDrop &drop) {
+// The window copy block of the dropped data, asked of its data object; false when none
+// came (the source left the bus after the drop, or answered nothing readable).
+bool FetchWorkspaceBlock(const PendingDrop &drop, std::string *block) {
   std::vector<char> texts(16u << 20, '\0');
   CvBusValue format{'s', 0, 0, kClipFormatWindowWorkspace};
   CvBusAnswer answer{};
   if (!SessionBus()->call(g_bus, drop.source.c_str(), drop.dataObject.c_str(), kDataObjectInterface, "GetData",
                           &format, 1, "s", &answer, texts.data(), static_cast<int>(texts.size()), kFetchTimeout) ||
       answer.count < 1 || !answer.values[0].text)
-    return "";
+    return false;
   const std::string hexText = answer.values[0].text;
   // A drop hands this target a reference on the data object: let go of it once read (a
   // source that gave none, or that is no copy of the program, answers an error here).
@@ -157,14 +159,14 @@ std::string FetchWorkspaceBlock(const PendingDrop &drop) {
                      0, "i", &released, none, static_cast<int>(sizeof none), kFetchTimeout);
   const char *hex = hexText.c_str();
   const std::size_t length = std::strlen(hex);
-  std::string block;
-  if (length % 2) return "";
+  block->clear();
+  if (length == 0 || length % 2) return false;
   for (std::size_t i = 0; i < length; i += 2) {
     const int hi = HexDigit(hex[i]), lo = HexDigit(hex[i + 1]);
-    if (hi < 0 || lo < 0) return "";
-    block.push_back(static_cast<char>(hi * 16 + lo));
+    if (hi < 0 || lo < 0) return false;
+    block->push_back(static_cast<char>(hi * 16 + lo));
   }
-  return block;
+  return true;
 }
 
 }  // namespace
@@ -194,8 +196,13 @@ void RunPendingDrops() {
   while (!g_drops.empty() && g_bus) {
     const PendingDrop drop = g_drops.front();
     g_drops.erase(g_drops.begin());
-    const std::string block = FetchWorkspaceBlock(drop);
-    if (block.empty()) continue;
+    std::string block;
+    if (!FetchWorkspaceBlock(drop, &block)) {
+      // The drop was taken when it came: its user hears why no window opens.
+      PostError(4, kMsgDroppedWindowUnread, drop.source.c_str(), nullptr);
+      ReportErrors(1);
+      continue;
+    }
     SetPendingDropPoint(drop.point.x, drop.point.y);
     RunWindowWorkspaceBlock(block.data(), block.size());
     ClearPendingDropPoint();
