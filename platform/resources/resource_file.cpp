@@ -158,6 +158,21 @@ void UnescapeInPlace(char *p) {
   *out = 0;
 }
 
+// The rest of an open file appended to `d`; false when a read fails. Its chunk lives in
+// this frame alone: in TakeFile's it put the open, the mapping and everything they call
+// 64 KB deeper into the stack at every start, where the file is mapped and this is not
+// reached.
+__attribute__((noinline)) bool ReadRest(int fd, std::string *d) {
+  char chunk[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    d->append(chunk, static_cast<std::size_t>(n));
+  }
+}
+
 // The file's bytes in the module: mapped (read only), else read whole when its last line
 // is not ended. False when it is not a regular file that reads.
 bool TakeFile(const char *path, ResourceModule *m) {
@@ -188,16 +203,9 @@ bool TakeFile(const char *path, ResourceModule *m) {
   // Read whole, its last line ended as the others are.
   std::string &d = m->owned;
   d.reserve(size + 1);
-  char chunk[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    d.append(chunk, static_cast<std::size_t>(n));
+  if (!ReadRest(fd, &d)) {
+    ::close(fd);
+    return false;
   }
   ::close(fd);
   if (!d.empty() && d.back() != '\n') d.push_back('\n');

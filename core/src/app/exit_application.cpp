@@ -2,6 +2,8 @@
 // the start-up made, once, in a fixed order.
 #include <unistd.h>
 
+#include <string>
+
 #include "app/app.h"
 #include "menus/digitizer.h"
 #include "menus/menu_refresh.h"
@@ -96,8 +98,8 @@ int SaveExitWorkspace(int ask) {
       // Without a workspace writer in the build nothing is saved; the exit workspace an
       // earlier run left would no longer be this session's, and would come back at every
       // start: it goes.
-      char os[4 * kMaxPath];
-      if (PathToOs(path, os, sizeof os)) ::unlink(os);
+      std::string os;
+      if (PathToOsText(path, &os, kMaxOsPath)) ::unlink(os.c_str());
     }
     g_exitWorkspaceSaved = true;
     return 1;

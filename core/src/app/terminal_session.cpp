@@ -20,6 +20,7 @@
 #include "app/close_prompts.h"
 #include "app/desktop_session.h"
 #include "foundation/error_stack.h"
+#include "foundation/large_zero_data.h"
 #include "app/input_event_lines.h"
 #include "platform/framework/fw_dialogs.h"
 #include "platform/framework/fw_interrupt.h"
@@ -285,11 +286,13 @@ bool AbandonLineOnInterrupt() {
 }
 
 // What standard input holds now (at most 64 KB), added to the pending lines; the read's
-// result. The buffer lives in this frame alone: in TerminalInput's it lay below every line
-// the loop runs, and a statement's own frames (an open's paths, a query's) then reached
-// 64 KB deeper into the stack, each page of it a fault of its own.
+// result. The buffer is static, among the large zero-filled data (whose pages are mapped
+// only as a read fills them): in TerminalInput's frame it lay below every line the loop
+// runs, and in this one the read still reached 64 KB below the loop, deeper than any
+// statement's frames, each page a fault of its own. Only the terminal's loop reads, one
+// chunk at a time.
 __attribute__((noinline)) ssize_t ReadInputChunk() {
-  char buffer[65536];
+  CV_LARGE_ZERO_DATA static char buffer[65536];
   const ssize_t n = ::read(g_inputFd, buffer, sizeof buffer);
   if (n > 0) g_pending.append(buffer, static_cast<std::size_t>(n));
   return n;

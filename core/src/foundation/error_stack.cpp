@@ -2,6 +2,7 @@
 // for statement files and compiled programs, formatting with ^0/^1 substitution,
 // overflow into message 588, and the report after each statement.
 #include "foundation/error_stack.h"
+#include "foundation/large_zero_data.h"
 
 #include <cerrno>
 #include <cmath>
@@ -187,10 +188,12 @@ void SetErrorContextProvider(ErrorContextProvider provider) { g_provider = provi
 void SetErrorHandOver(ErrorHandOver handOver) { g_handOver = handOver; }
 
 // The stack lives in static storage: its pages stay untouched until an error is first
-// stored, where a zeroed allocation wrote all its 10.5 KB at every start. A stack freed and
-// made again is zeroed as a new one.
+// stored, where a zeroed allocation wrote all its 10.5 KB at every start. Among the large
+// zero-filled data: among the small variables, whose pages the start maps whole, its
+// pages were mapped at every start too. A stack freed and made again is zeroed as a new
+// one.
 namespace {
-ErrorStack g_storage;
+CV_LARGE_ZERO_DATA ErrorStack g_storage;
 bool g_storageUsed = false;
 }  // namespace
 

@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -31,10 +33,9 @@ namespace {
 
 int g_counter = 0;
 
-// (Into a buffer left uncleared: the conversion ends what it writes.)
 std::string OsPath(const char *path) {
-  char os[4 * kMaxPath];
-  if (!path || !PathToOs(path, os, static_cast<int>(sizeof os))) return std::string();
+  std::string os;
+  if (!path || !PathToOsText(path, &os, kMaxOsPath)) return std::string();
   return os;
 }
 
@@ -284,7 +285,12 @@ bool FileHoldsExactly(const char *path, const void *bytes, std::size_t size) {
   struct stat st;
   bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::size_t>(st.st_size) == size;
   const char *expected = static_cast<const char *>(bytes);
-  char buffer[16384];
+  // The heap's: in this frame the reads ran 16 KB further down the stack, below the
+  // workspace's writer, at every exit.
+  constexpr std::size_t kChunk = 16384;
+  std::unique_ptr<char[]> chunk(same ? new (std::nothrow) char[kChunk] : nullptr);
+  if (!chunk) same = false;
+  char *buffer = chunk.get();
   std::size_t at = 0;
   // Nothing may follow (the file grew since its size was taken): the last read asks for a
   // byte more than the rest, and the end of the file answers it (a short file, a workspace
@@ -292,7 +298,7 @@ bool FileHoldsExactly(const char *path, const void *bytes, std::size_t size) {
   bool endSeen = false;
   while (same && !endSeen) {
     const std::size_t rest = size - at;
-    const std::size_t want = rest < sizeof buffer ? rest + 1 : sizeof buffer;
+    const std::size_t want = rest < kChunk ? rest + 1 : kChunk;
     const ssize_t r = ::read(fd, buffer, want);
     if (r < 0 && errno == EINTR) continue;
     if (r < 0 || static_cast<std::size_t>(r) > rest ||
@@ -303,7 +309,7 @@ bool FileHoldsExactly(const char *path, const void *bytes, std::size_t size) {
       same = at == size;
     } else {
       at += static_cast<std::size_t>(r);
-      if (rest < sizeof buffer && static_cast<std::size_t>(r) == rest) endSeen = true;
+      if (rest < kChunk && static_cast<std::size_t>(r) == rest) endSeen = true;
     }
   }
   ::close(fd);

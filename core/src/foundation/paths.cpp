@@ -22,6 +22,8 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,12 +95,38 @@ void DefaultMakeValidName(char *name) {
 
 }  // namespace
 
+namespace {
+
+// The working folder as the system names it (up to kMaxOsPath bytes), in a buffer of the
+// heap's: one of that size in a caller's frame put every call below it four pages deeper
+// into the stack.
+bool CurrentFolderOs(std::string *out) {
+  std::unique_ptr<char[]> cwd(new (std::nothrow) char[kMaxOsPath]);
+  if (!cwd || !::getcwd(cwd.get(), kMaxOsPath)) return false;
+  *out = cwd.get();
+  return true;
+}
+
+}  // namespace
+
+int PathToOsText(const char *path, std::string *out, int size) {
+  if (!out) return 0;
+  out->clear();
+  if (!path || size <= 0) return 0;
+  *out = SystemToUtf8(path);
+  for (char &c : *out)
+    if (c == '\\') c = '/';
+  if (out->size() + 1 > static_cast<std::size_t>(size)) {
+    out->clear();
+    return 0;
+  }
+  return 1;
+}
+
 int PathToOs(const char *path, char *out, int size) {
   if (!path || !out || size <= 0) return 0;
-  std::string utf8 = SystemToUtf8(path);
-  for (char &c : utf8)
-    if (c == '\\') c = '/';
-  if (utf8.size() + 1 > static_cast<std::size_t>(size)) {
+  std::string utf8;
+  if (!PathToOsText(path, &utf8, size)) {
     out[0] = 0;
     return 0;
   }
@@ -380,8 +408,9 @@ namespace {
 // that spelling, -1 not told (no memo, a folder it did not read, a link, a kind unknown).
 int FolderNameMemoKind(const char *path) {
   if (g_memoDepth == 0 || g_folderNames.empty() || !path || !*path) return -1;
-  char os[4 * kMaxPath];
-  if (!PathToOs(path, os, sizeof os) || os[0] != '/') return -1;
+  std::string osText;
+  if (!PathToOsText(path, &osText, kMaxOsPath) || osText[0] != '/') return -1;
+  const char *os = osText.c_str();
   const char *osName = std::strrchr(os, '/') + 1;
   if (!*osName || !std::strcmp(osName, ".") || !std::strcmp(osName, "..")) return -1;
   auto it = g_folderNames.find(std::string(os, static_cast<std::size_t>(osName - os)));
@@ -410,9 +439,9 @@ int ListFolderEntries(const char *osFolder, std::vector<std::string> *names) {
   // Kept under the name the case-blind lookups give it: whole, with its slash.
   std::string folder = osFolder;
   if (folder[0] != '/') {
-    char cwd[4 * kMaxPath];
-    if (!::getcwd(cwd, sizeof cwd)) return 0;
-    folder = std::string(cwd) + (cwd[1] ? "/" : "") + (folder == "." ? "" : folder);
+    std::string cwd;
+    if (!CurrentFolderOs(&cwd)) return 0;
+    folder = cwd + (cwd[1] ? "/" : "") + (folder == "." ? "" : folder);
   }
   if (folder.back() != '/') folder += '/';
   const FolderNames *listed = nullptr;
@@ -458,10 +487,10 @@ int ListFolderEntriesThat(const char *osFolder, bool (*keep)(const char *name), 
   // start swept already under its whole name, and finds that listing kept. When the
   // current folder has no name now (removed), the relative name is read as it is.
   if (folder[0] != '/') {
-    char cwd[4 * kMaxPath];
-    if (::getcwd(cwd, sizeof cwd) && cwd[0] == '/') {
+    std::string cwd;
+    if (CurrentFolderOs(&cwd) && cwd[0] == '/') {
       const bool here = folder == "." || folder == "./";
-      folder = std::string(cwd) + (cwd[1] ? "/" : "") + (here ? "" : folder);
+      folder = cwd + (cwd[1] ? "/" : "") + (here ? "" : folder);
     }
   }
   if (folder.back() != '/') folder += '/';
@@ -503,17 +532,16 @@ namespace {
 // FindPathIgnoringCase; `missing` when the caller has just found no file at the path.
 int FindPathIgnoringCaseAfter(const char *path, char *out, int size, bool missing) {
   if (!path || !out || size <= 0) return 0;
-  char os[4 * kMaxPath];
-  if (!PathToOs(path, os, sizeof os) || !os[0]) return 0;
+  std::string whole;
+  if (!PathToOsText(path, &whole, kMaxOsPath) || whole.empty()) return 0;
   struct stat st;
-  if (!missing && ::stat(os, &st) == 0) return PathFromOs(os, out, size);
+  if (!missing && ::stat(whole.c_str(), &st) == 0) return PathFromOs(whole.c_str(), out, size);
   // A relative name is looked for from the current folder (the answer is then the
   // whole path found).
-  std::string whole = os;
   if (whole[0] != '/') {
-    char cwd[4 * kMaxPath];
-    if (!::getcwd(cwd, sizeof cwd)) return 0;
-    whole = std::string(cwd) + "/" + whole;
+    std::string cwd;
+    if (!CurrentFolderOs(&cwd)) return 0;
+    whole = cwd + "/" + whole;
   }
   // The components, and whether a slash follows each.
   std::vector<std::pair<std::string, bool>> parts;
@@ -789,9 +817,9 @@ void ResolvePathRelativeToFile(char *path, int handle) {
 int GetCurrentDirectorySlash(char *dst) {
   if (!dst) return 0;
   dst[0] = 0;
-  char os[4 * kMaxPath];
-  if (!::getcwd(os, sizeof os)) return 0;
-  std::string text = Utf8ToSystem(os);
+  std::string os;
+  if (!CurrentFolderOs(&os)) return 0;
+  std::string text = Utf8ToSystem(os.c_str());
   if (text.empty() || text.back() != '/') text += '/';
   if (text.size() > static_cast<std::size_t>(kMaxPathLength)) {
     errno = ENAMETOOLONG;
@@ -1271,9 +1299,8 @@ int IsDirectory(const char *path) {
   struct stat st;
   if (StatFile(path, &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
   if (g_memoDepth > 0) {
-    char os[4 * kMaxPath];
-    if (PathToOs(bare.c_str(), os, sizeof os) && os[0] == '/') {
-      std::string key = os;
+    std::string key;
+    if (PathToOsText(bare.c_str(), &key, kMaxOsPath) && key[0] == '/') {
       if (key.back() != '/') key += '/';
       g_folderStates[key] = st;
     }
@@ -1295,9 +1322,9 @@ int CreateDirectoryTree(const char *path) {
     *slash = 0;
     if (!CreateDirectoryTree(parent)) return 0;
   }
-  char os[4 * kMaxPath];
-  if (!PathToOs(full, os, sizeof os)) return 0;
-  if (::mkdir(os, 0777) == 0) {
+  std::string os;
+  if (!PathToOsText(full, &os, kMaxOsPath)) return 0;
+  if (::mkdir(os.c_str(), 0777) == 0) {
     ForgetFolderNameMemo();
     return 1;
   }

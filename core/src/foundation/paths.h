@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace cv {
 
@@ -23,6 +24,10 @@ struct FileRecord {
 // Both answer 0 when the result does not fit.
 int PathToOs(const char *path, char *out, int size);
 int PathFromOs(const char *osPath, char *out, int size);
+// PathToOs into a text: 0 (the text empty) where a buffer of `size` bytes would not hold
+// it. A caller keeps no buffer of the largest size in its frame, where it would put every
+// call below it pages deeper into the stack.
+int PathToOsText(const char *path, std::string *out, int size);
 // When `path` does not exist, looks for it again component by component ignoring
 // letter case; on success writes the path found (system charset) and answers 1. A
 // relative path is looked for from the current folder, and the path found is whole.

@@ -105,8 +105,8 @@ constexpr int kErrNotWritable = -2;
 int TryOsOpen(VFileEntry &e, int mode, int *fdOut, struct stat *seen, bool *seenKnown) {
   *seenKnown = false;
   char path[kMaxPath];
-  char os[4 * kMaxPath];
-  if (!VFileEntryPath(&e, path) || !PathToOs(path, os, sizeof os)) return ENOENT;
+  std::string os;
+  if (!VFileEntryPath(&e, path) || !PathToOsText(path, &os, kMaxOsPath)) return ENOENT;
   int flags = O_CLOEXEC;
   if (mode == kVFileRead) flags |= O_RDONLY;
   else if (mode == kVFileReadWrite) flags |= O_RDWR;
@@ -115,7 +115,7 @@ int TryOsOpen(VFileEntry &e, int mode, int *fdOut, struct stat *seen, bool *seen
   // for a writer for ever. What is not a regular file is no table, workspace or program
   // to read: it is refused at once. A device may still be written to (a copy sent to
   // /dev/null, /dev/full saying the disk is full), but a pipe, a socket or a folder not.
-  int fd = ::open(os, flags | O_NONBLOCK, 0666);
+  int fd = ::open(os.c_str(), flags | O_NONBLOCK, 0666);
   if (fd < 0) {
     if (errno == ENXIO) return kErrNotRegular;
     if (mode != kVFileRead && (errno == EACCES || errno == EPERM || errno == EROFS)) return kErrNotWritable;
@@ -721,13 +721,13 @@ int VFileCloseOs(int handle) {
     --g_openOsHandles;
   }
   char path[kMaxPath];
-  char os[4 * kMaxPath];
+  std::string os;
   // A file that was only read keeps the time it had when it was opened: a change made
   // meanwhile by another process is then seen when it is opened again, and its blocks
   // read before are forgotten. One written through this entry is looked at again.
   if (EntryMode(*e) != kVFileRead) {
     e->modTime = -1;
-    if (VFileEntryPath(e, path) && PathToOs(path, os, sizeof os)) e->modTime = OsModTime(os);
+    if (VFileEntryPath(e, path) && PathToOsText(path, &os, kMaxOsPath)) e->modTime = OsModTime(os.c_str());
   }
   if (e->writeError == 0) return 0;
   // What could not be written is told once, here, and its blocks have nowhere to go.
@@ -977,10 +977,10 @@ int IsCompoundDocumentFile(const char *path) {
 }
 
 int StatFile(const char *path, struct stat *st) {
-  char os[4 * kMaxPath];
-  if (!path || !st || std::strlen(path) >= kMaxPath || !PathToOs(path, os, sizeof os))
+  std::string os;
+  if (!path || !st || std::strlen(path) >= kMaxPath || !PathToOsText(path, &os, kMaxOsPath))
     return -1;
-  return ::stat(os, st);
+  return ::stat(os.c_str(), st);
 }
 
 int RenameFile(const char *from, const char *to) {
@@ -1025,16 +1025,16 @@ int CheckFileAccess(const char *path, int mode) {
     const int memo = FolderNameMemoPresence(path);
     if (memo >= 0) return memo == 1 ? 0 : -1;
   }
-  char os[4 * kMaxPath];
-  if (!path || std::strlen(path) >= kMaxPath || !PathToOs(path, os, sizeof os)) return -1;
+  std::string os;
+  if (!path || std::strlen(path) >= kMaxPath || !PathToOsText(path, &os, kMaxOsPath)) return -1;
   int how = F_OK;
   if (mode & 2) how |= W_OK;
   if (mode & 4) how |= R_OK;
-  if (::access(os, how) != 0) return -1;
+  if (::access(os.c_str(), how) != 0) return -1;
   if (mode & 2) {
     // The write permission bits stand for the read-only attribute, even for root.
     struct stat st;
-    if (::stat(os, &st) == 0 && !S_ISDIR(st.st_mode) &&
+    if (::stat(os.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) &&
         !(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)))
       return -1;
   }

@@ -31,6 +31,8 @@ constexpr int kMaxFilesMinimum = 10;
 constexpr int kMaxPath = PATH_MAX;
 constexpr int kMaxPathLength = kMaxPath - 17;
 constexpr int kMaxFileName = 256;  // file name part, terminator included (NAME_MAX + 1)
+// A path's system form: each character of a path buffer as up to four bytes.
+constexpr int kMaxOsPath = 4 * kMaxPath;
 
 // Open modes.
 enum VFileMode : int { kVFileRead = 1, kVFileReadWrite = 2, kVFileCreate = 3 };

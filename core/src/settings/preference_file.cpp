@@ -76,6 +76,12 @@ bool LoadFile(const char *path, Bytes *out, bool *missing) {
     *missing = errno == ENOENT;
     return false;
   }
+  // Room for the whole file at once: grown by the reads, the bytes of a 17 KB file were
+  // copied into blocks of 8, 16 and 32 KB in turn, each on pages of its own.
+  struct stat st {};
+  if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+      static_cast<std::size_t>(st.st_size) <= kMaxPreferenceFile)
+    out->reserve(out->size() + static_cast<std::size_t>(st.st_size));
   bool ok = true;
   unsigned char buf[8192];
   for (;;) {

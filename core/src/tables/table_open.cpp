@@ -102,8 +102,9 @@ void FreeIndexRecordHandle(IndexRecord **record) {
 }
 
 // The data file of a definition: its File clause relative to the .TAB, else the .TAB's
-// own name with the kind's extension.
-void DataFilePath(const OpenContext *ctx, int tabFile, int kind, char *out) {
+// own name with the kind's extension. Not inlined, for its buffers would stand in the
+// open's frame under every file of the table it opens.
+__attribute__((noinline)) void DataFilePath(const OpenContext *ctx, int tabFile, int kind, char *out) {
   if (ctx->dataFile && *ctx->dataFile) {
     strcpyt(out, ctx->dataFile, kMaxPath);
     for (char *p = out; *p; p = NextChar(p))
@@ -121,7 +122,10 @@ void DataFilePath(const OpenContext *ctx, int tabFile, int kind, char *out) {
   if (!Exists(out) && FindMissingPathIgnoringCase(out, found, sizeof found)) strcpyt(out, found, kMaxPath);
 }
 
-int OpenDefinedTable(OpenContext &ctx, const OpenTableOptions &o, const char *name) {
+// Not inlined: its path buffers and the open's own stood in one frame of 33 KB, under
+// which every file of the table was then opened.
+__attribute__((noinline)) int OpenDefinedTable(OpenContext &ctx, const OpenTableOptions &o,
+                                               const char *name) {
   const TableEngineHooks &h = GetTableEngineHooks();
   TableStorage *s = ctx.storage;
   s->metadata = ctx.metadata ? ctx.metadata : NewMetadataNode();
@@ -233,12 +237,12 @@ int OpenDefinedTable(OpenContext &ctx, const OpenTableOptions &o, const char *na
 }  // namespace
 
 int IsWritableByMode(const char *path) {
-  char os[4 * kMaxPath];
-  if (!path || !PathToOs(path, os, sizeof os)) return 0;
+  std::string os;
+  if (!path || !PathToOsText(path, &os, kMaxOsPath)) return 0;
   struct stat st {};
-  if (::stat(os, &st) != 0) return 0;
+  if (::stat(os.c_str(), &st) != 0) return 0;
   if (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH))) return 0;
-  return ::access(os, W_OK) == 0 ? 1 : 0;
+  return ::access(os.c_str(), W_OK) == 0 ? 1 : 0;
 }
 
 void PostTableNotChangeable(const TableRecord *table) {

@@ -567,9 +567,9 @@ void SetCwsWorkspaceHandler(CwsWorkspaceHandler handler) { g_cwsHandler = handle
 // through, whatever its folder allows.
 namespace {
 int WorkspaceFolderWritable(const char *full) {
-  char os[4 * kMaxPath];
+  std::string os;
   struct stat st {};
-  if (PathToOs(full, os, sizeof os) && ::stat(os, &st) == 0 && !S_ISREG(st.st_mode)) return 1;
+  if (PathToOsText(full, &os, kMaxOsPath) && ::stat(os.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return 1;
   std::string folder = full;
   const std::size_t slash = folder.find_last_of('/');
   folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : folder.substr(0, slash);

@@ -947,5 +947,34 @@ TEST_F(PathsTest, OsBoundaryConvertsTheSystemSet) {
   EXPECT_EQ(FileExistsAsKind(inside.c_str(), 0), 1);
 }
 
+// The text form is the buffer's form, refused at the same size: the checks of an open
+// (access, stat, the folder memo) take it where they took the buffer.
+TEST_F(PathsTest, OsTextIsTheBuffersFormAndRefusedAtItsSize) {
+  struct Case {
+    const char *path;
+    int size;
+  };
+  const Case cases[] = {
+      {"/caf\xe9\\x", 64},  // the system set made UTF-8, a backslash a slash
+      {"/caf\xe9", 7},       // six bytes and the terminator: fits exactly
+      {"/caf\xe9", 6},       // the accent's second byte leaves no room for the terminator
+      {"/abcdef", 4},
+      {"", 8},
+      {"rel/a", 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.path) + " in " + std::to_string(c.size));
+    std::vector<char> buffer(static_cast<std::size_t>(c.size), 'x');
+    const int inBuffer = PathToOs(c.path, buffer.data(), c.size);
+    std::string text = "left over";
+    EXPECT_EQ(PathToOsText(c.path, &text, c.size), inBuffer);
+    EXPECT_EQ(text, inBuffer ? std::string(buffer.data()) : std::string());
+  }
+  std::string text = "left over";
+  EXPECT_EQ(PathToOsText(nullptr, &text, 64), 0);
+  EXPECT_TRUE(text.empty());
+  EXPECT_EQ(PathToOsText("/a", nullptr, 64), 0);
+}
+
 }  // namespace paths_test
 }  // namespace

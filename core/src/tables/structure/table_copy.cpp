@@ -127,8 +127,8 @@ std::string SwapList(const std::string &tab, long maker) { return StemOf(tab) + 
 
 
 std::string OsName(const std::string &path) {
-  char os[kMaxPath * 4];
-  if (!PathToOs(path.c_str(), os, sizeof os)) return path;
+  std::string os;
+  if (!PathToOsText(path.c_str(), &os, kMaxOsPath)) return path;
   return os;
 }
 
