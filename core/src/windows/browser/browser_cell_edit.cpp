@@ -140,7 +140,9 @@ int WriteCellValue(BrowserRecord *b, int column, std::int32_t row, const Value &
   const auto refuses = [](const TableRecord *r) {
     return r && (r->access == kAccessReadOnly || (r->access & kAccessNoRowEdit) || r->noUserEdit);
   };
-  if (refuses(t) || refuses(base) || storage->access == kAccessReadOnly || (storage->access & kAccessNoRowEdit)) {
+  // A join is read-only as a table; the table it joins decides for its own rows.
+  if ((!IsJoinOfTables(t) && refuses(t)) || refuses(base) || storage->access == kAccessReadOnly ||
+      (storage->access & kAccessNoRowEdit) || t->noUserEdit) {
     PostTableNotChangeable(base ? base : t);
     return 0;
   }
