@@ -367,6 +367,27 @@ TEST_F(BrowserWindow, QueryBrowsersEditTheirBaseTablesPlainColumns) {
   }
 }
 
+// A cell being typed when its table's structure changes is dropped without the rows
+// being read again: the table closes and opens again with its new columns, and nothing
+// holds its old files.
+TEST_F(BrowserWindow, AStructureChangeDropsTheCellBeingTyped) {
+  ASSERT_EQ(BrowserTestRun("Browse * From countries"), 1);
+  cv::FwObject w = Front();
+  cv::BrowserRecord *b = Record();
+  int x = 0, y = 0;
+  BrowserTestCellPoint(b, 1, 1, &x, &y);
+  BrowserTestMouse(w, cv::kEvMouseDown, x, y);
+  BrowserTestMouse(w, cv::kEvMouseUp, x, y);
+  ASSERT_TRUE(cv::IsCellEditOpen(b));
+  BrowserTestType(w, "Ruritania");
+  EXPECT_EQ(BrowserTestRun("Alter Table countries (Drop parts)"), 1) << cvtest::TakeShownMessages();
+  EXPECT_EQ(BrowserTestEval("TableInfo(countries, 4)"), "5");
+  EXPECT_EQ(BrowserTestEval("TableInfo(countries, 8)"), "177");
+  ASSERT_EQ(BrowserTestRun("Fetch First From countries"), 1);
+  EXPECT_NE(BrowserTestEval("countries.name"), "Ruritania");
+  EXPECT_EQ(BrowserTestEval("TableInfo(countries, 9)"), "F");
+}
+
 TEST_F(BrowserWindow, MenuCommandsAddARowUndoTheTypedTextAndSelectAll) {
   ASSERT_EQ(BrowserTestRun("Browse * From countries"), 1);
   cv::FwObject w = Front();

@@ -245,6 +245,10 @@ int EndCellEdit(FwObject window, BrowserRecord *b, int commit) {
   return 1;
 }
 
+void DropCellEdit(BrowserRecord *b) {
+  if (b) CloseEdit(b);
+}
+
 int EditNextCell(FwObject window, BrowserRecord *b, int forward) {
   std::int32_t row = b->editRow;
   std::int32_t column = b->editColumn;

@@ -121,7 +121,9 @@ void ForgetTableInBrowsers(TableRecord *table) {
   if (!table) return;
   ForEachBrowser([&](FwObject window, BrowserRecord *b) {
     if (b->table != table) return;
-    EndCellEdit(window, b, 0);
+    // Drawn again now, the browser would read the table's rows and hold its files open
+    // while they are replaced (Alter Table closes and opens the table again).
+    DropCellEdit(b);
     CloseAppWindow(window);
   });
 }
@@ -131,7 +133,7 @@ void ForgetTableInBrowsers(TableRecord *table) {
 void DropCellEditOfTable(TableRecord *table) {
   if (!table) return;
   ForEachBrowser([&](FwObject window, BrowserRecord *b) {
-    if (b->table == table) EndCellEdit(window, b, 0);
+    if (b->table == table) DropCellEdit(b);
   });
 }
 
@@ -161,7 +163,7 @@ void HandleNotification(FwObject window, BrowserRecord *b, const WindowNotificat
       RedrawBrowser(window);
       break;
     case kNoticeTableRemoved:
-      EndCellEdit(window, b, 0);
+      DropCellEdit(b);
       CloseAppWindow(window);
       break;
     case kNoticeRefreshMenus:

@@ -189,6 +189,9 @@ int BeginCellEdit(FwObject window, BrowserRecord *record, std::int32_t row, std:
 // refused (the text does not read as the column's type, or the table refused the write):
 // the edit then stays open and the errors are posted.
 int EndCellEdit(FwObject window, BrowserRecord *record, int commit);
+// Closes the cell edit as it is, writing and drawing nothing: for a table that is going
+// (closed, or its files replaced), whose rows must not be read again.
+void DropCellEdit(BrowserRecord *record);
 int EditNextCell(FwObject window, BrowserRecord *record, int forward);
 int IsCellEditable(const BrowserRecord *record, int column);
 int IsCellEditOpen(const BrowserRecord *record);
