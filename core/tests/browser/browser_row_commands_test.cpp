@@ -126,6 +126,32 @@ TEST_F(BrowserRowCommands, AReadOnlyTableKeepsItsRows) {
   EXPECT_EQ(BrowserTestEval("SelectionInfo(3)"), "3");
 }
 
+// A join's browser edits its cells, but the join takes no new row and loses none: New
+// Row, Clear and the Delete key leave both tables as they were.
+TEST_F(BrowserRowCommands, AJoinKeepsItsRows) {
+  const std::string places = cvtest::CopyFixtureTable("world/places", folder_);
+  ASSERT_EQ(BrowserTestRun("Open Table \"" + places + "\" As places"), 1);
+  ASSERT_EQ(BrowserTestRun("Select countries.name, places.name From countries, places "
+                           "Where countries.code = places.code Into q"), 1);
+  ASSERT_EQ(BrowserTestRun("Browse * From q"), 1);
+  cv::BrowserRecord *b = Record();
+  ASSERT_NE(b, nullptr);
+  const int rows = b->rowCount;
+  EXPECT_EQ(cv::IsCellEditable(b, 0), 1);
+  unsigned error = 0;
+  EXPECT_EQ(BrowserTestRun("Run Menu Command 702", &error), 0);
+  EXPECT_EQ(error, 323u);
+  ASSERT_EQ(BrowserTestRun("Select * From q Where RowID <= 3"), 1);
+  ASSERT_EQ(BrowserTestRun("Browse * From Selection"), 1);
+  BrowserTestKey(Front(), 127);
+  BrowserTestRun("Run Menu Command 205");
+  cv::ClearErrors();
+  EXPECT_EQ(BrowserTestEval("TableInfo(countries, 8)"), "177");
+  EXPECT_EQ(BrowserTestEval("TableInfo(places, 8)"), "177");
+  EXPECT_EQ(BrowserTestEval("TableInfo(countries, 9) + TableInfo(places, 9)"), "FF");
+  EXPECT_EQ(BrowserTestEval("TableInfo(q, 8)"), std::to_string(rows));
+}
+
 // While a cell is edited the commands work on its text, never on the rows.
 TEST_F(BrowserRowCommands, CommandsDuringACellEditWorkOnItsText) {
   ASSERT_EQ(BrowserTestRun("Browse name From countries"), 1);

@@ -308,7 +308,8 @@ TEST_F(BrowserWindow, TypedCellEditsAreWrittenRefusedOrCancelledAndRollBack) {
 
 // A browser of a query edits the plain columns of the table the query reads: the press
 // opens the edit, the commit lands in the base table as its pending edit (Undo takes it
-// back). An expression column, a join and a query over a read-only table refuse the press.
+// back). A join's columns edit the tables they come from, each as that table allows. An
+// expression column and a query over a read-only table refuse the press.
 TEST_F(BrowserWindow, QueryBrowsersEditTheirBaseTablesPlainColumns) {
   const std::string locked = cvtest::CopyFixtureTable("world/places", folder_);
   ASSERT_EQ(BrowserTestRun("Open Table \"" + locked + "\" As places ReadOnly"), 1);
@@ -324,8 +325,10 @@ TEST_F(BrowserWindow, QueryBrowsersEditTheirBaseTablesPlainColumns) {
       {"Select name, code From countries Where RowID >= 2 Into q", "Browse code, name From q", 1, true},
       {"Select code, name, area_deg * 2 From countries Where RowID Between 2 And 4 Into q", "Browse * From q", 2, false},
       {"Select code, name From countries Where RowID Between 2 And 4 Into q Noselect", "Browse code, name, name + \"!\" From q", 2, false},
-      {"Select countries.code, places.name From countries, places Where countries.code = places.code And countries.RowID = 2 Into q",
-       "Browse * From q", 0, false},
+      {"Select countries.name, places.name From countries, places Where countries.code = places.code And countries.RowID = 2 Into q",
+       "Browse * From q", 0, true},
+      {"Select countries.name, places.name From countries, places Where countries.code = places.code And countries.RowID = 2 Into q",
+       "Browse * From q", 1, false},
       {"Select code, name From places Where RowID Between 2 And 4 Into q", "Browse * From q", 1, false},
   };
   ASSERT_EQ(BrowserTestRun("Fetch Rec 2 From countries"), 1);
@@ -362,6 +365,27 @@ TEST_F(BrowserWindow, QueryBrowsersEditTheirBaseTablesPlainColumns) {
     BrowserTestRun("Rollback Table countries");
     cv::ClearErrors();
   }
+}
+
+// A cell being typed when its table's structure changes is dropped without the rows
+// being read again: the table closes and opens again with its new columns, and nothing
+// holds its old files.
+TEST_F(BrowserWindow, AStructureChangeDropsTheCellBeingTyped) {
+  ASSERT_EQ(BrowserTestRun("Browse * From countries"), 1);
+  cv::FwObject w = Front();
+  cv::BrowserRecord *b = Record();
+  int x = 0, y = 0;
+  BrowserTestCellPoint(b, 1, 1, &x, &y);
+  BrowserTestMouse(w, cv::kEvMouseDown, x, y);
+  BrowserTestMouse(w, cv::kEvMouseUp, x, y);
+  ASSERT_TRUE(cv::IsCellEditOpen(b));
+  BrowserTestType(w, "Ruritania");
+  EXPECT_EQ(BrowserTestRun("Alter Table countries (Drop parts)"), 1) << cvtest::TakeShownMessages();
+  EXPECT_EQ(BrowserTestEval("TableInfo(countries, 4)"), "5");
+  EXPECT_EQ(BrowserTestEval("TableInfo(countries, 8)"), "177");
+  ASSERT_EQ(BrowserTestRun("Fetch First From countries"), 1);
+  EXPECT_NE(BrowserTestEval("countries.name"), "Ruritania");
+  EXPECT_EQ(BrowserTestEval("TableInfo(countries, 9)"), "F");
 }
 
 TEST_F(BrowserWindow, MenuCommandsAddARowUndoTheTypedTextAndSelectAll) {

@@ -140,7 +140,9 @@ int WriteCellValue(BrowserRecord *b, int column, std::int32_t row, const Value &
   const auto refuses = [](const TableRecord *r) {
     return r && (r->access == kAccessReadOnly || (r->access & kAccessNoRowEdit) || r->noUserEdit);
   };
-  if (refuses(t) || refuses(base) || storage->access == kAccessReadOnly || (storage->access & kAccessNoRowEdit)) {
+  // A join is read-only as a table; the table it joins decides for its own rows.
+  if ((!IsJoinOfTables(t) && refuses(t)) || refuses(base) || storage->access == kAccessReadOnly ||
+      (storage->access & kAccessNoRowEdit) || t->noUserEdit) {
     PostTableNotChangeable(base ? base : t);
     return 0;
   }
@@ -241,6 +243,10 @@ int EndCellEdit(FwObject window, BrowserRecord *b, int commit) {
   CloseEdit(b);
   if (IsWindowInList(window)) RedrawBrowser(window);
   return 1;
+}
+
+void DropCellEdit(BrowserRecord *b) {
+  if (b) CloseEdit(b);
 }
 
 int EditNextCell(FwObject window, BrowserRecord *b, int forward) {

@@ -45,7 +45,7 @@ std::string ClipboardValueText(const ColumnInfo &column) {
 int BrowserShowsSelection(const BrowserRecord *b) { return b && TableHoldsSelection(b->table); }
 
 int IsBrowserEditable(const BrowserRecord *b) {
-  return b && b->table && !b->readOnly && !b->table->noUserEdit;
+  return b && b->table && !b->readOnly && !b->fixedRows && !b->table->noUserEdit;
 }
 
 int ComposeSelectedRowsText(std::string *out) {

@@ -10,7 +10,7 @@ namespace cv {
 
 // The selection's rows are rows of the browser's table (its markers show them).
 int BrowserShowsSelection(const BrowserRecord *record);
-// The user may change the browser's rows.
+// The user may add, paste and delete the browser's rows (a join's cells edit, its rows stay).
 int IsBrowserEditable(const BrowserRecord *record);
 // The selected rows as clipboard text: values separated by tabs, each row ended by a
 // carriage return and a line feed. 1 done.

@@ -121,7 +121,9 @@ void ForgetTableInBrowsers(TableRecord *table) {
   if (!table) return;
   ForEachBrowser([&](FwObject window, BrowserRecord *b) {
     if (b->table != table) return;
-    EndCellEdit(window, b, 0);
+    // Drawn again now, the browser would read the table's rows and hold its files open
+    // while they are replaced (Alter Table closes and opens the table again).
+    DropCellEdit(b);
     CloseAppWindow(window);
   });
 }
@@ -131,7 +133,7 @@ void ForgetTableInBrowsers(TableRecord *table) {
 void DropCellEditOfTable(TableRecord *table) {
   if (!table) return;
   ForEachBrowser([&](FwObject window, BrowserRecord *b) {
-    if (b->table == table) EndCellEdit(window, b, 0);
+    if (b->table == table) DropCellEdit(b);
   });
 }
 
@@ -161,7 +163,7 @@ void HandleNotification(FwObject window, BrowserRecord *b, const WindowNotificat
       RedrawBrowser(window);
       break;
     case kNoticeTableRemoved:
-      EndCellEdit(window, b, 0);
+      DropCellEdit(b);
       CloseAppWindow(window);
       break;
     case kNoticeRefreshMenus:
@@ -284,6 +286,10 @@ int PassMenuCommand(long id) {
 
 int AddRowAndEdit(FwObject window, BrowserRecord *b) {
   if (IsCellEditOpen(b) && !EndCellEdit(window, b, 1)) return 0;
+  if (b->table && b->fixedRows) {
+    PostError(4, kMsgInsertIntoJoin, nullptr, nullptr);
+    return 0;
+  }
   if (b->readOnly || !b->table) {
     PostTableNotChangeable(b->table);
     return 0;
@@ -375,6 +381,10 @@ void FreeBrowserColumns(std::vector<ColumnInfo> *columns) {
   if (!columns) return;
   for (ColumnInfo &c : *columns) FreeExpressionColumn(&c);
   columns->clear();
+}
+
+int IsJoinOfTables(const TableRecord *table) {
+  return table && (table->storageClass == kClassJoin || table->sourceTableCount >= 2) ? 1 : 0;
 }
 
 int MakeAllBrowserColumns(TableRecord *table, std::vector<ColumnInfo> *out) {
@@ -609,9 +619,15 @@ FwObject CreateBrowserWindow(TableRecord *table, std::vector<ColumnInfo> *column
   RefreshRowCount(b);
   BindBrowserHotlinks(b);
   // A browser of a query edits too: each column says whether it is a plain column of a
-  // table the query reads, and its edits go to that table.
-  b->readOnly = (table->access == kAccessReadOnly || (table->access & kAccessNoRowEdit) ||
-                 table->noUserEdit) ? 1 : 0;
+  // table the query reads, and its edits go to that table. A join is read-only as a table
+  // (it takes no rows and loses none), yet each table it joins takes the edits of its own
+  // rows that it allows itself, as an Update through the join does.
+  b->fixedRows = IsJoinOfTables(table) ? 1 : 0;
+  if (b->fixedRows)
+    b->readOnly = table->noUserEdit ? 1 : 0;
+  else
+    b->readOnly = (table->access == kAccessReadOnly || (table->access & kAccessNoRowEdit) ||
+                   table->noUserEdit) ? 1 : 0;
   b->font = DefaultBrowserFont();
   b->gridPen.color = GetInterfaceColour(21);
   b->background = GetInterfaceColour(18);

@@ -61,6 +61,9 @@ struct BrowserRecord {
   std::int32_t headerDescent = 0;
   std::int32_t cellDescent = 0;
   std::uint16_t readOnly = 0;
+  // 1 for a join: its cells edit the rows of the tables it joins, but it takes no new rows
+  // and loses none (New Row, Paste, Cut, Clear and Delete refuse it).
+  std::uint16_t fixedRows = 0;
   std::vector<double> columnX;       // borders of the visible columns
   std::uint16_t beepOnRefusedEdit = 1;
   std::uint16_t fontColourSet = 0;
@@ -116,6 +119,8 @@ FwObject CreateBrowserWindow(TableRecord *table, std::vector<ColumnInfo> *column
 BrowserRecord *GetBrowserRecord(FwObject window);
 
 // The columns of a table as a browser shows them all (copies of its own columns).
+// Whether the table joins two tables or more (its rows are made of their rows).
+int IsJoinOfTables(const TableRecord *table);
 int MakeAllBrowserColumns(TableRecord *table, std::vector<ColumnInfo> *out);
 void FreeBrowserColumns(std::vector<ColumnInfo> *columns);
 
@@ -184,6 +189,9 @@ int BeginCellEdit(FwObject window, BrowserRecord *record, std::int32_t row, std:
 // refused (the text does not read as the column's type, or the table refused the write):
 // the edit then stays open and the errors are posted.
 int EndCellEdit(FwObject window, BrowserRecord *record, int commit);
+// Closes the cell edit as it is, writing and drawing nothing: for a table that is going
+// (closed, or its files replaced), whose rows must not be read again.
+void DropCellEdit(BrowserRecord *record);
 int EditNextCell(FwObject window, BrowserRecord *record, int forward);
 int IsCellEditable(const BrowserRecord *record, int column);
 int IsCellEditOpen(const BrowserRecord *record);
