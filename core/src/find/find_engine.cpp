@@ -57,11 +57,16 @@ void ClearList(FindRequest *r) {
   r->listRows.clear();
 }
 
-// The search key of a name in the Find column's type.
+// The search key of a name in the Find column's type. A name that is no value of that
+// type (a word searched in a number column) has no key: it is not in the index, which is
+// no error of the search (a geocoding run goes on to the next row).
 bool MakeSearchKey(FindRequest *r, const char *name, IndexKey *key) {
   Value v{};
   if (!MakeValue(&v, kTagChar, name)) return false;
+  SavedErrors saved;
+  SaveErrors(&saved);
   const bool ok = InitColumnIndexKey(&r->lookup, key) && MakeKeyValue(&v, key, 0, 0);
+  RestoreErrors(&saved);
   FreeValue(&v);
   return ok;
 }
