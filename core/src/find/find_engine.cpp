@@ -810,6 +810,20 @@ void FoundPointInCurrentCoords(const FindRequest *r, DblPoint *out) {
 
 // ---- Run set-up ------------------------------------------------------------------------------------
 
+namespace {
+
+// The column remembered for a table: by its name when one was kept (-1 when the table has
+// no such column any more), else by its number.
+std::int32_t RememberedColumn(const TableRecord *t, std::int32_t column, const char *name) {
+  if (!t || !name || !name[0]) return column;
+  if (column >= 0 && column < t->columnCount && StringsEqualNoCase(t->columns[column].name, name)) return column;
+  for (int c = 0; c < t->columnCount; ++c)
+    if (StringsEqualNoCase(t->columns[c].name, name)) return c;
+  return -1;
+}
+
+}  // namespace
+
 int InitFindRequest(FindRequest *r, int geocodeMode) {
   // The placement and the side of the house number are the user's preferences, whichever
   // of the statement, the options dialogs and the preferences dialog set them last.
@@ -829,9 +843,9 @@ int InitFindRequest(FindRequest *r, int geocodeMode) {
   r->insetUnits = s.insetUnits ? s.insetUnits : 7;
   r->numberLast = s.numberLast;
   r->table = s.table[0] ? FindTable(s.table) : nullptr;
-  r->column = s.column;
+  r->column = RememberedColumn(r->table, s.column, s.columnName);
   r->refineTable = s.refineTable[0] && s.refineColumn >= 0 ? FindTable(s.refineTable) : nullptr;
-  r->refineColumn = r->refineTable ? s.refineColumn : -1;
+  r->refineColumn = r->refineTable ? RememberedColumn(r->refineTable, s.refineColumn, s.refineColumnName) : -1;
   r->setupNeeded = !r->table || r->column < 0 || r->column >= r->table->columnCount ||
                    !GetTableSourceRecord(r->table) || r->table->tableType == kTableSeamless;
   if (r->refineTable && (r->refineColumn >= r->refineTable->columnCount || !GetTableSourceRecord(r->refineTable))) {

@@ -144,6 +144,23 @@ TEST_F(FindStatement, TableWithoutHouseNumbers) {
   EXPECT_EQ(Find("Find \"Qqqqqqq\"").code, -3);
 }
 
+// The column set up is found by its name: once the table no longer has it, a search asks
+// for a new set-up instead of searching the column that took its place.
+TEST_F(FindStatement, ADroppedFindColumnIsNotReplacedByTheNextOne) {
+  OpenData("streets");
+  ASSERT_TRUE(Do("Find Using streets(FromRight)"));
+  ASSERT_TRUE(Do("Alter Table streets (Drop FromLeft)")) << Errors();
+  // FromRight moved a place down and is still the one searched (the table has lost its
+  // house-number ranges, so the row's place is its centroid).
+  const Result moved = Find("Find \"52\"");
+  EXPECT_EQ(moved.code, 11) << Errors();
+  EXPECT_EQ(moved.row, 2);
+  ASSERT_TRUE(Do("Alter Table streets (Drop FromRight)")) << Errors();
+  const Result r = Find("Find \"52\"");
+  EXPECT_EQ(r.ran, 0);
+  EXPECT_TRUE(Posted(cv::kMsgFindNoSetup)) << Errors();
+}
+
 // A name that is no value of a number column is simply not in its index: the search
 // reports -3 without an error, and a geocoding run goes on past such a row.
 TEST_F(FindStatement, AWordSearchedInANumberColumnIsNotFound) {
