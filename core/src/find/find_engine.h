@@ -226,6 +226,8 @@ struct FindRequest {
   // or code could not be written ends it, and the rows written before go again.
   int operationOpen = 0, writeFailed = 0;
   std::uint64_t editsBefore = 0;
+  // The run gave the target its map (it had none): a run that fails takes it away again.
+  int madeMap = 0;
 };
 
 // Fills a request from the remembered choices: 1 when the table and column are usable
