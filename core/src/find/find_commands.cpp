@@ -221,6 +221,7 @@ int RunGeocodeCommand() {
   request.statementMode = 0;
   int ok = BeginGeocodeRun(&request);
   bool stopped = false;
+  if (!ok) EndGeocodeRun(&request);  // lets go of what the start took (a map it made)
   if (ok) {
     if (request.matching == 2) {
       stopped = !RunGeocodeMatchDialog(&request);

@@ -57,11 +57,16 @@ void ClearList(FindRequest *r) {
   r->listRows.clear();
 }
 
-// The search key of a name in the Find column's type.
+// The search key of a name in the Find column's type. A name that is no value of that
+// type (a word searched in a number column) has no key: it is not in the index, which is
+// no error of the search (a geocoding run goes on to the next row).
 bool MakeSearchKey(FindRequest *r, const char *name, IndexKey *key) {
   Value v{};
   if (!MakeValue(&v, kTagChar, name)) return false;
+  SavedErrors saved;
+  SaveErrors(&saved);
   const bool ok = InitColumnIndexKey(&r->lookup, key) && MakeKeyValue(&v, key, 0, 0);
+  RestoreErrors(&saved);
   FreeValue(&v);
   return ok;
 }
@@ -805,6 +810,20 @@ void FoundPointInCurrentCoords(const FindRequest *r, DblPoint *out) {
 
 // ---- Run set-up ------------------------------------------------------------------------------------
 
+namespace {
+
+// The column remembered for a table: by its name when one was kept (-1 when the table has
+// no such column any more), else by its number.
+std::int32_t RememberedColumn(const TableRecord *t, std::int32_t column, const char *name) {
+  if (!t || !name || !name[0]) return column;
+  if (column >= 0 && column < t->columnCount && StringsEqualNoCase(t->columns[column].name, name)) return column;
+  for (int c = 0; c < t->columnCount; ++c)
+    if (StringsEqualNoCase(t->columns[c].name, name)) return c;
+  return -1;
+}
+
+}  // namespace
+
 int InitFindRequest(FindRequest *r, int geocodeMode) {
   // The placement and the side of the house number are the user's preferences, whichever
   // of the statement, the options dialogs and the preferences dialog set them last.
@@ -824,9 +843,9 @@ int InitFindRequest(FindRequest *r, int geocodeMode) {
   r->insetUnits = s.insetUnits ? s.insetUnits : 7;
   r->numberLast = s.numberLast;
   r->table = s.table[0] ? FindTable(s.table) : nullptr;
-  r->column = s.column;
+  r->column = RememberedColumn(r->table, s.column, s.columnName);
   r->refineTable = s.refineTable[0] && s.refineColumn >= 0 ? FindTable(s.refineTable) : nullptr;
-  r->refineColumn = r->refineTable ? s.refineColumn : -1;
+  r->refineColumn = r->refineTable ? RememberedColumn(r->refineTable, s.refineColumn, s.refineColumnName) : -1;
   r->setupNeeded = !r->table || r->column < 0 || r->column >= r->table->columnCount ||
                    !GetTableSourceRecord(r->table) || r->table->tableType == kTableSeamless;
   if (r->refineTable && (r->refineColumn >= r->refineTable->columnCount || !GetTableSourceRecord(r->refineTable))) {

@@ -109,6 +109,10 @@ struct FindSettings {
   std::int32_t column = -1;
   char refineTable[kTableNameSize] = "";
   std::int32_t refineColumn = -1;
+  // The names of the two columns when they were chosen: a search finds them by name, so
+  // that a table changed since (a column dropped or moved) is not searched in another one.
+  char columnName[kTableNameSize] = "";
+  char refineColumnName[kTableNameSize] = "";
   std::uint16_t abbrs = 1, otherBdy = 0, closestAddr = 0, closestObj = 0;
   SymbolStyle symbol{};
   std::uint16_t symbolSet = 0;
@@ -222,6 +226,8 @@ struct FindRequest {
   // or code could not be written ends it, and the rows written before go again.
   int operationOpen = 0, writeFailed = 0;
   std::uint64_t editsBefore = 0;
+  // The run gave the target its map (it had none): a run that fails takes it away again.
+  int madeMap = 0;
 };
 
 // Fills a request from the remembered choices: 1 when the table and column are usable

@@ -156,6 +156,7 @@ int BeginGeocodeRun(FindRequest *r) {
     const std::string statement = std::string("Create Map For ") + t->name + " " + clause;
     if (!RunStatementText(statement.c_str(), 0)) return 0;
     r->targetTable = t = FindTable(t->name);
+    r->madeMap = 1;
     if (!t || !GetTableSourceRecord(t)) return 0;
   }
   if (!AcquireTable(t)) return 0;
@@ -187,6 +188,14 @@ int EndGeocodeRun(FindRequest *r) {
   }
   if (r->targetHeld && r->targetTable) ReleaseTable(r->targetTable);
   r->targetHeld = 0;
+  if (!ok && r->madeMap && r->targetTable) {
+    // The map made for the run goes too: the table is left without one, as it came.
+    SavedErrors saved;
+    SaveErrors(&saved);
+    RunStatementText((std::string("Drop Map ") + r->targetTable->name).c_str(), 0);
+    RestoreErrors(&saved);
+  }
+  r->madeMap = 0;
   return ok;
 }
 

@@ -507,14 +507,18 @@ int SetupDialogProc(FwObject dialog, FwEvent *event) {
           }
           strcpyn(r.table, table->name, sizeof r.table);
           r.column = column;
+          strcpyn(r.columnName, column < table->columnCount ? table->columns[column].name : "", sizeof r.columnName);
           TableRecord *refine = s->refineTables.Chosen(dialog, kCtlRefineTable);
           const int refineColumn = s->refineColumns.Chosen(dialog, kCtlRefineColumn);
           if (refine && refineColumn >= 0) {
             strcpyn(r.refineTable, refine->name, sizeof r.refineTable);
             r.refineColumn = refineColumn;
+            strcpyn(r.refineColumnName, refineColumn < refine->columnCount ? refine->columns[refineColumn].name : "",
+                    sizeof r.refineColumnName);
           } else {
             r.refineTable[0] = '\0';
             r.refineColumn = -1;
+            r.refineColumnName[0] = '\0';
           }
           if (s->geocode) {
             // The options' columns belong to the target they were chosen on.

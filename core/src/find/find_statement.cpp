@@ -217,12 +217,15 @@ int RunSetUpForm() {
   FindSettings &s = RememberedFindSettings();
   strcpyn(s.table, table->name, sizeof s.table);
   s.column = column;
+  strcpyn(s.columnName, table->columns[column].name, sizeof s.columnName);
   if (refine) {
     strcpyn(s.refineTable, refineTable->name, sizeof s.refineTable);
     s.refineColumn = refineColumn;
+    strcpyn(s.refineColumnName, refineTable->columns[refineColumn].name, sizeof s.refineColumnName);
   } else {
     s.refineTable[0] = '\0';
     s.refineColumn = -1;
+    s.refineColumnName[0] = '\0';
   }
   StoreOptions(options, &s);
   return 1;

@@ -1,11 +1,14 @@
 // The geocoding run: the input rows' addresses go to the service in batches of the
 // connection's batch size (one request per batch, its addresses sent over kept-alive
 // connections), and each row's answer is written as result columns and a point: into the
-// row itself, a new row of the output table, or a program variable.
+// row itself, a new row of the output table, or a program variable. The rows are written
+// once every batch has been answered, as one operation: a run that a failed answer, a
+// time-out or a cancel stops part way leaves the table as it was.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +24,7 @@
 #include "dialogs/progress_meter.h"
 #include "queries/queries.h"
 #include "foundation/res_string.h"
+#include "tables/edits/edit_store.h"
 #include "tables/edits/row_edit.h"
 #include "tables/rows/row_fetch.h"
 #include "webservices/web_service_library.h"
@@ -52,6 +56,40 @@ struct BatchRow {
   Value key{};            // the Key expression's value for this row
 };
 
+struct Assignments {
+  std::vector<ColumnAssignment> list;
+  Assignments() = default;
+  Assignments(const Assignments &) = delete;
+  Assignments &operator=(const Assignments &) = delete;
+  ~Assignments() {
+    for (ColumnAssignment &a : list) FreeValue(&a.value);
+  }
+  void Add(int column, Value &v) {
+    ColumnAssignment a{};
+    a.column = column;
+    a.kind = kAssignConstant;
+    a.value = v;
+    v = Value{};
+    list.push_back(a);
+  }
+};
+
+void TextValue(Value *v, const std::string &text) { MakeValue(v, kTagChar, text.c_str()); }
+
+// Where a row's values are written: the table's objects' storage, or for a table without
+// objects its first (base) storage.
+TableStorage *RowStorage(TableRecord *t) {
+  if (TableStorage *s = GetTableSourceRecord(t)) return s;
+  return t->memberCount > 0 ? t->members[0] : nullptr;
+}
+
+// A row's results, written once every batch has been answered.
+struct PendingRow {
+  std::int32_t rowId = 0;  // the input row (in place), unused for a new output row
+  bool unmatched = false;  // only "N" in its ResultCode column
+  Assignments values;
+};
+
 struct Run {
   GeocodeRequest *r = nullptr;
   GeocodeServiceConnection *connection = nullptr;
@@ -64,6 +102,8 @@ struct Run {
   std::int32_t nextRow = 0;
   std::vector<BatchRow> batch;
   std::vector<std::int32_t> writtenRows;
+  // The rows' results wait here: a run that fails or is cancelled leaves the table as it was.
+  std::vector<std::unique_ptr<PendingRow>> pending;
   bool failed = false, cancelled = false;
   bool interactive = false, first = false, closeOnly = false;
   bool haveCoordSys = false;
@@ -177,30 +217,6 @@ bool PointValue(Run &run, double x, double y, Value *out) {
   return ok != 0;
 }
 
-struct Assignments {
-  std::vector<ColumnAssignment> list;
-  ~Assignments() {
-    for (ColumnAssignment &a : list) FreeValue(&a.value);
-  }
-  void Add(int column, Value &v) {
-    ColumnAssignment a{};
-    a.column = column;
-    a.kind = kAssignConstant;
-    a.value = v;
-    v = Value{};
-    list.push_back(a);
-  }
-};
-
-void TextValue(Value *v, const std::string &text) { MakeValue(v, kTagChar, text.c_str()); }
-
-// Where a row's values are written: the table's objects' storage, or for a table without
-// objects its first (base) storage.
-TableStorage *RowStorage(TableRecord *t) {
-  if (TableStorage *s = GetTableSourceRecord(t)) return s;
-  return t->memberCount > 0 ? t->members[0] : nullptr;
-}
-
 // Writes the taken candidate: true when a row (or the variable) took it.
 bool WriteCandidate(Run &run, const void *response, std::int32_t address, std::int32_t candidate, BatchRow &row,
                     bool markMultiple) {
@@ -224,7 +240,9 @@ bool WriteCandidate(Run &run, const void *response, std::int32_t address, std::i
     if (ok) ++run.written;
     return ok != 0;
   }
-  Assignments a;
+  auto pending = std::make_unique<PendingRow>();
+  pending->rowId = row.rowId;
+  Assignments &a = pending->values;
   if (r.points) a.Add(kColumnObject, point);
   for (const GeocodeOutput &o : r.outputs) {
     Value v{};
@@ -241,14 +259,7 @@ bool WriteCandidate(Run &run, const void *response, std::int32_t address, std::i
     }
     a.Add(o.column, v);
   }
-  std::int32_t id = row.rowId;
-  if (r.output) {
-    if (!CopyRows(r.output, a.list.data(), static_cast<int>(a.list.size()), nullptr, 0, &id) || id < 1) return false;
-  } else if (!UpdateRows(r.input, RowStorage(r.input), a.list.data(), static_cast<int>(a.list.size()), id, 0, 0)) {
-    return false;
-  }
-  run.writtenRows.push_back(id);
-  ++run.written;
+  run.pending.push_back(std::move(pending));
   return true;
 }
 
@@ -257,15 +268,13 @@ void MarkUnmatched(Run &run, BatchRow &row) {
   if (run.r->output || run.r->toVariable) return;
   for (const GeocodeOutput &o : run.r->outputs) {
     if (o.kind != CV_WS_FIELD_RESULT_CODE) continue;
-    Assignments a;
+    auto pending = std::make_unique<PendingRow>();
+    pending->rowId = row.rowId;
+    pending->unmatched = true;
     Value v{};
     TextValue(&v, "N");
-    a.Add(o.column, v);
-    if (UpdateRows(run.r->input, RowStorage(run.r->input), a.list.data(), 1, row.rowId, 0, 0)) {
-      run.writtenRows.push_back(row.rowId);
-      ++run.written;
-      ++run.unmatched;
-    }
+    pending->values.Add(o.column, v);
+    run.pending.push_back(std::move(pending));
     return;
   }
 }
@@ -275,7 +284,7 @@ bool ProcessBatch(Run &run, ProgressState *progress) {
   run.message = Format(kMsgBatchSending, run.batchNumber, run.batches);
   SetProgressMessage(progress, run.message.c_str());
   void *response = run.calls->geocode(run.connection->Geocoder(), run.request);
-  bool ok = true;
+  bool ok = true, answerFailed = false;
   if (!response) {
     PostError(4, kMsgNoAnswer, nullptr, nullptr);
     RetrieveWebServiceErrors(true);
@@ -294,6 +303,7 @@ bool ProcessBatch(Run &run, ProgressState *progress) {
         PostError(4, kMsgNoAnswer, nullptr, nullptr);
         RetrieveWebServiceErrors(true);
         UpdateProgress(progress, 1.0, 1, 0);
+        answerFailed = true;  // the run goes on to the batch's end, then stops
         continue;
       }
       std::int32_t taken = -1;
@@ -338,7 +348,7 @@ bool ProcessBatch(Run &run, ProgressState *progress) {
   run.request = nullptr;
   for (BatchRow &b : run.batch) FreeValue(&b.key);
   run.batch.clear();
-  if (run.cancelled) ok = false;
+  if (run.cancelled || answerFailed) ok = false;
   if (ok && run.read + run.skipped < run.total) {
     run.message = Format(kMsgBatchTitle, run.batchNumber + 1, run.batches);
     SetProgressMessage(progress, run.message.c_str());
@@ -381,6 +391,46 @@ std::uint16_t GeocodeStep(ProgressState *progress) {
     return 0;
   }
   return 1;
+}
+
+// Writes the rows' results, all or none: a row that cannot be written takes back the rows
+// written before it (the error says why).
+bool WritePendingRows(Run &run) {
+  if (run.pending.empty()) return true;
+  GeocodeRequest &r = *run.r;
+  TableRecord *table = r.output ? r.output : r.input;
+  TableStorage *storage = RowStorage(table);
+  const std::uint64_t editsBefore = RowEditsRecorded();
+  BeginTableOperation(r.output ? kOperationInsert : kOperationUpdate);
+  bool ok = true;
+  std::vector<std::int32_t> written;
+  std::int32_t unmatched = 0;
+  for (const std::unique_ptr<PendingRow> &p : run.pending) {
+    std::vector<ColumnAssignment> &list = p->values.list;
+    std::int32_t id = p->rowId;
+    if (r.output) {
+      ok = CopyRows(r.output, list.data(), static_cast<int>(list.size()), nullptr, 0, &id) && id > 0;
+    } else {
+      ok = UpdateRows(r.input, storage, list.data(), static_cast<int>(list.size()), id, 0, 0) != 0;
+    }
+    if (!ok) break;
+    written.push_back(id);
+    if (p->unmatched) ++unmatched;
+  }
+  ok = EndTableOperation(ok ? 1 : 0) && ok;
+  if (!ok) {
+    if (RowEditsRecorded() != editsBefore && HasUndoOperation() && !UndoIsRedo() && UndoTable() == storage) {
+      SavedErrors saved;
+      SaveErrors(&saved);
+      RunUndo();
+      RestoreErrors(&saved);
+    }
+    return false;
+  }
+  run.writtenRows = std::move(written);
+  run.written += static_cast<std::int32_t>(run.writtenRows.size());
+  run.unmatched += unmatched;
+  return true;
 }
 
 }  // namespace
@@ -447,6 +497,14 @@ bool GeocodeTableRows(GeocodeRequest *r) {
   if (run.request) run.calls->releaseRequest(run.client, run.request);
   run.request = nullptr;
   run.calls->releaseSettings(run.client, run.runSettings);
+  // Every batch answered: the results are written. A run cancelled or failed part way
+  // writes nothing, and a cancel says so.
+  if (run.cancelled) {
+    if (!HasError(kMsgOperationCancelled)) PostError(4, kMsgOperationCancelled, nullptr, nullptr);
+  } else if (!run.failed && !WritePendingRows(run)) {
+    run.failed = true;
+  }
+  run.pending.clear();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   // The rows written are selected.
   TableRecord *target = r->output ? r->output : r->input;
@@ -456,7 +514,7 @@ bool GeocodeTableRows(GeocodeRequest *r) {
   const std::int32_t notGeocoded = run.total - run.skipped - geocoded;
   run.connection->SetCounts(geocoded, notGeocoded);
   // A request the library gave up on as cancelled (its codes 911, 1007 and 1107 post "The
-  // operation was cancelled.") interrupted the run; the rows written before it stay. Any
+  // operation was cancelled.") interrupted the run, which wrote nothing. Any
   // other failure (a value the result variable cannot hold, say) stays posted as it is.
   if (!run.cancelled && HasError(kMsgOperationCancelled)) {
     run.connection->SetInterrupted(true);

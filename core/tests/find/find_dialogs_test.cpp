@@ -466,17 +466,19 @@ TEST_F(FindDialogs, GeocodeThatCannotWriteARowLeavesTheTableAsItWas) {
   struct Case {
     const char *name, *codeType, *openClause;
     unsigned error;
+    bool mapped = true;  // false: the run gives the table its map
   } const cases[] = {
       {"narrow", "Decimal(2, 0)", "", kMsgValueDoesNotFit},  // 1 fits, -401 of the second row not
       {"locked", "Integer", " ReadOnly", kMsgTableCannotChangeThisWay},
       {"wide", "Integer", "", 0},
+      {"unmapped", "Decimal(2, 0)", "", kMsgValueDoesNotFit, false},  // the map made goes again
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     const std::string tab = dir_ + "/" + c.name + ".tab";
     ASSERT_TRUE(Do(std::string("Create Table ") + c.name + " (addr Char(40), code " + c.codeType + ") File \"" + tab +
                    "\""));
-    ASSERT_TRUE(Do(std::string("Create Map For ") + c.name + " CoordSys Table streets"));
+    if (c.mapped) ASSERT_TRUE(Do(std::string("Create Map For ") + c.name + " CoordSys Table streets"));
     for (const char *a : {"12 Main Street", "10 Church Street", "75 Main Street"})
       ASSERT_TRUE(Do(std::string("Insert Into ") + c.name + " (addr) Values (\"" + a + "\")"));
     ASSERT_TRUE(Do(std::string("Commit Table ") + c.name));
@@ -484,7 +486,8 @@ TEST_F(FindDialogs, GeocodeThatCannotWriteARowLeavesTheTableAsItWas) {
       ASSERT_TRUE(Do(std::string("Close Table ") + c.name));
       ASSERT_TRUE(Do("Open Table \"" + tab + "\"" + c.openClause));
     }
-    const std::string points = std::string("Select * From ") + c.name + " Where Str$(obj) = \"Point\" Or code <> 0";
+    const std::string points = std::string("Select * From ") + c.name +
+                               (c.mapped ? " Where Str$(obj) = \"Point\" Or code <> 0" : " Where code <> 0");
     const int ran = Do(std::string("Geocode ") + c.name + " Using addr Code code");
     if (c.error) {
       EXPECT_EQ(ran, 0);
@@ -497,6 +500,7 @@ TEST_F(FindDialogs, GeocodeThatCannotWriteARowLeavesTheTableAsItWas) {
     }
     ASSERT_TRUE(Do(points));
     EXPECT_EQ(Number("SelectionInfo(3)"), 0);
+    EXPECT_EQ(Print(std::string("TableInfo(") + c.name + ", 5)"), c.mapped ? "T" : "F");
     if (c.error) {
       // Nothing pending either: closing asks nothing.
       TableRecord *t = FindTable(c.name);

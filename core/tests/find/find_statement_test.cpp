@@ -144,6 +144,47 @@ TEST_F(FindStatement, TableWithoutHouseNumbers) {
   EXPECT_EQ(Find("Find \"Qqqqqqq\"").code, -3);
 }
 
+// The column set up is found by its name: once the table no longer has it, a search asks
+// for a new set-up instead of searching the column that took its place.
+TEST_F(FindStatement, ADroppedFindColumnIsNotReplacedByTheNextOne) {
+  OpenData("streets");
+  ASSERT_TRUE(Do("Find Using streets(FromRight)"));
+  ASSERT_TRUE(Do("Alter Table streets (Drop FromLeft)")) << Errors();
+  // FromRight moved a place down and is still the one searched (the table has lost its
+  // house-number ranges, so the row's place is its centroid).
+  const Result moved = Find("Find \"52\"");
+  EXPECT_EQ(moved.code, 11) << Errors();
+  EXPECT_EQ(moved.row, 2);
+  ASSERT_TRUE(Do("Alter Table streets (Drop FromRight)")) << Errors();
+  const Result r = Find("Find \"52\"");
+  EXPECT_EQ(r.ran, 0);
+  EXPECT_TRUE(Posted(cv::kMsgFindNoSetup)) << Errors();
+}
+
+// A name that is no value of a number column is simply not in its index: the search
+// reports -3 without an error, and a geocoding run goes on past such a row.
+TEST_F(FindStatement, AWordSearchedInANumberColumnIsNotFound) {
+  OpenData("streets");
+  ASSERT_TRUE(Do("Find Using streets(FromLeft)"));
+  const Result r = Find("Find \"Main\"");
+  EXPECT_EQ(r.ran, 1) << Errors();
+  EXPECT_EQ(r.code, -3);
+  // A number it holds is found (a street table: no house number, so the segment is not placed).
+  EXPECT_EQ(Find("Find \"51\"").code, -41);
+  ASSERT_TRUE(Do("Create Table nums (addr Char(20), code Integer) File \"" + dir_ + "/nums.tab\""));
+  for (const char *a : {"51", "Main", "21"}) ASSERT_TRUE(Do(std::string("Insert Into nums (addr) Values (\"") + a + "\")"));
+  ASSERT_TRUE(Do("Commit Table nums"));
+  ASSERT_TRUE(Do("Create Map For nums CoordSys Table streets"));
+  ASSERT_TRUE(Do("Geocode nums Using addr Code code")) << Errors();
+  EXPECT_EQ(Number("CommandInfo(1)"), 0);
+  EXPECT_EQ(Number("CommandInfo(2)"), 3);
+  const int codes[] = {-41, -3, -41};
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(Do("Fetch Rec " + std::to_string(i + 1) + " From nums"));
+    EXPECT_EQ(Number("nums.code"), codes[i]) << i;
+  }
+}
+
 // Each Find Using of a column without an index gives the table one; the second index is
 // added to the index file the first Find read, while the Find holds the table, and the
 // Find on it finds its place without an error of the file.

@@ -50,8 +50,9 @@ TEST(GeocodeLauncher, TheMatchDialogTakesItsAnswerAfterTheProgressMeter) {
       {"the third place", "dialog 3617\nitem 29 2\nok\n", "Geocoded 61 rows, 0 not geocoded",
        "row S.\npoints 61, in Missouri 1", 0},
       {"skipped", "dialog 3617\npress 32\n", "Geocoded 60 rows, 1 not geocoded", "row N.\npoints 60, in Missouri 0", 0},
-      // Without an answer the dialog is cancelled and so is the run, the row left unmatched.
-      {"no answer", "", "Geocoded 60 rows, 1 not geocoded", "row N.\npoints 60, in Missouri 0", 1},
+      // Without an answer the dialog is cancelled and so is the run: the statement fails and
+      // none of its rows is written, the ones answered before the dialog included.
+      {"no answer", "", "Geocoded 0 rows, 61 not geocoded", "row .\npoints 0, in Missouri 0", 1},
   };
   for (const Case &c : cases) {
     const std::string dir = cvtest::FreshFolder("geocode_launcher");

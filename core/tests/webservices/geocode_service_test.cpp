@@ -8,6 +8,10 @@
 #include <string>
 
 #include "foundation/error_stack.h"
+#include "foundation/message_ids.h"
+#include "platform/framework/fw_dialogs.h"
+#include "tables/edits/edit_store.h"
+#include "tables/open_tables.h"
 #include "webservices/geocode_connection.h"
 #include "language/interpreter/interpreter.h"
 #include "foundation/res_string.h"
@@ -253,11 +257,61 @@ TEST_F(Geocoding, ExchangeFailuresArePostedWithTheirTexts) {
       EXPECT_NE(text.find(k.inText), std::string::npos) << text;
     }
     EXPECT_TRUE(found) << k.place << ": " << Errors();
-    // The run went on past the row: the others are written.
-    EXPECT_EQ(Cell(1, "code"), "S6");
-    EXPECT_EQ(Cell(3, "code"), "S6");
+    // The statement failed: none of its rows is written, the answered ones included.
+    for (int row : {1, 2, 3}) EXPECT_EQ(Cell(row, "code"), "") << k.place << " " << row;
+    EXPECT_EQ(Print("Str$(Addr.obj)"), "");
     TearDown();
   }
+}
+
+// A later batch that times out fails the statement, and the rows of the batches answered
+// before it are not written either: the table is as it was, nothing waits to be saved.
+TEST_F(Geocoding, ARunThatTimesOutPartWayWritesNothing) {
+  Connect();
+  ASSERT_TRUE(Do("Set Connection c Geocode Batch Size 1")) << Errors();
+  SetGeocodeTimeouts(2, 1, 1);
+  ASSERT_TRUE(Do("Create Table Addr (place Char(40), code Char(4)) File \"" + dir_ + "/addr.tab\""));
+  ASSERT_TRUE(Do("Create Map For Addr CoordSys Earth Projection 1, 104"));
+  for (const char *p : {"Canada", "Chile", "slowanswer"})
+    ASSERT_TRUE(Do(std::string("Insert Into Addr (place) Values (\"") + p + "\")"));
+  ASSERT_TRUE(Do("Commit Table Addr"));
+  EXPECT_FALSE(Do("Geocode c Input Table Addr Country = \"x\", PlaceName = place Output Point, code = ResultCode "
+                  "Interactive Off First"));
+  EXPECT_TRUE(Posted(1806)) << Errors();
+  for (int row : {1, 2, 3}) EXPECT_EQ(Cell(row, "code"), "") << row;
+  ASSERT_TRUE(Do("Select * From Addr Where Str$(obj) = \"Point\" Into pts NoSelect"));
+  EXPECT_EQ(Print("TableInfo(pts, 8)"), "0");
+  cv::TableRecord *t = cv::FindTable("Addr");
+  ASSERT_NE(t, nullptr);
+  const cv::EditStore *store = cv::GetEditStore(t->members[0]);
+  EXPECT_TRUE(!store || cv::EditStoreEntryCount(store) == 0);
+  EXPECT_EQ(Print("GeocodeInfo(c, 19)"), "0");
+}
+
+// The user's Cancel in the candidate dialog stops the run part way: the statement fails
+// saying it was cancelled, and the row matched before it is not written.
+TEST_F(Geocoding, ACancelledRunSaysSoAndLeavesTheTableAsItWas) {
+  Connect();
+  ASSERT_TRUE(Do("Create Table Addr (street Char(40), city Char(20), code Char(4)) File \"" + dir_ + "/addr.tab\""));
+  ASSERT_TRUE(Do("Create Map For Addr CoordSys Earth Projection 1, 104"));
+  ASSERT_TRUE(Do("Insert Into Addr (street, city) Values (\"1600 Pennsylvania Avenue NW\", \"Washington\")"));
+  ASSERT_TRUE(Do("Insert Into Addr (street, city) Values (\"1 Main Street\", \"Springfield\")"));
+  ASSERT_TRUE(Do("Commit Table Addr"));
+  static int asked = 0;
+  asked = 0;
+  cv::SetGeocodeCandidateChooser([](cv::GeocodeChoice *) {
+    ++asked;
+    return 0;  // Cancel
+  });
+  const int ran = Do("Geocode c Input Table Addr Country = \"USA\", Street = street, Municipality = city "
+                     "Output Point, code = ResultCode Interactive On Max Candidates 5");
+  cv::SetGeocodeCandidateChooser(nullptr);
+  EXPECT_EQ(ran, 0);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(Posted(cv::kMsgOperationCancelled)) << Errors();
+  for (int row : {1, 2}) EXPECT_EQ(Cell(row, "code"), "") << row;
+  EXPECT_EQ(Print("Str$(Addr.obj)"), "");
+  EXPECT_EQ(Print("GeocodeInfo(c, 19)"), "0");
 }
 
 TEST_F(Geocoding, APreferenceTimeoutCutsASlowAnswer) {
