@@ -259,6 +259,21 @@ int MakeGroupObject(const CreateObjectRequest &request, TableRecord *table, cons
   return 1;
 }
 
+// A union refuses what it cannot take (a text, a frame) rather than making its object
+// without it: the statement fails naming the first such row, before any group is written.
+int CheckUnionRows(TableRecord *table, const std::vector<std::int32_t> &ids) {
+  for (std::int32_t row : ids) {
+    bool none = false;
+    HeldObject o(ReadRowObject(table, row, &none));
+    if (o.record && !CombinableType(o.record->type)) {
+      PostError(4, kMsgCombineType, nullptr, nullptr);
+      PostRowError(kMsgProcRowRefused, row, table);
+      return 0;
+    }
+  }
+  return 1;
+}
+
 }  // namespace
 
 int RunCreateObjectOperation(const CreateObjectRequest &request, OperationRows *source, TableRecord *output,
@@ -274,8 +289,10 @@ int RunCreateObjectOperation(const CreateObjectRequest &request, OperationRows *
   if (!variableResult && !OutputTableWritable(out)) return 0;
   CoordSys cs{};
   GetTableCoordSys(source->table, &cs);
+  const std::vector<std::int32_t> ids = OperationRowIds(source);
+  if (request.operation == kKwUnion && !CheckUnionRows(source->table, ids)) return 0;
   std::vector<std::vector<std::int32_t>> groups;
-  if (!GroupOperationRows(source->table, OperationRowIds(source), request.groupColumn, &groups)) return 0;
+  if (!GroupOperationRows(source->table, ids, request.groupColumn, &groups)) return 0;
   TableTransform transform;
   if (!variableResult) transform.Init(source->table, out);
   bool written = false;

@@ -185,18 +185,13 @@ int DeleteConsumedRows(TableRecord *table, const std::vector<std::int32_t> &rows
   return 0;
 }
 
-namespace {
-
 // ---- Combine ---------------------------------------------------------------------------------------------
 
-// What a union takes: anything with nodes, points, multipoints and collections. A text
-// or a frame has no geometry to give the union, so its row, which the result replaces,
-// would go with nothing of it kept.
+// A text's or a frame's row, which Combine's result replaces, would go with nothing of it
+// kept; a union made as a new object would leave it out unsaid.
 bool CombinableType(int type) {
   return CanConvertToPoly(type) || type == kObjPoint || type == kObjMultipoint || type == kObjCollection;
 }
-
-}  // namespace
 
 int RunCombineOperation(OperationRows *source, TableRecord *target, std::int32_t targetRow,
                         FieldUpdateList *fields) {

@@ -38,6 +38,10 @@ struct TableTransform {
 // results, the regions Enclose finds, are joined into one). False when the session failed.
 bool TopologyObjectOf(const std::vector<ObjectHandle> &inputs, int code, const CoordSys &cs, HeldObject *result);
 
+// What a union takes: anything with nodes, points, multipoints and collections. A text
+// or a frame has no geometry to give the union.
+bool CombinableType(int type);
+
 std::vector<std::int32_t> OperationRowIds(const OperationRows *rows);
 // Posts the message with the row id and the table's name.
 void PostRowError(unsigned id, std::int32_t row, const TableRecord *table);

@@ -53,7 +53,10 @@ bool PickPolylineSegment(const ObjectRecord *r, const DisplayContext *ctx, doubl
 int DrawLineDirectionMarker(FwObject target, const DisplayContext *ctx, const ObjectRecord *r,
                             const PenStyle *pen) {
   if (!IsLineOrPolyline(r)) return 0;
-  double w = std::max<int>(1, PenWidthToPixels(pen ? pen->lineWidth : 1));
+  // The arrowhead is 3 points wider than the line's pen, so that it shows on a thin line
+  // (a head as wide as a 1-pixel pen was a dot on the line).
+  const double penPixels = std::max<int>(1, PenWidthToPixels(pen ? pen->lineWidth : 1));
+  const double w = std::round(TenthsPointsToPixels(30)) + penPixels;
   DblPoint seg[2];
   if (r->type == kObjLine) {
     IntPoint ends[2] = {{r->u.line.x1, r->u.line.y1}, {r->u.line.x2, r->u.line.y2}}, d[2];
@@ -69,7 +72,7 @@ int DrawLineDirectionMarker(FwObject target, const DisplayContext *ctx, const Ob
   double len = std::hypot(dx, dy);
   double ux = dx / len, uy = dy / len;
   double mx = (seg[0].x + seg[1].x) / 2, my = (seg[0].y + seg[1].y) / 2;
-  // A triangle of size w along and across, centred on the midpoint, pointing along.
+  // A triangle of w along and across, centred on the segment's midpoint, pointing along.
   IntPoint tri[4] = {
       {RoundToInt(mx + ux * w / 2), RoundToInt(my + uy * w / 2)},
       {RoundToInt(mx - ux * w / 2 + uy * w / 2), RoundToInt(my - uy * w / 2 - ux * w / 2)},

@@ -721,3 +721,52 @@ TEST_F(DxfImport, ListingKeepsTheLayersNames) {
 }
 
 }  // namespace
+
+namespace {
+
+// The colour an imported object shows: the pen's for lines, the brush's for a filled
+// area, the symbol's for a point, the font's for a text.
+std::uint32_t DxfImportShownColour(const cv::ObjectRecord *o) {
+  switch (o->type) {
+    case cv::kObjPoint: return o->u.point.symbol.color;
+    case cv::kObjText: return o->u.text.font.foreColor;
+    case cv::kObjRegion: return o->brush.pattern >= 2 ? o->brush.foreColor : o->pen.color;
+    default: return o->pen.color;
+  }
+}
+
+}  // namespace
+
+// True colours (group 420) were passed over, every entity drawn in its colour number's
+// colour. The true colour wins over the number, on either side of it; a layer's true
+// colour colours its by-layer entities, an insert's its block's by-block ones; pens,
+// brushes, symbols and fonts take it as GDAL reads it (data/dxf/true_colours.gdal.txt,
+// scripts/make_dxf_true_colour_reference.py).
+TEST_F(DxfImport, TrueColoursWinOverColourNumbersAsGdalReadsThem) {
+  const std::string folder = cvtest::FreshFolder("dxf-truecolour");
+  const std::string dxf = DxfImportCopy(DxfImportDataPath("true_colours.dxf"), folder, "true_colours.dxf");
+  ASSERT_EQ(1, ictest::RunText("Import \"" + dxf + "\" Type \"DXF\" Into \"" + folder + "/tc\""))
+      << ictest::FirstErrorText();
+  std::vector<std::uint32_t> want;
+  std::ifstream in(DxfImportDataPath("true_colours.gdal.txt"));
+  std::string line;
+  while (std::getline(in, line)) {
+    const std::size_t hash = line.find("|#");
+    if (hash != std::string::npos) want.push_back(static_cast<std::uint32_t>(std::stoul(line.substr(hash + 2), nullptr, 16)));
+  }
+  ASSERT_EQ(9u, want.size());
+  cv::TableRecord *t = cv::FindTable("tc");
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(cv::GetTableRowCount(t), static_cast<std::int32_t>(want.size()));
+  cv::RowCursor c;
+  ASSERT_TRUE(cv::RowCursorOpen(&c, t));
+  for (std::int32_t r = 1; r <= cv::GetTableRowCount(t); ++r) {
+    cv::ObjectHandle h = nullptr;
+    cv::ObjectRecord *o = nullptr;
+    cv::NewObject(&h, &o, cv::kObjPoint, 0);
+    ASSERT_EQ(1, cv::RowCursorReadRow(&c, static_cast<std::uint32_t>(cv::RowNumberToRowId(t, r)), 1, o)) << r;
+    EXPECT_EQ(DxfImportShownColour(o), want[static_cast<std::size_t>(r - 1)]) << "row " << r << ", type " << o->type;
+    cv::FreeObject(&h);
+  }
+  cv::RowCursorClose(&c);
+}

@@ -4,6 +4,8 @@
 // was.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cmath>
 
 #include "app/app.h"
@@ -425,22 +427,48 @@ TEST_F(ObjectDrawing, DotsGrowWithThePrintScale) {
   EXPECT_EQ(Join(CallsOf(t.Take(), "DrawEllipse")), "20,30,23,33");
 }
 
+// The direction arrowhead of a layer's lines: on the middle segment long enough for it,
+// pointing along the line, 3 points wider than the line's pen. A head as wide as the pen
+// was a dot on a thin line: nothing showed the direction.
 TEST_F(ObjectDrawing, DirectionMarkersNeedRoom) {
   Target t(1, 2);
   cv::ObjectHandle pl = MakePolyline({{{0, 0}, {2, 0}, {100, 0}, {102, 0}}});
-  cv::PenStyle pen{3, 2, 0, 0};
-  EXPECT_EQ(cv::DrawLineDirectionMarker(t.obj, &id, pl, &pen), 1);
-  auto calls = t.Take();
-  auto tri = CallsOf(calls, "DrawPolygon");
-  ASSERT_EQ(tri.size(), 1u);
-  EXPECT_EQ(tri[0], "53,0 50,-2 50,2 53,0");
-  for (const auto &c : calls) {
-    if (c.op == "DrawPolygon") {
-      EXPECT_EQ(c.brush.color, 255u);
+  cv::ObjectHandle back = MakePolyline({{{102, 0}, {100, 0}, {2, 0}, {0, 0}}});
+  const double threePoints = cv::TenthsPointsToPixels(30);
+  struct Case {
+    cv::ObjectHandle line;
+    std::int16_t penWidth;
+    int along;  // +1 the head points to increasing x
+  } cases[] = {{pl, 1, 1}, {pl, 3, 1}, {back, 1, -1}, {back, 6, -1}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE("pen width " + std::to_string(c.penWidth) + ", along " + std::to_string(c.along));
+    cv::PenStyle pen{c.penWidth, 2, 0, 0};
+    EXPECT_EQ(cv::DrawLineDirectionMarker(t.obj, &id, c.line, &pen), 1);
+    auto calls = t.Take();
+    auto tri = CallsOf(calls, "DrawPolygon");
+    ASSERT_EQ(tri.size(), 1u);
+    int x[4] = {}, y[4] = {};
+    ASSERT_EQ(std::sscanf(tri[0].c_str(), "%d,%d %d,%d %d,%d %d,%d", &x[0], &y[0], &x[1], &y[1], &x[2], &y[2],
+                          &x[3], &y[3]),
+              8)
+        << tri[0];
+    const double size = threePoints + c.penWidth;
+    // The tip ahead of the base, by the head's size, around the middle segment's midpoint 51.
+    EXPECT_NEAR(c.along * (x[0] - x[1]), size, 1.0) << tri[0];
+    EXPECT_EQ(x[1], x[2]) << tri[0];
+    EXPECT_NEAR((x[0] + x[1]) / 2.0, 51, 1.0) << tri[0];
+    EXPECT_NEAR(std::abs(y[2] - y[1]), size, 1.0) << tri[0];
+    EXPECT_EQ(y[0], 0);
+    for (const auto &call : calls) {
+      if (call.op == "DrawPolygon") {
+        EXPECT_EQ(call.brush.color, 255u);
+      }
     }
   }
+  cv::FreeObject(&back);
   cv::ObjectHandle shortLine = MakePolyline({{{0, 0}, {8, 0}}});
-  EXPECT_EQ(cv::DrawLineDirectionMarker(t.obj, &id, shortLine, &pen), 0);
+  const cv::PenStyle thin{1, 2, 0, 0};
+  EXPECT_EQ(cv::DrawLineDirectionMarker(t.obj, &id, shortLine, &thin), 0);
   cv::FreeObject(&pl);
   cv::FreeObject(&shortLine);
 }

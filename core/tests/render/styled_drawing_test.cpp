@@ -301,6 +301,50 @@ TEST_F(Styled, ShippedPatternFileLoadsAndEveryPatternDraws) {
   EXPECT_EQ(cv::PenPassCount(26), 2);
 }
 
+// The arrow patterns of the shipped file on a straight path, either way: the line runs
+// along the path from end to end and every arrowhead meets the line at its end. The arrow
+// at the start left the pen at the end of its second arm, so the line after it was drawn
+// from there, aslant.
+TEST_F(Styled, ArrowPatternsDrawTheLineStraightBetweenTheirHeads) {
+  cv::InitUserFolders();
+  ASSERT_EQ(cv::LoadPenPatterns(), 1);
+  struct Case {
+    int pattern;
+    bool atStart, atEnd;
+  } cases[] = {{42, false, true}, {43, true, false}, {44, true, true}};
+  for (const Case &c : cases) {
+    for (int way : {1, -1}) {
+      SCOPED_TRACE("pattern " + std::to_string(c.pattern) + ", way " + std::to_string(way));
+      std::vector<cv::IntPoint> path = {{200 - way * 100, 50}, {200 + way * 100, 50}};
+      Target t(1, c.pattern, 0);
+      cv::DrawStyledOpenPath(t.obj, path.data(), 2);
+      int heads[2] = {0, 0};  // arms meeting the line at its start, at its end
+      bool line = false;
+      for (const cv::FwDrawCall &call : t.Take()) {
+        if (call.op != "DrawLine") continue;
+        ASSERT_EQ(call.args.size(), 4u);
+        const cv::IntPoint a{call.args[0], call.args[1]}, b{call.args[2], call.args[3]};
+        if (a.y == 50 && b.y == 50) {
+          // The line itself: the whole path, drawn straight.
+          EXPECT_EQ(std::min(a.x, b.x), 100);
+          EXPECT_EQ(std::max(a.x, b.x), 300);
+          line = true;
+          continue;
+        }
+        // An arm: one end on the path's start or end, the other off the line.
+        for (int k = 0; k < 2; ++k) {
+          if ((a.x == path[k].x && a.y == 50) || (b.x == path[k].x && b.y == 50)) ++heads[k];
+          else if (k == 1 && !(a.x == path[0].x && a.y == 50) && !(b.x == path[0].x && b.y == 50))
+            ADD_FAILURE() << "an arm meeting neither end: " << a.x << "," << a.y << " " << b.x << "," << b.y;
+        }
+      }
+      EXPECT_TRUE(line);
+      EXPECT_EQ(heads[0], c.atStart ? 2 : 0);
+      EXPECT_EQ(heads[1], c.atEnd ? 2 : 0);
+    }
+  }
+}
+
 TEST_F(Styled, DamagedPatternFilesAreRefused) {
   auto good = MakePatternFile({Record{{{2, 4, 3, 2, 0}}}});
   struct Case {

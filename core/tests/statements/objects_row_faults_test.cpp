@@ -123,6 +123,42 @@ TEST_F(ObjectsRowFaults, CombineRefusesATextRowAndChangesNothing) {
   RunStatementText("Undim label", 0);
 }
 
+// Create Object As Union over rows holding a text left the text out of the union and
+// said nothing. It refuses the text, naming its row, whether the union goes into a
+// variable, into the table or by groups (a later group's text stops the first group's row
+// from being written too); without the text the union is made.
+TEST_F(ObjectsRowFaults, CreateObjectAsUnionRefusesATextRow) {
+  OpenCopy("us", "states");
+  RunStatementText("Dim label, u As Object", 0);
+  ASSERT_TRUE(Do("Create Text Into Variable label \"Label\" (-84, 33) (-83, 33.5)"));
+  ASSERT_TRUE(Do("Insert Into states (name, obj) Values (\"Label\", label)"));
+  const std::int32_t rows = GetTableRowCount(FindTable("states"));
+  const std::string labelRow = "row " + std::to_string(rows) + " of states";
+  const std::string both = "From states Where name = \"Georgia\" Or name = \"Alabama\"";
+  const double sum = Aggregate("Select Sum(Area(obj, \"sq km\")) " + both);
+  const char *statements[] = {
+      "Create Object As Union From Selection Into Variable u",
+      "Create Object As Union From Selection Into Table states Data name = \"Union\"",
+      // name gives each row its own group: Alabama's group comes before the label's.
+      "Create Object As Union From Selection Into Table states Data name = \"Union\" Group By name",
+  };
+  for (const char *statement : statements) {
+    SCOPED_TRACE(statement);
+    ASSERT_TRUE(Do("Select * " + both + " Or name = \"Label\""));
+    ClearErrors();
+    EXPECT_FALSE(Do(statement));
+    EXPECT_TRUE(Posted(kMsgCombineType)) << ErrorTexts();
+    EXPECT_NE(ErrorTexts().find(labelRow), std::string::npos) << ErrorTexts();
+    EXPECT_EQ(GetTableRowCount(FindTable("states")), rows);
+    EXPECT_EQ(Aggregate("Select Count(*) From states Where name = \"Union\""), 0);
+  }
+  ASSERT_TRUE(Do("Select * " + both));
+  ASSERT_TRUE(Do("Create Object As Union From Selection Into Table states Data name = \"Union\""));
+  EXPECT_NEAR(Aggregate("Select Area(obj, \"sq km\") From states Where name = \"Union\""), sum, 1e-4 * sum);
+  RunStatementText("Undim label", 0);
+  RunStatementText("Undim u", 0);
+}
+
 // A row without an object (one never placed on the map) among the selected rows stops
 // neither Disaggregate nor Combine: each leaves it as it is, its values counted nowhere.
 TEST_F(ObjectsRowFaults, RowsWithoutAnObjectArePassedOver) {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -500,6 +501,36 @@ TEST_F(ObjectsStatements, ResultsIntoTablesOfOtherSystemsStandWhereTheSourcesSta
     EXPECT_NEAR(Number("CentroidY(v)"), unionY, 1e-4) << session;
   }
   RunStatementText("Undim v", 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The polygons of a region are formed from its rings by containment: a ring inside another
+// is a hole, an island in a hole is a polygon of its own, a ring beside a concave one (in
+// its bounds, not inside) is too, whatever order the rings come in; polygons that overlap
+// each count whole, as GDAL counts the same rings read from the interchange file
+// (data/region_areas, scripts/make_region_area_reference.py).
+TEST_F(ObjectsStatements, RegionAreasCountTheirPolygonsAsGdalDoes) {
+  const std::string data = std::string(CV_SOURCE_DIR) + "/core/tests/statements/data/region_areas/";
+  std::ifstream in(data + "reference.csv");
+  ASSERT_TRUE(in) << data;
+  std::string line;
+  std::getline(in, line);  // the titles
+  while (std::getline(in, line)) {
+    const std::size_t comma = line.find(',');
+    ASSERT_NE(comma, std::string::npos) << line;
+    const std::string name = line.substr(0, comma);
+    const double want = std::strtod(line.c_str() + comma + 1, nullptr);
+    SCOPED_TRACE(name);
+    for (const char *ext : {".cvf", ".cvd"}) fs::copy_file(data + name + ext, dir_ + "/" + name + ext);
+    ASSERT_TRUE(Do("Import \"" + dir_ + "/" + name + ".cvf\" Into \"" + dir_ + "/" + name + ".tab\""));
+    for (const char *function : {"Area", "CartesianArea"})
+      EXPECT_NEAR(Aggregate(std::string("Select ") + function + "(obj, \"sq m\") From " + name), want, 1e-6)
+          << function;
+    Do("Close Table " + name);
+  }
 }
 
 }  // namespace

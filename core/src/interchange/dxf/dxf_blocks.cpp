@@ -33,13 +33,21 @@ void ResolveByBlock(Reader *r, Entity *e) {
         break;
       }
   }
-  if (e->colour == 0) {
+  if (e->colour == 0 && e->trueColour < 0) {
     for (int d = depth - 1; d >= 0; --d) {
       const InsertLevel &l = r->levels[static_cast<std::size_t>(d)];
+      // An insert's true colour is its colour, as an entity's is.
+      if (l.trueColour >= 0) {
+        e->trueColour = l.trueColour;
+        break;
+      }
       if (l.colour == 0) continue;
-      e->colour = l.colour == 255 && l.layer >= 0 && l.layer < static_cast<int>(r->layers.size())
-                      ? r->layers[static_cast<std::size_t>(l.layer)].colour
-                      : l.colour;
+      const bool byLayer = l.colour == 255 && l.layer >= 0 && l.layer < static_cast<int>(r->layers.size());
+      if (byLayer && r->layers[static_cast<std::size_t>(l.layer)].trueColour >= 0) {
+        e->trueColour = r->layers[static_cast<std::size_t>(l.layer)].trueColour;
+        break;
+      }
+      e->colour = byLayer ? r->layers[static_cast<std::size_t>(l.layer)].colour : l.colour;
       break;
     }
   }
@@ -89,7 +97,7 @@ bool WriteBlockRegion(Reader *r, const Entity &insert, std::vector<std::string> 
   ObjectRecord *o = nullptr;
   if (!NewObject(&h, &o, allClosed ? kObjRegion : kObjPolyline, 0)) return false;
   const Entity &first = r->regionPen;
-  o->pen = PenStyle{1, (first.linetype == 2 || first.linetype == 3) ? 9 : 2, 0, AciColour(r, first.colour, first.layer)};
+  o->pen = PenStyle{1, (first.linetype == 2 || first.linetype == 3) ? 9 : 2, 0, EntityColour(r, first)};
   o->brush = BrushStyle{1, 0x000000, 0xFFFFFF, 0};
   bool ok = true;
   std::int32_t section = 0;
@@ -139,6 +147,7 @@ bool Expand(Reader *r, const Entity &insert, std::vector<std::string> *values, b
   level.layer = insert.layer;
   level.linetype = insert.linetype;
   level.colour = insert.colour;
+  level.trueColour = insert.trueColour;
   r->levels.push_back(level);
   bool ok = !r->attributeData || !rowValues || FillAttributes(r, insert, rowValues);
   for (std::size_t j = 0; ok && j < block.entities.size(); ++j) {

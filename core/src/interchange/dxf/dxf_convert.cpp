@@ -159,7 +159,7 @@ bool ConvertPoint(Reader *r, const Entity &e, ObjectRecord *o) {
   if (!Map(r, e.p[0][0], e.p[0][1], &p)) return false;
   SymbolStyle symbol = GetCurrentStyles()->symbol;
   symbol.kind = 0;
-  symbol.color = AciColour(r, e.colour, e.layer);
+  symbol.color = EntityColour(r, e);
   symbol.pointSize = 9;
   symbol.code = 32;
   const int q = r->pdmode / 32, m = r->pdmode % 32;
@@ -335,7 +335,7 @@ bool ConvertFace(Reader *r, Entity *e, ObjectRecord *o, bool solid) {
                           : (e->p[0][2] + e->p[1][2] + e->p[2][2] + e->p[3][2]) / 4;
   if (solid) {
     o->pen = PenStyle{0, 1, 0, 0};
-    o->brush = BrushStyle{2, AciColour(r, e->colour, e->layer), 0xFFFFFF, 0};
+    o->brush = BrushStyle{2, EntityColour(r, *e), 0xFFFFFF, 0};
   }
   return MakePolyline(r, o, kObjRegion, pts);
 }
@@ -613,6 +613,15 @@ std::uint32_t AciColour(Reader *r, int colour, int layer) {
   }
 }
 
+std::uint32_t EntityColour(Reader *r, const Entity &e) {
+  if (e.trueColour >= 0) return static_cast<std::uint32_t>(e.trueColour);
+  if (e.colour == 255 && e.layer >= 0 && e.layer < static_cast<int>(r->layers.size())) {
+    const Layer &layer = r->layers[static_cast<std::size_t>(e.layer)];
+    if (layer.trueColour >= 0) return static_cast<std::uint32_t>(layer.trueColour);
+  }
+  return AciColour(r, e.colour, e.layer);
+}
+
 bool AcceptEntity(Reader *r, Entity *e) {
   if (e->layer < 0 || e->layer >= static_cast<int>(r->layers.size())) return false;
   if (r->options->visibleOnly && e->visibility != 0) return false;
@@ -659,7 +668,7 @@ bool ConvertEntity(Reader *r, Entity *e, ObjectHandle *object) {
   if ((linetype == -1 || linetype == 255 || linetype == 0) && e->layer >= 0 &&
       e->layer < static_cast<int>(r->layers.size()))
     linetype = linetype == 0 ? 1 : r->layers[static_cast<std::size_t>(e->layer)].linetype;
-  o->pen = PenStyle{1, (linetype == 2 || linetype == 3) ? 9 : 2, 0, AciColour(r, e->colour, e->layer)};
+  o->pen = PenStyle{1, (linetype == 2 || linetype == 3) ? 9 : 2, 0, EntityColour(r, *e)};
   o->brush = BrushStyle{1, 0x000000, 0xFFFFFF, 0};
   bool ok = false;
   switch (e->kind) {

@@ -121,6 +121,9 @@ bool CommonGroup(const Group &g, Entity *e, ParseContext *cx) {
     case 62:
       if (g.i >= 0 && g.i <= 7) e->colour = static_cast<int>(g.i);
       return true;
+    case 420:
+      e->trueColour = static_cast<int>(g.i & 0xFFFFFF);
+      return true;
     default:
       return false;
   }
@@ -162,7 +165,7 @@ bool ParseSimple(GroupReader *r, Entity *e, ParseContext *cx) {
       return true;
     }
     const bool attribute = e->kind == kEntAttdef || e->kind == kEntAttrib;
-    if (attribute ? (g.code == 5 || g.code == 8 || g.code == 62 || g.code == 6 || g.code == 60) && CommonGroup(g, e, cx)
+    if (attribute ? (g.code == 5 || g.code == 8 || g.code == 62 || g.code == 420 || g.code == 6 || g.code == 60) && CommonGroup(g, e, cx)
                   : CommonGroup(g, e, cx))
       continue;
     switch (e->kind) {

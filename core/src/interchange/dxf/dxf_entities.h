@@ -51,6 +51,7 @@ struct Entity {
   int layer = 0;        // index in the layer table
   int linetype = 0;     // 1..4; 0 none given; -1 the layer's
   int colour = 255;     // 0..7; 255 the layer's
+  int trueColour = -1;  // 0xRRGGBB of group 420, which wins over the colour number; -1 none
   std::string handle;
   double elevation = 0;
   int visibility = 0;

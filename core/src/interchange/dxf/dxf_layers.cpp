@@ -222,6 +222,7 @@ bool ReadTablesSection(Reader *r, bool choosing) {
       if (g.code == 2) layer.name = std::string(g.text).substr(0, 31);
       if (g.code == 6) layer.linetype = LinetypeCode(g.text);
       if (g.code == 62) layer.colour = static_cast<int>(g.i) & 0xff;
+      if (g.code == 420) layer.trueColour = static_cast<int>(g.i & 0xFFFFFF);
       if (g.code == 70) layer.frozen = (g.i & 1) != 0;
     }
   }

@@ -20,6 +20,7 @@ namespace cv::dxf {
 struct Layer {
   std::string name;
   int colour = 7;
+  int trueColour = -1;  // group 420 of the layer's entry, 0xRRGGBB; -1 none
   int linetype = 1;
   bool frozen = false;
   bool thisPass = true;
@@ -37,6 +38,7 @@ struct Block {
 struct InsertLevel {
   double x = 0, y = 0, xscale = 1, yscale = 1, cosine = 1, sine = 0, baseX = 0, baseY = 0;
   int layer = 0, linetype = 0, colour = 255;
+  int trueColour = -1;
 };
 
 struct AttrColumn {
@@ -149,6 +151,9 @@ bool AcceptEntity(Reader *r, Entity *e);
 // set on a failure.
 bool ConvertEntity(Reader *r, Entity *e, ObjectHandle *object);
 std::uint32_t AciColour(Reader *r, int colour, int layer);
+// The entity's RGB colour: its true colour when it has one, else its colour number's (by
+// layer: the layer's true colour, else its number's).
+std::uint32_t EntityColour(Reader *r, const Entity &e);
 
 // --- Blocks and inserts (dxf_blocks.cpp) -------------------------------------------------
 bool ReadBlocksSection(Reader *r);
