@@ -73,6 +73,35 @@ TEST(DesktopToolWindows, TheRulersLinesLeaveEachOtherWhole) {
   EXPECT_GT(ink, 0);
 }
 
+// The Ruler window tells how it will measure from the moment it shows: on a map of the
+// earth its lines say "(spherical)" before the first click, as after it.
+TEST(DesktopToolWindows, TheRulerSaysItsMethodBeforeTheFirstMeasure) {
+  const std::string dir = cvtest::FreshFolder("desktop_ruler_method");
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  std::vector<std::string> seen;
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    RunStatement("Map From states");
+    const cv::FwObject map = cv::GetFrontWindow();
+    RunStatement("Run Menu Command 1710");
+    auto lines = [&] {
+      Dump();
+      char first[200] = "", second[200] = "";
+      cv::GetRulerLines(first, sizeof first, second, sizeof second);
+      seen.push_back(std::string(first) + "|" + second + "|" + cv::RulerText());
+    };
+    lines();
+    Click(map, 100, 120);
+    lines();
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  ASSERT_EQ(seen.size(), 2u);
+  for (const std::string &s : seen) {
+    EXPECT_NE(s.find("(spherical)"), std::string::npos) << s;
+    EXPECT_EQ(s.find("(cartesian)"), std::string::npos) << s;
+  }
+}
+
 // Esc ends the ruler tool's measurement and takes its path off the map, after the path
 // was ended with a double-click as well as in the middle of it: the map shows again what
 // it showed before the first click, and drawing the view anew (Map > Change View, OK) does

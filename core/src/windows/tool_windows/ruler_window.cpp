@@ -47,6 +47,15 @@ MapWindowRecord *MeasuredMap(const RulerWindowRecord *rec) {
   return rec && rec->measured ? GetMapRecord(rec->measured) : nullptr;
 }
 
+// Before its first measurement the window measures the map in front, so that its lines say
+// from the start in which unit and by which method it will measure.
+void MeasureFrontMap(RulerWindowRecord *rec) {
+  if (!rec || rec->measured) return;
+  const FwObject front = GetFrontDocWindow();
+  const AppWindowRecord *r = front ? GetWindowRecord(front) : nullptr;
+  if (r && r->type == kWinMap && !r->closing && !ListCount(&rec->points)) rec->measured = front;
+}
+
 IntPoint ToDevice(const MapWindowRecord *map, const DblPoint &p) {
   double x = 0, y = 0;
   MapCoordsToPixel(map, &p, &x, &y);
@@ -487,6 +496,7 @@ void RulerRedraw(FwObject window, RulerWindowRecord *rec, int fromDraw) {
   if (fromDraw) {
     if (FwObject target = GetOffscreenTarget(window)) ClearDrawTarget(target, GetInterfaceColour(18));
   }
+  MeasureFrontMap(rec);
   const MapWindowRecord *map = MeasuredMap(rec);
   if (!map) {
     g_lines[0].clear();
@@ -516,6 +526,7 @@ void GetRulerLines(char *first, int firstSize, char *second, int secondSize) {
 
 std::string RulerText() {
   RulerWindowRecord *rec = GetRulerRecord();
+  MeasureFrontMap(rec);
   const MapWindowRecord *map = rec ? MeasuredMap(rec) : nullptr;
   if (!map) return std::string();
   if (!LastPoint(rec)) rec->stretching = 0;
