@@ -241,6 +241,8 @@ TEST_F(LayoutCommands, NewLayoutFramesOneWindowEveryWindowOrNone) {
       {"dialog 1570\nset 4 on\nitem 7 0\nok\n", 1},
       {"dialog 1570\nset 5 on\nok\n", 2},
       {"dialog 1570\nset 6 on\nok\n", 0},
+      // A double-click on a window of the list frames it, as OK does with Frame for one window.
+      {"dialog 1570\nset 6 on\n@window 7\n@double-click 20 6\n", 1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.answers);

@@ -340,9 +340,14 @@ int NewLayoutDialogProc(FwObject dialog, FwEvent *event) {
     for (int id = 4; id <= 6; ++id) SetCtlChecked(GetControlWindow(dialog, id), id == s->option);
   } else if (event->code == kFwEventCommand) {
     const int id = static_cast<int>(event->param);
+    // A double-click on a window of the list frames that one window, as OK would with it.
+    const bool doubleClick = id == 7 && event->a == kFwNotifyDoubleClick &&
+                             GetListSelIndex(GetControlWindow(dialog, 7)) >= 0;
+    if (doubleClick)
+      for (int k = 4; k <= 6; ++k) SetCtlChecked(GetControlWindow(dialog, k), k == 4);
     if (id >= 4 && id <= 6) {
       s->option = id;
-    } else if (id == 1) {
+    } else if (id == 1 || doubleClick) {
       for (int k = 4; k <= 6; ++k)
         if (IsCtlChecked(GetControlWindow(dialog, k))) s->option = k;
       char text[kWindowTitleSize + 8] = "";
