@@ -47,15 +47,6 @@ MapWindowRecord *MeasuredMap(const RulerWindowRecord *rec) {
   return rec && rec->measured ? GetMapRecord(rec->measured) : nullptr;
 }
 
-// Before its first measurement the window measures the map in front, so that its lines say
-// from the start in which unit and by which method it will measure.
-void MeasureFrontMap(RulerWindowRecord *rec) {
-  if (!rec || rec->measured) return;
-  const FwObject front = GetFrontDocWindow();
-  const AppWindowRecord *r = front ? GetWindowRecord(front) : nullptr;
-  if (r && r->type == kWinMap && !r->closing && !ListCount(&rec->points)) rec->measured = front;
-}
-
 IntPoint ToDevice(const MapWindowRecord *map, const DblPoint &p) {
   double x = 0, y = 0;
   MapCoordsToPixel(map, &p, &x, &y);
@@ -496,7 +487,6 @@ void RulerRedraw(FwObject window, RulerWindowRecord *rec, int fromDraw) {
   if (fromDraw) {
     if (FwObject target = GetOffscreenTarget(window)) ClearDrawTarget(target, GetInterfaceColour(18));
   }
-  MeasureFrontMap(rec);
   const MapWindowRecord *map = MeasuredMap(rec);
   if (!map) {
     g_lines[0].clear();
@@ -518,6 +508,17 @@ void RulerRedraw(FwObject window, RulerWindowRecord *rec, int fromDraw) {
   else if (!fromDraw) InvalidateWindow(window, nullptr);
 }
 
+void RulerFollowMap(FwObject window) {
+  FwObject ruler = GetRulerWindow();
+  RulerWindowRecord *rec = RecordOf(ruler);
+  const MapWindowRecord *map = MeasuredMap(rec);
+  if (!map || window != rec->measured) return;
+  if (!LastPoint(rec)) rec->stretching = 0;
+  Recompute(rec);
+  if (Line(kResDistance, rec->current, map) != g_lines[0] || Line(kResTotal, rec->total + rec->current, map) != g_lines[1])
+    RulerRedraw(ruler, rec, 0);
+}
+
 void GetRulerLines(char *first, int firstSize, char *second, int secondSize) {
   if (first && firstSize > 0) std::snprintf(first, static_cast<std::size_t>(firstSize), "%s", g_lines[0].c_str());
   if (second && secondSize > 0)
@@ -526,7 +527,6 @@ void GetRulerLines(char *first, int firstSize, char *second, int secondSize) {
 
 std::string RulerText() {
   RulerWindowRecord *rec = GetRulerRecord();
-  MeasureFrontMap(rec);
   const MapWindowRecord *map = rec ? MeasuredMap(rec) : nullptr;
   if (!map) return std::string();
   if (!LastPoint(rec)) rec->stretching = 0;
