@@ -21,6 +21,8 @@ enum : std::uint8_t {
   kCmdChecked = 2,
   kCmdEnableGiven = 4,  // noted only between Begin and End of the notes
   kCmdCheckGiven = 8,
+  kCmdProgramOff = 16,  // a program disabled the command; kCmdRulesOn: the state it had
+  kCmdRulesOn = 32,
 };
 
 // The records of the commands. The menu refresh gives hundreds of states per table opened
@@ -119,10 +121,25 @@ void EnableFwMenuCommand(unsigned command, int enabled) {
   MenuState &m = Menus();
   std::uint8_t &c = m.commands.At(command);
   if (m.noting) c = static_cast<std::uint8_t>(c | kCmdEnableGiven);
+  // Whoever sets the state now decides it again: a program's disabling is forgotten.
+  c = static_cast<std::uint8_t>(c & ~(kCmdProgramOff | kCmdRulesOn));
   if (((c & kCmdDisabled) == 0) == (enabled != 0)) return;
   c = static_cast<std::uint8_t>(c ^ kCmdDisabled);
   Changed();
   if (g_commandObserver) g_commandObserver(command, 2, enabled != 0 ? 1 : 0);
+}
+
+void MarkFwMenuCommandProgramOff(unsigned command, int stateBefore) {
+  Settle();
+  std::uint8_t &c = Menus().commands.At(command);
+  c = static_cast<std::uint8_t>((c & ~kCmdRulesOn) | kCmdProgramOff | (stateBefore ? kCmdRulesOn : 0));
+}
+
+int IsFwMenuCommandProgramOff(unsigned command, int *stateBefore) {
+  Settle();
+  const std::uint8_t c = Menus().commands.Get(command);
+  if (stateBefore) *stateBefore = c & kCmdRulesOn ? 1 : 0;
+  return c & kCmdProgramOff ? 1 : 0;
 }
 
 void SetFwMenuCommandObserver(FwMenuCommandObserver observer) { g_commandObserver = observer; }

@@ -24,6 +24,11 @@ void CheckFwMenuCommand(unsigned command, int checked);
 int IsFwMenuCommandChecked(unsigned command);
 void EnableFwMenuCommand(unsigned command, int enabled);
 int IsFwMenuCommandEnabled(unsigned command);
+// A program's Disable of a command keeps the state the command had (stateBefore), so that
+// its Enable gives back no more than that; the next EnableFwMenuCommand forgets it.
+void MarkFwMenuCommandProgramOff(unsigned command, int stateBefore);
+// 1 while a program's Disable is in force; stateBefore receives the state it kept.
+int IsFwMenuCommandProgramOff(unsigned command, int *stateBefore);
 void SetFwMenuCommandText(unsigned command, const char *text);
 // The command's own text; empty when none was set.
 const char *GetFwMenuCommandText(unsigned command);

@@ -9,6 +9,7 @@
 #include "menus/menus_internal.h"
 #include "language/programs/programs.h"
 #include "windows/browser/browser_window.h"
+#include "windows/tool_windows/info_window.h"
 #include "windows/registry/window_registry.h"
 #include "language/statements/statement_files.h"
 #include "foundation/value.h"
@@ -44,6 +45,7 @@ const MenuItemRecord *FindAccelerated(const MenuRecord *record, int virtualKey, 
 bool RunMenuAccelerator(FwObject window, int virtualKey, int modifiers) {
   // A cell being edited takes the editing keys first, as an edit box would.
   if (OfferBrowserEditKey(window, virtualKey, modifiers)) return true;
+  if (OfferInfoEditKey(window, virtualKey, modifiers)) return true;
   const std::uint8_t flags = static_cast<std::uint8_t>(((modifiers & 1) ? kAccelShift : 0) |
                                                         ((modifiers & 2) ? kAccelCtrl : 0) |
                                                         ((modifiers & 4) ? kAccelAlt : 0));

@@ -13,6 +13,7 @@
 #include "foundation/mbstring.h"
 #include "tables/edits/edit_store.h"
 #include "menus/menu_records.h"
+#include "menus/menu_refresh.h"
 #include "menus/menus_internal.h"
 #include "platform/framework/fw_menus.h"
 #include "language/programs/programs.h"
@@ -348,6 +349,30 @@ int IsMenuCommandChecked(std::uint32_t commandId) {
   return checked;
 }
 
+namespace {
+
+// A program's Enable or Disable of a command (Alter Menu Item). A command with a place in
+// the state table is enabled by its rules (tables open, the window in front): Disable
+// greys it, and Enable gives back only what the rules gave, so that a program never makes
+// a command that cannot run now clickable. Other commands take the program's state.
+void ProgramEnableCommand(std::uint32_t command, int enable) {
+  if (MenuCommandSlot(command) < 0) {
+    EnableMenuCommand(command, enable);
+    return;
+  }
+  int before = 0;
+  const int off = IsFwMenuCommandProgramOff(command, &before);
+  if (enable) {
+    if (off) EnableMenuCommand(command, before);
+    return;
+  }
+  if (!off) before = IsFwMenuCommandEnabled(command);
+  EnableMenuCommand(command, 0);
+  MarkFwMenuCommandProgramOff(command, before);
+}
+
+}  // namespace
+
 int AlterMenuItemState(int mode, std::uint32_t id, const char *text, int op) {
   if (mode == 2) {
     MenuRecord *r = nullptr;
@@ -357,7 +382,7 @@ int AlterMenuItemState(int mode, std::uint32_t id, const char *text, int op) {
     // An item bound to a command shows the command's state: the state goes to the command.
     if (op >= 1 && op <= 4 && BoundToCommand(item)) {
       const std::uint32_t command = item.commandId;
-      if (op <= 2) EnableMenuCommand(command, op == 1);
+      if (op <= 2) ProgramEnableCommand(command, op == 1);
       else CheckMenuCommand(command, op == 3);
       return 1;
     }
@@ -366,7 +391,7 @@ int AlterMenuItemState(int mode, std::uint32_t id, const char *text, int op) {
     return 1;
   }
   switch (op) {
-    case 1: case 2: EnableMenuCommand(id, op == 1); break;
+    case 1: case 2: ProgramEnableCommand(id, op == 1); break;
     case 3: case 4: CheckMenuCommand(id, op == 3); break;
     case 5: SetMenuItemText(id, text); break;
     default: return 0;

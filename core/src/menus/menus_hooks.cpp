@@ -90,6 +90,17 @@ void AfterStatements() {
   if (TakeWindowListChangedMark()) RefreshMenus();
 }
 
+// Run Menu Command n: a command a program greyed (Alter Menu Item Disable) does not run
+// until the program enables it again. A command its rules grey (no table to work on, no
+// window of its kind in front) goes on to its handler, which says why it cannot run now.
+int MenuCommandRunnable(long id) {
+  if (id < 0 || id > 0xffffffffL) return 1;
+  const auto command = static_cast<std::uint32_t>(id);
+  if (command >= kFirstCustomCommand) return IsFwMenuCommandEnabled(command);
+  if (MenuCommandSlot(command) < 0) return 1;
+  return IsFwMenuCommandProgramOff(command, nullptr) ? 0 : 1;
+}
+
 void SetMenuItemTextHook(int command, const char *text) {
   SetMenuItemText(static_cast<std::uint32_t>(command), text);
 }
@@ -101,6 +112,7 @@ void InstallMenuHooks() {
   ProgramControlHooks hooks = GetProgramControlHooks();
   hooks.runMenuCommandByName = RunMenuCommandByIdHook;
   hooks.setMenuItemText = SetMenuItemTextHook;
+  hooks.menuCommandRunnable = MenuCommandRunnable;
   SetProgramControlHooks(hooks);
   ProgramGoneListeners().Add(ProgramGone);
   SetFwMenuCommandObserver(PadButtonsFollowCommand);

@@ -320,6 +320,19 @@ TEST(MapToolEvents, TheInfoWindowsBoxesAreEditedByTyping) {
   EXPECT_EQ(closed.out, "T\nF\n") << closed.err;
 }
 
+// Ctrl+A in a box of the Info window selects the box's text, as in any edit box, and leaves
+// the map alone: what is typed next replaces the whole value, and nothing of the map is
+// selected (the menus' Select All is not run).
+TEST(MapToolEvents, CtrlAInAnInfoBoxSelectsItsText) {
+  const Map m("map_tool_info_select_all");
+  const auto r = m.Run("Run Menu Command 1707\n@click 425 290\n@window 1008\n@click 150 30\n@key End\n"
+                       "@key Ctrl+A\n@type \"Zed\"\n@key Enter\n@window\nPrint SelectionInfo(3)\n"
+                       "Select name From states Where name Like \"%Zed%\" Into u\n"
+                       "Print TableInfo(u, 8) + \" \" + u.name\nRollback Table states\n", "");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "0\n1 Zed\n") << r.err;
+}
+
 // The label tool places the label of the object clicked; the select tool selects a shown
 // label with a click and moves it with a drag, as the Label Object clause does.
 TEST(MapToolEvents, LabelToolPlacesALabelTheSelectToolSelectsAndDragsIt) {

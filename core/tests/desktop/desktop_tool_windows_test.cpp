@@ -73,6 +73,38 @@ TEST(DesktopToolWindows, TheRulersLinesLeaveEachOtherWhole) {
   EXPECT_GT(ink, 0);
 }
 
+// The Ruler window tells how it will measure before the first measure too: when the
+// measured map changes its distance method (or its system, or its distance unit), the
+// window's lines say so at once, not only after the next click.
+TEST(DesktopToolWindows, TheRulerFollowsTheMapsMethodBeforeTheFirstMeasure) {
+  const std::string dir = cvtest::FreshFolder("desktop_ruler_method");
+  const std::string states = cvtest::CopyFixtureTable("us/states", dir);
+  std::vector<std::string> seen;
+  const int rc = RunOnDesktop("", [&] {
+    RunStatement("Open Table \"" + states + "\" As states");
+    RunStatement("Map From states");
+    RunStatement("Set Map CoordSys Earth Projection 8, 74, \"m\", -96, 0, 0.9996, 500000, 0");
+    RunStatement("Set Map Distance Type Cartesian");
+    RunStatement("Open Window Ruler");
+    auto lines = [&] {
+      Dump();
+      char first[200] = "", second[200] = "";
+      cv::GetRulerLines(first, sizeof first, second, sizeof second);
+      seen.push_back(std::string(first) + "|" + second);
+    };
+    lines();
+    RunStatement("Set Map Distance Type Spherical");
+    lines();
+    RunStatement("Set Map Distance Units \"km\"");
+    lines();
+  });
+  ASSERT_EQ(rc, 0) << cvtest::TakeShownMessages();
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_NE(seen[0].find("mi (cartesian)|"), std::string::npos) << seen[0];
+  EXPECT_NE(seen[1].find("mi (spherical)|"), std::string::npos) << seen[1];
+  EXPECT_NE(seen[2].find("km (spherical)|"), std::string::npos) << seen[2];
+}
+
 // Esc ends the ruler tool's measurement and takes its path off the map, after the path
 // was ended with a double-click as well as in the middle of it: the map shows again what
 // it showed before the first click, and drawing the view anew (Map > Change View, OK) does

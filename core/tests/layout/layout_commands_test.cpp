@@ -241,6 +241,8 @@ TEST_F(LayoutCommands, NewLayoutFramesOneWindowEveryWindowOrNone) {
       {"dialog 1570\nset 4 on\nitem 7 0\nok\n", 1},
       {"dialog 1570\nset 5 on\nok\n", 2},
       {"dialog 1570\nset 6 on\nok\n", 0},
+      // A double-click on a window of the list frames it, as OK does with Frame for one window.
+      {"dialog 1570\nset 6 on\n@window 7\n@double-click 20 6\n", 1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.answers);
@@ -385,6 +387,9 @@ TEST_F(LayoutCommands, NewLayoutOfEveryWindowPutsNoFrameOverAnother) {
     if (one[0].key == cv::FrameWindowKey(map)) {
       ASSERT_EQ(one.size(), 2u);
       EXPECT_EQ(one[1].key, cv::FrameWindowKey(legend));
+      // The legend stands beside the map, not over it.
+      const cv::IntRect &a = one[0].r, &b = one[1].r;
+      EXPECT_FALSE(a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2) << "the legend covers the map";
     } else {
       ASSERT_EQ(one.size(), 1u);
       legendFramed = legendFramed || one[0].key == cv::FrameWindowKey(legend);
@@ -416,9 +421,50 @@ TEST_F(LayoutCommands, NewLayoutOfEveryWindowPutsNoFrameOverAnother) {
       answers = "map";
       ASSERT_EQ(one.size(), c.framed.size());
       for (std::size_t i = 0; i < one.size(); ++i) EXPECT_EQ(one[i].key, cv::FrameWindowKey(c.framed[i])) << i;
+      // No legend covers the map: it takes the part of the page they leave free.
+      for (std::size_t i = 1; i < one.size(); ++i) {
+        const cv::IntRect &a = one[0].r, &b = one[i].r;
+        EXPECT_FALSE(a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2) << "legend " << i << " covers the map";
+      }
     }
     EXPECT_EQ(answers, "map") << "no list item framed the map";
   }
+}
+
+// Frame for one window of a map whose legend stands where the map's frame would: the map
+// takes the part of the page the legend leaves free, the legend keeps its place, and the
+// legend covers none of the map (in print it hid what lay beneath it).
+TEST_F(LayoutCommands, AMapsLegendStandsBesideItsMapInANewLayout) {
+  const std::string states = cvtest::CopyFixtureTable("us/states", folder_);
+  ASSERT_EQ(RunStatement("Open Table \"" + states + "\" As states"), 1);
+  ASSERT_EQ(RunStatement("Map From states Position (0.2, 0.2) Units \"in\" Width 4 Units \"in\" Height 3 Units \"in\""), 1);
+  const cv::FwObject map = cv::GetTopWindowOfType(cv::kWinMap);
+  ASSERT_EQ(RunStatement("Create Cartographic Legend From Window " + std::to_string(static_cast<long>(map)) +
+                         " Position (5, 4) Units \"in\" Width 2 Units \"in\" Height 2 Units \"in\" Frame From Layer 1"),
+            1);
+  ASSERT_EQ(RunStatement("Set Window " + std::to_string(static_cast<long>(map)) + " Front"), 1);
+  ASSERT_EQ(Answer("dialog 1570\nset 4 on\nok\n", 604), 1);
+  layout_ = layouttest::FrontLayout();
+  std::vector<std::pair<std::uint32_t, cv::IntRect>> frames;
+  cv::RowCursor cursor;
+  ASSERT_TRUE(cv::RowCursorOpen(&cursor, cv::GetLayoutTable(layout_)));
+  cv::ObjectHandle handle = nullptr;
+  cv::ObjectRecord *o = nullptr;
+  ASSERT_TRUE(cv::NewObject(&handle, &o, cv::kObjPoint, 0));
+  while (cv::RowCursorNext(&cursor, 1, o))
+    if (o->type == cv::kObjFrame) frames.emplace_back(o->u.frame.frameWindow, o->mbr);
+  cv::FreeObject(&handle);
+  cv::RowCursorClose(&cursor);
+  ASSERT_EQ(frames.size(), 2u);
+  ASSERT_EQ(frames[0].first, cv::FrameWindowKey(map));
+  const cv::IntRect &a = frames[0].second, &b = frames[1].second;
+  EXPECT_FALSE(a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2)
+      << a.x1 << " " << a.y1 << " " << a.x2 << " " << a.y2 << " / " << b.x1 << " " << b.y1 << " " << b.x2 << " " << b.y2;
+  // The legend keeps its place on screen (5, 4 inches); the map is no smaller than the
+  // window it shows.
+  EXPECT_EQ(b.x1, 5 * 1440);
+  EXPECT_EQ(b.y1, 4 * 1440);
+  EXPECT_GE(a.x2 - a.x1, 4 * 1440 - 2);
 }
 
 // The Edit menu in a layout: Select All takes every object, Clear deletes the selected

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "language/statements/statement_files.h"
+#include "foundation/message_ids.h"
 #include "menus/menu_records.h"
 #include "menus/menu_refresh.h"
 #include "queries/queries.h"
@@ -260,6 +261,57 @@ std::vector<long> g_ran;
 int RecordCommand(long id) {
   g_ran.push_back(id);
   return 1;
+}
+
+// A program's Enable gives back the state the command's rules gave it and no more: Close
+// Table cannot be made clickable with no table open, while a Disable of a command that can
+// run is taken back by Enable. Run Menu Command n refuses a command the program greyed, with
+// the reason; one its rules grey goes on to its handler, which says why it cannot run.
+TEST_F(MenuRefresh, ProgramsNeitherEnableGreyedCommandsNorRunThoseTheyGreyed) {
+  ResetMenuStates();
+  const ProgramControlHooks saved = GetProgramControlHooks();
+  ProgramControlHooks hooks = saved;
+  hooks.runMenuCommand = RecordCommand;
+  SetProgramControlHooks(hooks);
+  const std::string folder = cvtest::FreshFolder("menu-refresh-greyed");
+  const std::string one = cvtest::CopyFixtureTable("world/countries", folder);
+  const struct {
+    const char *statement;  // run before the command
+    bool enabled;           // the item of Close Table is enabled afterwards
+    bool refused;           // Run Menu Command 103 refuses it
+  } steps[] = {
+      {nullptr, false, false},
+      {"Alter Menu Item 103 Enable", false, false},
+      {"Alter Menu Item ID 5 Enable", false, false},
+      {"open", true, false},
+      {"Alter Menu Item 103 Disable", false, true},
+      {"Alter Menu Item 103 Enable", true, false},
+      {"Alter Menu Item ID 5 Disable", false, true},
+      {"Alter Menu Item ID 5 Enable", true, false},
+      {"Alter Menu Item 103 Disable", false, true},
+      {"Close All", false, false},
+      {"Alter Menu Item 103 Enable", false, false},
+  };
+  ASSERT_TRUE(Run("Alter Menu \"&File\" Add \"Close Again\" ID 5 Calling 103"));
+  for (const auto &step : steps) {
+    const std::string s = step.statement ? step.statement : "";
+    if (s == "open") {
+      ASSERT_TRUE(Run("Open Table \"" + one + "\" As countries"));
+    } else if (!s.empty()) {
+      ASSERT_TRUE(Run(s)) << s;
+    }
+    EXPECT_EQ(ItemEnabled(103), step.enabled) << s;
+    EXPECT_EQ(Eval("MenuItemInfoByID(5, 1)"), step.enabled ? "T" : "F") << s;
+    g_ran.clear();
+    const int ran = Run("Run Menu Command 103");
+    EXPECT_EQ(ran == 0, step.refused) << s;
+    EXPECT_EQ(g_ran.size(), step.refused ? 0u : 1u) << s;
+    if (step.refused) {
+      EXPECT_EQ(FirstError(), static_cast<unsigned>(kMsgMenuCommandGreyed)) << s;
+    }
+  }
+  SetProgramControlHooks(saved);
+  RunStatementQuiet("Close All", 0);
 }
 
 // The states a table's open gives are there for the very next statement of the same text,

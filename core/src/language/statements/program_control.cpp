@@ -381,6 +381,12 @@ int RunRunStatement(int) {
     if (!ParseLongClause(&id)) return 0;
     if (!g_hooks.runMenuCommand) return PostMenuCommandNotAvailable(id);
     if (IsCompileMode()) return 1;
+    // A greyed command does nothing, as a click on its greyed item does; the statement
+    // says why instead of passing for done.
+    if (g_hooks.menuCommandRunnable && !g_hooks.menuCommandRunnable(id)) {
+      PostError(4, kMsgMenuCommandGreyed, std::to_string(id).c_str(), nullptr);
+      return 0;
+    }
     return g_hooks.runMenuCommand(id);
   }
   PostError(4, kMsgUnknownWordAfter, CurrentWord().c_str(), KeywordText(kKwRun));

@@ -132,6 +132,9 @@ struct ProgramControlHooks {
   // Run Menu Command n / Run Menu Command ID name (the chain of AddMenuCommandHandler).
   int (*runMenuCommand)(long id) = nullptr;
   int (*runMenuCommandByName)(const char *name) = nullptr;
+  // Whether Run Menu Command n may run the command now, as a pick of its menu item may:
+  // 0 when its state greys it. Unset: every command may run.
+  int (*menuCommandRunnable)(long id) = nullptr;
   // After a menu command whose dialogs ran: how the last of them ended (1 OK, 0 Cancel),
   // for CommandInfo's dialog flag.
   void (*noteDialogOutcome)(int accepted) = nullptr;

@@ -193,54 +193,101 @@ void WindowFramePlace(FwObject w, int type, double *x, double *y, double *width,
   if (!(*height > 0)) *height = 1;
 }
 
-int FrameOneWindow(FwObject layout, FwObject w, int type) {
-  LayoutRecord *l = GetLayoutRecord(layout);
-  if (!l) return 0;
-  double x = 0, y = 0, width = 0, height = 0;
-  WindowFramePlace(w, type, &x, &y, &width, &height);
-  if (type == kWinMap) {
-    // A map fills the first page's usable area, centred, keeping its shape.
-    double uw = 0, uh = 0, mx = 0, my = 0;
-    UsableArea(l, &uw, &uh, &mx, &my);
-    const double scale = std::min(uw / width, uh / height);
-    width *= scale;
-    height *= scale;
-    return CreateFrameOf(layout, w, type, (uw - width) * 0.5 + mx, (uh - height) * 0.5 + my, width, height);
-  }
-  // Any other window keeps its size at its place on screen, moved onto the first page's
-  // usable area as far as it has to be: a window beyond the page's width or height on the
-  // screen gave a frame on the desk beside the page, which neither shows on it nor prints.
-  double uw = 0, uh = 0, mx = 0, my = 0;
-  UsableArea(l, &uw, &uh, &mx, &my);
-  x = std::max(mx, std::min(x, mx + uw - width));
-  y = std::max(my, std::min(y, my + uh - height));
-  return CreateFrameOf(layout, w, type, x, y, width, height);
-}
-
-// The legends a framed window brings along: every cartographic legend made of a map, at
-// its place on screen, and the shown theme legend window that holds the window's theme
-// legends. The frame of a map alone left its legends off the page.
-int FrameLegendsOf(FwObject layout, FwObject w, int type) {
-  if (type == kWinThemeLegend || type == kWinCartLegend) return 1;
-  const AppWindowRecord *r = GetWindowRecord(w);
-  std::vector<std::pair<FwObject, int>> legends;
-  for (std::int32_t i = 0; r && r->links && i < r->linkCount; ++i) {
-    const AppWindowRecord *d = GetWindowRecord(r->links[i].window);
-    if (!d || d->closing) continue;
-    if (type == kWinMap && d->type == kWinCartLegend) legends.emplace_back(d->window, d->type);
-  }
-  for (const auto &[legend, legendType] : legends)
-    if (!FrameOneWindow(layout, legend, legendType)) return 0;
-  const FwObject themes = LegendWindowOf(w);
-  if (themes && IsAppWindowShown(themes) && !FrameOneWindow(layout, themes, kWinThemeLegend)) return 0;
-  return 1;
-}
-
 struct FramePlace {
   FwObject window;
   int type;
   double x, y, width, height;
 };
+
+// A window other than a map keeps its size at its place on screen, moved onto the first
+// page's usable area as far as it has to be: a window beyond the page's width or height on
+// the screen gave a frame on the desk beside the page, which neither shows on it nor prints.
+FramePlace PlaceOnPage(const LayoutRecord *l, FwObject w, int type) {
+  FramePlace f{w, type, 0, 0, 0, 0};
+  WindowFramePlace(w, type, &f.x, &f.y, &f.width, &f.height);
+  double uw = 0, uh = 0, mx = 0, my = 0;
+  UsableArea(l, &uw, &uh, &mx, &my);
+  f.x = std::max(mx, std::min(f.x, mx + uw - f.width));
+  f.y = std::max(my, std::min(f.y, my + uh - f.height));
+  return f;
+}
+
+// A map fills the first page's usable area, centred, keeping its shape; beside legends
+// placed on the page it takes the largest part of that area they leave free (left, right,
+// above or below them), so that no legend covers the map. Where none leaves room, it fills
+// the whole area.
+int FrameMap(FwObject layout, FwObject w, const std::vector<FramePlace> &beside) {
+  LayoutRecord *l = GetLayoutRecord(layout);
+  if (!l) return 0;
+  double x = 0, y = 0, width = 0, height = 0;
+  WindowFramePlace(w, kWinMap, &x, &y, &width, &height);
+  double uw = 0, uh = 0, mx = 0, my = 0;
+  UsableArea(l, &uw, &uh, &mx, &my);
+  double ax = mx, ay = my, aw = uw, ah = uh;
+  if (!beside.empty()) {
+    constexpr double kGap = 0.25, kLeast = 1.0;
+    double x1 = mx + uw, y1 = my + uh, x2 = mx, y2 = my;
+    for (const FramePlace &f : beside) {
+      x1 = std::min(x1, f.x);
+      y1 = std::min(y1, f.y);
+      x2 = std::max(x2, f.x + f.width);
+      y2 = std::max(y2, f.y + f.height);
+    }
+    const double areas[4][4] = {{mx, my, x1 - kGap - mx, uh},
+                                {x2 + kGap, my, mx + uw - x2 - kGap, uh},
+                                {mx, my, uw, y1 - kGap - my},
+                                {mx, y2 + kGap, uw, my + uh - y2 - kGap}};
+    double best = 0;
+    for (const auto &a : areas) {
+      if (a[2] < kLeast || a[3] < kLeast) continue;
+      const double scale = std::min(a[2] / width, a[3] / height);
+      if (scale * scale * width * height <= best) continue;
+      best = scale * scale * width * height;
+      ax = a[0], ay = a[1], aw = a[2], ah = a[3];
+    }
+  }
+  const double scale = std::min(aw / width, ah / height);
+  width *= scale;
+  height *= scale;
+  return CreateFrameOf(layout, w, kWinMap, (aw - width) * 0.5 + ax, (ah - height) * 0.5 + ay, width, height);
+}
+
+int FrameOneWindow(FwObject layout, FwObject w, int type) {
+  LayoutRecord *l = GetLayoutRecord(layout);
+  if (!l) return 0;
+  if (type == kWinMap) return FrameMap(layout, w, {});
+  const FramePlace f = PlaceOnPage(l, w, type);
+  return CreateFrameOf(layout, w, type, f.x, f.y, f.width, f.height);
+}
+
+// The legends a framed window brings along, at their places on the page: every
+// cartographic legend made of a map, at its place on screen, and the shown theme legend
+// window that holds the window's theme legends. The frame of a map alone left its legends
+// off the page.
+std::vector<FramePlace> LegendsOf(const LayoutRecord *l, FwObject w, int type) {
+  std::vector<FramePlace> legends;
+  if (type == kWinThemeLegend || type == kWinCartLegend) return legends;
+  const AppWindowRecord *r = GetWindowRecord(w);
+  for (std::int32_t i = 0; r && r->links && i < r->linkCount; ++i) {
+    const AppWindowRecord *d = GetWindowRecord(r->links[i].window);
+    if (!d || d->closing) continue;
+    if (type == kWinMap && d->type == kWinCartLegend) legends.push_back(PlaceOnPage(l, d->window, d->type));
+  }
+  const FwObject themes = LegendWindowOf(w);
+  if (themes && IsAppWindowShown(themes)) legends.push_back(PlaceOnPage(l, themes, kWinThemeLegend));
+  return legends;
+}
+
+// Frame for one window: the window, and the legends it brings along beside it.
+int FrameWindowWithLegends(FwObject layout, FwObject w, int type) {
+  LayoutRecord *l = GetLayoutRecord(layout);
+  if (!l) return 0;
+  const std::vector<FramePlace> legends = LegendsOf(l, w, type);
+  if (!(type == kWinMap ? FrameMap(layout, w, legends) : FrameOneWindow(layout, w, type))) return 0;
+  for (const FramePlace &f : legends)
+    if (!CreateFrameOf(layout, f.window, f.type, f.x, f.y, f.width, f.height)) return 0;
+  return 1;
+}
 
 bool Overlap(const FramePlace &a, const FramePlace &b) {
   return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
@@ -340,9 +387,14 @@ int NewLayoutDialogProc(FwObject dialog, FwEvent *event) {
     for (int id = 4; id <= 6; ++id) SetCtlChecked(GetControlWindow(dialog, id), id == s->option);
   } else if (event->code == kFwEventCommand) {
     const int id = static_cast<int>(event->param);
+    // A double-click on a window of the list frames that one window, as OK would with it.
+    const bool doubleClick = id == 7 && event->a == kFwNotifyDoubleClick &&
+                             GetListSelIndex(GetControlWindow(dialog, 7)) >= 0;
+    if (doubleClick)
+      for (int k = 4; k <= 6; ++k) SetCtlChecked(GetControlWindow(dialog, k), k == 4);
     if (id >= 4 && id <= 6) {
       s->option = id;
-    } else if (id == 1) {
+    } else if (id == 1 || doubleClick) {
       for (int k = 4; k <= 6; ++k)
         if (IsCtlChecked(GetControlWindow(dialog, k))) s->option = k;
       char text[kWindowTitleSize + 8] = "";
@@ -398,7 +450,7 @@ int RunNewLayoutCommand() {
   int ok = 0;
   if (s.option == 4) {
     const auto &[w, type] = s.windows[static_cast<std::size_t>(s.selected)];
-    ok = FrameOneWindow(layout, w, type) && FrameLegendsOf(layout, w, type);
+    ok = FrameWindowWithLegends(layout, w, type);
   } else {
     ok = FrameEveryWindow(layout);
   }

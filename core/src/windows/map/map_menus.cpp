@@ -13,6 +13,7 @@
 #include "windows/edit_menu_texts.h"
 #include "windows/tool_windows/status_bar.h"
 #include "windows/map/label_placement.h"
+#include "windows/tool_windows/ruler_window.h"
 #include "windows/map/map_window.h"
 #include "windows/redistrict/redistricter.h"
 #include "tables/open_tables.h"
@@ -241,8 +242,10 @@ void ActivateMapMenus(MapWindowRecord *map) {
 
 void UpdateMapWindowMenus(MapWindowRecord *map, FwObject window) {
   if (!map || !window || window != GetFrontWindow()) return;
-  // The status bar's panes follow the same state as the commands.
+  // The status bar's panes follow the same state as the commands, and so does the Ruler
+  // window's unit and method.
   RefreshMapStatusPanes(window);
+  RulerFollowMap(window);
   MapMenuFacts facts;
   GatherFacts(window, map, &facts);
   HoldFwMenuUpdates(1);

@@ -933,6 +933,16 @@ bool TypeIntoInfoBox(InfoWindowRecord *rec, std::uintptr_t key, bool control) {
 
 }  // namespace
 
+int OfferInfoEditKey(FwObject window, int virtualKey, int modifiers) {
+  if (!window || window != GetInfoWindow() || (modifiers & 7) != 2 || virtualKey != 'A') return 0;
+  InfoWindowRecord *rec = RecordOf(window);
+  EditBox *box = FocusedInfoBox(rec);
+  if (!box) return 0;
+  SetEditBoxSelection(box, 0, -1);
+  Repaint(window);
+  return 1;
+}
+
 int HandleInfoEvent(FwObject window, WindowEvent *event, void **) {
   if (!event) return 0;
   InfoWindowRecord *rec = RecordOf(window);

@@ -89,6 +89,9 @@ FwObject GetInfoWindow();
 InfoWindowRecord *GetInfoRecord();
 void ReleaseInfoWindowRecord(AppWindowRecord *record);
 int HandleInfoEvent(FwObject window, WindowEvent *event, void **typeRecord);
+// A key with its modifiers aimed at the Info window, before the menus' accelerators: Ctrl+A
+// selects the whole text of the focused box, as in any edit box. 1 when it took the key.
+int OfferInfoEditKey(FwObject window, int virtualKey, int modifiers);
 
 // Shows the row (its number in table) in row mode; keepHits keeps the hit list (a hit was
 // chosen). Pending edits are written first. show: the window is shown when hidden.

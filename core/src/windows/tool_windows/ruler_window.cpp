@@ -508,6 +508,17 @@ void RulerRedraw(FwObject window, RulerWindowRecord *rec, int fromDraw) {
   else if (!fromDraw) InvalidateWindow(window, nullptr);
 }
 
+void RulerFollowMap(FwObject window) {
+  FwObject ruler = GetRulerWindow();
+  RulerWindowRecord *rec = RecordOf(ruler);
+  const MapWindowRecord *map = MeasuredMap(rec);
+  if (!map || window != rec->measured) return;
+  if (!LastPoint(rec)) rec->stretching = 0;
+  Recompute(rec);
+  if (Line(kResDistance, rec->current, map) != g_lines[0] || Line(kResTotal, rec->total + rec->current, map) != g_lines[1])
+    RulerRedraw(ruler, rec, 0);
+}
+
 void GetRulerLines(char *first, int firstSize, char *second, int secondSize) {
   if (first && firstSize > 0) std::snprintf(first, static_cast<std::size_t>(firstSize), "%s", g_lines[0].c_str());
   if (second && secondSize > 0)

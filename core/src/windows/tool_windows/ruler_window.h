@@ -79,6 +79,9 @@ void RulerTakePathOff();
 int RulerPathShown();
 // Recomputes the distances and draws the two lines into the ruler window.
 void RulerRedraw(FwObject window, RulerWindowRecord *record, int fromDraw);
+// The measured map's settings may have changed (its distance method, unit or system): the
+// window's lines are drawn again when what they say changed.
+void RulerFollowMap(FwObject window);
 // The two lines the window shows (system character set), as RulerRedraw drew them last.
 void GetRulerLines(char *first, int firstSize, char *second, int secondSize);
 void ReleaseRulerWindowRecord(AppWindowRecord *record);
