@@ -478,7 +478,9 @@ TEST_F(FindDialogs, GeocodeThatCannotWriteARowLeavesTheTableAsItWas) {
     const std::string tab = dir_ + "/" + c.name + ".tab";
     ASSERT_TRUE(Do(std::string("Create Table ") + c.name + " (addr Char(40), code " + c.codeType + ") File \"" + tab +
                    "\""));
-    if (c.mapped) ASSERT_TRUE(Do(std::string("Create Map For ") + c.name + " CoordSys Table streets"));
+    if (c.mapped) {
+      ASSERT_TRUE(Do(std::string("Create Map For ") + c.name + " CoordSys Table streets"));
+    }
     for (const char *a : {"12 Main Street", "10 Church Street", "75 Main Street"})
       ASSERT_TRUE(Do(std::string("Insert Into ") + c.name + " (addr) Values (\"" + a + "\")"));
     ASSERT_TRUE(Do(std::string("Commit Table ") + c.name));
