@@ -563,6 +563,50 @@ TEST(FileStatements, AFileOpenUnderTwoNumbersIsOneFile) {
   EXPECT_EQ(ReadFile(cvtest::TempDir() + "/two.txt"), "one\ntwo\nthree\nfour\n");
 }
 
+// Output and Append write a new file that takes the name's place at Close File: the file
+// named keeps its permissions, a link named stays a link to the file that gets the text,
+// and a number that had the file open before reads the new text, as it read the old.
+const char *kOutputOverAnOpenFile = R"(
+global S char
+proc Main
+  code 252 kw:Open kw:File 253 "NAME" 255 kw:For kw:Input kw:As 253 #2 255 254
+       252 kw:Open kw:File 253 "NAME" 255 kw:For kw:MODE kw:As 253 #1 255 254
+       252 kw:Print kw:# 253 #1 255 kw:, 253 "new" 255 254
+       252 kw:Line kw:Input kw:# 253 #2 255 kw:, G:S 254
+       252 kw:Print 253 G:S 255 254
+       252 kw:Close kw:File 253 #1 255 254
+       252 kw:Close kw:File 253 #2 255 254
+       248
+endproc
+)";
+
+TEST(FileStatements, OutputTakesTheNamesPlaceWithItsPermissionsAndLinks) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char *mode, *read, *written;
+  } modes[] = {{"Output", "new", "new\n"}, {"Append", "old", "old\nnew\n"}};
+  for (const auto &m : modes) {
+    for (const char *named : {"kept.txt", "link.txt"}) {
+      SCOPED_TRACE(std::string(m.mode) + " " + named);
+      const std::string folder = cvtest::FreshFolder("output_in_place");
+      const std::string file = folder + "/kept.txt", link = folder + "/link.txt";
+      cvtest::WriteWhole(file, "old\n");
+      fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+      fs::create_symlink("kept.txt", link);
+      const std::string listing = Replace(Replace(kOutputOverAnOpenFile, "NAME", folder + "/" + named), "MODE", m.mode);
+      ASSERT_EQ(RunListing(listing), 1) << Errors();
+      EXPECT_EQ(Output(), std::string(m.read) + "|");
+      EXPECT_EQ(ReadFile(file), m.written);
+      EXPECT_TRUE(fs::is_symlink(link));
+      EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+      std::vector<std::string> names;
+      for (const auto &e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+      std::sort(names.begin(), names.end());
+      EXPECT_EQ(names, (std::vector<std::string>{"kept.txt", "link.txt"}));
+    }
+  }
+}
+
 // A folder is no file: opened in any mode it is refused, and nothing is read from it as
 // if it were an empty file.
 TEST(FileStatements, AFolderIsNotOpenedAsAFile) {
