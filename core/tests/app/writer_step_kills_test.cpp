@@ -196,6 +196,12 @@ std::vector<Writer> Writers() {
       // Into a folder of its own: the list of the renames lies beside the old files.
       {"Rename Table into another folder", points, open + "Rename Table pts As \"into/moved.tab\"\n",
        look + "Open Table \"into/moved.tab\" As moved\nPrint TableInfo(moved, 8)\n", 0, "into"},
+      // A dBASE file and the .cpg naming its set: both old or both new (the new file
+      // beside the old .cpg is read in the old set).
+      {"Export dBASE over a dBASE file of another set",
+       points + open + "Select * From pts Where id = 1 Into one\n"
+                       "Export one Into \"out.dbf\" Type \"DBF\" Charset \"UTF-8\"\nClose All\n",
+       open + "Export pts Into \"out.dbf\" Type \"DBF\" Charset \"ISO8859_5\" Overwrite\n", ""},
       {"Export CSV", points, open + "Export pts Into \"out.csv\" Type \"CSV\" Overwrite\n", ""},
       {"Export DXF", points, open + "Export pts Into \"out.dxf\" Type \"DXF\" Overwrite\n", ""},
       {"Export interchange", points, open + "Export pts Into \"out.mif\" Overwrite\n", ""},
