@@ -984,6 +984,33 @@ TEST(SaveFile, AFullDiskLeavesTheTargetAsItWas) {
   }
 }
 
+// Rename File onto another file system copies the file there and removes the old one: the
+// moved file keeps its permissions (a file only its owner may read is not made readable by
+// all), and nothing of it is left under a working name.
+TEST(RenameFile, OntoAnotherDiskTheFileKeepsItsPermissions) {
+  namespace fs = std::filesystem;
+  cvtest::FullDisk disk("rename-other-disk", 1 << 20);
+  if (!disk.ok()) GTEST_SKIP() << "no file system of its own can be mounted here";
+  const auto perms = {fs::perms::owner_read | fs::perms::owner_write,
+                      fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec};
+  int n = 0;
+  for (const fs::perms p : perms) {
+    const std::string from = cvtest::FreshFolder("rename-other-disk-from") + "/private.txt";
+    const std::string to = disk.path() + "/moved" + std::to_string(n++) + ".txt";
+    cvtest::WriteWhole(from, "only the owner reads this\n");
+    fs::permissions(from, p);
+    cv::ClearErrors();
+    ASSERT_EQ(cv::RunStatementQuiet(("Rename File \"" + from + "\" As \"" + to + "\"").c_str(), 0), 1) << Errors();
+    EXPECT_FALSE(fs::exists(from));
+    EXPECT_EQ(ReadFile(to), "only the owner reads this\n");
+    EXPECT_EQ(fs::status(to).permissions(), p);
+  }
+  std::vector<std::string> names;
+  for (const auto &e : fs::directory_iterator(disk.path())) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"moved0.txt", "moved1.txt"}));
+}
+
 // Which access each mode takes: reading only for Input, any writing for Output, and
 // anything but reading alone for Append; Random and Binary take all three. A word after
 // Access that names none is refused too. Output with Read Write was refused, though only
