@@ -607,6 +607,45 @@ TEST(FileStatements, OutputTakesTheNamesPlaceWithItsPermissionsAndLinks) {
   }
 }
 
+// Line Input # ends a line at LF, CR LF or a CR alone, and a UTF-8 file read in its set
+// from its start passes over the byte order mark before its first line; Input # reads the
+// items of such a line as of any other.
+const char *kLinesOfAFile = R"(
+global S char
+global N integer
+proc Main
+  code 252 kw:Open kw:File 253 "DIR/lines.txt" 255 kw:For kw:Input kw:As 253 #1 255 SET 254
+       252 kw:Input kw:# 253 #1 255 kw:, G:N kw:, G:S 254
+       252 kw:Print 253 G:N 255 254
+       252 kw:Print 253 G:S 255 254
+       @more: 252 kw:Line kw:Input kw:# 253 #1 255 kw:, G:S 254
+       252 kw:Print 253 G:S 255 254
+       253 #1 245 fn:EOF 1 255 247 >more
+       252 kw:Close kw:File 253 #1 255 254
+       248
+endproc
+)";
+
+TEST(FileStatements, LinesEndAtEachLineEndAndAfterAByteOrderMark) {
+  const struct {
+    const char *what, *set;
+    std::string bytes, lines;
+  } cases[] = {
+      {"LF", "", "12,ab\none\ntwo\n", "12|ab|one|two|"},
+      {"CR LF", "", "12,ab\r\none\r\ntwo\r\n", "12|ab|one|two|"},
+      {"CR", "", "12,ab\rone\rtwo", "12|ab|one|two|"},
+      {"all three, and empty lines", "", "12,ab\rone\n\r\ntwo\r\rthree", "12|ab|one||two||three|"},
+      {"a byte order mark", "kw:CharSet 253 \"UTF-8\" 255", "\xEF\xBB\xBF" "12,ab\none\n", "12|ab|one|"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    cvtest::WriteWhole(cvtest::TempDir() + "/lines.txt", c.bytes);
+    ASSERT_EQ(RunListing(Replace(kLinesOfAFile, "SET", c.set)), 1) << Errors();
+    EXPECT_EQ(Output(), c.lines);
+  }
+  std::remove((cvtest::TempDir() + "/lines.txt").c_str());
+}
+
 // A folder is no file: opened in any mode it is refused, and nothing is read from it as
 // if it were an empty file.
 TEST(FileStatements, AFolderIsNotOpenedAsAFile) {

@@ -581,21 +581,43 @@ int RunCloseFileStatement(int) {
 
 // ---- Sequential files ----------------------------------------------------------------------
 
+// A line ends at LF, CR LF or a CR alone (the files of systems that end lines so): one
+// line each, never one line of a whole file.
 int ReadLine(ProgramFile *f, std::string *line) {
   line->clear();
   int c;
+  bool ended = false;
   while ((c = std::fgetc(f->stream)) != EOF) {
-    if (c == '\n') break;
+    if (c == '\n') {
+      ended = true;
+      break;
+    }
+    if (c == '\r') {
+      const int next = std::fgetc(f->stream);
+      if (next != '\n' && next != EOF) std::ungetc(next, f->stream);
+      ended = true;
+      break;
+    }
     if (line->size() < static_cast<std::size_t>(kMaxLine)) line->push_back(static_cast<char>(c));
   }
-  if (c == EOF && line->empty()) return 0;
-  if (!line->empty() && line->back() == '\r') line->pop_back();
-  return 1;
+  return ended || !line->empty() ? 1 : 0;
+}
+
+// The byte order mark a UTF-8 file may start with marks its set, it is no text of its
+// first line: passed over when the file is read from its start in that set.
+void SkipByteOrderMark(ProgramFile *f) {
+  const int set = f->charset ? f->charset : SystemCharset();
+  if (set != kCharsetUtf8 || std::ftell(f->stream) != 0) return;
+  unsigned char mark[3] = {};
+  if (std::fread(mark, 1, 3, f->stream) == 3 && mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF) return;
+  std::clearerr(f->stream);
+  std::fseek(f->stream, 0, SEEK_SET);
 }
 
 // Reads the next item into target, converted to its type; with no target the item is
 // only passed over (as one read into a variable of the kind `text` tells).
 int ReadSequentialItem(ProgramFile *f, Value *target, bool text, bool wholeLine) {
+  SkipByteOrderMark(f);
   long start = std::ftell(f->stream);
   std::string line;
   if (!ReadLine(f, &line)) {
