@@ -1213,9 +1213,21 @@ int VFileRenameFile(int handle, const char *newPath, int kind) {
       PushShownName(part.substr(part.rfind('/') + 1).c_str(), target.substr(target.rfind('/') + 1).c_str());
       const int into = NewVFileHandleUnchecked(part.c_str(), 0);
       copied = into && VFileCopy(handle, into, 0);
+      // On the disk before it takes the name: the old file is removed next, and a copy
+      // the system still held would be all there is of it.
+      if (copied && VFileSyncOs(into, 1) != 0) copied = false;
       if (into && VFileEntryOf(into)) VFileFree(into);
       char partPath[kMaxPath] = "";
       if (copied && !PathFromOs(part.c_str(), partPath, sizeof partPath)) copied = false;
+      // The moved file keeps its permissions: a file only its owner could read is not
+      // made readable by all on its way to the other disk.
+      struct stat source {};
+      char osOld[kMaxPath * 4], osPart[kMaxPath * 4];
+      if (copied && PathToOs(oldPath, osOld, sizeof osOld) && ::stat(osOld, &source) == 0 &&
+          (!PathToOs(partPath, osPart, sizeof osPart) || ::chmod(osPart, source.st_mode & 07777) != 0)) {
+        PostWriteError(probePath, errno ? errno : EINVAL);
+        copied = false;
+      }
       if (copied && RenameFileNoReplace(partPath, probePath) != 0) {
         if (errno == EEXIST) PostError(4, kMsgRenameTargetExists, probePath, nullptr);
         else PostWriteError(probePath, errno);

@@ -104,6 +104,8 @@ enum ObjectStoreKind : std::int16_t {
 // Pseudo-columns of FindColumn.
 constexpr int kColumnObject = 255;
 constexpr int kColumnRowId = 254;
+// The most columns a table has: a column's index stays clear of the pseudo-columns'.
+constexpr int kMaxTableColumns = 250;
 
 // One column definition of a storage: the name, ValueTag type, width, decimals and the
 // Value buffer of the current row (the source reads into it), with the column's index

@@ -13,7 +13,8 @@
  * With CV_STEP_KILL_WRITES set, each write into a file of the folder (write, pwrite, writev,
  * ftruncate on a descriptor of a file inside it) is a step too: a writer that changes a
  * file in place is then stopped between two of its writes. The writes stdio makes inside
- * the C library are not seen, only those a program makes itself.
+ * the C library are not seen one by one: a stream opened for writing counts a step when it
+ * is flushed or closed (what it held goes into the file then).
  * Nothing else is changed: every call goes on to the system's own. */
 #define _GNU_SOURCE
 #include <dirent.h>
@@ -335,4 +336,27 @@ int ftruncate(int fd, off_t length) {
   NEXT(ftruncate);
   WriteStep("truncate", fd);
   return real(fd, length);
+}
+
+/* A stream of the folder's that writes hands what it holds to its file when flushed or
+ * closed: a step, as its write would be. */
+static void StreamStep(const char *call, FILE *stream) {
+  if (!stream) return;
+  const int fd = fileno(stream);
+  if (fd < 0) return;
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY) return;
+  WriteStep(call, fd);
+}
+
+int fflush(FILE *stream) {
+  NEXT(fflush);
+  StreamStep("write", stream);
+  return real(stream);
+}
+
+int fclose(FILE *stream) {
+  NEXT(fclose);
+  StreamStep("write", stream);
+  return real(stream);
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app_support.h"
+#include "lxx_assembler_support.h"
 #include "test_support.h"
 
 namespace {
@@ -98,6 +99,19 @@ const char kPoints[] =
 
 const std::string kUtm = " CoordSys Earth Projection 8, 104, \"m\", -117, 0, 0.9996, 500000, 0";
 
+// A program that writes "log.txt" of the current folder through a file number: opened
+// with the mode given, written a line at a time, and closed (or left for the program's end
+// to close).
+std::string LogWritingProgram(const char *name, const char *mode, bool closes) {
+  std::string listing = std::string("proc Main\n  code 252 kw:Open kw:File 253 \"log.txt\" 255 kw:For kw:") + mode +
+                        " kw:As 253 #1 255 254\n";
+  for (const char *line : {"first line of the new text", "second line", "third line, the last"})
+    listing += std::string("       252 kw:Print kw:# 253 #1 255 kw:, 253 \"") + line + "\" 255 254\n";
+  if (closes) listing += "       252 kw:Close kw:File 253 #1 255 254\n";
+  listing += "       248\nendproc\n";
+  return "Run Application \"" + cvtest::WriteProgram(name, listing) + "\"\n";
+}
+
 std::vector<Writer> Writers() {
   const std::string points = kPoints;
   const std::string open = "Open Table \"pts.tab\" As pts\n";
@@ -119,6 +133,13 @@ std::vector<Writer> Writers() {
        "", 0, "", "", true},
       {"Save File Append", "Save File \"terrain.prj\" As \"log.txt\"\n",
        "Save File \"terrain.asc\" As \"log.txt\" Append\n", "", 0, "", "", true},
+      // A program's file written through its number: the old text or the whole new one.
+      {"Open File For Output over a file", "Save File \"terrain.prj\" As \"log.txt\"\n",
+       LogWritingProgram("step_output.lxx", "Output", true), "", 0, "", "", true},
+      {"Open File For Append", "Save File \"terrain.prj\" As \"log.txt\"\n",
+       LogWritingProgram("step_append.lxx", "Append", true), "", 0, "", "", true},
+      {"Open File For Output closed as the program ends", "Save File \"terrain.prj\" As \"log.txt\"\n",
+       LogWritingProgram("step_output_open.lxx", "Output", false), "", 0, "", "", true},
       {"Rename File into another folder", "Save File \"terrain.asc\" As \"log.txt\"\n",
        "Rename File \"log.txt\" As \"into/log.txt\"\n", "", 0, "into", "", true},
       {"Save Window", twoTables, open + "Map From pts\nSave Window FrontWindow() As \"map.png\" Type \"PNG\"\n", "", 0,
@@ -175,6 +196,12 @@ std::vector<Writer> Writers() {
       // Into a folder of its own: the list of the renames lies beside the old files.
       {"Rename Table into another folder", points, open + "Rename Table pts As \"into/moved.tab\"\n",
        look + "Open Table \"into/moved.tab\" As moved\nPrint TableInfo(moved, 8)\n", 0, "into"},
+      // A dBASE file and the .cpg naming its set: both old or both new (the new file
+      // beside the old .cpg is read in the old set).
+      {"Export dBASE over a dBASE file of another set",
+       points + open + "Select * From pts Where id = 1 Into one\n"
+                       "Export one Into \"out.dbf\" Type \"DBF\" Charset \"UTF-8\"\nClose All\n",
+       open + "Export pts Into \"out.dbf\" Type \"DBF\" Charset \"ISO8859_5\" Overwrite\n", ""},
       {"Export CSV", points, open + "Export pts Into \"out.csv\" Type \"CSV\" Overwrite\n", ""},
       {"Export DXF", points, open + "Export pts Into \"out.dxf\" Type \"DXF\" Overwrite\n", ""},
       {"Export interchange", points, open + "Export pts Into \"out.mif\" Overwrite\n", ""},

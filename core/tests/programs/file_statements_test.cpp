@@ -563,6 +563,89 @@ TEST(FileStatements, AFileOpenUnderTwoNumbersIsOneFile) {
   EXPECT_EQ(ReadFile(cvtest::TempDir() + "/two.txt"), "one\ntwo\nthree\nfour\n");
 }
 
+// Output and Append write a new file that takes the name's place at Close File: the file
+// named keeps its permissions, a link named stays a link to the file that gets the text,
+// and a number that had the file open before reads the new text, as it read the old.
+const char *kOutputOverAnOpenFile = R"(
+global S char
+proc Main
+  code 252 kw:Open kw:File 253 "NAME" 255 kw:For kw:Input kw:As 253 #2 255 254
+       252 kw:Open kw:File 253 "NAME" 255 kw:For kw:MODE kw:As 253 #1 255 254
+       252 kw:Print kw:# 253 #1 255 kw:, 253 "new" 255 254
+       252 kw:Line kw:Input kw:# 253 #2 255 kw:, G:S 254
+       252 kw:Print 253 G:S 255 254
+       252 kw:Close kw:File 253 #1 255 254
+       252 kw:Close kw:File 253 #2 255 254
+       248
+endproc
+)";
+
+TEST(FileStatements, OutputTakesTheNamesPlaceWithItsPermissionsAndLinks) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char *mode, *read, *written;
+  } modes[] = {{"Output", "new", "new\n"}, {"Append", "old", "old\nnew\n"}};
+  for (const auto &m : modes) {
+    for (const char *named : {"kept.txt", "link.txt"}) {
+      SCOPED_TRACE(std::string(m.mode) + " " + named);
+      const std::string folder = cvtest::FreshFolder("output_in_place");
+      const std::string file = folder + "/kept.txt", link = folder + "/link.txt";
+      cvtest::WriteWhole(file, "old\n");
+      fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+      fs::create_symlink("kept.txt", link);
+      const std::string listing = Replace(Replace(kOutputOverAnOpenFile, "NAME", folder + "/" + named), "MODE", m.mode);
+      ASSERT_EQ(RunListing(listing), 1) << Errors();
+      EXPECT_EQ(Output(), std::string(m.read) + "|");
+      EXPECT_EQ(ReadFile(file), m.written);
+      EXPECT_TRUE(fs::is_symlink(link));
+      EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+      std::vector<std::string> names;
+      for (const auto &e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+      std::sort(names.begin(), names.end());
+      EXPECT_EQ(names, (std::vector<std::string>{"kept.txt", "link.txt"}));
+    }
+  }
+}
+
+// Line Input # ends a line at LF, CR LF or a CR alone, and a UTF-8 file read in its set
+// from its start passes over the byte order mark before its first line; Input # reads the
+// items of such a line as of any other.
+const char *kLinesOfAFile = R"(
+global S char
+global N integer
+proc Main
+  code 252 kw:Open kw:File 253 "DIR/lines.txt" 255 kw:For kw:Input kw:As 253 #1 255 SET 254
+       252 kw:Input kw:# 253 #1 255 kw:, G:N kw:, G:S 254
+       252 kw:Print 253 G:N 255 254
+       252 kw:Print 253 G:S 255 254
+       @more: 252 kw:Line kw:Input kw:# 253 #1 255 kw:, G:S 254
+       252 kw:Print 253 G:S 255 254
+       253 #1 245 fn:EOF 1 255 247 >more
+       252 kw:Close kw:File 253 #1 255 254
+       248
+endproc
+)";
+
+TEST(FileStatements, LinesEndAtEachLineEndAndAfterAByteOrderMark) {
+  const struct {
+    const char *what, *set;
+    std::string bytes, lines;
+  } cases[] = {
+      {"LF", "", "12,ab\none\ntwo\n", "12|ab|one|two|"},
+      {"CR LF", "", "12,ab\r\none\r\ntwo\r\n", "12|ab|one|two|"},
+      {"CR", "", "12,ab\rone\rtwo", "12|ab|one|two|"},
+      {"all three, and empty lines", "", "12,ab\rone\n\r\ntwo\r\rthree", "12|ab|one||two||three|"},
+      {"a byte order mark", "kw:CharSet 253 \"UTF-8\" 255", "\xEF\xBB\xBF" "12,ab\none\n", "12|ab|one|"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    cvtest::WriteWhole(cvtest::TempDir() + "/lines.txt", c.bytes);
+    ASSERT_EQ(RunListing(Replace(kLinesOfAFile, "SET", c.set)), 1) << Errors();
+    EXPECT_EQ(Output(), c.lines);
+  }
+  std::remove((cvtest::TempDir() + "/lines.txt").c_str());
+}
+
 // A folder is no file: opened in any mode it is refused, and nothing is read from it as
 // if it were an empty file.
 TEST(FileStatements, AFolderIsNotOpenedAsAFile) {
@@ -938,6 +1021,33 @@ TEST(SaveFile, AFullDiskLeavesTheTargetAsItWas) {
     EXPECT_TRUE(std::filesystem::is_empty(disk.path())) << "no part of the file is left at its new name";
     EXPECT_TRUE(ReadFile(from) == whole) << "the file stays whole where it was";
   }
+}
+
+// Rename File onto another file system copies the file there and removes the old one: the
+// moved file keeps its permissions (a file only its owner may read is not made readable by
+// all), and nothing of it is left under a working name.
+TEST(RenameFile, OntoAnotherDiskTheFileKeepsItsPermissions) {
+  namespace fs = std::filesystem;
+  cvtest::FullDisk disk("rename-other-disk", 1 << 20);
+  if (!disk.ok()) GTEST_SKIP() << "no file system of its own can be mounted here";
+  const auto perms = {fs::perms::owner_read | fs::perms::owner_write,
+                      fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec};
+  int n = 0;
+  for (const fs::perms p : perms) {
+    const std::string from = cvtest::FreshFolder("rename-other-disk-from") + "/private.txt";
+    const std::string to = disk.path() + "/moved" + std::to_string(n++) + ".txt";
+    cvtest::WriteWhole(from, "only the owner reads this\n");
+    fs::permissions(from, p);
+    cv::ClearErrors();
+    ASSERT_EQ(cv::RunStatementQuiet(("Rename File \"" + from + "\" As \"" + to + "\"").c_str(), 0), 1) << Errors();
+    EXPECT_FALSE(fs::exists(from));
+    EXPECT_EQ(ReadFile(to), "only the owner reads this\n");
+    EXPECT_EQ(fs::status(to).permissions(), p);
+  }
+  std::vector<std::string> names;
+  for (const auto &e : fs::directory_iterator(disk.path())) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"moved0.txt", "moved1.txt"}));
 }
 
 // Which access each mode takes: reading only for Input, any writing for Output, and

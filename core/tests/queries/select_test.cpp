@@ -832,6 +832,31 @@ TEST_F(Select, WideGroupKeysKeepTheirGroupsApart) {
   Run("Close Table w");
 }
 
+// A result is a table, with a table's most columns: past them a column's index is that of
+// RowID or Object, and the column read their values (the 255th column gave the row's
+// number). One column more is refused, and no result is made.
+TEST_F(Select, AResultHasATablesMostColumns) {
+  auto select = [](int columns, const char *into) {
+    std::string list;
+    for (int i = 0; i < columns; ++i) list += (i ? ", area_sqdeg + " : "area_sqdeg + ") + std::to_string(i) + " c" + std::to_string(i);
+    return "Select " + list + " From states Into " + into + " NoSelect";
+  };
+  for (int columns : {251, 256, 300}) {
+    SCOPED_TRACE(columns);
+    cv::ClearErrors();
+    EXPECT_EQ(qtest::RunText(select(columns, "wide")), 0);
+    EXPECT_TRUE(cv::HasError(cv::kMsgTooManyTableColumns)) << qtest::FirstErrorText();
+    EXPECT_EQ(qtest::RunText("Close Table wide"), 0) << "no result was made";
+  }
+  cv::ClearErrors();
+  Run(select(250, "widest"));
+  const Rows rows = TableRows("widest");
+  ASSERT_FALSE(rows.empty());
+  ASSERT_EQ(rows[0].size(), 250u);
+  EXPECT_NE(rows[0][249], rows[0][248]);
+  Run("Close Table widest");
+}
+
 // A .TAB may define its table as a view (Create View) or name a saved query file; opening
 // it runs the query under the table's name and leaves the selection alone.
 TEST_F(Select, TablesDefinedByQueries) {

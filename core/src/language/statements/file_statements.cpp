@@ -18,6 +18,7 @@
 #include "foundation/date_time.h"
 #include "foundation/error_stack.h"
 #include "foundation/file_name_for_writing.h"
+#include "foundation/file_replacement.h"
 #include "foundation/held_files.h"
 #include "language/interpreter/interpreter.h"
 #include "foundation/message_ids.h"
@@ -56,6 +57,11 @@ struct ProgramFile {
   int writeError = 0;  // why the first write, flush or close that failed did (errno)
   dev_t device = 0;    // the file itself, to know the other numbers open on it
   ino_t inode = 0;
+  // Output and Append write a new file beside the one named (its system path here), which
+  // takes the name's place when the last number writing it is closed: a run killed on the
+  // way leaves the user's file as it was. The other numbers open on the name meanwhile
+  // read and write the new file too. Empty: the stream is on the named file itself.
+  std::string pending;
 };
 
 std::vector<ProgramFile> g_files;
@@ -150,17 +156,124 @@ void MeetOtherNumbers(ProgramFile *f) {
   if (at >= 0) std::fseek(f->stream, at, SEEK_SET);
 }
 
+// Whether the number writes into its file.
+bool Writes(const ProgramFile &f) { return f.mode != kInput && f.access != kRead; }
+
+// The new file another number writes for this name, empty when none does.
+std::string PendingFor(const std::string &path) {
+  for (const ProgramFile &f : g_files)
+    if (!f.pending.empty() && IsSameFile(f.path.c_str(), path.c_str())) return f.pending;
+  return std::string();
+}
+
+// The stdio mode a number's stream is opened again with on another file.
+const char *ReopenMode(const ProgramFile &f) {
+  return f.mode == kInput || f.access == kRead ? "rb" : "r+b";
+}
+
+// Moves the numbers open on the named file itself onto its new file, each at its place:
+// the file is one under all its numbers, and what they write goes in with the rest.
+void MoveNumbersOnto(const std::string &pending, dev_t device, ino_t inode) {
+  struct stat st {};
+  const std::string os = SystemToUtf8(pending.c_str());
+  for (ProgramFile &other : g_files) {
+    if (!other.pending.empty() || other.device != device || other.inode != inode) continue;
+    std::fflush(other.stream);
+    const long at = std::ftell(other.stream);
+    std::FILE *moved = std::fopen(os.c_str(), ReopenMode(other));
+    if (!moved) continue;
+    std::fclose(other.stream);
+    other.stream = moved;
+    if (at > 0) std::fseek(moved, at, SEEK_SET);
+    if (fstat(fileno(moved), &st) == 0) {
+      other.device = st.st_dev;
+      other.inode = st.st_ino;
+    }
+    other.pending = pending;
+  }
+}
+
+// Opens the new file an Output or Append number writes beside the named one: empty for
+// Output, holding the named file's bytes for Append. A name that is no regular file (a
+// device, a pipe) is written as it is. nullptr with an error posted.
+std::FILE *OpenPendingFile(const std::string &path, std::uint16_t mode, std::string *pending) {
+  pending->clear();
+  const std::string os = SystemToUtf8(path.c_str());
+  struct stat st {};
+  const bool exists = ::stat(os.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) return std::fopen(os.c_str(), mode == kOutput ? "wb" : "r+b");
+  SavedErrors saved{};
+  SaveErrors(&saved);
+  std::string temp;
+  std::FILE *stream = nullptr;
+  if (MakeFileBeside(path.c_str(), &temp)) {
+    stream = std::fopen(SystemToUtf8(temp.c_str()).c_str(), mode == kOutput ? "wb" : "r+b");
+    bool ok = stream != nullptr;
+    if (ok && mode == kAppend && exists) {
+      std::FILE *old = std::fopen(os.c_str(), "rb");
+      ok = old != nullptr;
+      char buffer[65536];
+      for (std::size_t n; ok && (n = std::fread(buffer, 1, sizeof buffer, old)) > 0;)
+        ok = std::fwrite(buffer, 1, n, stream) == n;
+      if (old && std::ferror(old)) ok = false;
+      if (old) std::fclose(old);
+      ok = ok && std::fflush(stream) == 0;
+    }
+    if (!ok) {
+      if (stream) std::fclose(stream);
+      stream = nullptr;
+      DiscardFileBeside(temp);
+    }
+  }
+  RestoreErrors(&saved);
+  if (stream) *pending = temp;
+  return stream;
+}
+
 // Closes the file's stream; 0 when what was written to it did not all reach the file
 // (the write error then names the file and why). `toldOnce`: a file whose failed write was
 // told of already is not told of again.
 int CloseStream(ProgramFile *f, bool toldOnce) {
-  const bool writes = f->mode != kInput && f->access != kRead;
-  const bool failed = std::ferror(f->stream) != 0;
+  const bool writes = Writes(*f);
+  // The entry is out of the list already: the new file is put in place by the last of
+  // the numbers that write it, once all it was given is on the disk.
+  bool last = false;
+  if (!f->pending.empty()) {
+    last = true;
+    for (const ProgramFile &other : g_files)
+      if (other.pending == f->pending && Writes(other)) last = false;
+  }
   const bool told = f->writeError != 0;
+  errno = 0;
+  bool synced = true;
+  if (last && writes) synced = std::fflush(f->stream) == 0 && ::fsync(fileno(f->stream)) == 0;
+  if (!synced && !f->writeError) f->writeError = errno ? errno : EIO;
+  const bool failed = std::ferror(f->stream) != 0 || !synced;
   errno = 0;
   const bool closed = std::fclose(f->stream) == 0;
   if (!closed && !f->writeError) f->writeError = errno ? errno : EIO;
-  if (writes && (failed || !closed)) {
+  const bool spoiled = writes && (failed || !closed);
+  if (!f->pending.empty()) {
+    // A write that failed spoils the new file for every number writing it: the named
+    // file stays as it was.
+    for (ProgramFile &other : g_files)
+      if (other.pending == f->pending && spoiled && !other.writeError) other.writeError = f->writeError;
+    if (last) {
+      const bool whole = !spoiled && !f->writeError;
+      const bool moved = whole && CommitFileBeside(f->pending, f->path.c_str());
+      if (!whole) DiscardFileBeside(f->pending);
+      // The numbers still reading it read the file under its name now.
+      for (ProgramFile &other : g_files)
+        if (other.pending == f->pending) other.pending.clear();
+      if (whole && !moved) return 0;  // told of by the move
+      if (!whole && !spoiled) {
+        if (told && toldOnce) return 0;
+        PostWriteError(f->path.c_str(), f->writeError);
+        return 0;
+      }
+    }
+  }
+  if (spoiled) {
     if (told && toldOnce) return 0;
     PostWriteError(f->path.c_str(), f->writeError ? f->writeError : EIO);
     return 0;
@@ -397,14 +510,17 @@ int RunOpenFileStatement(int) {
     return 0;
   }
   if (held && !accessGiven && (mode == kRandom || mode == kBinary)) access = kRead;
-  std::string os = SystemToUtf8(path.c_str());
+  // A name another number writes anew is opened on that new file: it is the file now.
+  std::string pending = PendingFor(path);
+  const bool shared = !pending.empty();
+  std::string os = SystemToUtf8((shared ? pending : path).c_str());
   std::FILE *stream = nullptr;
   switch (mode) {
     case kInput: stream = std::fopen(os.c_str(), "rb"); break;
-    case kOutput: stream = std::fopen(os.c_str(), "wb"); break;
+    case kOutput:
     case kAppend:
-      stream = std::fopen(os.c_str(), "r+b");
-      if (!stream) stream = std::fopen(os.c_str(), "w+b");
+      if (shared) stream = std::fopen(os.c_str(), mode == kOutput ? "wb" : "r+b");
+      else stream = OpenPendingFile(path, mode, &pending);
       break;
     default:
       if (access == kRead) {
@@ -424,6 +540,7 @@ int RunOpenFileStatement(int) {
   struct stat opened {};
   if (stream && fstat(fileno(stream), &opened) == 0 && S_ISDIR(opened.st_mode)) {
     std::fclose(stream);
+    if (!shared) DiscardFileBeside(pending);
     PostError(4, kMsgNotRegularFile, path.c_str(), nullptr);
     return 0;
   }
@@ -433,9 +550,14 @@ int RunOpenFileStatement(int) {
     return 0;
   }
   if (!access) access = kReadWrite;
+  if (!pending.empty() && !shared) {
+    // The numbers open on the named file go on with the new one.
+    struct stat named {};
+    if (::stat(SystemToUtf8(path.c_str()).c_str(), &named) == 0) MoveNumbersOnto(pending, named.st_dev, named.st_ino);
+  }
   g_files.push_back(
       ProgramFile{Owner(), stream, path, mode, access, number, length, highLow, 0, fileCharset, 0,
-                  opened.st_dev, opened.st_ino});
+                  opened.st_dev, opened.st_ino, pending});
   return 1;
 }
 
@@ -459,21 +581,43 @@ int RunCloseFileStatement(int) {
 
 // ---- Sequential files ----------------------------------------------------------------------
 
+// A line ends at LF, CR LF or a CR alone (the files of systems that end lines so): one
+// line each, never one line of a whole file.
 int ReadLine(ProgramFile *f, std::string *line) {
   line->clear();
   int c;
+  bool ended = false;
   while ((c = std::fgetc(f->stream)) != EOF) {
-    if (c == '\n') break;
+    if (c == '\n') {
+      ended = true;
+      break;
+    }
+    if (c == '\r') {
+      const int next = std::fgetc(f->stream);
+      if (next != '\n' && next != EOF) std::ungetc(next, f->stream);
+      ended = true;
+      break;
+    }
     if (line->size() < static_cast<std::size_t>(kMaxLine)) line->push_back(static_cast<char>(c));
   }
-  if (c == EOF && line->empty()) return 0;
-  if (!line->empty() && line->back() == '\r') line->pop_back();
-  return 1;
+  return ended || !line->empty() ? 1 : 0;
+}
+
+// The byte order mark a UTF-8 file may start with marks its set, it is no text of its
+// first line: passed over when the file is read from its start in that set.
+void SkipByteOrderMark(ProgramFile *f) {
+  const int set = f->charset ? f->charset : SystemCharset();
+  if (set != kCharsetUtf8 || std::ftell(f->stream) != 0) return;
+  unsigned char mark[3] = {};
+  if (std::fread(mark, 1, 3, f->stream) == 3 && mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF) return;
+  std::clearerr(f->stream);
+  std::fseek(f->stream, 0, SEEK_SET);
 }
 
 // Reads the next item into target, converted to its type; with no target the item is
 // only passed over (as one read into a variable of the kind `text` tells).
 int ReadSequentialItem(ProgramFile *f, Value *target, bool text, bool wholeLine) {
+  SkipByteOrderMark(f);
   long start = std::ftell(f->stream);
   std::string line;
   if (!ReadLine(f, &line)) {

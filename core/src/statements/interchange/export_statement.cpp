@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/charset.h"
@@ -491,13 +492,17 @@ int ExportDbase(TableRecord *t, const char *path, const ExportOptions &o) {
     if (CheckFileAccess(dbf, 0) != 0 && FindPathIgnoringCase(dbf, found, sizeof found)) strcpyn(dbf, found, sizeof dbf);
     std::string cpg;
     ok = WriteCodePageFile(work, path, options.charset, &cpg);
-    if (ok) ok = CommitFileBeside(dbf, path);
-    if (ok && !cpg.empty()) {
-      char target[kMaxPath];
-      strcpyn(target, path, sizeof target);
-      ReplaceExtension(target, ".cpg");
-      ok = CommitFileBeside(cpg, target);
-    }
+    // The .dbf and the .cpg that names its set go in as one: a run killed between the two
+    // would leave the new file read in the set of the old one's .cpg. An old .cpg that
+    // no name of the new set replaces goes with the old file.
+    char target[kMaxPath];
+    strcpyn(target, path, sizeof target);
+    ReplaceExtension(target, ".cpg");
+    std::vector<std::pair<std::string, std::string>> moves = {{dbf, path}};
+    std::vector<std::string> goes;
+    if (!cpg.empty()) moves.emplace_back(cpg, target);
+    else if (CheckFileAccess(target, 0) == 0) goes.emplace_back(target);
+    if (ok) ok = MoveFilesInTogether(moves, goes);
     if (!ok && !HasDiskFullError()) PostError(4, 923, path, nullptr);
   }
   RemoveDirectoryTree(work);

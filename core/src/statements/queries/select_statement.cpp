@@ -713,7 +713,13 @@ TableRecord *MakeQueryRecord(SelectParts *p, bool copy, QueryBuild *build) {
   int columnCount = static_cast<int>(p->items.size());
   if (p->all || p->trailingAll)
     for (TableRecord *t : p->sources) columnCount += t->columnCount;
-  if (columnCount > 0 &&
+  // A result is a table: beyond its columns' limit a column's index would be taken for
+  // RowID or Object, and its values read as theirs.
+  if (columnCount > kMaxTableColumns) {
+    PostError(4, kMsgTooManyTableColumns, std::to_string(kMaxTableColumns).c_str(), nullptr);
+    ok = 0;
+  }
+  if (ok && columnCount > 0 &&
       !falloc2(static_cast<std::uint32_t>(columnCount * sizeof(ColumnInfo)), &q->columns, nullptr))
     ok = 0;
   for (std::size_t i = 0; ok && i < p->items.size(); ++i) {

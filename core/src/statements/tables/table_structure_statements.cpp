@@ -37,8 +37,6 @@ namespace cv {
 
 namespace {
 
-constexpr int kMaxCreateColumns = 250;
-
 bool HasExtension(const char *path) {
   const char *slash = std::strrchr(path, '/');
   const char *back = std::strrchr(path, '\\');
@@ -67,7 +65,7 @@ const char *ColumnTypeName(unsigned type) {
 }
 
 struct ColumnList {
-  FieldDef columns[kMaxCreateColumns];
+  FieldDef columns[kMaxTableColumns];
   int count = 0;
 };
 
@@ -84,9 +82,9 @@ int ParseColumnList(ColumnList *list) {
         PostError(4, kMsgColumnNamedTwice, name, nullptr);
         return 0;
       }
-    if (list->count >= kMaxCreateColumns) {
+    if (list->count >= kMaxTableColumns) {
       char limit[16];
-      std::snprintf(limit, sizeof limit, "%d", kMaxCreateColumns);
+      std::snprintf(limit, sizeof limit, "%d", kMaxTableColumns);
       PostError(4, kMsgTooManyTableColumns, limit, nullptr);
       return 0;
     }
@@ -122,7 +120,7 @@ int TakeModelColumns(const char *model, ColumnList *list) {
     return 0;
   }
   TableStorage *s = t->members[0];
-  if (!s->fields || s->fieldCount <= 0 || s->fieldCount > kMaxCreateColumns) {
+  if (!s->fields || s->fieldCount <= 0 || s->fieldCount > kMaxTableColumns) {
     PostError(4, kMsgModelColumnsUnusable, model, nullptr);
     return 0;
   }
