@@ -873,6 +873,10 @@ class LinkSaver {
       MapColumnStatesByMode(kCollisionMine, decisions.data(), slots);
     } else if (mode_ == kCollisionMine || mode_ == kCollisionTheirs) {
       MapColumnStatesByMode(mode_, decisions.data(), slots);
+      // A row the server lost goes back whole when the local values win.
+      if (mode_ == kCollisionMine && !found)
+        for (int &decision : decisions)
+          if (decision == kDecisionServer) decision = kDecisionLocal;
     } else if (mode_ == kCollisionAsk) {
       // Another client changed or deleted the row since it was read: the user settles it.
       const ConflictObject shown = objectSlot_ ? DescribeObjects(objects, deleted, found) : ConflictObject{};
