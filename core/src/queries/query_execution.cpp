@@ -2055,6 +2055,9 @@ int ExecuteQuery(QueryBuild *build) {
   }
   ErrorStack *stack = GetErrorStack();
   const int before = stack ? stack->entryCount : 0;
+  // An error met anywhere in the scan (a row whose object cannot be read, passed over by a
+  // test that only asks whether it has one) fails the query: its result would lack rows.
+  const unsigned failuresBefore = FailuresPosted();
   if (ok && s.sourceCount > 1) ok = PreparePairs(&s) != 0;
   if (ok && s.sourceCount == 1) PlanFirstTable(&s);
   if (ok && !build->grouped && build->order.count) s.sorter.Begin(build->order.totalWidth, q->memberCount);
@@ -2119,6 +2122,7 @@ int ExecuteQuery(QueryBuild *build) {
     }
   }
   FreeGroups(&s);
+  if (ok && FailuresPosted() != failuresBefore) ok = false;
   if (ok) q->query.extra = &g_resultMark;
   if (!ok && !(stack && stack->entryCount > before)) PostError(4, kMsgTableFilesUnusable, nullptr, nullptr);
   return ok ? 1 : 0;

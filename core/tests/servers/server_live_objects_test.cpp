@@ -362,6 +362,48 @@ TEST_F(ServerLiveObjects, CatalogStylesReadBackForEachObjectKind) {
   }
 }
 
+// A Select Into that fails on such a row leaves no result behind: a name that was free
+// stays free, and a result of that name made before keeps the rows it had.
+TEST_F(ServerLiveObjects, ASelectFailedOnAnUnreadableGeometryLeavesNoPartialResult) {
+  Connect(cvtest::PostgresConnectionString());
+  const std::string table = cvtest::ServerTestSchema() + ".live_curves_into";
+  Sql("DROP TABLE IF EXISTS " + table);
+  ASSERT_TRUE(Sql("CREATE TABLE " + table + " (k integer PRIMARY KEY, name varchar(20), g geometry)"));
+  ASSERT_TRUE(Sql("INSERT INTO " + table + " VALUES (1, 'p', 'SRID=4326;POINT(1 2)'), "
+                  "(2, 'q', 'SRID=4326;POINT(3 4)'), (3, 'c', 'SRID=4326;CIRCULARSTRING(0 0,1 1,2 0)'), "
+                  "(4, 'r', 'SRID=4326;POINT(5 6)')"));
+  ASSERT_TRUE(ServerRun("Server " + n_ + " Create Map For \"" + table +
+                        "\" Type ORA_SP \"g\" CoordSys Earth Projection 1, 104 ObjectType All"))
+      << Errors();
+  const std::string tab = cvtest::FreshFolder("live-curves-into") + "/curves.tab";
+  ASSERT_TRUE(ServerRun("Register Table \"" + table + "\" Type ODBC Table \"" + table + "\" Connection Handle " + n_ +
+                        " Into \"" + tab + "\""))
+      << Errors();
+  ASSERT_TRUE(ServerRun("Open Table \"" + tab + "\" As curves")) << Errors();
+  ASSERT_TRUE(ServerRun("Select k From curves Where k = 4 Into kept")) << Errors();
+  const struct {
+    const char *select;
+    const char *into;
+    const char *rows;  // TableInfo(into, 8) after, "<error>" for no table
+  } cases[] = {
+      {"Select k From curves Where obj", "fresh", "<error>"},
+      {"Select k From curves Where obj Order By k Desc", "fresh", "<error>"},
+      {"Select k From curves Where obj", "kept", "1"},
+      {"Select k, Count(*) From curves Where obj Group By k", "kept", "1"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.select) + " Into " + c.into);
+    cv::ClearErrors();
+    EXPECT_FALSE(ServerRun(std::string(c.select) + " Into " + c.into));
+    cv::ClearErrors();
+    EXPECT_EQ(ServerEval(std::string("TableInfo(") + c.into + ", 8)"), c.rows);
+    cv::ClearErrors();
+  }
+  EXPECT_EQ(ServerEval("kept.k"), "4");
+  ServerRun("Close All");
+  Sql("DROP TABLE IF EXISTS " + table);
+}
+
 }  // namespace server_live_objects_test
 }  // namespace
 
