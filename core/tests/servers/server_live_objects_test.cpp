@@ -404,6 +404,63 @@ TEST_F(ServerLiveObjects, ASelectFailedOnAnUnreadableGeometryLeavesNoPartialResu
   Sql("DROP TABLE IF EXISTS " + table);
 }
 
+// A map of a live table with rows whose geometry no object can hold draws every other
+// row, as a table without those rows is drawn, and says once that it left them out.
+TEST_F(ServerLiveObjects, AMapDrawsTheRowsAroundAnUnreadableGeometry) {
+  Connect(cvtest::PostgresConnectionString());
+  const std::string folder = cvtest::FreshFolder("live-curves-map");
+  const char *points = "(1, 'p', 'SRID=4326;POINT(1 2)'), (2, 'q', 'SRID=4326;LINESTRING(0 0,6 6)'), "
+                       "(4, 'r', 'SRID=4326;POLYGON((4 4,6 4,6 6,4 4))')";
+  for (const char *name : {"curvesmap", "plainmap"}) {
+    const std::string table = cvtest::ServerTestSchema() + "." + name;
+    Sql("DROP TABLE IF EXISTS " + table);
+    ASSERT_TRUE(Sql("CREATE TABLE " + table + " (k integer PRIMARY KEY, name varchar(20), g geometry)"));
+    ASSERT_TRUE(Sql("INSERT INTO " + table + " VALUES " + points));
+    if (std::string(name) == "curvesmap")
+      ASSERT_TRUE(Sql("INSERT INTO " + table + " VALUES (3, 'c', 'SRID=4326;CIRCULARSTRING(0 0,1 1,2 0)'), "
+                      "(5, 'd', 'SRID=4326;CURVEPOLYGON(CIRCULARSTRING(1 1,2 2,3 1,2 0,1 1))')"));
+    ASSERT_TRUE(ServerRun("Server " + n_ + " Create Map For \"" + table +
+                          "\" Type ORA_SP \"g\" CoordSys Earth Projection 1, 104 ObjectType All"))
+        << Errors();
+    const std::string tab = folder + "/" + name + ".tab";
+    ASSERT_TRUE(ServerRun("Register Table \"" + table + "\" Type ODBC Table \"" + table + "\" Connection Handle " +
+                          n_ + " Into \"" + tab + "\""))
+        << Errors();
+    ASSERT_TRUE(ServerRun("Open Table \"" + tab + "\" As " + name)) << Errors();
+  }
+  for (const char *name : {"curvesmap", "plainmap"}) {
+    SCOPED_TRACE(name);
+    cv::ClearErrors();
+    const std::string statements[] = {
+        std::string("Map From ") + name,
+        "Set Map Center (3, 3) Zoom 1500 Units \"km\"",
+        "Set Map Layer 1 Display Global Global Pen (2, 2, 255) Global Brush (2, 16776960, 16777215) "
+        "Global Symbol (34, 255, 12)",
+        "Save Window FrontWindow() As \"" + folder + "/" + name + ".png\" Type \"PNG\" Width 3 Units \"in\" Height 3 Units \"in\"",
+        "Set Map Zoom 1600 Units \"km\"",
+        "Save Window FrontWindow() As \"" + folder + "/" + name + "2.png\" Type \"PNG\" Width 3 Units \"in\" Height 3 Units \"in\"",
+    };
+    std::vector<unsigned> told;
+    for (const std::string &statement : statements) {
+      EXPECT_TRUE(ServerRun(statement)) << statement;
+      for (unsigned id : cvtest::TakeServerErrors()) told.push_back(id);
+      cv::ClearErrors();
+    }
+    // Told once, as a warning, however many rows and draws met it.
+    EXPECT_EQ(told, std::string(name) == "curvesmap" ? std::vector<unsigned>{46715} : std::vector<unsigned>{});
+    ASSERT_TRUE(ServerRun("Close Window FrontWindow()"));
+  }
+  for (const char *picture : {"", "2"}) {
+    const std::string curves = ReadWhole(folder + "/curvesmap" + picture + ".png");
+    const std::string plain = ReadWhole(folder + "/plainmap" + picture + ".png");
+    ASSERT_GT(plain.size(), 1000u);
+    EXPECT_TRUE(curves == plain) << "the pictures differ; they are in " << folder;
+  }
+  ServerRun("Close All");
+  Sql("DROP TABLE IF EXISTS " + cvtest::ServerTestSchema() + ".curvesmap");
+  Sql("DROP TABLE IF EXISTS " + cvtest::ServerTestSchema() + ".plainmap");
+}
+
 }  // namespace server_live_objects_test
 }  // namespace
 
