@@ -471,8 +471,8 @@ int ImportInterchangeFile(const char *source, const char *targetTab, int overwri
   const std::int32_t objectsBeyondBounds = reader.objectsBeyondBounds;
   std::unique_ptr<SavedErrors> readerErrors = std::move(job.readerErrors);
   EndInterchangeRead(&reader);
-  // What came in stays, also when a damaged file broke off part way; files the disk
-  // would not take are no table at all.
+  // The files are finished before anything is decided; a damaged file that broke off
+  // part way, like files the disk would not take, then leaves no table at all.
   int saved = newtable::EndFill(&mainFill);
   if (split && !newtable::EndFill(&lookupFill)) saved = 0;
   const bool unwritten = !saved || HasDiskFullError() || HasError(kMsgFileNotFound);
@@ -487,14 +487,18 @@ int ImportInterchangeFile(const char *source, const char *targetTab, int overwri
     if (cancelled && !GetLastErrorCode()) PostError(4, kMsgOperationCancelled, nullptr, nullptr);
     return 0;
   }
-  if ((!rowsOk || brokenAt) && oldTableThere) {
-    // A file that breaks off part way does not cost the table Overwrite was to replace:
-    // the half-made table goes and the old one stays (or comes back) as it was.
+  if (!rowsOk || brokenAt) {
+    // A file that breaks off part way makes no table: the half-made one goes, and a table
+    // Overwrite was to replace stays (or comes back) as it was.
     newtable::CloseIfOpen(lookupFill.table);
     newtable::CloseIfOpen(mainFill.table);
     removeMade();
     if (readerErrors) RestoreErrors(readerErrors.get());
-    PostError(4, kMsgImportReplacedKept, std::to_string(taken).c_str(), targetTab);
+    if (oldTableThere) {
+      PostError(4, kMsgImportReplacedKept, std::to_string(taken).c_str(), targetTab);
+    } else {
+      PostError(4, kMsgImportRowsFailed, std::to_string(taken).c_str(), targetTab);
+    }
     return 0;
   }
   if (rowsIn) *rowsIn = taken;
@@ -574,13 +578,6 @@ int ImportInterchangeFile(const char *source, const char *targetTab, int overwri
   if (ok && objectsBeyondBounds > 0)
     PostError(kSeverityWarning, kMsgInterchangeObjectsBeyondBounds, FileName(source).c_str(),
               std::to_string(objectsBeyondBounds).c_str());
-  if (!rowsOk || brokenAt) {
-    char count[24];
-    std::snprintf(count, sizeof count, "%ld", static_cast<long>(taken));
-    if (readerErrors) RestoreErrors(readerErrors.get());
-    PostError(4, kMsgImportRowsFailed, count, split ? base : mainName);
-    ok = 0;
-  }
   return ok;
 }
 

@@ -739,6 +739,18 @@ int ConditionHolds(const Scan *s, int *ok) {
 
 int VisitLevel(Scan *s, int level);
 
+// The errors (not warnings) on the error stack now, those past its room counted too.
+int ErrorsStanding() {
+  const ErrorStack *stack = GetErrorStack();
+  if (!stack) return 0;
+  const int stored = std::min<int>(stack->postCount, kErrorEntries);
+  int errors = 0;
+  for (int i = 0; i < stored; ++i)
+    if (stack->entries[i].id != kErrorMarkerId && stack->entries[i].severity > kSeverityWarning) ++errors;
+  if (stack->entryCount > stored) errors += stack->entryCount - stored;
+  return errors;
+}
+
 int TryCandidate(Scan *s, int level, std::int32_t row) {
   // A deleted row is passed over; one whose read failed with an error fails the query,
   // whose result would otherwise lack it.
@@ -2084,6 +2096,10 @@ int ExecuteQuery(QueryBuild *build) {
       VisitLevel(&s, 0);
       EndRowObjectReads();
     };
+    // An error the scan leaves standing (a row whose object cannot be read, passed over by
+    // a test that only asks whether it has one) fails the query: its result would lack
+    // rows. What a program's handler took off the stack in between does not.
+    const int errorsBefore = ErrorsStanding();
     scan();
     if (s.indexDamaged && !s.failed) {
       // A row the index found is not one of its key: what the scan found so far goes,
@@ -2102,7 +2118,7 @@ int ExecuteQuery(QueryBuild *build) {
       CompileScanCondition(static_cast<const ExpressionCode *>(q->condition), &s.quick);
       scan();
     }
-    if (s.failed) ok = false;
+    if (s.failed || ErrorsStanding() > errorsBefore) ok = false;
   }
   for (int i = acquired - 1; i >= 0; --i) {
     --s.sources[i]->scanCount;

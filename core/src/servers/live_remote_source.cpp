@@ -861,9 +861,16 @@ bool RefreshLiveTable(TableStorage *storage) {
   TableWorkspaceScope scope(live->c, live->workspace);
   if (!scope.Entered()) return false;
   LiveSaveDone(live);
+  // A scan the server refuses leaves the rows numbered as they were.
+  LiveKeyMap before = live->map;
+  const std::int32_t rowsBefore = storage->source.rowCount;
   live->map.Clear();
   storage->source.rowCount = 0;
-  if (!ContinueScan(live, kFirstKeyBlock)) return false;
+  if (!ContinueScan(live, kFirstKeyBlock)) {
+    live->map = std::move(before);
+    storage->source.rowCount = rowsBefore;
+    return false;
+  }
   live->countPending = !live->map.AllRead();
   return true;
 }

@@ -260,8 +260,9 @@ void MapColumnStatesByMode(int mode, int *states, int count) {
       case kConflictUnchanged: states[i] = kDecisionNothing; break;
       case kConflictLocal: states[i] = kDecisionLocal; break;
       case kConflictServer:
-        if (mode == 1 || mode == 4) states[i] = kDecisionServer;
-        else if (mode == 3) states[i] = kDecisionLocal;
+        // A column only the other client changed keeps its value whichever side wins:
+        // the local side holds nothing of its own there, only the value as it was read.
+        if (mode == 1 || mode == 3 || mode == 4) states[i] = kDecisionServer;
         break;
       case kConflictBoth:
         if (mode == 1 || mode == 3) states[i] = kDecisionLocal;
@@ -320,7 +321,11 @@ int RunConflictDialog(const DbfColumn *before, const DbfColumn *now, const DbfCo
   const int answer = r.answer;
   for (int i = 0; i < slots; ++i) {
     if (answer == 3) {
-      states[i] = states[i] == kConflictUnchanged ? kDecisionNothing : kDecisionLocal;
+      // The local values win where they are values of this side: a column only the server
+      // changed keeps the server's, unless the server lost the row (it goes back whole).
+      states[i] = states[i] == kConflictUnchanged                ? kDecisionNothing
+                  : states[i] == kConflictServer && server != nullptr ? kDecisionServer
+                                                                    : kDecisionLocal;
     } else if (answer == 4) {
       states[i] = states[i] == kConflictUnchanged   ? kDecisionNothing
                   : states[i] == kConflictLocal      ? kDecisionLocal

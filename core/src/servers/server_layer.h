@@ -221,6 +221,8 @@ bool SameColumnValue(const Value &a, const Value &b);
 // Equal once both are rounded to the column's decimals (Decimal values only).
 bool NumbersEqualAtScale(int decimals, const Value &a, const Value &b);
 // States into decisions by a collision mode (1 ask, 3 local values win, 4 server's win).
+// A column changed on the server alone keeps the server's value in every mode: only what
+// was edited here is ever sent over another client's change.
 void MapColumnStatesByMode(int mode, int *states, int count);
 // The row's object as the conflict dialog shows it, as read, as edited here and as the
 // server holds it (its kind, a point's position; "NULL" for none).

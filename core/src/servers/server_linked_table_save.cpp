@@ -6,8 +6,10 @@
 // Before an updated or deleted row is sent, the server's row is read again and compared
 // with the row as it was read (optimistic concurrency): when another client changed it
 // in between, the collision mode of Commit Table decides. Automatic NoCollision (and no
-// clause) stops the save and rolls back; ApplyUpdates sends the local values; and
-// DiscardUpdates keeps the server's row, which the local copy takes over. A new row gets
+// clause) stops the save and rolls back; ApplyUpdates sends the values edited here over
+// the other client's; and DiscardUpdates keeps the server's values where it changed them.
+// Either way a column only the other client changed keeps its value, which the local copy
+// takes over. A new row gets
 // the key the server generates (RETURNING, the last insert id) when it brings none of its
 // own: keys are never guessed.
 #include <algorithm>
@@ -873,6 +875,10 @@ class LinkSaver {
       MapColumnStatesByMode(kCollisionMine, decisions.data(), slots);
     } else if (mode_ == kCollisionMine || mode_ == kCollisionTheirs) {
       MapColumnStatesByMode(mode_, decisions.data(), slots);
+      // A row the server lost goes back whole when the local values win.
+      if (mode_ == kCollisionMine && !found)
+        for (int &decision : decisions)
+          if (decision == kDecisionServer) decision = kDecisionLocal;
     } else if (mode_ == kCollisionAsk) {
       // Another client changed or deleted the row since it was read: the user settles it.
       const ConflictObject shown = objectSlot_ ? DescribeObjects(objects, deleted, found) : ConflictObject{};

@@ -2,8 +2,8 @@
 // native table whose rows and objects agree with the independent reader's rows
 // (expected/*.csv), whose objects keep their kind and styles (each row's object written
 // as text is the file's own clause), and which read the same after closing and opening
-// again; a damaged object part way keeps the rows before it and is a failure that says
-// how many came in; split tables (a unique clause) with their view; Export and Import
+// again; a damaged object part way is a failure that says how many rows were read before
+// it and leaves no table; split tables (a unique clause) with their view; Export and Import
 // round trips of native tables, split tables included; dBASE export; refused statements
 // that change no file.
 #include <gtest/gtest.h>
@@ -89,6 +89,14 @@ std::vector<std::string> ColumnNames(const cv::InterchangeFile &f) {
   std::vector<std::string> names;
   for (const auto &c : f.columns) names.push_back(c.name);
   return names;
+}
+
+// What a folder holds, file by file.
+std::map<std::string, std::string> FolderBytes(const std::string &folder) {
+  std::map<std::string, std::string> out;
+  for (const auto &e : std::filesystem::directory_iterator(folder))
+    if (e.is_regular_file()) out[e.path().filename().string()] = ictest::ReadWhole(e.path().string());
+  return out;
 }
 
 class ImportStatement : public ::testing::Test {
@@ -197,8 +205,8 @@ TEST_F(ImportStatement, ExportThenImportGivesTheSameTable) {
   }
 }
 
-// A damaged object clause part way: the rows before it are in the table (saved), and the
-// statement fails saying how many came in.
+// A damaged object clause part way: the statement fails saying how many rows it read
+// before the damage, and leaves no table behind (no file of it, nothing open), split or not.
 TEST_F(ImportStatement, AFailureInTheRowsIsAFailureWithTheCount) {
   ictest::WriteWhole(folder + "/broken.cvf",
                      "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\nCoordSys Earth Projection 1, 104\n"
@@ -211,20 +219,28 @@ TEST_F(ImportStatement, AFailureInTheRowsIsAFailureWithTheCount) {
   char text[512] = "";
   bool counted = false;
   for (int restart = 1; cv::FetchErrorText(restart, text, sizeof text); restart = 0)
-    counted = counted || std::string(text).find(": 3 rows") != std::string::npos;
-  EXPECT_TRUE(counted) << "the message tells how many rows came in";
+    counted = counted || std::string(text).find("after 3 rows") != std::string::npos;
+  EXPECT_TRUE(counted) << "the message tells how many rows were read";
   cv::ClearErrors();
+  EXPECT_EQ(cv::FindTable("broken"), nullptr);
+  EXPECT_EQ(FolderBytes(folder).count("broken.tab"), 0u);
+  EXPECT_EQ(FolderBytes(folder).count("broken.dat"), 0u);
+  EXPECT_EQ(FolderBytes(folder).count("broken.map"), 0u);
   ictest::CloseEverything();
-  ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/broken.tab\""), 1) << ictest::FirstErrorText();
-  cv::TableRecord *t = cv::FindTable("broken");
-  ASSERT_NE(t, nullptr);
-  EXPECT_EQ(cv::GetTableRowCount(t), 3);
-  const auto values = ictest::TableValues("broken", {"id", "name"});
-  ASSERT_EQ(values.size(), 3u);
-  EXPECT_EQ(values[2][1], "c");
-  const auto objects = ObjectTexts(t);
-  EXPECT_EQ(objects[1].rfind("Point 3 4", 0), 0u) << objects[1];
-  EXPECT_EQ(objects[2], "");
+  // A split pair (a unique clause) damaged part way leaves none of its three tables.
+  const std::map<std::string, std::string> before = FolderBytes(folder);
+  ictest::WriteWhole(folder + "/splitbroken.cvf",
+                     "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\nUnique 2\nCoordSys Earth Projection 1, 104\n"
+                     "Columns 2\n  id Integer\n  name Char(10)\nData\n\nPoint 1 2\nPoint 3 4\nPoint 5 oops\n");
+  ictest::WriteWhole(folder + "/splitbroken.cvd", "1,\"a\"\n2,\"a\"\n3,\"c\"\n");
+  EXPECT_EQ(ictest::RunText("Import \"" + folder + "/splitbroken.cvf\""), 0);
+  EXPECT_TRUE(cv::HasError(cv::kMsgImportRowsFailed)) << ictest::FirstErrorText();
+  cv::ClearErrors();
+  std::map<std::string, std::string> after = FolderBytes(folder);
+  after.erase("splitbroken.cvf");
+  after.erase("splitbroken.cvd");
+  EXPECT_TRUE(after == before) << "a damaged split pair left files behind";
+  EXPECT_EQ(cv::FindTable("splitbroken"), nullptr);
 }
 
 // The same damaged pair imported with Overwrite over a table: the import fails, and the
@@ -360,7 +376,7 @@ TEST_F(ImportStatement, FilesThatDoNotPairUpAreTold) {
 }
 
 // The rows are read under the progress meter, a slice at a time: a damaged clause far
-// into the file keeps every row before it (over many slices) and says how many; Cancel
+// into the file (many slices in) says how many rows came before it and leaves no table; Cancel
 // before the reading reaches the damage leaves nothing behind and says cancelled.
 TEST_F(ImportStatement, TheRowsAreReadUnderTheMeter) {
   std::string cvf = "Version 300\nCharset \"WindowsLatin1\"\nDelimiter \",\"\nCoordSys Earth Projection 1, 104\n"
@@ -387,16 +403,11 @@ TEST_F(ImportStatement, TheRowsAreReadUnderTheMeter) {
   char text[512] = "";
   bool counted = false;
   for (int restart = 1; cv::FetchErrorText(restart, text, sizeof text); restart = 0)
-    counted = counted || std::string(text).find(": 1899 rows") != std::string::npos;
+    counted = counted || std::string(text).find("after 1899 rows") != std::string::npos;
   EXPECT_TRUE(counted) << ictest::FirstErrorText();
   cv::ClearErrors();
-  ictest::CloseEverything();
-  ASSERT_EQ(ictest::RunText("Open Table \"" + target + "\""), 1) << ictest::FirstErrorText();
-  cv::TableRecord *t = cv::FindTable("far");
-  ASSERT_NE(t, nullptr);
-  EXPECT_EQ(cv::GetTableRowCount(t), 1899);
-  const auto values = ictest::TableValues("far", {"id", "name"});
-  EXPECT_EQ(values.back()[1], "n1899");
+  EXPECT_FALSE(std::filesystem::exists(target));
+  EXPECT_EQ(cv::FindTable("far"), nullptr);
 }
 
 // Statements refused, and the files they leave alone.
@@ -493,14 +504,6 @@ TEST_F(ImportStatement, SplitTablesAndTheirRoundTrip) {
   ASSERT_EQ(ictest::RunText("Open Table \"" + folder + "/again2.tab\""), 1) << ictest::FirstErrorText();
   EXPECT_EQ(ictest::TableValues("again2", {"county", "state", "JoinKey"}), distinct);
   cv::FreeInterchangeFile(&f);
-}
-
-// What a folder holds, file by file.
-std::map<std::string, std::string> FolderBytes(const std::string &folder) {
-  std::map<std::string, std::string> out;
-  for (const auto &e : std::filesystem::directory_iterator(folder))
-    if (e.is_regular_file()) out[e.path().filename().string()] = ictest::ReadWhole(e.path().string());
-  return out;
 }
 
 // A split pair imported with Overwrite replaces the tables under the target's names as

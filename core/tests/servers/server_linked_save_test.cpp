@@ -173,6 +173,67 @@ TEST_F(ServerLinkedSave, RowsChangedByAnotherClientFollowTheCollisionMode) {
   Sql("DROP TABLE " + table);
 }
 
+// A column another client changed that this copy did not edit keeps the other client's
+// value, whichever side a collision settles for: the UPDATE sets only what was edited
+// here (and what the chosen side keeps of a column both edited), and the copy then holds
+// what the server holds. Row 1: the name edited here, the population there; row 2: the
+// name edited on both sides.
+TEST_F(ServerLinkedSave, ColumnsEditedOnlyByAnotherClientKeepItsValues) {
+  const std::string folder = cvtest::FreshFolder("linked-other-columns");
+  const int c = cvtest::ServerConnect(cvtest::PostgresConnectionString());
+  ASSERT_GT(c, 0);
+  n_ = std::to_string(c);
+  cv::DbmsConnection *connection = cv::FindConnection(cv::GetDbmsLayer(), c);
+  const std::string table = cvtest::ServerTestSchema() + ".othercols";
+  struct Case {
+    const char *what;
+    const char *clause;
+    std::vector<cv::FwDialogScript> answers;
+    const char *after;  // the server's rows, and the copy's
+  };
+  const Case cases[] = {
+      {"ApplyUpdates", " Automatic ApplyUpdates", {}, "1:mine:100 2:mine:2 "},
+      {"DiscardUpdates", " Automatic DiscardUpdates", {}, "1:mine:100 2:theirs:2 "},
+      {"all rows mine", " Interactive", {{7300, {cv::FwPress(10)}}, {7320, {cv::FwCheck(5, 1), cv::FwPress(1)}}},
+       "1:mine:100 2:mine:2 "},
+      {"all rows theirs", " Interactive", {{7300, {cv::FwPress(10)}}, {7320, {cv::FwCheck(6, 1), cv::FwPress(1)}}},
+       "1:mine:100 2:theirs:2 "},
+      // The local side chosen for every column of the row in the dialog: the user's own
+      // choice sends the population as this copy holds it.
+      {"this row mine", " Interactive", {{7300, {cv::FwPress(11), cv::FwPress(1)}}, {7300, {cv::FwPress(11), cv::FwPress(1)}}},
+       "1:mine:1 2:mine:2 "},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.what);
+    ASSERT_TRUE(cvtest::ServerSql(connection, "DROP TABLE IF EXISTS " + table));
+    ASSERT_TRUE(cvtest::ServerSql(connection, "CREATE TABLE " + table + " (id integer PRIMARY KEY, name varchar(20), pop float8)"));
+    ASSERT_TRUE(cvtest::ServerSql(connection, "INSERT INTO " + table + " VALUES (1, 'a', 1), (2, 'b', 2)"));
+    ASSERT_TRUE(ServerRun("Server " + n_ + " Link Table \"SELECT id, name, pop FROM " + table + " ORDER BY id\" Into t File \"" +
+                          folder + "/t" + std::to_string(++links_) + ".tab\""))
+        << ::testing::PrintToString(cvtest::TakeServerErrors());
+    ASSERT_TRUE(cvtest::ServerSql(connection, "UPDATE " + table + " SET pop = 100 WHERE id = 1"));
+    ASSERT_TRUE(cvtest::ServerSql(connection, "UPDATE " + table + " SET name = 'theirs' WHERE id = 2"));
+    ASSERT_TRUE(ServerRun("Update t Set name = \"mine\""));
+    for (const cv::FwDialogScript &d : k.answers) cv::PushScriptedDialog(d);
+    cv::ClearErrors();
+    EXPECT_TRUE(ServerRun(std::string("Commit Table t") + k.clause)) << ::testing::PrintToString(cvtest::TakeServerErrors());
+    std::string server;
+    for (std::string row : cvtest::ServerRows(connection, "SELECT id::text, name, pop::text FROM " + table + " ORDER BY id")) {
+      for (char &ch : row)
+        if (ch == ',') ch = ':';
+      server += row + " ";
+    }
+    EXPECT_EQ(server, k.after);
+    std::string local;
+    for (int row = 1; row <= 2 && ServerRun("Fetch Rec " + std::to_string(row) + " From t"); ++row)
+      local += ServerEval("t.id") + ":" + ServerEval("t.name") + ":" + ServerEval("t.pop") + " ";
+    EXPECT_EQ(local, k.after);
+    ServerRun("Rollback Table t");
+    ServerRun("Close Table t");
+  }
+  ASSERT_TRUE(cvtest::ServerSql(connection, "DROP TABLE " + table));
+}
+
 // A row deleted here that another client changed meanwhile: only the user's own choice
 // for the local side deletes the other client's change. One it deleted too is no collision.
 TEST_F(ServerLinkedSave, ADeleteOfARowAnotherClientChangedFollowsTheMode) {
@@ -299,7 +360,9 @@ TEST_F(ServerLinkedSave, AnEditOfEveryRowMeetsEachRowAnotherClientChanged) {
        "20:r20:30:x 21:r21:999: 22:r22:33:x 23:r23:34.5:x 24:r24:36: 25:r25:37.5:theirs 26:r26:39:x 27:r27:40.5: "
        "28:r28:42:x 29:r29:43.5:x 30:r30:45: ",
        0, 29},
-      {"mine", " Automatic ApplyUpdates", true, true, "", 30, 30},
+      // The names changed here go, the row the server lost comes back; the values only the
+      // other client changed stay.
+      {"mine", " Automatic ApplyUpdates", true, true, "7:r7!:999:x 21:r21!:999: 25:r25:37.5:theirs ", 29, 30},
       // The server's values stand where it changed them; the names changed here still go.
       {"theirs", " Automatic DiscardUpdates", true, true, "7:r7!:999:x 21:r21!:999: 25:r25:37.5:theirs ", 28, 29},
   };

@@ -362,6 +362,105 @@ TEST_F(ServerLiveObjects, CatalogStylesReadBackForEachObjectKind) {
   }
 }
 
+// A Select Into that fails on such a row leaves no result behind: a name that was free
+// stays free, and a result of that name made before keeps the rows it had.
+TEST_F(ServerLiveObjects, ASelectFailedOnAnUnreadableGeometryLeavesNoPartialResult) {
+  Connect(cvtest::PostgresConnectionString());
+  const std::string table = cvtest::ServerTestSchema() + ".live_curves_into";
+  Sql("DROP TABLE IF EXISTS " + table);
+  ASSERT_TRUE(Sql("CREATE TABLE " + table + " (k integer PRIMARY KEY, name varchar(20), g geometry)"));
+  ASSERT_TRUE(Sql("INSERT INTO " + table + " VALUES (1, 'p', 'SRID=4326;POINT(1 2)'), "
+                  "(2, 'q', 'SRID=4326;POINT(3 4)'), (3, 'c', 'SRID=4326;CIRCULARSTRING(0 0,1 1,2 0)'), "
+                  "(4, 'r', 'SRID=4326;POINT(5 6)')"));
+  ASSERT_TRUE(ServerRun("Server " + n_ + " Create Map For \"" + table +
+                        "\" Type ORA_SP \"g\" CoordSys Earth Projection 1, 104 ObjectType All"))
+      << Errors();
+  const std::string tab = cvtest::FreshFolder("live-curves-into") + "/curves.tab";
+  ASSERT_TRUE(ServerRun("Register Table \"" + table + "\" Type ODBC Table \"" + table + "\" Connection Handle " + n_ +
+                        " Into \"" + tab + "\""))
+      << Errors();
+  ASSERT_TRUE(ServerRun("Open Table \"" + tab + "\" As curves")) << Errors();
+  ASSERT_TRUE(ServerRun("Select k From curves Where k = 4 Into kept")) << Errors();
+  const struct {
+    const char *select;
+    const char *into;
+    const char *rows;  // TableInfo(into, 8) after, "<error>" for no table
+  } cases[] = {
+      {"Select k From curves Where obj", "fresh", "<error>"},
+      {"Select k From curves Where obj Order By k Desc", "fresh", "<error>"},
+      {"Select k From curves Where obj", "kept", "1"},
+      {"Select k, Count(*) From curves Where obj Group By k", "kept", "1"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.select) + " Into " + c.into);
+    cv::ClearErrors();
+    EXPECT_FALSE(ServerRun(std::string(c.select) + " Into " + c.into));
+    cv::ClearErrors();
+    EXPECT_EQ(ServerEval(std::string("TableInfo(") + c.into + ", 8)"), c.rows);
+    cv::ClearErrors();
+  }
+  EXPECT_EQ(ServerEval("kept.k"), "4");
+  ServerRun("Close All");
+  Sql("DROP TABLE IF EXISTS " + table);
+}
+
+// A map of a live table with rows whose geometry no object can hold draws every other
+// row, as a table without those rows is drawn, and says once that it left them out.
+TEST_F(ServerLiveObjects, AMapDrawsTheRowsAroundAnUnreadableGeometry) {
+  Connect(cvtest::PostgresConnectionString());
+  const std::string folder = cvtest::FreshFolder("live-curves-map");
+  const char *points = "(1, 'p', 'SRID=4326;POINT(1 2)'), (2, 'q', 'SRID=4326;LINESTRING(0 0,6 6)'), "
+                       "(4, 'r', 'SRID=4326;POLYGON((4 4,6 4,6 6,4 4))')";
+  for (const char *name : {"curvesmap", "plainmap"}) {
+    const std::string table = cvtest::ServerTestSchema() + "." + name;
+    Sql("DROP TABLE IF EXISTS " + table);
+    ASSERT_TRUE(Sql("CREATE TABLE " + table + " (k integer PRIMARY KEY, name varchar(20), g geometry)"));
+    ASSERT_TRUE(Sql("INSERT INTO " + table + " VALUES " + points));
+    if (std::string(name) == "curvesmap")
+      ASSERT_TRUE(Sql("INSERT INTO " + table + " VALUES (3, 'c', 'SRID=4326;CIRCULARSTRING(0 0,1 1,2 0)'), "
+                      "(5, 'd', 'SRID=4326;CURVEPOLYGON(CIRCULARSTRING(1 1,2 2,3 1,2 0,1 1))')"));
+    ASSERT_TRUE(ServerRun("Server " + n_ + " Create Map For \"" + table +
+                          "\" Type ORA_SP \"g\" CoordSys Earth Projection 1, 104 ObjectType All"))
+        << Errors();
+    const std::string tab = folder + "/" + name + ".tab";
+    ASSERT_TRUE(ServerRun("Register Table \"" + table + "\" Type ODBC Table \"" + table + "\" Connection Handle " +
+                          n_ + " Into \"" + tab + "\""))
+        << Errors();
+    ASSERT_TRUE(ServerRun("Open Table \"" + tab + "\" As " + name)) << Errors();
+  }
+  for (const char *name : {"curvesmap", "plainmap"}) {
+    SCOPED_TRACE(name);
+    cv::ClearErrors();
+    const std::string statements[] = {
+        std::string("Map From ") + name,
+        "Set Map Center (3, 3) Zoom 1500 Units \"km\"",
+        "Set Map Layer 1 Display Global Global Pen (2, 2, 255) Global Brush (2, 16776960, 16777215) "
+        "Global Symbol (34, 255, 12)",
+        "Save Window FrontWindow() As \"" + folder + "/" + name + ".png\" Type \"PNG\" Width 3 Units \"in\" Height 3 Units \"in\"",
+        "Set Map Zoom 1600 Units \"km\"",
+        "Save Window FrontWindow() As \"" + folder + "/" + name + "2.png\" Type \"PNG\" Width 3 Units \"in\" Height 3 Units \"in\"",
+    };
+    std::vector<unsigned> told;
+    for (const std::string &statement : statements) {
+      EXPECT_TRUE(ServerRun(statement)) << statement;
+      for (unsigned id : cvtest::TakeServerErrors()) told.push_back(id);
+      cv::ClearErrors();
+    }
+    // Told once, as a warning, however many rows and draws met it.
+    EXPECT_EQ(told, std::string(name) == "curvesmap" ? std::vector<unsigned>{46715} : std::vector<unsigned>{});
+    ASSERT_TRUE(ServerRun("Close Window FrontWindow()"));
+  }
+  for (const char *picture : {"", "2"}) {
+    const std::string curves = ReadWhole(folder + "/curvesmap" + picture + ".png");
+    const std::string plain = ReadWhole(folder + "/plainmap" + picture + ".png");
+    ASSERT_GT(plain.size(), 1000u);
+    EXPECT_TRUE(curves == plain) << "the pictures differ; they are in " << folder;
+  }
+  ServerRun("Close All");
+  Sql("DROP TABLE IF EXISTS " + cvtest::ServerTestSchema() + ".curvesmap");
+  Sql("DROP TABLE IF EXISTS " + cvtest::ServerTestSchema() + ".plainmap");
+}
+
 }  // namespace server_live_objects_test
 }  // namespace
 

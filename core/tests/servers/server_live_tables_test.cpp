@@ -161,6 +161,34 @@ TEST_F(ServerLiveTables, RegisterOpenEditAndCommitOnEveryServer) {
 
 // Rows another client changed between the read and the save: the Commit's mode or the
 // conflict dialog decides, and the server holds the chosen values after.
+// A refresh the server refuses (its table gone for the moment) leaves the live table as
+// it was: its rows numbered as before, read again once the server has the table back.
+TEST_F(ServerLiveTables, ARefusedRefreshLeavesTheRowsAsTheyWere) {
+  const std::string folder = cvtest::FreshFolder("live-refresh-refused");
+  Connect(cvtest::PostgresConnectionString());
+  const std::string schema = cvtest::ServerTestSchema();
+  const std::string table = schema + ".liverefresh";
+  Sql("DROP TABLE IF EXISTS " + table);
+  Sql("DROP TABLE IF EXISTS " + schema + ".liverefresh_away");
+  Sql("CREATE TABLE " + table + " (id integer PRIMARY KEY, name varchar(20))");
+  Sql("INSERT INTO " + table + " VALUES (3, 'c'), (1, 'a'), (2, 'b')");
+  const std::string tab = folder + "/refresh.tab";
+  ASSERT_TRUE(ServerRun("Register Table \"" + table + "\" Type ODBC Table \"SELECT id, name FROM " + table +
+                        "\" Connection Handle " + n_ + " Into \"" + tab + "\""))
+      << ::testing::PrintToString(cvtest::TakeServerErrors());
+  ASSERT_TRUE(ServerRun("Open Table \"" + tab + "\" As t")) << ::testing::PrintToString(cvtest::TakeServerErrors());
+  ASSERT_EQ(LiveRows("t"), "1:a 2:b 3:c ");
+  Sql("ALTER TABLE " + table + " RENAME TO liverefresh_away");
+  cv::ClearErrors();
+  EXPECT_FALSE(ServerRun("Server Refresh t"));
+  cv::ClearErrors();
+  EXPECT_EQ(ServerEval("TableInfo(t, 8)"), "3");
+  Sql("ALTER TABLE " + schema + ".liverefresh_away RENAME TO liverefresh");
+  EXPECT_EQ(LiveRows("t"), "1:a 2:b 3:c ");
+  ASSERT_TRUE(ServerRun("Close Table t"));
+  Sql("DROP TABLE " + table);
+}
+
 TEST_F(ServerLiveTables, RowsChangedByAnotherClientAreSettled) {
   const std::string folder = cvtest::FreshFolder("live-conflict");
   Connect(cvtest::PostgresConnectionString());

@@ -56,6 +56,7 @@ constexpr std::size_t kRowObjectsKept = 5000;
 
 struct ObjectList {
   std::vector<std::pair<std::int32_t, ObjectHandle>> objects;  // in key order
+  bool partial = false;  // rows whose geometry no object holds were left out (a map's read)
   ~ObjectList() {
     for (auto &entry : objects) FreeObject(&entry.second);
   }
@@ -75,6 +76,7 @@ struct RemoteObjects : ServerObjects {
   std::shared_ptr<ObjectList> list;
   std::map<std::int32_t, ObjectHandle> rows;  // objects of single rows
   std::map<const ObjectReadSession *, SessionRead> sessions;
+  bool toldLeftOut = false;  // a map was told of the rows it leaves out, since the last change
 
   ~RemoteObjects() { DropRows(); }
   void DropRows() {
@@ -95,6 +97,7 @@ void CheckGeneration(RemoteObjects *r, TableStorage *owner) {
   r->haveList = false;
   r->list.reset();
   r->DropRows();
+  r->toldLeftOut = false;
 }
 
 // The object of a fetched row from its geometry columns, starting at result column
@@ -168,6 +171,11 @@ bool MakeRowObject(const ServerObjects *r, DbmsConnection *c, ServerStatement *s
 struct Collect {
   const RemoteObjects *r;
   std::vector<std::pair<std::int32_t, ObjectHandle>> *into;
+  // A map window's read passes over a row whose object cannot be made (its reason taken
+  // off the error stack and kept here), so that one row does not stop the whole map.
+  bool passOver = false;
+  int passedOver = 0;
+  std::string firstReason;
 };
 
 bool CollectObject(std::int32_t row, ObjectHandle h, void *context) {
@@ -185,7 +193,20 @@ bool CollectObjects(const RemoteObjects *r, TableStorage *owner, const std::stri
 bool CollectRow(std::int32_t row, DbmsConnection *c, ServerStatement *st, void *context) {
   auto *k = static_cast<Collect *>(context);
   ObjectHandle h = nullptr;
-  if (!MakeRowObject(k->r, c, st, 2, &h)) return false;
+  SavedErrors saved{};
+  if (k->passOver) SaveErrors(&saved);
+  const std::uint16_t stored = GetErrorStack() ? GetErrorStack()->postCount : 0;
+  if (!MakeRowObject(k->r, c, st, 2, &h)) {
+    FreeObject(&h);
+    if (!k->passOver) return false;
+    if (k->firstReason.empty()) {
+      const ErrorStack *stack = GetErrorStack();
+      if (stack && stack->postCount > stored) k->firstReason = FormatErrorEntry(&stack->entries[stored]);
+    }
+    RestoreErrors(&saved);
+    ++k->passedOver;
+    return true;
+  }
   if (!h) return true;
   if (h->type == kObjNone) {
     FreeObject(&h);
@@ -196,11 +217,14 @@ bool CollectRow(std::int32_t row, DbmsConnection *c, ServerStatement *st, void *
   return true;
 }
 
-// The objects of a rectangle of the grid (whole: every row).
-std::shared_ptr<ObjectList> RectangleObjects(RemoteObjects *r, TableStorage *owner, const IntRect *rect) {
+// The objects of a rectangle of the grid (whole: every row). A map window's read
+// (forMap) leaves out the rows whose object cannot be made and tells so once; every other
+// reader fails on them, and never takes a list that left rows out.
+std::shared_ptr<ObjectList> RectangleObjects(RemoteObjects *r, TableStorage *owner, const IntRect *rect,
+                                             bool forMap) {
   CheckGeneration(r, owner);
   const bool whole = rect == nullptr;
-  if (r->haveList && r->listWhole == whole &&
+  if (r->haveList && r->listWhole == whole && (forMap || !r->list->partial) &&
       (whole || std::memcmp(&r->listRect, rect, sizeof *rect) == 0))
     return r->list;
   std::string condition;
@@ -211,7 +235,13 @@ std::shared_ptr<ObjectList> RectangleObjects(RemoteObjects *r, TableStorage *own
   }
   auto list = std::make_shared<ObjectList>();
   Collect k{r, &list->objects};
+  k.passOver = forMap;
   if (!CollectObjects(r, owner, condition, rect, &k)) return nullptr;
+  list->partial = k.passedOver > 0;
+  if (list->partial && !r->toldLeftOut) {
+    r->toldLeftOut = true;
+    PostError(kSeverityWarning, kMsgMapLeavesOutRows, owner ? owner->name : "", k.firstReason.c_str());
+  }
   r->haveList = true;
   r->listWhole = whole;
   if (rect) r->listRect = *rect;
@@ -279,8 +309,9 @@ int RemoteReadNext(ObjectReadSession *session, int, ObjectRecord *object) {
   if (!r) return 0;
   auto it = r->sessions.find(session);
   if (it == r->sessions.end()) {
+    const bool forMap = ReadingForMapDrawing();
     std::shared_ptr<ObjectList> list =
-        RectangleObjects(r, session->store->owner, session->search ? &session->search->rect : nullptr);
+        RectangleObjects(r, session->store->owner, session->search ? &session->search->rect : nullptr, forMap);
     if (!list) return 0;
     it = r->sessions.emplace(session, SessionRead{list, 0}).first;
   }

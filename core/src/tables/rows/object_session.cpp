@@ -100,6 +100,14 @@ int BeginObjectSearch(ObjectReadSession *session, ObjectStore *store, const IntR
   return BeginObjectSearchInWindow(session, store, rect, 0, 0, nullptr);
 }
 
+namespace {
+int g_mapDrawingReads = 0;
+}  // namespace
+
+MapDrawingReads::MapDrawingReads() { ++g_mapDrawingReads; }
+MapDrawingReads::~MapDrawingReads() { --g_mapDrawingReads; }
+bool ReadingForMapDrawing() { return g_mapDrawingReads > 0; }
+
 int BeginObjectSearchInWindow(ObjectReadSession *session, ObjectStore *store, const IntRect *rect,
                               long window, int inflate, const CoordTransform *display) {
   if (!rect || !BeginObjectRead(session, store)) return 0;

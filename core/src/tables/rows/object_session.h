@@ -40,6 +40,19 @@ const SearchDisplayHooks &GetSearchDisplayHooks();
 void SetSearchExtraPoints(int points);
 int SearchExtraPoints();
 
+// While a map draws its layers: a store that cannot make one row's object (a server
+// geometry no object holds) then passes that row over and tells so once, instead of ending
+// the read, so that one row does not keep the map from drawing the others. Every other
+// reader still fails on such a row. Scopes nest.
+class MapDrawingReads {
+ public:
+  MapDrawingReads();
+  ~MapDrawingReads();
+  MapDrawingReads(const MapDrawingReads &) = delete;
+  MapDrawingReads &operator=(const MapDrawingReads &) = delete;
+};
+bool ReadingForMapDrawing();
+
 // The rectangle a search keeps (allocated when it begins, freed by EndObjectRead).
 struct ObjectSearch {
   IntRect rect;

@@ -29,6 +29,7 @@
 #include "tables/open_tables.h"
 #include "tables/seamless_tables.h"
 #include "queries/queries.h"
+#include "tables/rows/object_session.h"
 #include "tables/rows/row_fetch.h"
 #include "tables/edits/row_edit.h"
 #include "render/style_clause.h"
@@ -373,6 +374,7 @@ int DrawLayerPass(FwObject target, LayerRecord *layer, const CoordSys *display, 
                   std::vector<Highlight> *highlights, MapClipPaint *clip, void *restyle, int pass) {
   DisplayContext ctx;
   InitCoordTransform(&ctx, display, &layer->tableCs);
+  const MapDrawingReads drawing;
   RowCursor cursor;
   IntRect search{};
   const bool bounded = SearchRectForLayer(&ctx, &layer->tableCs, device, &search);
