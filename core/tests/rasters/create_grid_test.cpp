@@ -873,6 +873,13 @@ TEST_F(CreateGridTest, FailuresSayWhy) {
     EXPECT_EQ(cvtest::RunText(c.statement), 0);
     EXPECT_EQ(cvtest::RasterErrorId(), c.id) << cvtest::FirstErrorText();
   }
+  // The size told is the one asked for, however large.
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::RunText("Create Grid From places With pop Into " + Q("a.tif") +
+                            " Inflect 0 Cell Size 1e-300 Interpolate With \"IDW\" Using 0"),
+            0);
+  EXPECT_NE(cvtest::FirstErrorText().find("A grid of 1.543884"), std::string::npos) << cvtest::FirstErrorText();
+  EXPECT_NE(cvtest::FirstErrorText().find("e+302 x 2.867615"), std::string::npos) << cvtest::FirstErrorText();
   // Nothing was written.
   std::ifstream written(folder_ + "/a.tif");
   EXPECT_FALSE(written.good());

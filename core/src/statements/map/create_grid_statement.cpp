@@ -611,15 +611,16 @@ int ExecuteCreateGrid(CreateGridRequest *r) {
   // The cells are squares of the cell size from the top-left corner of the data: so many
   // that the points of the right and bottom edges are inside (the extent over the cell
   // size, plus one half, rounded); a Border adds its cells on every side.
-  const double columns = static_cast<double>(RoundToInt64(width0 / cell + 0.5)) + 2.0 * r->border;
-  const double rows = static_cast<double>(RoundToInt64(height0 / cell + 0.5)) + 2.0 * r->border;
+  // (Rounded as doubles: counts past what an integer holds are told as they are.)
+  const double columns = std::round(width0 / cell + 0.5) + 2.0 * r->border;
+  const double rows = std::round(height0 / cell + 0.5) + 2.0 * r->border;
   if (!(columns >= 1) || !(rows >= 1)) {
     PostError(4, kMsgGridFileNotCreated, r->file, nullptr);
     return 0;
   }
   if (columns * rows > static_cast<double>(CV_GRID_MAX_WRITE_CELLS)) {
     char size[96], most[32];
-    std::snprintf(size, sizeof size, "%.0f x %.0f", rows, columns);
+    std::snprintf(size, sizeof size, "%.15g x %.15g", rows, columns);
     std::snprintf(most, sizeof most, "%d", static_cast<int>(CV_GRID_MAX_WRITE_CELLS));
     PostError(4, kMsgSuppressedBox, ExpandResText(kTextGridTooLarge, {size, most}).c_str(), nullptr);
     return 0;
