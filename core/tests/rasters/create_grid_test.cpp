@@ -352,6 +352,40 @@ TEST_F(CreateGridTest, InflectionsByPercentFollowTheCells) {
   EXPECT_EQ(checked, 3);
 }
 
+// Points of one value but one far above: most cells lie in the histogram's first bin, and
+// the inflection at half the cells lies with them, not far up the range.
+TEST_F(CreateGridTest, AnInflectionByPercentOfCellsMostlyAlikeIsTheirValue) {
+  ASSERT_EQ(cvtest::RunText("Create Table pts (v Float) File " + Q("pts.tab")), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Create Map For pts CoordSys Earth Projection 1, 104"), 1) << cvtest::FirstErrorText();
+  for (int x = 0; x < 5; ++x)
+    for (int y = 0; y < 5; ++y)
+      ASSERT_EQ(cvtest::RunText("Insert Into pts (v, obj) Values (" + std::string(x == 2 && y == 2 ? "1000" : "0") +
+                                ", CreatePoint(" + std::to_string(x) + ", " + std::to_string(y) + "))"),
+                1);
+  ASSERT_EQ(cvtest::RunText("Create Grid From pts With v Into " + Q("alike.tif") +
+                            " Inflect 3 By Percent At 255 : 0 65280 : 50 16711680 : 100 Cell Size 0.01"
+                            " Interpolate With \"IDW\" Using 1 \"Exponent\" : \"8\""),
+            1)
+      << cvtest::FirstErrorText();
+  OpenGrid grid;
+  ASSERT_TRUE(OpenGridTable("alike", &grid));
+  ASSERT_EQ(grid.columns * grid.rows, 160801);
+  unsigned char block[cv::CV_GRID_INFLECTION_BLOCK_SIZE] = {};
+  ASSERT_EQ(cv::BoundGridEntry<cv::GE_GetInflections_Fn>(cv::ProcessGridEngineHolder(), cv::kGridWord_GE_GetInflections)(
+                grid.handle, block),
+            1);
+  double at[3] = {};
+  std::memcpy(at, block + 8, sizeof at);
+  EXPECT_DOUBLE_EQ(at[0], 0);
+  EXPECT_DOUBLE_EQ(at[2], 1000);
+  // Half the cells lie below the middle inflection and its bin of the histogram.
+  int below = 0;
+  for (int row = 0; row < grid.rows; ++row)
+    for (int column = 0; column < grid.columns; ++column) below += grid.Cell(column, row) < at[1] + 1.0;
+  EXPECT_GE(below * 2, grid.columns * grid.rows) << at[1];
+  EXPECT_LT(at[1], 100);
+}
+
 std::string Metadata(const char *table, const char *key) {
   cv::TableRecord *t = nullptr;
   char value[300] = "";
