@@ -386,6 +386,37 @@ TEST_F(CreateGridTest, AnInflectionByPercentOfCellsMostlyAlikeIsTheirValue) {
   EXPECT_LT(at[1], 100);
 }
 
+// Relief Shade writes the shading beside the grid; a grid made again under the same name
+// has other cells, which the old shading does not show: it goes with the cells it shaded,
+// whether the grid's table is open or not, and a run that fails keeps both.
+TEST_F(CreateGridTest, AGridMadeAgainDropsTheShadingOfItsOldCells) {
+  const std::string into = "Create Grid From places With ";
+  const std::string rest = " Into " + Q("lit.tif") + " Inflect 0 Cell Size 20 Interpolate With \"IDW\" Using 0";
+  const std::string shading = folder_ + "/lit.tif.shade.tif";
+  const std::string shade = "Relief Shade Grid lit Horizontal 135 Vertical 45 Scale 50";
+  for (bool open : {true, false}) {
+    SCOPED_TRACE(open ? "open" : "closed");
+    ASSERT_EQ(cvtest::RunText(into + "pop" + rest), 1) << cvtest::FirstErrorText();
+    ASSERT_EQ(cvtest::RunText(shade), 1) << cvtest::FirstErrorText();
+    ASSERT_TRUE(std::filesystem::exists(shading));
+    EXPECT_EQ(cvtest::RasterEval("GridTableInfo(lit, 3)"), "T");
+    // A run that fails (its new .TAB cannot be written) leaves the grid lit as it was.
+    const std::string newTab = cv::TableReplacementName((folder_ + "/lit.TAB").c_str(), ".TAB");
+    std::filesystem::create_directories(newTab + "/in");
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunText(into + "0 - pop" + rest), 0);
+    std::filesystem::remove_all(newTab);
+    EXPECT_TRUE(std::filesystem::exists(shading));
+    EXPECT_EQ(cvtest::RasterEval("GridTableInfo(lit, 3)"), "T");
+    if (!open) ASSERT_EQ(cvtest::RunText("Close Table lit"), 1);
+    // The same size of grid, other values.
+    ASSERT_EQ(cvtest::RunText(into + "0 - pop" + rest), 1) << cvtest::FirstErrorText();
+    EXPECT_FALSE(std::filesystem::exists(shading));
+    EXPECT_EQ(cvtest::RasterEval("GridTableInfo(lit, 3)"), "F");
+    ASSERT_EQ(cvtest::RunText("Close Table lit"), 1);
+  }
+}
+
 std::string Metadata(const char *table, const char *key) {
   cv::TableRecord *t = nullptr;
   char value[300] = "";

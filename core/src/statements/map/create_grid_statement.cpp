@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -509,6 +510,33 @@ bool GridFilePaths(const char *into, GridEngineHolder *holder, const char *handl
   return true;
 }
 
+// The relief shading of the grid file being replaced when it is one of its table's files
+// (beside the .TAB, named as the table with more extensions, as Relief Shade writes it):
+// it shades the old cells, so it goes with them. Empty when there is none.
+std::string OldGridShadingFile(const std::string &grid, const std::string &tab, TableRecord *openGrid) {
+  if (tab.size() <= 4) return "";
+  GridEngineHolder *h = ProcessGridEngineHolder();
+  auto open = BoundGridEntry<GE_OpenGrid_Fn>(h, kGridWord_GE_OpenGrid);
+  auto close = BoundGridEntry<GE_CloseGrid_Fn>(h, kGridWord_GE_CloseGrid);
+  auto name = BoundGridEntry<GE_GetNameOfHillshadeFile_Fn>(h, kGridWord_GE_GetNameOfHillshadeFile);
+  if (!open || !close || !name) return "";
+  char shade[CV_GRID_PATH_SIZE] = "";
+  if (CvGridHandle handle = openGrid ? GetTableGridHandle(openGrid) : nullptr) {
+    if (!name(handle, shade, sizeof shade)) shade[0] = 0;
+  } else if (std::error_code e; std::filesystem::is_regular_file(grid, e)) {
+    CvGridHandle own = nullptr;
+    if (open(grid.c_str(), 0, &own) && own) {
+      if (!name(own, shade, sizeof shade)) shade[0] = 0;
+      close(&own);
+    }
+  }
+  const std::string stem = tab.substr(0, tab.size() - 4), file = shade;
+  if (file.size() <= stem.size() + 1 || file.compare(0, stem.size() + 1, stem + ".") != 0 ||
+      file.find('/', stem.size()) != std::string::npos)
+    return "";
+  return file;
+}
+
 int ExecuteCreateGrid(CreateGridRequest *r) {
   if (!CheckFileNameForWriting(r->file)) return 0;
   TableRecord *table = nullptr;
@@ -764,6 +792,8 @@ int ExecuteCreateGrid(CreateGridRequest *r) {
   const std::string oldAux = path + ".aux.xml";
   if (std::none_of(news.begin(), news.end(), [](const std::string &n) { return n.size() > 8 && n.compare(n.size() - 8, 8, ".aux.xml") == 0; }))
     goes.push_back(oldAux);
+  const std::string oldShading = OldGridShadingFile(path, tab, openGrid);
+  if (!oldShading.empty()) goes.push_back(oldShading);
   // From here the moves account for the new files (they remove them, or list them for
   // the next open to take back).
   scratch.placed = true;
