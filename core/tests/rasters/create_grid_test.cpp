@@ -408,7 +408,9 @@ TEST_F(CreateGridTest, AGridMadeAgainDropsTheShadingOfItsOldCells) {
     std::filesystem::remove_all(newTab);
     EXPECT_TRUE(std::filesystem::exists(shading));
     EXPECT_EQ(cvtest::RasterEval("GridTableInfo(lit, 3)"), "T");
-    if (!open) ASSERT_EQ(cvtest::RunText("Close Table lit"), 1);
+    if (!open) {
+      ASSERT_EQ(cvtest::RunText("Close Table lit"), 1);
+    }
     // The same size of grid, other values.
     ASSERT_EQ(cvtest::RunText(into + "0 - pop" + rest), 1) << cvtest::FirstErrorText();
     EXPECT_FALSE(std::filesystem::exists(shading));
