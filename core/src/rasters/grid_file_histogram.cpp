@@ -13,18 +13,18 @@ double ScaleFor(double minimum, double maximum) {
 }  // namespace
 
 GridHistogram::GridHistogram(double minimum, double maximum)
-    : bins_(new std::uint16_t[kBinCount]()), minimum_(minimum), maximum_(maximum),
+    : bins_(new std::uint32_t[kBinCount]()), minimum_(minimum), maximum_(maximum),
       scale_(ScaleFor(minimum, maximum)) {}
 
 GridHistogram::GridHistogram(const GridHistogram &other)
-    : bins_(new std::uint16_t[kBinCount]), minimum_(other.minimum_), maximum_(other.maximum_),
+    : bins_(new std::uint32_t[kBinCount]), minimum_(other.minimum_), maximum_(other.maximum_),
       total_(other.total_), binCount_(other.binCount_), scale_(other.scale_) {
-  std::memcpy(bins_, other.bins_, sizeof(std::uint16_t) * kBinCount);
+  std::memcpy(bins_, other.bins_, sizeof(std::uint32_t) * kBinCount);
 }
 
 GridHistogram &GridHistogram::operator=(const GridHistogram &other) {
   if (this != &other) {
-    std::memcpy(bins_, other.bins_, sizeof(std::uint16_t) * kBinCount);
+    std::memcpy(bins_, other.bins_, sizeof(std::uint32_t) * kBinCount);
     minimum_ = other.minimum_;
     maximum_ = other.maximum_;
     total_ = other.total_;
@@ -37,7 +37,7 @@ GridHistogram::~GridHistogram() { delete[] bins_; }
 
 // The scale follows the new bounds: values of the new range land in their own bins.
 void GridHistogram::Reset(double minimum, double maximum) {
-  std::memset(bins_, 0, sizeof(std::uint16_t) * kBinCount);
+  std::memset(bins_, 0, sizeof(std::uint32_t) * kBinCount);
   total_ = 0;
   minimum_ = minimum;
   maximum_ = maximum;
@@ -53,12 +53,12 @@ int GridHistogram::BinOf(double v) const {
 }
 
 void GridHistogram::Add(double v) {
-  std::uint16_t &bin = bins_[BinOf(v)];
-  if (bin != 0xFFFF) ++bin;
+  std::uint32_t &bin = bins_[BinOf(v)];
+  if (bin != 0xFFFFFFFFu) ++bin;
   ++total_;
 }
 
-std::uint16_t GridHistogram::Bin(int index) const {
+std::uint32_t GridHistogram::Bin(int index) const {
   return index >= 0 && index < kBinCount ? bins_[index] : 0;
 }
 

@@ -70,11 +70,13 @@ class GridHistogram {
   double Maximum() const { return maximum_; }
   double Scale() const { return scale_; }
   std::uint32_t Total() const { return total_; }
-  std::uint16_t Bin(int index) const;
+  std::uint32_t Bin(int index) const;
   int BinOf(double v) const;  // the bin a value counts in
 
  private:
-  std::uint16_t *bins_ = nullptr;  // owned, kBinCount counters
+  // Owned, kBinCount counters, wide enough for every cell a grid can be made of or is
+  // sampled by (a bin holds most of a flat grid's cells).
+  std::uint32_t *bins_ = nullptr;
   double minimum_ = 0, maximum_ = 0;
   std::uint32_t total_ = 0;
   std::uint16_t binCount_ = kBinCount;

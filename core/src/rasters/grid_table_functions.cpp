@@ -11,6 +11,7 @@
 #include "rasters/grid_files.h"
 #include "rasters/raster_images.h"
 #include "rasters/raster_tables.h"
+#include "rasters/relief_shading.h"
 #include "tables/table_arguments.h"
 #include "tables/table_versions.h"
 #include "foundation/value.h"
@@ -68,21 +69,11 @@ int EvalGridTableInfo(Value **top, const BuiltinFunctionRow *row) {
   switch (code) {
     case 1: SlotFloat(slot, grid->Minimum()); return 1;
     case 2: SlotFloat(slot, grid->Maximum()); return 1;
-    case 3: {
-      // Whether the grid has its relief shading.
-      std::int32_t present = 0;
-      GridEngineHolder *h = grid->Holder();
-      auto contain = BoundGridEntry<GE_ContainHillshade_Fn>(h, kGridWord_GE_ContainHillshade);
-      auto open = BoundGridEntry<GE_OpenGrid_Fn>(h, kGridWord_GE_OpenGrid);
-      auto close = BoundGridEntry<GE_CloseGrid_Fn>(h, kGridWord_GE_CloseGrid);
-      CvGridHandle handle = nullptr;
-      if (contain && open && close && open(grid->FileName(), CV_GRID_OPEN_VALUES, &handle) && handle) {
-        if (!contain(handle, &present)) present = 0;
-        close(&handle);
-      }
-      SlotLogical(slot, present != 0);
+    case 3:
+      // Whether the grid has its relief shading: the file its table names, else the
+      // engine's own beside the grid.
+      SlotLogical(slot, GridHasHillshade(grid->FileName(), grid->Table()) != 0);
       return 1;
-    }
     default: return PostArgumentOutOfRange(row, 2);
   }
 }

@@ -1,5 +1,6 @@
 // The built-in functions that describe a raster table and its control points:
 // RasterTableInfo (table, code) and ControlPointInfo (table, point, code).
+#include <cmath>
 #include <cstdint>
 
 #include "language/builtins/builtin_table.h"
@@ -93,6 +94,12 @@ int EvalControlPointInfo(Value **top, const BuiltinFunctionRow *row) {
         DatumBlock datum{};
         CoordsToGeographicDatum(&at, &g, &plain, 1, &datum);
         GeographicToCoordsDatum(&g, &at, &current, 1, &datum);
+        // A place the current system cannot show (a plane's point in a projection) has
+        // no coordinates there.
+        if (!std::isfinite(at.x) || !std::isfinite(at.y)) {
+          PostError(4, kMsgNoPositionInSystem, row->name, nullptr);
+          return 0;
+        }
       }
       SlotFloat(slot, code == 3 ? at.x : at.y);
       break;

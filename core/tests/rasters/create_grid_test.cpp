@@ -352,6 +352,73 @@ TEST_F(CreateGridTest, InflectionsByPercentFollowTheCells) {
   EXPECT_EQ(checked, 3);
 }
 
+// Points of one value but one far above: most cells lie in the histogram's first bin, and
+// the inflection at half the cells lies with them, not far up the range.
+TEST_F(CreateGridTest, AnInflectionByPercentOfCellsMostlyAlikeIsTheirValue) {
+  ASSERT_EQ(cvtest::RunText("Create Table pts (v Float) File " + Q("pts.tab")), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Create Map For pts CoordSys Earth Projection 1, 104"), 1) << cvtest::FirstErrorText();
+  for (int x = 0; x < 5; ++x)
+    for (int y = 0; y < 5; ++y)
+      ASSERT_EQ(cvtest::RunText("Insert Into pts (v, obj) Values (" + std::string(x == 2 && y == 2 ? "1000" : "0") +
+                                ", CreatePoint(" + std::to_string(x) + ", " + std::to_string(y) + "))"),
+                1);
+  ASSERT_EQ(cvtest::RunText("Create Grid From pts With v Into " + Q("alike.tif") +
+                            " Inflect 3 By Percent At 255 : 0 65280 : 50 16711680 : 100 Cell Size 0.01"
+                            " Interpolate With \"IDW\" Using 1 \"Exponent\" : \"8\""),
+            1)
+      << cvtest::FirstErrorText();
+  OpenGrid grid;
+  ASSERT_TRUE(OpenGridTable("alike", &grid));
+  ASSERT_EQ(grid.columns * grid.rows, 160801);
+  unsigned char block[cv::CV_GRID_INFLECTION_BLOCK_SIZE] = {};
+  ASSERT_EQ(cv::BoundGridEntry<cv::GE_GetInflections_Fn>(cv::ProcessGridEngineHolder(), cv::kGridWord_GE_GetInflections)(
+                grid.handle, block),
+            1);
+  double at[3] = {};
+  std::memcpy(at, block + 8, sizeof at);
+  EXPECT_DOUBLE_EQ(at[0], 0);
+  EXPECT_DOUBLE_EQ(at[2], 1000);
+  // Half the cells lie below the middle inflection and its bin of the histogram.
+  int below = 0;
+  for (int row = 0; row < grid.rows; ++row)
+    for (int column = 0; column < grid.columns; ++column) below += grid.Cell(column, row) < at[1] + 1.0;
+  EXPECT_GE(below * 2, grid.columns * grid.rows) << at[1];
+  EXPECT_LT(at[1], 100);
+}
+
+// Relief Shade writes the shading beside the grid; a grid made again under the same name
+// has other cells, which the old shading does not show: it goes with the cells it shaded,
+// whether the grid's table is open or not, and a run that fails keeps both.
+TEST_F(CreateGridTest, AGridMadeAgainDropsTheShadingOfItsOldCells) {
+  const std::string into = "Create Grid From places With ";
+  const std::string rest = " Into " + Q("lit.tif") + " Inflect 0 Cell Size 20 Interpolate With \"IDW\" Using 0";
+  const std::string shading = folder_ + "/lit.tif.shade.tif";
+  const std::string shade = "Relief Shade Grid lit Horizontal 135 Vertical 45 Scale 50";
+  for (bool open : {true, false}) {
+    SCOPED_TRACE(open ? "open" : "closed");
+    ASSERT_EQ(cvtest::RunText(into + "pop" + rest), 1) << cvtest::FirstErrorText();
+    ASSERT_EQ(cvtest::RunText(shade), 1) << cvtest::FirstErrorText();
+    ASSERT_TRUE(std::filesystem::exists(shading));
+    EXPECT_EQ(cvtest::RasterEval("GridTableInfo(lit, 3)"), "T");
+    // A run that fails (its new .TAB cannot be written) leaves the grid lit as it was.
+    const std::string newTab = cv::TableReplacementName((folder_ + "/lit.TAB").c_str(), ".TAB");
+    std::filesystem::create_directories(newTab + "/in");
+    cv::ClearErrors();
+    EXPECT_EQ(cvtest::RunText(into + "0 - pop" + rest), 0);
+    std::filesystem::remove_all(newTab);
+    EXPECT_TRUE(std::filesystem::exists(shading));
+    EXPECT_EQ(cvtest::RasterEval("GridTableInfo(lit, 3)"), "T");
+    if (!open) {
+      ASSERT_EQ(cvtest::RunText("Close Table lit"), 1);
+    }
+    // The same size of grid, other values.
+    ASSERT_EQ(cvtest::RunText(into + "0 - pop" + rest), 1) << cvtest::FirstErrorText();
+    EXPECT_FALSE(std::filesystem::exists(shading));
+    EXPECT_EQ(cvtest::RasterEval("GridTableInfo(lit, 3)"), "F");
+    ASSERT_EQ(cvtest::RunText("Close Table lit"), 1);
+  }
+}
+
 std::string Metadata(const char *table, const char *key) {
   cv::TableRecord *t = nullptr;
   char value[300] = "";
@@ -873,6 +940,13 @@ TEST_F(CreateGridTest, FailuresSayWhy) {
     EXPECT_EQ(cvtest::RunText(c.statement), 0);
     EXPECT_EQ(cvtest::RasterErrorId(), c.id) << cvtest::FirstErrorText();
   }
+  // The size told is the one asked for, however large.
+  cv::ClearErrors();
+  EXPECT_EQ(cvtest::RunText("Create Grid From places With pop Into " + Q("a.tif") +
+                            " Inflect 0 Cell Size 1e-300 Interpolate With \"IDW\" Using 0"),
+            0);
+  EXPECT_NE(cvtest::FirstErrorText().find("A grid of 1.543884"), std::string::npos) << cvtest::FirstErrorText();
+  EXPECT_NE(cvtest::FirstErrorText().find("e+302 x 2.867615"), std::string::npos) << cvtest::FirstErrorText();
   // Nothing was written.
   std::ifstream written(folder_ + "/a.tif");
   EXPECT_FALSE(written.good());

@@ -135,6 +135,19 @@ TEST(GridHistogram, ResetRecomputesTheScale) {
   EXPECT_EQ(h.Bin(999), 1);
 }
 
+// A bin may hold most of a grid's cells (a plain at sea level): every one of them counts,
+// so the shares below a value stay those of the cells.
+TEST(GridHistogram, ABinOfMostCellsCountsThemAll) {
+  cv::GridHistogram h(0, 1000);
+  for (int i = 0; i < 150000; ++i) h.Add(0);
+  for (int i = 0; i < 50000; ++i) h.Add(900);
+  EXPECT_EQ(h.Bin(0), 150000u);
+  EXPECT_DOUBLE_EQ(h.ValueAtPercent(50), 0);
+  EXPECT_DOUBLE_EQ(h.ValueAtPercent(74), 0);
+  EXPECT_NEAR(h.ValueAtPercent(80), 900, 1);
+  EXPECT_DOUBLE_EQ(h.PercentOfValue(500), 75);
+}
+
 TEST(GridHistogram, FlatRangeCountsInTheFirstBin) {
   cv::GridHistogram h(5, 5);
   h.Add(5);

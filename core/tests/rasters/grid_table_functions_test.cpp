@@ -240,6 +240,26 @@ TEST_F(GridTableFunctionsTest, AGridWithoutValuesSaysSo) {
   cvtest::RunText("Close Table nulls");
 }
 
+// GridTableInfo 3 says whether the grid has its relief shading: the file its table's
+// metadata names when it names one ("\Grid\Hillshade File"), else the one beside the grid.
+TEST_F(GridTableFunctionsTest, TheShadingAskedForIsTheOneTheTableNames) {
+  OpenGrid("heights_f32.tif", "g");
+  EXPECT_EQ(cvtest::RasterEval("GridTableInfo(g, 3)"), "F");
+  ASSERT_EQ(cvtest::RunText("Relief Shade Grid g Horizontal 135 Vertical 45 Scale 50"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(cvtest::RasterEval("GridTableInfo(g, 3)"), "T");
+  // The shading kept under another name, which the table names.
+  const std::string own = folder_ + "/heights_f32.tif.shade.tif", named = folder_ + "/lit_heights.tif";
+  ASSERT_TRUE(fs::exists(own));
+  fs::rename(own, named);
+  EXPECT_EQ(cvtest::RasterEval("GridTableInfo(g, 3)"), "F");
+  ASSERT_EQ(cvtest::RunText("Metadata Table g SetKey \"\\Grid\\Hillshade File\" To \"" + named + "\""), 1)
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Close Table g"), 1);
+  ASSERT_EQ(cvtest::RunText("Open Table \"" + folder_ + "/g\" As g"), 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(cvtest::RasterEval("GridTableInfo(g, 3)"), "T");
+  cvtest::RunText("Close Table g");
+}
+
 // A grid table whose metadata names a relief shading file hands it to the engine when a grid
 // object opens over it; without the key the engine keeps its own name.
 TEST_F(GridTableFunctionsTest, OpeningOverATableHandsOnItsShadingFile) {

@@ -287,5 +287,23 @@ TEST_F(RasterTableOpenTest, RasterTableInfoAndControlPointInfo) {
   EXPECT_NEAR(Number(cvtest::RasterEval("ControlPointInfo(u, 1, 3)")), -117, 1e-9);
 }
 
+// A point of a plane has no place in a projection: its position there is an error, not a
+// number that is none.
+TEST_F(RasterTableOpenTest, APointOfAPlaneHasNoPositionInAProjection) {
+  ASSERT_EQ(cvtest::RunText("Register Table " + Q("plain.png") + " Type \"RASTER\" ControlPoints (100, 200) (0, 0), "
+                            "(164, 200) (32, 0), (164, 168) (32, 16) CoordSys NonEarth Units \"m\" Bounds (0, 0) "
+                            "(1000, 1000)"),
+            1)
+      << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Open Table " + Q("plain.TAB") + " As n"), 1) << cvtest::FirstErrorText();
+  ASSERT_EQ(cvtest::RunText("Set CoordSys NonEarth Units \"km\" Bounds (0, 0) (1000, 1000)"), 1);
+  EXPECT_NEAR(Number(cvtest::RasterEval("ControlPointInfo(n, 2, 3)")), 0.164, 1e-12);
+  ASSERT_EQ(cvtest::RunText("Set CoordSys Earth Projection 8, 104, \"m\", -117, 0, 0.9996, 500000, 0"), 1);
+  for (const char *call : {"ControlPointInfo(n, 2, 3)", "ControlPointInfo(n, 2, 4)"})
+    EXPECT_EQ(cvtest::RasterEval(call), "error " + std::to_string(cv::kMsgNoPositionInSystem)) << call;
+  // Its own coordinates stay readable.
+  EXPECT_EQ(cvtest::RasterEval("ControlPointInfo(n, 2, 5)"), "164");
+}
+
 }  // namespace raster_table_open_test
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -509,6 +510,33 @@ bool GridFilePaths(const char *into, GridEngineHolder *holder, const char *handl
   return true;
 }
 
+// The relief shading of the grid file being replaced when it is one of its table's files
+// (beside the .TAB, named as the table with more extensions, as Relief Shade writes it):
+// it shades the old cells, so it goes with them. Empty when there is none.
+std::string OldGridShadingFile(const std::string &grid, const std::string &tab, TableRecord *openGrid) {
+  if (tab.size() <= 4) return "";
+  GridEngineHolder *h = ProcessGridEngineHolder();
+  auto open = BoundGridEntry<GE_OpenGrid_Fn>(h, kGridWord_GE_OpenGrid);
+  auto close = BoundGridEntry<GE_CloseGrid_Fn>(h, kGridWord_GE_CloseGrid);
+  auto name = BoundGridEntry<GE_GetNameOfHillshadeFile_Fn>(h, kGridWord_GE_GetNameOfHillshadeFile);
+  if (!open || !close || !name) return "";
+  char shade[CV_GRID_PATH_SIZE] = "";
+  if (CvGridHandle handle = openGrid ? GetTableGridHandle(openGrid) : nullptr) {
+    if (!name(handle, shade, sizeof shade)) shade[0] = 0;
+  } else if (std::error_code e; std::filesystem::is_regular_file(grid, e)) {
+    CvGridHandle own = nullptr;
+    if (open(grid.c_str(), 0, &own) && own) {
+      if (!name(own, shade, sizeof shade)) shade[0] = 0;
+      close(&own);
+    }
+  }
+  const std::string stem = tab.substr(0, tab.size() - 4), file = shade;
+  if (file.size() <= stem.size() + 1 || file.compare(0, stem.size() + 1, stem + ".") != 0 ||
+      file.find('/', stem.size()) != std::string::npos)
+    return "";
+  return file;
+}
+
 int ExecuteCreateGrid(CreateGridRequest *r) {
   if (!CheckFileNameForWriting(r->file)) return 0;
   TableRecord *table = nullptr;
@@ -611,15 +639,16 @@ int ExecuteCreateGrid(CreateGridRequest *r) {
   // The cells are squares of the cell size from the top-left corner of the data: so many
   // that the points of the right and bottom edges are inside (the extent over the cell
   // size, plus one half, rounded); a Border adds its cells on every side.
-  const double columns = static_cast<double>(RoundToInt64(width0 / cell + 0.5)) + 2.0 * r->border;
-  const double rows = static_cast<double>(RoundToInt64(height0 / cell + 0.5)) + 2.0 * r->border;
+  // (Rounded as doubles: counts past what an integer holds are told as they are.)
+  const double columns = std::round(width0 / cell + 0.5) + 2.0 * r->border;
+  const double rows = std::round(height0 / cell + 0.5) + 2.0 * r->border;
   if (!(columns >= 1) || !(rows >= 1)) {
     PostError(4, kMsgGridFileNotCreated, r->file, nullptr);
     return 0;
   }
   if (columns * rows > static_cast<double>(CV_GRID_MAX_WRITE_CELLS)) {
     char size[96], most[32];
-    std::snprintf(size, sizeof size, "%.0f x %.0f", rows, columns);
+    std::snprintf(size, sizeof size, "%.15g x %.15g", rows, columns);
     std::snprintf(most, sizeof most, "%d", static_cast<int>(CV_GRID_MAX_WRITE_CELLS));
     PostError(4, kMsgSuppressedBox, ExpandResText(kTextGridTooLarge, {size, most}).c_str(), nullptr);
     return 0;
@@ -763,6 +792,8 @@ int ExecuteCreateGrid(CreateGridRequest *r) {
   const std::string oldAux = path + ".aux.xml";
   if (std::none_of(news.begin(), news.end(), [](const std::string &n) { return n.size() > 8 && n.compare(n.size() - 8, 8, ".aux.xml") == 0; }))
     goes.push_back(oldAux);
+  const std::string oldShading = OldGridShadingFile(path, tab, openGrid);
+  if (!oldShading.empty()) goes.push_back(oldShading);
   // From here the moves account for the new files (they remove them, or list them for
   // the next open to take back).
   scratch.placed = true;
