@@ -127,5 +127,55 @@ TEST_F(LiveTableUndo, SeveralEditsThenRollback) {
   EXPECT_EQ(ServerNames(), std::vector<std::string>{"1:a 2:b 3:c"});
 }
 
+// A mappable live table: an undone change of an object gives the row its object as the
+// server holds it, and the Commit sends no geometry for it.
+TEST_F(LiveTableUndo, AnUndoneObjectChangeSendsNoGeometry) {
+  const std::string folder = cvtest::FreshFolder("live-undo-objects");
+  const std::string table = schema_ + ".undone_states";
+  ASSERT_TRUE(ServerRun("Open Table \"" + cvtest::FixturePath("us/states.tab") + "\" As native")) << Errors();
+  ASSERT_TRUE(ServerRun("Commit Table native As \"" + folder + "/linked.tab\" Type ODBC Connection " + n_ +
+                        " Table \"" + table + "\""))
+      << Errors();
+  ASSERT_TRUE(ServerRun("Register Table \"" + table + "\" Type ODBC Table \"SELECT \"\"SF_MEMBER\"\", name FROM " +
+                        table + "\" Connection Handle " + n_ + " Into \"" + folder + "/live.tab\""))
+      << Errors();
+  ASSERT_TRUE(ServerRun("Open Table \"" + folder + "/live.tab\" As live")) << Errors();
+  const auto area = [](int row) {
+    if (!ServerRun("Fetch Rec " + std::to_string(row) + " From live")) return std::string("<fetch failed>");
+    return ServerEval("live.name") + " " + ServerEval("Round(Area(live.obj, \"sq km\"), 1)");
+  };
+  const std::string count = ServerEval("TableInfo(live, 8)");
+  const std::string two = area(2), three = area(3);
+  const std::string md5 = "SELECT md5(string_agg(ST_AsBinary(geom)::text, '' ORDER BY \"SF_MEMBER\")) FROM " + table;
+  const std::vector<std::string> server = Rows(md5);
+  const char *edits[] = {
+      "Update live Set obj = CreateCircle(-100, 40, 50) Where RowID = 2",
+      "Delete From live Where RowID = 3",
+      "Insert Into live (name, obj) Values (\"Nowhere\", CreateCircle(-90, 35, 20))",
+  };
+  for (const char *edit : edits) {
+    SCOPED_TRACE(edit);
+    ASSERT_TRUE(ServerRun(edit)) << Errors();
+    ASSERT_TRUE(ServerRun("Run Menu Command 201")) << Errors();
+    EXPECT_EQ(area(2), two);
+    EXPECT_EQ(area(3), three);
+    EXPECT_EQ(ServerEval("TableInfo(live, 8)"), count);
+    EXPECT_EQ(ServerEval("TableInfo(live, 9)"), "F");
+  }
+  ASSERT_TRUE(ServerRun("Commit Table live")) << Errors();
+  EXPECT_EQ(Rows(md5), server);
+  // Two operations, the last undone: the first is what the Commit sends.
+  const std::string name = "SELECT name FROM " + table + " WHERE \"SF_MEMBER\" = 2";
+  const std::vector<std::string> named = Rows(name);
+  ASSERT_TRUE(ServerRun("Update live Set obj = CreateCircle(-100, 40, 50) Where RowID = 2")) << Errors();
+  ASSERT_TRUE(ServerRun("Update live Set name = \"Two\" Where RowID = 2")) << Errors();
+  ASSERT_TRUE(ServerRun("Run Menu Command 201")) << Errors();
+  ASSERT_TRUE(ServerRun("Commit Table live")) << Errors();
+  EXPECT_NE(area(2), two);
+  EXPECT_NE(Rows(md5), server);
+  EXPECT_EQ(Rows(name), named);
+  ASSERT_TRUE(ServerRun("Close All"));
+}
+
 }  // namespace live_table_undo_test
 }  // namespace
