@@ -182,9 +182,12 @@ bool LinkServerTable(const LinkTableRequest &request);
 // with the reason posted.
 bool WriteLiveServerTableFile(const std::string &query, const DbmsConnection *c, bool cache, const char *tabPath);
 // The .TAB path a link of the alias keeps its copy in (the file given, ".TAB" added when it
-// has no extension; the working folder's alias.TAB when none is given), when no open table
-// has it and no table's file is there: else false, with the reason posted.
+// has no extension, from the working folder when it is relative; the working folder's
+// alias.TAB when none is given), when no open table has it, no table's file is there and
+// its folder can take a table: else false, with the reason posted.
 bool LinkedTableFileFree(const char *alias, std::string *file);
+// A path as the working folder names it (a path that begins with "/" as it is).
+std::string PathFromWorkingFolder(const std::string &path);
 // The name a new table of the file is made under beside it, which no user opens
 // ("x.~cv<process>.new.TAB"), and the move of that table, whole and closed, to the file's
 // name, where it opens again under its alias.

@@ -195,6 +195,13 @@ bool MoveLinkedCopyIn(const char *alias, const std::string &file) {
 }
 
 
+std::string PathFromWorkingFolder(const std::string &path) {
+  if (path.empty() || path[0] == '/') return path;
+  char folder[kMaxPath];
+  if (!GetCurrentDirectorySlash(folder)) return path;
+  return std::string(folder) + (path.compare(0, 2, "./") == 0 ? path.substr(2) : path);
+}
+
 bool LinkedTableFileFree(const char *alias, std::string *file) {
   if (file->empty()) {
     // Where Create Table puts a table it names no file for: the working folder.
@@ -205,6 +212,9 @@ bool LinkedTableFileFree(const char *alias, std::string *file) {
     }
     *file = std::string(folder) + alias;
   }
+  // An open table's file named from the working folder is that table's file all the same.
+  const std::string given = *file;
+  *file = PathFromWorkingFolder(*file);
   const std::size_t slash = file->find_last_of('/');
   const std::size_t dot = file->rfind('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) *file += ".TAB";
@@ -213,7 +223,18 @@ bool LinkedTableFileFree(const char *alias, std::string *file) {
     return false;
   }
   // A table already there is not replaced, as Create Table replaces none.
-  return NoTableFilesAt(*file);
+  if (!NoTableFilesAt(*file)) return false;
+  // Nor is one made in a folder that cannot take it: said of the user's folder here, before
+  // the table is made under a name of its own there.
+  const std::size_t cut = file->find_last_of('/');
+  const std::string folder = cut == 0 ? std::string("/") : file->substr(0, cut);
+  if (!IsWritableByMode(folder.c_str())) {
+    const std::size_t givenCut = given.find_last_of('/');
+    PostError(4, kMsgTableFolderNotWritable,
+              givenCut == std::string::npos ? folder.c_str() : given.substr(0, givenCut).c_str(), nullptr);
+    return false;
+  }
+  return true;
 }
 
 // A connection for the link: an open one with the same string and toolkit, or a new one

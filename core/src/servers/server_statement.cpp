@@ -107,7 +107,8 @@ int RunFetch(std::int32_t number, std::int32_t direction, bool into, std::string
       if (!CheckFileNameForWriting(file.c_str())) return 0;
       file = WithTabExtension(file);
       if (!CheckFileNameForWriting(file.c_str())) return 0;
-      if (FindOpenTableOfFile(file.c_str())) {
+      // (Named from the working folder, an open table's file is that table's all the same.)
+      if (FindOpenTableOfFile(PathFromWorkingFolder(file).c_str())) {
         PostError(4, kMsgFileAlreadyOpen, file.c_str(), nullptr);
         return 0;
       }

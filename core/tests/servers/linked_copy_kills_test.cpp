@@ -373,6 +373,43 @@ TEST(LinkedCopyKills, AFetchIntoATableThereAlreadyIsRefusedAndChangesNothing) {
   EXPECT_TRUE(apptest::TakeFolderFiles(folder) == before);
 }
 
+// A Fetch Into whose table or file is in use, or whose folder takes no table, is refused by
+// the message of what is in the way (a file named from the working folder as well), shows
+// the user's statement and never one of ours, and leaves the folder as it was; the same
+// result then goes whole into a table of its own.
+TEST(LinkedCopyKills, AFetchIntoWhatIsInUseIsRefusedByItsOwnMessage) {
+  const std::string folder = cvtest::FreshFolder("fetch_into_in_use");
+  ASSERT_EQ(apptest::RunLauncher("", kPoints, "", folder).status, 0);
+  struct Case {
+    const char *into;
+    const char *said;
+  } cases[] = {
+      {"pts", "The name pts is already used by an open table."},
+      {"q File \"pts.tab\"", "pts.tab is already open."},
+      {"q File \"./pts\"", "pts.TAB is already open."},
+      {"q File \"none/q.tab\"", "none cannot be written: no table was made there."},
+  };
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.into);
+    const Snapshot before = apptest::TakeFolderFiles(folder);
+    const std::string fetch = std::string("Server s Fetch Into ") + k.into;
+    const auto r = apptest::RunLauncher(
+        "", "Open Table \"pts.tab\"\n" + Connect() + "s = Server_Execute(n, \"SELECT 1 AS id\")\n" + fetch +
+                "\nServer s Close\ns = Server_Execute(n, \"SELECT 2 AS id\")\nServer s Fetch Into fresh File \"fresh\"\n"
+                "Print TableInfo(fresh, 8) + \" \" + fresh.id\nPrint TableInfo(pts, 8)\nClose All\n",
+        "", folder);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find(k.said), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("The statement: " + fetch), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Create Table"), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "1 2\n3\n");
+    fs::remove(folder + "/fresh.TAB");
+    fs::remove(folder + "/fresh.DAT");
+    EXPECT_TRUE(apptest::TakeFolderFiles(folder) == before)
+        << apptest::FolderFileNames(apptest::TakeFolderFiles(folder));
+  }
+}
+
 // Starts the launcher in the folder with the input; its output comes through the pipe.
 struct Child {
   pid_t pid = -1;

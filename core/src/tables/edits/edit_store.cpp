@@ -520,8 +520,30 @@ int RowEquals(const FieldDef *a, const Value &b) {
   return v.tag == b.tag && ValuesEqual(&v, &b);
 }
 
+// The inverse of a change of the row's object: the object as the edits leave it put back
+// (kind 12 with a copy, charged to the byte budget), or kind 13 when the row has none.
+UndoOperation CurrentObjectInverse(EditStore *es, std::uint32_t row) {
+  UndoOperation op;
+  op.row = row;
+  op.kind = kEditDeleteObject;
+  RowCursor cursor;
+  ObjectHandle h = nullptr;
+  ObjectRecord *o = nullptr;
+  TableRecord *owner = GetOwnerTable(es->storage);
+  if (owner && RowCursorOpen(&cursor, owner)) {
+    if (NewObject(&h, &o, kObjPoint, 0) && RowCursorReadRow(&cursor, row, 1, o)) {
+      op.kind = kEditStoreObject;
+      op.object = h;
+      h = nullptr;
+    }
+    if (h) FreeObject(&h);
+    RowCursorClose(&cursor);
+  }
+  if (op.object) es->byteBudget -= static_cast<std::int32_t>(sizeof(ObjectRecord));
+  return op;
+}
+
 int ApplyObjectEdit(EditStore *es, std::uint32_t row, int kind, const ObjectRecord *object) {
-  TableStorage *s = es->storage;
   if (es->objects.kind == kStoreNone) {
     PostError(4, kMsgTableHasNoObjects, nullptr, nullptr);
     return 0;
@@ -533,26 +555,8 @@ int ApplyObjectEdit(EditStore *es, std::uint32_t row, int kind, const ObjectReco
   }
   if (!JournalBeforeChange(es, row, true)) return 0;
   if (IsRecording(es)) {
-    // The row's object as the edits leave it.
-    UndoOperation op;
-    op.row = row;
-    op.kind = kEditDeleteObject;
-    RowCursor cursor;
-    ObjectHandle h = nullptr;
-    ObjectRecord *o = nullptr;
-    TableRecord *owner = GetOwnerTable(s);
-    if (owner && RowCursorOpen(&cursor, owner)) {
-      if (NewObject(&h, &o, kObjPoint, 0) && RowCursorReadRow(&cursor, row, 1, o)) {
-        op.kind = kEditStoreObject;
-        op.object = h;
-        h = nullptr;
-      }
-      if (h) FreeObject(&h);
-      RowCursorClose(&cursor);
-    }
-    std::int32_t bytes = 0;
-    if (op.object) bytes = static_cast<std::int32_t>(sizeof(ObjectRecord));
-    es->byteBudget -= bytes;
+    UndoOperation op = CurrentObjectInverse(es, row);
+    op.noEntryBefore = es->index.Find(row)->objectState == 0;
     RecordUndoOperation(es, std::move(op));
   }
   IndexEntry *ie = es->index.Find(row);
@@ -604,6 +608,7 @@ int ApplyRowValuesEdit(EditStore *es, std::uint32_t row, int kind, const Value *
   if (recording) {
     UndoOperation op;
     op.row = row;
+    op.noEntryBefore = es->index.Find(row)->rowState == 0;
     if (!existed) {
       op.kind = kEditDeleteRow;
     } else {
@@ -802,7 +807,10 @@ int MarkTableEdited(TableStorage *s, int kind) {
     es = CreateEditStore(s);
     if (!es) return 0;
     s->editStore = es;
-    if (kind != 0 && undoOn) StartTableOperationStatus(s, kind);
+    if (kind != 0 && undoOn) {
+      StartTableOperationStatus(s, kind);
+      NoteOperationMadeStore(s);
+    }
     ResetUndoBudgets(es, undoOn);
     // A change that starts no operation records nothing: there is no status to undo it by.
     if (kind == 0) StopUndoRecording(es);
@@ -876,6 +884,54 @@ int ApplyRowValues(TableStorage *s, std::int32_t row, int kind, const Value *val
   if (!es || row < 1) return 0;
   if (kind != kEditWriteRow && kind != kEditAppendRow) return 0;
   return ApplyEdit(es, row, kind, values, nullptr);
+}
+
+int DropRowEntry(EditStore *es, std::uint32_t row, bool objectPart) {
+  IndexEntry *ie = es ? es->index.Find(row) : nullptr;
+  if (!ie || !(objectPart ? ie->objectState : ie->rowState)) return 1;
+  TableStorage *s = es->storage;
+  if (!JournalBeforeChange(es, row, objectPart)) return 0;
+  ChargeUndoRow(es, row);
+  if (objectPart) {
+    if (IsRecording(es)) RecordUndoOperation(es, CurrentObjectInverse(es, row));
+    if (ie->objectState == kEntryObjectWritten) {
+      if (!BeginObjectStoreUse(&es->objects, 2)) return 0;
+      ObjectWriteSession w;
+      int ok = BeginObjectWrite(&w, &es->objects);
+      if (ok) {
+        ok = DeleteObject(&w, row);
+        EndObjectWrite(&w);
+      }
+      EndObjectStoreUse(&es->objects);
+      if (!ok) return 0;
+    }
+    ie->objectState = 0;
+  } else {
+    if (IsRecording(es)) {
+      // The change the entry holds: the row's values as written, or its deletion.
+      UndoOperation op;
+      op.row = row;
+      op.kind = ie->rowState == kEntryRowDeleted ? static_cast<int>(kEditDeleteRow) : static_cast<int>(ie->rowState);
+      if (op.kind != kEditDeleteRow) {
+        const Value *record = es->data.Values(ie->location);
+        const int count = es->data.Count(ie->location);
+        for (int i = 0; record && i < count; ++i) {
+          Value v{};
+          if (!DuplicateValue(&v, &record[i])) break;
+          es->byteBudget -= kUndoValueBytes + static_cast<std::int32_t>(ValueAllocatedSize(&v));
+          op.values.emplace_back(i, v);
+        }
+      }
+      RecordUndoOperation(es, std::move(op));
+    }
+    if (ie->rowState == kEntryRowWritten || ie->rowState == kEntryRowAppended) FreeLocation(es, ie->location);
+    ie->rowState = 0;
+    ie->location = 0;
+  }
+  --es->entryCount;
+  s->changeStamp = NextTableChangeStamp();
+  ++g_rowEditsRecorded;
+  return 1;
 }
 
 std::uint64_t RowEditsRecorded() { return g_rowEditsRecorded; }

@@ -25,6 +25,10 @@ struct UndoOperation {
   std::int32_t extra = 0;       // kind 12: the edit's extra word
   ObjectHandle object = nullptr;  // kind 12: the old object
   std::vector<std::pair<int, Value>> values;  // kinds 2 and 4: column and old value
+  // The row (its values, or for kinds 12 and 13 its object) had no entry in the store
+  // before the change: undone in the same store, the change's entry is dropped, so that the
+  // row reads from the table again and a save sends nothing of it.
+  bool noEntryBefore = false;
 };
 
 // How one row's entry stood before the first change a statement made to it: a failed
@@ -187,6 +191,11 @@ void LoadColumnValue(FieldDef *column, const Value &value);
 // The row as the edits leave it: the store's values, else the table's. With `heldWillDo`
 // a server table's row as it was last read serves, without asking the server again.
 int ReadMergedRow(EditStore *store, std::uint32_t row, FieldDef *columns, bool heldWillDo = false);
+// Drops the row's entry (its values' entry, or with `objectPart` its object's) so that the
+// row reads from the table again: the undo of a change made to a row the store held nothing
+// of. Records the change the entry held as the inverse. 1 on success (also when there is
+// no entry).
+int DropRowEntry(EditStore *store, std::uint32_t row, bool objectPart);
 // Undo recording.
 void FreeUndoQueue(EditStore *store);
 void ResetUndoBudgets(EditStore *store, int undoOn);
@@ -208,6 +217,9 @@ struct UndoThroughSave {
 UndoThroughSave TakeUndoForSave(TableStorage *storage);
 void KeepUndoAfterSave(TableStorage *storage, UndoThroughSave &&undo);
 void FreeUndoThroughSave(UndoThroughSave *undo);
+// The operation whose status was just started made the storage's edit store: undone
+// whole, it leaves the table with no pending edits.
+void NoteOperationMadeStore(TableStorage *storage);
 // A store made by a change that starts no operation records no undo of its own.
 void StopUndoRecording(EditStore *store);
 // The kind a change of the storage starts when a table operation is open: the

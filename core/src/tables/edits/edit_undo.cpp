@@ -42,6 +42,11 @@ struct OperationStatus {
   // after it (another change of the table makes them stale).
   std::vector<UndoOperation> saved;
   std::uint32_t savedStamp = 0;
+  // The inverses kept are those of an undo that left no pending edits (the table as saved,
+  // not as a fast-edit save made it): they apply to an empty store as to the one dropped.
+  bool savedExact = false;
+  // The operation made the table's edit store (the table had no pending edits before it).
+  bool madeStore = false;
 };
 OperationStatus g_status;
 
@@ -343,6 +348,8 @@ void StartTableOperationStatus(TableStorage *s, int kind) {
     if (EditStore *old = StatusStore()) StopUndoRecording(old);
   }
   FreeQueue(&g_status.saved);
+  g_status.savedExact = false;
+  g_status.madeStore = false;
   g_status.storage = s;
   g_status.kind = kind;
   g_status.redo = 0;
@@ -353,6 +360,10 @@ void StartTableOperationStatus(TableStorage *s, int kind) {
 }
 
 void NoteUndoOffOperation(TableStorage *s) { g_undoOffStorage = s; }
+
+void NoteOperationMadeStore(TableStorage *s) {
+  if (s && s == g_status.storage) g_status.madeStore = true;
+}
 
 void EndTableOperationStatus(TableStorage *s) {
   if (s && s != g_status.storage) return;
@@ -385,6 +396,7 @@ void KeepUndoAfterSave(TableStorage *s, UndoThroughSave &&undo) {
   g_status.redo = undo.redo;
   g_status.saved.swap(undo.queue);
   g_status.savedStamp = s->changeStamp;
+  g_status.savedExact = false;
   OperationStatusText(g_commandText, sizeof g_commandText, g_status.kind, g_status.redo);
   RefreshMenus();
 }
@@ -427,11 +439,17 @@ int RunUndo() {
   TableStorage *s = g_status.storage;
   const int kind = g_status.kind;
   const int redo = g_status.redo;
+  const bool madeStore = g_status.madeStore;
+  // Whether the inverses apply to the store they were recorded in (or to an empty one over
+  // the same table): a change made to a row the store held nothing of is then undone by
+  // dropping its entry.
+  bool exact = true;
   std::vector<UndoOperation> queue;
   if (es && !es->undo.empty()) {
     queue.swap(es->undo);
   } else if (SavedQueueValid()) {
     // Fast edit: the operation was saved; its undo is a change of the saved table.
+    exact = g_status.savedExact;
     queue.swap(g_status.saved);
     if (!es) {
       if (!MarkTableEdited(s, 0)) {
@@ -458,6 +476,12 @@ int RunUndo() {
   for (auto it = queue.rbegin(); it != queue.rend() && ok; ++it) {
     UndoOperation &op = *it;
     const auto row = static_cast<std::int32_t>(op.row);
+    // A change of a row of the table that had no entry: the row reads from the table again.
+    if (exact && op.noEntryBefore && row <= EditStoreSavedRows(es) &&
+        (op.kind == kEditWriteRow || op.kind == kEditStoreObject || op.kind == kEditDeleteObject)) {
+      ok = DropRowEntry(es, op.row, op.kind != kEditWriteRow);
+      continue;
+    }
     switch (op.kind) {
       case kEditWriteRow:
       case kEditAppendRow:
@@ -493,15 +517,42 @@ int RunUndo() {
   }
   FreeColumnBuffers(&buffer, count);
   for (UndoOperation &op : queue) FreeUndoOperation(&op);
+  // Rows the undo took away that were new to a live server table leave its row count, as
+  // they were not there before the operation that added them (the rows added before it
+  // stay): such a row has no place on the server to keep. A file's table keeps the row
+  // number taken, as a row deleted.
+  while (gone && s->source.kind == kSourceKindRemote && s->appendedRows > 0) {
+    const std::int32_t top = EditStoreSavedRows(es) + s->appendedRows;
+    if (GetRowEntryState(es, static_cast<std::uint32_t>(top)) != 0 || !RowIdListContains(&gone, top)) break;
+    --s->appendedRows;
+  }
   LeaveSelectionAndTarget(s, gone ? &gone : nullptr, noObject ? &noObject : nullptr);
   if (gone) ffree2(&gone);
   if (noObject) ffree2(&noObject);
   // The inverses just recorded are the next run's queue; apply order is again reversed,
   // so put them back in the order of the changes they undo.
+  std::vector<UndoOperation> inverses;
+  const bool nothingLeft = ok && madeStore && !s->fastEdit && EditStoreEntryCount(es) == 0 && s->appendedRows == 0;
+  if (nothingLeft) {
+    // The operation made the store and the undo took all of it back: the table has no
+    // pending edits again (a Commit sends nothing, a close asks nothing). The redo is kept
+    // for as long as the table stays as it is.
+    inverses.swap(es->undo);
+    DiscardEditStore(s);
+    s->editFlag = 0;
+    s->changeStamp = NextTableChangeStamp();
+  }
   g_status.storage = s;
   g_status.kind = kind;
   g_status.redo = !redo;
+  g_status.madeStore = madeStore;
   FreeQueue(&g_status.saved);
+  g_status.savedExact = false;
+  if (nothingLeft) {
+    g_status.saved.swap(inverses);
+    g_status.savedStamp = s->changeStamp;
+    g_status.savedExact = true;
+  }
   OperationStatusText(g_commandText, sizeof g_commandText, kind, g_status.redo);
   TableEvents().storageRowsChanged.Notify(s);
   RefreshMenus();
