@@ -416,9 +416,10 @@ TEST_F(ServerLiveObjects, AMapDrawsTheRowsAroundAnUnreadableGeometry) {
     Sql("DROP TABLE IF EXISTS " + table);
     ASSERT_TRUE(Sql("CREATE TABLE " + table + " (k integer PRIMARY KEY, name varchar(20), g geometry)"));
     ASSERT_TRUE(Sql("INSERT INTO " + table + " VALUES " + points));
-    if (std::string(name) == "curvesmap")
+    if (std::string(name) == "curvesmap") {
       ASSERT_TRUE(Sql("INSERT INTO " + table + " VALUES (3, 'c', 'SRID=4326;CIRCULARSTRING(0 0,1 1,2 0)'), "
                       "(5, 'd', 'SRID=4326;CURVEPOLYGON(CIRCULARSTRING(1 1,2 2,3 1,2 0,1 1))')"));
+    }
     ASSERT_TRUE(ServerRun("Server " + n_ + " Create Map For \"" + table +
                           "\" Type ORA_SP \"g\" CoordSys Earth Projection 1, 104 ObjectType All"))
         << Errors();

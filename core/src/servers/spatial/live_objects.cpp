@@ -234,7 +234,7 @@ std::shared_ptr<ObjectList> RectangleObjects(RemoteObjects *r, TableStorage *own
     condition = LiveRectangleCondition(r->geometry, d);
   }
   auto list = std::make_shared<ObjectList>();
-  Collect k{r, &list->objects};
+  Collect k{r, &list->objects, false, 0, {}};
   k.passOver = forMap;
   if (!CollectObjects(r, owner, condition, rect, &k)) return nullptr;
   list->partial = k.passedOver > 0;
@@ -340,7 +340,7 @@ int RemoteReadRow(ObjectReadSession *session, std::uint32_t row, int, ObjectReco
     if (condition.empty()) return 0;
     if (r->rows.size() > kRowObjectsKept) r->DropRows();
     std::vector<std::pair<std::int32_t, ObjectHandle>> read;
-    Collect k{r, &read};
+    Collect k{r, &read, false, 0, {}};
     const bool ok = CollectObjects(r, owner, condition, nullptr, &k);
     for (auto &entry : read) {
       auto slot = r->rows.find(entry.first);
