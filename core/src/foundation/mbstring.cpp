@@ -28,8 +28,10 @@ inline bool Blank(unsigned char c) {
 }
 inline bool BlankOrUnprintable(unsigned char c) { return Blank(c) || !Printable(c); }
 
-// Text of the UTF-8 code page: its characters are sequences of one to four bytes.
-bool Utf8Strings() { return StringCodePage() == kCodePageUtf8; }
+// Text of the UTF-8 code page: its characters are sequences of one to four bytes. (Asked of
+// the system set, which the string functions follow: the string tables are not made for
+// the question, so ASCII text still opens no conversion library.)
+bool Utf8Strings() { return SystemCodePage() == kCodePageUtf8; }
 
 // The code point of the well-formed UTF-8 sequence at p and its length; 0 when none begins
 // there (an overlong form, a surrogate, a stray continuation byte, the terminator).

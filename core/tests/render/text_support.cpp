@@ -114,7 +114,7 @@ bool StartUpWithCodePage(const char *page) {
 }  // namespace
 
 Utf8System::Utf8System() {
-  started_ = StartUpWithCodePage("65001") && cv::StringCodePage() == cv::kCodePageUtf8;
+  started_ = StartUpWithCodePage("65001") && cv::SystemCodePage() == cv::kCodePageUtf8;
 }
 
 Utf8System::~Utf8System() { StartUpWithCodePage("1252"); }
