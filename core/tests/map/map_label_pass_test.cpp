@@ -121,6 +121,23 @@ TEST_F(MapLabelPass, ClausesSetWhatLayerInfoReadsAndTheWriterWritesBack) {
   for (const auto &e : expected) EXPECT_EQ(LabelPassInfo(e.code), e.value) << e.code;
 }
 
+// A clause about one label changes that label alone: its LabelAlpha (read, checked) leaves
+// the opacity of the layer's labels as it was.
+TEST_F(MapLabelPass, AnEditedLabelsClauseLeavesTheLayersOpacity) {
+  ASSERT_EQ(RunStatement("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label Auto On LabelAlpha 200"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label Object 5 Text \"One\" LabelAlpha 100"), 1);
+  EXPECT_EQ(LabelPassInfo(41), "200");
+  const std::string clause = LabelPassWrittenClause();
+  EXPECT_NE(clause.find("LabelAlpha 200"), std::string::npos) << clause;
+  EXPECT_EQ(clause.find("LabelAlpha 100"), std::string::npos) << clause;
+  EXPECT_NE(clause.find("Label Object 5 Text \"One\""), std::string::npos) << clause;
+  unsigned error = 0;
+  EXPECT_EQ(RunStatement("Set Map Layer 1 Label Object 5 Text \"Two\" LabelAlpha 256", &error), 0);
+  EXPECT_EQ(error, 644u);
+  EXPECT_EQ(LabelPassWrittenClause(), clause);
+}
+
 TEST_F(MapLabelPass, RefusedClausesLeaveTheLayerAsItWas) {
   ASSERT_EQ(RunStatement("Map From states"), 1);
   const std::string before = LabelPassWrittenClause();
