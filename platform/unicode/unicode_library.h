@@ -24,7 +24,7 @@ namespace cv {
   X(UCNV_FROM_U_CALLBACK_SUBSTITUTE) X(UCNV_TO_U_CALLBACK_SUBSTITUTE)                        \
   X(UCNV_FROM_U_CALLBACK_STOP) X(UCNV_TO_U_CALLBACK_STOP)                                    \
   X(u_isupper) X(u_islower) X(u_isalpha) X(u_isdigit) X(u_toupper) X(u_tolower)              \
-  X(u_getCombiningClass) X(unorm2_getNFCInstance) X(unorm2_composePair)                      \
+  X(u_getCombiningClass) X(u_charType) X(unorm2_getNFCInstance) X(unorm2_composePair)        \
   X(u_strToUTF8WithSub) X(u_strFromUTF8WithSub)
 
 #define CV_UNICODE_SLOT(f) decltype(&::f) f = nullptr;

@@ -2,11 +2,14 @@
 // trimming and quoting. Name lists, the tokenizer and Like live in their own files.
 #include "foundation/mbstring.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "foundation/charset.h"
 #include "foundation/string_codepage.h"
+#include "platform/unicode/unicode_library.h"
 
 namespace cv {
 
@@ -25,7 +28,110 @@ inline bool Blank(unsigned char c) {
 }
 inline bool BlankOrUnprintable(unsigned char c) { return Blank(c) || !Printable(c); }
 
+// Text of the UTF-8 code page: its characters are sequences of one to four bytes. (Asked of
+// the system set, which the string functions follow: the string tables are not made for
+// the question, so ASCII text still opens no conversion library.)
+bool Utf8Strings() { return SystemCodePage() == kCodePageUtf8; }
+
+// The code point of the well-formed UTF-8 sequence at p and its length; 0 when none begins
+// there (an overlong form, a surrogate, a stray continuation byte, the terminator).
+int DecodeUtf8(const char *p, char32_t *c) {
+  const unsigned char b = U8(p[0]);
+  if (b < 0x80) {
+    *c = b;
+    return b ? 1 : 0;
+  }
+  int n = 0;
+  char32_t v = 0;
+  if (b >= 0xC2 && b <= 0xDF) n = 2, v = b & 0x1F;
+  else if (b >= 0xE0 && b <= 0xEF) n = 3, v = b & 0x0F;
+  else if (b >= 0xF0 && b <= 0xF4) n = 4, v = b & 0x07;
+  else return 0;
+  for (int i = 1; i < n; ++i) {
+    const unsigned char t = U8(p[i]);
+    if ((t & 0xC0) != 0x80) return 0;
+    v = (v << 6) | (t & 0x3F);
+  }
+  static constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (v < kLeast[n] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return 0;
+  *c = v;
+  return n;
+}
+
+int EncodeUtf8(char32_t c, char *out) {
+  if (c < 0x80) {
+    out[0] = static_cast<char>(c);
+    return 1;
+  }
+  if (c < 0x800) {
+    out[0] = static_cast<char>(0xC0 | (c >> 6));
+    out[1] = static_cast<char>(0x80 | (c & 0x3F));
+    return 2;
+  }
+  if (c < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | (c >> 12));
+    out[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (c & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | (c >> 18));
+  out[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+  out[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  out[3] = static_cast<char>(0x80 | (c & 0x3F));
+  return 4;
+}
+
+// A character that sits on the one before it: a combining mark, or a variation selector.
+bool JoinsPrevious(char32_t c) {
+  if (c < 0x300) return false;
+  if ((c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xE0100 && c <= 0xE01EF)) return true;
+  const std::int8_t type = Unicode().u_charType(static_cast<UChar32>(c));
+  return type == U_NON_SPACING_MARK || type == U_ENCLOSING_MARK || type == U_COMBINING_SPACING_MARK;
+}
+
+// Each character of UTF-8 text in its other case where that takes as many bytes.
+void ChangeUtf8Case(char *s, bool upper) {
+  for (char *p = s; *p;) {
+    const unsigned char b = U8(*p);
+    if (b < 0x80) {
+      const CodePageTables &t = CodePageTablesForByte(b);
+      *p = static_cast<char>(upper ? t.upper[b] : t.lower[b]);
+      ++p;
+      continue;
+    }
+    char32_t c = 0;
+    const int n = DecodeUtf8(p, &c);
+    if (!n) {
+      ++p;
+      continue;
+    }
+    const UChar32 m = upper ? Unicode().u_toupper(static_cast<UChar32>(c))
+                            : Unicode().u_tolower(static_cast<UChar32>(c));
+    char other[4];
+    if (static_cast<char32_t>(m) != c && EncodeUtf8(static_cast<char32_t>(m), other) == n)
+      std::memcpy(p, other, static_cast<std::size_t>(n));
+    p += n;
+  }
+}
+
 }  // namespace
+
+int WholeCharLength(const char *p) {
+  if (!p || !*p) return 0;
+  if (Lead(p)) return p[1] ? 2 : 1;
+  if (!Utf8Strings()) return 1;
+  char32_t c = 0;
+  int n = DecodeUtf8(p, &c);
+  if (!n) return 1;
+  // A mark's sequence begins with 0xCC or above: ASCII after the character ends it at once.
+  while (U8(p[n]) >= 0xCC) {
+    char32_t mark = 0;
+    const int k = DecodeUtf8(p + n, &mark);
+    if (!k || !JoinsPrevious(mark)) break;
+    n += k;
+  }
+  return n;
+}
 
 bool IsLeadByte(const char *p) {
   return g_doubleByte && p && g_leadBytes[U8(*p)] != 0;
@@ -206,6 +312,19 @@ char *TokenizeString(char *s, const char *delimiters) {
 char *ReverseString(char *s) {
   if (!s) return s;
   std::size_t n = std::strlen(s);
+  if (!g_doubleByte && Utf8Strings()) {
+    // Whole characters, each with its marks, in the opposite order.
+    std::string reversed(n, '\0');
+    std::size_t end = n;
+    for (const char *p = s; *p;) {
+      const std::size_t w = static_cast<std::size_t>(WholeCharLength(p));
+      end -= w;
+      std::memcpy(&reversed[end], p, w);
+      p += w;
+    }
+    std::memcpy(s, reversed.data(), n);
+    return s;
+  }
   if (g_doubleByte) {
     // Swap each double-byte pair first, so the whole reversal restores its order.
     for (char *p = s; *p;) {
@@ -280,6 +399,10 @@ int CharToLower(int c) { return CodePageTablesForByte(static_cast<unsigned char>
 
 char *StringToUpper(char *s) {
   if (!s) return s;
+  if (!g_doubleByte && Utf8Strings()) {
+    ChangeUtf8Case(s, true);
+    return s;
+  }
   for (char *p = s; *p;) {
     char *n = NextChar(p);
     if (n - p == 1) *p = static_cast<char>(CodePageTablesForByte(U8(*p)).upper[U8(*p)]);
@@ -290,6 +413,10 @@ char *StringToUpper(char *s) {
 
 char *StringToLower(char *s) {
   if (!s) return s;
+  if (!g_doubleByte && Utf8Strings()) {
+    ChangeUtf8Case(s, false);
+    return s;
+  }
   for (char *p = s; *p;) {
     char *n = NextChar(p);
     if (n - p == 1) *p = static_cast<char>(CodePageTablesForByte(U8(*p)).lower[U8(*p)]);

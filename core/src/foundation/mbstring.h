@@ -68,8 +68,14 @@ char *FindSubstring(char *hay, const char *needle);
 // stopped. Returns the next token (its ending delimiter overwritten by NUL) or null.
 char *TokenizeString(char *s, const char *delimiters);
 // Reverses the characters of s in place, keeping each double-byte character's bytes
-// in order. Returns s.
+// in order, and in UTF-8 text each character whole with the combining marks on it (see
+// WholeCharLength). Returns s.
 char *ReverseString(char *s);
+// The bytes of the character at p as a reader sees one: a double-byte pair; in text of the
+// UTF-8 code page its whole sequence with the combining marks that follow it (an accent
+// typed after its letter stays on it); else one byte. 0 at the terminator; a byte that
+// begins no well-formed sequence counts alone.
+int WholeCharLength(const char *p);
 
 // --- Copy ---------------------------------------------------------------------------
 // The one cut of every bounded copy: the bytes of text[0..length) that fit in a buffer of
@@ -106,7 +112,9 @@ int ContainsTextNoCase(const char *hay, const char *needle);
 // --- Case and character classes (single-byte characters of the system code page) ---------
 int CharToUpper(int c);
 int CharToLower(int c);
-char *StringToUpper(char *s);  // in place, returns s
+// In place, returns s. In text of the UTF-8 code page every character whose other case
+// takes as many bytes is changed too (a sequence that is not well-formed stays as it is).
+char *StringToUpper(char *s);
 char *StringToLower(char *s);
 bool IsUpperChar(int c);
 bool IsLowerChar(int c);

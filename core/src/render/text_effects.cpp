@@ -116,7 +116,8 @@ int SpaceOutText(const char *text, int length, char *out, int outSize) {
   int written = 0, chars = 0;
   const char *p = text;
   while (*p && (length < 0 || chars < length)) {
-    int w = IsLeadByte(p) && p[1] ? 2 : 1;
+    // A whole character: a double-byte pair, a UTF-8 sequence with the marks on it.
+    int w = WholeCharLength(p);
     if (written + w >= outSize) break;   // the character would not fit
     std::memcpy(out + written, p, static_cast<std::size_t>(w));
     written += w;
@@ -140,8 +141,8 @@ char *PrepareEffectText(const FontStyle *font, const char *text, int length, int
   if (font->expanded) {
     // Counted in characters: a byte length becomes the number of characters it holds.
     int chars = 0;
-    for (int i = 0; i < n; ++chars) i += IsLeadByte(text + i) && i + 1 < n ? 2 : 1;
     std::string bounded(text, static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++chars) i += std::max(1, WholeCharLength(bounded.c_str() + i));
     *workLength = SpaceOutText(bounded.c_str(), chars, work, size);
   } else {
     std::memcpy(work, text, static_cast<std::size_t>(n));

@@ -121,6 +121,23 @@ TEST_F(MapLabelPass, ClausesSetWhatLayerInfoReadsAndTheWriterWritesBack) {
   for (const auto &e : expected) EXPECT_EQ(LabelPassInfo(e.code), e.value) << e.code;
 }
 
+// A clause about one label changes that label alone: its LabelAlpha (read, checked) leaves
+// the opacity of the layer's labels as it was.
+TEST_F(MapLabelPass, AnEditedLabelsClauseLeavesTheLayersOpacity) {
+  ASSERT_EQ(RunStatement("Map From states"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label Auto On LabelAlpha 200"), 1);
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label Object 5 Text \"One\" LabelAlpha 100"), 1);
+  EXPECT_EQ(LabelPassInfo(41), "200");
+  const std::string clause = LabelPassWrittenClause();
+  EXPECT_NE(clause.find("LabelAlpha 200"), std::string::npos) << clause;
+  EXPECT_EQ(clause.find("LabelAlpha 100"), std::string::npos) << clause;
+  EXPECT_NE(clause.find("Label Object 5 Text \"One\""), std::string::npos) << clause;
+  unsigned error = 0;
+  EXPECT_EQ(RunStatement("Set Map Layer 1 Label Object 5 Text \"Two\" LabelAlpha 256", &error), 0);
+  EXPECT_EQ(error, 644u);
+  EXPECT_EQ(LabelPassWrittenClause(), clause);
+}
+
 TEST_F(MapLabelPass, RefusedClausesLeaveTheLayerAsItWas) {
   ASSERT_EQ(RunStatement("Map From states"), 1);
   const std::string before = LabelPassWrittenClause();
@@ -360,10 +377,29 @@ TEST_F(MapLabelPass, EditedLabelsAreKeptShownAndWrittenBack) {
   int edited = 0;
   for (const auto &l : LabelPassShown()) edited += l.row == 5 ? 1 : 0;
   EXPECT_EQ(edited, 1);
-  // Hidden, the label is gone; the functions find no label of the row.
+  // Hidden, the label is gone from the window; the functions still find it, and tell that
+  // it is hidden, so that a program can show it again.
   ASSERT_EQ(RunStatement("Set Map Layer 1 Label Object 5 Visibility Off"), 1);
   for (const auto &l : LabelPassShown()) EXPECT_NE(l.row, 5);
-  EXPECT_EQ(PrintValue("LabelFindByID(" + Id(FrontMap()) + ", 1, 5, \"\", 0)"), "F");
+  const std::string m = Id(FrontMap());
+  EXPECT_EQ(PrintValue("LabelFindByID(" + m + ", 1, 5, \"\", 0)"), "T");
+  EXPECT_EQ(PrintValue("LabelInfo(" + m + ", 1, 6)"), "5");
+  EXPECT_EQ(PrintValue("LabelInfo(" + m + ", 1, 9)"), "T");
+  EXPECT_EQ(PrintValue("LabelInfo(" + m + ", 1, 14)"), "T");
+  EXPECT_EQ(PrintValue("ObjectInfo(LabelInfo(" + m + ", 1, 1), 3)"), "Edited");
+  bool walked = false;
+  for (std::string found = PrintValue("LabelFindFirst(" + m + ", 1, 1)"); found == "T";
+       found = PrintValue("LabelFindNext(" + m + ", 1)"))
+    walked = walked || PrintValue("LabelInfo(" + m + ", 1, 6)") == "5";
+  EXPECT_TRUE(walked);
+  // Shown again, it keeps its other edits.
+  ASSERT_EQ(RunStatement("Set Map Layer 1 Label Object 5 Visibility On"), 1);
+  EXPECT_EQ(PrintValue("LabelFindByID(" + m + ", 1, 5, \"\", 1)"), "T");
+  EXPECT_EQ(PrintValue("LabelInfo(" + m + ", 1, 9)"), "F");
+  EXPECT_EQ(PrintValue("LabelInfo(" + m + ", 1, 8)"), "T");
+  int shown = 0;
+  for (const auto &l : LabelPassShown()) shown += l.row == 5 ? 1 : 0;
+  EXPECT_EQ(shown, 1);
 }
 
 TEST_F(MapLabelPass, LabelFunctionsWalkTheShownLabelsAndCheckTheirArguments) {

@@ -88,7 +88,10 @@ TEST_F(MapLabelSelection, ClicksSelectLabelsAndTheLabelFunctionsSeeThem) {
   // Clear hides the selected label as an edited label, written back with the map.
   ASSERT_EQ(cv::SelectMapLabelAt(FrontMap(), map, LabelSelectionMiddle(b), false), 1);
   EXPECT_EQ(cv::HideSelectedMapLabels(FrontMap(), map), 1);
-  EXPECT_EQ(LabelSelectionInfo(b.row), "none");
+  // Hidden, it is no longer selected; the functions still find it, an edited label.
+  EXPECT_EQ(LabelSelectionInfo(b.row), "FT");
+  EXPECT_EQ(PrintValue("LabelInfo(" + Id(FrontMap()) + ", 1, 9)"), "T");
+  for (const cv::PlacedLabel &l : LabelSelectionShown()) EXPECT_NE(l.row, b.row);
   EXPECT_EQ(cv::CountSelectedMapLabels(map), 0);
   const std::string written = PrintValue("WindowInfo(" + Id(FrontMap()) + ", 15)");
   EXPECT_NE(written.find("Label Object " + std::to_string(b.row) + " Visibility Off"), std::string::npos)
@@ -135,8 +138,15 @@ TEST_F(MapLabelSelection, TheSelectToolAndTheClearCommandActOnLabels) {
   EXPECT_FALSE(cv::IsFwMenuCommandEnabled(207));
   const std::string rowsBefore = PrintValue("TableInfo(states, 8)");
   ASSERT_EQ(RunStatement("Run Menu Command 205"), 1);
-  EXPECT_EQ(LabelSelectionInfo(a.row), "none");
-  EXPECT_EQ(LabelSelectionInfo(b.row), "none");
+  // Hidden: neither is shown nor selected any more; the functions find them as hidden.
+  EXPECT_EQ(LabelSelectionInfo(a.row), "FT");
+  EXPECT_EQ(PrintValue("LabelInfo(" + Id(FrontMap()) + ", 1, 9)"), "T");
+  EXPECT_EQ(LabelSelectionInfo(b.row), "FT");
+  EXPECT_EQ(PrintValue("LabelInfo(" + Id(FrontMap()) + ", 1, 9)"), "T");
+  for (const cv::PlacedLabel &l : LabelSelectionShown()) {
+    EXPECT_NE(l.row, a.row);
+    EXPECT_NE(l.row, b.row);
+  }
   EXPECT_EQ(PrintValue("TableInfo(states, 8)"), rowsBefore);
   // A click beside every label empties the label selection.
   toolmouse::Click(pixel(LabelSelectionShown()[2]));

@@ -623,9 +623,12 @@ TEST_F(SeamlessMap, OneLabelOfAMembersRowIsEditedAndKept) {
   EXPECT_NE(clauses.find("Text \"From the dialog\""), std::string::npos) << clauses;
   EXPECT_EQ(clauses.find("Label Object " + row + " Anchor"), std::string::npos) << clauses;
   EXPECT_EQ(clauses.find("Table " + other), std::string::npos) << clauses;
-  // Hidden, it is no longer shown, and the automatic label does not come back.
+  // Hidden, it is no longer shown, and the automatic label does not come back: the row's
+  // label the functions find is the hidden one (a shown label would be found first).
   ASSERT_EQ(RunStatement("Set Map Layer 1 Label Object " + row + " Table " + member + " Visibility Off"), 1);
-  EXPECT_EQ(PrintValue("LabelFindByID(" + w + ", 1, " + row + ", \"" + member + "\", 0)"), "F");
+  EXPECT_EQ(PrintValue("LabelFindByID(" + w + ", 1, " + row + ", \"" + member + "\", 0)"), "T");
+  EXPECT_EQ(PrintValue("LabelInfo(" + w + ", 1, 9)"), "T");
+  EXPECT_EQ(PrintValue("LabelInfo(" + w + ", 1, 7)"), member);
   EXPECT_EQ(PrintValue("LabelFindByID(" + w + ", 1, " + row + ", \"" + other + "\", 0)"), "T");
 }
 

@@ -89,6 +89,44 @@ TEST_F(Effects, WorkingTextOfAllCapsAndExpanded) {
   cv::SelectSystemCharset(cv::kCharsetWindowsLatin1);
 }
 
+// On a UTF-8 system a character is its whole sequence, and an accent typed after its letter
+// stays on it: expanded text spaces out characters, never the bytes of one, and all caps
+// reaches the letters beyond ASCII.
+TEST_F(Effects, WorkingTextOfUtf8Characters) {
+  texttest::Utf8System utf8;
+  ASSERT_TRUE(utf8.started());
+  struct Case {
+    const char *text;
+    int length;            // in characters, -1 the whole text
+    const char *expanded;
+  } cases[] = {
+      {"a\xc3\xa9" "b", -1, "a \xc3\xa9 b"},                     // a two-byte letter
+      {"\xd0\xb4\xd0\xb0", -1, "\xd0\xb4 \xd0\xb0"},             // Cyrillic
+      {"e\xcc\x81x", -1, "e\xcc\x81 x"},                       // e with a combining acute
+      {"\xe2\x9c\x93\xf0\x9f\x97\xba", -1, "\xe2\x9c\x93 \xf0\x9f\x97\xba"},   // three and four bytes
+      {"\xc3\xa9\xc3\xa9\xc3\xa9", 2, "\xc3\xa9 \xc3\xa9"},          // counted in characters
+      {"\xffz", -1, "\xff z"},                                 // a stray byte counts alone
+  };
+  char out[64];
+  for (const Case &c : cases) {
+    const int n = cv::SpaceOutText(c.text, c.length, out, sizeof out);
+    EXPECT_EQ(std::string(out), c.expanded) << c.text;
+    EXPECT_EQ(n, static_cast<int>(std::strlen(c.expanded))) << c.text;
+  }
+  // A character that would not fit whole is left out, not cut.
+  EXPECT_EQ(cv::SpaceOutText("a\xc3\xa9", -1, out, 4), 2);
+  EXPECT_STREQ(out, "a ");
+  cv::FontStyle f = Font("Arial", 10);
+  f.expanded = 1;
+  f.allCaps = 1;
+  int n = 0;
+  char *work = cv::PrepareEffectText(&f, "\xc3\xa9t\xc3\xa9 \xd0\xb4\xc3\xbf", -1, &n);
+  ASSERT_NE(work, nullptr);
+  EXPECT_EQ(std::string(work), "\xc3\x89 T \xc3\x89   \xd0\x94 \xc5\xb8");
+  EXPECT_EQ(n, static_cast<int>(std::strlen(work)));
+  std::free(work);
+}
+
 TEST_F(Effects, ExtentsAndMetricsLeaveRoomForTheEffects) {
   cv::FwObject t = cv::CreateImageDrawTarget(10, 10);
   cv::FontStyle plain = Font("Arial", 12);

@@ -315,6 +315,39 @@ TEST_F(TextObjects, GuideLinesRunLeftToRight) {
   cv::DestroyDrawTarget(t);
 }
 
+// A text that starts at the beginning of its path (position Right) is laid from the path's
+// end backwards. On a UTF-8 system its characters are turned round whole, an accent with its
+// letter: every character gives one glyph, and they read left to right.
+TEST_F(TextObjects, Utf8TextLaidBackwardsAlongAPathKeepsItsCharacters) {
+  texttest::Utf8System utf8;
+  ASSERT_TRUE(utf8.started());
+  cv::FwObject t = cv::CreateImageDrawTarget(600, 200);
+  const cv::FontStyle f = Font("DejaVu Sans", 14);
+  cv::ObjectHandle line = MakeLine({World(50, 120), World(550, 100)});
+  struct Case {
+    const char *text;
+    int glyphs;
+  } cases[] = {
+      {"a\xc3\xa9\xd0\xb4z", 4},
+      {"Cafe\xcc\x81 au lait", 13},   // the acute on its e, drawn on it
+  };
+  for (const Case &c : cases) {
+    cv::ObjectHandle h = MakeText(t, c.text, f, 50, 50, cv::kTextCurved | (5u << 9));
+    Rec(h)->u.text.value278 = 2;
+    ASSERT_TRUE(cv::SetGuidePath(Rec(h), Rec(line), &ctx));
+    ASSERT_EQ(cv::LayoutGuidePathText(t, Rec(h), &ctx, nullptr), 1) << c.text;
+    const cv::GuidePathRecord *g = cv::GetGuidePathRecord(Rec(h));
+    ASSERT_NE(g, nullptr);
+    EXPECT_LE(g->glyphs.glyphCount, c.glyphs) << c.text;
+    EXPECT_GE(g->glyphs.glyphCount, c.glyphs - 1) << c.text;   // a font may compose the acute
+    ASSERT_GT(g->glyphs.glyphCount, 1);
+    EXPECT_LT(g->glyphs.glyphs[0].x, g->glyphs.glyphs[g->glyphs.glyphCount - 1].x) << c.text;
+    cv::FreeObject(&h);
+  }
+  cv::FreeObject(&line);
+  cv::DestroyDrawTarget(t);
+}
+
 TEST_F(TextObjects, ComplexScriptsAreShapedAndOrdered) {
   cv::FwObject t = cv::CreateImageDrawTarget(400, 100);
   cv::FontStyle f = Font("DejaVu Sans", 20);

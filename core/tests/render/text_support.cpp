@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstdlib>
+#include <string>
 
+#include "foundation/charset.h"
+#include "foundation/mbstring.h"
 #include "render/fonts.h"
 #include "foundation/paths.h"
 #include "render/symbols.h"
@@ -94,5 +96,27 @@ void ExpectLikeReference(cv::FwObject target, const char *name, double allowedFr
   EXPECT_LE(differing, static_cast<long>(allowedFraction * w * h)) << "see " << out;
   cv::DestroyDrawTarget(expected);
 }
+
+namespace {
+// A start-up under CORVANE_CODEPAGE=page in the C locale (whose OEM page is the Latin
+// system's), the locale of the test kept.
+bool StartUpWithCodePage(const char *page) {
+  const char *all = std::getenv("LC_ALL");
+  const std::string saved = all ? all : "";
+  ::setenv("LC_ALL", "C", 1);
+  ::setenv("CORVANE_CODEPAGE", page, 1);
+  const bool ok = cv::InitSystemCharset() != 0;
+  ::unsetenv("CORVANE_CODEPAGE");
+  if (all) ::setenv("LC_ALL", saved.c_str(), 1);
+  else ::unsetenv("LC_ALL");
+  return ok;
+}
+}  // namespace
+
+Utf8System::Utf8System() {
+  started_ = StartUpWithCodePage("65001") && cv::SystemCodePage() == cv::kCodePageUtf8;
+}
+
+Utf8System::~Utf8System() { StartUpWithCodePage("1252"); }
 
 }  // namespace texttest

@@ -23,4 +23,18 @@ long CountColour(cv::FwObject target, std::uint32_t colour, int tolerance = 0);
 // allowedFraction of the pixels may differ by more than a small colour distance.
 void ExpectLikeReference(cv::FwObject target, const char *name, double allowedFraction);
 
+// For its lifetime the system runs as it starts on a system of the UTF-8 code page
+// (CORVANE_CODEPAGE=65001); after it, as the Latin system of the other tests again.
+class Utf8System {
+ public:
+  Utf8System();
+  ~Utf8System();
+  Utf8System(const Utf8System &) = delete;
+  Utf8System &operator=(const Utf8System &) = delete;
+  bool started() const { return started_; }
+
+ private:
+  bool started_ = false;
+};
+
 }  // namespace texttest

@@ -343,7 +343,9 @@ int ParseLabelClause(LabelSettings *s, LayerRecord *layer, MapWindowRecord *map)
         std::string value = std::to_string(n);
         return LabelClauseFail(kMsgArgumentOutOfRange, "labelalpha", value.c_str());
       }
-      s->alpha = static_cast<std::uint16_t>(n);
+      // The opacity is the layer's: one label has none of its own, and a clause about one
+      // label leaves the layer's other labels as they were.
+      if (!objectMode) s->alpha = static_cast<std::uint16_t>(n);
     } else if (IsKeyword(kKwText)) {
       NextToken();
       char *text = nullptr;

@@ -62,16 +62,27 @@ int *LabelCursor(MapWindowRecord *map, const LayerRecord *layer, bool create) {
   return &map->labelEdits->cursors.back().second;
 }
 
+// The labels the cursor walks, by index: those the window shows as last drawn on screen,
+// then those the user hid there (a program finds a hidden label to show it again). Null
+// past the end.
+const PlacedLabel *CursorLabel(const MapWindowRecord *map, int index) {
+  if (index < 0 || !map || !map->labelEdits) return nullptr;
+  const std::vector<PlacedLabel> &shown = map->labelEdits->screen, &hidden = map->labelEdits->hidden;
+  const std::size_t i = static_cast<std::size_t>(index);
+  if (i < shown.size()) return &shown[i];
+  if (i - shown.size() < hidden.size()) return &hidden[i - shown.size()];
+  return nullptr;
+}
+
 // The index of the next label of the layer after index (edited ones only when asked), -1.
 int NextLayerLabel(const MapWindowRecord *map, const LayerRecord *layer, int index,
                    bool editedOnly) {
-  const std::vector<PlacedLabel> *labels = GetPlacedLabels(map, true);
-  if (!labels) return -1;
-  for (int i = index + 1; i < static_cast<int>(labels->size()); ++i) {
-    const PlacedLabel &l = (*labels)[static_cast<std::size_t>(i)];
-    if (l.layer == layer && (!editedOnly || l.edited)) return i;
+  if (!GetPlacedLabels(map, true)) return -1;   // the picture made up to date first
+  for (int i = index + 1;; ++i) {
+    const PlacedLabel *l = CursorLabel(map, i);
+    if (!l) return -1;
+    if (l->layer == layer && (!editedOnly || l->edited)) return i;
   }
-  return -1;
 }
 
 // The cursor keeps the label's index and, in its low bit, whether only edited labels are
@@ -96,6 +107,7 @@ int EvalLabelFindNext(Value **top, const BuiltinFunctionRow *row) {
   Value *slot = BuiltinArgument(*top, row, 1);
   LabelArgs a;
   if (!ReadLabelLayerArguments(top, row, &a)) return 0;
+  GetPlacedLabels(a.map, true);   // the picture up to date before the cursor is read
   int *cursor = LabelCursor(a.map, a.layer, false);
   if (!cursor || *cursor < 0) return StoreLabelLogical(slot, false);
   const bool editedOnly = *cursor & 1;
@@ -130,7 +142,7 @@ int EvalLabelFindByID(Value **top, const BuiltinFunctionRow *row) {
   int found = -1;
   for (int i = NextLayerLabel(a.map, a.layer, -1, editedOnly); i >= 0;
        i = NextLayerLabel(a.map, a.layer, i, editedOnly))
-    if (const PlacedLabel &l = (*GetPlacedLabels(a.map, true))[static_cast<std::size_t>(i)];
+    if (const PlacedLabel &l = *CursorLabel(a.map, i);
         l.row == id && (!name[0] || !seamless || StringsEqualNoCase(name, PlacedLabelTable(l)->name))) {
       found = i;
       break;
@@ -145,15 +157,18 @@ int EvalLabelInfo(Value **top, const BuiltinFunctionRow *row) {
   std::int64_t code = 0;
   if (!ValueToInt64(BuiltinArgument(*top, row, 3), &code) || code < 1 || code > 21)
     return PostBadArgument(row, 3);
+  // The picture made up to date before the cursor is read: drawing it anew starts the
+  // cursors again.
+  const bool drawn = GetPlacedLabels(a.map, true) != nullptr;
   int *cursor = LabelCursor(a.map, a.layer, false);
-  const std::vector<PlacedLabel> *labels = GetPlacedLabels(a.map, true);
-  if (!cursor || *cursor < 0 || !labels || *cursor / 2 >= static_cast<int>(labels->size())) {
+  const PlacedLabel *current = drawn && cursor && *cursor >= 0 ? CursorLabel(a.map, *cursor / 2) : nullptr;
+  if (!current) {
     char name[33] = "";
     GetLayerName(a.layer, name, sizeof name);
     PostError(4, kMsgLabelNoCurrent, name, nullptr);
     return 0;
   }
-  const PlacedLabel &l = (*labels)[static_cast<std::size_t>(*cursor / 2)];
+  const PlacedLabel &l = *current;
   const LabelRowEdit *edit =
       l.edited ? FindLabelRowEdit(a.layer->labels, l.row, l.member ? l.member->table->name : nullptr) : nullptr;
   const std::uint32_t given = edit ? edit->given : 0;

@@ -289,8 +289,10 @@ struct HeldClip {
 class LabelPass {
  public:
   LabelPass(MapWindowRecord *map, FwObject target, const IntRect *device,
-            const CoordSys *display, std::vector<PlacedLabel> *placed)
-      : map_(map), target_(target), device_(*device), display_(display), board_(placed) {}
+            const CoordSys *display, std::vector<PlacedLabel> *placed,
+            std::vector<PlacedLabel> *hidden = nullptr)
+      : map_(map), target_(target), device_(*device), display_(display), board_(placed),
+        hidden_(hidden) {}
 
   void EditedLabels(LayerRecord *layer);
   // The edited labels of a layer's rows (of a seamless layer's member when given).
@@ -329,6 +331,8 @@ class LabelPass {
   IntRect device_;
   const CoordSys *display_;
   LabelBoard board_;
+  // Where the labels the user hid are kept, laid out but not drawn (the screen pass only).
+  std::vector<PlacedLabel> *hidden_;
   int drawn_ = 0;
   bool draw_ = true;
   bool selectionOnly_ = false;
@@ -420,7 +424,8 @@ void LabelPass::EditedLabelsOf(LayerRecord *owner, const std::shared_ptr<LayerRe
   const int alpha = s->alpha < 255 ? SetDrawAlpha(target_, s->alpha) : -1;
   HeldClip clip(ClipObjectForLabels(map_, layer));
   for (const auto &[row, e] : edits) {
-    if ((e.given & kLabelEditVisible) && !e.visible) continue;
+    const bool hidden = (e.given & kLabelEditVisible) && !e.visible;
+    if (hidden && (!hidden_ || !draw_)) continue;
     if (!RowCursorReadRow(&cursor, static_cast<std::uint32_t>(row), 1, o)) continue;
     if (IsClippedAwayByCentroid(o, clip.object)) continue;
     PlacedLabel l;
@@ -468,6 +473,10 @@ void LabelPass::EditedLabelsOf(LayerRecord *owner, const std::shared_ptr<LayerRe
                   s->percentOver)) {
         SetCurvedShape(&l, run);
         if (!RectsMeet(l.bounds, view)) continue;
+        if (hidden) {
+          hidden_->push_back(std::move(l));
+          continue;
+        }
         if (draw_) {
           if (l.lineType) DrawCurvedCallout(target_, l, ctx);
           run.Draw(target_, l.font);
@@ -480,6 +489,10 @@ void LabelPass::EditedLabelsOf(LayerRecord *owner, const std::shared_ptr<LayerRe
     }
     LayoutLabelCorners(target_, &l, at);
     if (!RectsMeet(l.bounds, view)) continue;
+    if (hidden) {
+      hidden_->push_back(std::move(l));
+      continue;
+    }
     Draw(l, ctx);
     board_.Add(std::move(l));
   }
@@ -803,9 +816,10 @@ int DrawMapLabels(MapWindowRecord *map, FwObject target, const IntRect *device,
   if (!map->labelEdits) return 0;
   std::vector<PlacedLabel> &placed = onScreen ? map->labelEdits->screen : map->labelEdits->output;
   placed.clear();
+  if (onScreen) map->labelEdits->hidden.clear();
   map->labelEdits->cursors.clear();
   if (!any) return 1;
-  LabelPass pass(map, target, device, display, &placed);
+  LabelPass pass(map, target, device, display, &placed, onScreen ? &map->labelEdits->hidden : nullptr);
   // Edited labels first, so that automatic labels give way to them; then the layers from
   // the bottom up.
   for (LayerRecord *layer : layers) pass.EditedLabels(layer);

@@ -59,6 +59,9 @@ const LayerRecord *PlacedLabelRowLayer(const PlacedLabel &l);
 struct MapLabelEdits {
   std::vector<PlacedLabel> screen;   // the window as last drawn on screen
   std::vector<PlacedLabel> output;   // the last print or export
+  // The labels the user hid, laid out where they would stand in the window as last drawn
+  // on screen: never drawn nor in the way of others, but the label functions find them.
+  std::vector<PlacedLabel> hidden;
   std::vector<std::pair<const LayerRecord *, int>> cursors;   // the label functions' cursor
   // The selected labels by layer and row (and the member table of a seamless layer's row):
   // kept across drawings, as the user chose them.
