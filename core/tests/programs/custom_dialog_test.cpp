@@ -476,6 +476,7 @@ proc Main
   code 252 kw:Dialog
            kw:Control kw:RadioGroup kw:ID 253 #4 255 kw:Title 253 "a;b" 255
            kw:Control kw:Button kw:ID 253 #5 255 kw:Calling 'Bad
+           kw:Control kw:RadioGroup kw:ID 253 #6 255 kw:Title 253 "" 255
            kw:Control kw:OKButton 254
        248
 endproc
@@ -492,6 +493,8 @@ TEST_F(CustomDialogTest, AlterControlErrors) {
     unsigned message;
   } cases[] = {
       {"4", "kw:Value 253 #3 255", kMsgControlValueOutOfRange},
+      // A radio group without items has no button 1.
+      {"6", "kw:Value 253 #1 255", kMsgControlValueOutOfRange},
       {"5", "kw:Value 253 #1 255", kMsgControlValueNotAllowed},
       {"4", R"(kw:Title 253 "x" 255)", kMsgControlTitleNotAllowed},
       {"9", "kw:Hide", kMsgNoSuchDialogControl},

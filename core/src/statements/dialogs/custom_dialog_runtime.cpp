@@ -77,6 +77,8 @@ void FillList(FwObject list, const DialogControlDef &c) {
   for (const std::string &item : ControlItems(c, 256)) AddListItem(list, -1, item.c_str());
 }
 
+int RadioButtonCount(const DialogControlDef &c) { return c.firstId ? c.lastId - c.firstId + 1 : 0; }
+
 void CheckRadio(const CustomDialogDef *def, const DialogControlDef &c) {
   for (int k = 0; c.firstId && c.firstId + k <= c.lastId; ++k)
     if (FwObject w = ControlWindow(def, c, k)) SetCtlChecked(w, k + 1 == c.value ? 1 : 0);
@@ -238,8 +240,7 @@ void StartDialog(CustomDialogDef *def, FwObject dialog) {
     switch (c.type) {
       case kCtlCheckBox: SetCtlChecked(w, c.value != 0 ? 1 : 0); break;
       case kCtlRadioGroup: {
-        const int n = c.lastId - c.firstId + 1;
-        if (c.value < 0 || c.value > n) c.value = 1;
+        if (c.value < 0 || c.value > RadioButtonCount(c)) c.value = 1;
         CheckRadio(def, c);
         break;
       }
@@ -617,7 +618,8 @@ int AlterDialogControl(AlterControlRecord *change, unsigned flags) {
         if (w) SetCtlChecked(w, c->value != 0);
         break;
       case kCtlRadioGroup:
-        if (n < 1 || n > c->lastId - c->firstId + 1) {
+        // A group without items has no button to choose.
+        if (n < 1 || n > RadioButtonCount(*c)) {
           PostError(4, kMsgControlValueOutOfRange, nullptr, nullptr);
           return 0;
         }
