@@ -722,6 +722,55 @@ TEST_F(CustomDialogTest, RuntimeBuildsWhatItCanShow) {
   EXPECT_EQ(RunCustomDialog(&radios), 1) << Errors();
 }
 
+// Texts at their limits are cut at a character's end, never inside one: the title at 255
+// bytes, a list's entries at 255, a radio button's caption at 299 (which it keeps whole).
+// Framework ids: list 3, radio 4 and 5, edit 6.
+std::string g_cutTitle, g_cutListItem, g_cutRadio, g_cutEdit;
+int ObserveCuts(FwObject dialog) {
+  std::vector<char> text(40000);
+  GetWinText(dialog, text.data(), static_cast<int>(text.size()));
+  g_cutTitle = text.data();
+  if (FwObject list = GetDlgCtl(dialog, 3)) {
+    GetListItemText(list, 0, text.data(), static_cast<int>(text.size()));
+    g_cutListItem = text.data();
+  }
+  if (FwObject radio = GetDlgCtl(dialog, 4)) {
+    GetWinText(radio, text.data(), static_cast<int>(text.size()));
+    g_cutRadio = text.data();
+  }
+  // The edit field holds more than ReadControlValue gives, ending in a two-byte letter
+  // across the limit.
+  if (FwObject edit = GetDlgCtl(dialog, 6)) {
+    SetWinText(edit, (std::string(32765, 'e') + "\xc3\xa9").c_str());
+    CustomDialogDef *def = NewestCustomDialog(nullptr);
+    Value v{};
+    if (def && ReadDialogControlValue(def, &def->controls[2], &v)) g_cutEdit = GetValueString(&v);
+    FreeValue(&v);
+  }
+  return 0;
+}
+
+TEST_F(CustomDialogTest, TextsAtTheirLimitsKeepWholeCharacters) {
+  const std::string e = "\xc3\xa9";   // a two-byte letter
+  CustomDialogDef def;
+  def.title = std::string(254, 't') + e + "x";
+  def.hasTitle = true;
+  const std::string radio = std::string(297, 'r') + e + ";s";
+  def.controls = {Control(kCtlListBox, (std::string(254, 'l') + e + ";m").c_str()),
+                  Control(kCtlRadioGroup, radio.c_str()), Control(kCtlEditText),
+                  Control(kCtlOKButton)};
+  SetFwIdleHook(ObserveCuts);
+  PushScriptedDialog(FwDialogScript{0, {FwIdle(1), FwPress(1)}});
+  ASSERT_EQ(RunCustomDialog(&def), 1) << Errors();
+  SetFwIdleHook(ProgressIdleHook);   // the core's own, back
+  EXPECT_EQ(g_cutTitle, std::string(254, 't'));
+  EXPECT_EQ(g_cutListItem, std::string(254, 'l'));
+  EXPECT_EQ(g_cutRadio, std::string(297, 'r') + e);
+  // What the edit field gives: cut before the letter, not inside it.
+  EXPECT_EQ(g_cutEdit.size(), 32765u);
+  EXPECT_EQ(g_cutEdit.find_first_not_of('e'), std::string::npos);
+}
+
 // End Program in a handler closes the dialog and ends the program: nothing after the
 // Dialog statement runs, and the program is gone.
 const char *kEndInHandler = R"(

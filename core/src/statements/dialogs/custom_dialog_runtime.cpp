@@ -19,6 +19,7 @@
 #include "language/interpreter/interpreter.h"
 #include "foundation/message_ids.h"
 #include "language/programs/program_internal.h"
+#include "foundation/mbstring.h"
 #include "foundation/memory_handle.h"
 #include "language/programs/programs.h"
 #include "dialogs/styles/style_dialogs.h"
@@ -52,10 +53,12 @@ int ControlClass(const DialogControlDef &c) {
   }
 }
 
+// A control's text, at most kEditTextBuffer - 1 bytes cut at a character's end.
 std::string WindowText(FwObject window) {
-  std::vector<char> buffer(kEditTextBuffer + 1);
-  GetWinText(window, buffer.data(), kEditTextBuffer);
+  std::vector<char> buffer(static_cast<std::size_t>(std::max(GetWinTextLength(window), 0)) + 1);
+  GetWinText(window, buffer.data(), static_cast<int>(buffer.size()));
   std::string text = buffer.data();
+  text.resize(CharBoundaryLength(text.c_str(), text.size(), kEditTextBuffer));
   MemHandle converted = ConvertCrLfToLf(text.c_str());
   if (converted) {
     text = static_cast<const char *>(converted);
@@ -386,7 +389,8 @@ int BuildDescription(CustomDialogDef *def, FwDialogTemplate *t) {
   t->kind = kDialogKindModal;
   t->id = 0;
   t->dialogUnits = true;
-  t->title = def->title.substr(0, 255);
+  // At most 255 bytes, cut at a character's end.
+  t->title = def->title.substr(0, CharBoundaryLength(def->title.c_str(), def->title.size(), 256));
   MakeRect(t->rect, 0, 0, def->width, def->height);
   def->idMap.assign(2, {-1, 0});
   int next = 3, radioCaptions = 0;
@@ -415,7 +419,7 @@ int BuildDescription(CustomDialogDef *def, FwDialogTemplate *t) {
     const int index = static_cast<int>(i);
     c.firstId = c.lastId = 0;
     if (c.type == kCtlRadioGroup) {
-      const std::vector<std::string> items = ControlItems(c, 299);
+      const std::vector<std::string> items = ControlItems(c, 300);
       for (std::size_t k = 0; k < items.size(); ++k) {
         if (++radioCaptions > kMaxRadioCaptions) {
           PostError(4, kMsgTooManyRadioButtons, nullptr, nullptr);
