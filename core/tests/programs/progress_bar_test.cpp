@@ -78,5 +78,32 @@ TEST_F(ProgressBarProgram, UnknownProcedureFailsWith631) {
   for (const std::string &l : g_lines) EXPECT_NE(l, "after");
 }
 
+// The procedure is called without arguments: one that takes a parameter is refused before
+// the meter opens, and never runs.
+const char *kProcedureWithParameter = R"(
+proc Main
+  code 252 kw:ProgressBar 253 "Working" 255 kw:Calling 'Takes 254
+       252 kw:Print 253 "after" 255 254
+       248
+endproc
+proc Takes
+  local n smallint byref
+  code 252 kw:Print 253 "step" 255 254
+       252 kw:ProgressBar kw:= 253 #-1 255 254
+       248
+endproc
+)";
+
+TEST_F(ProgressBarProgram, ProcedureTakingParametersFailsWith920) {
+  const std::string path = cvtest::WriteProgram("progress_takes.lxx", kProcedureWithParameter);
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(Run(path), 0);
+  bool found = false;
+  for (const cvtest::PostedError &e : cvtest::PostedErrors()) found = found || e.id == 920u;
+  std::string shown = cvtest::TakeShownMessages();
+  EXPECT_TRUE(found) << shown;
+  EXPECT_TRUE(g_lines.empty()) << g_lines.front();
+}
+
 }  // namespace progress_bar_test
 }  // namespace

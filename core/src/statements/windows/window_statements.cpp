@@ -941,6 +941,13 @@ int RunProgressBarStatement(int) {
     PostError(4, kMsgUnknownProcedure, name.c_str(), nullptr);
     return 0;
   }
+  // Every step calls the procedure without arguments: one that takes parameters would
+  // fail at each step, and the meter would never end.
+  if (const int takes = ProcedureTakesParameters(program, offset); takes != 0) {
+    ffree2(&caption);
+    if (takes > 0) PostError(4, kMsgHandlerTakesParameters, name.c_str(), nullptr);
+    return 0;
+  }
   if (IsCompileMode()) {
     ffree2(&caption);
     return 1;
