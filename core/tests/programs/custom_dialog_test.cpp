@@ -771,6 +771,68 @@ TEST_F(CustomDialogTest, TextsAtTheirLimitsKeepWholeCharacters) {
   EXPECT_EQ(g_cutEdit.find_first_not_of('e'), std::string::npos);
 }
 
+// An Alter Control that cannot make one of its changes makes none: the title asked with a
+// value the control refuses, or with a value beyond the items the new title gives, leaves
+// the control as it was. A value within the new title's items is taken with it.
+// Framework ids: button 3, list 4.
+struct AlterAsked {
+  const char *what;
+  int id;
+  const char *title;
+  int value;
+  int result;
+  unsigned message;
+  const char *buttonText;
+  std::vector<std::string> items;
+  int chosen;   // the list's selected index, -1 none
+};
+std::vector<AlterAsked> g_alterCases;
+std::vector<std::string> g_alterFailures;
+int AlterWholeOrNothing(FwObject dialog) {
+  for (const AlterAsked &a : g_alterCases) {
+    ClearErrors();
+    AlterControlRecord change;
+    change.id = a.id;
+    MakeValue(&change.title, kTagChar, a.title);
+    SetValueFromLong(a.value, kTagSmallInt, &change.value);
+    const int result = AlterDialogControl(&change, kAlterTitle | kAlterValue);
+    FreeValue(&change.title);
+    FreeValue(&change.value);
+    char text[64] = "";
+    GetWinText(GetDlgCtl(dialog, 3), text, sizeof text);
+    FwObject list = GetDlgCtl(dialog, 4);
+    std::vector<std::string> items;
+    for (int k = 0; k < CountListItems(list); ++k) {
+      GetListItemText(list, k, text + 32, 32);
+      items.emplace_back(text + 32);
+    }
+    const bool posted = a.message == 0 || HasError(a.message);
+    if (result != a.result || !posted || std::string(text) != a.buttonText || items != a.items ||
+        GetListSelIndex(list) != a.chosen)
+      g_alterFailures.push_back(a.what);
+  }
+  return 0;
+}
+
+TEST_F(CustomDialogTest, AlterControlMakesAllItsChangesOrNone) {
+  g_alterCases = {
+      {"a value for a button", 20, "New", 1, 0, kMsgControlValueNotAllowed, "Old", {"a", "b"}, 1},
+      {"beyond the new items", 21, "x;y;z", 5, 0, kMsgControlValueOutOfRange, "Old", {"a", "b"}, 1},
+      {"within the new items", 21, "x;y;z", 3, 1, 0, "Old", {"x", "y", "z"}, 2},
+  };
+  g_alterFailures.clear();
+  CustomDialogDef def;
+  def.controls = {Control(kCtlButton, "Old"), Control(kCtlListBox, "a;b"), Control(kCtlOKButton)};
+  def.controls[0].id = 20;
+  def.controls[1].id = 21;
+  def.controls[1].value = 2;
+  SetFwIdleHook(AlterWholeOrNothing);
+  PushScriptedDialog(FwDialogScript{0, {FwIdle(1), FwPress(1)}});
+  ASSERT_EQ(RunCustomDialog(&def), 1) << Errors();
+  SetFwIdleHook(ProgressIdleHook);   // the core's own, back
+  EXPECT_TRUE(g_alterFailures.empty()) << g_alterFailures.front();
+}
+
 // End Program in a handler closes the dialog and ends the program: nothing after the
 // Dialog statement runs, and the program is gone.
 const char *kEndInHandler = R"(

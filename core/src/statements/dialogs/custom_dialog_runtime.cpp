@@ -572,61 +572,84 @@ int AlterDialogControl(AlterControlRecord *change, unsigned flags) {
     return 0;
   }
   FwObject w = ControlWindow(def, *c);
+  const bool isList = c->type == kCtlListBox || c->type == kCtlMultiListBox || c->type == kCtlPopupMenu;
+  char *text = (flags & kAlterTitle) && change->title.tag && IsStringTag(change->title.tag)
+                   ? GetValueString(&change->title)
+                   : nullptr;
+  // Every change is checked before any is made: one that cannot be made leaves the control
+  // as it was.
+  DialogControlDef altered = *c;   // the items and style the control would have
   if (flags & kAlterTitle) {
-    char *text = change->title.tag && IsStringTag(change->title.tag) ? GetValueString(&change->title) : nullptr;
     switch (c->type) {
       case kCtlButton: case kCtlOKButton: case kCtlCancelButton: case kCtlCheckBox:
       case kCtlGroupBox: case kCtlStaticText:
-        if (text) {
-          c->title = text;
-          c->hasTitle = true;
-          if (w) SetWinText(w, text);
-        }
         break;
       case kCtlListBox: case kCtlMultiListBox: case kCtlPopupMenu:
-        if (change->items) c->items = change->items;
-        else {
-          c->items = nullptr;
-          c->title = text ? text : "";
-        }
-        c->value = 0;
-        if (w) {
-          FillList(w, *c);
-          SetListSel(w, -1, 0);
-          // A popup shows its first item; one left without items has none chosen.
-          if (c->type == kCtlPopupMenu && CountListItems(w) > 0) {
-            SetListSel(w, 0, 1);
-            c->value = 1;
-          }
-        }
-        c->selectedCount = 0;
+        altered.items = change->items;
+        if (!change->items) altered.title = text ? text : "";
         break;
       default:
         PostError(4, kMsgControlTitleNotAllowed, nullptr, nullptr);
         return 0;
     }
   }
+  std::int32_t n = 0;
   if (flags & kAlterValue) {
-    std::int32_t n = 0;
-    const bool numeric = c->type != kCtlEditText && c->type < kCtlPenPicker;
-    if (numeric && c->type != kCtlOKButton && c->type != kCtlCancelButton &&
-        c->type != kCtlButton && c->type != kCtlGroupBox && c->type != kCtlStaticText &&
-        !ValueToLong(&change->value, &n))
-      return 0;
     switch (c->type) {
       case kCtlButton: case kCtlGroupBox: case kCtlStaticText:
         PostError(4, kMsgControlValueNotAllowed, nullptr, nullptr);
         return 0;
+      case kCtlCheckBox: case kCtlRadioGroup: case kCtlListBox: case kCtlMultiListBox:
+      case kCtlPopupMenu:
+        if (!ValueToLong(&change->value, &n)) return 0;
+        break;
+      case kCtlPenPicker: case kCtlBrushPicker: case kCtlSymbolPicker: case kCtlFontPicker:
+        if (!TakeStyleValue(&altered, &change->value)) return 0;
+        break;
+      default:
+        break;
+    }
+    // The items the control has once its title is altered.
+    const int count = !w ? 0
+                      : (flags & kAlterTitle) && isList ? static_cast<int>(ControlItems(altered, 256).size())
+                                                        : CountListItems(w);
+    bool inRange = true;
+    if (c->type == kCtlRadioGroup) inRange = n >= 1 && n <= RadioButtonCount(*c);
+    else if (c->type == kCtlListBox || c->type == kCtlMultiListBox) inRange = n >= 0 && n <= count;
+    else if (c->type == kCtlPopupMenu) inRange = n >= 1 && n <= count;
+    if (!inRange) {
+      PostError(4, kMsgControlValueOutOfRange, nullptr, nullptr);
+      return 0;
+    }
+  }
+  if (flags & kAlterTitle) {
+    if (isList) {
+      c->items = altered.items;
+      c->title = altered.title;
+      c->value = 0;
+      if (w) {
+        FillList(w, *c);
+        SetListSel(w, -1, 0);
+        // A popup shows its first item; one left without items has none chosen.
+        if (c->type == kCtlPopupMenu && CountListItems(w) > 0) {
+          SetListSel(w, 0, 1);
+          c->value = 1;
+        }
+      }
+      c->selectedCount = 0;
+    } else if (text) {
+      c->title = text;
+      c->hasTitle = true;
+      if (w) SetWinText(w, text);
+    }
+  }
+  if (flags & kAlterValue) {
+    switch (c->type) {
       case kCtlCheckBox:
         c->value = static_cast<std::int16_t>(n);
         if (w) SetCtlChecked(w, c->value != 0);
         break;
       case kCtlRadioGroup:
-        // A group without items has no button to choose.
-        if (n < 1 || n > RadioButtonCount(*c)) {
-          PostError(4, kMsgControlValueOutOfRange, nullptr, nullptr);
-          return 0;
-        }
         c->value = n;
         CheckRadio(def, *c);
         break;
@@ -637,12 +660,7 @@ int AlterDialogControl(AlterControlRecord *change, unsigned flags) {
         if (w) SetWinText(w, c->title.c_str());
         break;
       }
-      case kCtlListBox: case kCtlMultiListBox: {
-        const int count = w ? CountListItems(w) : 0;
-        if (n < 0 || n > count) {
-          PostError(4, kMsgControlValueOutOfRange, nullptr, nullptr);
-          return 0;
-        }
+      case kCtlListBox: case kCtlMultiListBox:
         if (w) {
           SetListSel(w, -1, 0);
           if (n > 0) SetListSel(w, n - 1, 1);
@@ -653,19 +671,12 @@ int AlterDialogControl(AlterControlRecord *change, unsigned flags) {
           c->value = -1;
         }
         break;
-      }
-      case kCtlPopupMenu: {
-        const int count = w ? CountListItems(w) : 0;
-        if (n < 1 || n > count) {
-          PostError(4, kMsgControlValueOutOfRange, nullptr, nullptr);
-          return 0;
-        }
+      case kCtlPopupMenu:
         if (w) SetListSel(w, n - 1, 1);
         c->value = n;
         break;
-      }
       case kCtlPenPicker: case kCtlBrushPicker: case kCtlSymbolPicker: case kCtlFontPicker:
-        if (!TakeStyleValue(c, &change->value)) return 0;
+        c->styles = altered.styles;
         ShowPickerFace(def, *c);
         break;
       default:
