@@ -5,6 +5,8 @@
 // Remove in a handler decide whether the dialog stays; ReadControlValue, TriggerControl
 // and Alter Control reach the newest open dialog of the running program.
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -555,6 +557,17 @@ int FindDialogControlForRead(CustomDialogDef *def, std::int32_t id, DialogContro
   return 1;
 }
 
+std::string EditTextOfValue(const Value *v) {
+  if (v->tag == kTagFloat || v->tag == kTagDecimal) {
+    char digits[64];
+    const auto written = std::to_chars(digits, digits + sizeof digits - 1, v->u.number);
+    if (written.ec == std::errc() && std::isfinite(v->u.number)) return std::string(digits, written.ptr);
+  }
+  std::vector<char> buffer(kEditTextBuffer + 1);
+  ValueToText(v, buffer.data(), static_cast<int>(buffer.size()), -1);
+  return buffer.data();
+}
+
 int AlterDialogControl(AlterControlRecord *change, unsigned flags) {
   CustomDialogDef *def = NewestCustomDialog(nullptr);
   if (!def) {
@@ -653,13 +666,10 @@ int AlterDialogControl(AlterControlRecord *change, unsigned flags) {
         c->value = n;
         CheckRadio(def, *c);
         break;
-      case kCtlEditText: {
-        char buffer[kEditTextBuffer + 1];
-        ValueToText(&change->value, buffer, sizeof buffer, -1);
-        c->title = ToSystemLineEnds(buffer);
+      case kCtlEditText:
+        c->title = ToSystemLineEnds(EditTextOfValue(&change->value));
         if (w) SetWinText(w, c->title.c_str());
         break;
-      }
       case kCtlListBox: case kCtlMultiListBox:
         if (w) {
           SetListSel(w, -1, 0);
