@@ -304,6 +304,18 @@ bool AcceptSave(FwObject dialog) {
     }
     strcpyn(path, withExt.c_str(), sizeof path);
   }
+  // The file goes into a folder that is there: a name in a folder that is not is refused
+  // and the dialog stays, as the open dialog refuses a file that is not there.
+  {
+    std::string inFolder = path;
+    const std::size_t slash = inFolder.find_last_of('/');
+    inFolder.resize(slash == std::string::npos ? 0 : slash == 0 ? 1 : slash);
+    bool folderIsFile = false;
+    if (!inFolder.empty() && (!PathExists(inFolder.c_str(), &folderIsFile) || folderIsFile)) {
+      ShowMessage(LoadResString(kMsgFileDialogNoFolder), inFolder.c_str());
+      return false;
+    }
+  }
   // A file already there under the name in another letter case is that file.
   char existing[kFilePathSize];
   if (FindExistingFile(path, existing)) strcpyn(path, existing, sizeof path);

@@ -279,6 +279,24 @@ TEST_F(FileDialogs, AJoinedPathTooLongForTheWorkingBufferIsRefusedByName) {
   ffree2(&list);
 }
 
+// A name in a folder that is not there (or is a file) keeps the save dialog open; one in a
+// folder that is there is taken.
+TEST_F(FileDialogs, SavingIntoAFolderThatIsNotThereKeepsTheDialogOpen) {
+  const std::string notFolder = Touch("plain.txt");
+  for (const std::string &typed : {folder + "/nowhere/new.tab", notFolder + "/new.tab"}) {
+    char path[kFilePathSize] = "";
+    int kind = 1;
+    PushScriptedDialog({kSaveDialogTemplate, {FwType(1152, typed), FwPress(1), FwPress(2)}});
+    EXPECT_EQ(ChooseFileToSave(path, "Save", 0, &kind, nullptr, nullptr), kFileDialogCancelled) << typed;
+    EXPECT_NE(cvtest::TakeShownMessages().find("Path does not exist"), std::string::npos) << typed;
+  }
+  char path[kFilePathSize] = "";
+  int kind = 1;
+  PushScriptedDialog({kSaveDialogTemplate, {FwType(1152, folder + "/new.tab"), FwPress(1)}});
+  EXPECT_EQ(ChooseFileToSave(path, "Save", 0, &kind, nullptr, nullptr), kFileDialogAccepted);
+  EXPECT_EQ(std::string(path), folder + "/new.tab");
+}
+
 TEST_F(FileDialogs, SavingOverAFileAsksFirstExceptAnAccessDatabase) {
   std::string existing = Touch("old.txt");
   char path[kFilePathSize];
