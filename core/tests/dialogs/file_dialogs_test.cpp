@@ -17,6 +17,7 @@
 #include "foundation/paths.h"
 #include "foundation/system_services.h"
 #include "foundation/message_ids.h"
+#include "platform/framework/fw_display.h"
 #include "test_support.h"
 
 using namespace cv;
@@ -295,6 +296,33 @@ TEST_F(FileDialogs, SavingIntoAFolderThatIsNotThereKeepsTheDialogOpen) {
   PushScriptedDialog({kSaveDialogTemplate, {FwType(1152, folder + "/new.tab"), FwPress(1)}});
   EXPECT_EQ(ChooseFileToSave(path, "Save", 0, &kind, nullptr, nullptr), kFileDialogAccepted);
   EXPECT_EQ(std::string(path), folder + "/new.tab");
+}
+
+// The desktop's own chooser is held to the same rule: a path refused asks again, starting
+// from it; the next one is taken.
+std::vector<std::string> g_chooserAnswers, g_chooserNames;
+int AnswerChooser(const CvdFileQuestion *q, std::string *chosen, int *) {
+  g_chooserNames.emplace_back(q->name ? q->name : "");
+  if (g_chooserAnswers.empty()) return 0;
+  *chosen = g_chooserAnswers.front();
+  g_chooserAnswers.erase(g_chooserAnswers.begin());
+  return 1;
+}
+
+TEST_F(FileDialogs, TheDesktopsChooserAsksAgainForAFolderThatIsNotThere) {
+  const std::string refused = folder + "/nowhere/new.tab";
+  g_chooserAnswers = {refused, folder + "/new.tab"};
+  g_chooserNames.clear();
+  SetFwFileChooser(AnswerChooser);
+  char path[kFilePathSize] = "";
+  int kind = 1;
+  const std::uint32_t result = ChooseFileToSave(path, "Save", 0, &kind, nullptr, nullptr);
+  SetFwFileChooser(nullptr);
+  EXPECT_EQ(result, kFileDialogAccepted);
+  EXPECT_EQ(std::string(path), folder + "/new.tab");
+  ASSERT_EQ(g_chooserNames.size(), 2u);
+  EXPECT_EQ(g_chooserNames[1], refused);
+  EXPECT_NE(cvtest::TakeShownMessages().find("Path does not exist"), std::string::npos);
 }
 
 TEST_F(FileDialogs, SavingOverAFileAsksFirstExceptAnAccessDatabase) {
