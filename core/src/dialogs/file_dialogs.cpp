@@ -496,7 +496,7 @@ int RunDesktopChooser() {
   q.filters = filters.c_str();
   q.filterIndex = st.list.positionOfKind ? st.list.positionOfKind(st.kind) : 0;
   // A save the dialog's own rules refuse asks again, from the name refused.
-  std::string chosen, again;
+  std::string chosen, again, againFolder;
   for (;;) {
     chosen.clear();
     int index = -1;
@@ -539,7 +539,13 @@ int RunDesktopChooser() {
       if (st.callback && !st.callback(1, st.kind, st.chosen.c_str(), st.record)) return kFileDialogCancelled;
       return kFileDialogAccepted;
     }
-    again = SystemToUtf8(path);
+    // The chooser opens again with the name refused, in its folder when that is there.
+    const std::string refused = path;
+    const std::size_t slash = refused.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && IsDirectory(refused.substr(0, slash).c_str()))
+      againFolder = SystemToUtf8(refused.substr(0, slash).c_str());
+    again = SystemToUtf8(refused.substr(slash == std::string::npos ? 0 : slash + 1).c_str());
+    if (!againFolder.empty()) q.folder = againFolder.c_str();
     q.name = again.c_str();
     q.filterIndex = index >= 0 ? index : q.filterIndex;
   }

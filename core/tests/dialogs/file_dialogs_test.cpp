@@ -302,7 +302,7 @@ TEST_F(FileDialogs, SavingIntoAFolderThatIsNotThereKeepsTheDialogOpen) {
 // from it; the next one is taken.
 std::vector<std::string> g_chooserAnswers, g_chooserNames;
 int AnswerChooser(const CvdFileQuestion *q, std::string *chosen, int *) {
-  g_chooserNames.emplace_back(q->name ? q->name : "");
+  g_chooserNames.emplace_back(std::string(q->folder ? q->folder : "") + "|" + (q->name ? q->name : ""));
   if (g_chooserAnswers.empty()) return 0;
   *chosen = g_chooserAnswers.front();
   g_chooserAnswers.erase(g_chooserAnswers.begin());
@@ -314,14 +314,16 @@ TEST_F(FileDialogs, TheDesktopsChooserAsksAgainForAFolderThatIsNotThere) {
   g_chooserAnswers = {refused, folder + "/new.tab"};
   g_chooserNames.clear();
   SetFwFileChooser(AnswerChooser);
-  char path[kFilePathSize] = "";
+  char path[kFilePathSize];
+  strcpyn(path, (folder + "/first.tab").c_str(), sizeof path);
   int kind = 1;
   const std::uint32_t result = ChooseFileToSave(path, "Save", 0, &kind, nullptr, nullptr);
   SetFwFileChooser(nullptr);
   EXPECT_EQ(result, kFileDialogAccepted);
   EXPECT_EQ(std::string(path), folder + "/new.tab");
   ASSERT_EQ(g_chooserNames.size(), 2u);
-  EXPECT_EQ(g_chooserNames[1], refused);
+  // The name refused, in the folder the chooser started in (the one named is not there).
+  EXPECT_EQ(g_chooserNames[1], folder + "/|new.tab");
   EXPECT_NE(cvtest::TakeShownMessages().find("Path does not exist"), std::string::npos);
 }
 
