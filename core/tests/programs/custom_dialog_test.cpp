@@ -835,22 +835,27 @@ TEST_F(CustomDialogTest, AlterControlMakesAllItsChangesOrNone) {
 
 // A number put into an edit field keeps every digit: taken back through Into unchanged, it
 // is the value it was (the difference printed is 0), and a long number shows whole, also
-// when a handler puts it there. Edit 3 holds F, edit 4 a number written in the statement,
+// when a handler puts it there; a whole Float shows without an exponent. Edit 3 holds F, edit 4 a number written in the statement,
 // edit 5 is altered by the dialog's handler.
 const char *kNumbersInEdits = R"(
 global F float
 global S char
 global A char
+global W float
+global T char
 proc Main
   code 235 G:F #3.14159265358979 255
+       235 G:W #100000 255
        252 kw:Dialog kw:Title 253 "Numbers" 255 kw:Calling 'Opened
            kw:Control kw:EditText kw:Value 253 G:F 255 kw:Into G:F
            kw:Control kw:EditText kw:Value 253 #1234567890123.5 255 kw:Into G:S
            kw:Control kw:EditText kw:ID 253 #7 255 kw:Into G:A
+           kw:Control kw:EditText kw:Value 253 G:W 255 kw:Into G:T
            kw:Control kw:OKButton 254
        252 kw:Print 253 G:F #3.14159265358979 13 255 254
        252 kw:Print 253 G:S 255 254
        252 kw:Print 253 G:A 255 254
+       252 kw:Print 253 G:T 255 254
        248
 endproc
 proc Opened
@@ -862,7 +867,7 @@ endproc
 TEST_F(CustomDialogTest, NumbersInEditFieldsKeepTheirDigits) {
   PushScriptedDialog(FwDialogScript{0, {FwPress(1)}});
   int ok = 0;
-  EXPECT_EQ(Run(kNumbersInEdits, &ok), "0|1234567890123.5|2.71828182845905|");
+  EXPECT_EQ(Run(kNumbersInEdits, &ok), "0|1234567890123.5|2.71828182845905|100000|");
   EXPECT_EQ(ok, 1) << Errors();
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -558,10 +559,16 @@ int FindDialogControlForRead(CustomDialogDef *def, std::int32_t id, DialogContro
 }
 
 std::string EditTextOfValue(const Value *v) {
-  if (v->tag == kTagFloat || v->tag == kTagDecimal) {
+  if ((v->tag == kTagFloat || v->tag == kTagDecimal) && std::isfinite(v->u.number)) {
+    const double d = v->u.number;
     char digits[64];
-    const auto written = std::to_chars(digits, digits + sizeof digits - 1, v->u.number);
-    if (written.ec == std::errc() && std::isfinite(v->u.number)) return std::string(digits, written.ptr);
+    // A whole number with all its digits (100000, not 1e+05); any other the shortest text.
+    if (std::floor(d) == d && std::fabs(d) < 1e15) {
+      std::snprintf(digits, sizeof digits, "%.0f", d == 0 ? 0.0 : d);
+      return digits;
+    }
+    const auto written = std::to_chars(digits, digits + sizeof digits - 1, d);
+    if (written.ec == std::errc()) return std::string(digits, written.ptr);
   }
   std::vector<char> buffer(kEditTextBuffer + 1);
   ValueToText(v, buffer.data(), static_cast<int>(buffer.size()), -1);
