@@ -282,6 +282,21 @@ bool AcceptOpen(FwObject dialog) {
   return true;
 }
 
+// The file goes into a folder that is there: a name in a folder that is not (or in a path
+// whose folder part is a file) is refused with a message, and the dialog stays, as the open
+// dialog refuses a file that is not there.
+bool SaveFolderIsThere(const char *path) {
+  std::string inFolder = path;
+  const std::size_t slash = inFolder.find_last_of('/');
+  inFolder.resize(slash == std::string::npos ? 0 : slash == 0 ? 1 : slash);
+  bool folderIsFile = false;
+  if (!inFolder.empty() && (!PathExists(inFolder.c_str(), &folderIsFile) || folderIsFile)) {
+    ShowMessage(LoadResString(kMsgFileDialogNoFolder), inFolder.c_str());
+    return false;
+  }
+  return true;
+}
+
 bool AcceptSave(FwObject dialog) {
   auto &st = Dlg();
   char text[kFilePathSize] = "", folder[kFilePathSize] = "";
@@ -304,6 +319,7 @@ bool AcceptSave(FwObject dialog) {
     }
     strcpyn(path, withExt.c_str(), sizeof path);
   }
+  if (!SaveFolderIsThere(path)) return false;
   // A file already there under the name in another letter case is that file.
   char existing[kFilePathSize];
   if (FindExistingFile(path, existing)) strcpyn(path, existing, sizeof path);
@@ -479,38 +495,60 @@ int RunDesktopChooser() {
   q.name = name.c_str();
   q.filters = filters.c_str();
   q.filterIndex = st.list.positionOfKind ? st.list.positionOfKind(st.kind) : 0;
-  std::string chosen;
-  int index = -1;
-  const int answer = chooser(&q, &chosen, &index);
-  if (answer < 0) return -1;
-  if (answer == 0 || chosen.empty()) return kFileDialogCancelled;
-  if (index >= 0 && st.list.kindOfPosition && st.list.listClass != 0) st.kind = st.list.kindOfPosition(index);
-  if (viewList && viewChosen >= 0)
-    st.viewCode = static_cast<std::uint16_t>(ViewCodeFromCommand(ViewCommandFromPosition(viewChosen)));
-  if (viewList && checkChosen >= 0) st.check = static_cast<std::uint16_t>(checkChosen);
-  std::vector<std::string> paths;
-  for (std::size_t at = 0; at <= chosen.size();) {
-    const std::size_t nl = chosen.find('\n', at);
-    const std::string one = chosen.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
-    if (!one.empty()) paths.push_back(Utf8ToSystem(one.c_str()));
-    if (nl == std::string::npos) break;
-    at = nl + 1;
-  }
-  if (paths.empty()) return kFileDialogCancelled;
-  if (st.multiple) {
-    // "folder\0name\0name": the chooser's files share their folder.
-    const std::size_t slash = paths[0].rfind('/');
-    st.chosen = paths[0].substr(0, slash == std::string::npos ? 0 : slash);
-    for (const std::string &p : paths) {
-      st.chosen.push_back('\0');
-      st.chosen += p.substr(p.rfind('/') == std::string::npos ? 0 : p.rfind('/') + 1);
+  // A save the dialog's own rules refuse asks again, from the name refused.
+  std::string chosen, again, againFolder;
+  for (;;) {
+    chosen.clear();
+    int index = -1;
+    const int answer = chooser(&q, &chosen, &index);
+    if (answer < 0) return -1;
+    if (answer == 0 || chosen.empty()) return kFileDialogCancelled;
+    if (index >= 0 && st.list.kindOfPosition && st.list.listClass != 0) st.kind = st.list.kindOfPosition(index);
+    if (viewList && viewChosen >= 0)
+      st.viewCode = static_cast<std::uint16_t>(ViewCodeFromCommand(ViewCommandFromPosition(viewChosen)));
+    if (viewList && checkChosen >= 0) st.check = static_cast<std::uint16_t>(checkChosen);
+    std::vector<std::string> paths;
+    for (std::size_t at = 0; at <= chosen.size();) {
+      const std::size_t nl = chosen.find('\n', at);
+      const std::string one = chosen.substr(at, nl == std::string::npos ? std::string::npos : nl - at);
+      if (!one.empty()) paths.push_back(Utf8ToSystem(one.c_str()));
+      if (nl == std::string::npos) break;
+      at = nl + 1;
     }
-  } else {
-    st.chosen = paths[0];
+    if (paths.empty()) return kFileDialogCancelled;
+    if (st.multiple) {
+      // "folder\0name\0name": the chooser's files share their folder.
+      const std::size_t slash = paths[0].rfind('/');
+      st.chosen = paths[0].substr(0, slash == std::string::npos ? 0 : slash);
+      for (const std::string &p : paths) {
+        st.chosen.push_back('\0');
+        st.chosen += p.substr(p.rfind('/') == std::string::npos ? 0 : p.rfind('/') + 1);
+      }
+    } else {
+      st.chosen = paths[0];
+    }
+    if (st.open) return kFileDialogAccepted;
+    // A save's acceptance of the path it is given, as the dialog's own: the folder is there,
+    // the target is not a file in use (a data file's name names its table), and the caller
+    // takes it.
+    char path[kFilePathSize];
+    strcpyn(path, st.chosen.c_str(), sizeof path);
+    if (SaveFolderIsThere(path) && CheckSaveTarget(path, st.flags, st.kind)) {
+      st.chosen = path;
+      // The caller's refusal ends the dialog, as it always has on the desktop.
+      if (st.callback && !st.callback(1, st.kind, st.chosen.c_str(), st.record)) return kFileDialogCancelled;
+      return kFileDialogAccepted;
+    }
+    // The chooser opens again with the name refused, in its folder when that is there.
+    const std::string refused = path;
+    const std::size_t slash = refused.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && IsDirectory(refused.substr(0, slash).c_str()))
+      againFolder = SystemToUtf8(refused.substr(0, slash).c_str());
+    again = SystemToUtf8(refused.substr(slash == std::string::npos ? 0 : slash + 1).c_str());
+    if (!againFolder.empty()) q.folder = againFolder.c_str();
+    q.name = again.c_str();
+    q.filterIndex = index >= 0 ? index : q.filterIndex;
   }
-  // A save's own acceptance of the path it is given.
-  if (!st.open && st.callback && !st.callback(1, st.kind, st.chosen.c_str(), st.record)) return kFileDialogCancelled;
-  return kFileDialogAccepted;
 }
 
 std::uint32_t RunFileDialog(unsigned templateId) {

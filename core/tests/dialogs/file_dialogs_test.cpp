@@ -17,6 +17,7 @@
 #include "foundation/paths.h"
 #include "foundation/system_services.h"
 #include "foundation/message_ids.h"
+#include "platform/framework/fw_display.h"
 #include "test_support.h"
 
 using namespace cv;
@@ -277,6 +278,53 @@ TEST_F(FileDialogs, AJoinedPathTooLongForTheWorkingBufferIsRefusedByName) {
   EXPECT_EQ(std::string(name), "/data/some/folder/" + longName + ".tab");
   EXPECT_FALSE(NameListGetNth(&list, 2, name, sizeof name, nullptr, 0));
   ffree2(&list);
+}
+
+// A name in a folder that is not there (or is a file) keeps the save dialog open; one in a
+// folder that is there is taken.
+TEST_F(FileDialogs, SavingIntoAFolderThatIsNotThereKeepsTheDialogOpen) {
+  const std::string notFolder = Touch("plain.txt");
+  for (const std::string &typed : {folder + "/nowhere/new.tab", notFolder + "/new.tab"}) {
+    char path[kFilePathSize] = "";
+    int kind = 1;
+    PushScriptedDialog({kSaveDialogTemplate, {FwType(1152, typed), FwPress(1), FwPress(2)}});
+    EXPECT_EQ(ChooseFileToSave(path, "Save", 0, &kind, nullptr, nullptr), kFileDialogCancelled) << typed;
+    EXPECT_NE(cvtest::TakeShownMessages().find("Path does not exist"), std::string::npos) << typed;
+  }
+  char path[kFilePathSize] = "";
+  int kind = 1;
+  PushScriptedDialog({kSaveDialogTemplate, {FwType(1152, folder + "/new.tab"), FwPress(1)}});
+  EXPECT_EQ(ChooseFileToSave(path, "Save", 0, &kind, nullptr, nullptr), kFileDialogAccepted);
+  EXPECT_EQ(std::string(path), folder + "/new.tab");
+}
+
+// The desktop's own chooser is held to the same rule: a path refused asks again, starting
+// from it; the next one is taken.
+std::vector<std::string> g_chooserAnswers, g_chooserNames;
+int AnswerChooser(const CvdFileQuestion *q, std::string *chosen, int *) {
+  g_chooserNames.emplace_back(std::string(q->folder ? q->folder : "") + "|" + (q->name ? q->name : ""));
+  if (g_chooserAnswers.empty()) return 0;
+  *chosen = g_chooserAnswers.front();
+  g_chooserAnswers.erase(g_chooserAnswers.begin());
+  return 1;
+}
+
+TEST_F(FileDialogs, TheDesktopsChooserAsksAgainForAFolderThatIsNotThere) {
+  const std::string refused = folder + "/nowhere/new.tab";
+  g_chooserAnswers = {refused, folder + "/new.tab"};
+  g_chooserNames.clear();
+  SetFwFileChooser(AnswerChooser);
+  char path[kFilePathSize];
+  strcpyn(path, (folder + "/first.tab").c_str(), sizeof path);
+  int kind = 1;
+  const std::uint32_t result = ChooseFileToSave(path, "Save", 0, &kind, nullptr, nullptr);
+  SetFwFileChooser(nullptr);
+  EXPECT_EQ(result, kFileDialogAccepted);
+  EXPECT_EQ(std::string(path), folder + "/new.tab");
+  ASSERT_EQ(g_chooserNames.size(), 2u);
+  // The name refused, in the folder the chooser started in (the one named is not there).
+  EXPECT_EQ(g_chooserNames[1], folder + "/|new.tab");
+  EXPECT_NE(cvtest::TakeShownMessages().find("Path does not exist"), std::string::npos);
 }
 
 TEST_F(FileDialogs, SavingOverAFileAsksFirstExceptAnAccessDatabase) {

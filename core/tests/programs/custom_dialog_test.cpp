@@ -476,6 +476,7 @@ proc Main
   code 252 kw:Dialog
            kw:Control kw:RadioGroup kw:ID 253 #4 255 kw:Title 253 "a;b" 255
            kw:Control kw:Button kw:ID 253 #5 255 kw:Calling 'Bad
+           kw:Control kw:RadioGroup kw:ID 253 #6 255 kw:Title 253 "" 255
            kw:Control kw:OKButton 254
        248
 endproc
@@ -492,6 +493,8 @@ TEST_F(CustomDialogTest, AlterControlErrors) {
     unsigned message;
   } cases[] = {
       {"4", "kw:Value 253 #3 255", kMsgControlValueOutOfRange},
+      // A radio group without items has no button 1.
+      {"6", "kw:Value 253 #1 255", kMsgControlValueOutOfRange},
       {"5", "kw:Value 253 #1 255", kMsgControlValueNotAllowed},
       {"4", R"(kw:Title 253 "x" 255)", kMsgControlTitleNotAllowed},
       {"9", "kw:Hide", kMsgNoSuchDialogControl},
@@ -717,6 +720,155 @@ TEST_F(CustomDialogTest, RuntimeBuildsWhatItCanShow) {
   PushScriptedDialog(FwDialogScript{0, {FwPress(1)}});
   ClearErrors();
   EXPECT_EQ(RunCustomDialog(&radios), 1) << Errors();
+}
+
+// Texts at their limits are cut at a character's end, never inside one: the title at 255
+// bytes, a list's entries at 255, a radio button's caption at 299 (which it keeps whole).
+// Framework ids: list 3, radio 4 and 5, edit 6.
+std::string g_cutTitle, g_cutListItem, g_cutRadio, g_cutEdit;
+int ObserveCuts(FwObject dialog) {
+  std::vector<char> text(40000);
+  GetWinText(dialog, text.data(), static_cast<int>(text.size()));
+  g_cutTitle = text.data();
+  if (FwObject list = GetDlgCtl(dialog, 3)) {
+    GetListItemText(list, 0, text.data(), static_cast<int>(text.size()));
+    g_cutListItem = text.data();
+  }
+  if (FwObject radio = GetDlgCtl(dialog, 4)) {
+    GetWinText(radio, text.data(), static_cast<int>(text.size()));
+    g_cutRadio = text.data();
+  }
+  // The edit field holds more than ReadControlValue gives, ending in a two-byte letter
+  // across the limit.
+  if (FwObject edit = GetDlgCtl(dialog, 6)) {
+    SetWinText(edit, (std::string(32765, 'e') + "\xc3\xa9").c_str());
+    CustomDialogDef *def = NewestCustomDialog(nullptr);
+    Value v{};
+    if (def && ReadDialogControlValue(def, &def->controls[2], &v)) g_cutEdit = GetValueString(&v);
+    FreeValue(&v);
+  }
+  return 0;
+}
+
+TEST_F(CustomDialogTest, TextsAtTheirLimitsKeepWholeCharacters) {
+  const std::string e = "\xc3\xa9";   // a two-byte letter
+  CustomDialogDef def;
+  def.title = std::string(254, 't') + e + "x";
+  def.hasTitle = true;
+  const std::string radio = std::string(297, 'r') + e + ";s";
+  def.controls = {Control(kCtlListBox, (std::string(254, 'l') + e + ";m").c_str()),
+                  Control(kCtlRadioGroup, radio.c_str()), Control(kCtlEditText),
+                  Control(kCtlOKButton)};
+  SetFwIdleHook(ObserveCuts);
+  PushScriptedDialog(FwDialogScript{0, {FwIdle(1), FwPress(1)}});
+  ASSERT_EQ(RunCustomDialog(&def), 1) << Errors();
+  SetFwIdleHook(ProgressIdleHook);   // the core's own, back
+  EXPECT_EQ(g_cutTitle, std::string(254, 't'));
+  EXPECT_EQ(g_cutListItem, std::string(254, 'l'));
+  EXPECT_EQ(g_cutRadio, std::string(297, 'r') + e);
+  // What the edit field gives: cut before the letter, not inside it.
+  EXPECT_EQ(g_cutEdit.size(), 32765u);
+  EXPECT_EQ(g_cutEdit.find_first_not_of('e'), std::string::npos);
+}
+
+// An Alter Control that cannot make one of its changes makes none: the title asked with a
+// value the control refuses, or with a value beyond the items the new title gives, leaves
+// the control as it was. A value within the new title's items is taken with it.
+// Framework ids: button 3, list 4.
+struct AlterAsked {
+  const char *what;
+  int id;
+  const char *title;
+  int value;
+  int result;
+  unsigned message;
+  const char *buttonText;
+  std::vector<std::string> items;
+  int chosen;   // the list's selected index, -1 none
+};
+std::vector<AlterAsked> g_alterCases;
+std::vector<std::string> g_alterFailures;
+int AlterWholeOrNothing(FwObject dialog) {
+  for (const AlterAsked &a : g_alterCases) {
+    ClearErrors();
+    AlterControlRecord change;
+    change.id = a.id;
+    MakeValue(&change.title, kTagChar, a.title);
+    SetValueFromLong(a.value, kTagSmallInt, &change.value);
+    const int result = AlterDialogControl(&change, kAlterTitle | kAlterValue);
+    FreeValue(&change.title);
+    FreeValue(&change.value);
+    char text[64] = "";
+    GetWinText(GetDlgCtl(dialog, 3), text, sizeof text);
+    FwObject list = GetDlgCtl(dialog, 4);
+    std::vector<std::string> items;
+    for (int k = 0; k < CountListItems(list); ++k) {
+      GetListItemText(list, k, text + 32, 32);
+      items.emplace_back(text + 32);
+    }
+    const bool posted = a.message == 0 || HasError(a.message);
+    if (result != a.result || !posted || std::string(text) != a.buttonText || items != a.items ||
+        GetListSelIndex(list) != a.chosen)
+      g_alterFailures.push_back(a.what);
+  }
+  return 0;
+}
+
+TEST_F(CustomDialogTest, AlterControlMakesAllItsChangesOrNone) {
+  g_alterCases = {
+      {"a value for a button", 20, "New", 1, 0, kMsgControlValueNotAllowed, "Old", {"a", "b"}, 1},
+      {"beyond the new items", 21, "x;y;z", 5, 0, kMsgControlValueOutOfRange, "Old", {"a", "b"}, 1},
+      {"within the new items", 21, "x;y;z", 3, 1, 0, "Old", {"x", "y", "z"}, 2},
+  };
+  g_alterFailures.clear();
+  CustomDialogDef def;
+  def.controls = {Control(kCtlButton, "Old"), Control(kCtlListBox, "a;b"), Control(kCtlOKButton)};
+  def.controls[0].id = 20;
+  def.controls[1].id = 21;
+  def.controls[1].value = 2;
+  SetFwIdleHook(AlterWholeOrNothing);
+  PushScriptedDialog(FwDialogScript{0, {FwIdle(1), FwPress(1)}});
+  ASSERT_EQ(RunCustomDialog(&def), 1) << Errors();
+  SetFwIdleHook(ProgressIdleHook);   // the core's own, back
+  EXPECT_TRUE(g_alterFailures.empty()) << g_alterFailures.front();
+}
+
+// A number put into an edit field keeps every digit: taken back through Into unchanged, it
+// is the value it was (the difference printed is 0), and a long number shows whole, also
+// when a handler puts it there; a whole Float shows without an exponent. Edit 3 holds F, edit 4 a number written in the statement,
+// edit 5 is altered by the dialog's handler.
+const char *kNumbersInEdits = R"(
+global F float
+global S char
+global A char
+global W float
+global T char
+proc Main
+  code 235 G:F #3.14159265358979 255
+       235 G:W #100000 255
+       252 kw:Dialog kw:Title 253 "Numbers" 255 kw:Calling 'Opened
+           kw:Control kw:EditText kw:Value 253 G:F 255 kw:Into G:F
+           kw:Control kw:EditText kw:Value 253 #1234567890123.5 255 kw:Into G:S
+           kw:Control kw:EditText kw:ID 253 #7 255 kw:Into G:A
+           kw:Control kw:EditText kw:Value 253 G:W 255 kw:Into G:T
+           kw:Control kw:OKButton 254
+       252 kw:Print 253 G:F #3.14159265358979 13 255 254
+       252 kw:Print 253 G:S 255 254
+       252 kw:Print 253 G:A 255 254
+       252 kw:Print 253 G:T 255 254
+       248
+endproc
+proc Opened
+  code 252 kw:Alter kw:Control 253 #7 255 kw:Value 253 #2.71828182845905 255 254
+       248
+endproc
+)";
+
+TEST_F(CustomDialogTest, NumbersInEditFieldsKeepTheirDigits) {
+  PushScriptedDialog(FwDialogScript{0, {FwPress(1)}});
+  int ok = 0;
+  EXPECT_EQ(Run(kNumbersInEdits, &ok), "0|1234567890123.5|2.71828182845905|100000|");
+  EXPECT_EQ(ok, 1) << Errors();
 }
 
 // End Program in a handler closes the dialog and ends the program: nothing after the

@@ -78,5 +78,58 @@ TEST_F(ProgressBarProgram, UnknownProcedureFailsWith631) {
   for (const std::string &l : g_lines) EXPECT_NE(l, "after");
 }
 
+// A range beyond what the meter counts (36 million items) ends when the procedure has come
+// to its end, not when the meter's count is full: 12, 24, then 36 million.
+const char *kLongRange = R"(
+global Calls integer
+proc Main
+  code 252 kw:ProgressBar 253 "Working" 255 kw:Calling 'Step kw:Range 253 #36000000 255 254
+       252 kw:Print 253 G:Calls 255 254
+       252 kw:Print 253 #1 245 fn:CommandInfo 1 255 254
+       248
+endproc
+proc Step
+  code 235 G:Calls G:Calls #1 12 255
+       252 kw:ProgressBar kw:= 253 G:Calls #12000000 14 255 254
+       248
+endproc
+)";
+
+TEST_F(ProgressBarProgram, ARangeOfManyMillionsRunsToItsEnd) {
+  const std::string path = cvtest::WriteProgram("progress_long.lxx", kLongRange);
+  ASSERT_FALSE(path.empty());
+  ASSERT_EQ(Run(path), 1) << cvtest::TakeShownMessages();
+  ASSERT_EQ(g_lines.size(), 2u);
+  EXPECT_EQ(g_lines[0], "3");
+  EXPECT_EQ(g_lines[1], "T");
+}
+
+// The procedure is called without arguments: one that takes a parameter is refused before
+// the meter opens, and never runs.
+const char *kProcedureWithParameter = R"(
+proc Main
+  code 252 kw:ProgressBar 253 "Working" 255 kw:Calling 'Takes 254
+       252 kw:Print 253 "after" 255 254
+       248
+endproc
+proc Takes
+  local n smallint byref
+  code 252 kw:Print 253 "step" 255 254
+       252 kw:ProgressBar kw:= 253 #-1 255 254
+       248
+endproc
+)";
+
+TEST_F(ProgressBarProgram, ProcedureTakingParametersFailsWith920) {
+  const std::string path = cvtest::WriteProgram("progress_takes.lxx", kProcedureWithParameter);
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(Run(path), 0);
+  bool found = false;
+  for (const cvtest::PostedError &e : cvtest::PostedErrors()) found = found || e.id == 920u;
+  std::string shown = cvtest::TakeShownMessages();
+  EXPECT_TRUE(found) << shown;
+  EXPECT_TRUE(g_lines.empty()) << g_lines.front();
+}
+
 }  // namespace progress_bar_test
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "statements/dialogs/custom_dialogs.h"
 #include "language/expressions/expression.h"
+#include "foundation/mbstring.h"
 #include "language/programs/program_internal.h"
 
 namespace cv {
@@ -183,7 +184,8 @@ int GetItemListEntry(const char *text, int n, char *buffer, int size) {
   const char *end = std::strchr(p, ';');
   std::size_t length = end ? static_cast<std::size_t>(end - p) : std::strlen(p);
   if (size > 0) {
-    length = std::min(length, static_cast<std::size_t>(size - 1));
+    // Cut at a character's end: an entry never keeps half of a character.
+    length = CharBoundaryLength(p, length, static_cast<std::size_t>(size));
     std::memcpy(buffer, p, length);
     buffer[length] = 0;
   }

@@ -5,6 +5,9 @@
 // Remove in a handler decide whether the dialog stays; ReadControlValue, TriggerControl
 // and Alter Control reach the newest open dialog of the running program.
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -19,6 +22,7 @@
 #include "language/interpreter/interpreter.h"
 #include "foundation/message_ids.h"
 #include "language/programs/program_internal.h"
+#include "foundation/mbstring.h"
 #include "foundation/memory_handle.h"
 #include "language/programs/programs.h"
 #include "dialogs/styles/style_dialogs.h"
@@ -52,10 +56,12 @@ int ControlClass(const DialogControlDef &c) {
   }
 }
 
+// A control's text, at most kEditTextBuffer - 1 bytes cut at a character's end.
 std::string WindowText(FwObject window) {
-  std::vector<char> buffer(kEditTextBuffer + 1);
-  GetWinText(window, buffer.data(), kEditTextBuffer);
+  std::vector<char> buffer(static_cast<std::size_t>(std::max(GetWinTextLength(window), 0)) + 1);
+  GetWinText(window, buffer.data(), static_cast<int>(buffer.size()));
   std::string text = buffer.data();
+  text.resize(CharBoundaryLength(text.c_str(), text.size(), kEditTextBuffer));
   MemHandle converted = ConvertCrLfToLf(text.c_str());
   if (converted) {
     text = static_cast<const char *>(converted);
@@ -76,6 +82,8 @@ void FillList(FwObject list, const DialogControlDef &c) {
   ClearList(list);
   for (const std::string &item : ControlItems(c, 256)) AddListItem(list, -1, item.c_str());
 }
+
+int RadioButtonCount(const DialogControlDef &c) { return c.firstId ? c.lastId - c.firstId + 1 : 0; }
 
 void CheckRadio(const CustomDialogDef *def, const DialogControlDef &c) {
   for (int k = 0; c.firstId && c.firstId + k <= c.lastId; ++k)
@@ -238,8 +246,7 @@ void StartDialog(CustomDialogDef *def, FwObject dialog) {
     switch (c.type) {
       case kCtlCheckBox: SetCtlChecked(w, c.value != 0 ? 1 : 0); break;
       case kCtlRadioGroup: {
-        const int n = c.lastId - c.firstId + 1;
-        if (c.value < 0 || c.value > n) c.value = 1;
+        if (c.value < 0 || c.value > RadioButtonCount(c)) c.value = 1;
         CheckRadio(def, c);
         break;
       }
@@ -385,7 +392,8 @@ int BuildDescription(CustomDialogDef *def, FwDialogTemplate *t) {
   t->kind = kDialogKindModal;
   t->id = 0;
   t->dialogUnits = true;
-  t->title = def->title.substr(0, 255);
+  // At most 255 bytes, cut at a character's end.
+  t->title = def->title.substr(0, CharBoundaryLength(def->title.c_str(), def->title.size(), 256));
   MakeRect(t->rect, 0, 0, def->width, def->height);
   def->idMap.assign(2, {-1, 0});
   int next = 3, radioCaptions = 0;
@@ -414,7 +422,7 @@ int BuildDescription(CustomDialogDef *def, FwDialogTemplate *t) {
     const int index = static_cast<int>(i);
     c.firstId = c.lastId = 0;
     if (c.type == kCtlRadioGroup) {
-      const std::vector<std::string> items = ControlItems(c, 299);
+      const std::vector<std::string> items = ControlItems(c, 300);
       for (std::size_t k = 0; k < items.size(); ++k) {
         if (++radioCaptions > kMaxRadioCaptions) {
           PostError(4, kMsgTooManyRadioButtons, nullptr, nullptr);
@@ -550,6 +558,23 @@ int FindDialogControlForRead(CustomDialogDef *def, std::int32_t id, DialogContro
   return 1;
 }
 
+std::string EditTextOfValue(const Value *v) {
+  if ((v->tag == kTagFloat || v->tag == kTagDecimal) && std::isfinite(v->u.number)) {
+    const double d = v->u.number;
+    char digits[64];
+    // A whole number with all its digits (100000, not 1e+05); any other the shortest text.
+    if (std::floor(d) == d && std::fabs(d) < 1e15) {
+      std::snprintf(digits, sizeof digits, "%.0f", d == 0 ? 0.0 : d);
+      return digits;
+    }
+    const auto written = std::to_chars(digits, digits + sizeof digits - 1, d);
+    if (written.ec == std::errc()) return std::string(digits, written.ptr);
+  }
+  std::vector<char> buffer(kEditTextBuffer + 1);
+  ValueToText(v, buffer.data(), static_cast<int>(buffer.size()), -1);
+  return buffer.data();
+}
+
 int AlterDialogControl(AlterControlRecord *change, unsigned flags) {
   CustomDialogDef *def = NewestCustomDialog(nullptr);
   if (!def) {
@@ -567,76 +592,92 @@ int AlterDialogControl(AlterControlRecord *change, unsigned flags) {
     return 0;
   }
   FwObject w = ControlWindow(def, *c);
+  const bool isList = c->type == kCtlListBox || c->type == kCtlMultiListBox || c->type == kCtlPopupMenu;
+  char *text = (flags & kAlterTitle) && change->title.tag && IsStringTag(change->title.tag)
+                   ? GetValueString(&change->title)
+                   : nullptr;
+  // Every change is checked before any is made: one that cannot be made leaves the control
+  // as it was.
+  DialogControlDef altered = *c;   // the items and style the control would have
   if (flags & kAlterTitle) {
-    char *text = change->title.tag && IsStringTag(change->title.tag) ? GetValueString(&change->title) : nullptr;
     switch (c->type) {
       case kCtlButton: case kCtlOKButton: case kCtlCancelButton: case kCtlCheckBox:
       case kCtlGroupBox: case kCtlStaticText:
-        if (text) {
-          c->title = text;
-          c->hasTitle = true;
-          if (w) SetWinText(w, text);
-        }
         break;
       case kCtlListBox: case kCtlMultiListBox: case kCtlPopupMenu:
-        if (change->items) c->items = change->items;
-        else {
-          c->items = nullptr;
-          c->title = text ? text : "";
-        }
-        c->value = 0;
-        if (w) {
-          FillList(w, *c);
-          SetListSel(w, -1, 0);
-          // A popup shows its first item; one left without items has none chosen.
-          if (c->type == kCtlPopupMenu && CountListItems(w) > 0) {
-            SetListSel(w, 0, 1);
-            c->value = 1;
-          }
-        }
-        c->selectedCount = 0;
+        altered.items = change->items;
+        if (!change->items) altered.title = text ? text : "";
         break;
       default:
         PostError(4, kMsgControlTitleNotAllowed, nullptr, nullptr);
         return 0;
     }
   }
+  std::int32_t n = 0;
   if (flags & kAlterValue) {
-    std::int32_t n = 0;
-    const bool numeric = c->type != kCtlEditText && c->type < kCtlPenPicker;
-    if (numeric && c->type != kCtlOKButton && c->type != kCtlCancelButton &&
-        c->type != kCtlButton && c->type != kCtlGroupBox && c->type != kCtlStaticText &&
-        !ValueToLong(&change->value, &n))
-      return 0;
     switch (c->type) {
       case kCtlButton: case kCtlGroupBox: case kCtlStaticText:
         PostError(4, kMsgControlValueNotAllowed, nullptr, nullptr);
         return 0;
+      case kCtlCheckBox: case kCtlRadioGroup: case kCtlListBox: case kCtlMultiListBox:
+      case kCtlPopupMenu:
+        if (!ValueToLong(&change->value, &n)) return 0;
+        break;
+      case kCtlPenPicker: case kCtlBrushPicker: case kCtlSymbolPicker: case kCtlFontPicker:
+        if (!TakeStyleValue(&altered, &change->value)) return 0;
+        break;
+      default:
+        break;
+    }
+    // The items the control has once its title is altered.
+    const int count = !w ? 0
+                      : (flags & kAlterTitle) && isList ? static_cast<int>(ControlItems(altered, 256).size())
+                                                        : CountListItems(w);
+    bool inRange = true;
+    if (c->type == kCtlRadioGroup) inRange = n >= 1 && n <= RadioButtonCount(*c);
+    else if (c->type == kCtlListBox || c->type == kCtlMultiListBox) inRange = n >= 0 && n <= count;
+    else if (c->type == kCtlPopupMenu) inRange = n >= 1 && n <= count;
+    if (!inRange) {
+      PostError(4, kMsgControlValueOutOfRange, nullptr, nullptr);
+      return 0;
+    }
+  }
+  if (flags & kAlterTitle) {
+    if (isList) {
+      c->items = altered.items;
+      c->title = altered.title;
+      c->value = 0;
+      if (w) {
+        FillList(w, *c);
+        SetListSel(w, -1, 0);
+        // A popup shows its first item; one left without items has none chosen.
+        if (c->type == kCtlPopupMenu && CountListItems(w) > 0) {
+          SetListSel(w, 0, 1);
+          c->value = 1;
+        }
+      }
+      c->selectedCount = 0;
+    } else if (text) {
+      c->title = text;
+      c->hasTitle = true;
+      if (w) SetWinText(w, text);
+    }
+  }
+  if (flags & kAlterValue) {
+    switch (c->type) {
       case kCtlCheckBox:
         c->value = static_cast<std::int16_t>(n);
         if (w) SetCtlChecked(w, c->value != 0);
         break;
       case kCtlRadioGroup:
-        if (n < 1 || n > c->lastId - c->firstId + 1) {
-          PostError(4, kMsgControlValueOutOfRange, nullptr, nullptr);
-          return 0;
-        }
         c->value = n;
         CheckRadio(def, *c);
         break;
-      case kCtlEditText: {
-        char buffer[kEditTextBuffer + 1];
-        ValueToText(&change->value, buffer, sizeof buffer, -1);
-        c->title = ToSystemLineEnds(buffer);
+      case kCtlEditText:
+        c->title = ToSystemLineEnds(EditTextOfValue(&change->value));
         if (w) SetWinText(w, c->title.c_str());
         break;
-      }
-      case kCtlListBox: case kCtlMultiListBox: {
-        const int count = w ? CountListItems(w) : 0;
-        if (n < 0 || n > count) {
-          PostError(4, kMsgControlValueOutOfRange, nullptr, nullptr);
-          return 0;
-        }
+      case kCtlListBox: case kCtlMultiListBox:
         if (w) {
           SetListSel(w, -1, 0);
           if (n > 0) SetListSel(w, n - 1, 1);
@@ -647,19 +688,12 @@ int AlterDialogControl(AlterControlRecord *change, unsigned flags) {
           c->value = -1;
         }
         break;
-      }
-      case kCtlPopupMenu: {
-        const int count = w ? CountListItems(w) : 0;
-        if (n < 1 || n > count) {
-          PostError(4, kMsgControlValueOutOfRange, nullptr, nullptr);
-          return 0;
-        }
+      case kCtlPopupMenu:
         if (w) SetListSel(w, n - 1, 1);
         c->value = n;
         break;
-      }
       case kCtlPenPicker: case kCtlBrushPicker: case kCtlSymbolPicker: case kCtlFontPicker:
-        if (!TakeStyleValue(c, &change->value)) return 0;
+        c->styles = altered.styles;
         ShowPickerFace(def, *c);
         break;
       default:

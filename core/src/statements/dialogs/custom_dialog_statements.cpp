@@ -156,10 +156,11 @@ int ParseControlValue(DialogControlDef *c) {
   if (c->type == kCtlEditText) {
     Value v{};
     if (!ParseExpressionValue(&v, 0)) return 0;
-    char buffer[kMaxStringLiteral + 1];
-    ValueToText(&v, buffer, sizeof buffer, -1);
+    std::string text = EditTextOfValue(&v);
     FreeValue(&v);
-    c->title = buffer;
+    // At most a text literal's length, cut at a character's end.
+    text.resize(CharBoundaryLength(text.c_str(), text.size(), kMaxStringLiteral + 1));
+    c->title = text;
     c->hasTitle = true;
     return 1;
   }

@@ -114,6 +114,11 @@ int ReadDialogControlValue(const CustomDialogDef *def, const DialogControlDef *c
 // a MultiListBox reports its next selected item on every call.
 int FindDialogControlForRead(CustomDialogDef *def, std::int32_t id, DialogControlDef *out);
 
+// The text an EditText shows for a value (its Value clause, an Alter Control Value): a
+// number keeps every digit it has (the shortest text that reads back as it), so a value put
+// into an edit field and taken back through Into is the value it was.
+std::string EditTextOfValue(const Value *v);
+
 // Alter Control: the changes of one control of the newest open dialog.
 enum AlterControlFlag : unsigned {
   kAlterValue = 1,

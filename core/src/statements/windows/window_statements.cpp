@@ -877,6 +877,10 @@ struct ProgressRun {
   ProgressState state{};
   bool completeMarked = false;
   std::int32_t range = 100;
+  // Where the procedure says it is, in its range. The meter counts hundredths of items in 32
+  // bits, so a range of more than some 21 million items is shown there to scale: the end is
+  // told by the position, never by the meter's count.
+  std::int32_t position = 0;
 } *g_run = nullptr;
 bool g_lastProgressOk = false;
 
@@ -886,7 +890,7 @@ std::uint16_t ProgressStep(ProgressState *state) {
   RunProgram(run->program, run->procedure);
   // The operation is over when the procedure says so, and when its count has reached the
   // range: in a batch run nobody is there to press Cancel.
-  if (run->completeMarked || (state->total > 0 && state->done >= state->total)) {
+  if (run->completeMarked || run->position >= run->range) {
     state->done = state->total;
     state->complete = 1;
     return 0;
@@ -912,9 +916,9 @@ int RunProgressBarStatement(int) {
       g_run->completeMarked = true;
       g_run->state.done = g_run->state.total;
     } else {
-      std::int64_t done = static_cast<std::int64_t>(n) * 100;
-      g_run->state.done = static_cast<std::int32_t>(
-          std::min<std::int64_t>(std::max<std::int64_t>(done, 0), g_run->state.total));
+      g_run->position = std::clamp(n, 0, g_run->range);
+      g_run->state.done = static_cast<std::int32_t>(static_cast<std::int64_t>(g_run->position) *
+                                                    g_run->state.total / g_run->range);
     }
     return 1;
   }
@@ -939,6 +943,13 @@ int RunProgressBarStatement(int) {
   if (!program || !FindProgramProcedure(program, name.c_str(), &offset)) {
     ffree2(&caption);
     PostError(4, kMsgUnknownProcedure, name.c_str(), nullptr);
+    return 0;
+  }
+  // Every step calls the procedure without arguments: one that takes parameters would
+  // fail at each step, and the meter would never end.
+  if (const int takes = ProcedureTakesParameters(program, offset); takes != 0) {
+    ffree2(&caption);
+    if (takes > 0) PostError(4, kMsgHandlerTakesParameters, name.c_str(), nullptr);
     return 0;
   }
   if (IsCompileMode()) {
