@@ -200,6 +200,22 @@ TEST(Graphics, TheContrastingMarkShowsOverItsOwnColour) {
     }
   EXPECT_GT(between, 10);
   cv::SetRasterOp(im.obj, cv::kRopCopyPen);
+  // A file has no pixels to tell apart: the mark is the pen's own red there.
+  const std::string path = cvtest::TempDir() + "/contrast.svg";
+  cv::FwObject svg = cv::CreateFileDrawTarget(cv::kSurfaceSvg, path.c_str(), 100, 100);
+  ASSERT_NE(svg, 0);
+  cv::SetRasterOp(svg, cv::kRopContrastPen);
+  cv::FwPen pen{1, 1, 0, 0};
+  cv::SetPen(svg, &pen);
+  cv::FwBrush red{2, 0xFF0000};
+  cv::SetBrush(svg, &red);
+  cv::IntRect mark{10, 10, 60, 60};
+  cv::DrawIntRect(svg, &mark);
+  cv::DestroyDrawTarget(svg);
+  std::ifstream in(path);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("fill:rgb(100%,0%,0%)"), std::string::npos) << text;
+  EXPECT_EQ(text.find("difference"), std::string::npos) << text;
 }
 
 TEST(Graphics, ClipRectanglesAndRegions) {
