@@ -19,7 +19,7 @@ namespace cv {
   X(cairo_destroy) X(cairo_fill) X(cairo_fill_preserve) X(cairo_font_options_create) \
   X(cairo_font_options_destroy) X(cairo_font_options_set_antialias) \
   X(cairo_font_options_set_hint_metrics) X(cairo_font_options_set_hint_style) \
-  X(cairo_get_source) X(cairo_get_target) X(cairo_glyph_path) X(cairo_image_surface_create) \
+  X(cairo_get_antialias) X(cairo_get_source) X(cairo_get_target) X(cairo_glyph_path) X(cairo_image_surface_create) \
   X(cairo_image_surface_create_for_data) X(cairo_format_stride_for_width) \
   X(cairo_image_surface_create_from_png) X(cairo_image_surface_create_from_png_stream) \
   X(cairo_image_surface_get_data) X(cairo_image_surface_get_format) \

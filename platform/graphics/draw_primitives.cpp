@@ -161,6 +161,8 @@ void PaintPath(DrawSurface *s, PathBuilder build, const void *context, int paint
   if (!fill && !stroke) return;
   int rop = s->tools.rasterOp;
   if (rop == kRopNop) return;
+  // Only an image has pixels to tell apart: elsewhere the contrasting mark is a plain copy.
+  if (rop == kRopContrastPen && s->kind != kSurfaceImage) rop = kRopCopyPen;
   cairo_t *cr = s->cr;
   cairo_fill_rule_t rule =
       s->tools.fillMode == kFillWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD;

@@ -115,7 +115,8 @@ void RecordCall(DrawSurface *s, const char *op, std::initializer_list<std::int32
   }
   call.pen = s->tools.pen;
   call.brush = s->tools.brush;
-  call.rasterOp = s->tools.rasterOp;
+  // A recording keeps the classic operations; the contrasting mark plays back as a copy.
+  call.rasterOp = s->tools.rasterOp == kRopContrastPen ? kRopCopyPen : s->tools.rasterOp;
   call.clipped = s->hasClip || s->clipRegion;
   call.clip = s->clip;
   if (s->clipRegion) GetClipRect(s->owner, &call.clip);
@@ -381,7 +382,7 @@ int SetRasterOp(FwObject target, int op) {
   DrawSurface *s = FindDrawSurface(target);
   if (!s) return 0;
   int old = s->tools.rasterOp;
-  if (op >= kRopBlack && op <= kRopWhite) s->tools.rasterOp = op;
+  if (op >= kRopBlack && op <= kRopContrastPen) s->tools.rasterOp = op;
   return old;
 }
 

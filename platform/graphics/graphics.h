@@ -72,6 +72,9 @@ enum FwRasterOp : int {
   kRopMergePenNot = 14,
   kRopMergePen = 15,
   kRopWhite = 16,
+  // The pen's colour, except over a pixel of nearly that colour, which is inverted instead:
+  // a mark that shows over anything, drawn smoothed when the target smooths.
+  kRopContrastPen = 17,
 };
 
 enum FwFillMode : int { kFillAlternate = 1, kFillWinding = 2 };

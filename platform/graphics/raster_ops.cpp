@@ -4,6 +4,7 @@
 // the inverting and exclusive-or operations gives the pixels back, which is what reversible
 // feedback relies on.
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/graphics/graphics_internal.h"
 
@@ -33,12 +34,37 @@ inline std::uint32_t Combine(int op, std::uint32_t d, std::uint32_t p) {
   }
 }
 
+// Whether a mark of colour p would vanish on a pixel of colour d: every channel within a
+// quarter of its range.
+inline bool LooksAlike(std::uint32_t d, std::uint32_t p) {
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int a = static_cast<int>((d >> shift) & 0xFF), b = static_cast<int>((p >> shift) & 0xFF);
+    if (std::abs(a - b) > 64) return false;
+  }
+  return true;
+}
+
+// The contrasting mark laid over d with the mask's coverage (0 to 255).
+inline std::uint32_t Contrast(std::uint32_t d, std::uint32_t p, int coverage) {
+  const std::uint32_t full = LooksAlike(d & 0xFFFFFF, p) ? ~d & 0xFFFFFF : p;
+  if (coverage >= 255) return (d & 0xFF000000u) | full;
+  std::uint32_t out = d & 0xFF000000u;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const int a = static_cast<int>((d >> shift) & 0xFF), b = static_cast<int>((full >> shift) & 0xFF);
+    out |= static_cast<std::uint32_t>((a * (255 - coverage) + b * coverage + 127) / 255) << shift;
+  }
+  return out;
+}
+
 }  // namespace
 
 cairo_t *BeginMaskDraw(DrawSurface *s, const IntRect &bounds) {
   if (!s->mask) s->mask = Cairo().cairo_image_surface_create(CAIRO_FORMAT_A8, s->width, s->height);
   cairo_t *m = Cairo().cairo_create(s->mask);
-  Cairo().cairo_set_antialias(m, CAIRO_ANTIALIAS_NONE);
+  // The reversible operations stay whole pixels; the contrasting mark is smoothed as the
+  // surface smooths what it draws.
+  Cairo().cairo_set_antialias(m, s->tools.rasterOp == kRopContrastPen ? Cairo().cairo_get_antialias(s->cr)
+                                                                        : CAIRO_ANTIALIAS_NONE);
   Cairo().cairo_set_operator(m, CAIRO_OPERATOR_SOURCE);
   Cairo().cairo_set_source_rgba(m, 0, 0, 0, 0);
   Cairo().cairo_rectangle(m, bounds.x1, bounds.y1, bounds.x2 - bounds.x1, bounds.y2 - bounds.y1);
@@ -73,6 +99,10 @@ void ApplyRasterOp(DrawSurface *s, int op, std::uint32_t color, const IntRect &b
     const unsigned char *mrow = mdata + y * mstride;
     auto *row = reinterpret_cast<std::uint32_t *>(data + y * stride);
     for (int x = x1; x < x2; ++x) {
+      if (op == kRopContrastPen) {
+        if (mrow[x]) row[x] = Contrast(row[x], pen, mrow[x]);
+        continue;
+      }
       if (mrow[x] < 128) continue;
       std::uint32_t d = row[x];
       row[x] = (d & 0xFF000000u) | (Combine(op, d & 0xFFFFFF, pen) & 0xFFFFFF);

@@ -9,7 +9,8 @@
 // - an image registered in the registration window: points placed by clicks on the image,
 //   their map coordinates typed into the point dialog, OK; the .TAB written holds them;
 // - an image table's display adjusted: its transparent colour picked by a click on the
-//   image, its contrast by a drag of the slider.
+//   image, its contrast by a drag of the slider;
+// - the select tool taken again on a ButtonPad after the zoom tool: the first click selects.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -566,6 +567,47 @@ TEST(DesktopWindowsDisplay, WindowBroughtForwardOverAMaximisedOneFillsTheArea) {
   EXPECT_EQ(state, "('2',)") << "the map came forward maximised on the screen, the program holds it so\n" << run.Log();
   EXPECT_NEAR(run.Number("WindowInfo(" + id + ", 4)"), areaWidth, 0.05) << "the map is not as wide as the area";
   EXPECT_EQ(run.Eval("WindowInfo(" + other + ", 9)"), "('0',)") << "the browser is still held maximised";
+  EXPECT_TRUE(run.End()) << "the run did not end";
+}
+
+// The select tool taken again from a ButtonPad after another tool: the first click on the
+// map selects what it hits, as every later click does.
+TEST(DesktopWindowsDisplay, TheFirstClickAfterAToolChangeOnAPadSelects) {
+  DesktopSession run("desktop_pad_tool_click");
+  std::string why;
+  ASSERT_TRUE(run.Start(&why)) << why;
+  const std::string states = std::string(CV_FIXTURES_DIR) + "/us/states.tab";
+  ASSERT_EQ(run.Do("Open Table \"" + states + "\""), "()");
+  ASSERT_EQ(run.Do("Map From states"), "()");
+  ASSERT_EQ(run.Do("Set Window FrontWindow() Max"), "()");
+  ASSERT_EQ(run.Do("Set CoordSys Earth"), "()");
+  // Kansas in the middle of the frame.
+  ASSERT_EQ(run.Do("Set Map Window FrontWindow() Center (-98.5, 38.5) Zoom 400 Units \"mi\""), "()");
+  ASSERT_EQ(run.Do("Create ButtonPad \"Probe\" As ToolButton Calling 1705 Icon 4 ToolButton Calling 1701 Icon 0 "
+                   "Width 2 Float Position (1, 1) Units \"in\" Show"),
+            "()");
+  const std::string pad = run.WaitForWindow("^Probe$");
+  ASSERT_FALSE(pad.empty()) << "the pad did not come\n" << run.Log();
+  run.WaitForDrawn(pad);
+  const std::string geometry = run.Xdo("getwindowgeometry --shell " + run.frame());
+  const int width = GeometryValue(geometry, "WIDTH"), height = GeometryValue(geometry, "HEIGHT");
+  ASSERT_GT(width, 400) << geometry;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_EQ(run.Do("Run Menu Command 304"), "()");
+    ASSERT_EQ(run.Eval("SelectionInfo(3)"), "('0',)");
+    // Zoom In, then Select, each by a click on its button (the pad's first and second).
+    run.Xdo("mousemove --window " + pad + " 17 15 click 1");
+    Pause(300);
+    run.Xdo("mousemove --window " + pad + " 40 15 click 1");
+    Pause(300);
+    run.Xdo("mousemove --window " + run.frame() + " " + std::to_string(width / 2) + " " + std::to_string(height / 2) +
+            " click 1");
+    std::string selected;
+    for (int i = 0; i < 30 && selected != "('1',)"; ++i, Pause(100)) selected = run.Eval("SelectionInfo(3)");
+    EXPECT_EQ(selected, "('1',)") << "the first click selected nothing\n" << run.Log();
+  }
+  EXPECT_TRUE(run.Screenshot("desktop_pad_tool_click.png"));
   EXPECT_TRUE(run.End()) << "the run did not end";
 }
 

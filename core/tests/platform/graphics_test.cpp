@@ -161,6 +161,63 @@ TEST(Graphics, OtherRasterOperations) {
   }
 }
 
+// The contrasting mark: its own colour over pixels it stands out on, the pixel inverted
+// over one of nearly its colour; smoothed edges blend the two as a smoothed copy would.
+TEST(Graphics, TheContrastingMarkShowsOverItsOwnColour) {
+  const struct {
+    std::uint32_t under, expected;
+  } cases[] = {{0xFF0000, 0x00FFFF}, {0xE03030, 0x1FCFCF}, {0x336699, 0xFF0000}, {0xFFFFFF, 0xFF0000}};
+  for (const auto &c : cases) {
+    Image im(16, 16);
+    im.Pen(1, 1, 0);
+    im.Brush(2, c.under);
+    cv::IntRect all{0, 0, 16, 16};
+    cv::DrawIntRect(im.obj, &all);
+    EXPECT_EQ(cv::SetRasterOp(im.obj, cv::kRopContrastPen), cv::kRopCopyPen);
+    EXPECT_EQ(cv::GetRasterOp(im.obj), cv::kRopContrastPen);
+    im.Brush(2, 0xFF0000);
+    cv::IntRect mark{4, 4, 12, 12};
+    cv::DrawIntRect(im.obj, &mark);
+    EXPECT_EQ(im.At(8, 8), c.expected) << std::hex << c.under;
+    EXPECT_EQ(im.At(1, 1), c.under) << std::hex << c.under;
+  }
+  // Smoothed: a slanted edge leaves pixels between the fill and the mark's colour.
+  Image im(32, 32);
+  im.Pen(1, 1, 0);
+  im.Brush(2, 0xFFFFFF);
+  cv::IntRect all{0, 0, 32, 32};
+  cv::DrawIntRect(im.obj, &all);
+  cv::SetSmoothingMode(im.obj, 2);
+  cv::SetRasterOp(im.obj, cv::kRopContrastPen);
+  im.Brush(2, 0x0000FF);
+  cv::IntPoint triangle[3] = {{2, 2}, {30, 9}, {2, 30}};
+  cv::DrawPolygon(im.obj, triangle, 3);
+  int between = 0;
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) {
+      const std::uint32_t p = im.At(x, y);
+      between += p != 0xFFFFFF && p != 0x0000FF;
+    }
+  EXPECT_GT(between, 10);
+  cv::SetRasterOp(im.obj, cv::kRopCopyPen);
+  // A file has no pixels to tell apart: the mark is the pen's own red there.
+  const std::string path = cvtest::TempDir() + "/contrast.svg";
+  cv::FwObject svg = cv::CreateFileDrawTarget(cv::kSurfaceSvg, path.c_str(), 100, 100);
+  ASSERT_NE(svg, 0);
+  cv::SetRasterOp(svg, cv::kRopContrastPen);
+  cv::FwPen pen{1, 1, 0, 0};
+  cv::SetPen(svg, &pen);
+  cv::FwBrush red{2, 0xFF0000};
+  cv::SetBrush(svg, &red);
+  cv::IntRect mark{10, 10, 60, 60};
+  cv::DrawIntRect(svg, &mark);
+  cv::DestroyDrawTarget(svg);
+  std::ifstream in(path);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("fill:rgb(100%,0%,0%)"), std::string::npos) << text;
+  EXPECT_EQ(text.find("difference"), std::string::npos) << text;
+}
+
 TEST(Graphics, ClipRectanglesAndRegions) {
   Image im;
   im.Pen(1, 1, 0);

@@ -325,6 +325,9 @@ void DrawHighlights(FwObject target, const std::vector<Highlight> &highlights,
   if (!NewObject(&handle, &o, kObjPoint, 0)) return;
   const HighlightStyle selection = LoadHighlightStyle(kSelectionItems);
   const HighlightStyle editTarget = LoadHighlightStyle(kTargetItems);
+  // Drawn in plain colours, the marks would vanish over an object of their own colour (a
+  // theme's red ranges under the red selection hatch): there they invert the pixels.
+  const int rop = SetRasterOp(target, kRopContrastPen);
   for (const bool targetPass : {true, false})
     for (const Highlight &h : highlights) {
       if (h.target != targetPass) continue;
@@ -341,6 +344,7 @@ void DrawHighlights(FwObject target, const std::vector<Highlight> &highlights,
       }
       RowCursorClose(&cursor);
     }
+  SetRasterOp(target, rop);
   FreeObject(&handle);
 }
 
