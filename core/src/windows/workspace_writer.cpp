@@ -91,10 +91,31 @@ std::string Quoted(const char *text) {
   return quoted.data();
 }
 
+// A text as the literals that read back as it: one quoted literal, or for a text longer
+// than a literal holds (the path of a table in a deep folder), literals of whole
+// characters joined by "+". "" (posted) for a text no literal holds (a line end).
+std::string QuotedPieces(const char *text) {
+  std::string out;
+  const char *p = text;
+  do {
+    const char *start = p;
+    for (int n = 0; *p && n < kMaxQuotedLiteral; ++n) p = NextChar(p);
+    const std::string quoted = Quoted(std::string(start, static_cast<std::size_t>(p - start)).c_str());
+    if (quoted.empty()) return std::string();
+    if (!out.empty()) out += " + ";
+    out += quoted;
+  } while (*p);
+  return out;
+}
+
+// A resource text filled with up to three texts, whatever their length.
 std::string ResF(unsigned id, const std::string &a, const std::string &b = "", const std::string &c = "") {
-  char text[1024];
-  std::snprintf(text, sizeof text, LoadResString(id), a.c_str(), b.c_str(), c.c_str());
-  return text;
+  const char *format = LoadResString(id);
+  const int n = std::snprintf(nullptr, 0, format, a.c_str(), b.c_str(), c.c_str());
+  if (n <= 0) return std::string();
+  std::vector<char> text(static_cast<std::size_t>(n) + 1);
+  std::snprintf(text.data(), text.size(), format, a.c_str(), b.c_str(), c.c_str());
+  return text.data();
 }
 
 unsigned HeaderTextId(int version) {
@@ -128,7 +149,7 @@ std::string TablePathText(const char *path, const std::string &folder, bool cutT
   std::string p = path;
   if (!folder.empty() && p.size() > folder.size() && p.compare(0, folder.size(), folder) == 0) p = p.substr(folder.size());
   if (cutTab && EndsWithTab(p)) p.resize(p.size() - 4);
-  return Quoted(p.c_str());
+  return QuotedPieces(p.c_str());
 }
 
 // One table's Open Table statement. 0 (posted) for a table that no statement reopens.
@@ -154,7 +175,14 @@ int OpenTableStatement(const TableRecord *t, const std::string &folder, std::str
     PostError(4, kMsgWorkspaceTableNotWritable, t->name, nullptr);
     return 0;
   }
-  *out += ResF(kTextOpenTable, TablePathText(path, folder, cutTab), t->name, options);
+  // A path no literal holds fails the workspace (the reason is posted) rather than
+  // writing a statement that opens no table.
+  const std::string quoted = TablePathText(path, folder, cutTab);
+  if (quoted.empty()) {
+    PostError(4, kMsgWorkspaceTablePathNotWritable, t->name, nullptr);
+    return 0;
+  }
+  *out += ResF(kTextOpenTable, quoted, t->name, options);
   return 1;
 }
 
