@@ -85,29 +85,6 @@ WindowWrittenListeners g_written[kWindowTypeCount];
 
 std::string Number(double d) { return RoundTripDoubleText(d); }
 
-std::string Quoted(const char *text) {
-  std::vector<char> quoted(std::strlen(text) * 2 + 3);
-  if (!QuoteStatementLiteral(text, quoted.data(), static_cast<int>(quoted.size()))) return std::string();
-  return quoted.data();
-}
-
-// A text as the literals that read back as it: one quoted literal, or for a text longer
-// than a literal holds (the path of a table in a deep folder), literals of whole
-// characters joined by "+". "" (posted) for a text no literal holds (a line end).
-std::string QuotedPieces(const char *text) {
-  std::string out;
-  const char *p = text;
-  do {
-    const char *start = p;
-    for (int n = 0; *p && n < kMaxQuotedLiteral; ++n) p = NextChar(p);
-    const std::string quoted = Quoted(std::string(start, static_cast<std::size_t>(p - start)).c_str());
-    if (quoted.empty()) return std::string();
-    if (!out.empty()) out += " + ";
-    out += quoted;
-  } while (*p);
-  return out;
-}
-
 // A resource text filled with up to three texts, whatever their length.
 std::string ResF(unsigned id, const std::string &a, const std::string &b = "", const std::string &c = "") {
   const char *format = LoadResString(id);
@@ -149,7 +126,7 @@ std::string TablePathText(const char *path, const std::string &folder, bool cutT
   std::string p = path;
   if (!folder.empty() && p.size() > folder.size() && p.compare(0, folder.size(), folder) == 0) p = p.substr(folder.size());
   if (cutTab && EndsWithTab(p)) p.resize(p.size() - 4);
-  return QuotedPieces(p.c_str());
+  return StatementTextExpression(p.c_str());
 }
 
 // One table's Open Table statement. 0 (posted) for a table that no statement reopens.
@@ -175,14 +152,7 @@ int OpenTableStatement(const TableRecord *t, const std::string &folder, std::str
     PostError(4, kMsgWorkspaceTableNotWritable, t->name, nullptr);
     return 0;
   }
-  // A path no literal holds fails the workspace (the reason is posted) rather than
-  // writing a statement that opens no table.
-  const std::string quoted = TablePathText(path, folder, cutTab);
-  if (quoted.empty()) {
-    PostError(4, kMsgWorkspaceTablePathNotWritable, t->name, nullptr);
-    return 0;
-  }
-  *out += ResF(kTextOpenTable, quoted, t->name, options);
+  *out += ResF(kTextOpenTable, TablePathText(path, folder, cutTab), t->name, options);
   return 1;
 }
 
@@ -295,7 +265,7 @@ int WindowStatements(FwObject window, std::string *out, int showState, char *max
   if (type != kWinMap && type != kWinCartLegend && r && r->explicitTitle && out->size() > before) {
     char title[kWindowTitleSize + 1] = "";
     strcpyn(title, r->title, sizeof title);
-    *out += "Set Window FrontWindow() Title " + Quoted(title) + "\n";
+    *out += "Set Window FrontWindow() Title " + StatementTextExpression(title) + "\n";
   }
   return 1;
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -172,17 +173,51 @@ TEST_F(WorkspaceWriting, TablesInDeepFoldersOpenAgain) {
     EXPECT_EQ(WorkspaceMapCount(), 1);
     CloseAll();
   }
+  // A folder whose name holds a line end: the path is written with the character's Chr$.
   const std::string lined = folder + "/line\nend";
   wsfs::create_directories(lined);
   const std::string other = cvtest::CopyFixtureTable("world/places", lined);
-  const std::string path = folder + "/session.wor", before = cvtest::ReadWhole(path);
   ASSERT_EQ(RunStatement("Open Table \"" + folder + "/line\" + Chr$(10) + \"end/places.tab\" As places"), 1);
   ASSERT_EQ(RunStatement("Map From places"), 1);
+  const std::string path = folder + "/session.wor";
   unsigned error = 0;
-  EXPECT_EQ(RunStatement("Save Workspace As \"" + path + "\"", &error), 0);
-  EXPECT_EQ(error, cv::kMsgLiteralNotWritable);
-  EXPECT_EQ(cvtest::ReadWhole(path), before);
+  ASSERT_EQ(RunStatement("Save Workspace As \"" + path + "\"", &error), 1) << error;
+  CloseAll();
+  ASSERT_EQ(RunStatement("Run Application \"" + path + "\"", &error), 1) << error << "\n" << cvtest::ReadWhole(path);
   EXPECT_EQ(PrintValue("TableInfo(places, 19)"), other);
+}
+
+// Window titles holding a line end, a quote or more than a quoted text holds (a map's, a
+// browser's, a cartographic legend's, and a layout frame's, which finds its window by it)
+// come back from a workspace as they were.
+TEST_F(WorkspaceWriting, TitlesWithLineEndsComeBack) {
+  const std::string folder = cvtest::FreshFolder("workspace_titles");
+  WorkspaceOpenCopies(folder);
+  const std::string title = "Chr$(13) + \"x \"\"y\"\"\" + Chr$(10) + \"z\"";
+  for (const char *statement :
+       {"Map From states", "Set Window FrontWindow() Title \"m\" + Chr$(10) + \"ap\"", "Browse * From places",
+        "Create Cartographic Legend From Window WindowID(1) Frame From Layer 1", "Layout",
+        "Set CoordSys Layout Units \"in\"", "Create Frame (0.5, 0.5) (4, 4) From Window WindowID(1)",
+        "Set CoordSys Earth"})
+    ASSERT_EQ(RunStatement(statement), 1) << statement;
+  ASSERT_EQ(RunStatement("Set Window WindowID(2) Title \"b\" + " + title), 1);
+  ASSERT_EQ(RunStatement("Set Window WindowID(3) Title \"l\" + " + title), 1);
+  // The titles, and the layout's page as a picture (its frame drawn by the map it finds).
+  auto titles = [&folder](const char *picture) {
+    std::string s;
+    for (int w = 1; w <= 4; ++w) s += PrintValue("WindowInfo(WindowID(" + std::to_string(w) + "), 1)") + "|";
+    const std::string png = folder + "/" + picture + ".png";
+    EXPECT_EQ(RunStatement("Save Window WindowID(4) As \"" + png + "\" Type \"PNG\" Resolution 36"), 1);
+    return s + std::to_string(std::hash<std::string>()(cvtest::ReadWhole(png)));
+  };
+  const std::string before = titles("before");
+  ASSERT_NE(before.find('\n'), std::string::npos) << before;
+  const std::string path = folder + "/session.wor";
+  unsigned error = 0;
+  ASSERT_EQ(RunStatement("Save Workspace As \"" + path + "\"", &error), 1) << error;
+  CloseAll();
+  ASSERT_EQ(RunStatement("Run Application \"" + path + "\"", &error), 1) << error << "\n" << cvtest::ReadWhole(path);
+  EXPECT_EQ(titles("after"), before) << cvtest::ReadWhole(path);
 }
 
 // What would go past a size limit, or be lost with a map nothing reopens, makes the
