@@ -249,6 +249,17 @@ bool AcceptOpen(FwObject dialog) {
   char folder[kFilePathSize] = "";
   GetWinText(GetDlgCtl(dialog, kCtlFolder), folder, sizeof folder);
   std::vector<std::string> names = TypedNames(text);
+  // A file's name may hold a double quote on this system: the text names that file when
+  // it is there, before its quotes are read as grouping several names.
+  if (std::strchr(text, '"')) {
+    const std::string whole = SaveTypedName(text);
+    char full[kFilePathSize], found[kFilePathSize];
+    if (!whole.empty() && JoinPath(folder, whole).size() < kFilePathSize) {
+      strcpyn(full, JoinPath(folder, whole).c_str(), sizeof full);
+      NormalizePath(full);
+      if (FindExistingFile(full, found)) names = {whole};
+    }
+  }
   if (names.empty()) return false;
   if (names.size() > 1 && !st.multiple) return false;
   // Every name as the full path of the file it names.

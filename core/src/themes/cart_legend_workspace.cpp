@@ -132,7 +132,7 @@ std::string LegendText(FwObject legend, const CartLegendRecord *r) {
   char title[kWindowTitleSize + 1] = "";
   if (const AppWindowRecord *w = GetWindowRecord(legend)) strcpyn(title, w->title, sizeof title);
   else GetWinText(legend, title, sizeof title);
-  s += "  Window Title " + Quote(title) + "\n";
+  s += "  Window Title " + StatementTextExpression(title) + "\n";
   if (!r->scrollbars) s += "  Scrollbars Off\n";
   s += r->arrangement == 1 ? "  Landscape\n" : r->arrangement == -1 ? "  Custom\n" : "  Portrait\n";
   s += r->styleSize == kCartSmall ? "  Style Size Small\n" : "  Style Size Large\n";

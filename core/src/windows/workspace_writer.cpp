@@ -85,16 +85,14 @@ WindowWrittenListeners g_written[kWindowTypeCount];
 
 std::string Number(double d) { return RoundTripDoubleText(d); }
 
-std::string Quoted(const char *text) {
-  std::vector<char> quoted(std::strlen(text) * 2 + 3);
-  if (!QuoteStatementLiteral(text, quoted.data(), static_cast<int>(quoted.size()))) return std::string();
-  return quoted.data();
-}
-
+// A resource text filled with up to three texts, whatever their length.
 std::string ResF(unsigned id, const std::string &a, const std::string &b = "", const std::string &c = "") {
-  char text[1024];
-  std::snprintf(text, sizeof text, LoadResString(id), a.c_str(), b.c_str(), c.c_str());
-  return text;
+  const char *format = LoadResString(id);
+  const int n = std::snprintf(nullptr, 0, format, a.c_str(), b.c_str(), c.c_str());
+  if (n <= 0) return std::string();
+  std::vector<char> text(static_cast<std::size_t>(n) + 1);
+  std::snprintf(text.data(), text.size(), format, a.c_str(), b.c_str(), c.c_str());
+  return text.data();
 }
 
 unsigned HeaderTextId(int version) {
@@ -128,7 +126,7 @@ std::string TablePathText(const char *path, const std::string &folder, bool cutT
   std::string p = path;
   if (!folder.empty() && p.size() > folder.size() && p.compare(0, folder.size(), folder) == 0) p = p.substr(folder.size());
   if (cutTab && EndsWithTab(p)) p.resize(p.size() - 4);
-  return Quoted(p.c_str());
+  return StatementTextExpression(p.c_str());
 }
 
 // One table's Open Table statement. 0 (posted) for a table that no statement reopens.
@@ -267,7 +265,7 @@ int WindowStatements(FwObject window, std::string *out, int showState, char *max
   if (type != kWinMap && type != kWinCartLegend && r && r->explicitTitle && out->size() > before) {
     char title[kWindowTitleSize + 1] = "";
     strcpyn(title, r->title, sizeof title);
-    *out += "Set Window FrontWindow() Title " + Quoted(title) + "\n";
+    *out += "Set Window FrontWindow() Title " + StatementTextExpression(title) + "\n";
   }
   return 1;
 }

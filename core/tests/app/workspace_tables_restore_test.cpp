@@ -151,4 +151,53 @@ TEST(WorkspaceTablesRestore, AFailedExitWorkspaceIsToldAtTheExit) {
   EXPECT_NE(asked.err.find("Exit anyway"), std::string::npos) << asked.err;
 }
 
+// A workspace whose table was moved asks for it as it opens (the Locate dialog, answered
+// here): a folder and a name with a blank, quotes and a letter beyond ASCII are found where
+// the user points, and the session comes back; the answer Cancel reports the table by name,
+// runs nothing more of the workspace and keeps the windows open before it.
+TEST(WorkspaceTablesRestore, AMovedTableIsLocatedByTheAnswerGiven) {
+  WorkspaceTablesHome home("workspace_tables_moved");
+  const std::string folder = cvtest::FreshFolder("workspace_tables_moved_session");
+  const std::string first = folder + "/it's \"q\" dir", moved = folder + "/moved \"q\"";
+  wtfs::create_directories(first);
+  const std::string name = "St\xc3\xa4" "dte";  // Städte
+  for (const char *ext : {".tab", ".dat", ".map", ".id"})
+    wtfs::copy_file(cvtest::FixturePath(std::string("us/states") + ext), first + "/" + name + ext);
+  auto quoted = [](std::string text) {
+    for (std::size_t at = text.find('"'); at != std::string::npos; at = text.find('"', at + 2)) text.insert(at, "\"");
+    return "\"" + text + "\"";
+  };
+  const std::string picture = "Save Window WindowID(1) As \"" + folder + "/%s.png\" Type \"PNG\"\n";
+  auto probe = [&](const char *which) {
+    std::string p = picture;
+    p.replace(p.find("%s"), 2, which);
+    return "Print \"tables \" + NumTables() + \" \" + TableInfo(1, 1) + \" windows \" + NumWindows()\n" + p;
+  };
+  auto saved = apptest::RunLauncher(
+      "",
+      "Open Table " + quoted(first + "/" + name + ".tab") + "\nMap From " + name +
+          "\nSet Map Layer 1 Label With name Auto On\n" + probe("before") + "Save Workspace As \"" + folder +
+          "/session.wor\"\n",
+      home.env);
+  ASSERT_EQ(saved.status, 0) << saved.err;
+  wtfs::rename(first, moved);
+  cvtest::WriteWhole(folder + "/locate.txt", "dialog 2580\nset 1152 " + quoted(moved + "/" + name + ".tab") + "\nok\n");
+  auto located = apptest::RunLauncher("--answers '" + folder + "/locate.txt' '" + folder + "/session.wor'", probe("after"),
+                                      home.env);
+  ASSERT_EQ(located.status, 0) << located.err;
+  EXPECT_EQ(located.out, saved.out);
+  EXPECT_EQ(cvtest::ReadWhole(folder + "/after.png"), cvtest::ReadWhole(folder + "/before.png"));
+
+  cvtest::WriteWhole(folder + "/cancel.txt", "dialog 2580\ncancel\n");
+  cvtest::CopyFixtureTable("world/countries", folder);
+  auto cancelled = apptest::RunLauncher(
+      "--answers '" + folder + "/cancel.txt'",
+      "Open Table \"" + folder + "/countries.tab\"\nMap From countries\nRun Application \"" + folder +
+          "/session.wor\"\nPrint \"tables \" + NumTables() + \" windows \" + NumWindows()\n",
+      home.env);
+  EXPECT_NE(cancelled.err.find("Table " + name + " cannot be opened"), std::string::npos)
+      << cancelled.err;
+  EXPECT_NE(cancelled.out.find("tables 1 windows 1"), std::string::npos) << cancelled.out << cancelled.err;
+}
+
 }  // namespace

@@ -261,6 +261,28 @@ TEST_F(FileDialogs, AMultipleSelectionGivesFullPaths) {
   ffree2(&list);
 }
 
+// A file whose folder or name holds a double quote opens as typed; quotes that name no
+// such file still group several names.
+TEST_F(FileDialogs, ANameHoldingADoubleQuoteOpensThatFile) {
+  std::filesystem::create_directories(folder + "/it's \"q\"");
+  const std::string quoted = Touch("it's \"q\"/States \"x\".tab");
+  for (const std::string &typed : {quoted, std::string("it's \"q\"/States \"x\".tab")}) {
+    SCOPED_TRACE(typed);
+    char path[kFilePathSize] = "";
+    int kind = 1;
+    PushScriptedDialog({kOpenDialogTemplate, {FwType(1137, folder), FwType(1152, typed), FwPress(1)}, true});
+    EXPECT_EQ(ChooseFileToOpen(path, "Open", 0, &kind, nullptr), kFileDialogAccepted);
+    EXPECT_EQ(std::string(path), quoted);
+    EXPECT_EQ(ScriptedDialogsLeft(), 0u);
+  }
+  Touch("a.tab");
+  char path[kFilePathSize] = "";
+  int kind = 1;
+  PushScriptedDialog({kOpenDialogTemplate, {FwType(1137, folder), FwType(1152, "\"a.tab\""), FwPress(1)}, true});
+  EXPECT_EQ(ChooseFileToOpen(path, "Open", 0, &kind, nullptr), kFileDialogAccepted);
+  EXPECT_EQ(std::string(path), folder + "/a.tab");
+}
+
 // A path past the old 260-byte buffers is kept whole; only one the system could not take
 // is refused, by its name, rather than cut to a different file.
 TEST_F(FileDialogs, AJoinedPathTooLongForTheWorkingBufferIsRefusedByName) {

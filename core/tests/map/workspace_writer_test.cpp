@@ -4,7 +4,9 @@
 // holds, and a window copy on the clipboard is checked whole before any of it runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -120,6 +122,102 @@ TEST_F(WorkspaceWriting, AMovedWorkspaceOpensItsTablesFromTheNewFolder) {
   EXPECT_EQ(PrintValue("ZarareVave(FrontWindow(), 9)"), "2");
   EXPECT_EQ(PrintValue("ZarareVave(FrontWindow(), 1)"), zoom);
   EXPECT_EQ(PrintValue("ZarareVave(FrontWindow(), 3)"), centre);
+}
+
+// A text as literals of at most 200 bytes joined by "+".
+std::string WorkspaceLiterals(const std::string &text) {
+  std::string out;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = std::min(text.size(), at + 200);
+    std::string piece;
+    for (char c : text.substr(at, end - at)) piece += c == '"' ? std::string("\"\"") : std::string(1, c);
+    out += (out.empty() ? "\"" : " + \"") + piece + "\"";
+    at = end;
+  }
+  return out;
+}
+
+// A table in a deep folder (its path longer than one quoted text of a statement holds, in
+// the workspace's folder or apart from it, as a window copy names it) is named by texts
+// joined with "+", and the workspace and the copy open it again; a file whose name holds a
+// line end, which no statement text holds, fails the save and keeps the earlier file.
+TEST_F(WorkspaceWriting, TablesInDeepFoldersOpenAgain) {
+  const std::string folder = cvtest::FreshFolder("workspace_deep");
+  std::string deep = "data";
+  for (int i = 0; i < 5; ++i) deep += "/" + std::string(120, static_cast<char>('a' + i)) + " \"q\"";
+  const struct Case {
+    const char *name;
+    std::string workspace;  // where the workspace goes
+  } cases[] = {{"below the workspace", folder + "/session.wor"},
+               {"apart from it", cvtest::FreshFolder("workspace_deep_apart") + "/session.wor"}};
+  wsfs::create_directories(folder + "/" + deep);
+  const std::string copy = cvtest::CopyFixtureTable("us/states", folder + "/" + deep);
+  ASSERT_GT(copy.size(), 600u);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(RunStatement("Open Table " + WorkspaceLiterals(copy) + " As states"), 1);
+    ASSERT_EQ(RunStatement("Map From states"), 1);
+    unsigned error = 0;
+    ASSERT_EQ(RunStatement("Save Workspace As \"" + c.workspace + "\"", &error), 1) << error;
+    const std::string text = cvtest::ReadWhole(c.workspace);
+    EXPECT_NE(text.find("\" + \""), std::string::npos) << text;
+    // The copy of the map names the table by its whole path.
+    ASSERT_EQ(RunStatement("Run Menu Command 203", &error), 1) << error;
+    CloseAll();
+    ASSERT_EQ(RunStatement("Run Application \"" + c.workspace + "\"", &error), 1) << error << "\n" << text;
+    EXPECT_EQ(PrintValue("TableInfo(states, 19)"), copy);
+    EXPECT_EQ(WorkspaceMapCount(), 1);
+    CloseAll();
+    ASSERT_EQ(RunStatement("Run Menu Command 204", &error), 1) << error;
+    EXPECT_EQ(PrintValue("TableInfo(states, 19)"), copy);
+    EXPECT_EQ(WorkspaceMapCount(), 1);
+    CloseAll();
+  }
+  // A folder whose name holds a line end: the path is written with the character's Chr$.
+  const std::string lined = folder + "/line\nend";
+  wsfs::create_directories(lined);
+  const std::string other = cvtest::CopyFixtureTable("world/places", lined);
+  ASSERT_EQ(RunStatement("Open Table \"" + folder + "/line\" + Chr$(10) + \"end/places.tab\" As places"), 1);
+  ASSERT_EQ(RunStatement("Map From places"), 1);
+  const std::string path = folder + "/session.wor";
+  unsigned error = 0;
+  ASSERT_EQ(RunStatement("Save Workspace As \"" + path + "\"", &error), 1) << error;
+  CloseAll();
+  ASSERT_EQ(RunStatement("Run Application \"" + path + "\"", &error), 1) << error << "\n" << cvtest::ReadWhole(path);
+  EXPECT_EQ(PrintValue("TableInfo(places, 19)"), other);
+}
+
+// Window titles holding a line end, a quote or more than a quoted text holds (a map's, a
+// browser's, a cartographic legend's, and a layout frame's, which finds its window by it)
+// come back from a workspace as they were.
+TEST_F(WorkspaceWriting, TitlesWithLineEndsComeBack) {
+  const std::string folder = cvtest::FreshFolder("workspace_titles");
+  WorkspaceOpenCopies(folder);
+  const std::string title = "Chr$(13) + \"x \"\"y\"\"\" + Chr$(10) + \"z\"";
+  for (const char *statement :
+       {"Map From states", "Set Window FrontWindow() Title \"m\" + Chr$(10) + \"ap\"", "Browse * From places",
+        "Create Cartographic Legend From Window WindowID(1) Frame From Layer 1", "Layout",
+        "Set CoordSys Layout Units \"in\"", "Create Frame (0.5, 0.5) (4, 4) From Window WindowID(1)",
+        "Set CoordSys Earth"})
+    ASSERT_EQ(RunStatement(statement), 1) << statement;
+  ASSERT_EQ(RunStatement("Set Window WindowID(2) Title \"b\" + " + title), 1);
+  ASSERT_EQ(RunStatement("Set Window WindowID(3) Title \"l\" + " + title), 1);
+  // The titles, and the layout's page as a picture (its frame drawn by the map it finds).
+  auto titles = [&folder](const char *picture) {
+    std::string s;
+    for (int w = 1; w <= 4; ++w) s += PrintValue("WindowInfo(WindowID(" + std::to_string(w) + "), 1)") + "|";
+    const std::string png = folder + "/" + picture + ".png";
+    EXPECT_EQ(RunStatement("Save Window WindowID(4) As \"" + png + "\" Type \"PNG\" Resolution 36"), 1);
+    return s + std::to_string(std::hash<std::string>()(cvtest::ReadWhole(png)));
+  };
+  const std::string before = titles("before");
+  ASSERT_NE(before.find('\n'), std::string::npos) << before;
+  const std::string path = folder + "/session.wor";
+  unsigned error = 0;
+  ASSERT_EQ(RunStatement("Save Workspace As \"" + path + "\"", &error), 1) << error;
+  CloseAll();
+  ASSERT_EQ(RunStatement("Run Application \"" + path + "\"", &error), 1) << error << "\n" << cvtest::ReadWhole(path);
+  EXPECT_EQ(titles("after"), before) << cvtest::ReadWhole(path);
 }
 
 // What would go past a size limit, or be lost with a map nothing reopens, makes the

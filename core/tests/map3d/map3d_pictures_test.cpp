@@ -109,6 +109,20 @@ TEST_F(Map3DPictures, DrapedPrismsKeepTheirPicture) {
   EXPECT_LT(c.meanDifference, 4) << "grey";
 }
 
+// The selection at the time a prism map is made is not part of its texture: the texture
+// would keep the highlight however the selection changed, and a workspace or a copy (which
+// keep no selection) would draw another scene.
+TEST_F(Map3DPictures, TheSelectionIsNotDrawnIntoTheTexture) {
+  const std::string plain = Picture("", "unselected.png");
+  ASSERT_EQ(map3dtest::Run("Select * From states Where area_sqdeg > 20"), 1) << map3dtest::LastErrorText();
+  ASSERT_EQ(map3dtest::Run("Set Window WindowID(1) Front"), 1) << map3dtest::LastErrorText();
+  const std::string selected = Picture("", "selected.png");
+  const Comparison c = Compare(plain, selected);
+  ASSERT_GT(c.lit, 50000);
+  EXPECT_EQ(c.differentOutline, 0);
+  EXPECT_EQ(c.meanDifference, 0) << "grey";
+}
+
 // A 3D map of the heights grid draped with its map (blue to red by value, the cell without
 // value cut away) keeps the picture looked at and committed.
 TEST_F(Map3DPictures, GridSurfaceKeepsItsPicture) {

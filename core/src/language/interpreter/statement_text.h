@@ -64,6 +64,10 @@ char *TruncateAtComma(char *text);
 // written, 9152 posted) for a text longer than kMaxQuotedLiteral characters or holding
 // a line end, which the lexer would not read back as the same text.
 int QuoteStatementLiteral(const char *text, char *out, int size);
+// A string expression that reads back as the text whatever it holds: quoted literals of
+// whole characters, each as long as a literal may be, and Chr$(13) and Chr$(10) for line
+// ends, joined by "+" ("" for an empty text). For the clauses that take an expression.
+std::string StatementTextExpression(const char *text);
 // The shortest decimal text of d that reads back as d (at least the six-digit form);
 // 0 for an infinite or NaN value.
 int FormatRoundTripDouble(double d, char *out, int size);

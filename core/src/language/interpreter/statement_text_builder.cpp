@@ -220,6 +220,35 @@ int QuoteStatementLiteral(const char *text, char *out, int size) {
   return 1;
 }
 
+std::string StatementTextExpression(const char *text) {
+  if (!text) text = "";
+  std::string out, piece;
+  int count = 0;
+  auto add = [&out](const std::string &item) { out += (out.empty() ? "" : " + ") + item; };
+  auto flush = [&]() {
+    if (count == 0) return;
+    std::string quoted(2 * piece.size() + 3, '\0');
+    QuoteText(quoted.data(), piece.c_str(), quoted.size());
+    add(quoted.c_str());
+    piece.clear();
+    count = 0;
+  };
+  for (const char *p = text; *p;) {
+    if (*p == '\n' || *p == '\r') {
+      flush();
+      add(*p == '\n' ? "Chr$(10)" : "Chr$(13)");
+      ++p;
+      continue;
+    }
+    const char *next = NextChar(p);
+    piece.append(p, static_cast<std::size_t>(next - p));
+    p = next;
+    if (++count == kMaxQuotedLiteral) flush();
+  }
+  flush();
+  return out.empty() ? std::string("\"\"") : out;
+}
+
 int AppendStatementValue(StatementBuffer *buffer, const char *valueText, unsigned tag) {
   if (!valueText) valueText = "";
   char text[2 * 2 * kMaxQuotedLiteral + 16];

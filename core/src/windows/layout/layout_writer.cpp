@@ -53,9 +53,7 @@ std::string FrameStatement(const ObjectRecord *o) {
   if (!variable.empty()) {
     s += " From Window " + variable;
   } else if (!title.empty()) {
-    char quoted[600] = "\"\"";
-    if (QuoteStatementLiteral(title.c_str(), quoted, sizeof quoted)) s += std::string(" Title ") + quoted;
-    else ClearErrors();
+    s += " Title " + StatementTextExpression(title.c_str());
   }
   s += (o->u.frame.frameFlags & 1u) ? " FillFrame On" : " FillFrame Off";
   // Clauses end with a blank; one is enough between words.

@@ -621,7 +621,7 @@ int WriteMapWindowText(FwObject window, MapWindowRecord *map, std::string *out, 
     if (record && record->explicitTitle) {
       char title[101] = "";
       strcpyn(title, record->title, sizeof title);
-      s += "Set Window FrontWindow() Title " + Quoted(title) + "\n";
+      s += "Set Window FrontWindow() Title " + StatementTextExpression(title) + "\n";
     }
     // The variable is declared once however many windows are maximised (a second Dim
     // would stop the workspace there); the last one written is maximised at the end.

@@ -188,7 +188,9 @@ void TakeClipRegion(Map3DRecord *m, FwObject source) {
 // ---- Textures ---------------------------------------------------------------------------
 
 // The map of window drawn over rect (the map's coordinates) into an RGB picture of about
-// the proportions given; the map's own view is put back afterwards.
+// the proportions given; the map's own view is put back afterwards. The picture is drawn
+// as for output, without the selection's highlight: the texture stays while the selection
+// changes, and a workspace or a copy, which keep no selection, draws the same scene again.
 bool DrawMapTexture(FwObject mapWindow, const DblRect &rect, double width, double height,
                     std::vector<unsigned char> *rgb, int *w, int *h, DblRect *drawn) {
   MapWindowRecord *map = GetMapRecord(mapWindow);
@@ -213,7 +215,7 @@ bool DrawMapTexture(FwObject mapWindow, const DblRect &rect, double width, doubl
   bool ok = target != 0;
   if (ok) {
     const IntRect all{0, 0, *w, *h};
-    ok = PaintMapToTarget(mapWindow, target, &all) != 0;
+    ok = PaintMapToTargetClipped(mapWindow, target, &all, nullptr) != 0;
     ClearErrors();
     rgb->resize(static_cast<std::size_t>(*w) * static_cast<std::size_t>(*h) * 3);
     std::size_t at = 0;
