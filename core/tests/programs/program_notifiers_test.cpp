@@ -224,6 +224,59 @@ endproc
   EXPECT_EQ(cv::GetTopWindowOfType(cv::kWinMap), 0);
 }
 
+// A handler that ends its program while the main procedure waits for the statement that
+// called it (End Program in the handler, or Terminate Application from another
+// program's handler): the main procedure goes no further, the end handler runs once and
+// the program is unloaded. The main procedure used to run on to its own end first.
+TEST_F(ProgramNotifiers, AHandlerThatEndsItsProgramStopsTheMainProcedure) {
+  const char *ender = R"(
+proc Main
+  code 252 kw:Print 253 "main" 255 254
+       252 kw:Run kw:Command 253 "Select * From places Where RowID = 2" 255 254
+       252 kw:Print 253 "main goes on" 255 254
+       248
+endproc
+proc SelChangedHandler
+  code 252 kw:Print 253 "sel" 255 254
+       END
+endproc
+proc EndHandler
+  code 252 kw:Print 253 "ended" 255 254 248
+endproc
+)";
+  const char *terminator = R"(
+proc Main
+  code 248
+endproc
+proc SelChangedHandler
+  code 252 kw:Print 253 "other sel" 255 254
+       252 kw:Terminate kw:Application 253 "ender.lxx" 255 254
+       248
+endproc
+)";
+  struct Case {
+    const char *end;
+    bool terminator;
+    Lines heard;
+  } cases[] = {
+      {"227", false, {"main", "sel", "ended"}},
+      {"248", true, {"main", "other sel", "ended"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.end);
+    g_lines.clear();
+    if (c.terminator) {
+      ASSERT_EQ(Run("terminator.lxx", terminator), 1) << Errors();
+    }
+    std::string listing = ender;
+    listing.replace(listing.find("END"), 3, c.end);
+    Run("ender.lxx", listing);
+    EXPECT_EQ(g_lines, c.heard);
+    EXPECT_EQ(cv::LoadedProgramCount(), c.terminator ? 1 : 0);
+    cv::EndAllPrograms();
+  }
+}
+
 TEST_F(ProgramNotifiers, ApplicationActivationReachesTheHandler) {
   ASSERT_EQ(Run("listen.lxx", kListener), 1) << Errors();
   // The frame hears the desktop's activation events.

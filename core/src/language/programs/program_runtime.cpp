@@ -332,7 +332,8 @@ void EndAllPrograms() {
 }
 
 int RunProgram(ProgramContext *p, std::uint32_t offset) {
-  if (!IsProgramLoaded(p) || p->ending) return 0;
+  // A program whose end was asked for runs nothing more: it ends as its run is over.
+  if (!IsProgramLoaded(p) || p->ending || p->endRequested) return 0;
   ProgramContext *previous = CurrentProgram();
   // A program called while it is in the middle of a procedure (or halted there) is
   // suspended: its frames are set aside and given back afterwards.
