@@ -277,6 +277,40 @@ endproc
   }
 }
 
+// A handler that runs while the main procedure is in its own OnError handler (the
+// Select that calls it is a statement of that error handler) traps its own errors with
+// its own OnError, and the main procedure's error handler goes on with its own Err. The
+// handler's error used to pass its OnError by, ending the whole program.
+TEST_F(ProgramNotifiers, AHandlerCalledFromAnErrorHandlerTrapsItsOwnErrors) {
+  const char *listing = R"(
+proc Main
+  code 234 246 >trap
+       252 kw:Error 253 #1234 255 254
+       252 kw:Print 253 "main after" 255 254
+       248
+       @trap: 252 kw:Print 253 "trapped" 255 254
+              252 kw:Run kw:Command 253 "Select * From places Where RowID = 2" 255 254
+              252 kw:Print 253 "main's error " 245 fn:Err 0 37 255 254
+              233 1
+endproc
+proc SelChangedHandler
+  code 234 246 >trap
+       252 kw:Print 253 #1 #0 15 255 254
+       252 kw:Print 253 "sel after" 255 254
+       248
+       @trap: 252 kw:Print 253 "sel trapped" 255 254
+              233 1
+endproc
+)";
+  g_lines.clear();
+  EXPECT_EQ(Run("traps.lxx", listing), 1) << Errors();
+  EXPECT_EQ(g_lines, (Lines{"trapped", "sel trapped", "sel after", "main's error 1234", "main after"}));
+  EXPECT_EQ(cv::LoadedProgramCount(), 1);
+  // The program's later events are trapped as well.
+  EXPECT_EQ(After("Select * From places Where RowID = 3"), (Lines{"sel trapped", "sel after"}));
+  cv::EndAllPrograms();
+}
+
 TEST_F(ProgramNotifiers, ApplicationActivationReachesTheHandler) {
   ASSERT_EQ(Run("listen.lxx", kListener), 1) << Errors();
   // The frame hears the desktop's activation events.
