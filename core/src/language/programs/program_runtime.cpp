@@ -333,7 +333,7 @@ void EndAllPrograms() {
 
 int RunProgram(ProgramContext *p, std::uint32_t offset) {
   // A program whose end was asked for runs nothing more: it ends as its run is over.
-  if (!IsProgramLoaded(p) || p->ending || p->endRequested) return 0;
+  if (!IsProgramRunnable(p)) return 0;
   ProgramContext *previous = CurrentProgram();
   // A program called while it is in the middle of a procedure (or halted there) is
   // suspended: its frames are set aside and given back afterwards.

@@ -78,6 +78,9 @@ ProgramContext *CurrentProgram();
 ProgramContext *FindProgramByPath(const char *path);
 int LoadedProgramCount();
 int IsProgramLoaded(const ProgramContext *context);
+// Whether the program is loaded and may still run procedures: not ending, and no end
+// asked for (that end comes when its run in progress is over).
+int IsProgramRunnable(const ProgramContext *context);
 // The handler of a slot, when the program has one and it is enabled.
 std::uint32_t ProgramHandlerOffset(const ProgramContext *context, int slot);
 int SetProgramHandlerEnabled(ProgramContext *context, int slot, int enabled);
