@@ -192,6 +192,12 @@ int RunCustomCommand(int id) {
   ProgramContext *owner = nullptr;
   std::uint32_t procedure = 0;
   if (!GetCustomCommand(id, &owner, &procedure)) return 0;
+  // While a program is halted by Stop no program's command runs: the user is told to go
+  // on with the stopped program or end it first.
+  if (GetHaltedProgram()) {
+    ShowMessageFormatted(kMsgCommandWhileHalted, nullptr, nullptr);
+    return 1;
+  }
   RunProgram(owner, procedure);
   return 1;
 }
