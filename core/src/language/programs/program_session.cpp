@@ -104,6 +104,10 @@ void *CurrentProgramHook() { return CurrentProgram(); }
 
 }  // namespace
 
+namespace {
+void TellHandlerHeldBack(ProgramContext *p);
+}  // namespace
+
 // ---- Custom commands -------------------------------------------------------------------------
 
 namespace {
@@ -200,6 +204,15 @@ int RunCustomCommand(int id) {
   }
   RunProgram(owner, procedure);
   return 1;
+}
+
+int RunCustomToolCommand(int id) {
+  ProgramContext *owner = nullptr;
+  if (GetHaltedProgram() && GetCustomCommand(id, &owner, nullptr)) {
+    TellHandlerHeldBack(owner);
+    return 1;
+  }
+  return RunCustomCommand(id);
 }
 
 // ---- Handlers ----------------------------------------------------------------------------------

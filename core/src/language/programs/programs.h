@@ -152,6 +152,9 @@ int RegisterCustomCommand(ProgramContext *owner, std::uint32_t procedure, std::u
 int GetCustomCommand(int id, ProgramContext **owner, std::uint32_t *procedure);
 void RemoveProgramCustomCommands(ProgramContext *p);
 int RunCustomCommand(int id);  // 1 when the id was a program's command or another application's
+// A program's custom tool used on a window: its command's procedure runs, except while a
+// program is halted, when the statement window tells whose tool waited (1 then too).
+int RunCustomToolCommand(int id);
 void FreeCustomCommands();
 // Menu commands that another application serves: Calling DDE server, topic (kind 1, first
 // the server, second the topic) and Calling OLE method (kind 2, first the method). Each
