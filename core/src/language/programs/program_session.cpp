@@ -206,12 +206,15 @@ int RunCustomCommand(int id) {
   return 1;
 }
 
+int HoldBackWhileHalted(ProgramContext *context) {
+  if (!GetHaltedProgram() || !IsProgramLoaded(context)) return 0;
+  TellHandlerHeldBack(context);
+  return 1;
+}
+
 int RunCustomToolCommand(int id) {
   ProgramContext *owner = nullptr;
-  if (GetHaltedProgram() && GetCustomCommand(id, &owner, nullptr)) {
-    TellHandlerHeldBack(owner);
-    return 1;
-  }
+  if (GetCustomCommand(id, &owner, nullptr) && HoldBackWhileHalted(owner)) return 1;
   return RunCustomCommand(id);
 }
 

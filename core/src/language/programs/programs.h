@@ -155,6 +155,10 @@ int RunCustomCommand(int id);  // 1 when the id was a program's command or anoth
 // A program's custom tool used on a window: its command's procedure runs, except while a
 // program is halted, when the statement window tells whose tool waited (1 then too).
 int RunCustomToolCommand(int id);
+// While a program is halted by Stop, a procedure of `context` that is due (a handler, a
+// tool, a message from another application) waits: the statement window says so, and the
+// result is 1. 0 when no program is halted.
+int HoldBackWhileHalted(ProgramContext *context);
 void FreeCustomCommands();
 // Menu commands that another application serves: Calling DDE server, topic (kind 1, first
 // the server, second the topic) and Calling OLE method (kind 2, first the method). Each
