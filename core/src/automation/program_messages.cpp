@@ -39,6 +39,8 @@ bool RunProgramTextHandler(ProgramContext *program, int slot, const std::string 
   if (!program || !IsProgramLoaded(program)) return false;
   const std::uint32_t offset = ProgramHandlerOffset(program, slot);
   if (!offset) return false;
+  // While a program is halted by Stop the message is not handed over, as no handler runs.
+  if (HoldBackWhileHalted(program)) return false;
   SetCommandInfo(kCommandInfoMessageSlot, kTagChar, text.c_str());
   HoldBusyFeedback(1);
   RunProgram(program, offset);

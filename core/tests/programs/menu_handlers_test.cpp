@@ -90,5 +90,25 @@ TEST_F(MenuHandlers, ItemsGoWithTheirProgram) {
   EXPECT_EQ(mine->items.size(), 1u);
 }
 
+// While a program is halted by Stop, a program's menu command runs nothing: a box says
+// the stopped program must be continued or ended first. After Continue it runs again.
+TEST_F(MenuHandlers, NoCommandRunsWhileAProgramIsHalted) {
+  std::string listing = kMenuProgram;
+  listing.replace(listing.find("       248\nendproc"), 0, "       252 kw:Stop 254\n");
+  const std::string path = cvtest::WriteProgram("halted_menus.lxx", listing);
+  ASSERT_TRUE(RunStatementQuiet(("Run Application \"" + path + "\"").c_str(), 0));
+  ASSERT_NE(GetHaltedProgram(), nullptr);
+  cvtest::TakeShownMessages();
+  g_lines.clear();
+  EXPECT_TRUE(RunStatementQuiet("Run Menu Command ID 41", 0));
+  EXPECT_TRUE(g_lines.empty());
+  const std::string shown = cvtest::TakeShownMessages();
+  EXPECT_NE(shown.find("the menu command was not run"), std::string::npos) << shown;
+  ASSERT_TRUE(RunStatementQuiet("Continue", 0));
+  g_lines.clear();
+  EXPECT_TRUE(RunStatementQuiet("Run Menu Command ID 41", 0));
+  EXPECT_EQ(g_lines, (std::vector<std::string>{"hello"}));
+}
+
 }  // namespace menu_handlers_test
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "automation/automation_layer.h"
 #include "foundation/error_stack.h"
 #include "foundation/message_ids.h"
 #include "language/interpreter/interpreter.h"
@@ -180,6 +181,32 @@ TEST_F(ProgramHaltTest, NoProgramRunsWhileOneIsHalted) {
   cv::ClearErrors();
   ASSERT_EQ(Run("Continue"), 1) << cvtest::TakeShownMessages();
   EXPECT_EQ(Join(g_printed), "first3|");
+}
+
+// A message from another application to a halted program (its RemoteMsgHandler) is not
+// handed over while it is halted: the window says whose handler was due. After Continue
+// the next message reaches the handler.
+TEST_F(ProgramHaltTest, AMessageFromOutsideWaitsWhileTheProgramIsHalted) {
+  const char *listing = R"(
+proc Main
+  code 252 kw:Stop 254 248
+endproc
+proc RemoteMsgHandler
+  code 252 kw:Print 253 "message " #1000 245 fn:CommandInfo 1 37 255 254 248
+endproc
+)";
+  ASSERT_EQ(RunProgram("listening.lxx", listing), 1);
+  auto *halted = static_cast<cv::ProgramContext *>(cv::GetHaltedProgram());
+  ASSERT_NE(halted, nullptr);
+  g_window.clear();
+  EXPECT_FALSE(cv::RunProgramTextHandler(halted, 2, "hello"));
+  EXPECT_EQ(Join(g_printed), "");
+  ASSERT_EQ(g_window.size(), 1u);
+  EXPECT_NE(g_window[0].find("listening.lxx"), std::string::npos) << g_window[0];
+  ASSERT_EQ(Run("Continue"), 1) << cvtest::TakeShownMessages();
+  ASSERT_EQ(cv::LoadedProgramCount(), 1);
+  EXPECT_TRUE(cv::RunProgramTextHandler(halted, 2, "again"));
+  EXPECT_EQ(Join(g_printed), "message again|");
 }
 
 TEST_F(ProgramHaltTest, ProgramsWithoutNamesSayWhatTheyLack) {

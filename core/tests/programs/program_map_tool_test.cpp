@@ -146,6 +146,38 @@ TEST_F(ProgramMapTool, ADragCallsTheProcedureWithItsTwoPointsAndTheButtonsId) {
   EXPECT_TRUE(cvtest::ProgramPrints().empty());
 }
 
+// While a program is halted by Stop a program's tool calls nothing: the statement window
+// says whose tool waited, as for the handlers. Here the tool's own procedure stopped the
+// program at its first click; the second click waits, and Continue ends the first.
+TEST_F(ProgramMapTool, AToolCallsNothingWhileAProgramIsHalted) {
+  static std::vector<std::string> window;
+  window.clear();
+  const cv::ProgramControlHooks previous = cv::GetProgramControlHooks();
+  cv::ProgramControlHooks hooks = previous;
+  hooks.writeStatementWindow = [](const char *text) { window.push_back(text); };
+  cv::SetProgramControlHooks(hooks);
+  cv::EndAllPrograms();
+  cv::FreeButtonPads();
+  std::string listing = kToolProgram;
+  const std::string clicked = "proc Clicked\n  code ";
+  listing.replace(listing.find(clicked) + clicked.size(), 0, "252 kw:Stop 254\n       ");
+  ASSERT_EQ(Run("tools.lxx", listing), 1) << Errors();
+  cv::SetCurrentToolByCommand(Command(1));
+  ASSERT_EQ(cv::GetCurrentMapTool(), cv::kToolProgram);
+  PostToMap(cv::kEvMouseDown, PixelOf(1, -1));
+  PostToMap(cv::kEvMouseUp, PixelOf(1, -1));
+  ASSERT_NE(cv::GetHaltedProgram(), nullptr);
+  window.clear();
+  PostToMap(cv::kEvMouseDown, PixelOf(2, -2));
+  PostToMap(cv::kEvMouseUp, PixelOf(2, -2));
+  EXPECT_TRUE(cvtest::ProgramPrints().empty());
+  ASSERT_EQ(window.size(), 1u);
+  EXPECT_NE(window[0].find("tools.lxx"), std::string::npos) << window[0];
+  EXPECT_EQ(cv::RunStatementQuiet("Continue", 0), 1) << Errors();
+  EXPECT_EQ(Numbers().size(), 3u);
+  cv::SetProgramControlHooks(previous);
+}
+
 TEST_F(ProgramMapTool, APointToolCallsAtThePress) {
   cv::SetCurrentToolByCommand(Command(1));
   ASSERT_EQ(cv::GetCurrentMapTool(), cv::kToolProgram);

@@ -224,6 +224,93 @@ endproc
   EXPECT_EQ(cv::GetTopWindowOfType(cv::kWinMap), 0);
 }
 
+// A handler that ends its program while the main procedure waits for the statement that
+// called it (End Program in the handler, or Terminate Application from another
+// program's handler): the main procedure goes no further, the end handler runs once and
+// the program is unloaded. The main procedure used to run on to its own end first.
+TEST_F(ProgramNotifiers, AHandlerThatEndsItsProgramStopsTheMainProcedure) {
+  const char *ender = R"(
+proc Main
+  code 252 kw:Print 253 "main" 255 254
+       252 kw:Run kw:Command 253 "Select * From places Where RowID = 2" 255 254
+       252 kw:Print 253 "main goes on" 255 254
+       248
+endproc
+proc SelChangedHandler
+  code 252 kw:Print 253 "sel" 255 254
+       END
+endproc
+proc EndHandler
+  code 252 kw:Print 253 "ended" 255 254 248
+endproc
+)";
+  const char *terminator = R"(
+proc Main
+  code 248
+endproc
+proc SelChangedHandler
+  code 252 kw:Print 253 "other sel" 255 254
+       252 kw:Terminate kw:Application 253 "ender.lxx" 255 254
+       248
+endproc
+)";
+  struct Case {
+    const char *end;
+    bool terminator;
+    Lines heard;
+  } cases[] = {
+      {"227", false, {"main", "sel", "ended"}},
+      {"248", true, {"main", "other sel", "ended"}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.end);
+    g_lines.clear();
+    if (c.terminator) {
+      ASSERT_EQ(Run("terminator.lxx", terminator), 1) << Errors();
+    }
+    std::string listing = ender;
+    listing.replace(listing.find("END"), 3, c.end);
+    Run("ender.lxx", listing);
+    EXPECT_EQ(g_lines, c.heard);
+    EXPECT_EQ(cv::LoadedProgramCount(), c.terminator ? 1 : 0);
+    cv::EndAllPrograms();
+  }
+}
+
+// A handler that runs while the main procedure is in its own OnError handler (the
+// Select that calls it is a statement of that error handler) traps its own errors with
+// its own OnError, and the main procedure's error handler goes on with its own Err. The
+// handler's error used to pass its OnError by, ending the whole program.
+TEST_F(ProgramNotifiers, AHandlerCalledFromAnErrorHandlerTrapsItsOwnErrors) {
+  const char *listing = R"(
+proc Main
+  code 234 246 >trap
+       252 kw:Error 253 #1234 255 254
+       252 kw:Print 253 "main after" 255 254
+       248
+       @trap: 252 kw:Print 253 "trapped" 255 254
+              252 kw:Run kw:Command 253 "Select * From places Where RowID = 2" 255 254
+              252 kw:Print 253 "main's error " 245 fn:Err 0 37 255 254
+              233 1
+endproc
+proc SelChangedHandler
+  code 234 246 >trap
+       252 kw:Print 253 #1 #0 15 255 254
+       252 kw:Print 253 "sel after" 255 254
+       248
+       @trap: 252 kw:Print 253 "sel trapped" 255 254
+              233 1
+endproc
+)";
+  g_lines.clear();
+  EXPECT_EQ(Run("traps.lxx", listing), 1) << Errors();
+  EXPECT_EQ(g_lines, (Lines{"trapped", "sel trapped", "sel after", "main's error 1234", "main after"}));
+  EXPECT_EQ(cv::LoadedProgramCount(), 1);
+  // The program's later events are trapped as well.
+  EXPECT_EQ(After("Select * From places Where RowID = 3"), (Lines{"sel trapped", "sel after"}));
+  cv::EndAllPrograms();
+}
+
 TEST_F(ProgramNotifiers, ApplicationActivationReachesTheHandler) {
   ASSERT_EQ(Run("listen.lxx", kListener), 1) << Errors();
   // The frame hears the desktop's activation events.

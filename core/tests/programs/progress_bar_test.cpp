@@ -131,5 +131,33 @@ TEST_F(ProgressBarProgram, ProcedureTakingParametersFailsWith920) {
   EXPECT_TRUE(g_lines.empty()) << g_lines.front();
 }
 
+// A step that ends the program (End Program) ends the operation too: no step runs after
+// it, the main procedure goes no further than the ProgressBar statement, and the end
+// handler runs once.
+TEST_F(ProgressBarProgram, AStepThatEndsTheProgramEndsTheOperation) {
+  const char *listing = R"(
+global Calls integer
+proc Main
+  code 252 kw:ProgressBar 253 "Working" 255 kw:Calling 'Step kw:Range 253 #50 255 254
+       252 kw:Print 253 "main goes on" 255 254
+       248
+endproc
+proc Step
+  code 235 G:Calls G:Calls #1 12 255
+       252 kw:Print 253 "step " G:Calls 37 255 254
+       253 G:Calls #2 24 255 247 >quit
+       248
+       @quit: 227
+endproc
+proc EndHandler
+  code 252 kw:Print 253 "ended" 255 254 248
+endproc
+)";
+  Run(cvtest::WriteProgram("progress_end.lxx", listing));
+  EXPECT_EQ(g_lines, (std::vector<std::string>{"step 1", "step 2", "ended"}));
+  EXPECT_FALSE(cv::LastProgressBarCompleted());
+  EXPECT_EQ(cv::LoadedProgramCount(), 0);
+}
+
 }  // namespace progress_bar_test
 }  // namespace

@@ -191,6 +191,10 @@ int IsProgramLoaded(const ProgramContext *context) {
   return 0;
 }
 
+int IsProgramRunnable(const ProgramContext *context) {
+  return IsProgramLoaded(context) && !context->ending && !context->endRequested ? 1 : 0;
+}
+
 const char *ProgramPath(const ProgramContext *context) {
   return context ? context->path.c_str() : "";
 }

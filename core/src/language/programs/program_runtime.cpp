@@ -332,7 +332,8 @@ void EndAllPrograms() {
 }
 
 int RunProgram(ProgramContext *p, std::uint32_t offset) {
-  if (!IsProgramLoaded(p) || p->ending) return 0;
+  // A program whose end was asked for runs nothing more: it ends as its run is over.
+  if (!IsProgramRunnable(p)) return 0;
   ProgramContext *previous = CurrentProgram();
   // A program called while it is in the middle of a procedure (or halted there) is
   // suspended: its frames are set aside and given back afterwards.
@@ -343,12 +344,22 @@ int RunProgram(ProgramContext *p, std::uint32_t offset) {
   // Decided before the frames are swapped back: afterwards `suspended` holds the frames
   // of this run (freed), not those set aside.
   const bool setAside = !p->frames.empty();
+  // The run set aside may be in its OnError handler: the error it took and its trap stay
+  // with it, and the procedure called now traps its own errors.
+  const std::uint16_t suspendedTrap = p->errorTrap;
+  const int suspendedErrorCode = p->errorCode;
+  std::string suspendedErrorText;
+  const std::uint32_t suspendedCodeEnd = p->failedCodeEnd;
+  const std::uint8_t suspendedCodeEndSet = p->failedCodeEndSet;
   if (setAside) {
     suspendedPosition = GetProgramPosition(p, CurrentFrame(p));
     suspended.swap(p->frames);
     p->framesAside.push_back(&suspended);
     ++p->suspendedRuns;
     p->state = 1;
+    suspendedErrorText = p->errorText;
+    p->errorTrap = 0;
+    p->failedCodeEndSet = 0;
   }
   SetCurrentProgram(p);
   ++p->runs;
@@ -370,6 +381,11 @@ int RunProgram(ProgramContext *p, std::uint32_t offset) {
     SetProgramPosition(p, CurrentFrame(p), suspendedPosition);
     --p->suspendedRuns;
     p->state = suspendedState;
+    p->errorTrap = suspendedTrap;
+    p->errorCode = suspendedErrorCode;
+    p->errorText = suspendedErrorText;
+    p->failedCodeEnd = suspendedCodeEnd;
+    p->failedCodeEndSet = suspendedCodeEndSet;
   }
   FinishProgramRun(p, previous, setAside);
   return IsProgramLoaded(p);

@@ -104,6 +104,10 @@ void *CurrentProgramHook() { return CurrentProgram(); }
 
 }  // namespace
 
+namespace {
+void TellHandlerHeldBack(ProgramContext *p);
+}  // namespace
+
 // ---- Custom commands -------------------------------------------------------------------------
 
 namespace {
@@ -192,8 +196,26 @@ int RunCustomCommand(int id) {
   ProgramContext *owner = nullptr;
   std::uint32_t procedure = 0;
   if (!GetCustomCommand(id, &owner, &procedure)) return 0;
+  // While a program is halted by Stop no program's command runs: the user is told to go
+  // on with the stopped program or end it first.
+  if (GetHaltedProgram()) {
+    ShowMessageFormatted(kMsgCommandWhileHalted, nullptr, nullptr);
+    return 1;
+  }
   RunProgram(owner, procedure);
   return 1;
+}
+
+int HoldBackWhileHalted(ProgramContext *context) {
+  if (!GetHaltedProgram() || !IsProgramLoaded(context)) return 0;
+  TellHandlerHeldBack(context);
+  return 1;
+}
+
+int RunCustomToolCommand(int id) {
+  ProgramContext *owner = nullptr;
+  if (GetCustomCommand(id, &owner, nullptr) && HoldBackWhileHalted(owner)) return 1;
+  return RunCustomCommand(id);
 }
 
 // ---- Handlers ----------------------------------------------------------------------------------

@@ -541,6 +541,13 @@ void NextProgramToken() {
     CallFrame *f = CurrentFrame(p);
     if (!f || p->frames.size() <= p->stopDepth) return;
     if (GetProgramRunState() != kProgramMayGoOn) return;
+    // The program's end was asked for while this run waited for a statement (a handler
+    // that ran inside it said End Program, or another program terminated it): the run
+    // goes no further than that statement.
+    if (p->endRequested && !p->ending && !f->inStatement) {
+      EndRun();
+      return;
+    }
     if (g_stepBudget > 0 && --g_stepsLeft < 0) {
       g_stepsLeft = g_stepBudget;
       PostError(4, kMsgStepBudgetSpent, nullptr, nullptr);

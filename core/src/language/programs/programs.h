@@ -78,6 +78,9 @@ ProgramContext *CurrentProgram();
 ProgramContext *FindProgramByPath(const char *path);
 int LoadedProgramCount();
 int IsProgramLoaded(const ProgramContext *context);
+// Whether the program is loaded and may still run procedures: not ending, and no end
+// asked for (that end comes when its run in progress is over).
+int IsProgramRunnable(const ProgramContext *context);
 // The handler of a slot, when the program has one and it is enabled.
 std::uint32_t ProgramHandlerOffset(const ProgramContext *context, int slot);
 int SetProgramHandlerEnabled(ProgramContext *context, int slot, int enabled);
@@ -149,6 +152,13 @@ int RegisterCustomCommand(ProgramContext *owner, std::uint32_t procedure, std::u
 int GetCustomCommand(int id, ProgramContext **owner, std::uint32_t *procedure);
 void RemoveProgramCustomCommands(ProgramContext *p);
 int RunCustomCommand(int id);  // 1 when the id was a program's command or another application's
+// A program's custom tool used on a window: its command's procedure runs, except while a
+// program is halted, when the statement window tells whose tool waited (1 then too).
+int RunCustomToolCommand(int id);
+// While a program is halted by Stop, a procedure of `context` that is due (a handler, a
+// tool, a message from another application) waits: the statement window says so, and the
+// result is 1. 0 when no program is halted.
+int HoldBackWhileHalted(ProgramContext *context);
 void FreeCustomCommands();
 // Menu commands that another application serves: Calling DDE server, topic (kind 1, first
 // the server, second the topic) and Calling OLE method (kind 2, first the method). Each

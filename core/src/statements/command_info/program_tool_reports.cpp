@@ -37,7 +37,7 @@ int RunProgramToolHandler(const ProgramToolButton &button, int count, const DblP
   SetCommandInfo(3, kTagLogical, shift ? 1 : 0);
   SetCommandInfo(4, kTagLogical, control ? 1 : 0);
   SetCommandInfo(7, kTagSmallInt, button.buttonId == 0 || button.buttonId == 65535 ? -1 : button.buttonId);
-  return RunCustomCommand(static_cast<int>(button.command));
+  return RunCustomToolCommand(static_cast<int>(button.command));
 }
 
 int RunProgramToolObjectHandler(const ProgramToolButton &button, const ObjectRecord *object, const CoordSys &cs,
@@ -52,7 +52,7 @@ int RunProgramToolObjectHandler(const ProgramToolButton &button, const ObjectRec
   SetCommandInfo(3, kTagLogical, shift ? 1 : 0);
   SetCommandInfo(4, kTagLogical, control ? 1 : 0);
   SetCommandInfo(7, kTagSmallInt, button.buttonId == 0 || button.buttonId == 65535 ? -1 : button.buttonId);
-  return RunCustomCommand(static_cast<int>(button.command));
+  return RunCustomToolCommand(static_cast<int>(button.command));
 }
 
 }  // namespace

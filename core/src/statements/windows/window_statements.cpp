@@ -887,7 +887,9 @@ bool g_lastProgressOk = false;
 std::uint16_t ProgressStep(ProgressState *state) {
   ProgressRun *run = g_run;
   if (!run || !IsProgramLoaded(run->program)) return 0;
-  RunProgram(run->program, run->procedure);
+  // A step that ended the program (End Program, an error) ends the operation: the program
+  // runs nothing more.
+  if (!RunProgram(run->program, run->procedure) || !IsProgramRunnable(run->program)) return 0;
   // The operation is over when the procedure says so, and when its count has reached the
   // range: in a batch run nobody is there to press Cancel.
   if (run->completeMarked || run->position >= run->range) {
