@@ -97,9 +97,6 @@ void DefaultMakeValidName(char *name) {
 
 namespace {
 
-// The working folder as the system names it (up to kMaxOsPath bytes), in a buffer of the
-// heap's: one of that size in a caller's frame put every call below it four pages deeper
-// into the stack.
 // While a working-folder memo is open, the working folder as first asked for: an open of
 // a table by a relative name asked for it five times, to make the table's path and to
 // read its folder for leftovers, copies and journals. Forgotten at every change of folder.
@@ -107,6 +104,9 @@ int g_workingFolderMemoDepth = 0;
 bool g_workingFolderKept = false;
 std::string g_workingFolder;
 
+// The working folder as the system names it (up to kMaxOsPath bytes), in a buffer of the
+// heap's: one of that size in a caller's frame put every call below it four pages deeper
+// into the stack.
 bool CurrentFolderOs(std::string *out) {
   if (g_workingFolderMemoDepth > 0 && g_workingFolderKept) {
     *out = g_workingFolder;
