@@ -4,6 +4,8 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
 #include <sys/auxv.h>
 #include <unistd.h>
 
@@ -52,11 +54,11 @@ std::string FindCoreModuleFile() {
   return std::string();
 }
 
-// Whether the file at `path` begins with the running program's own ELF header and program
+// Whether the file open on fd begins with the running program's own ELF header and program
 // headers, as the kernel mapped them for the process: the file the program was started
 // from, and not a script the program runs as its interpreter, whose name the kernel passes
 // in the same place.
-bool FileHoldsProgramHeaders(const char *path) {
+bool FileHoldsProgramHeaders(int fd) {
   const auto *table = reinterpret_cast<const ElfW(Phdr) *>(::getauxval(AT_PHDR));
   const unsigned long count = ::getauxval(AT_PHNUM);
   constexpr unsigned long kMostHeaders = 64;
@@ -76,14 +78,45 @@ bool FileHoldsProgramHeaders(const char *path) {
     return false;
   const std::size_t tableBytes = count * sizeof(ElfW(Phdr));
   unsigned char bytes[sizeof(ElfW(Ehdr)) + kMostHeaders * sizeof(ElfW(Phdr))];
-  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool same =
+  return
       ::pread(fd, bytes, sizeof(ElfW(Ehdr)), 0) == static_cast<ssize_t>(sizeof(ElfW(Ehdr))) &&
       std::memcmp(bytes, header, sizeof(ElfW(Ehdr))) == 0 &&
       ::pread(fd, bytes + sizeof(ElfW(Ehdr)), tableBytes, static_cast<off_t>(header->e_phoff)) ==
           static_cast<ssize_t>(tableBytes) &&
       std::memcmp(bytes + sizeof(ElfW(Ehdr)), table, tableBytes) == 0;
+}
+
+// Whether a path names its file in the one form it has without links: absolute, and
+// without empty, "." or ".." names or a closing slash.
+bool PlainAbsolutePath(const char *path) {
+  if (path[0] != '/') return false;
+  for (const char *name = path + 1;;) {
+    const char *end = std::strchr(name, '/');
+    const std::size_t length = end ? static_cast<std::size_t>(end - name) : std::strlen(name);
+    if (length == 0 || (name[0] == '.' && (length == 1 || (length == 2 && name[1] == '.')))) return false;
+    if (!end) return true;
+    name = end + 1;
+  }
+}
+
+// The file at a plain absolute path opened for reading, when no name along the path is a
+// link: such a path is already the file's path without links, told by one open where a
+// resolving of it looks at each of its names in turn. -1 when a name is a link, or the
+// system cannot tell so.
+int OpenWithoutLinks(const char *path) {
+  if (!PlainAbsolutePath(path)) return -1;
+  struct open_how how {};
+  how.flags = O_RDONLY | O_CLOEXEC;
+  how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
+  const long fd = ::syscall(SYS_openat2, AT_FDCWD, path, &how, sizeof how);
+  return fd < 0 ? -1 : static_cast<int>(fd);
+}
+
+// Whether the file at `path` holds the program's own headers (see above).
+bool PathHoldsProgramHeaders(const char *path) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool same = FileHoldsProgramHeaders(fd);
   ::close(fd);
   return same;
 }
@@ -97,8 +130,14 @@ bool FileHoldsProgramHeaders(const char *path) {
 std::string ProgramFile() {
   const auto *started = reinterpret_cast<const char *>(::getauxval(AT_EXECFN));
   if (started && started[0] == '/') {
+    const int fd = OpenWithoutLinks(started);
+    if (fd >= 0) {
+      const bool same = FileHoldsProgramHeaders(fd);
+      ::close(fd);
+      if (same && std::strlen(started) < PATH_MAX) return started;
+    }
     char resolved[PATH_MAX];
-    if (::realpath(started, resolved) && FileHoldsProgramHeaders(resolved)) return resolved;
+    if (fd < 0 && ::realpath(started, resolved) && PathHoldsProgramHeaders(resolved)) return resolved;
   }
   char path[PATH_MAX + 1];
   const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);

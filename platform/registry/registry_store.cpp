@@ -284,17 +284,33 @@ bool MakeParentFolders(const std::string &path) {
   return true;
 }
 
-// `identity`, when asked for, is the file's as it was after the read.
+// `identity`, when asked for, is the file's as it was when opened, before its bytes were
+// read: a change made while they are read shows as a state other than the one kept. A
+// regular file is read at once into room for all of it (a read that gives less than
+// asked is its end), so a store whose size holds takes one read.
 bool LoadStore(const std::string &path, Store *store, struct stat *identity = nullptr) {
-  std::FILE *f = std::fopen(path.c_str(), "rb");
-  if (!f) return errno == ENOENT;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0;
+  const bool regular = ok && S_ISREG(st.st_mode);
   std::string text;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  bool ok = !std::ferror(f);
-  if (ok && identity && ::fstat(::fileno(f), identity) != 0) ok = false;
-  std::fclose(f);
+  std::size_t want = regular && st.st_size >= 0 && st.st_size < (1 << 24) ? static_cast<std::size_t>(st.st_size) + 1 : 4096;
+  while (ok) {
+    const std::size_t at = text.size();
+    text.resize(at + want);
+    const ssize_t n = ::read(fd, text.data() + at, want);
+    if (n < 0) {
+      text.resize(at);
+      if (errno != EINTR) ok = false;
+      continue;
+    }
+    text.resize(at + static_cast<std::size_t>(n));
+    if (n == 0 || (regular && static_cast<std::size_t>(n) < want)) break;
+    want = 4096;
+  }
+  ::close(fd);
+  if (ok && identity) *identity = st;
   if (ok) ParseStore(text, store);
   return ok;
 }

@@ -17,6 +17,11 @@ void EndFolderNameMemo();
 // whenever the run makes, renames or removes a file or a folder (the start makes the user's
 // folders, copies the templates into them and makes the theme-template folder).
 void ForgetFolderNameMemo();
+// While a scope of these is open, the working folder is asked of the system once and
+// kept until the outermost scope closes or the run changes its working folder: a
+// statement that opens a table by a relative name makes its paths from it many times.
+void BeginWorkingFolderMemo();
+void EndWorkingFolderMemo();
 // 1 when the folder (absolute, system charset) can be read and holds no entry of the plain
 // name in any letter case: a support file sought in several folders is then passed over
 // without making its path. While a scope is open, told from the folder's names as the memo

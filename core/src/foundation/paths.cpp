@@ -97,14 +97,35 @@ void DefaultMakeValidName(char *name) {
 
 namespace {
 
+// While a working-folder memo is open, the working folder as first asked for: an open of
+// a table by a relative name asked for it five times, to make the table's path and to
+// read its folder for leftovers, copies and journals. Forgotten at every change of folder.
+int g_workingFolderMemoDepth = 0;
+bool g_workingFolderKept = false;
+std::string g_workingFolder;
+
 // The working folder as the system names it (up to kMaxOsPath bytes), in a buffer of the
 // heap's: one of that size in a caller's frame put every call below it four pages deeper
 // into the stack.
 bool CurrentFolderOs(std::string *out) {
+  if (g_workingFolderMemoDepth > 0 && g_workingFolderKept) {
+    *out = g_workingFolder;
+    return true;
+  }
   std::unique_ptr<char[]> cwd(new (std::nothrow) char[kMaxOsPath]);
   if (!cwd || !::getcwd(cwd.get(), kMaxOsPath)) return false;
   *out = cwd.get();
+  if (g_workingFolderMemoDepth > 0) {
+    g_workingFolder = *out;
+    g_workingFolderKept = true;
+  }
   return true;
+}
+
+// A change of working folder: the one the memo kept is no longer it.
+int ChangeWorkingFolder(const char *os) {
+  g_workingFolderKept = false;
+  return ::chdir(os);
 }
 
 }  // namespace
@@ -314,6 +335,15 @@ bool ReadFolderNames(const std::string &folder, const FolderNames **names, const
 }  // namespace
 
 void BeginFolderNameMemo() { ++g_memoDepth; }
+
+void BeginWorkingFolderMemo() { ++g_workingFolderMemoDepth; }
+
+void EndWorkingFolderMemo() {
+  if (g_workingFolderMemoDepth > 0 && --g_workingFolderMemoDepth == 0) {
+    g_workingFolderKept = false;
+    g_workingFolder.clear();
+  }
+}
 
 namespace {
 
@@ -1126,13 +1156,13 @@ int EnterFileDirectory(int handle, char *save) {
   // Already there (a table opened from the working folder): relative names resolve the
   // same without going there and back.
   if (save[0] && std::strcmp(save, dir) == 0) return 0;
-  return ::chdir(os) == 0 ? 1 : 0;
+  return ChangeWorkingFolder(os) == 0 ? 1 : 0;
 }
 
 void RestoreCurrentDirectory(const char *save) {
   char os[4 * kMaxPath];
   if (save && save[0] && PathToOs(save, os, sizeof os)) {
-    if (::chdir(os) != 0) {
+    if (ChangeWorkingFolder(os) != 0) {
       // The folder went away meanwhile; the current one stays.
     }
   }

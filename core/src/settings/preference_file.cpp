@@ -5,6 +5,7 @@
 // this version does not know and the tails of known sections that were longer, so an
 // older version's save does not lose them. The new file is written beside the old one
 // and renamed over it, so a crash or a full disk leaves the old file or the new one.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -69,34 +70,41 @@ bool WalkImage(const unsigned char *image, std::size_t size, std::vector<StoredS
   return true;
 }
 
+// The bytes of the file open on fd, after those `out` holds. A regular file is read at
+// once into room for all of it: a read that gives less than asked is its end, so a file
+// whose size holds takes one read (grown by fixed reads, a 17 KB file took four, and its
+// bytes were copied into blocks of 8, 16 and 32 KB in turn).
+bool LoadOpenFile(int fd, Bytes *out) {
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  std::size_t want = 8192;
+  if (regular && st.st_size >= 0 && static_cast<std::size_t>(st.st_size) <= kMaxPreferenceFile)
+    want = static_cast<std::size_t>(st.st_size) + 1;
+  for (;;) {
+    const std::size_t at = out->size();
+    out->resize(at + want);
+    const ssize_t n = ::read(fd, out->data() + at, want);
+    if (n < 0) {
+      out->resize(at);
+      if (errno == EINTR) continue;
+      return false;
+    }
+    out->resize(at + static_cast<std::size_t>(n));
+    if (out->size() > kMaxPreferenceFile) return false;
+    if (n == 0 || (regular && static_cast<std::size_t>(n) < want)) return true;
+    want = 8192;
+  }
+}
+
 bool LoadFile(const char *path, Bytes *out, bool *missing) {
   *missing = false;
-  FILE *f = std::fopen(path, "rb");
-  if (!f) {
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
     *missing = errno == ENOENT;
     return false;
   }
-  // Room for the whole file at once: grown by the reads, the bytes of a 17 KB file were
-  // copied into blocks of 8, 16 and 32 KB in turn, each on pages of its own.
-  struct stat st {};
-  if (::fstat(::fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-      static_cast<std::size_t>(st.st_size) <= kMaxPreferenceFile)
-    out->reserve(out->size() + static_cast<std::size_t>(st.st_size));
-  bool ok = true;
-  unsigned char buf[8192];
-  for (;;) {
-    std::size_t n = std::fread(buf, 1, sizeof buf, f);
-    out->insert(out->end(), buf, buf + n);
-    if (out->size() > kMaxPreferenceFile) {
-      ok = false;
-      break;
-    }
-    if (n < sizeof buf) {
-      ok = !std::ferror(f);
-      break;
-    }
-  }
-  std::fclose(f);
+  const bool ok = LoadOpenFile(fd, out);
+  ::close(fd);
   return ok;
 }
 
@@ -322,9 +330,15 @@ int ReadPreferences(const char *path) {
   }
   SetKnownFolder(kKnownPreferenceFile, "");
   char os[1100];
-  if (!where[0] || !PathToOs(where, os, sizeof os) || access(os, R_OK) != 0) return 0;
+  if (!where[0] || !PathToOs(where, os, sizeof os)) return 0;
+  // Opened once: a file that cannot be read is as good as none (no look before the open).
+  const int fd = ::open(os, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
   SetKnownFolder(kKnownPreferenceFile, where);
-  return ReadPreferenceFile(record, os);
+  Bytes image;
+  const bool loaded = LoadOpenFile(fd, &image);
+  ::close(fd);
+  return loaded ? ReadPreferenceImage(record, image.data(), image.size()) : 0;
 }
 
 int SavePreferences() {

@@ -302,6 +302,9 @@ TEST(Launcher, FindsItsFilesWhenStartedThroughALinkFromAnotherFolder) {
   fs::create_symlink(program, links / "zv");
   fs::create_symlink(fs::relative(program, links / "deeper"), links / "deeper" / "zv-relative");
   fs::create_symlink(links / "zv", links / "deeper" / "zv-chained");
+  // A linked folder along the path, and a path with a ".." in it: neither is the
+  // program's own path as it stands.
+  fs::create_symlink(fs::path(CV_BINARY_DIR), links / "tree");
   // An empty script: the scripted server driver answers nothing, but it must be found.
   cvtest::WriteWhole(work + "/empty-script.txt", "");
   const char *path = std::getenv("PATH");
@@ -317,6 +320,9 @@ TEST(Launcher, FindsItsFilesWhenStartedThroughALinkFromAnotherFolder) {
       {(links / "deeper" / "zv-relative").string(), ""},
       {(links / "deeper" / "zv-chained").string(), ""},
       {"zv-relative", onPath},
+      {(links / "tree" / "bin" / "zodavozi").string(), ""},
+      {(fs::path(CV_BINARY_DIR) / "bin" / ".." / "bin" / "zodavozi").string(), ""},
+      {program.string(), ""},
   };
   for (const Start &start : starts) {
     SCOPED_TRACE(start.program);
@@ -332,6 +338,8 @@ TEST(Launcher, FindsItsFilesWhenStartedThroughALinkFromAnotherFolder) {
     ASSERT_FALSE(folder.empty()) << r.out;
     EXPECT_EQ(folder.back(), '/') << folder;
     EXPECT_TRUE(fs::equivalent(folder, fs::path(CV_BINARY_DIR) / "lib")) << folder;
+    // Told without links, "." or "..", however the program was reached.
+    EXPECT_EQ(folder, fs::canonical(fs::path(CV_BINARY_DIR) / "lib").string() + "/");
     // The name comes from the projection file there.
     EXPECT_EQ(coordSys, "WGS 84 / UTM zone 18N");
     EXPECT_EQ(connection, "1");

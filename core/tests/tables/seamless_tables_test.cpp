@@ -272,6 +272,29 @@ TEST_F(SeamlessTables, SetTableSeamlessOffClosesTheMembersAndOnOpensTheFirstAgai
 // A catalogue whose first member cannot be opened is no seamless table: it opens as an
 // ordinary table (1331) and Set Table cannot make it seamless (1332). A member that is
 // itself seamless is never opened as a member.
+// Opened by a name relative to the working folder, the catalogue's members are still
+// found relative to the catalogue's own folder (the open goes there to open them and
+// comes back), and the working folder is as it was after the open.
+TEST_F(SeamlessTables, OpensByARelativeNameWithItsMembersBesideIt) {
+  namespace fs = std::filesystem;
+  const fs::path home = fs::current_path();
+  const fs::path catalogue(folder_ + "/states_seamless.tab");
+  fs::current_path(catalogue.parent_path().parent_path());
+  const std::string relative = (catalogue.parent_path().filename() / catalogue.filename()).string();
+  const int opened = cvtest::RunText("Open Table \"" + relative + "\" As sheets");
+  const fs::path after = fs::current_path();
+  fs::current_path(home);
+  ASSERT_EQ(opened, 1) << cvtest::FirstErrorText();
+  EXPECT_EQ(after, catalogue.parent_path().parent_path());
+  cv::TableRecord *t = cv::FindTable("sheets");
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->tableType, cv::kTableSeamless);
+  cv::TableRecord *first = cv::GetSeamlessFirstMemberTable(t);
+  ASSERT_NE(first, nullptr);
+  EXPECT_STREQ(first->name, "sheet_a");
+  EXPECT_EQ(Names("sheet_a").size(), 14u);
+}
+
 TEST_F(SeamlessTables, ACatalogueWithoutItsFirstMemberOpensAsAnOrdinaryTable) {
   std::remove((folder_ + "/sheets/sheet_a.tab").c_str());
   cv::ClearErrors();

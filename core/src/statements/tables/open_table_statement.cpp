@@ -10,6 +10,7 @@
 #include "language/clauses/clause_parsers.h"
 #include "foundation/error_stack.h"
 #include "foundation/file_kinds.h"
+#include "foundation/folder_name_memo.h"
 #include "language/interpreter/interpreter.h"
 #include "foundation/mbstring.h"
 #include "foundation/memory_handle.h"
@@ -167,10 +168,13 @@ int RunOpenTableStatement(int) {
     return 1;
   }
   if (ok) {
+    // The statement's paths are all made from one working folder.
+    BeginWorkingFolderMemo();
     FindInSearchPaths(path);
     o.alias = alias[0] ? alias : nullptr;
     o.password = password;
     ok = OpenTableFile(path, &o);
+    EndWorkingFolderMemo();
   }
   WipeAndFree(&password);
   if (!ok) return 0;
