@@ -111,6 +111,30 @@ int ReadClauseUnits(const char *text, double number, int *unit) {
   return 1;
 }
 
+namespace {
+
+// The units of a projection's coordinates (or of an affine part above them) are a length
+// on the plane. Degrees are the units of longitude and latitude: everywhere a distance in
+// degrees meets a coordinate system it is taken as a position on the earth, so a plane
+// measured in them would have no bounds and no place for any object.
+int ReadProjectedUnits(const char *text, double number, int *unit) {
+  int id = kUnitMeter;
+  if (!ReadClauseUnits(text, number, &id)) return 0;
+  if (id == kUnitDegree) {
+    char shown[100];
+    if (text)
+      std::snprintf(shown, sizeof shown, "%s", text);
+    else
+      std::snprintf(shown, sizeof shown, "%g", number);
+    PostError(4, kMsgNotLinearUnit, shown, nullptr);
+    return 0;
+  }
+  *unit = id;
+  return 1;
+}
+
+}  // namespace
+
 int ReadClauseDatum(const double *numbers, const char *const *texts, int count, int first,
                     int datum, DatumBlock *block) {
   FieldList f{numbers, texts, count};
@@ -202,7 +226,7 @@ int BuildCoordSysFromClause(const double *numbers, const char *const *texts, int
     }
     if (raw != kProjLongLat) {
       int unit = kUnitMeter;
-      if (next < count && !ReadClauseUnits(FieldText(f, next), numbers[next], &unit)) return 0;
+      if (next < count && !ReadProjectedUnits(FieldText(f, next), numbers[next], &unit)) return 0;
       params->units = static_cast<std::uint16_t>(unit);
       ++next;
       const int n = ProjectionParamCount(raw);
@@ -213,7 +237,10 @@ int BuildCoordSysFromClause(const double *numbers, const char *const *texts, int
   }
   if (params->affineFlags & 1) {
     int unit = kUnitMeter;
-    if (next < count && !ReadClauseUnits(FieldText(f, next), numbers[next], &unit)) return 0;
+    const bool projected = raw != kProjNonEarth && raw != kProjLongLat;
+    if (next < count && !(projected ? ReadProjectedUnits(FieldText(f, next), numbers[next], &unit)
+                                    : ReadClauseUnits(FieldText(f, next), numbers[next], &unit)))
+      return 0;
     params->affineUnits = static_cast<std::uint16_t>(unit);
     ++next;
     for (int i = 0; i < 6; ++i)

@@ -6,8 +6,13 @@
 // shifts the point wins. The start asks for the grids; they are looked for and loaded
 // when a datum shift first offers a point (most runs never shift a datum, and the search
 // visits every support folder), and released at exit.
+#include <string>
+#include <vector>
+
 #include "coordsys/coordsys.h"
 #include "coordsys/datum_grid_loading.h"
+#include "foundation/error_stack.h"
+#include "foundation/message_ids.h"
 
 namespace cv {
 
@@ -60,10 +65,25 @@ void DeferDatumShiftGrids() { g_gridsWanted = true; }
 
 void LoadDatumShiftGrids() {
   g_gridsWanted = false;
-  if (!*NadconGridsHolder()) LoadNadconGridsAtStartup();
-  if (!*Jgd2000TableHolder()) OpenJgd2000Table(Jgd2000TableHolder());
-  if (!*Gr3dfGridHolder()) LoadDatumShiftGridFile(Gr3dfGridHolder());
-  if (!*NTv2GridListHolder()) LoadNTv2GridList(NTv2GridListHolder());
+  // The grids load in the middle of whatever statement first shifts a datum: its errors
+  // stay as they were, and a grid that cannot be used is told of after it.
+  SavedErrors statement{};
+  SaveErrors(&statement);
+  std::vector<std::string> unusable;
+  auto load = [&unusable](auto step) {
+    ClearErrors();
+    step();
+    const ErrorStack *e = GetErrorStack();
+    for (unsigned i = 0; i < e->postCount && i < kErrorEntries; ++i)
+      if (e->entries[i].id == kMsgDatumGridUnusable && e->entries[i].arg1Length)
+        unusable.emplace_back(e->text + e->entries[i].arg1Offset);
+  };
+  if (!*NadconGridsHolder()) load([] { LoadNadconGridsAtStartup(); });
+  if (!*Jgd2000TableHolder()) load([] { OpenJgd2000Table(Jgd2000TableHolder()); });
+  if (!*Gr3dfGridHolder()) load([] { LoadDatumShiftGridFile(Gr3dfGridHolder()); });
+  if (!*NTv2GridListHolder()) load([] { LoadNTv2GridList(NTv2GridListHolder()); });
+  RestoreErrors(&statement);
+  for (const std::string &name : unusable) PostError(kSeverityWarning, kMsgDatumGridUnusable, name.c_str(), nullptr);
 }
 
 void FreeDatumShiftGrids() {

@@ -18,6 +18,7 @@
 #include "foundation/file_kinds.h"
 #include "foundation/mbstring.h"
 #include "foundation/memory_handle.h"
+#include "foundation/message_ids.h"
 #include "foundation/paths.h"
 #include "foundation/vfile.h"
 #include "coordsys/shift_inversion.h"
@@ -98,7 +99,12 @@ int LoadDatumShiftGridFile(Gr3dfState **holder) {
     ClearErrors();
     return 0;
   }
-  return LoadDatumShiftGridFileAt(holder, name);
+  // The grid is there but does not load: the user who installed it is told once.
+  if (!LoadDatumShiftGridFileAt(holder, name)) {
+    PostError(kSeverityWarning, kMsgDatumGridUnusable, name, nullptr);
+    return 0;
+  }
+  return 1;
 }
 
 void FreeDatumShiftGridFile(Gr3dfState **holder) {

@@ -18,6 +18,7 @@
 #include "foundation/error_stack.h"
 #include "foundation/file_kinds.h"
 #include "foundation/memory_handle.h"
+#include "foundation/message_ids.h"
 #include "foundation/paths.h"
 #include "foundation/system_services.h"
 #include "foundation/vfile.h"
@@ -144,16 +145,43 @@ int LoadNadconGrids(NadconState **holder) {
   *holder = nullptr;
   char names[2 * kNadconAreaCount][kMaxPath];
   const char *paths[2 * kNadconAreaCount];
+  int found = 0;
+  const char *missing = nullptr;
   for (int i = 0; i < kNadconAreaCount; ++i) {
     for (int f = 0; f < 2; ++f) {
       char *name = names[2 * i + f];
       std::snprintf(name, kMaxPath, "%s%s", kNadconAreaNames[i], f == 0 ? ".los" : ".las");
-      if (!LocateSupportFile(name, kKindNone, 0)) return 0;
+      if (LocateSupportFile(name, kKindNone, 0))
+        ++found;
+      else if (!missing)
+        missing = name;
       paths[2 * i + f] = name;
     }
   }
+  ClearErrors();
+  // No grid at all is the usual installation: the parameter transformation, quietly. A
+  // set with a file missing or damaged is one the user installed and counts on: it is
+  // not used, and the user is told once (the grids load once a run).
+  if (found == 0) return 0;
+  if (missing) {
+    PostError(kSeverityWarning, kMsgDatumGridUnusable, missing, nullptr);
+    return 0;
+  }
   const int ok = LoadNadconGridFiles(holder, paths, kNadconAreaCount);
-  ClearErrors();  // a missing grid leaves the parameter transformation, quietly
+  ClearErrors();
+  if (!ok) {
+    // Name the first area whose pair does not load.
+    for (int i = 0; i < kNadconAreaCount; ++i) {
+      NadconState *one = nullptr;
+      const int areaOk = LoadNadconGridFiles(&one, paths + 2 * i, 1);
+      FreeNadconGrids(&one);
+      if (!areaOk) {
+        ClearErrors();
+        PostError(kSeverityWarning, kMsgDatumGridUnusable, paths[2 * i], nullptr);
+        break;
+      }
+    }
+  }
   return ok;
 }
 

@@ -426,6 +426,9 @@ int EvalMgrsToPoint(Value **topAddress, const BuiltinFunctionRow *row) {
   DblPoint d{0, 0};
   if (ConvertFromMGRS(text, &current, CoordSysUnits(&current), &d) != kMgrsOk)
     return PostError(4, kMsgMgrsText, text, nullptr), 0;
+  // A place the current system has no position for (beyond its bounds or its
+  // projection's reach) makes no point, rather than one held on the edge of the grid.
+  if (!CoordsHavePosition(&d, &current, 1)) return PostError(4, kMsgNoPositionInSystem, row->name, nullptr), 0;
   ObjectHandle h = MakeSimpleObject(kObjPoint, d, d, &current);
   if (!h) return 0;
   Value *slot = BuiltinResultSlot(top, row);

@@ -295,6 +295,46 @@ TEST_F(CoordSysClause, BoundsWithoutAnAreaAreRefused) {
   CloseProjectionFileCache();
 }
 
+// Degrees measure longitude and latitude, not a projection's plane: a projection (or an
+// affine part above one) in degrees is refused with the unit as written, and the current
+// system stays. A plane or a longitude/latitude system with an affine part in degrees
+// keeps its places.
+TEST_F(CoordSysClause, ProjectionsInDegreesAreRefused) {
+  ASSERT_EQ(cvtest::RunFresh("Set CoordSys Earth Projection 1, 104"), 1);
+  const int before = GetCurrentCoordSysIndex();
+  struct Refused {
+    const char *statement, *unit;
+  } refused[] = {
+      {"Set CoordSys Earth Projection 8, 104, \"degree\", -75, 0, 0.9996, 500000, 0", "degree"},
+      {"Set CoordSys Earth Projection 8, 104, 13, -75, 0, 0.9996, 500000, 0", "13"},
+      {"Set CoordSys Earth Projection 3, 74, \"degree\", -96, 23, 20, 60, 0, 0", "degree"},
+      {"Set CoordSys Earth Projection 8, 104, \"m\", -75, 0, 0.9996, 500000, 0 "
+       "Affine Units \"degree\", 1, 0, 0, 0, 1, 0",
+       "degree"},
+  };
+  for (const Refused &r : refused) {
+    EXPECT_EQ(cvtest::RunFresh(r.statement), 0) << r.statement;
+    EXPECT_EQ(FirstError(), 646u) << r.statement;
+    EXPECT_EQ(FirstArg(), r.unit) << r.statement;
+    EXPECT_EQ(GetCurrentCoordSysIndex(), before) << r.statement;
+  }
+  // The value-list form of the projection file refuses them the same way.
+  EXPECT_EQ(Build({8, 104, 13, -75, 0, 0.9996, 500000, 0}).ok, 0);
+  EXPECT_EQ(FirstError(), 646u);
+
+  const char *kept[] = {
+      "Set CoordSys NonEarth Units \"degree\" Bounds (0, 0) (10, 10)",
+      "Set CoordSys Earth Projection 1, 104 Affine Units \"degree\", 1, 0, 0, 0, 1, 0",
+      "Set CoordSys NonEarth Units \"m\" Affine Units \"degree\", 1, 0, 0, 0, 1, 0 Bounds (0, 0) (10, 10)",
+  };
+  for (const char *statement : kept) {
+    ASSERT_EQ(cvtest::RunFresh(statement), 1) << statement;
+    EXPECT_EQ(cvtest::EvalText("CentroidX(CreatePoint(1, 2)) + \" \" + CentroidY(CreatePoint(1, 2))"), "1 2")
+        << statement;
+  }
+  ASSERT_EQ(cvtest::RunFresh("Set CoordSys Earth Projection 1, 104"), 1);
+}
+
 // A shapefile registered with a clause whose bounds enclose no area (the clause is kept in
 // the table's metadata): the clause does not read, so the table is read in the system of
 // its .prj, and its places lie where they are, not on one meridian.

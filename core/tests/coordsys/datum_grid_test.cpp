@@ -14,9 +14,11 @@
 
 #include "byte_order.h"
 #include "coordsys/coordsys.h"
+#include "coordsys/datum_grid_loading.h"
 #include "foundation/error_stack.h"
 #include "foundation/paths.h"
 #include "reference_support.h"
+#include "statement_support.h"
 #include "foundation/system_services.h"
 #include "test_support.h"
 #include "foundation/vfile.h"
@@ -173,6 +175,85 @@ TEST_F(DatumGridTest, NadconRegistryValueAndMissingFiles) {
   EXPECT_EQ(LoadNadconGrids(&s), 0);
   EXPECT_EQ(s, nullptr);
   SetFolder(kFolderProductData, nullptr);
+}
+
+// A set of grids the user installed that cannot be used is not used, and the user is told
+// which file: a missing member of the NADCON set, a damaged one, a damaged gr3df97a grid.
+// No grid at all is the usual installation and says nothing.
+TEST_F(DatumGridTest, GridsThatCannotBeUsedAreNamed) {
+  const std::string dir = cvtest::TempDir() + "/grids-unusable/";
+  struct Case {
+    const char *what, *prepare, *named;
+  } cases[] = {
+      {"no grids", "true", nullptr},
+      {"a missing file", "rm prvi.las", "prvi.las"},
+      {"a truncated file", "head -c 200 hawaii.los > cut && mv cut hawaii.los", "hawaii.los"},
+      {"an empty file", ": > stpaul.las", "stpaul.los"},
+  };
+  for (const Case &c : cases) {
+    const std::string copy = c.named ? "cp " + GridDir() + "*.l?s . && " : "";
+    ASSERT_EQ(std::system(("rm -rf " + dir + " && mkdir -p " + dir + " && cd " + dir + " && " + copy + c.prepare).c_str()), 0);
+    SetFolder(kFolderProductData, dir.c_str());
+    ClearErrors();
+    NadconState *s = nullptr;
+    EXPECT_EQ(LoadNadconGrids(&s), 0) << c.what;
+    EXPECT_EQ(s, nullptr) << c.what;
+    ErrorStack *e = GetErrorStack();
+    if (!c.named) {
+      EXPECT_EQ(e->postCount, 0u) << c.what;
+      continue;
+    }
+    ASSERT_EQ(e->postCount, 1u) << c.what;
+    EXPECT_EQ(e->entries[0].severity, kSeverityWarning) << c.what;
+    EXPECT_EQ(e->entries[0].id, 65005u) << c.what;
+    const std::string named = e->text + e->entries[0].arg1Offset;
+    EXPECT_NE(named.find(c.named), std::string::npos) << c.what << ": " << named;
+  }
+  // The whole set loads quietly.
+  ASSERT_EQ(std::system(("cp " + GridDir() + "*.l?s " + dir).c_str()), 0);
+  ClearErrors();
+  NadconState *s = nullptr;
+  EXPECT_EQ(LoadNadconGrids(&s), 1);
+  EXPECT_EQ(GetErrorStack()->postCount, 0u);
+  FreeNadconGrids(&s);
+
+  // gr3df97a: a damaged grid is named, a good one loads quietly.
+  std::vector<std::uint8_t> grid = ReadBytes(GridDir() + "gr3df97a.bin");
+  ASSERT_GT(grid.size(), 400u);
+  grid.resize(grid.size() / 2);
+  WriteBytes(dir + "gr3df97a.bin", grid);
+  ClearErrors();
+  Gr3dfState *g = nullptr;
+  EXPECT_EQ(LoadDatumShiftGridFile(&g), 0);
+  EXPECT_EQ(g, nullptr);
+  ASSERT_EQ(GetErrorStack()->postCount, 1u);
+  EXPECT_EQ(GetErrorStack()->entries[0].id, 65005u);
+  ASSERT_EQ(std::system(("cp " + GridDir() + "gr3df97a.bin " + dir).c_str()), 0);
+  ClearErrors();
+  EXPECT_EQ(LoadDatumShiftGridFile(&g), 1);
+  EXPECT_EQ(GetErrorStack()->postCount, 0u);
+  FreeDatumShiftGridFile(&g);
+
+  // Through a statement: the grids load when a datum shift first needs them; the point
+  // takes the parameter transformation and the statement tells of the grid.
+  std::vector<std::uint8_t> conus = ReadBytes(GridDir() + "conus.los");
+  conus.resize(300);
+  WriteBytes(dir + "conus.los", conus);
+  SetErrorReportMode(2);
+  ASSERT_EQ(cvtest::RunFresh("Set CoordSys Earth Projection 1, 62"), 1);
+  ASSERT_EQ(cvtest::RunFresh("Dim gridPoint As Object"), 1);
+  ASSERT_EQ(cvtest::RunFresh("gridPoint = CreatePoint(-98.854858356521, 32.753029876731)"), 1);
+  ASSERT_EQ(cvtest::RunFresh("Set CoordSys Earth Projection 1, 74"), 1);
+  DeferDatumShiftGrids();
+  ClearErrors();
+  const std::string x = cvtest::EvalText("CentroidX(gridPoint)");
+  ASSERT_EQ(GetErrorStack()->postCount, 1u) << x;
+  EXPECT_EQ(GetErrorStack()->entries[0].id, 65005u);
+  EXPECT_EQ(*NadconGridsHolder(), nullptr);
+  FreeDatumShiftGrids();
+  ASSERT_EQ(cvtest::RunFresh("Set CoordSys Earth Projection 1, 104"), 1);
+  SetFolder(kFolderProductData, nullptr);
+  ClearErrors();
 }
 
 // Damaged headers are refused before any value is read: no division by a zero spacing,

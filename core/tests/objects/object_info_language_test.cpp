@@ -408,6 +408,18 @@ TEST_F(ObjectLanguage, TimesAndGridReferences) {
   ExpectFailure("MGRSToPoint(\"\")", 305, "MGRSToPoint", "1", earth);
   ExpectFailure("MGRSToPoint(\"31U DQ\")", 659, nullptr, nullptr, earth);
   ExpectFailure("PointToMGRS$(CreatePoint(1, 1))", 1418, nullptr, nullptr);
+
+  // A reference to a place the current system has no position for makes no point: not
+  // one held on the edge of its grid. Zone 45 lies beyond the reach of a transverse
+  // Mercator on 75 west, the south pole beyond a north polar stereographic's bounds.
+  const std::vector<std::string> utm = {"Set CoordSys Earth Projection 8, 104, \"m\", -75, 0, 0.9996, 500000, 0"};
+  ExpectFailure("MGRSToPoint(\"45QVE1234512345\")", 65001, "MGRSToPoint", nullptr, utm);
+  EXPECT_NEAR(Number("CentroidX(MGRSToPoint(\"18TWL8565011369\"))", utm), 585650, 1);
+  EXPECT_NEAR(Number("CentroidY(MGRSToPoint(\"18TWL8565011369\"))", utm), 4511369, 1);
+  const std::vector<std::string> polar = {
+      "Set CoordSys Earth Projection 20, 104, \"m\", 0, 90, 0.994, 2000000, 2000000"};
+  ExpectFailure("MGRSToPoint(\"BAN\")", 65001, "MGRSToPoint", nullptr, polar);
+  EXPECT_NEAR(Number("CentroidY(MGRSToPoint(\"ZAH\"))", polar), 2000000, 1);
 }
 
 }  // namespace object_info_language_test

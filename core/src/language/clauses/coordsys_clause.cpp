@@ -228,6 +228,14 @@ int ParseCoordSysParams(std::int16_t *projection, CoordSysParams *params, DblRec
       SetDefaultCoordSysParams(params);
     }
     if (!ReadAffineAndBounds(params, bounds, hasBounds)) return 0;
+    // An affine part above a projection gives lengths on its plane: degrees there would
+    // be taken for longitude and latitude wherever the system's units are converted.
+    if (type != kProjLongLat && (params->affineFlags & 1) && params->affineUnits == kUnitDegree) {
+      char unitText[48] = "";
+      UnitKeyword(kUnitDegree, unitText, sizeof unitText);
+      PostError(4, kMsgNotLinearUnit, unitText, nullptr);
+      return 0;
+    }
     if (!*hasBounds && bounds) GetDefaultCoordSysBounds(type, params, bounds);
     ReadSupportMZ(params);
     *projection = type;
