@@ -333,6 +333,39 @@ TEST(MapToolEvents, CtrlAInAnInfoBoxSelectsItsText) {
   EXPECT_EQ(r.out, "0\n1 Zed\n") << r.err;
 }
 
+// Shift held with Home, End, Left or Right grows the selection of a box of the Info window
+// from where the caret stood, as in any edit box: what is typed next replaces what was
+// selected and keeps the rest.
+TEST(MapToolEvents, ShiftWithTheCaretKeysSelectsInAnInfoBox) {
+  auto typed = [](const std::string &keys) {
+    const Map m("map_tool_info_shift_select");
+    const auto r = m.Run("Run Menu Command 1707\n@click 425 290\n@window 1008\n@click 150 30\n" + keys +
+                             "@type \"Zed\"\n@key Enter\n@window\n"
+                             "Select name From states Where name Like \"%Zed%\" Into u\n"
+                             "Print TableInfo(u, 8) + \" \" + u.name\nRollback Table states\n",
+                         "");
+    EXPECT_EQ(r.status, 0) << keys << r.err;
+    return r.out;
+  };
+  // Without a selection the caret types at the end: the name as it was, then "Zed".
+  const std::string appended = typed("@key End\n@key Shift+Left\n@key Right\n");
+  ASSERT_GT(appended.size(), 6u) << appended;
+  ASSERT_EQ(appended.substr(0, 2), "1 ");
+  ASSERT_EQ(appended.substr(appended.size() - 4), "Zed\n");
+  const std::string name = appended.substr(2, appended.size() - 6);
+  ASSERT_GE(name.size(), 3u);
+  struct Case {
+    const char *keys;
+    std::string wanted;
+  } const cases[] = {
+      {"@key End\n@key Shift+Home\n", "Zed"},
+      {"@key Home\n@key Shift+End\n", "Zed"},
+      {"@key End\n@key Shift+Left\n@key Shift+Left\n", name.substr(0, name.size() - 2) + "Zed"},
+      {"@key Home\n@key Shift+Right\n", "Zed" + name.substr(1)},
+  };
+  for (const Case &c : cases) EXPECT_EQ(typed(c.keys), "1 " + c.wanted + "\n") << c.keys;
+}
+
 // The label tool places the label of the object clicked; the select tool selects a shown
 // label with a click and moves it with a drag, as the Label Object clause does.
 TEST(MapToolEvents, LabelToolPlacesALabelTheSelectToolSelectsAndDragsIt) {

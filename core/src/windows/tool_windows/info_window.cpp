@@ -889,7 +889,7 @@ EditBox *FocusedInfoBox(const InfoWindowRecord *rec) {
 // selection (within the box's limit), Backspace and Delete take the selection or the
 // character before or after the caret, Home, End, Left and Right move the caret. False for
 // the keys a box does not take.
-bool TypeIntoInfoBox(InfoWindowRecord *rec, std::uintptr_t key, bool control) {
+bool TypeIntoInfoBox(InfoWindowRecord *rec, std::uintptr_t key, bool control, bool shift) {
   EditBox *box = FocusedInfoBox(rec);
   if (!box) return false;
   const bool typed = key >= 32 && key < 256 && key != 127 && !control;
@@ -905,12 +905,24 @@ bool TypeIntoInfoBox(InfoWindowRecord *rec, std::uintptr_t key, bool control) {
   if (start < 0 || start > size) start = size;
   if (end < start || end > size) end = start;
   if (moves) {
-    int caret = end;
+    // The caret stands at the end of the selection that is not its anchor; Shift keeps the
+    // anchor where it is and moves the caret, so that the selection grows or shrinks.
+    int anchor = start, caret = end;
+    if (start < end && rec->selectionAnchor == end) {
+      anchor = end;
+      caret = start;
+    }
     if (key == 309) caret = 0;
     else if (key == 310) caret = size;
+    else if (shift) caret = key == 304 ? std::max(0, caret - 1) : std::min(size, caret + 1);
     else if (key == 304) caret = start < end ? start : std::max(0, end - 1);
     else caret = start < end ? end : std::min(size, end + 1);
-    SetEditBoxSelection(box, caret, caret);
+    if (shift) {
+      rec->selectionAnchor = anchor;
+      SetEditBoxSelection(box, std::min(anchor, caret), std::max(anchor, caret));
+    } else {
+      SetEditBoxSelection(box, caret, caret);
+    }
     return true;
   }
   if (erases && start == end) {
@@ -1012,7 +1024,7 @@ int HandleInfoEvent(FwObject window, WindowEvent *event, void **) {
         MoveInfoFocus(1);
       }
       else if (key == 315) MoveInfoFocus(-1);
-      else if (!TypeIntoInfoBox(rec, key, event->control != 0)) return 1;
+      else if (!TypeIntoInfoBox(rec, key, event->control != 0, event->shift != 0)) return 1;
       // What was typed, and where the focus went, is seen at once.
       Repaint(window);
       return 1;

@@ -48,6 +48,7 @@ struct InfoWindowRecord {
   std::int32_t lineStep = 20, textHeight = 13, labelWidth = 0, footerHeight = 30;
   std::uint16_t valuesShown = 0;
   std::int32_t focusSlot = 0;
+  std::int32_t selectionAnchor = -1;  // the end of the focused box's selection that Shift keeps
   EditBox *slots[kInfoMaxLines] = {};
   std::vector<std::string> shownValues;   // per column: the value the box was filled with
   std::map<int, std::string> pending;     // typed texts of columns whose boxes are not shown
