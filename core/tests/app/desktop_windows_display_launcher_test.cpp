@@ -137,13 +137,13 @@ TEST(DesktopWindowsDisplay, TheMiddleButtonHeldScrollsA3DWindowTowardThePointer)
   const int cx = width / 2, cy = height * 36 / 100;
   auto at = [&](int x, int y) { return "--window " + frame + " " + std::to_string(x) + " " + std::to_string(y); };
 
-  // The pan tool dragged 25 pixels to the left: twice one tick's move.
+  // The pan tool dragged 25 pixels to the left: twice one tick's move. The pointer jumps there
+  // in one motion, so the camera is either where it was or panned by the whole drag: a
+  // machine under load that takes one motion late cannot leave a drag half taken.
   run.Do("Run Menu Command 1702");
   const Camera home = ReadCamera(run, "WindowID(2)");
-  run.Xdo("mousemove " + at(cx, cy) + " mousedown 1 mousemove " + at(cx - 10, cy) + " mousemove " + at(cx - 25, cy) +
-          " mouseup 1");
-  // The drag's events are taken in turn: the camera read once it has stopped moving, so that
-  // a machine under load does not measure the tick by a drag half taken.
+  run.Xdo("mousemove " + at(cx, cy) + " mousedown 1 mousemove " + at(cx - 25, cy) + " mouseup 1");
+  // The camera read once it has moved and stopped.
   Camera panned = ReadCamera(run, "WindowID(2)");
   for (int i = 0; i < 50; ++i) {
     Pause(200);
@@ -159,9 +159,12 @@ TEST(DesktopWindowsDisplay, TheMiddleButtonHeldScrollsA3DWindowTowardThePointer)
   Pause(500);
 
   // The middle button held, the pointer 100 pixels to the right: the camera goes east
-  // while the button is down.
+  // while the button is down. A tick moves by the offset the pointer has when it comes, so
+  // the pointer's first move only makes the button held (past 5 pixels) and stays in the
+  // dead zone (15 pixels): every tick that moves the camera is one of the 100-pixel offset,
+  // however late the second move is taken.
   const Camera before = ReadCamera(run, "WindowID(2)");
-  run.Xdo("mousemove " + at(cx, cy) + " mousedown 2 mousemove " + at(cx + 50, cy) + " mousemove " + at(cx + 100, cy));
+  run.Xdo("mousemove " + at(cx, cy) + " mousedown 2 mousemove " + at(cx + 10, cy) + " mousemove " + at(cx + 100, cy));
   Camera moving = before;
   for (int i = 0; i < 50 && moving.f[0] - before.f[0] < 3 * step; ++i, Pause(100)) moving = ReadCamera(run, "WindowID(2)");
   run.Xdo("mouseup 2");
