@@ -23,6 +23,17 @@ std::vector<std::string> &g_lines = cvtest::ProgramPrints();
 class ProgressBarProgram : public cvtest::ProgramPrintTest {
  protected:
   int Run(const std::string &path) { return RunProgramFile(path); }
+
+  // Runs a program whose main procedure prints the step count and CommandInfo 1 after its
+  // ProgressBar: three calls of the step, and the operation completed.
+  void ExpectThreeStepsToTheEnd(const char *file, const char *listing) {
+    const std::string path = cvtest::WriteProgram(file, listing);
+    ASSERT_FALSE(path.empty());
+    ASSERT_EQ(Run(path), 1) << cvtest::TakeShownMessages();
+    ASSERT_EQ(g_lines.size(), 2u);
+    EXPECT_EQ(g_lines[0], "3");
+    EXPECT_EQ(g_lines[1], "T");
+  }
 };
 
 // Operators (postfix): + 12, < 24. 247 jumps when the condition is false.
@@ -58,12 +69,7 @@ endproc
 )";
 
 TEST_F(ProgressBarProgram, ProcedureRunsUntilItMarksTheOperationComplete) {
-  const std::string path = cvtest::WriteProgram("progress.lxx", kThreeSteps);
-  ASSERT_FALSE(path.empty());
-  ASSERT_EQ(Run(path), 1) << cvtest::TakeShownMessages();
-  ASSERT_EQ(g_lines.size(), 2u);
-  EXPECT_EQ(g_lines[0], "3");
-  EXPECT_EQ(g_lines[1], "T");
+  ExpectThreeStepsToTheEnd("progress.lxx", kThreeSteps);
   EXPECT_TRUE(cv::LastProgressBarCompleted());
 }
 
@@ -96,12 +102,7 @@ endproc
 )";
 
 TEST_F(ProgressBarProgram, ARangeOfManyMillionsRunsToItsEnd) {
-  const std::string path = cvtest::WriteProgram("progress_long.lxx", kLongRange);
-  ASSERT_FALSE(path.empty());
-  ASSERT_EQ(Run(path), 1) << cvtest::TakeShownMessages();
-  ASSERT_EQ(g_lines.size(), 2u);
-  EXPECT_EQ(g_lines[0], "3");
-  EXPECT_EQ(g_lines[1], "T");
+  ExpectThreeStepsToTheEnd("progress_long.lxx", kLongRange);
 }
 
 // The procedure is called without arguments: one that takes a parameter is refused before
